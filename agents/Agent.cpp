@@ -15,7 +15,9 @@ namespace Quillmoor::Agents {
 Agent::Agent() : _characterStateManager(std::make_unique<CharacterStateManager>()) {}
 Agent::~Agent() = default;
 
-void Agent::SetAgentFSM(AgentFSM* fsm) { _agentFSM = fsm; }
+void Agent::SetAgentFSM(AgentFSM* fsm) {
+    _agentFSM = fsm;
+}
 
 void Agent::SetDisplayAnchors(loom::Transform* propDisplay, loom::Transform* aimTarget,
                               loom::Transform* interpolationTarget) {
@@ -72,8 +74,9 @@ void Agent::Local_EnableColliders(EDisableCollidersSource source) {
 
 void Agent::Local_UpdateCollidersEnabledState() {
     if (LogsColliderUpdates()) {
-        Logger::Log(loom::Format("Agent.Local_UpdateCollidersEnabledState: _local_disableColliderSources.Count: {0}!",
-                                 _local_disableColliderSources.size()));
+        Logger::Log(
+            loom::Format("Agent.Local_UpdateCollidersEnabledState: _local_disableColliderSources.Count: {0}!",
+                         _local_disableColliderSources.size()));
     }
     const bool enable = _local_disableColliderSources.empty();
     for (auto& collider : _colliders) {

@@ -62,12 +62,17 @@ public:
     void Local_DisableColliders(EDisableCollidersSource source);
     void Local_EnableInterpolation(bool isEnable);
     void Local_PostSoundEvent(std::string_view eventName);
-    const std::vector<EDisableCollidersSource>& DisableColliderSources() const { return _local_disableColliderSources; }
+    const std::vector<EDisableCollidersSource>& DisableColliderSources() const {
+        return _local_disableColliderSources;
+    }
 
     // Scene set-up (the editor's references).
-    void SetCharacterBuffController(ICharacterBuffController* controller) { _characterBuffController = controller; }
+    void SetCharacterBuffController(ICharacterBuffController* controller) {
+        _characterBuffController = controller;
+    }
     void SetAgentFSM(AgentFSM* fsm);
-    void SetDisplayAnchors(loom::Transform* propDisplay, loom::Transform* aimTarget, loom::Transform* interpolationTarget);
+    void SetDisplayAnchors(loom::Transform* propDisplay, loom::Transform* aimTarget,
+                           loom::Transform* interpolationTarget);
     void SetHeight(float height) { _height = height; }
     void SetColliders(std::vector<loom::physics::Collider2D*> colliders);
     void SetInterpolationComponents(loom::net::NetworkTransform* networkTransform,

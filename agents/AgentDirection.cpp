@@ -13,16 +13,23 @@ namespace {
 constexpr float kZeroSqr = 1e-10f;
 constexpr float kNormalizeEpsilon = 1e-5f;
 
-loom::Vector2 DefaultLook() { return {Settings::Const::DefaultLookDirection.x, Settings::Const::DefaultLookDirection.y}; }
+loom::Vector2 DefaultLook() {
+    return {Settings::Const::DefaultLookDirection.x, Settings::Const::DefaultLookDirection.y};
+}
 }  // namespace
 
 const char* ToString(EFreezeDirectionSource source) {
     switch (source) {
-        case EFreezeDirectionSource::AgentFSM: return "AgentFSM";
-        case EFreezeDirectionSource::IsUsingItem: return "IsUsingItem";
-        case EFreezeDirectionSource::IsHoldingPickableItem: return "IsHoldingPickableItem";
-        case EFreezeDirectionSource::WeaponController: return "WeaponController";
-        case EFreezeDirectionSource::SkillController: return "SkillController";
+        case EFreezeDirectionSource::AgentFSM:
+            return "AgentFSM";
+        case EFreezeDirectionSource::IsUsingItem:
+            return "IsUsingItem";
+        case EFreezeDirectionSource::IsHoldingPickableItem:
+            return "IsHoldingPickableItem";
+        case EFreezeDirectionSource::WeaponController:
+            return "WeaponController";
+        case EFreezeDirectionSource::SkillController:
+            return "SkillController";
     }
     return "Unknown";
 }
@@ -40,7 +47,8 @@ void AgentDirection::LocalNetwork_UpdateAimDirectionAndTryUpdateLookDirection(lo
     if (Network_IsDirectionFrozen()) return;
     const float length = aimDirection.magnitude();
     _localNetwork_LookDirection_Normalized =
-        length > kNormalizeEpsilon ? loom::Vector2{aimDirection.x / length, aimDirection.y / length} : loom::Vector2{};
+        length > kNormalizeEpsilon ? loom::Vector2{aimDirection.x / length, aimDirection.y / length}
+                                   : loom::Vector2{};
     _localNetwork_LookDirection_Unnormalized = aimDirection;
 }
 
@@ -57,10 +65,12 @@ bool AgentDirection::Network_IsDirectionFrozen() const {
     return false;
 }
 
-void AgentDirection::Network_TryAddFreezeDirectionSource(EFreezeDirectionSource source, std::function<bool()> getter) {
+void AgentDirection::Network_TryAddFreezeDirectionSource(EFreezeDirectionSource source,
+                                                         std::function<bool()> getter) {
     if (_freezeDirectionSources.contains(source)) {
         Logger::LogError(loom::Format(
-            "AgentDirection.Network_TryAddFreezeDirectionSource: source {0} already exists! Ignoring...", source));
+            "AgentDirection.Network_TryAddFreezeDirectionSource: source {0} already exists! Ignoring...",
+            source));
         return;
     }
     _freezeDirectionSources.emplace(source, std::move(getter));
@@ -69,7 +79,8 @@ void AgentDirection::Network_TryAddFreezeDirectionSource(EFreezeDirectionSource 
 void AgentDirection::Network_TryRemoveFreezeDirectionSource(EFreezeDirectionSource source) {
     if (_freezeDirectionSources.erase(source) == 0) {
         Logger::LogError(loom::Format(
-            "AgentDirection.Network_TryRemoveFreezeDirectionSource: source {0} does not exist! Ignoring...", source));
+            "AgentDirection.Network_TryRemoveFreezeDirectionSource: source {0} does not exist! Ignoring...",
+            source));
     }
 }
 

@@ -27,9 +27,15 @@ public:
     LOOM_COMPONENT(AgentDirection)
     AgentDirection();
 
-    loom::Vector2 LocalNetwork_AimDirection_Unnormalized() const { return _localNetwork_AimDirection_Unnormalized; }
-    loom::Vector2 LocalNetwork_LookDirection_Normalized() const { return _localNetwork_LookDirection_Normalized; }
-    loom::Vector2 LocalNetwork_LookDirection_Unnormalized() const { return _localNetwork_LookDirection_Unnormalized; }
+    loom::Vector2 LocalNetwork_AimDirection_Unnormalized() const {
+        return _localNetwork_AimDirection_Unnormalized;
+    }
+    loom::Vector2 LocalNetwork_LookDirection_Normalized() const {
+        return _localNetwork_LookDirection_Normalized;
+    }
+    loom::Vector2 LocalNetwork_LookDirection_Unnormalized() const {
+        return _localNetwork_LookDirection_Unnormalized;
+    }
     loom::Vector2 LocalNetwork_TelegraphPosition() const { return _localNetwork_TelegraphPosition; }
 
     void LocalNetwork_UpdateAimDirectionAndTryUpdateLookDirection(loom::Vector2 aimDirection);

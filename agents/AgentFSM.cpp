@@ -27,12 +27,16 @@ EAgentState SceneStateOf(Attribute::EGameState state) {
     using G = Attribute::EGameState;
     switch (state) {
         case G::HomeSpace:
-        case G::HomeSpaceInRoom: return S::HomeSpaceDefault;
-        case G::MainGame: return S::GameSceneDefault;
+        case G::HomeSpaceInRoom:
+            return S::HomeSpaceDefault;
+        case G::MainGame:
+            return S::GameSceneDefault;
         case G::SocialHub:
-        case G::SocialHubInRoom: return S::SocialHubDefault;
+        case G::SocialHubInRoom:
+            return S::SocialHubDefault;
     }
-    Logger::LogError(loom::Format("Unknown game session {0}! Returning game scene default...", static_cast<int32_t>(state)));
+    Logger::LogError(loom::Format("Unknown game session {0}! Returning game scene default...",
+                                  static_cast<int32_t>(state)));
     return S::GameSceneDefault;
 }
 
@@ -52,7 +56,6 @@ void AgentFSM::StateMachineContainer::RunAndClearRenderAction() {
     if (action) action();
 }
 
-
 AgentFSM::AgentFSM() {
     _network_deadState.OnChanged([this](const NetworkAgentState& previous, const NetworkAgentState& current) {
         OnStateMachineStateChanged("DeadStateMachine", previous, current);
@@ -61,8 +64,10 @@ AgentFSM::AgentFSM() {
         [this](const NetworkAnimationState& previous, const NetworkAnimationState& current) {
             OnAnimationStateChanged("GenericAnimationStateMachine", previous, current);
         });
-    _network_isDashing.OnChanged([this](bool, bool current) { OnBooleanStateChanged("DashStateMachine", current); });
-    _network_isLoading.OnChanged([this](bool, bool current) { OnBooleanStateChanged("LoadingStateMachine", current); });
+    _network_isDashing.OnChanged(
+        [this](bool, bool current) { OnBooleanStateChanged("DashStateMachine", current); });
+    _network_isLoading.OnChanged(
+        [this](bool, bool current) { OnBooleanStateChanged("LoadingStateMachine", current); });
     _network_isTeleporting.OnChanged(
         [this](bool, bool current) { OnBooleanStateChanged("TeleportingStateMachine", current); });
     _network_isRevivingOthers.OnChanged(
@@ -73,7 +78,9 @@ AgentFSM::AgentFSM() {
 
 AgentFSM::~AgentFSM() = default;
 
-void AgentFSM::SetAgentDirection(AgentDirection* direction) { _agentDirection = direction; }
+void AgentFSM::SetAgentDirection(AgentDirection* direction) {
+    _agentDirection = direction;
+}
 
 AgentFSM::StateMachineContainer* AgentFSM::Find(const std::string& key) {
     for (auto& [name, container] : _localNetwork_stateMachines) {
@@ -103,23 +110,27 @@ void AgentFSM::OnSpawned() {
     Network_InitializeStateMachines();
 
     _local_uiState = S::NotViewingUI;
-    for (auto& [name, container] : _localNetwork_stateMachines) container.StateMachine()->Local_Enter(*_local_context);
+    for (auto& [name, container] : _localNetwork_stateMachines)
+        container.StateMachine()->Local_Enter(*_local_context);
     _local_stateFactory->GetStateInstance(_local_uiState)->Local_Enter(*_local_context);
 
     if (_agentDirection && !_freezeSourceAdded) {
-        _agentDirection->Network_TryAddFreezeDirectionSource(EFreezeDirectionSource::AgentFSM,
-                                                             [this] { return Network_RequiresFreezeDirection(); });
+        _agentDirection->Network_TryAddFreezeDirectionSource(
+            EFreezeDirectionSource::AgentFSM, [this] { return Network_RequiresFreezeDirection(); });
         _freezeSourceAdded = true;
     }
     if (auto* hub = MessageHubSingleton::Instance()) {
         if (HasInputAuthority()) {
-            _tokenList.push_back(hub->Subscribe<ResponseUIToggleEvent>([this](const ResponseUIToggleEvent& e) {
-                OnResponseUIToggle(static_cast<int32_t>(e.UIToggle), e.CanToggleOn);
-            }));
+            _tokenList.push_back(
+                hub->Subscribe<ResponseUIToggleEvent>([this](const ResponseUIToggleEvent& e) {
+                    OnResponseUIToggle(static_cast<int32_t>(e.UIToggle), e.CanToggleOn);
+                }));
         }
         if (HasStateAuthority()) {
-            _tokenList.push_back(hub->Subscribe<TeleportPlayerInServerEvent>(
-                [this](const TeleportPlayerInServerEvent& e) { OnTeleportPlayerInServer(e.PlayerRefs, e.IsFinished); }));
+            _tokenList.push_back(
+                hub->Subscribe<TeleportPlayerInServerEvent>([this](const TeleportPlayerInServerEvent& e) {
+                    OnTeleportPlayerInServer(e.PlayerRefs, e.IsFinished);
+                }));
         }
     }
 }
@@ -148,15 +159,23 @@ void AgentFSM::Network_InitializeStateMachines() {
         if (authority) property = false;
         Add(key, make([&property] { return property.Get(); }, [&property](bool value) { property = value; }));
     };
-    flag(_network_isDashing, [](auto g, auto s) { return std::make_unique<DashStateMachine>(g, s); }, "DashStateMachine");
-    flag(_network_isCollecting, [](auto g, auto s) { return std::make_unique<CollectStateMachine>(g, s); },
-         "CollectStateMachine");
-    flag(_network_isLoading, [](auto g, auto s) { return std::make_unique<LoadingStateMachine>(g, s); },
-         "LoadingStateMachine");
-    flag(_network_isTeleporting, [](auto g, auto s) { return std::make_unique<TeleportingStateMachine>(g, s); },
-         "TeleportingStateMachine");
-    flag(_network_isRevivingOthers, [](auto g, auto s) { return std::make_unique<RevivingOthersStateMachine>(g, s); },
-         "RevivingOthersStateMachine");
+    flag(
+        _network_isDashing, [](auto g, auto s) { return std::make_unique<DashStateMachine>(g, s); },
+        "DashStateMachine");
+    flag(
+        _network_isCollecting, [](auto g, auto s) { return std::make_unique<CollectStateMachine>(g, s); },
+        "CollectStateMachine");
+    flag(
+        _network_isLoading, [](auto g, auto s) { return std::make_unique<LoadingStateMachine>(g, s); },
+        "LoadingStateMachine");
+    flag(
+        _network_isTeleporting,
+        [](auto g, auto s) { return std::make_unique<TeleportingStateMachine>(g, s); },
+        "TeleportingStateMachine");
+    flag(
+        _network_isRevivingOthers,
+        [](auto g, auto s) { return std::make_unique<RevivingOthersStateMachine>(g, s); },
+        "RevivingOthersStateMachine");
 
     if (authority) _network_deadState = NetworkAgentState(S::Alive);
     Add("DeadStateMachine", std::make_unique<DeadStateMachine>(
@@ -168,7 +187,9 @@ void AgentFSM::Network_InitializeStateMachines() {
     Add("GenericAnimationStateMachine",
         std::make_unique<GenericAnimationStateMachine>(
             [this] { return static_cast<EAnimationState>(_network_genericAnimationState.Get()); },
-            [this](EAnimationState state) { _network_genericAnimationState = NetworkAnimationState(state); }));
+            [this](EAnimationState state) {
+                _network_genericAnimationState = NetworkAnimationState(state);
+            }));
 }
 
 void AgentFSM::Despawned(loom::net::NetworkRunner&, bool) {
@@ -195,18 +216,27 @@ bool AgentFSM::Network_IsInState(EAgentState state, bool logUnhandled) const {
     switch (state) {
         case S::SocialHubDefault:
         case S::HomeSpaceDefault:
-        case S::GameSceneDefault: return static_cast<EAgentState>(_network_sceneState.Get()) == state;
+        case S::GameSceneDefault:
+            return static_cast<EAgentState>(_network_sceneState.Get()) == state;
         case S::Alive:
         case S::Dead:
-        case S::BeingRevived: return static_cast<EAgentState>(_network_deadState.Get()) == state;
-        case S::IsLoading: return _network_isLoading.Get();
-        case S::IsRevivingOthers: return _network_isRevivingOthers.Get();
-        case S::IsCollecting: return _network_isCollecting.Get();
-        case S::IsDashing: return _network_isDashing.Get();
-        case S::IsTeleporting: return _network_isTeleporting.Get();
-        default: break;
+        case S::BeingRevived:
+            return static_cast<EAgentState>(_network_deadState.Get()) == state;
+        case S::IsLoading:
+            return _network_isLoading.Get();
+        case S::IsRevivingOthers:
+            return _network_isRevivingOthers.Get();
+        case S::IsCollecting:
+            return _network_isCollecting.Get();
+        case S::IsDashing:
+            return _network_isDashing.Get();
+        case S::IsTeleporting:
+            return _network_isTeleporting.Get();
+        default:
+            break;
     }
-    if (logUnhandled) Logger::LogError(loom::Format("Did not handle checking for state {0}! Returning false...", state));
+    if (logUnhandled)
+        Logger::LogError(loom::Format("Did not handle checking for state {0}! Returning false...", state));
     return false;
 }
 
@@ -216,8 +246,8 @@ bool AgentFSM::Network_IsInAnimationState(EAnimationState state) const {
 
 bool AgentFSM::Network_RequiresFreezeDirection() const {
     if (!IsSpawned()) return false;
-    return Network_IsInState(S::IsRevivingOthers) || Network_IsInState(S::Dead) || Network_IsInState(S::BeingRevived) ||
-           Network_IsInAnimationState(EAnimationState::Mummified);
+    return Network_IsInState(S::IsRevivingOthers) || Network_IsInState(S::Dead) ||
+           Network_IsInState(S::BeingRevived) || Network_IsInAnimationState(EAnimationState::Mummified);
 }
 
 void AgentFSM::Local_EnterUIState(EAgentState state) {
@@ -227,7 +257,9 @@ void AgentFSM::Local_EnterUIState(EAgentState state) {
     _local_stateFactory->GetStateInstance(_local_uiState)->Local_Enter(*_local_context);
 }
 
-void AgentFSM::Local_ExitUIState() { Local_EnterUIState(S::NotViewingUI); }
+void AgentFSM::Local_ExitUIState() {
+    Local_EnterUIState(S::NotViewingUI);
+}
 
 void AgentFSM::OnBooleanStateChanged(const std::string& key, bool current) {
     StateMachineContainer* container = Find(key);
@@ -260,11 +292,13 @@ void AgentFSM::OnStateMachineStateChanged(const std::string& key, EAgentState pr
         Logger::LogError(key + " is not a AgentStateMachine!");
         return;
     }
-    container->SetRenderAction(
-        [this, machine, previous, current] { machine->Local_OnStateChanged(previous, current, *_local_context); });
+    container->SetRenderAction([this, machine, previous, current] {
+        machine->Local_OnStateChanged(previous, current, *_local_context);
+    });
 }
 
-void AgentFSM::OnAnimationStateChanged(const std::string& key, EAnimationState previous, EAnimationState current) {
+void AgentFSM::OnAnimationStateChanged(const std::string& key, EAnimationState previous,
+                                       EAnimationState current) {
     StateMachineContainer* container = Find(key);
     if (!container) {
         Logger::LogError("Cannot find state machine " + key + "!");
@@ -275,18 +309,35 @@ void AgentFSM::OnAnimationStateChanged(const std::string& key, EAnimationState p
         Logger::LogError(key + " is not a AgentStateMachine!");
         return;
     }
-    container->SetRenderAction(
-        [this, machine, previous, current] { machine->Local_OnStateChanged(previous, current, *_local_context); });
+    container->SetRenderAction([this, machine, previous, current] {
+        machine->Local_OnStateChanged(previous, current, *_local_context);
+    });
 }
 
 void AgentFSM::OnResponseUIToggle(int32_t toggle, bool canToggleOn) {
     if (toggle > 17) return;
     EAgentState state = S::NULL_;
     switch (toggle) {
-        case 0: case 6: case 7: case 11: case 12: case 13: case 15: case 16: case 17: state = S::ViewFullScreenUI; break;
-        case 1: case 4: state = S::ViewWindowUI; break;
-        case 3: state = S::ViewMiniMapState; break;
-        default: return;
+        case 0:
+        case 6:
+        case 7:
+        case 11:
+        case 12:
+        case 13:
+        case 15:
+        case 16:
+        case 17:
+            state = S::ViewFullScreenUI;
+            break;
+        case 1:
+        case 4:
+            state = S::ViewWindowUI;
+            break;
+        case 3:
+            state = S::ViewMiniMapState;
+            break;
+        default:
+            return;
     }
     if (canToggleOn) {
         Local_EnterUIState(state);
@@ -298,10 +349,12 @@ void AgentFSM::OnResponseUIToggle(int32_t toggle, bool canToggleOn) {
 void AgentFSM::OnTeleportPlayerInServer(const std::vector<loom::net::PlayerRef>& players, bool isFinished) {
     const loom::net::PlayerRef me = inputAuthority();
     const bool contains = std::find(players.begin(), players.end(), me) != players.end();
-    Logger::Log(loom::Format(
-        "PlayerFSM.OnTeleportPlayerInServerEvent: inputAuth: {0}, isFinished: {1}, list contains playerRef: {2}",
-        me.raw, isFinished, contains));
-    if (contains) Network_TriggerEvent(isFinished ? EAgentFSMEvent::FinishedLoading : EAgentFSMEvent::StartLoading);
+    Logger::Log(
+        loom::Format("PlayerFSM.OnTeleportPlayerInServerEvent: inputAuth: {0}, isFinished: {1}, list "
+                     "contains playerRef: {2}",
+                     me.raw, isFinished, contains));
+    if (contains)
+        Network_TriggerEvent(isFinished ? EAgentFSMEvent::FinishedLoading : EAgentFSMEvent::StartLoading);
 }
 
 }  // namespace Quillmoor::Agents

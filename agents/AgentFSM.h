@@ -96,8 +96,8 @@ private:
     void OnResponseUIToggle(int32_t toggle, bool canToggleOn);
     void OnTeleportPlayerInServer(const std::vector<loom::net::PlayerRef>& players, bool isFinished);
 
-    loom::net::Networked<NetworkAgentState> _network_sceneState{this, "_network_sceneState",
-                                                                NetworkAgentState(EAgentState::GameSceneDefault)};
+    loom::net::Networked<NetworkAgentState> _network_sceneState{
+        this, "_network_sceneState", NetworkAgentState(EAgentState::GameSceneDefault)};
     loom::net::Networked<NetworkAnimationState> _network_genericAnimationState{
         this, "_network_genericAnimationState", NetworkAnimationState(EAnimationState::Base)};
     loom::net::Networked<NetworkAgentState> _network_deadState{this, "_network_deadState",

@@ -11,13 +11,15 @@ namespace Quillmoor::Agents {
 namespace {
 
 bool Contains(const AgentList& list, const Agent* agent) {
-    return std::any_of(list.begin(), list.end(), [agent](const loom::Handle<Agent>& h) { return h.Get() == agent; });
+    return std::any_of(list.begin(), list.end(),
+                       [agent](const loom::Handle<Agent>& h) { return h.Get() == agent; });
 }
 void AddOnce(AgentList& list, Agent* agent) {
     if (!Contains(list, agent)) list.emplace_back(agent);
 }
 void Remove(AgentList& list, const Agent* agent) {
-    auto it = std::find_if(list.begin(), list.end(), [agent](const loom::Handle<Agent>& h) { return h.Get() == agent; });
+    auto it = std::find_if(list.begin(), list.end(),
+                           [agent](const loom::Handle<Agent>& h) { return h.Get() == agent; });
     if (it != list.end()) list.erase(it);
 }
 
@@ -33,8 +35,12 @@ bool IsAliveCharacter(Agent* agent) {
 
 }  // namespace
 
-bool AgentManager::IsPlayerAgent(const Agent* agent) { return dynamic_cast<const IPlayerAgent*>(agent) != nullptr; }
-bool AgentManager::IsCharacterAgent(const Agent* agent) { return dynamic_cast<const CharacterAgent*>(agent) != nullptr; }
+bool AgentManager::IsPlayerAgent(const Agent* agent) {
+    return dynamic_cast<const IPlayerAgent*>(agent) != nullptr;
+}
+bool AgentManager::IsCharacterAgent(const Agent* agent) {
+    return dynamic_cast<const CharacterAgent*>(agent) != nullptr;
+}
 
 void AgentManager::Reset() {
     _playerSideCats->clear();
@@ -80,7 +86,8 @@ std::vector<Agent*> AgentManager::GetAlivePlayerSideAgents() {
     for (const auto& h : _playerSideAgentList.Get()) {
         Agent* agent = h.Get();
         if (!agent) continue;
-        if (IsPlayerAgent(agent) ? IsAlivePlayer(agent) : IsCharacterAgent(agent) && IsAliveCharacter(agent)) {
+        if (IsPlayerAgent(agent) ? IsAlivePlayer(agent)
+                                 : IsCharacterAgent(agent) && IsAliveCharacter(agent)) {
             out.push_back(agent);
         }
     }

@@ -44,10 +44,11 @@ void AgentMultiplierService::GetSmallestMultiplier(int& index, float& value) con
 float AgentMultiplierService::Floored(int index, const char* what) {
     float value = _multipliers.Get(index);
     if (value < MINIMUM_FLOAT_VALUE) {
-        Logger::LogError(loom::Format(
-            "{0}: Multiplier {1} less than minimum {2}! Setting to minimum as fallback... Consider increasing number of "
-            "multipliers ({3})",
-            what, value, MINIMUM_FLOAT_VALUE, MAX_MULTIPLIERS));
+        Logger::LogError(
+            loom::Format("{0}: Multiplier {1} less than minimum {2}! Setting to minimum as fallback... "
+                         "Consider increasing number of "
+                         "multipliers ({3})",
+                         what, value, MINIMUM_FLOAT_VALUE, MAX_MULTIPLIERS));
         value = MINIMUM_FLOAT_VALUE;
     }
     return value;
@@ -72,7 +73,8 @@ void AgentMultiplierService::Network_ApplyMultiplicativeEffect(float valueToMult
 void AgentMultiplierService::Network_RemoveMultiplicativeEffect(float valueToDivide) {
     if (valueToDivide == 0.0f) {
         Logger::LogError(
-            "AgentMultiplierService.RemoveEffect: valueToDivde is zero! Unable to divide by zero! Ignoring...");
+            "AgentMultiplierService.RemoveEffect: valueToDivde is zero! Unable to divide by zero! "
+            "Ignoring...");
         return;
     }
     int index = -1;

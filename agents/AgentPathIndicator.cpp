@@ -10,7 +10,9 @@
 
 namespace Quillmoor::Agents {
 
-void AgentPathIndicator::SetSeeker(loom::pathfinding::Seeker* seeker) { _seeker = seeker; }
+void AgentPathIndicator::SetSeeker(loom::pathfinding::Seeker* seeker) {
+    _seeker = seeker;
+}
 void AgentPathIndicator::SetObjectPool(Common::ObjectPool* pool) {
     _pathIndicatorObjectPool = pool;
     if (pool) pool->InitPool();
@@ -26,10 +28,11 @@ IPathIndicator* AgentPathIndicator::IndicatorAt(size_t index) const {
 
 void AgentPathIndicator::ShowPath(loom::Vector3 destination) {
     if (!_seeker) return;
-    _seeker->StartPath(transform()->position(), destination, [this, alive = loom::Handle<AgentPathIndicator>(this)](
-                                                                    const loom::pathfinding::Path& path) {
-        if (alive && !path.error) OnPathComplete(path.vectorPath);
-    });
+    _seeker->StartPath(
+        transform()->position(), destination,
+        [this, alive = loom::Handle<AgentPathIndicator>(this)](const loom::pathfinding::Path& path) {
+            if (alive && !path.error) OnPathComplete(path.vectorPath);
+        });
 }
 
 void AgentPathIndicator::OnPathComplete(const std::vector<loom::Vector3>& points) {
@@ -71,7 +74,8 @@ void AgentPathIndicator::HideSingleIndicator(IPathIndicator* marker) {
         for (size_t j = 0; j <= i; ++j) {
             if (_pathIndicators[j].component) _pathIndicators[j].indicator->Discard();
         }
-        _pathIndicators.erase(_pathIndicators.begin(), _pathIndicators.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        _pathIndicators.erase(_pathIndicators.begin(),
+                              _pathIndicators.begin() + static_cast<std::ptrdiff_t>(i) + 1);
         return;
     }
 }

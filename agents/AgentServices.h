@@ -188,7 +188,8 @@ struct DamageRecords {
         Faction* instigatorFaction = nullptr;
         loom::net::PlayerRef instigator = loom::net::PlayerRef::None();
     };
-    static inline std::function<void(IHealth& health, int32_t potency, EAttribute attribute)> DealDefaultDamage;
+    static inline std::function<void(IHealth& health, int32_t potency, EAttribute attribute)>
+        DealDefaultDamage;
     static inline std::function<Hit(const DamageActionData&)> Read;
 };
 

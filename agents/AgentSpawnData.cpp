@@ -5,7 +5,8 @@ namespace Quillmoor::Agents {
 namespace {
 // The defaults do nothing, one shared instance of each.
 const AgentSpawnData::BeforeSpawned& NoBeforeSpawned() {
-    static const AgentSpawnData::BeforeSpawned callback = [](loom::net::NetworkRunner&, loom::net::NetworkObject&) {};
+    static const AgentSpawnData::BeforeSpawned callback = [](loom::net::NetworkRunner&,
+                                                             loom::net::NetworkObject&) {};
     return callback;
 }
 const AgentSpawnData::Callback& NoCallback() {
@@ -48,7 +49,8 @@ AgentSpawnData& AgentSpawnData::WithServerOnDespawned(Callback callback) {
     Server_OnDespawned = callback ? std::move(callback) : NoCallback();
     return *this;
 }
-AgentSpawnData& AgentSpawnData::WithBehaviorTreeParameters(std::shared_ptr<CharacterBehaviorSpawnParameters> parameters) {
+AgentSpawnData& AgentSpawnData::WithBehaviorTreeParameters(
+    std::shared_ptr<CharacterBehaviorSpawnParameters> parameters) {
     BehaviorSpawnParameters = std::move(parameters);
     return *this;
 }

@@ -113,7 +113,8 @@ struct NetworkAgentState {
 struct NetworkAnimationState {
     uint8_t _state = 0;
     NetworkAnimationState() = default;
-    NetworkAnimationState(EAnimationState state) : _state(static_cast<uint8_t>(static_cast<int32_t>(state) & 0xFF)) {}
+    NetworkAnimationState(EAnimationState state)
+        : _state(static_cast<uint8_t>(static_cast<int32_t>(state) & 0xFF)) {}
     operator EAnimationState() const { return static_cast<EAnimationState>(_state); }
 };
 

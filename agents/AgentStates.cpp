@@ -19,23 +19,40 @@ using S = EAgentState;
 
 const char* ToString(EAgentState state) {
     switch (state) {
-        case S::NULL_: return "NULL";
-        case S::NotViewingUI: return "NotViewingUI";
-        case S::ViewFullScreenUI: return "ViewFullScreenUI";
-        case S::ViewWindowUI: return "ViewWindowUI";
-        case S::ViewMiniMapState: return "ViewMiniMapState";
-        case S::SocialHubDefault: return "SocialHubDefault";
-        case S::HomeSpaceDefault: return "HomeSpaceDefault";
-        case S::GameSceneDefault: return "GameSceneDefault";
-        case S::Alive: return "Alive";
-        case S::Dead: return "Dead";
-        case S::BeingRevived: return "BeingRevived";
-        case S::IsLoading: return "IsLoading";
-        case S::IsRevivingOthers: return "IsRevivingOthers";
-        case S::IsCollecting: return "IsCollecting";
-        case S::IsDashing: return "IsDashing";
-        case S::IsHoldingPickableItem: return "IsHoldingPickableItem";
-        case S::IsTeleporting: return "IsTeleporting";
+        case S::NULL_:
+            return "NULL";
+        case S::NotViewingUI:
+            return "NotViewingUI";
+        case S::ViewFullScreenUI:
+            return "ViewFullScreenUI";
+        case S::ViewWindowUI:
+            return "ViewWindowUI";
+        case S::ViewMiniMapState:
+            return "ViewMiniMapState";
+        case S::SocialHubDefault:
+            return "SocialHubDefault";
+        case S::HomeSpaceDefault:
+            return "HomeSpaceDefault";
+        case S::GameSceneDefault:
+            return "GameSceneDefault";
+        case S::Alive:
+            return "Alive";
+        case S::Dead:
+            return "Dead";
+        case S::BeingRevived:
+            return "BeingRevived";
+        case S::IsLoading:
+            return "IsLoading";
+        case S::IsRevivingOthers:
+            return "IsRevivingOthers";
+        case S::IsCollecting:
+            return "IsCollecting";
+        case S::IsDashing:
+            return "IsDashing";
+        case S::IsHoldingPickableItem:
+            return "IsHoldingPickableItem";
+        case S::IsTeleporting:
+            return "IsTeleporting";
     }
     return "Unknown";
 }
@@ -43,37 +60,62 @@ const char* ToString(EAgentState state) {
 const char* ToString(EAgentFSMEvent event) {
     using E = EAgentFSMEvent;
     switch (event) {
-        case E::Killed: return "Killed";
-        case E::StartBeingRevived: return "StartBeingRevived";
-        case E::FinishedBeingRevived: return "FinishedBeingRevived";
-        case E::CancelBeingRevived: return "CancelBeingRevived";
-        case E::StartRevivingOthers: return "StartRevivingOthers";
-        case E::StopRevivingOthers: return "StopRevivingOthers";
-        case E::StartLoading: return "StartLoading";
-        case E::FinishedLoading: return "FinishedLoading";
-        case E::StartDashing: return "StartDashing";
-        case E::StopDashing: return "StopDashing";
-        case E::StartCollecting: return "StartCollecting";
-        case E::StopCollecting: return "StopCollecting";
-        case E::StartMummify: return "StartMummify";
-        case E::StopMummify: return "StopMummify";
-        case E::StartTeleporting: return "StartTeleporting";
-        case E::FinishedTeleporting: return "FinishedTeleporting";
+        case E::Killed:
+            return "Killed";
+        case E::StartBeingRevived:
+            return "StartBeingRevived";
+        case E::FinishedBeingRevived:
+            return "FinishedBeingRevived";
+        case E::CancelBeingRevived:
+            return "CancelBeingRevived";
+        case E::StartRevivingOthers:
+            return "StartRevivingOthers";
+        case E::StopRevivingOthers:
+            return "StopRevivingOthers";
+        case E::StartLoading:
+            return "StartLoading";
+        case E::FinishedLoading:
+            return "FinishedLoading";
+        case E::StartDashing:
+            return "StartDashing";
+        case E::StopDashing:
+            return "StopDashing";
+        case E::StartCollecting:
+            return "StartCollecting";
+        case E::StopCollecting:
+            return "StopCollecting";
+        case E::StartMummify:
+            return "StartMummify";
+        case E::StopMummify:
+            return "StopMummify";
+        case E::StartTeleporting:
+            return "StartTeleporting";
+        case E::FinishedTeleporting:
+            return "FinishedTeleporting";
     }
     return "Unknown";
 }
 
 const char* ToString(EHumanoidBehaviorType type) {
     switch (type) {
-        case B::Move: return "Move";
-        case B::Dash: return "Dash";
-        case B::Shoot: return "Shoot";
-        case B::CollectResource: return "CollectResource";
-        case B::Interact: return "Interact";
-        case B::UseItem: return "UseItem";
-        case B::Revive: return "Revive";
-        case B::Emote: return "Emote";
-        case B::SwitchGun: return "SwitchGun";
+        case B::Move:
+            return "Move";
+        case B::Dash:
+            return "Dash";
+        case B::Shoot:
+            return "Shoot";
+        case B::CollectResource:
+            return "CollectResource";
+        case B::Interact:
+            return "Interact";
+        case B::UseItem:
+            return "UseItem";
+        case B::Revive:
+            return "Revive";
+        case B::Emote:
+            return "Emote";
+        case B::SwitchGun:
+            return "SwitchGun";
     }
     return "Unknown";
 }
@@ -85,13 +127,15 @@ bool AgentStateProperties::IsMobile() {
 
 std::vector<EHumanoidBehaviorType> AgentStateProperties::NetworkList() const {
     std::vector<EHumanoidBehaviorType> list = NetworkDisabledBehaviors;
-    if (IsMobile()) list.insert(list.end(), NetworkMobileDisabledBehaviors.begin(), NetworkMobileDisabledBehaviors.end());
+    if (IsMobile())
+        list.insert(list.end(), NetworkMobileDisabledBehaviors.begin(), NetworkMobileDisabledBehaviors.end());
     return list;
 }
 
 std::vector<EHumanoidBehaviorType> AgentStateProperties::LocalList() const {
     std::vector<EHumanoidBehaviorType> list = LocalDisabledBehaviors;
-    if (IsMobile()) list.insert(list.end(), LocalMobileDisabledBehaviors.begin(), LocalMobileDisabledBehaviors.end());
+    if (IsMobile())
+        list.insert(list.end(), LocalMobileDisabledBehaviors.begin(), LocalMobileDisabledBehaviors.end());
     return list;
 }
 
@@ -105,37 +149,56 @@ ELocalDisableHumanoidBehaviorSource AgentStateProperties::LocalDisableSource() c
 EDisableHumanoidBehaviorSource AgentStateConverter::GetDisableSource(EAgentState state) {
     using D = EDisableHumanoidBehaviorSource;
     switch (state) {
-        case S::SocialHubDefault: return D::SocialHubDefault;
-        case S::HomeSpaceDefault: return D::HomeSpaceDefault;
-        case S::GameSceneDefault: return D::GameSceneDefault;
-        case S::Alive: return D::Alive;
-        case S::Dead: return D::Dead;
-        case S::BeingRevived: return D::BeingRevived;
-        case S::IsLoading: return D::IsLoading;
-        case S::IsRevivingOthers: return D::IsRevivingOthers;
-        case S::IsCollecting: return D::IsCollecting;
-        case S::IsDashing: return D::IsDashing;
-        case S::IsTeleporting: return D::IsTeleporting;
-        default: break;
+        case S::SocialHubDefault:
+            return D::SocialHubDefault;
+        case S::HomeSpaceDefault:
+            return D::HomeSpaceDefault;
+        case S::GameSceneDefault:
+            return D::GameSceneDefault;
+        case S::Alive:
+            return D::Alive;
+        case S::Dead:
+            return D::Dead;
+        case S::BeingRevived:
+            return D::BeingRevived;
+        case S::IsLoading:
+            return D::IsLoading;
+        case S::IsRevivingOthers:
+            return D::IsRevivingOthers;
+        case S::IsCollecting:
+            return D::IsCollecting;
+        case S::IsDashing:
+            return D::IsDashing;
+        case S::IsTeleporting:
+            return D::IsTeleporting;
+        default:
+            break;
     }
-    throw std::logic_error(
-        loom::Format("AgentStateConverter.GetDisableSource: Did not implement conversion of state {0}!", state));
+    throw std::logic_error(loom::Format(
+        "AgentStateConverter.GetDisableSource: Did not implement conversion of state {0}!", state));
 }
 
 ELocalDisableHumanoidBehaviorSource AgentStateConverter::GetLocalDisableSource(EAgentState state) {
     using L = ELocalDisableHumanoidBehaviorSource;
     switch (state) {
-        case S::NotViewingUI: return L::NotViewingUI;
-        case S::ViewFullScreenUI: return L::ViewFullScreenUI;
-        case S::ViewWindowUI: return L::ViewWindowUI;
-        case S::ViewMiniMapState: return L::ViewMiniMapState;
-        default: break;
+        case S::NotViewingUI:
+            return L::NotViewingUI;
+        case S::ViewFullScreenUI:
+            return L::ViewFullScreenUI;
+        case S::ViewWindowUI:
+            return L::ViewWindowUI;
+        case S::ViewMiniMapState:
+            return L::ViewMiniMapState;
+        default:
+            break;
     }
-    throw std::logic_error(
-        loom::Format("AgentStateConverter.GetLocalDisableSource: Did not implement conversion of state {0}!", state));
+    throw std::logic_error(loom::Format(
+        "AgentStateConverter.GetLocalDisableSource: Did not implement conversion of state {0}!", state));
 }
 
-IPlayerAgent* AsPlayerAgent(Agent* agent) { return dynamic_cast<IPlayerAgent*>(agent); }
+IPlayerAgent* AsPlayerAgent(Agent* agent) {
+    return dynamic_cast<IPlayerAgent*>(agent);
+}
 
 void AgentState::Network_DisableBehavior(IAgentStateContext& context) {
     IPlayerAgent* player = AsPlayerAgent(context.GetAgent());
@@ -171,7 +234,9 @@ void AgentState::Local_ReEnableBehavior(IAgentStateContext& context) {
     if (!list.empty()) player->Local_EnableHumanoidBehaviors(properties.LocalDisableSource(), list);
 }
 
-AgentStateProperties NotViewingUIState::GetStateProperties() const { return {S::NotViewingUI, {}, {}, {}, {}}; }
+AgentStateProperties NotViewingUIState::GetStateProperties() const {
+    return {S::NotViewingUI, {}, {}, {}, {}};
+}
 AgentStateProperties ViewFullScreenUIState::GetStateProperties() const {
     return {S::ViewFullScreenUI,
             {},
@@ -180,7 +245,11 @@ AgentStateProperties ViewFullScreenUIState::GetStateProperties() const {
             {}};
 }
 AgentStateProperties ViewWindowUIState::GetStateProperties() const {
-    return {S::ViewWindowUI, {}, {}, {B::Shoot, B::CollectResource}, {B::Move, B::Dash, B::Interact, B::Revive, B::UseItem}};
+    return {S::ViewWindowUI,
+            {},
+            {},
+            {B::Shoot, B::CollectResource},
+            {B::Move, B::Dash, B::Interact, B::Revive, B::UseItem}};
 }
 AgentStateProperties ViewMiniMapState::GetStateProperties() const {
     return {S::ViewMiniMapState,
@@ -192,11 +261,21 @@ AgentStateProperties ViewMiniMapState::GetStateProperties() const {
 AgentStateProperties SocialHubState::GetStateProperties() const {
     return {S::SocialHubDefault, {B::Shoot, B::CollectResource, B::UseItem, B::Revive}, {}, {}, {}};
 }
-AgentStateProperties HomeSpaceState::GetStateProperties() const { return {S::HomeSpaceDefault, {B::Shoot}, {}, {}, {}}; }
-AgentStateProperties GameSceneState::GetStateProperties() const { return {S::GameSceneDefault, {}, {}, {}, {}}; }
-AgentStateProperties AliveState::GetStateProperties() const { return {S::Alive, {}, {}, {}, {}}; }
+AgentStateProperties HomeSpaceState::GetStateProperties() const {
+    return {S::HomeSpaceDefault, {B::Shoot}, {}, {}, {}};
+}
+AgentStateProperties GameSceneState::GetStateProperties() const {
+    return {S::GameSceneDefault, {}, {}, {}, {}};
+}
+AgentStateProperties AliveState::GetStateProperties() const {
+    return {S::Alive, {}, {}, {}, {}};
+}
 AgentStateProperties DeadState::GetStateProperties() const {
-    return {S::Dead, {B::Move, B::Dash, B::Shoot, B::Interact, B::CollectResource, B::UseItem, B::Revive}, {}, {}, {}};
+    return {S::Dead,
+            {B::Move, B::Dash, B::Shoot, B::Interact, B::CollectResource, B::UseItem, B::Revive},
+            {},
+            {},
+            {}};
 }
 AgentStateProperties BeingRevivedState::GetStateProperties() const {
     return {S::BeingRevived,
@@ -206,7 +285,8 @@ AgentStateProperties BeingRevivedState::GetStateProperties() const {
             {}};
 }
 AgentStateProperties PlayerHoldingPickableItemState::GetStateProperties() const {
-    return {S::IsHoldingPickableItem, {B::Shoot, B::Dash, B::Revive, B::CollectResource, B::UseItem}, {}, {}, {}};
+    return {
+        S::IsHoldingPickableItem, {B::Shoot, B::Dash, B::Revive, B::CollectResource, B::UseItem}, {}, {}, {}};
 }
 
 void AliveState::Network_Exit(IAgentStateContext& context) {
@@ -234,8 +314,8 @@ void PlayerHoldingPickableItemState::Network_Enter(IAgentStateContext& context) 
     Agent* agent = context.GetAgent();
     IPlayerAgent* player = AsPlayerAgent(agent);
     if (!player) return;
-    agent->GetCharacterStateManager().ApplyMultiplicativeEffect(EMultiplicativeCharacterState::MovementSpeedMultiplier,
-                                                                player->Pickup_HeldItemSlowFactor());
+    agent->GetCharacterStateManager().ApplyMultiplicativeEffect(
+        EMultiplicativeCharacterState::MovementSpeedMultiplier, player->Pickup_HeldItemSlowFactor());
     player->Weapons_AddDisableSource(kCarryWeaponSource);
 }
 
@@ -244,8 +324,8 @@ void PlayerHoldingPickableItemState::Network_Exit(IAgentStateContext& context) {
     Agent* agent = context.GetAgent();
     IPlayerAgent* player = AsPlayerAgent(agent);
     if (!player) return;
-    agent->GetCharacterStateManager().RemoveMultiplicativeEffect(EMultiplicativeCharacterState::MovementSpeedMultiplier,
-                                                                 player->Pickup_HeldItemSlowFactor());
+    agent->GetCharacterStateManager().RemoveMultiplicativeEffect(
+        EMultiplicativeCharacterState::MovementSpeedMultiplier, player->Pickup_HeldItemSlowFactor());
     player->Weapons_RemoveDisableSource(kCarryWeaponSource);
 }
 
@@ -262,14 +342,16 @@ AgentStateFactory::AgentStateFactory() {
     _states[static_cast<size_t>(S::Alive)] = std::make_unique<AliveState>();
     _states[static_cast<size_t>(S::Dead)] = std::make_unique<DeadState>();
     _states[static_cast<size_t>(S::BeingRevived)] = std::make_unique<BeingRevivedState>();
-    _states[static_cast<size_t>(S::IsHoldingPickableItem)] = std::make_unique<PlayerHoldingPickableItemState>();
+    _states[static_cast<size_t>(S::IsHoldingPickableItem)] =
+        std::make_unique<PlayerHoldingPickableItemState>();
 }
 AgentStateFactory::~AgentStateFactory() = default;
 
 AgentState* AgentStateFactory::GetStateInstance(EAgentState state) {
     const auto index = static_cast<size_t>(state);
     if (index < _states.size() && _states[index]) return _states[index].get();
-    Logger::LogError(loom::Format("AgentStateFactory.GetStateInstance: Did not handle {0}! Returning null state...", state));
+    Logger::LogError(loom::Format(
+        "AgentStateFactory.GetStateInstance: Did not handle {0}! Returning null state...", state));
     return _states[0].get();
 }
 
@@ -324,7 +406,9 @@ void AgentBooleanStateMachine::Network_ReEnableBehaviorOnExit(IAgentStateContext
     if (!list.empty()) player->Network_EnableHumanoidBehaviors(properties.DisableSource(), list);
 }
 
-AgentStateProperties DashStateMachine::GetStateProperties() const { return {S::IsDashing, {B::Shoot}, {}, {}, {}}; }
+AgentStateProperties DashStateMachine::GetStateProperties() const {
+    return {S::IsDashing, {B::Shoot}, {}, {}, {}};
+}
 AgentStateProperties CollectStateMachine::GetStateProperties() const {
     return {S::IsCollecting, {B::Interact, B::UseItem}, {}, {}, {}};
 }
@@ -339,7 +423,11 @@ AgentStateProperties TeleportingStateMachine::GetStateProperties() const {
             {}};
 }
 AgentStateProperties RevivingOthersStateMachine::GetStateProperties() const {
-    return {S::IsRevivingOthers, {B::Shoot, B::Dash, B::CollectResource, B::Interact, B::UseItem, B::Move}, {}, {}, {}};
+    return {S::IsRevivingOthers,
+            {B::Shoot, B::Dash, B::CollectResource, B::Interact, B::UseItem, B::Move},
+            {},
+            {},
+            {}};
 }
 
 void TeleportingStateMachine::Local_OnEnterTrueState(IAgentStateContext& context) {
@@ -363,7 +451,8 @@ void AgentStateMachine::Network_HandleEvent(EAgentFSMEvent event, IAgentStateCon
     Network_TryChangeState(event, context);
 }
 
-void AgentStateMachine::Local_OnStateChanged(EAgentState previous, EAgentState current, IAgentStateContext& context) {
+void AgentStateMachine::Local_OnStateChanged(EAgentState previous, EAgentState current,
+                                             IAgentStateContext& context) {
     _stateFactory->GetStateInstance(previous)->Local_Exit(context);
     _stateFactory->GetStateInstance(current)->Local_Enter(context);
 }
@@ -409,7 +498,8 @@ void DeadStateMachine::Network_ReviveAgent(IAgentStateContext& context) {
     }
 }
 
-void DeadStateMachine::Local_OnStateChanged(EAgentState previous, EAgentState current, IAgentStateContext& context) {
+void DeadStateMachine::Local_OnStateChanged(EAgentState previous, EAgentState current,
+                                            IAgentStateContext& context) {
     AgentStateMachine::Local_OnStateChanged(previous, current, context);
     if (current != S::Alive || (previous != S::Dead && previous != S::BeingRevived)) return;
     Agent* agent = context.GetAgent();

@@ -154,7 +154,8 @@ class AgentBooleanStateMachine : public IAgentStateMachine {
 public:
     using Getter = std::function<bool()>;
     using Setter = std::function<void(bool)>;
-    AgentBooleanStateMachine(Getter getter, Setter setter) : _stateGetter(std::move(getter)), _stateSetter(std::move(setter)) {}
+    AgentBooleanStateMachine(Getter getter, Setter setter)
+        : _stateGetter(std::move(getter)), _stateSetter(std::move(setter)) {}
 
     void Network_Enter(IAgentStateContext& context) override;
     void Local_Enter(IAgentStateContext& context) override;
@@ -240,14 +241,20 @@ public:
     AgentStateMachine(Getter getter, Setter setter, AgentStateFactory* factory)
         : _stateFactory(factory), _stateGetter(std::move(getter)), _stateSetter(std::move(setter)) {}
 
-    void Local_Enter(IAgentStateContext& context) override { GetCurrentStateInstance()->Local_Enter(context); }
+    void Local_Enter(IAgentStateContext& context) override {
+        GetCurrentStateInstance()->Local_Enter(context);
+    }
     void Network_HandleEvent(EAgentFSMEvent event, IAgentStateContext& context) override;
     virtual void Local_OnStateChanged(EAgentState previous, EAgentState current, IAgentStateContext& context);
-    void Network_Enter(IAgentStateContext& context) override { GetCurrentStateInstance()->Network_Enter(context); }
+    void Network_Enter(IAgentStateContext& context) override {
+        GetCurrentStateInstance()->Network_Enter(context);
+    }
     virtual void Network_TryChangeState(EAgentFSMEvent event, IAgentStateContext& context) = 0;
 
     void Network_ChangeToState(EAgentState next, IAgentStateContext& context);
-    AgentState* GetCurrentStateInstance() const { return _stateFactory->GetStateInstance(Network_GetCurrentState()); }
+    AgentState* GetCurrentStateInstance() const {
+        return _stateFactory->GetStateInstance(Network_GetCurrentState());
+    }
     EAgentState Network_GetCurrentState() const { return _stateGetter(); }
     void Network_SetCurrentState(EAgentState state) { _stateSetter(state); }
 
@@ -263,7 +270,8 @@ class DeadStateMachine final : public AgentStateMachine {
 public:
     using AgentStateMachine::AgentStateMachine;
     void Network_TryChangeState(EAgentFSMEvent event, IAgentStateContext& context) override;
-    void Local_OnStateChanged(EAgentState previous, EAgentState current, IAgentStateContext& context) override;
+    void Local_OnStateChanged(EAgentState previous, EAgentState current,
+                              IAgentStateContext& context) override;
 
 private:
     void Network_ReviveAgent(IAgentStateContext& context);

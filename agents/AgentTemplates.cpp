@@ -1,11 +1,13 @@
 #include "agents/AgentTemplates.h"
-#include "platform/pathfinding/Seeker.h"
-#include "core/services/ObjectPool.h"
 #include "agents/AgentPathIndicator.h"
+#include "core/services/ObjectPool.h"
+#include "platform/pathfinding/Seeker.h"
 
 #include <optional>
 #include <string>
 
+#include "agents/AgentDirection.h"
+#include "agents/AgentFSM.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMultiplierService.h"
 #include "agents/AgentRecords.h"
@@ -13,11 +15,9 @@
 #include "agents/CharacterAnimator.h"
 #include "agents/CharacterSpawner.h"
 #include "agents/Factions.h"
-#include "agents/AgentDirection.h"
-#include "agents/AgentFSM.h"
 #include "agents/NetworkGlobal.h"
+#include "agents/SessionRuntimeData.h"
 #include "agents/player/Collection.h"
-#include "platform/render/ParticleSystem.h"
 #include "agents/player/Dash.h"
 #include "agents/player/InteractPrompts.h"
 #include "agents/player/Interaction.h"
@@ -27,23 +27,23 @@
 #include "agents/player/PlayerSpawner.h"
 #include "agents/player/PlayerTravelDistance.h"
 #include "agents/revive/AgentReviveControllers.h"
-#include "platform/physics/CircleCollider2D.h"
-#include "platform/physics/Rigidbody2D.h"
-#include "agents/SessionRuntimeData.h"
 #include "core/content/AddressablesManager.h"
 #include "core/data/Definitions.h"
 #include "net/Session.h"
-#include "platform/net/NetworkRunner.h"
 #include "platform/animation/Animator.h"
-#include "platform/render/widgets/Text.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
-#include "platform/pathfinding/PathfindingSystem.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/LagCompensation.h"
 #include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
 #include "platform/net/NetworkTransform.h"
+#include "platform/pathfinding/PathfindingSystem.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/widgets/Text.h"
 
 namespace Quillmoor::Agents {
 
@@ -53,13 +53,15 @@ namespace {
 std::shared_ptr<loom::animation::AnimatorController> ChatBubbleStates() {
     static const auto states = [] {
         auto controller = std::make_shared<loom::animation::AnimatorController>("ChatBubble");
-        controller->AddParameter(std::string(ChatBubbleDisplayTrigger), loom::animation::AnimatorParameterType::Trigger);
+        controller->AddParameter(std::string(ChatBubbleDisplayTrigger),
+                                 loom::animation::AnimatorParameterType::Trigger);
         const int shown = controller->AddClip({"ChatBubbleShown", ChatBubbleSeconds, false, {}});
         controller->AddState(std::string(ChatBubbleHiddenState));
         controller->AddState(std::string(ChatBubbleShownState), shown)
             .transitions.push_back({std::string(ChatBubbleHiddenState), {}, true, 1.0f});
         controller->AddAnyStateTransition(
-            {std::string(ChatBubbleShownState), {{loom::animation::ConditionMode::If, std::string(ChatBubbleDisplayTrigger)}}});
+            {std::string(ChatBubbleShownState),
+             {{loom::animation::ConditionMode::If, std::string(ChatBubbleDisplayTrigger)}}});
         controller->SetDefaultState(ChatBubbleHiddenState);
         return controller;
     }();
@@ -84,7 +86,8 @@ void BuildNameTags(loom::GameObject& root, loom::GameObject& visuals, PlayerAgen
     auto* main = loom::GameObject::Create("NameTag", &visuals);
     main->transform()->SetLocalPosition({0.0f, 1.1f, 0.0f});
     auto* minimap = loom::GameObject::Create("MinimapNameTag", &root);
-    agent.SetNameTagLabels(main->AddComponent<loom::render::Text>(), minimap->AddComponent<loom::render::Text>());
+    agent.SetNameTagLabels(main->AddComponent<loom::render::Text>(),
+                           minimap->AddComponent<loom::render::Text>());
     agent.GameSceneOnlyUIs = {loom::Handle<loom::GameObject>(minimap)};
 }
 }  // namespace
@@ -151,7 +154,8 @@ void BuildPlayerAgent(loom::GameObject& root) {
     auto* reviveButton = loom::GameObject::Create("ReviveButton", visuals)->AddComponent<SimpleInteractUI>();
     reviveButton->_interactButton = loom::GameObject::Create("Button", reviveButton->gameObject());
     beingRevived->_reviveInteractUI = reviveButton;
-    agent->SetControllers(nullptr, nullptr, nullptr, beingRevived, root.AddComponent<AgentRevivingOthersController>());
+    agent->SetControllers(nullptr, nullptr, nullptr, beingRevived,
+                          root.AddComponent<AgentRevivingOthersController>());
     // The automatic collector and the targeting around the cat.
     auto* autoAim = root.AddComponent<AgentAutoAim>();
     autoAim->_agent = agent;
@@ -285,8 +289,9 @@ protected:
         }
         // The definition stays loaded for the scene's life: the character
         // reads it at every spawn.
-        if (!_data) _data = MyAddressables::AddressablesManager::Content().LoadAssetAsync<CharacterData>(
-                        std::string(TestCharacterData));
+        if (!_data)
+            _data = MyAddressables::AddressablesManager::Content().LoadAssetAsync<CharacterData>(
+                std::string(TestCharacterData));
         if (!_data->IsDone()) return;
         _done = true;
         if (!_data->Result()) {

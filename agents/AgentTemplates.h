@@ -11,7 +11,7 @@
 namespace loom {
 class GameObject;
 class Scene;
-}
+}  // namespace loom
 namespace loom::net {
 class NetworkRunner;
 }

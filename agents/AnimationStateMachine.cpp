@@ -13,12 +13,18 @@ using A = EAnimationState;
 
 const char* ToString(EAnimationState state) {
     switch (state) {
-        case A::NULL_: return "NULL";
-        case A::Base: return "Base";
-        case A::Dead: return "Dead";
-        case A::BeingRevived: return "BeingRevived";
-        case A::RevivingOthers: return "RevivingOthers";
-        case A::Mummified: return "Mummified";
+        case A::NULL_:
+            return "NULL";
+        case A::Base:
+            return "Base";
+        case A::Dead:
+            return "Dead";
+        case A::BeingRevived:
+            return "BeingRevived";
+        case A::RevivingOthers:
+            return "RevivingOthers";
+        case A::Mummified:
+            return "Mummified";
     }
     return "Unknown";
 }
@@ -48,7 +54,8 @@ IAgentBeingRevivedController* BeingRevivedOf(Agent* agent) {
 }  // namespace
 
 void BaseAnimationState::Local_Enter(const IAnimationStateContext& context) {
-    if (ICatDisplay* display = CatDisplayOf(context.GetAgent())) display->Local_ResetAnimationAndReturnToCatDisplay();
+    if (ICatDisplay* display = CatDisplayOf(context.GetAgent()))
+        display->Local_ResetAnimationAndReturnToCatDisplay();
 }
 
 void DeadAnimationState::Local_Enter(const IAnimationStateContext& context) {
@@ -60,7 +67,8 @@ void DeadAnimationState::Local_Enter(const IAnimationStateContext& context) {
         agent->Local_DisableColliders(EDisableCollidersSource::IsDead);
         player->Move_StopAndSetKinematic(EDisableDynamicRigidbodySource::IsDead);
     }
-    if (ICatDisplay* display = CatDisplayOf(agent)) display->Local_TriggerFrontLeftGenericAnimationEvent("DeadTrigger");
+    if (ICatDisplay* display = CatDisplayOf(agent))
+        display->Local_TriggerFrontLeftGenericAnimationEvent("DeadTrigger");
 }
 
 void BeingRevivedAnimationState::Local_Enter(const IAnimationStateContext& context) {
@@ -68,13 +76,15 @@ void BeingRevivedAnimationState::Local_Enter(const IAnimationStateContext& conte
 }
 
 void BeingRevivedAnimationState::Local_Exit(const IAnimationStateContext& context) {
-    if (auto* controller = BeingRevivedOf(context.GetAgent())) controller->Local_CancelBeingRevivedAnimation();
+    if (auto* controller = BeingRevivedOf(context.GetAgent()))
+        controller->Local_CancelBeingRevivedAnimation();
 }
 
 void RevivingOthersAnimationState::Local_Enter(const IAnimationStateContext& context) {
     Agent* agent = context.GetAgent();
     if (AsPlayerAgent(agent)) agent->Local_PostSoundEvent("Play_Reviving");
-    if (ICatDisplay* display = CatDisplayOf(agent)) display->Local_TriggerFrontLeftGenericAnimationEvent("Chanting1Trigger");
+    if (ICatDisplay* display = CatDisplayOf(agent))
+        display->Local_TriggerFrontLeftGenericAnimationEvent("Chanting1Trigger");
 }
 
 void RevivingOthersAnimationState::Local_Exit(const IAnimationStateContext& context) {
@@ -102,13 +112,14 @@ AnimationStateFactory::~AnimationStateFactory() = default;
 AnimationState* AnimationStateFactory::GetStateInstance(EAnimationState state) {
     const auto index = static_cast<size_t>(state);
     if (index < _states.size()) return _states[index].get();
-    Logger::LogError(
-        loom::Format("AnimationStateFactory.GetStateInstance: Did not handle {0}! Returning null state...", state));
+    Logger::LogError(loom::Format(
+        "AnimationStateFactory.GetStateInstance: Did not handle {0}! Returning null state...", state));
     return _states[0].get();
 }
 
 AnimationStateMachine::AnimationStateMachine(Getter getter, Setter setter)
-    : _stateGetter(std::move(getter)), _stateSetter(std::move(setter)),
+    : _stateGetter(std::move(getter)),
+      _stateSetter(std::move(setter)),
       _stateFactory(std::make_unique<AnimationStateFactory>()) {}
 AnimationStateMachine::~AnimationStateMachine() = default;
 
@@ -135,7 +146,8 @@ void AnimationStateMachine::Local_OnAnimationStateChanged(EAnimationState previo
 
 void GenericAnimationStateMachine::Network_HandleEvent(EAnimationState current, EAgentFSMEvent event) {
     using E = EAgentFSMEvent;
-    const bool free = current == A::NULL_ || current == A::Base || current == A::RevivingOthers || current == A::Mummified;
+    const bool free =
+        current == A::NULL_ || current == A::Base || current == A::RevivingOthers || current == A::Mummified;
     if (event == E::Killed) {
         Network_SetCurrentState(A::Dead);
     } else if (current == A::BeingRevived && event == E::FinishedBeingRevived) {

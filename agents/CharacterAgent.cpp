@@ -1,10 +1,10 @@
 #include "agents/CharacterAgent.h"
 
+#include "agents/AgentManager.h"
 #include "agents/CharacterAnimator.h"
 #include "agents/CharacterEvents.h"
 #include "agents/CharacterSpawner.h"
 #include "agents/Factions.h"
-#include "agents/AgentManager.h"
 #include "agents/NetworkGlobal.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
@@ -21,10 +21,14 @@ namespace Quillmoor::Agents {
 const char* ToString(CharacterAgent::ENetworkBoolState state) {
     using S = CharacterAgent::ENetworkBoolState;
     switch (state) {
-        case S::IsSpawning: return "IsSpawning";
-        case S::IsInKnockbackState: return "IsInKnockbackState";
-        case S::IsDead: return "IsDead";
-        case S::IsFollowingPlayer: return "IsFollowingPlayer";
+        case S::IsSpawning:
+            return "IsSpawning";
+        case S::IsInKnockbackState:
+            return "IsInKnockbackState";
+        case S::IsDead:
+            return "IsDead";
+        case S::IsFollowingPlayer:
+            return "IsFollowingPlayer";
     }
     return "Unknown";
 }
@@ -32,7 +36,9 @@ const char* ToString(CharacterAgent::ENetworkBoolState state) {
 CharacterAgent::CharacterAgent() : _dummyHealth(std::make_unique<DummyHealth>()) {}
 CharacterAgent::~CharacterAgent() = default;
 
-void CharacterAgent::SetFactionMember(Agents::FactionMember* member) { _factionMember = member; }
+void CharacterAgent::SetFactionMember(Agents::FactionMember* member) {
+    _factionMember = member;
+}
 
 void CharacterAgent::SetStatServices(IRuntimeStatService* runtimeStat, IRuntimeLevelService* runtimeLevel) {
     _runtimeStatService = runtimeStat;
@@ -49,7 +55,9 @@ bool CharacterAgent::TryGetCharacterAnimator(CharacterAnimator*& out) const {
     return out != nullptr;
 }
 
-void CharacterAgent::Awake() { BuildComponentList(); }
+void CharacterAgent::Awake() {
+    BuildComponentList();
+}
 
 void CharacterAgent::BuildComponentList() {
     if (_componentsBuilt) return;
@@ -69,12 +77,13 @@ void CharacterAgent::BuildComponentList() {
     if (!_factionMember) _factionMember = object->GetComponent<Agents::FactionMember>();
     if (!_runtimeStatService) _runtimeStatService = object->GetComponent<IRuntimeStatService>();
     if (!_runtimeLevelService) _runtimeLevelService = object->GetComponent<IRuntimeLevelService>();
-    if (!CharacterBuffController()) SetCharacterBuffController(object->GetComponent<ICharacterBuffController>());
+    if (!CharacterBuffController())
+        SetCharacterBuffController(object->GetComponent<ICharacterBuffController>());
 
-    IAgentComponent* ordered[] = {_characterHealth,        _characterMovement,   _characterKnockback,
-                                  _projectileSpawner,      _characterAttack,     _characterFadeOutEffect,
-                                  _characterFlip,          _characterAnimator.Get(), _characterBehavior,
-                                  _characterInteractable,  _characterBark};
+    IAgentComponent* ordered[] = {
+        _characterHealth,   _characterMovement,      _characterKnockback, _projectileSpawner,
+        _characterAttack,   _characterFadeOutEffect, _characterFlip,      _characterAnimator.Get(),
+        _characterBehavior, _characterInteractable,  _characterBark};
     _characterComponents.clear();
     for (IAgentComponent* component : ordered) {
         if (component) _characterComponents.push_back(component);
@@ -110,19 +119,22 @@ void CharacterAgent::Spawned() {
             transform()->SetParent(system->transform(), true);
         }
     }
-    if (auto* spawner = Networking::NetworkGlobal::CharacterSpawner()) spawner->Local_TryAddToCharactersInGame(this);
+    if (auto* spawner = Networking::NetworkGlobal::CharacterSpawner())
+        spawner->Local_TryAddToCharactersInGame(this);
     Network_SetOnSpawnedGameObjectActiveStates();
     for (IAgentComponent* component : _characterComponents) component->OnSpawned(hasStateAuthority);
     if (auto* hub = MessageHubSingleton::Instance()) {
         _tokenList.push_back(hub->Subscribe<LocalGamePausedEvent>(
             [this](const LocalGamePausedEvent& e) { PauseCharacter(e.isPause); }));
     }
-    if (_factionMember && _factionMember->IsFriendlyToPlayers()) AgentManager::TryAddAgentToPlayerSideAgents(this);
+    if (_factionMember && _factionMember->IsFriendlyToPlayers())
+        AgentManager::TryAddAgentToPlayerSideAgents(this);
 }
 
 void CharacterAgent::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
     Agent::Despawned(runner, hasState);
-    if (_factionMember && _factionMember->IsFriendlyToPlayers()) AgentManager::TryRemoveAgentFromPlayerSideAgents(this);
+    if (_factionMember && _factionMember->IsFriendlyToPlayers())
+        AgentManager::TryRemoveAgentFromPlayerSideAgents(this);
     for (IAgentComponent* component : _characterComponents) component->OnDespawned();
     if (auto* spawner = Networking::NetworkGlobal::CharacterSpawner()) {
         spawner->Local_TryRemoveFromCharactersInGame(this);
@@ -177,8 +189,10 @@ private:
 }  // namespace
 
 CharacterAgent::CharacterAttackStatGetter::CharacterAttackStatGetter(
-    const Core::Projectiles::IAttackStatGetter* baseCharacterStat, const Core::Projectiles::IAttackStatGetter* runtimeOffset)
-    : _baseCharacterStat(baseCharacterStat), _runtimeOffset(runtimeOffset),
+    const Core::Projectiles::IAttackStatGetter* baseCharacterStat,
+    const Core::Projectiles::IAttackStatGetter* runtimeOffset)
+    : _baseCharacterStat(baseCharacterStat),
+      _runtimeOffset(runtimeOffset),
       _levelScale(std::make_shared<ConstantAttackStat>(1.0f)) {}
 
 CharacterAgent::CharacterAttackStatGetter& CharacterAgent::CharacterAttackStatGetter::WithLevelScale(
@@ -238,8 +252,12 @@ void CharacterAgent::ApplyActiveStates(const std::vector<GameObjectActiveState>&
     }
 }
 
-void CharacterAgent::Network_SetOnSpawnedGameObjectActiveStates() { ApplyActiveStates(_onSpawnedStates); }
-void CharacterAgent::Local_SetOnDeathGameObjectActiveStates() { ApplyActiveStates(_onDeathStates); }
+void CharacterAgent::Network_SetOnSpawnedGameObjectActiveStates() {
+    ApplyActiveStates(_onSpawnedStates);
+}
+void CharacterAgent::Local_SetOnDeathGameObjectActiveStates() {
+    ApplyActiveStates(_onDeathStates);
+}
 
 void CharacterAgent::Local_TryPlayAnimation(std::string_view triggerName) {
     if (_characterAnimator) _characterAnimator->SetTrigger(triggerName);
@@ -252,19 +270,24 @@ void CharacterAgent::Local_TrySetAnimatorBool(std::string_view boolName, bool va
 bool CharacterAgent::GetNetworkBoolValue(ENetworkBoolState state) const {
     if (!object() || !object()->IsValid()) {
         const bool fallback = state == ENetworkBoolState::IsSpawning;
-        Logger::LogError(loom::Format(
-            "{0}.CharacterAgent.GetNetworkBoolValue: Unable to access network properties! Returning {1} fallback...",
-            gameObject()->name(), state));
+        Logger::LogError(
+            loom::Format("{0}.CharacterAgent.GetNetworkBoolValue: Unable to access network properties! "
+                         "Returning {1} fallback...",
+                         gameObject()->name(), state));
         return fallback;
     }
     switch (state) {
-        case ENetworkBoolState::IsSpawning: return _characterBehavior && _characterBehavior->Network_IsSpawning();
+        case ENetworkBoolState::IsSpawning:
+            return _characterBehavior && _characterBehavior->Network_IsSpawning();
         case ENetworkBoolState::IsInKnockbackState:
             return _characterKnockback && _characterKnockback->Network_IsInKnockbackState();
-        case ENetworkBoolState::IsDead: return _characterHealth && _characterHealth->IsDead();
-        case ENetworkBoolState::IsFollowingPlayer: return _characterBehavior && _characterBehavior->IsFollowingPlayer();
+        case ENetworkBoolState::IsDead:
+            return _characterHealth && _characterHealth->IsDead();
+        case ENetworkBoolState::IsFollowingPlayer:
+            return _characterBehavior && _characterBehavior->IsFollowingPlayer();
     }
-    Logger::LogError(loom::Format("{0}.GetNetworkBoolValue: Did not implement getting {1}!", gameObject()->name(), state));
+    Logger::LogError(
+        loom::Format("{0}.GetNetworkBoolValue: Did not implement getting {1}!", gameObject()->name(), state));
     return false;
 }
 
@@ -273,7 +296,8 @@ void CharacterAgent::DEBUG_NetworkBoolValue(ENetworkBoolState state) const {
 }
 
 void CharacterAgent::PauseCharacter(bool isPause) {
-    if (runner() && runner()->isServer() && _characterBehavior) _characterBehavior->Server_TryToggleBehaviorTree(!isPause);
+    if (runner() && runner()->isServer() && _characterBehavior)
+        _characterBehavior->Server_TryToggleBehaviorTree(!isPause);
     if (_characterAnimator) _characterAnimator->SetSpeed(isPause ? 0.0f : 1.0f);
 }
 
@@ -291,8 +315,14 @@ void CharacterAgent::PlaceAndInit(loom::Vector3Int worldCoord, int32_t) {
     }
 }
 
-loom::Vector3 CharacterAgent::TransformPosition() const { return transform()->position(); }
-void CharacterAgent::SetTransformPosition(loom::Vector3 position) { transform()->SetPosition(position); }
-void CharacterAgent::SetActive(bool active) { gameObject()->SetActive(active); }
+loom::Vector3 CharacterAgent::TransformPosition() const {
+    return transform()->position();
+}
+void CharacterAgent::SetTransformPosition(loom::Vector3 position) {
+    transform()->SetPosition(position);
+}
+void CharacterAgent::SetActive(bool active) {
+    gameObject()->SetActive(active);
+}
 
 }  // namespace Quillmoor::Agents

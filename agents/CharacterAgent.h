@@ -31,7 +31,12 @@ class CharacterAgent : public Agent {
 public:
     LOOM_COMPONENT(CharacterAgent)
 
-    enum class ENetworkBoolState : int32_t { IsSpawning = 0, IsInKnockbackState = 1, IsDead = 2, IsFollowingPlayer = 3 };
+    enum class ENetworkBoolState : int32_t {
+        IsSpawning = 0,
+        IsInKnockbackState = 1,
+        IsDead = 2,
+        IsFollowingPlayer = 3
+    };
 
     struct GameObjectActiveState {
         loom::Handle<loom::GameObject> GameObject;
@@ -60,7 +65,8 @@ public:
         CharacterAttackStatGetter(const Core::Projectiles::IAttackStatGetter* baseCharacterStat,
                                   const Core::Projectiles::IAttackStatGetter* runtimeOffset);
         // No level scale keeps the constant 1.
-        CharacterAttackStatGetter& WithLevelScale(std::shared_ptr<const Core::Projectiles::IAttackStatGetter> levelScale);
+        CharacterAttackStatGetter& WithLevelScale(
+            std::shared_ptr<const Core::Projectiles::IAttackStatGetter> levelScale);
         float GetAttackStat(EAttribute attribute) const override;
 
     private:
@@ -85,7 +91,9 @@ public:
     void SetCharacterData(loom::AssetRef<CharacterData> data) { _characterDataRef = std::move(data); }
     void SetFactionMember(Agents::FactionMember* member);
     void SetStatServices(IRuntimeStatService* runtimeStat, IRuntimeLevelService* runtimeLevel);
-    void SetOnSpawnedStates(std::vector<GameObjectActiveState> states) { _onSpawnedStates = std::move(states); }
+    void SetOnSpawnedStates(std::vector<GameObjectActiveState> states) {
+        _onSpawnedStates = std::move(states);
+    }
     void SetOnDeathStates(std::vector<GameObjectActiveState> states) { _onDeathStates = std::move(states); }
 
     IRuntimeStatService* RuntimeStat() const override { return _runtimeStatService; }
@@ -96,7 +104,9 @@ public:
     bool TryGetCharacterKnockback(ICharacterKnockback*& out) const { return Found(_characterKnockback, out); }
     bool TryGetCharacterAttack(ICharacterAttack*& out) const { return Found(_characterAttack, out); }
     bool TryGetCharacterAnimator(CharacterAnimator*& out) const;
-    bool TryGetCharacterFadeOutEffect(ICharacterFadeOutEffect*& out) const { return Found(_characterFadeOutEffect, out); }
+    bool TryGetCharacterFadeOutEffect(ICharacterFadeOutEffect*& out) const {
+        return Found(_characterFadeOutEffect, out);
+    }
     bool TryGetCharacterFlip(ICharacterFlip*& out) const { return Found(_characterFlip, out); }
     bool TryGetCharacterBehavior(ICharacterBehavior*& out) const { return Found(_characterBehavior, out); }
     bool TryGetCharacterInteractable(ICharacterInteractable*& out) const {

@@ -15,8 +15,12 @@ namespace Quillmoor::Agents {
 
 using Common::Utilities::AnimatorExtension;
 
-void CharacterAnimator::SetAnimator(loom::animation::Animator* animator) { _animator = animator; }
-void CharacterAnimator::SetNetworkAnimator(loom::net::NetworkAnimator* animator) { _networkAnimator = animator; }
+void CharacterAnimator::SetAnimator(loom::animation::Animator* animator) {
+    _animator = animator;
+}
+void CharacterAnimator::SetNetworkAnimator(loom::net::NetworkAnimator* animator) {
+    _networkAnimator = animator;
+}
 
 void CharacterAnimator::SetTrigger(std::string_view name) {
     AnimatorExtension::ResetTriggerSafe(_animator.Get(), name);
@@ -108,7 +112,8 @@ void CharacterAnimator::SpawnVisualEffect(std::string_view name) {
     });
     entry->second = shown;
 
-    if (auto* follow = instance->GetComponent<IParticleSystemFollowTarget>()) follow->SetTarget(data->SpawnTarget.Get());
+    if (auto* follow = instance->GetComponent<IParticleSystemFollowTarget>())
+        follow->SetTarget(data->SpawnTarget.Get());
     if (data->SpawnTarget) {
         if (data->SetSpawnTargetAsParent) {
             instance->transform()->SetParent(data->SpawnTarget.Get(), false);

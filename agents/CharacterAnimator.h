@@ -63,8 +63,12 @@ public:
     void SetNetworkAnimator(loom::net::NetworkAnimator* animator);
     void SetAgent(Agent* agent) { _agent = agent; }
     void SetCharacterAttack(ICharacterAttack* attack) { _characterAttack = attack; }
-    void SetInitialParameterStates(std::vector<ParameterState> states) { _initialParameterStates = std::move(states); }
-    void SetAnimationVFXSpawnDatas(std::vector<AnimationVFXSpawnData> datas) { _animationVFXSpawnDatas = std::move(datas); }
+    void SetInitialParameterStates(std::vector<ParameterState> states) {
+        _initialParameterStates = std::move(states);
+    }
+    void SetAnimationVFXSpawnDatas(std::vector<AnimationVFXSpawnData> datas) {
+        _animationVFXSpawnDatas = std::move(datas);
+    }
 
     void SetTrigger(std::string_view name);
     void SetBool(std::string_view name, bool value);
@@ -78,7 +82,9 @@ public:
 
     // The effect shown under that name now, or null.
     loom::GameObject* ShownEffect(std::string_view name) const;
-    bool HasEffectEntry(std::string_view name) const { return _local_particleSystems.contains(std::string(name)); }
+    bool HasEffectEntry(std::string_view name) const {
+        return _local_particleSystems.contains(std::string(name));
+    }
 
     void OnBeforeSpawned(AgentSpawnData&) override {}
     void OnLateBeforeSpawned(AgentSpawnData& spawnData) override;

@@ -58,13 +58,15 @@ float CharacterBehaviorUtilities::SquareDistanceBetweenPoints(loom::Vector3 a, l
     return dx * dx + dy * dy + dz * dz;
 }
 
-Agent* CharacterBehaviorUtilities::TryFindNearestAgent(const AgentList* agents, const FindAgentCondition* condition) {
+Agent* CharacterBehaviorUtilities::TryFindNearestAgent(const AgentList* agents,
+                                                       const FindAgentCondition* condition) {
     if (!agents) {
         Logger::LogError("CharacterBehaviorUtilities.TryFindNearestAgent: agents null! returning null...");
         return nullptr;
     }
     if (!condition) {
-        Logger::LogError("CharacterBehaviorUtilities.TryFindNearestAgent: findAgentCondition null! returning null...");
+        Logger::LogError(
+            "CharacterBehaviorUtilities.TryFindNearestAgent: findAgentCondition null! returning null...");
         return nullptr;
     }
     float best = std::numeric_limits<float>::infinity();
@@ -74,7 +76,8 @@ Agent* CharacterBehaviorUtilities::TryFindNearestAgent(const AgentList* agents, 
         if (!agent) continue;
         if (condition->IsAliveOnly && IsDead(agent)) continue;
         if (!condition->IsValidAgent(agent)) continue;
-        const float d = SquareDistanceBetweenPoints(condition->ReferencePosition, agent->transform()->position());
+        const float d =
+            SquareDistanceBetweenPoints(condition->ReferencePosition, agent->transform()->position());
         if (d < best) {
             best = d;
             nearest = agent;
@@ -101,17 +104,19 @@ bool CharacterBehaviorUtilities::WithinRadius(const FindAgentCondition& conditio
            condition.Radius * condition.Radius;
 }
 
-bool CharacterBehaviorUtilities::HaveAgentWithinRadius(const AgentList& agents, const FindAgentCondition& condition) {
+bool CharacterBehaviorUtilities::HaveAgentWithinRadius(const AgentList& agents,
+                                                       const FindAgentCondition& condition) {
     return WithinRadius(condition, TryFindNearestAgent(&agents, &condition));
 }
 
-bool CharacterBehaviorUtilities::HaveAgentWithinRadius(const AgentList& agents, const FindAgentCondition& condition,
-                                                       Agent*& nearest) {
+bool CharacterBehaviorUtilities::HaveAgentWithinRadius(const AgentList& agents,
+                                                       const FindAgentCondition& condition, Agent*& nearest) {
     nearest = TryFindNearestAgent(&agents, &condition);
     return WithinRadius(condition, nearest);
 }
 
-bool CharacterBehaviorUtilities::HaveAgentWithinRadius(const AgentList& agents, const FindAgentCondition& condition,
+bool CharacterBehaviorUtilities::HaveAgentWithinRadius(const AgentList& agents,
+                                                       const FindAgentCondition& condition,
                                                        loom::Vector3& position) {
     Agent* nearest = TryFindNearestAgent(&agents, &condition);
     const bool within = WithinRadius(condition, nearest);
@@ -119,14 +124,16 @@ bool CharacterBehaviorUtilities::HaveAgentWithinRadius(const AgentList& agents, 
     return within;
 }
 
-bool CharacterBehaviorUtilities::HaveAgentWithinRadius(const AgentList& agents, const FindAgentCondition& condition,
-                                                       Agent*& nearest, loom::Vector3& position) {
+bool CharacterBehaviorUtilities::HaveAgentWithinRadius(const AgentList& agents,
+                                                       const FindAgentCondition& condition, Agent*& nearest,
+                                                       loom::Vector3& position) {
     nearest = TryFindNearestAgent(&agents, &condition);
     position = nearest ? nearest->transform()->position() : loom::Vector3{0.0f, 0.0f, 0.0f};
     return WithinRadius(condition, nearest);
 }
 
-Agent* CharacterBehaviorUtilities::TryFindAgentWithBuffGuid(const loom::Guid& buffInstanceId, const AgentList& agents) {
+Agent* CharacterBehaviorUtilities::TryFindAgentWithBuffGuid(const loom::Guid& buffInstanceId,
+                                                            const AgentList& agents) {
     for (const auto& handle : agents) {
         Agent* agent = Searchable(handle);
         if (agent && agent->CharacterBuffController() &&
@@ -150,22 +157,25 @@ Agent* CharacterBehaviorUtilities::TryFindAgentWithBuffGuid(const loom::Guid& bu
 
 AgentList& CharacterBehaviorUtilities::GetTargetAgents(AgentList* sharedTargetAgents, bool isNone) {
     if (sharedTargetAgents && !isNone) return *sharedTargetAgents;
-    Logger::LogError(loom::Format(
-        "CharacterBehaviorUtilities.GetTargetAgents: sharedTargetAgents null/isNone! Returning empty list as fallback... "
-        "[DebugInfo] value != null: {0}, IsNone == false: {1}",
-        sharedTargetAgents != nullptr, !isNone));
+    Logger::LogError(
+        loom::Format("CharacterBehaviorUtilities.GetTargetAgents: sharedTargetAgents null/isNone! Returning "
+                     "empty list as fallback... "
+                     "[DebugInfo] value != null: {0}, IsNone == false: {1}",
+                     sharedTargetAgents != nullptr, !isNone));
     g_emptyFallback->clear();
     return g_emptyFallback.Get();
 }
 
-AgentList& CharacterBehaviorUtilities::GetTargetAgentsFromBehaviorTree(ICharacterBehavior* characterBehavior) {
+AgentList& CharacterBehaviorUtilities::GetTargetAgentsFromBehaviorTree(
+    ICharacterBehavior* characterBehavior) {
     AgentList* targets =
         characterBehavior ? characterBehavior->Server_TryGetAgentListVariable("TargetAgents") : nullptr;
     if (targets && !targets->empty()) return *targets;
     auto* component = dynamic_cast<loom::Component*>(characterBehavior);
-    Logger::LogError("CharacterBehaviorUtilities.GetTargetAgentsFromBehaviorTree: gameobject name " +
-                     (component && component->gameObject() ? component->gameObject()->name() : std::string()) +
-                     " sharedTargetAgents null/isNone! Returning AgentManager.PlayerSideAgentList as fallback...");
+    Logger::LogError(
+        "CharacterBehaviorUtilities.GetTargetAgentsFromBehaviorTree: gameobject name " +
+        (component && component->gameObject() ? component->gameObject()->name() : std::string()) +
+        " sharedTargetAgents null/isNone! Returning AgentManager.PlayerSideAgentList as fallback...");
     return AgentManager::PlayerSideAgentList();
 }
 

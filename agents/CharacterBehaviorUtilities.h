@@ -64,16 +64,20 @@ class CharacterBehaviorUtilities {
 public:
     static void UpdateAgentCachedPositions(std::map<Agent*, loom::Vector3>& cache, const AgentList& agents);
     static Agent* TryFindNearestAgent(const AgentList* agents, const FindAgentCondition* condition);
-    static loom::Transform* FindNearestAgentTransform(const AgentList& agents, const FindAgentCondition& condition);
-    static loom::Vector3 FindNearestAgentPosition(const AgentList& agents, const FindAgentCondition& condition);
+    static loom::Transform* FindNearestAgentTransform(const AgentList& agents,
+                                                      const FindAgentCondition& condition);
+    static loom::Vector3 FindNearestAgentPosition(const AgentList& agents,
+                                                  const FindAgentCondition& condition);
     static bool HaveAgentWithinRadius(const AgentList& agents, const FindAgentCondition& condition);
-    static bool HaveAgentWithinRadius(const AgentList& agents, const FindAgentCondition& condition, Agent*& nearest);
+    static bool HaveAgentWithinRadius(const AgentList& agents, const FindAgentCondition& condition,
+                                      Agent*& nearest);
     static bool HaveAgentWithinRadius(const AgentList& agents, const FindAgentCondition& condition,
                                       loom::Vector3& position);
-    static bool HaveAgentWithinRadius(const AgentList& agents, const FindAgentCondition& condition, Agent*& nearest,
-                                      loom::Vector3& position);
+    static bool HaveAgentWithinRadius(const AgentList& agents, const FindAgentCondition& condition,
+                                      Agent*& nearest, loom::Vector3& position);
     static Agent* TryFindAgentWithBuffGuid(const loom::Guid& buffInstanceId, const AgentList& agents);
-    static Agent* TryFindAgentWithBuffGuid(const loom::Guid& buffInstanceId, const std::vector<Agent*>& agents);
+    static Agent* TryFindAgentWithBuffGuid(const loom::Guid& buffInstanceId,
+                                           const std::vector<Agent*>& agents);
     static float SquareDistanceBetweenPoints(loom::Vector3 a, loom::Vector3 b);
     // The variable's list itself, or a new empty list after an error.
     static AgentList& GetTargetAgents(AgentList* sharedTargetAgents, bool isNone);

@@ -10,7 +10,8 @@ SpawnEnemyData& SpawnEnemyData::WithSpawnRange(float minRange, float maxRange) {
     _minSpawnRange = minRange;
     _maxSpawnRange = maxRange;
     if (minRange > maxRange) {
-        Logger::LogError(loom::Format("Min Range {0} > Max Range {1}! Setting max to min...", minRange, maxRange));
+        Logger::LogError(
+            loom::Format("Min Range {0} > Max Range {1}! Setting max to min...", minRange, maxRange));
         _maxSpawnRange = minRange;
     }
     return *this;

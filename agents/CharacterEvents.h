@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/hub/EventType.h"
 #include "agents/AgentManager.h"
+#include "core/hub/EventType.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
 

@@ -15,7 +15,9 @@
 
 namespace Quillmoor::Agents {
 
-void CharacterSpawner::OnSpawned() { _local_characterAgentsInGame = {}; }
+void CharacterSpawner::OnSpawned() {
+    _local_characterAgentsInGame = {};
+}
 
 CharacterAgent* CharacterSpawner::SpawnCharacter(const std::string& characterTemplate,
                                                  std::shared_ptr<AgentSpawnData> spawnData) {
@@ -28,16 +30,20 @@ CharacterAgent* CharacterSpawner::SpawnCharacter(const std::string& characterTem
         return nullptr;
     }
     if (!spawnData) {
-        Logger::LogError("CharacterSpawner.SpawnCharacter(): spawnData null! Creating spawn data with default values...");
+        Logger::LogError(
+            "CharacterSpawner.SpawnCharacter(): spawnData null! Creating spawn data with default values...");
         spawnData = std::make_shared<AgentSpawnData>();
     }
     try {
-        loom::net::NetworkObject* spawned = runner()->Spawn(
-            characterTemplate, spawnData->SpawnPosition, spawnData->SpawnRotation, spawnData->SpawnInputAuthority,
-            [spawnData](loom::net::NetworkRunner& r, loom::net::NetworkObject& object) {
-                if (auto* character = object.GetComponent<CharacterAgent>()) character->OnBeforeSpawned(*spawnData);
-                if (spawnData->OnBeforeSpawnedDelegate) spawnData->OnBeforeSpawnedDelegate(r, object);
-            });
+        loom::net::NetworkObject* spawned =
+            runner()->Spawn(characterTemplate, spawnData->SpawnPosition, spawnData->SpawnRotation,
+                            spawnData->SpawnInputAuthority,
+                            [spawnData](loom::net::NetworkRunner& r, loom::net::NetworkObject& object) {
+                                if (auto* character = object.GetComponent<CharacterAgent>())
+                                    character->OnBeforeSpawned(*spawnData);
+                                if (spawnData->OnBeforeSpawnedDelegate)
+                                    spawnData->OnBeforeSpawnedDelegate(r, object);
+                            });
         CharacterAgent* character = spawned ? spawned->GetComponent<CharacterAgent>() : nullptr;
         if (character && HasStateAuthority()) {
             if (auto* hub = MessageHubSingleton::Instance()) {
@@ -58,8 +64,8 @@ void CharacterSpawner::Local_TryAddToCharactersInGame(CharacterAgent* character)
     if (!character) return;
     if (std::find(_local_characterAgentsInGame.begin(), _local_characterAgentsInGame.end(), character) !=
         _local_characterAgentsInGame.end()) {
-        Logger::LogError("TryAdd: CharacterSpawner already contains character " + character->gameObject()->name() +
-                         "! Not adding...");
+        Logger::LogError("TryAdd: CharacterSpawner already contains character " +
+                         character->gameObject()->name() + "! Not adding...");
         return;
     }
     _local_characterAgentsInGame.push_back(character);
@@ -69,8 +75,8 @@ void CharacterSpawner::Local_TryRemoveFromCharactersInGame(CharacterAgent* chara
     if (!character) return;
     auto it = std::find(_local_characterAgentsInGame.begin(), _local_characterAgentsInGame.end(), character);
     if (it == _local_characterAgentsInGame.end()) {
-        Logger::LogError("TryRemove: CharacterSpawner does not contain character " + character->gameObject()->name() +
-                         "! Not removing...");
+        Logger::LogError("TryRemove: CharacterSpawner does not contain character " +
+                         character->gameObject()->name() + "! Not removing...");
         return;
     }
     _local_characterAgentsInGame.erase(it);

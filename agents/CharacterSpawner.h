@@ -29,11 +29,14 @@ public:
 
     // State authority only. Spawns the character template (a networked
     // template's name) with the request; none on failure, after an error.
-    CharacterAgent* SpawnCharacter(const std::string& characterTemplate, std::shared_ptr<AgentSpawnData> spawnData);
+    CharacterAgent* SpawnCharacter(const std::string& characterTemplate,
+                                   std::shared_ptr<AgentSpawnData> spawnData);
 
     void Local_TryAddToCharactersInGame(CharacterAgent* character);
     void Local_TryRemoveFromCharactersInGame(CharacterAgent* character);
-    const std::vector<CharacterAgent*>& Local_GetAllCharacterAgents() const { return _local_characterAgentsInGame; }
+    const std::vector<CharacterAgent*>& Local_GetAllCharacterAgents() const {
+        return _local_characterAgentsInGame;
+    }
 
     void Network_DespawnAllCharacters();
     void Network_DespawnAllEnemies();

@@ -24,8 +24,8 @@ template <class Key>
 loom::net::NetworkObject* SpawnOne(loom::net::NetworkRunner& runner, const Key& key, loom::Vector3 position,
                                    const PreSpawnInfo& preSpawnInfo, bool offsetYPosition) {
     const loom::Vector3 at = DEPRECATED_EnemyGenerator::OffsetSpawnPosition(position, offsetYPosition);
-    loom::net::NetworkObject* spawned = runner.Spawn(key, at, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
-                                                     PreSpawn(preSpawnInfo));
+    loom::net::NetworkObject* spawned = runner.Spawn(key, at, loom::Quaternion::identity(),
+                                                     loom::net::PlayerRef::None(), PreSpawn(preSpawnInfo));
     DEPRECATED_EnemyGenerator::Server_InitSpawnedEnemy(spawned);
     return spawned;
 }
@@ -48,36 +48,32 @@ loom::Task<void> DEPRECATED_EnemyGenerator::SpawnEnemyAsync(SpawnEnemyParameters
     }
 }
 
-loom::net::NetworkObject* DEPRECATED_EnemyGenerator::Server_SpawnSingleEnemy(loom::net::NetworkRunner& runner,
-                                                                             const NetworkTemplateRef& networkTemplate,
-                                                                             loom::Vector3 position,
-                                                                             const PreSpawnInfo& preSpawnInfo,
-                                                                             bool offsetYPosition) {
+loom::net::NetworkObject* DEPRECATED_EnemyGenerator::Server_SpawnSingleEnemy(
+    loom::net::NetworkRunner& runner, const NetworkTemplateRef& networkTemplate, loom::Vector3 position,
+    const PreSpawnInfo& preSpawnInfo, bool offsetYPosition) {
     return SpawnOne(runner, networkTemplate.name, position, preSpawnInfo, offsetYPosition);
 }
 
-loom::net::NetworkObject* DEPRECATED_EnemyGenerator::Server_SpawnSingleEnemy(loom::net::NetworkRunner& runner,
-                                                                             loom::net::NetworkTemplateId templateId,
-                                                                             loom::Vector3 position,
-                                                                             const PreSpawnInfo& preSpawnInfo,
-                                                                             bool offsetYPosition) {
+loom::net::NetworkObject* DEPRECATED_EnemyGenerator::Server_SpawnSingleEnemy(
+    loom::net::NetworkRunner& runner, loom::net::NetworkTemplateId templateId, loom::Vector3 position,
+    const PreSpawnInfo& preSpawnInfo, bool offsetYPosition) {
     return SpawnOne(runner, templateId, position, preSpawnInfo, offsetYPosition);
 }
 
-loom::net::NetworkObject* DEPRECATED_EnemyGenerator::Server_SpawnSingleEnemy(loom::net::NetworkRunner& runner,
-                                                                             const loom::TemplateRef& sceneTemplate,
-                                                                             loom::Vector3 position,
-                                                                             const PreSpawnInfo& preSpawnInfo,
-                                                                             bool offsetYPosition) {
+loom::net::NetworkObject* DEPRECATED_EnemyGenerator::Server_SpawnSingleEnemy(
+    loom::net::NetworkRunner& runner, const loom::TemplateRef& sceneTemplate, loom::Vector3 position,
+    const PreSpawnInfo& preSpawnInfo, bool offsetYPosition) {
     return SpawnOne(runner, sceneTemplate.key, position, preSpawnInfo, offsetYPosition);
 }
 
-loom::Vector3 DEPRECATED_EnemyGenerator::OffsetSpawnPosition(loom::Vector3 tileWorldPosition, bool offsetYPosition) {
+loom::Vector3 DEPRECATED_EnemyGenerator::OffsetSpawnPosition(loom::Vector3 tileWorldPosition,
+                                                             bool offsetYPosition) {
     if (tileWorldPosition.z < 2.0f) {
-        Logger::LogError(loom::Format(
-            "EnemyGenerator.OffsetSpawnPosition(): Warning! tileWorldPosition ({0}, {1}, {2}) Z < 2! Continuing "
-            "execution anyways... [Debug Info] offsetYPosition: {3}",
-            tileWorldPosition.x, tileWorldPosition.y, tileWorldPosition.z, offsetYPosition));
+        Logger::LogError(
+            loom::Format("EnemyGenerator.OffsetSpawnPosition(): Warning! tileWorldPosition ({0}, {1}, {2}) Z "
+                         "< 2! Continuing "
+                         "execution anyways... [Debug Info] offsetYPosition: {3}",
+                         tileWorldPosition.x, tileWorldPosition.y, tileWorldPosition.z, offsetYPosition));
     }
     if (!offsetYPosition) return tileWorldPosition;
     return {tileWorldPosition.x, tileWorldPosition.y - 0.25f, tileWorldPosition.z};

@@ -30,12 +30,18 @@ public:
     struct SpawnEnemyParameters {
         SpawnEnemyParameters(NetworkTemplateRef networkTemplate, loom::Vector3 position,
                              PreSpawnInfo preSpawnInfo, bool offsetY, std::any placedObjectData = {})
-            : enemyObject(std::move(networkTemplate)), spawnPosition(position), preSpawnInfo(std::move(preSpawnInfo)),
-              offsetYPosition(offsetY), placedObjectData(std::move(placedObjectData)) {}
+            : enemyObject(std::move(networkTemplate)),
+              spawnPosition(position),
+              preSpawnInfo(std::move(preSpawnInfo)),
+              offsetYPosition(offsetY),
+              placedObjectData(std::move(placedObjectData)) {}
         SpawnEnemyParameters(loom::TemplateRef sceneTemplate, loom::Vector3 position,
                              PreSpawnInfo preSpawnInfo, bool offsetY, std::any placedObjectData = {})
-            : enemyObject(std::move(sceneTemplate)), spawnPosition(position), preSpawnInfo(std::move(preSpawnInfo)),
-              offsetYPosition(offsetY), placedObjectData(std::move(placedObjectData)) {}
+            : enemyObject(std::move(sceneTemplate)),
+              spawnPosition(position),
+              preSpawnInfo(std::move(preSpawnInfo)),
+              offsetYPosition(offsetY),
+              placedObjectData(std::move(placedObjectData)) {}
         SpawnEnemyParameters() = default;
 
         // A NetworkTemplateRef, a loom::net::NetworkTemplateId or a

@@ -8,20 +8,28 @@ namespace Quillmoor::Agents {
 
 const char* ToString(ERelationship relationship) {
     switch (relationship) {
-        case ERelationship::Friendly: return "Friendly";
-        case ERelationship::Hostile: return "Hostile";
-        case ERelationship::Neutral: return "Neutral";
+        case ERelationship::Friendly:
+            return "Friendly";
+        case ERelationship::Hostile:
+            return "Hostile";
+        case ERelationship::Neutral:
+            return "Neutral";
     }
     return "Unknown";
 }
 
 const char* ToString(EDesignTimeFaction faction) {
     switch (faction) {
-        case EDesignTimeFaction::Player: return "Player";
-        case EDesignTimeFaction::Enemy: return "Enemy";
-        case EDesignTimeFaction::Obstacle: return "Obstacle";
-        case EDesignTimeFaction::FriendlyNPCs: return "FriendlyNPCs";
-        case EDesignTimeFaction::FriendlyGhost: return "FriendlyGhost";
+        case EDesignTimeFaction::Player:
+            return "Player";
+        case EDesignTimeFaction::Enemy:
+            return "Enemy";
+        case EDesignTimeFaction::Obstacle:
+            return "Obstacle";
+        case EDesignTimeFaction::FriendlyNPCs:
+            return "FriendlyNPCs";
+        case EDesignTimeFaction::FriendlyGhost:
+            return "FriendlyGhost";
     }
     return "Unknown";
 }
@@ -36,7 +44,8 @@ void FactionManager::OnEarlyInitialize() {
     _runtimeFactions.clear();
 }
 
-Faction* FactionManager::RegisterFaction(const std::string& factionName, ERelationship defaultInternalRelationship,
+Faction* FactionManager::RegisterFaction(const std::string& factionName,
+                                         ERelationship defaultInternalRelationship,
                                          ERelationship defaultExternalRelationship) {
     _runtimefactions.push_back(std::make_unique<Faction>(factionName));
     Faction* faction = _runtimefactions.back().get();
@@ -51,7 +60,8 @@ Faction* FactionManager::RegisterFaction(const std::string& factionName, ERelati
             if (from < n - 1 && to < n - 1) {
                 matrix[from * n + to] = _runtimeFactionRelationships[from * (n - 1) + to];
             } else {
-                matrix[from * n + to] = from == to ? defaultInternalRelationship : defaultExternalRelationship;
+                matrix[from * n + to] =
+                    from == to ? defaultInternalRelationship : defaultExternalRelationship;
             }
         }
     }
@@ -63,8 +73,8 @@ void FactionManager::RegisterAllDesignTimeFactions() {
     if (_designTimeFactions.empty()) Logger::LogWarning("The property of type List<FactionSO> is null!");
     for (const FactionSO* so : _designTimeFactions) {
         if (!so) continue;
-        _runtimeFactions[so->DesignTimeFaction()] =
-            RegisterFaction(so->FactionName(), so->DefaultInternalRelationship, so->DefaultExternalRelationship);
+        _runtimeFactions[so->DesignTimeFaction()] = RegisterFaction(
+            so->FactionName(), so->DefaultInternalRelationship, so->DefaultExternalRelationship);
     }
     for (const FactionSO* so : _designTimeFactions) {
         if (!so) continue;
@@ -80,7 +90,8 @@ Faction* FactionManager::GetFaction(EDesignTimeFaction designTimeFaction) const 
     auto it = _runtimeFactions.find(designTimeFaction);
     if (it == _runtimeFactions.end()) {
         Logger::LogError(loom::Format(
-            "FactionManager.GetFaction: Design time faction '{0}' not registered! Returning null...", designTimeFaction));
+            "FactionManager.GetFaction: Design time faction '{0}' not registered! Returning null...",
+            designTimeFaction));
         return nullptr;
     }
     return it->second;
@@ -90,7 +101,8 @@ Faction* FactionManager::GetFaction(std::string_view factionName) const {
     for (const auto& faction : _runtimefactions) {
         if (faction->FactionName() == factionName) return faction.get();
     }
-    Logger::LogError("FactionManager.GetFaction: Faction '" + std::string(factionName) + "' not registered! Returning null...");
+    Logger::LogError("FactionManager.GetFaction: Faction '" + std::string(factionName) +
+                     "' not registered! Returning null...");
     return nullptr;
 }
 
@@ -136,12 +148,14 @@ ERelationship FactionManager::GetRelationship(Faction* from, Faction* to) const 
         Logger::LogError("FactionManager.GetRelationship: faction not registered! Returning Neutral...");
         return ERelationship::Neutral;
     }
-    return _runtimeFactionRelationships[static_cast<size_t>(f) * _runtimefactions.size() + static_cast<size_t>(t)];
+    return _runtimeFactionRelationships[static_cast<size_t>(f) * _runtimefactions.size() +
+                                        static_cast<size_t>(t)];
 }
 
 Faction* FactionMember::GetFaction() {
     if (m_faction) return m_faction;
-    if (FactionManager* manager = FactionManager::Instance()) m_faction = manager->GetFaction(_designTimeFaction);
+    if (FactionManager* manager = FactionManager::Instance())
+        m_faction = manager->GetFaction(_designTimeFaction);
     return m_faction;
 }
 
@@ -187,7 +201,9 @@ const ShippedTable& Table() {
 
 }  // namespace
 
-const std::vector<const FactionSO*>& ShippedDesignTimeFactions() { return Table().list; }
+const std::vector<const FactionSO*>& ShippedDesignTimeFactions() {
+    return Table().list;
+}
 
 const FactionSO* ShippedFaction(EDesignTimeFaction faction) {
     auto it = Table().assets.find(faction);

@@ -19,7 +19,13 @@ namespace Quillmoor::Agents {
 enum class ERelationship : int32_t { Friendly = 0, Hostile = 1, Neutral = 2 };
 const char* ToString(ERelationship relationship);
 
-enum class EDesignTimeFaction : int32_t { Player = 0, Enemy = 1, Obstacle = 2, FriendlyNPCs = 3, FriendlyGhost = 4 };
+enum class EDesignTimeFaction : int32_t {
+    Player = 0,
+    Enemy = 1,
+    Obstacle = 2,
+    FriendlyNPCs = 3,
+    FriendlyGhost = 4
+};
 const char* ToString(EDesignTimeFaction faction);
 
 class FactionSO;
@@ -34,7 +40,9 @@ class FactionSO {
 public:
     FactionSO() = default;
     FactionSO(EDesignTimeFaction faction, ERelationship internal, ERelationship external)
-        : DefaultInternalRelationship(internal), DefaultExternalRelationship(external), _designTimeFactionName(faction) {}
+        : DefaultInternalRelationship(internal),
+          DefaultExternalRelationship(external),
+          _designTimeFactionName(faction) {}
 
     EDesignTimeFaction DesignTimeFaction() const { return _designTimeFactionName; }
     std::string FactionName() const { return ToString(_designTimeFactionName); }
@@ -68,7 +76,9 @@ public:
     static FactionManager* Instance();
 
     // The design's factions, registered in this order when the host starts.
-    void SetDesignTimeFactions(std::vector<const FactionSO*> factions) { _designTimeFactions = std::move(factions); }
+    void SetDesignTimeFactions(std::vector<const FactionSO*> factions) {
+        _designTimeFactions = std::move(factions);
+    }
     const std::vector<const FactionSO*>& DesignTimeFactions() const { return _designTimeFactions; }
 
     Faction* RegisterFaction(const std::string& factionName, ERelationship defaultInternalRelationship,

@@ -65,13 +65,17 @@ public:
     const Callback& Network_OnAgentDead() const override { return _networkOnAgentDead; }
     void SetNetwork_OnAgentDead(Callback callback) override { _networkOnAgentDead = std::move(callback); }
     const Callback& Network_OnAgentRevived() const override { return _networkOnAgentRevived; }
-    void SetNetwork_OnAgentRevived(Callback callback) override { _networkOnAgentRevived = std::move(callback); }
+    void SetNetwork_OnAgentRevived(Callback callback) override {
+        _networkOnAgentRevived = std::move(callback);
+    }
     const Callback& Local_OnAgentDead() const override { return _localOnAgentDead; }
     void SetLocal_OnAgentDead(Callback callback) override { _localOnAgentDead = std::move(callback); }
     const Callback& Local_OnAgentRevived() const override { return _localOnAgentRevived; }
     void SetLocal_OnAgentRevived(Callback callback) override { _localOnAgentRevived = std::move(callback); }
     const HPChangedCallback& Local_OnAgentHPChanged() const override { return _localOnAgentHPChanged; }
-    void SetLocal_OnAgentHPChanged(HPChangedCallback callback) override { _localOnAgentHPChanged = std::move(callback); }
+    void SetLocal_OnAgentHPChanged(HPChangedCallback callback) override {
+        _localOnAgentHPChanged = std::move(callback);
+    }
 
 private:
     AgentCallback _serverOnAgentDead;

@@ -31,15 +31,20 @@ loom::net::NetworkObject* NetworkGlobal::NetworkObject() {
     return instance ? instance->object() : nullptr;
 }
 
-void NetworkGlobal::SetProjectileSpawners(Agents::IProjectileSpawner* enemy, Agents::IProjectileSpawner* player,
+void NetworkGlobal::SetProjectileSpawners(Agents::IProjectileSpawner* enemy,
+                                          Agents::IProjectileSpawner* player,
                                           Agents::IProjectileSpawner* friendlyGhost) {
     _enemyFactionProjectileSpawnerReference = {ComponentOf(enemy), enemy};
     _playerFactionProjectileSpawnerReference = {ComponentOf(player), player};
     _friendlyGhostFactionProjectileSpawnerReference = {ComponentOf(friendlyGhost), friendlyGhost};
 }
 
-void NetworkGlobal::SetCharacterSpawner(Agents::CharacterSpawner* spawner) { _characterSpawnerReference = spawner; }
-void NetworkGlobal::SetBehaviorManager(loom::bt::BehaviorManager* manager) { _behaviorManager = manager; }
+void NetworkGlobal::SetCharacterSpawner(Agents::CharacterSpawner* spawner) {
+    _characterSpawnerReference = spawner;
+}
+void NetworkGlobal::SetBehaviorManager(loom::bt::BehaviorManager* manager) {
+    _behaviorManager = manager;
+}
 
 NetworkGlobal::SpawnerEntry NetworkGlobal::Publish(Agents::IProjectileSpawner* spawner) {
     if (!spawner) return {};
@@ -52,7 +57,8 @@ void NetworkGlobal::Append(INetworkGlobalService* service) {
     if (!service) return;
     auto& services = _globalServices.Get();
     // A service both referenced and found on the object is ticked once.
-    if (std::any_of(services.begin(), services.end(), [service](const ServiceEntry& e) { return e.service == service; })) {
+    if (std::any_of(services.begin(), services.end(),
+                    [service](const ServiceEntry& e) { return e.service == service; })) {
         return;
     }
     services.push_back({ComponentOf(service), service});

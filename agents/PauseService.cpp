@@ -24,7 +24,9 @@ void PauseService::SingleplayerGameScenePause(bool isPause) {
     PublishLocalPauseEvent(isPause);
 }
 
-void PauseService::FreezeLocalTimeScale(bool isFreeze) { loom::Time::SetTimeScale(isFreeze ? 0.0f : 1.0f); }
+void PauseService::FreezeLocalTimeScale(bool isFreeze) {
+    loom::Time::SetTimeScale(isFreeze ? 0.0f : 1.0f);
+}
 
 void PauseService::PublishLocalPauseEvent(bool isPause) {
     if (auto* hub = MessageHubSingleton::Instance()) {

@@ -5,179 +5,176 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
-#include "combat/buffs/Effects.h"
-#include "analytics/AnalyticsManager.h"
-#include "analytics/FPSLoggerManager.h"
-#include "analytics/AnalyticsProviders.h"
 #include "agents/AgentManager.h"
-#include "home/appearance/PlayerMirelData.h"
 #include "agents/AgentTemplates.h"
+#include "agents/Factions.h"
 #include "agents/player/InputActionBased.h"
 #include "agents/player/InputActionManager.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerInputAction.h"
+#include "agents/player/PlayerManager.h"
 #include "agents/revive/AgentReviveControllers.h"
-#include "inventory/HudItemLinks.h"
-#include "inventory/InventoryManager.h"
-#include "inventory/PlayerItemLinks.h"
-#include "inventory/RoundItemLedger.h"
-#include "shop/ads/AdsRewardsManager.h"
-#include "campaigns/bosses/BossBattleManager.h"
-#include "campaigns/chapters/CampaignUtilities.h"
-#include "campaigns/curse/CurseRoom.h"
-#include "campaigns/portals/MissionExits.h"
-#include "campaigns/portals/MapEntryArrival.h"
-#include "campaigns/roguelike/RoguelikeActions.h"
-#include "campaigns/roguelike/RoguelikeManager.h"
-#include "campaigns/roguelike/RoguelikePlayerState.h"
-#include "campaigns/roguelike/RoguelikeWeaponState.h"
-#include "enemies/content/EnemyContent.h"
-#include "enemies/npcs/NetNPCManager.h"
-#include "enemies/npcs/NpcDialogue.h"
-#include "core/data/DataManager.h"
-#include "core/ui/UIToggleMediator.h"
-#include "platform/input/InputActionAsset.h"
-#include "platform/input/InputActionMap.h"
-#include "agents/Factions.h"
-#include "combat/hits/CollectHits.h"
-#include "combat/hits/HitReceivers.h"
+#include "analytics/AnalyticsManager.h"
+#include "analytics/AnalyticsProviders.h"
+#include "analytics/FPSLoggerManager.h"
 #include "backend/client/API.h"
 #include "backend/facade/APICharacter.h"
 #include "backend/facade/PopupText.h"
 #include "backend/links/Neighbours.h"
 #include "backend/player/UserRuntimeData.h"
+#include "campaigns/bosses/BossBattleManager.h"
+#include "campaigns/chapters/CampaignUtilities.h"
+#include "campaigns/curse/CurseRoom.h"
+#include "campaigns/portals/MapEntryArrival.h"
+#include "campaigns/portals/MissionExits.h"
+#include "campaigns/roguelike/RoguelikeActions.h"
+#include "campaigns/roguelike/RoguelikeManager.h"
+#include "campaigns/roguelike/RoguelikePlayerState.h"
+#include "campaigns/roguelike/RoguelikeWeaponState.h"
+#include "campaigns/zones/ZoneProgress.h"
+#include "combat/buffs/Effects.h"
+#include "combat/hits/CollectHits.h"
+#include "combat/hits/HitReceivers.h"
 #include "core/content/AddressablesManager.h"
+#include "core/content/AnalyticsLog.h"
+#include "core/data/AgentDataManager.h"
+#include "core/data/DataManager.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/localization/LocalizationData.h"
+#include "core/localization/LocalizationManager.h"
+#include "core/services/Global.h"
+#include "core/services/Logger.h"
+#include "core/services/VideoService.h"
 #include "core/settings/ApplicationSettings.h"
+#include "core/ui/LoadingViewLogic.h"
+#include "core/ui/PackageManager.h"
+#include "core/ui/UIService.h"
+#include "core/ui/UIToggleMediator.h"
+#include "core/util/CoroutineHelper.h"
+#include "core/wiring/RequiredLink.h"
+#include "enemies/content/EnemyContent.h"
+#include "enemies/npcs/NetNPCManager.h"
+#include "enemies/npcs/NpcDialogue.h"
 #include "home/appearance/CatModels.h"
 #include "home/appearance/IsoCatDisplay.h"
 #include "home/appearance/Local_AgentWeaponController.h"
 #include "home/appearance/PlayerFairyGUICatSpawner.h"
-#include "home/scene/HomeScene.h"
-#include "social/hub/SocialHubScene.h"
-#include "home/scene/HomeSpaceManager.h"
-#include "missions/DialogueBridges.h"
-#include "platform/dialogue/DialogueManager.h"
+#include "home/appearance/PlayerMirelData.h"
 #include "home/scene/CharacterPanel.h"
+#include "home/scene/HomeScene.h"
+#include "home/scene/HomeSpaceManager.h"
 #include "home/scene/MissionSelectionPanel.h"
-#include "ui/home/HomeProfilePanels.h"
-#include "ui/home/HomeRewardPanels.h"
-#include "ui/home/HomeQuestTracker.h"
-#include "ui/home/HomeSpaceScreen.h"
-#include "ui/home/SableBeansScreen.h"
-#include "ui/home/preview/AppearancePreviews.h"
 #include "home/stations/HomeStations.h"
+#include "inventory/HudItemLinks.h"
+#include "inventory/InventoryManager.h"
+#include "inventory/PlayerItemLinks.h"
+#include "inventory/RoundItemLedger.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/definitions/WaveSO.h"
+#include "missions/DialogueBridges.h"
+#include "missions/EscortObjective.h"
+#include "missions/MissionManager.h"
+#include "missions/MissionRoundPlacement.h"
+#include "missions/QuestBuildSteps.h"
+#include "missions/RoundSteps.h"
+#include "missions/SetupSteps.h"
+#include "missions/WaveEvents.h"
 #include "net/GameHandler.h"
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
 #include "net/PlayerVerification.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
+#include "net/context/GameContext.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingScene.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingScreens.h"
+#include "onboarding/startup/LoginManager.h"
 #include "onboarding/startup/Onboarding.h"
 #include "onboarding/tutorial/TutorialLoadout.h"
 #include "onboarding/tutorial/TutorialManager.h"
 #include "onboarding/tutorial/TutorialMapPlacement.h"
-#include "platform/http/HttpClient.h"
-#include "ui/hud/Joystick.h"
-#include "onboarding/startup/LoginManager.h"
-#include "ui/enquiry/EnquiryForm.h"
-#include "ui/hud/PopupScreens.h"
-#include "core/services/VideoService.h"
-#include "platform/engine/EngineLocal.h"
-#include "ui/onboarding/OnboardingScreens.h"
-#include "ui/onboarding/TutorialRewardClaimViewLogic.h"
-#include "ui/loading/LoadingScreens.h"
-#include "ui/settings/SettingsScreen.h"
-#include "ui/shop/AchievementViewLogic.h"
-#include "ui/shop/GachaStationViewLogic.h"
-#include "ui/shop/ShopViewLogic.h"
-#include "ui/loadout/EquipWeaponPanelViewLogic.h"
-#include "ui/inventory/InventoryToolbar.h"
-#include "ui/dialog/DialogPanel.h"
-#include "ui/home/HomeChatBox.h"
-#include "ui/home/HomeFriendPanels.h"
-#include "ui/home/HomeSpaceWidgets.h"
-#include "ui/missions/QuickMatchPanel.h"
-#include "shop/store/IAPManager.h"
-#include "platform/content/Resources.h"
-#include "ui/social/MailBoxViewLogic.h"
-#include "ui/social/NewsScreen.h"
-#include "ui/social/ScreenFriendPanels.h"
-#include "shop/ads/GoogleMobileAdsManager.h"
-#include "core/content/AnalyticsLog.h"
-#include "core/hub/MessageHubSingleton.h"
-#include "core/localization/LocalizationData.h"
-#include "core/localization/LocalizationManager.h"
-#include "core/services/Global.h"
-#include "core/services/Logger.h"
-#include "core/ui/LoadingViewLogic.h"
-#include "core/ui/PackageManager.h"
-#include "core/ui/UIService.h"
-#include "core/data/AgentDataManager.h"
-#include "core/util/CoroutineHelper.h"
 #include "platform/animation/AnimationComponents.h"
 #include "platform/bt/BehaviorComponents.h"
+#include "platform/content/Resources.h"
+#include "platform/dialogue/DialogueManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
+#include "platform/http/HttpClient.h"
+#include "platform/input/InputActionAsset.h"
+#include "platform/input/InputActionMap.h"
 #include "platform/localization/LocalizationSettings.h"
-#include "platform/net/udp/UdpNetwork.h"
 #include "platform/net/NetComponents.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
+#include "platform/net/udp/UdpNetwork.h"
 #include "platform/pathfinding/PathfindingComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/tilemap/TilemapComponents.h"
 #include "platform/ui/UIPackage.h"
+#include "shop/ads/AdsRewardsManager.h"
+#include "shop/ads/GoogleMobileAdsManager.h"
+#include "shop/store/IAPManager.h"
 #include "social/chat/ChatManager.h"
 #include "social/friends/FriendListLogic.h"
-#include "weapons/controller/PlayerWeapons.h"
-#include "weapons/skills/AgentSkillController.h"
-#include "weapons/telegraph/AimTelegraph.h"
-#include "missions/DialogueBridges.h"
-#include "campaigns/zones/ZoneProgress.h"
-#include "net/context/GameContext.h"
-#include "platform/net/NetworkObject.h"
-#include "platform/net/NetworkRunner.h"
-#include "missions/EscortObjective.h"
-#include "missions/MissionRoundPlacement.h"
-#include "missions/RoundSteps.h"
-#include "missions/MissionManager.h"
-#include "missions/QuestBuildSteps.h"
-#include "missions/SetupSteps.h"
-#include "missions/WaveEvents.h"
-#include "ui/hud/HudServices.h"
+#include "social/hub/SocialHubScene.h"
+#include "ui/dialog/DialogPanel.h"
 #include "ui/effects/PresentationContent.h"
 #include "ui/emotes/EmoteWheel.h"
-#include "ui/hudwidgets/InRoundHud.h"
-#include "ui/popups/OverlayPopups.h"
+#include "ui/enquiry/EnquiryForm.h"
+#include "ui/home/HomeChatBox.h"
+#include "ui/home/HomeFriendPanels.h"
+#include "ui/home/HomeProfilePanels.h"
+#include "ui/home/HomeQuestTracker.h"
+#include "ui/home/HomeRewardPanels.h"
+#include "ui/home/HomeSpaceScreen.h"
+#include "ui/home/HomeSpaceWidgets.h"
+#include "ui/home/SableBeansScreen.h"
+#include "ui/home/preview/AppearancePreviews.h"
+#include "ui/hud/HudServices.h"
+#include "ui/hud/Joystick.h"
+#include "ui/hud/PopupScreens.h"
 #include "ui/hud/QuestTracker.h"
-#include "ui/particles/ParticleManager.h"
+#include "ui/hudwidgets/InRoundHud.h"
+#include "ui/inventory/InventoryToolbar.h"
+#include "ui/loading/LoadingScreens.h"
+#include "ui/loadout/EquipWeaponPanelViewLogic.h"
 #include "ui/loadout/ItemTooltipLink.h"
 #include "ui/missions/MissionScreenServices.h"
+#include "ui/missions/QuickMatchPanel.h"
 #include "ui/missions/ResultPanel.h"
-#include "agents/player/PlayerManager.h"
+#include "ui/onboarding/OnboardingScreens.h"
+#include "ui/onboarding/TutorialRewardClaimViewLogic.h"
+#include "ui/particles/ParticleManager.h"
+#include "ui/popups/OverlayPopups.h"
+#include "ui/settings/SettingsScreen.h"
+#include "ui/shop/AchievementViewLogic.h"
+#include "ui/shop/GachaStationViewLogic.h"
+#include "ui/shop/ShopViewLogic.h"
+#include "ui/social/MailBoxViewLogic.h"
+#include "ui/social/NewsScreen.h"
+#include "ui/social/ScreenFriendPanels.h"
+#include "weapons/controller/PlayerWeapons.h"
 #include "weapons/data/AgentDataLoading.h"
 #include "weapons/data/BaseWeaponSO.h"
+#include "weapons/skills/AgentSkillController.h"
 #include "weapons/stats/RuntimeLevelService.h"
-#include "core/wiring/RequiredLink.h"
-#include "maps/definitions/MapDataLinks.h"
-#include "missions/RoundSteps.h"
+#include "weapons/telegraph/AimTelegraph.h"
 
 namespace Quillmoor::App {
 
@@ -202,7 +199,8 @@ std::optional<loom::Vector3> TestCharacterPosition() {
     auto [p, ec] = std::from_chars(text, end, x);
     if (ec == std::errc() && p < end && *p == ',') {
         auto [q, ec2] = std::from_chars(p + 1, end, y);
-        if (ec2 == std::errc() && q == end && std::isfinite(x) && std::isfinite(y)) return loom::Vector3{x, y, 2.0f};
+        if (ec2 == std::errc() && q == end && std::isfinite(x) && std::isfinite(y))
+            return loom::Vector3{x, y, 2.0f};
     }
     loom::Log::Error(std::string("Quillmoor: QUILLMOOR_TEST_CHARACTER_AT '") + text +
                      "' is not a position such as 1.5,-2; no test character is placed");
@@ -296,7 +294,8 @@ void RegisterScenes() {
             PlaceGameplayCamera(scene, kHomeSceneColor, kWalkingSceneViewSize);
     });
     engine->scenes().RegisterScene(Home::Preview::kCatsPreviewScene, Home::Preview::BuildCatsPreviewScene);
-    engine->scenes().RegisterScene(Home::Preview::kSableBeanPreviewScene, Home::Preview::BuildSableBeanPreviewScene);
+    engine->scenes().RegisterScene(Home::Preview::kSableBeanPreviewScene,
+                                   Home::Preview::BuildSableBeanPreviewScene);
     Agents::RegisterAgentTemplates();
     RegisterPresentationComponents();
     RegisterMissionSelectionPlanetTemplate();
@@ -490,15 +489,17 @@ void InstallPlayerLinks() {
         return Campaigns::ChapterHero(questId);
     };
     // The result panels' loot rows show the item's tooltip while touched.
-    MissionScreenServices::Current().attachItemTooltip = [](loom::ui::UIObject* button, const std::string& itemID) {
+    MissionScreenServices::Current().attachItemTooltip = [](loom::ui::UIObject* button,
+                                                            const std::string& itemID) {
         auto* data = DataManager::Instance();
-        Loadout::AttachItemTooltip(button, data ? data->FindItemByID(itemID, ItemReferenceType::ANY) : nullptr,
+        Loadout::AttachItemTooltip(button,
+                                   data ? data->FindItemByID(itemID, ItemReferenceType::ANY) : nullptr,
                                    EViewLogicID::ResultPanel);
     };
     // The result panel's cat: the spawned screen cat, smaller, dressed as the
     // hero with the weapon, then shown facing the viewer with the weapon's pose.
-    MissionScreenServices::Current().dressCat = [](loom::GameObject* cat, const CatCharacterSO* hero, int32_t weaponID,
-                                                   std::function<void()> onCatDisplaySet) {
+    MissionScreenServices::Current().dressCat = [](loom::GameObject* cat, const CatCharacterSO* hero,
+                                                   int32_t weaponID, std::function<void()> onCatDisplaySet) {
         if (!cat) return loom::RoutineHandle{};
         cat->transform()->SetLocalScale(loom::Vector3(0.7f, 0.7f, 0.7f));
         std::optional<uint16_t> weapon;
@@ -531,7 +532,8 @@ void InstallPlayerLinks() {
     Inventory::InstallRoundItemLedger();
     // A room going into another round or map also forgets which characters
     // followed the players.
-    Agents::RoomResetExtension = [ledgerReset = Agents::RoomResetExtension](loom::net::NetworkRunner& runner) {
+    Agents::RoomResetExtension = [ledgerReset =
+                                      Agents::RoomResetExtension](loom::net::NetworkRunner& runner) {
         if (ledgerReset) ledgerReset(runner);
         Enemies::NetNPCManager::Reset();
     };
@@ -540,12 +542,15 @@ void InstallPlayerLinks() {
     Inventory::InstallHudItemLinks();
     // The round's quest takes its share of collected items; the first map's
     // tutorial empties the toolbar and backpack afterwards.
-    Missions::MissionManager::setCollectedItemHook = [](std::function<int32_t(const std::string&, int32_t)> hook) {
-        if (Inventory::InventoryManager* inventory = Inventory::InventoryManager::Instance()) {
-            if (hook) inventory->SetCollectedItemHook(std::move(hook));
-            else inventory->ClearCollectedItemHook();
-        }
-    };
+    Missions::MissionManager::setCollectedItemHook =
+        [](std::function<int32_t(const std::string&, int32_t)> hook) {
+            if (Inventory::InventoryManager* inventory = Inventory::InventoryManager::Instance()) {
+                if (hook)
+                    inventory->SetCollectedItemHook(std::move(hook));
+                else
+                    inventory->ClearCollectedItemHook();
+            }
+        };
     // A weapon wave's first selection of a roguelike round may offer the
     // weapons the player holds.
     Missions::SelectWeaponWaveEvent::localWeaponSelectionCount =
@@ -559,25 +564,28 @@ void InstallPlayerLinks() {
     // The escort's escape zone: spawned by the server or host; its progress
     // counts the escort's characters.
     Missions::RandomlySpawnEscapeZone::serverSpawnEscapeZone =
-        [](const std::string& zoneTemplate, loom::Vector3 position, const std::vector<Agents::Agent*>& targets,
+        [](const std::string& zoneTemplate, loom::Vector3 position,
+           const std::vector<Agents::Agent*>& targets,
            const Missions::RandomlySpawnEscapeZone::ZoneProgressSettings& settings) -> loom::GameObject* {
-            loom::net::NetworkRunner* runner = nullptr;
-            if (!Maps::Models::GameContext::TryGetGameSessionRunner(EGameSessionType::MainGame, runner) || !runner)
-                return nullptr;
-            const float interval = settings.ProgressInterval;
-            auto rates = std::make_shared<std::vector<float>>(settings.ProgressRatePerAgent);
-            loom::net::NetworkObject* zone = runner->Spawn(
-                zoneTemplate, position, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
-                [targets, interval, rates](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
-                    auto* progress = object.gameObject()->GetComponentInChildren<Campaigns::ZoneProgress>();
-                    if (!progress) return;
-                    progress->SetupZoneTargetAgents(targets);
-                    progress->Server_SetupZoneProgress(interval, rates);
-                });
-            return zone ? zone->gameObject() : nullptr;
-        };
+        loom::net::NetworkRunner* runner = nullptr;
+        if (!Maps::Models::GameContext::TryGetGameSessionRunner(EGameSessionType::MainGame, runner) ||
+            !runner)
+            return nullptr;
+        const float interval = settings.ProgressInterval;
+        auto rates = std::make_shared<std::vector<float>>(settings.ProgressRatePerAgent);
+        loom::net::NetworkObject* zone = runner->Spawn(
+            zoneTemplate, position, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
+            [targets, interval, rates](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+                auto* progress = object.gameObject()->GetComponentInChildren<Campaigns::ZoneProgress>();
+                if (!progress) return;
+                progress->SetupZoneTargetAgents(targets);
+                progress->Server_SetupZoneProgress(interval, rates);
+            });
+        return zone ? zone->gameObject() : nullptr;
+    };
     Missions::FirstMapTutorialPostStep::clearInventoryItems = [] {
-        if (Inventory::InventoryManager* inventory = Inventory::InventoryManager::Instance()) inventory->ClearInventoryItems();
+        if (Inventory::InventoryManager* inventory = Inventory::InventoryManager::Instance())
+            inventory->ClearInventoryItems();
     };
     // An advert revive starts (or stacks) the local player's being revived;
     // nothing while this device has no local player.
@@ -597,7 +605,8 @@ loom::Handle<loom::GameObject>& PlayerControls() {
 void InstallPlayerControls(loom::input::InputSystem& system) {
     const std::string path = loom::Application::streamingAssetsPath() + "/Input/InputActionBased.json";
     std::string error;
-    std::unique_ptr<Agents::InputActionBased> actions = Agents::InputActionBased::FromFile(system, path, &error);
+    std::unique_ptr<Agents::InputActionBased> actions =
+        Agents::InputActionBased::FromFile(system, path, &error);
     if (!actions) {
         loom::Log::Error("Quillmoor: no player controls: " + error);
         return;
@@ -650,7 +659,9 @@ public:
 private:
     struct Assets final : Missions::IGearSkillAssets {
         explicit Assets(const Weapons::GearSkillSO* s) : skill(s) {}
-        loom::Task<void> Local_LoadAddressableAssetsAsync() override { return skill->Local_LoadAddressableAssetsAsync(); }
+        loom::Task<void> Local_LoadAddressableAssetsAsync() override {
+            return skill->Local_LoadAddressableAssetsAsync();
+        }
         const Weapons::GearSkillSO* skill;
     };
     std::map<const Weapons::GearSkillSO*, std::unique_ptr<Assets>> _adapters;
@@ -658,9 +669,10 @@ private:
 
 ISkillTelegraph* LocalPlayerTelegraph() {
     static HudTelegraph adapter;
-    auto* local = Agents::PlayerManager::HasInstance()
-                      ? dynamic_cast<Agents::PlayerAgent*>(Agents::PlayerManager::Instance()->LocalPlayer.Get())
-                      : nullptr;
+    auto* local =
+        Agents::PlayerManager::HasInstance()
+            ? dynamic_cast<Agents::PlayerAgent*>(Agents::PlayerManager::Instance()->LocalPlayer.Get())
+            : nullptr;
     adapter.target = local ? local->GetComponent<Weapons::AimTelegraph>() : nullptr;
     return adapter.target ? &adapter : nullptr;
 }
@@ -673,19 +685,23 @@ namespace {
 // comes with its content; the popup waits for the service either way.
 class BossBattleCutsceneVideo final : public IBossCutsceneVideo {
 public:
-    explicit BossBattleCutsceneVideo(const std::string& clipName) : _clip(std::make_shared<loom::video::VideoClip>()) {
+    explicit BossBattleCutsceneVideo(const std::string& clipName)
+        : _clip(std::make_shared<loom::video::VideoClip>()) {
         _clip->name = clipName;
     }
     const std::string& clipName() const { return _clip->name; }
     void Prepare(std::function<void()> onPrepared) override { PrepareThen(_clip, std::move(onPrepared)); }
     void Play(std::function<void()> onEnded) override {
         std::shared_ptr<VideoService> service = VideoService::MainVideoService.Get();
-        if (service) service->PlayVideo(std::move(onEnded), false);
-        else if (onEnded) onEnded();  // no video service: the popup must not wait forever
+        if (service)
+            service->PlayVideo(std::move(onEnded), false);
+        else if (onEnded)
+            onEnded();  // no video service: the popup must not wait forever
     }
 
 private:
-    static loom::Task<void> PrepareThen(std::shared_ptr<loom::video::VideoClip> clip, std::function<void()> done) {
+    static loom::Task<void> PrepareThen(std::shared_ptr<loom::video::VideoClip> clip,
+                                        std::function<void()> done) {
         std::shared_ptr<VideoService> service = VideoService::MainVideoService.Get();
         if (service) {
             auto preparing = service->PrepareVideoCoroutine(clip);
@@ -741,7 +757,8 @@ class DialogWidget final : public IHomeSpaceWidget {
 public:
     void Open(HomeSpaceViewLogic& screen, loom::ui::UIComponent* phoneView) override {
         if (!phoneView) return;
-        if (auto panel = UI_Dialog::Of(phoneView->GetChild("Dialog"))) panel->Init(screen.tokens(), screen.hub());
+        if (auto panel = UI_Dialog::Of(phoneView->GetChild("Dialog")))
+            panel->Init(screen.tokens(), screen.hub());
     }
     void Release(HomeSpaceViewLogic&) override {}
 };
@@ -798,8 +815,9 @@ void InstallBootLinks() {
     InstallIconHosts();
     // A dedicated server seats a player only as the account its token names,
     // asking the backend; a device's rooms seat whoever connects.
-    Networking::GameHandler::connectVerifier =
-        Settings::ApplicationSettings::IsDedicatedServer() ? std::make_shared<Networking::AccountVerifier>() : nullptr;
+    Networking::GameHandler::connectVerifier = Settings::ApplicationSettings::IsDedicatedServer()
+                                                   ? std::make_shared<Networking::AccountVerifier>()
+                                                   : nullptr;
     InstallPlayerLinks();
     // The screens' onboarding hooks reach the social hub's onboarding.
     SocialHubOnboardingScreens::Install();
@@ -891,17 +909,20 @@ void InstallBootLinks() {
     Loadout::LocalCatHooks::reinitialiseCat = [](const CatCharacterSO& cat) {
         auto* data = UserRuntimeData::Instance.get();
         const auto* character = data ? data->playerProfile.CurrentCatCharacter() : nullptr;
-        const auto stats = character && character->stats ? *character->stats : APIInventorySchemaV2::InvCharacterStats{};
+        const auto stats =
+            character && character->stats ? *character->stats : APIInventorySchemaV2::InvCharacterStats{};
         for (Agents::Agent* agent : Agents::AgentManager::GetAlivePlayerAgents()) {
             auto* player = dynamic_cast<Agents::PlayerAgent*>(agent);
             if (!player || !player->HasInputAuthority()) continue;
-            player->InitCatCharacterStatAndSkill(&cat, stats.strength, stats.tech, stats.occult, stats.agility,
-                                                 stats.vitality, stats.resilience);
+            player->InitCatCharacterStatAndSkill(&cat, stats.strength, stats.tech, stats.occult,
+                                                 stats.agility, stats.vitality, stats.resilience);
             Home::ApplyCatLook(*player, cat);
             // The new cat holds the weapon it was showing.
-            if (auto* weapons = player->gameObject()->GetComponentInChildren<Home::Local_AgentWeaponController>();
+            if (auto* weapons =
+                    player->gameObject()->GetComponentInChildren<Home::Local_AgentWeaponController>();
                 weapons && !weapons->ActiveWeapon().IsEmpty())
-                weapons->Local_SetActiveWeaponAndUpdateVisuals(static_cast<uint16_t>(weapons->ActiveWeapon()._baseWeaponID));
+                weapons->Local_SetActiveWeaponAndUpdateVisuals(
+                    static_cast<uint16_t>(weapons->ActiveWeapon()._baseWeaponID));
         }
     };
     // A chapter's hero dresses the local player's cat the same way.
@@ -913,13 +934,16 @@ void InstallBootLinks() {
         auto* player = dynamic_cast<Agents::PlayerAgent*>(&agent);
         auto* display = player ? dynamic_cast<Home::IsoCatDisplay*>(player->CatDisplay()) : nullptr;
         if (!display) return;
-        if (fadeIn) display->Local_FadeInWeaponDisplay();
-        else display->Local_FadeOutWeaponDisplay();
+        if (fadeIn)
+            display->Local_FadeInWeaponDisplay();
+        else
+            display->Local_FadeOutWeaponDisplay();
     };
     Loadout::LocalCatHooks::reinitialiseWeapons = [] {
         for (Agents::Agent* agent : Agents::AgentManager::GetAlivePlayerAgents()) {
             auto* player = dynamic_cast<Agents::PlayerAgent*>(agent);
-            if (player && player->HasInputAuthority()) player->InitWeaponAndGearComponentsFromCurrentWeaponSet();
+            if (player && player->HasInputAuthority())
+                player->InitWeaponAndGearComponentsFromCurrentWeaponSet();
         }
     };
     // The run's one store connection; a release build carries no store, and
@@ -964,7 +988,8 @@ void InstallBootLinks() {
     // The home space's chat box and its join links.
     InstallHomeChatBox();
     Home::HomeSpaceManager::services->stopAllConversations = [] {
-        if (auto* dialogue = Missions::DialogueSystemUtilities::Manager.get()) dialogue->StopAllConversations();
+        if (auto* dialogue = Missions::DialogueSystemUtilities::Manager.get())
+            dialogue->StopAllConversations();
     };
     InstallRequiredLinks();
 }
@@ -985,7 +1010,8 @@ GameInit* CreateInitialScene() {
     loom::GameObject::Create("MapDataManager")->AddComponent<MapDataManager>()->_mapList =
         AssetRef<MapListSO>(std::string(Missions::kMapListAsset));
     loom::GameObject::Create("ChatManager")->AddComponent<ChatManager>();
-    GameInit::links().gameHandler = loom::GameObject::Create("GameHandler")->AddComponent<Networking::GameHandler>();
+    GameInit::links().gameHandler =
+        loom::GameObject::Create("GameHandler")->AddComponent<Networking::GameHandler>();
     // The providers sit on children of the manager's object, which finds them
     // when it is created.
     auto* analytics = loom::GameObject::Create("AnalyticsManager");
@@ -1044,7 +1070,8 @@ int CheckWiring() {
 
 void Shutdown() {
     if (loom::GameObject* controls = PlayerControls().Get()) {
-        controls->GetComponent<Agents::InputActionManager>()->SetActionAssets(Agents::InputActionManager::AssetList{});
+        controls->GetComponent<Agents::InputActionManager>()->SetActionAssets(
+            Agents::InputActionManager::AssetList{});
         controls->GetComponent<Agents::PlayerInputAction>()->SetActions(nullptr);
         loom::Object::Destroy(controls);
     }

@@ -63,7 +63,8 @@ void PlaceHomeEconomy(GameInit& boot) {
         (void)load;
         return;
     }
-    auto* inventory = loom::GameObject::Create("InventoryManager")->AddComponent<Inventory::InventoryManager>();
+    auto* inventory =
+        loom::GameObject::Create("InventoryManager")->AddComponent<Inventory::InventoryManager>();
     inventory->_onChainItemTableKey = kOnChainItemTableKey;
     // Without players the draw clips never count as prepared, and the gacha
     // station waits for them before it offers a draw.

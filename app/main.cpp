@@ -9,10 +9,10 @@
 // unset, and exits with 1 when there is one, else 0, without running a frame.
 
 #include <charconv>
-#include <memory>
-#include <optional>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -106,10 +106,12 @@ int main(int argc, char** argv) {
 
     // The window, or the reason the run stays headless.
     std::string headlessBecause = options.headless ? "--headless"
-                                  : Quillmoor::Settings::ApplicationSettings::IsDedicatedServer() ? "a dedicated server"
-                                                                                                  : "";
+                                  : Quillmoor::Settings::ApplicationSettings::IsDedicatedServer()
+                                      ? "a dedicated server"
+                                      : "";
     loom::input::InputSystem input;
-    if (!Quillmoor::Settings::ApplicationSettings::IsDedicatedServer()) Quillmoor::App::InstallPlayerControls(input);
+    if (!Quillmoor::Settings::ApplicationSettings::IsDedicatedServer())
+        Quillmoor::App::InstallPlayerControls(input);
     if (options.checkWiring) {
         const int result = Quillmoor::App::CheckWiring();
         Quillmoor::App::Shutdown();
@@ -147,7 +149,8 @@ int main(int argc, char** argv) {
     if (!headlessBecause.empty()) {
         loom::Log::Info("Quillmoor: running headless: " + headlessBecause);
         if (!options.screenshot.empty()) {
-            loom::Log::Error("quillmoor: --screenshot needs a window, and the run is headless: " + headlessBecause);
+            loom::Log::Error("quillmoor: --screenshot needs a window, and the run is headless: " +
+                             headlessBecause);
             Quillmoor::App::Shutdown();
             return 2;
         }
@@ -175,7 +178,8 @@ int main(int argc, char** argv) {
     }
     int exitCode = loom::Application::exitCode();
 #ifdef QUILLMOOR_WINDOW
-    if (client && !options.screenshot.empty() && client->screenshotResult() != std::optional<bool>(true)) exitCode = 1;
+    if (client && !options.screenshot.empty() && client->screenshotResult() != std::optional<bool>(true))
+        exitCode = 1;
     input.Detach();
     client.reset();
 #endif

@@ -15,7 +15,9 @@ int32_t ClusterUtilities::MinSquareNumberGreaterThan(int32_t number) {
     return a * a;
 }
 
-int32_t ClusterUtilities::CalculateDistanceToCenter(int32_t currentSize) { return currentSize / 2 + 1; }
+int32_t ClusterUtilities::CalculateDistanceToCenter(int32_t currentSize) {
+    return currentSize / 2 + 1;
+}
 
 Cluster::Cluster(Vector2Int seedPos, int32_t numOfTiles) : _seedPos(seedPos), _numOfTiles(numOfTiles) {
     const int32_t square = ClusterUtilities::MinSquareNumberGreaterThan(numOfTiles);
@@ -41,8 +43,8 @@ void Cluster::GetUpperRightAndLowerLeftPositions(int32_t& ux, int32_t& uy, int32
 }
 
 std::string Cluster::ToString() const {
-    return "Cluster: Position" + _seedPos.ToString() + ", TileCount(" + std::to_string(_numOfTiles) + "), Size(" +
-           std::to_string(_size) + ")";
+    return "Cluster: Position" + _seedPos.ToString() + ", TileCount(" + std::to_string(_numOfTiles) +
+           "), Size(" + std::to_string(_size) + ")";
 }
 
 void Cluster::FillSquare(int32_t n) {
@@ -79,10 +81,14 @@ void Cluster::RandomFillEdge() {
         for (int attempt = 0; attempt < 100; ++attempt) {
             const float a = RNG::value();
             const float b = RNG::value();
-            if (a > 0.5f && b > 0.5f) p = {RNG::Next(lx, lx + s), ly};
-            else if (a > 0.5f) p = {lx, RNG::Next(ly, ly + s)};
-            else if (b > 0.5f) p = {RNG::Next(ux - s + 1, ux), uy};
-            else p = {ux, RNG::Next(uy - s + 1, uy)};
+            if (a > 0.5f && b > 0.5f)
+                p = {RNG::Next(lx, lx + s), ly};
+            else if (a > 0.5f)
+                p = {lx, RNG::Next(ly, ly + s)};
+            else if (b > 0.5f)
+                p = {RNG::Next(ux - s + 1, ux), uy};
+            else
+                p = {ux, RNG::Next(uy - s + 1, uy)};
             if (std::find(used.begin(), used.end(), p) == used.end()) break;
         }
         used.push_back(p);

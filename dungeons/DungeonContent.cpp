@@ -27,8 +27,10 @@ CreateDungeonRoomsParameters RoomParameters(bool withSpecialRooms) {
     g.tunnelDensity = 0.3f;
     if (withSpecialRooms) {
         p.specialRoomGenerationParameters.specialRoomParametersList = {
-            Entry(SpecialRoomType::Treasure, 0.0f, 1, 1, true), Entry(SpecialRoomType::Corpse, 0.1f, 0, 1, false),
-            Entry(SpecialRoomType::Enemy, 0.15f, 0, 2, false), Entry(SpecialRoomType::Store, 0.1f, 0, 1, false),
+            Entry(SpecialRoomType::Treasure, 0.0f, 1, 1, true),
+            Entry(SpecialRoomType::Corpse, 0.1f, 0, 1, false),
+            Entry(SpecialRoomType::Enemy, 0.15f, 0, 2, false),
+            Entry(SpecialRoomType::Store, 0.1f, 0, 1, false),
             Entry(SpecialRoomType::Toilet, 0.1f, 0, 1, false)};
     }
     return p;
@@ -75,14 +77,16 @@ DungeonAlgorithms Make(CreateDungeonSectionGroupsParameters start, CreateDungeon
     return out;
 }
 
-CreateDungeonSectionGroupsParameters Group(DungeonSectionGroupType type, int32_t min, int32_t max, float squareness) {
+CreateDungeonSectionGroupsParameters Group(DungeonSectionGroupType type, int32_t min, int32_t max,
+                                           float squareness) {
     return {type, max, min, squareness};
 }
 }  // namespace
 
 DungeonAlgorithms StandardDungeon() {
-    return Make(Group(DungeonSectionGroupType::Start, 1, 1, 0.5f), Group(DungeonSectionGroupType::Maze, 3, 4, 0.5f),
-                Group(DungeonSectionGroupType::Egg, 2, 3, 0.5f), Group(DungeonSectionGroupType::Queen, 2, 2, 0.5f));
+    return Make(
+        Group(DungeonSectionGroupType::Start, 1, 1, 0.5f), Group(DungeonSectionGroupType::Maze, 3, 4, 0.5f),
+        Group(DungeonSectionGroupType::Egg, 2, 3, 0.5f), Group(DungeonSectionGroupType::Queen, 2, 2, 0.5f));
 }
 
 DungeonAlgorithms SizedDungeon(int32_t mazeSide, int32_t eggSide, int32_t queenSide) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "dungeons/ClusterAlgorithm.h"
+#include "dungeons/CurrentMapGrid.h"
 #include "dungeons/DungeonSectionGroup.h"
 #include "dungeons/RoomGenerationUtility.h"
-#include "dungeons/CurrentMapGrid.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Wait.h"
 #include "platform/tilemap/Grid.h"
@@ -20,15 +20,21 @@ using Maps::TileType;
 namespace {
 const std::string kDebugBreak20 = "\n                    ";
 const std::string kDebugBreak16 = "\n                ";
-std::string S(int32_t v) { return std::to_string(v); }
+std::string S(int32_t v) {
+    return std::to_string(v);
+}
 }  // namespace
 
 // ---- tunnels ------------------------------------------------------------------
 
-DungeonTunnel::DungeonTunnel(IDungeonRoom* headRoom, IDungeonRoom* tailRoom, Side direction, int32_t tunnelWidth,
-                             int32_t minTunnelWidth, int32_t tunnelGapThreshold)
-    : _headRoom(headRoom), _tailRoom(tailRoom), _headToTailDirection(direction), _tunnelWidth(tunnelWidth),
-      _minTunnelWidth(minTunnelWidth), _tunnelGapThreshold(tunnelGapThreshold) {
+DungeonTunnel::DungeonTunnel(IDungeonRoom* headRoom, IDungeonRoom* tailRoom, Side direction,
+                             int32_t tunnelWidth, int32_t minTunnelWidth, int32_t tunnelGapThreshold)
+    : _headRoom(headRoom),
+      _tailRoom(tailRoom),
+      _headToTailDirection(direction),
+      _tunnelWidth(tunnelWidth),
+      _minTunnelWidth(minTunnelWidth),
+      _tunnelGapThreshold(tunnelGapThreshold) {
     InitHeadTailPos(headRoom->GetRect(), tailRoom->GetRect(), direction, tunnelWidth);
     GenerateSubTunnels();
 }
@@ -62,42 +68,54 @@ void DungeonTunnel::GenerateSubTunnels() {
         const int32_t smaller = std::min(H.size.y, T.size.y);
         if (_tunnelWidth > smaller) _tunnelWidth = smaller;
         if (_tunnelWidth < _minTunnelWidth)
-            Log::Error("DungeonTunnel.MergeTunnelsHorizontally(): _tunnelWidth < _minTunnelWidth! Generating anyways... " +
-                       kDebugBreak20 + "Debug Info: HeadRoomSectionPos: " + section + ", headRoomHeight: " +
-                       S(H.size.y) + ", tailRoomHeight: " + S(T.size.y) + ", minRoomHeight: " + S(smaller) +
-                       ", _minTunnelWidth: " + S(_minTunnelWidth));
+            Log::Error(
+                "DungeonTunnel.MergeTunnelsHorizontally(): _tunnelWidth < _minTunnelWidth! Generating "
+                "anyways... " +
+                kDebugBreak20 + "Debug Info: HeadRoomSectionPos: " + section +
+                ", headRoomHeight: " + S(H.size.y) + ", tailRoomHeight: " + S(T.size.y) +
+                ", minRoomHeight: " + S(smaller) + ", _minTunnelWidth: " + S(_minTunnelWidth));
         if (_tailPos.x - _headPos.x + 1 >= _tunnelWidth + 2 * g) {
             GenerateBentSubTunnels(0);
         } else {
-            gapError("DungeonTunnel.GenerataSubTunnels(): Horizontal gap too small!. Consider increasing the Gap "
-                     "Threshold in the CreateDungeonRooms Step. Generating anyways... Attempting to merge the tunnels "
-                     "into one...");
+            gapError(
+                "DungeonTunnel.GenerataSubTunnels(): Horizontal gap too small!. Consider increasing the Gap "
+                "Threshold in the CreateDungeonRooms Step. Generating anyways... Attempting to merge the "
+                "tunnels "
+                "into one...");
             MergeStraight(1);
         }
     } else if (_headToTailDirection == Side::Top) {
         const int32_t smaller = std::min(H.size.x, T.size.x);
         if (_tunnelWidth > smaller) _tunnelWidth = smaller;
         if (_tunnelWidth < _minTunnelWidth)
-            Log::Error("DungeonTunnel.MergeTunnelsHorizontally(): _tunnelWidth < _minTunnelWidth! Consider increasing "
-                       "the Gap Threshold in the CreateDungeonRooms Step. _tunnelWidth: " + S(_tunnelWidth) +
-                       ". Rooms may not be connected, generating anyways... " + kDebugBreak20 +
-                       "Debug Info: HeadRoomSectionPos: " + section + ", headRoomWidth: " + S(H.size.x) +
-                       ", tailRoomWidth: " + S(T.size.x) + ", minRoomWidth: " + S(smaller) +
-                       ", _minTunnelWidth: " + S(_minTunnelWidth));
+            Log::Error(
+                "DungeonTunnel.MergeTunnelsHorizontally(): _tunnelWidth < _minTunnelWidth! Consider "
+                "increasing "
+                "the Gap Threshold in the CreateDungeonRooms Step. _tunnelWidth: " +
+                S(_tunnelWidth) + ". Rooms may not be connected, generating anyways... " + kDebugBreak20 +
+                "Debug Info: HeadRoomSectionPos: " + section + ", headRoomWidth: " + S(H.size.x) +
+                ", tailRoomWidth: " + S(T.size.x) + ", minRoomWidth: " + S(smaller) +
+                ", _minTunnelWidth: " + S(_minTunnelWidth));
         if (_tailPos.y - _headPos.y + 1 >= _tunnelWidth + 2 * g) {
             GenerateBentSubTunnels(1);
         } else {
-            gapError("DungeonTunnel.GenerataSubTunnels(): Horizontal gap too small! Consider increasing the Gap "
-                     "Threshold in the CreateDungeonRooms Step. Generating anyways... Attempting to merge the tunnels "
-                     "into one...");
+            gapError(
+                "DungeonTunnel.GenerataSubTunnels(): Horizontal gap too small! Consider increasing the Gap "
+                "Threshold in the CreateDungeonRooms Step. Generating anyways... Attempting to merge the "
+                "tunnels "
+                "into one...");
             MergeStraight(0);
         }
     }
 }
 
 namespace {
-int& Along(Vector2Int& v, int axis) { return axis == 0 ? v.x : v.y; }
-int Along(const Vector2Int& v, int axis) { return axis == 0 ? v.x : v.y; }
+int& Along(Vector2Int& v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
+int Along(const Vector2Int& v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
 }  // namespace
 
 // A bend: the floor runs from the head along `axis`, turns in the w cells from
@@ -107,7 +125,8 @@ void DungeonTunnel::GenerateBentSubTunnels(int axis) {
     const int a = axis, b = 1 - axis;
     const Vector2Int h = _headPos, t = _tailPos;
     const int32_t w = _tunnelWidth, g = _tunnelGapThreshold;
-    const int32_t c = RNG::Next(g + std::min(Along(h, a), Along(t, a)), std::max(Along(h, a), Along(t, a)) - w - g + 1);
+    const int32_t c =
+        RNG::Next(g + std::min(Along(h, a), Along(t, a)), std::max(Along(h, a), Along(t, a)) - w - g + 1);
     SubTunnel connector, head{h, {}}, tail;
     Along(connector.bottomLeftPos, a) = c;
     Along(connector.bottomLeftPos, b) = std::min(Along(h, b), Along(t, b)) + w;
@@ -130,17 +149,19 @@ void DungeonTunnel::MergeStraight(int axis) {
     const int a = axis, b = 1 - axis;
     const Rect& H = _headRoom->GetRect();
     const Rect& T = _tailRoom->GetRect();
-    const int32_t upper = std::min(Along(H.bottomLeftPos, a) + Along(H.size, a), Along(T.bottomLeftPos, a) + Along(T.size, a));
+    const int32_t upper =
+        std::min(Along(H.bottomLeftPos, a) + Along(H.size, a), Along(T.bottomLeftPos, a) + Along(T.size, a));
     const int32_t lower = std::max(Along(H.bottomLeftPos, a), Along(T.bottomLeftPos, a));
     if (upper - _tunnelWidth < lower) _tunnelWidth = upper - lower;
     if (_tunnelWidth < _minTunnelWidth) {
         const bool rows = axis == 1;
-        Log::Error(std::string("DungeonTunnel.") + (rows ? "MergeTunnelsVertically" : "MergeTunnelsHorizontally") +
-                   "(): _tunnelWidth < _minTunnelWidth! Generating anyways... " + kDebugBreak16 +
-                   "Debug Info: HeadRoomSectionPos: " + CellText(_headRoom->SectionPosition()) +
-                   (rows ? ", bottomEnd: " : ", leftEnd: ") + S(lower) + (rows ? ", topEnd: " : ", rightEnd: ") +
-                   S(upper) + (rows ? ", (topEnd - _tunnelWidth): " : ", (rightEnd - _tunnelWidth): ") +
-                   S(upper - _tunnelWidth));
+        Log::Error(
+            std::string("DungeonTunnel.") + (rows ? "MergeTunnelsVertically" : "MergeTunnelsHorizontally") +
+            "(): _tunnelWidth < _minTunnelWidth! Generating anyways... " + kDebugBreak16 +
+            "Debug Info: HeadRoomSectionPos: " + CellText(_headRoom->SectionPosition()) +
+            (rows ? ", bottomEnd: " : ", leftEnd: ") + S(lower) + (rows ? ", topEnd: " : ", rightEnd: ") +
+            S(upper) + (rows ? ", (topEnd - _tunnelWidth): " : ", (rightEnd - _tunnelWidth): ") +
+            S(upper - _tunnelWidth));
     }
     const int32_t at = RNG::Next(lower, upper - _tunnelWidth + 1);
     Along(_headPos, a) = at;
@@ -158,24 +179,30 @@ DungeonRoom::DungeonRoom(DungeonSectionGroup* parent, SpawnRoomInfoPtr info, con
 
 IDungeonRoom* DungeonRoom::Neighbour(Side side) const {
     switch (side) {
-        case Side::Top: return _topRoom;
-        case Side::Bottom: return _downRoom;
-        case Side::Left: return _leftRoom;
-        case Side::Right: return _rightRoom;
-        default: return nullptr;
+        case Side::Top:
+            return _topRoom;
+        case Side::Bottom:
+            return _downRoom;
+        case Side::Left:
+            return _leftRoom;
+        case Side::Right:
+            return _rightRoom;
+        default:
+            return nullptr;
     }
 }
 
 void DungeonRoom::InitBaseArrays(AreaType areaType) {
-    RoomGenerationUtility::InitTileArrays(AreaTypeArray, TileAreaTypeArray, TileTypeArray, TileIdArray, ArraySize(),
-                                          areaType, TileAreaType::Normal, TileType::Ground, 0);
+    RoomGenerationUtility::InitTileArrays(AreaTypeArray, TileAreaTypeArray, TileTypeArray, TileIdArray,
+                                          ArraySize(), areaType, TileAreaType::Normal, TileType::Ground, 0);
     TileCarpetArray.emplace();
     RoomGenerationUtility::InitCarpetArrays(*TileCarpetArray, ArraySize(), areaType, TileAreaType::Normal,
                                             TileType::Ground, 0);
 }
 
 void DungeonRoom::InitEmptyPrefabs() {
-    RoomGenerationUtility::InitEmptyPrefabIdArray(PreSpawnPrefabIdArray, PreSpawnPrefabInfoArray, ArraySize(), "", {});
+    RoomGenerationUtility::InitEmptyPrefabIdArray(PreSpawnPrefabIdArray, PreSpawnPrefabInfoArray, ArraySize(),
+                                                  "", {});
 }
 
 loom::Routine DungeonRoom::SetTileInfo() {
@@ -183,7 +210,9 @@ loom::Routine DungeonRoom::SetTileInfo() {
     co_await loom::NextFrame();
 }
 
-loom::Routine DungeonRoom::ModifyRoom(GridWriter&, int32_t) { co_await loom::NextFrame(); }
+loom::Routine DungeonRoom::ModifyRoom(GridWriter&, int32_t) {
+    co_await loom::NextFrame();
+}
 
 std::string DungeonRoom::ToString() const {
     return "Room: " + _rect.ToString() + ", SectionPos" + CellText(_sectionPosition);
@@ -191,25 +220,39 @@ std::string DungeonRoom::ToString() const {
 
 void DungeonRoom::SetAdjacentRoom(Side side, IDungeonRoom* room) {
     switch (side) {
-        case Side::Top: _topRoom = room; break;
-        case Side::Right: _rightRoom = room; break;
-        case Side::Bottom: _downRoom = room; break;
-        case Side::Left: _leftRoom = room; break;
-        default: break;
+        case Side::Top:
+            _topRoom = room;
+            break;
+        case Side::Right:
+            _rightRoom = room;
+            break;
+        case Side::Bottom:
+            _downRoom = room;
+            break;
+        case Side::Left:
+            _leftRoom = room;
+            break;
+        default:
+            break;
     }
 }
 
 void DungeonRoom::ConnectRooms(Side side, IDungeonRoom*) {
     switch (side) {
-        case Side::Top: _roomInfo->AddTopTunnel(); break;
-        case Side::Right: _roomInfo->AddRightTunnel(); break;
+        case Side::Top:
+            _roomInfo->AddTopTunnel();
+            break;
+        case Side::Right:
+            _roomInfo->AddRightTunnel();
+            break;
         case Side::Bottom:
             if (_downRoom) _downRoom->RoomInfo().AddTopTunnel();
             break;
         case Side::Left:
             if (_leftRoom) _leftRoom->RoomInfo().AddRightTunnel();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -233,7 +276,8 @@ IDungeonRoom* DungeonRoom::GetRoom(Side side) const {
             case Side::Left:
                 if (p.y == s.y && p.x < s.x && (!best || p.x > b.x)) best = candidate.get();
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return best;
@@ -296,7 +340,8 @@ void DungeonRoom::BuildWalls(AreaType a, int32_t tileId) {
 }
 
 void DungeonRoom::CreateRoomWalls() {
-    const bool egg = _parentSectionGroup && _parentSectionGroup->SectionGroupType() == DungeonSectionGroupType::Egg;
+    const bool egg =
+        _parentSectionGroup && _parentSectionGroup->SectionGroupType() == DungeonSectionGroupType::Egg;
     BuildWalls(egg ? AreaType::EggRoom : AreaType::General, 0);
 }
 
@@ -308,10 +353,18 @@ std::vector<Vector2Int> DungeonRoom::GetTunnelAbsolutePositions(Side side, int32
     const Vector2Int head = t.HeadPos(), tail = t.TailPos();
     for (int32_t i = 0; i < t.TunnelWidth(); ++i) {
         switch (side) {
-            case Side::Top: out.push_back({head.x + i + o, head.y + o}); break;
-            case Side::Bottom: out.push_back({tail.x + i + o, tail.y + o}); break;
-            case Side::Right: out.push_back({head.x + o, head.y + i + o}); break;
-            default: out.push_back({tail.x + o, tail.y + i + o}); break;
+            case Side::Top:
+                out.push_back({head.x + i + o, head.y + o});
+                break;
+            case Side::Bottom:
+                out.push_back({tail.x + i + o, tail.y + o});
+                break;
+            case Side::Right:
+                out.push_back({head.x + o, head.y + i + o});
+                break;
+            default:
+                out.push_back({tail.x + o, tail.y + i + o});
+                break;
         }
     }
     return out;
@@ -325,10 +378,18 @@ std::vector<Vector2Int> DungeonRoom::GetTunnelEntrancePositions(Side side) const
     const Vector2Int head = t.HeadPos(), tail = t.TailPos(), bl = _rect.bottomLeftPos;
     for (int32_t i = 0; i < t.TunnelWidth(); ++i) {
         switch (side) {
-            case Side::Top: out.push_back({head.x + i - bl.x, head.y - bl.y - 1}); break;
-            case Side::Bottom: out.push_back({tail.x + i - bl.x, tail.y - bl.y + 1}); break;
-            case Side::Right: out.push_back({head.x - bl.x - 1, head.y + i - bl.y}); break;
-            default: out.push_back({tail.x - bl.x + 1, tail.y + i - bl.y}); break;
+            case Side::Top:
+                out.push_back({head.x + i - bl.x, head.y - bl.y - 1});
+                break;
+            case Side::Bottom:
+                out.push_back({tail.x + i - bl.x, tail.y - bl.y + 1});
+                break;
+            case Side::Right:
+                out.push_back({head.x - bl.x - 1, head.y + i - bl.y});
+                break;
+            default:
+                out.push_back({tail.x - bl.x + 1, tail.y + i - bl.y});
+                break;
         }
     }
     return out;
@@ -337,10 +398,13 @@ std::vector<Vector2Int> DungeonRoom::GetTunnelEntrancePositions(Side side) const
 // ---- room types ---------------------------------------------------------------
 
 namespace {
-void LogCreated(const char* name, const SpawnRoomInfo& info) { Log::Info(std::string(name) + ": " + info.ToString()); }
+void LogCreated(const char* name, const SpawnRoomInfo& info) {
+    Log::Info(std::string(name) + ": " + info.ToString());
+}
 }  // namespace
 
-EntryDungeonRoom::EntryDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr info) : DungeonRoom(g, std::move(info)) {
+EntryDungeonRoom::EntryDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr info)
+    : DungeonRoom(g, std::move(info)) {
     LogCreated("EntryDungeonRoom", *_roomInfo);
 }
 loom::Routine EntryDungeonRoom::SetTileInfo() {
@@ -353,7 +417,8 @@ NormalDungeonRoom::NormalDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr in
     LogCreated(logName, *_roomInfo);
 }
 
-EggDungeonRoom::EggDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr info) : DungeonRoom(g, std::move(info)) {
+EggDungeonRoom::EggDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr info)
+    : DungeonRoom(g, std::move(info)) {
     _rankingToTileIdMap = {{0, 0}, {1, 1}, {2, 2}, {3, 1}, {4, 2}, {5, 2}, {6, 2}};
     LogCreated("EggDungeonRoom", *_roomInfo);
 }
@@ -369,8 +434,8 @@ loom::Routine EggDungeonRoom::SetTileInfo() {
     co_await loom::NextFrame();
 }
 
-int32_t EggDungeonRoom::CalculateRanking(const Array3<int32_t>& rankings, int32_t emptyCount, int32_t egg3Count,
-                                         int32_t d, int32_t x, int32_t y) const {
+int32_t EggDungeonRoom::CalculateRanking(const Array3<int32_t>& rankings, int32_t emptyCount,
+                                         int32_t egg3Count, int32_t d, int32_t x, int32_t y) const {
     int32_t a;
     if (d == 1) {
         a = 6;
@@ -381,7 +446,8 @@ int32_t EggDungeonRoom::CalculateRanking(const Array3<int32_t>& rankings, int32_
     if (egg3Count >= 1) a = RNG::Next(3, 5);
     if (emptyCount >= 2) a = RNG::Next(3, 6);
     for (int layer : {0, 2}) {
-        if (const int32_t* stored = rankings.At(x, y, layer); stored && *stored != 0) a = std::max(a, *stored);
+        if (const int32_t* stored = rankings.At(x, y, layer); stored && *stored != 0)
+            a = std::max(a, *stored);
     }
     return a;
 }
@@ -397,7 +463,8 @@ void EggDungeonRoom::PaintEggCluster(const Cluster& cluster) {
         TileTypeArray(x, y, 0) = TileType::Ground;
         const int32_t r = CalculateRanking(rankings, emptyCount, egg3Count, tile.DistanceToCenter, x, y);
         if (r <= 0 || r > 6) {
-            Log::Error("EggDungeonRoom.PaintEggCluster(): Unidentified ranking: " + S(r) + ". Debug Info: " + ToString());
+            Log::Error("EggDungeonRoom.PaintEggCluster(): Unidentified ranking: " + S(r) +
+                       ". Debug Info: " + ToString());
             continue;
         }
         if (r == 1 || r == 2) ++emptyCount;
@@ -421,7 +488,8 @@ loom::Routine EggDungeonRoom::ModifyRoom(GridWriter& writer, int32_t o) {
     for (Vector2Int corner : {Vector2Int{bl.x + o, bl.y + o}, Vector2Int{bl.x + W + o, bl.y + o},
                               Vector2Int{bl.x + W + o, bl.y + D + o}, Vector2Int{bl.x + o, bl.y + D + o}}) {
         Maps::ConstTilePtr tile = writer.At(corner.x, corner.y, z);
-        bounds.push_back(tile ? loom::Vector2{tile->WorldPosition.x, tile->WorldPosition.y} : loom::Vector2{});
+        bounds.push_back(tile ? loom::Vector2{tile->WorldPosition.x, tile->WorldPosition.y}
+                              : loom::Vector2{});
     }
     const Vector3Int size = PreSpawnPrefabIdArray.Size();
     for (int i = 0; i < size.x; ++i)
@@ -439,7 +507,8 @@ loom::Routine EggDungeonRoom::ModifyRoom(GridWriter& writer, int32_t o) {
     co_await loom::NextFrame();
 }
 
-BossDungeonRoom::BossDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr info, const DungeonRoomParameters* p)
+BossDungeonRoom::BossDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr info,
+                                 const DungeonRoomParameters* p)
     : DungeonRoom(g, std::move(info), p) {
     LogCreated("BossDungeonRoom", *_roomInfo);
 }
@@ -458,11 +527,13 @@ TreasureDungeonRoom::TreasureDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPt
 loom::Routine TreasureDungeonRoom::SetTileInfo() {
     InitBaseArrays(AreaType::TreasureRoom);
     InitEmptyPrefabs();
-    if (std::string* id = PreSpawnPrefabIdArray.At(_rect.size.x / 2, _rect.size.y / 2, 2)) *id = "TreasureChest";
+    if (std::string* id = PreSpawnPrefabIdArray.At(_rect.size.x / 2, _rect.size.y / 2, 2))
+        *id = "TreasureChest";
     co_await loom::NextFrame();
 }
 
-CorpseDungeonRoom::CorpseDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr info) : DungeonRoom(g, std::move(info)) {
+CorpseDungeonRoom::CorpseDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr info)
+    : DungeonRoom(g, std::move(info)) {
     LogCreated("CorpseDungeonRoom", *_roomInfo);
 }
 loom::Routine CorpseDungeonRoom::SetTileInfo() {
@@ -482,13 +553,20 @@ void CorpseDungeonRoom::BlockPassageToSelf(GridWriter& writer, int32_t o) {
         Vector2Int at;
         switch (side) {
             case Side::Top:
-            case Side::Right: at = {c.x + 1, c.y + 1}; break;
-            case Side::Bottom: at = {c.x + 1, c.y}; break;
-            default: at = {c.x, c.y + 1}; break;
+            case Side::Right:
+                at = {c.x + 1, c.y + 1};
+                break;
+            case Side::Bottom:
+                at = {c.x + 1, c.y};
+                break;
+            default:
+                at = {c.x, c.y + 1};
+                break;
         }
         if (Maps::TilePtr tile = writer.At(at.x, at.y, _roomBottomZPosition + 2)) {
             tile->PreSpawnPrefabId = "DungeonRoomWebBlocker";
-            tile->PreSpawnPrefabInfo = PrefabInfo{{"side", Maps::MapValue(int64_t{static_cast<int32_t>(side)})}};
+            tile->PreSpawnPrefabInfo =
+                PrefabInfo{{"side", Maps::MapValue(int64_t{static_cast<int32_t>(side)})}};
         }
     }
 }
@@ -498,7 +576,8 @@ loom::Routine CorpseDungeonRoom::ModifyRoom(GridWriter& writer, int32_t o) {
     co_await loom::NextFrame();
 }
 
-EnemyDungeonRoom::EnemyDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr info) : DungeonRoom(g, std::move(info)) {
+EnemyDungeonRoom::EnemyDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr info)
+    : DungeonRoom(g, std::move(info)) {
     LogCreated("EnemyDungeonRoom", *_roomInfo);
 }
 
@@ -512,7 +591,8 @@ loom::Routine EnemyDungeonRoom::SetTileInfo() {
 void EnemyDungeonRoom::GenerateMotherBombSpawnCoordinates() {
     const int32_t n = RNG::Next(MIN_MOTHERBOMB_SPAWN_AMOUNT, MAX_MOTHERBOMB_SPAWN_AMOUNT + 1);
     _motherBombSpawnCoordinatesList.clear();
-    for (int32_t i = 0; i < n; ++i) _motherBombSpawnCoordinatesList.push_back(GetRandomUnoccupiedSpawnCoordinates());
+    for (int32_t i = 0; i < n; ++i)
+        _motherBombSpawnCoordinatesList.push_back(GetRandomUnoccupiedSpawnCoordinates());
 }
 
 Vector2Int EnemyDungeonRoom::GetRandomUnoccupiedSpawnCoordinates() const {
@@ -523,8 +603,10 @@ Vector2Int EnemyDungeonRoom::GetRandomUnoccupiedSpawnCoordinates() const {
     while (taken(c)) {
         c = GenerateRandomSpawnCoordinates();
         if (++redraws > RETRY_LIMIT) {
-            Log::Error("EnemyDungeonRoom.GenerateMotherBombs(): No valid position available to spawn! Spawning anyways at " +
-                       CellText(c) + "...");
+            Log::Error(
+                "EnemyDungeonRoom.GenerateMotherBombs(): No valid position available to spawn! Spawning "
+                "anyways at " +
+                CellText(c) + "...");
             break;
         }
     }
@@ -544,18 +626,22 @@ loom::Routine EnemyDungeonRoom::ModifyRoom(GridWriter&, int32_t o) {
         const loom::Vector3Int cell{bl.x + c.x + o, bl.y + c.y + o, _roomBottomZPosition + 2};
         loom::Vector3 world = grid ? grid->CellToWorld(cell) : loom::Vector3{};
         world.y -= 0.25f;
-        Log::Info("Spawning mother bomb at grid coordinates: " + cell.ToString() + ", spawn position: " + world.ToString());
+        Log::Info("Spawning mother bomb at grid coordinates: " + cell.ToString() +
+                  ", spawn position: " + world.ToString());
     }
     co_await loom::NextFrame();
 }
 
-DummyDungeonRoom::DummyDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr info) : DungeonRoom(g, std::move(info)) {
+DummyDungeonRoom::DummyDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr info)
+    : DungeonRoom(g, std::move(info)) {
     LogCreated("DummyDungeonRoom", *_roomInfo);
 }
 loom::Routine DummyDungeonRoom::SetTileInfo() {
     InitBaseArrays(AreaType::General);
     co_await loom::NextFrame();
 }
-loom::Routine DummyDungeonRoom::ModifyRoom(GridWriter&, int32_t) { co_return; }
+loom::Routine DummyDungeonRoom::ModifyRoom(GridWriter&, int32_t) {
+    co_return;
+}
 
 }  // namespace Quillmoor::DungeonGeneration

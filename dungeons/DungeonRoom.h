@@ -26,8 +26,8 @@ public:
         Vector2Int size;
     };
 
-    DungeonTunnel(IDungeonRoom* headRoom, IDungeonRoom* tailRoom, Side headToTailDirection, int32_t tunnelWidth,
-                  int32_t minTunnelWidth, int32_t tunnelGapThreshold);
+    DungeonTunnel(IDungeonRoom* headRoom, IDungeonRoom* tailRoom, Side headToTailDirection,
+                  int32_t tunnelWidth, int32_t minTunnelWidth, int32_t tunnelGapThreshold);
 
     const std::vector<SubTunnel>& SubTunnels() const { return _subTunnels; }
     Vector2Int HeadPos() const { return _headPos; }
@@ -139,17 +139,20 @@ public:
 
 class NormalDungeonRoom : public DungeonRoom {
 public:
-    NormalDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr info, const char* logName = "NormalDungeonRoom");
+    NormalDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr info,
+                      const char* logName = "NormalDungeonRoom");
 };
 
 class StoreDungeonRoom : public NormalDungeonRoom {
 public:
-    StoreDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr info) : NormalDungeonRoom(g, std::move(info), "StoreDungeonRoom") {}
+    StoreDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr info)
+        : NormalDungeonRoom(g, std::move(info), "StoreDungeonRoom") {}
 };
 
 class ToiletDungeonRoom : public NormalDungeonRoom {
 public:
-    ToiletDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr info) : NormalDungeonRoom(g, std::move(info), "ToiletDungeonRoom") {}
+    ToiletDungeonRoom(DungeonSectionGroup* g, SpawnRoomInfoPtr info)
+        : NormalDungeonRoom(g, std::move(info), "ToiletDungeonRoom") {}
 };
 
 class EggDungeonRoom : public DungeonRoom {
@@ -201,7 +204,9 @@ public:
     loom::Routine SetTileInfo() override;
     loom::Routine ModifyRoom(GridWriter& writer, int32_t paintOffset) override;
     void GenerateMotherBombSpawnCoordinates();
-    const std::vector<Vector2Int>& MotherBombSpawnCoordinates() const { return _motherBombSpawnCoordinatesList; }
+    const std::vector<Vector2Int>& MotherBombSpawnCoordinates() const {
+        return _motherBombSpawnCoordinatesList;
+    }
 
 private:
     Vector2Int GetRandomUnoccupiedSpawnCoordinates() const;

@@ -12,11 +12,16 @@ using loom::Log;
 
 const char* SectionGroupTypeName(DungeonSectionGroupType type) {
     switch (type) {
-        case DungeonSectionGroupType::Start: return "Start";
-        case DungeonSectionGroupType::Maze: return "Maze";
-        case DungeonSectionGroupType::Egg: return "Egg";
-        case DungeonSectionGroupType::Queen: return "Queen";
-        default: return "COUNT";
+        case DungeonSectionGroupType::Start:
+            return "Start";
+        case DungeonSectionGroupType::Maze:
+            return "Maze";
+        case DungeonSectionGroupType::Egg:
+            return "Egg";
+        case DungeonSectionGroupType::Queen:
+            return "Queen";
+        default:
+            return "COUNT";
     }
 }
 
@@ -24,23 +29,33 @@ void CreateDungeonSectionGroupsParameters::ValidateParameters() {
     maxSectionSize = std::max(maxSectionSize, 1);
     if (maxSectionSize > MaxGroupSectionSize) {
         Log::Error(std::string("CreateDungeonSectionGroups: the ") + SectionGroupTypeName(sectionGroupType) +
-                   " group's largest size of " + std::to_string(maxSectionSize) + " sections is above the cap of " +
-                   std::to_string(MaxGroupSectionSize) + "; using the cap");
+                   " group's largest size of " + std::to_string(maxSectionSize) +
+                   " sections is above the cap of " + std::to_string(MaxGroupSectionSize) +
+                   "; using the cap");
         maxSectionSize = MaxGroupSectionSize;
     }
-    if (minSectionSize < 1) minSectionSize = 1;
-    else if (minSectionSize > maxSectionSize) minSectionSize = maxSectionSize;
+    if (minSectionSize < 1)
+        minSectionSize = 1;
+    else if (minSectionSize > maxSectionSize)
+        minSectionSize = maxSectionSize;
 }
 
 DungeonRoomType ConvertSpecialRoomTypeToDungeonRoomType(SpecialRoomType type) {
     switch (type) {
-        case SpecialRoomType::Toilet: return DungeonRoomType::Toilet;
-        case SpecialRoomType::Egg: return DungeonRoomType::Egg;
-        case SpecialRoomType::Store: return DungeonRoomType::Store;
-        case SpecialRoomType::Treasure: return DungeonRoomType::Treasure;
-        case SpecialRoomType::Corpse: return DungeonRoomType::Corpse;
-        case SpecialRoomType::Enemy: return DungeonRoomType::Enemy;
-        default: return DungeonRoomType::NONE;
+        case SpecialRoomType::Toilet:
+            return DungeonRoomType::Toilet;
+        case SpecialRoomType::Egg:
+            return DungeonRoomType::Egg;
+        case SpecialRoomType::Store:
+            return DungeonRoomType::Store;
+        case SpecialRoomType::Treasure:
+            return DungeonRoomType::Treasure;
+        case SpecialRoomType::Corpse:
+            return DungeonRoomType::Corpse;
+        case SpecialRoomType::Enemy:
+            return DungeonRoomType::Enemy;
+        default:
+            return DungeonRoomType::NONE;
     }
 }
 
@@ -52,8 +67,10 @@ void GeneralRoomGenerationParameters::ValidateParameters() {
 
 void SpecialRoomGenerationParameters::SpecialRoomParameters::ValidateParameters() {
     spawnProbability = std::clamp(spawnProbability, 0.0f, 1.0f);
-    if (minAmount < 0) minAmount = 0;
-    else if (minAmount > maxAmount) minAmount = maxAmount;
+    if (minAmount < 0)
+        minAmount = 0;
+    else if (minAmount > maxAmount)
+        minAmount = maxAmount;
 }
 
 void SpecialRoomGenerationParameters::Init(DungeonSectionGroup* parent) {
@@ -68,10 +85,12 @@ void SpecialRoomGenerationParameters::ValidateParameters() {
 
 bool SpecialRoomGenerationParameters::ValidateProbabilities() {
     if (SumOfSpawnProbabilities() > 1.0f) {
-        Log::Error(std::string("Invalid room probabilities for ") +
-                   (parentSectionGroup ? SectionGroupTypeName(parentSectionGroup->SectionGroupType()) : "NONE") +
-                   " Section Group. The sum of special room probabilities should be equal or less than 1. Setting all "
-                   "to zero...");
+        Log::Error(
+            std::string("Invalid room probabilities for ") +
+            (parentSectionGroup ? SectionGroupTypeName(parentSectionGroup->SectionGroupType()) : "NONE") +
+            " Section Group. The sum of special room probabilities should be equal or less than 1. Setting "
+            "all "
+            "to zero...");
         ResetAllSpawnProbabilities();
         return false;
     }
@@ -103,14 +122,15 @@ DungeonRoomType SpecialRoomGenerationParameters::SelectSpecialRoomType(float v) 
     return DungeonRoomType::NONE;
 }
 
-const SpecialRoomGenerationParameters::SpecialRoomParameters* SpecialRoomGenerationParameters::GetSpecialRoomParameters(
-    DungeonRoomType type) const {
+const SpecialRoomGenerationParameters::SpecialRoomParameters*
+SpecialRoomGenerationParameters::GetSpecialRoomParameters(DungeonRoomType type) const {
     for (const auto& entry : specialRoomParametersList)
         if (entry.dungeonRoomType() == type) return &entry;
     return nullptr;
 }
 
-const EssentialRoomSpawnInfo* SpecialRoomGenerationParameters::GetEssentialRoomSpawnInfo(DungeonRoomType type) const {
+const EssentialRoomSpawnInfo* SpecialRoomGenerationParameters::GetEssentialRoomSpawnInfo(
+    DungeonRoomType type) const {
     for (const auto& record : _essentialRoomSpawnInfoList)
         if (record.roomType() == type) return &record;
     return nullptr;
@@ -135,7 +155,8 @@ std::vector<DungeonRoomType> SpecialRoomGenerationParameters::GetRoomTypes(bool 
     for (const auto& entry : specialRoomParametersList)
         if (entry.isDeadendRoom == deadend) out.push_back(entry.dungeonRoomType());
     for (const auto& record : _essentialRoomSpawnInfoList)
-        if (record.isDeadendRoom() == deadend && std::find(out.begin(), out.end(), record.roomType()) == out.end())
+        if (record.isDeadendRoom() == deadend &&
+            std::find(out.begin(), out.end(), record.roomType()) == out.end())
             out.push_back(record.roomType());
     return out;
 }
@@ -149,9 +170,11 @@ int32_t SpecialRoomGenerationParameters::GetMinDeadendRoomCount() const {
     return n;
 }
 
-const OverrideDefaultRoomSizeParameters* SpecialRoomGenerationParameters::OverrideFor(DungeonRoomType type) const {
+const OverrideDefaultRoomSizeParameters* SpecialRoomGenerationParameters::OverrideFor(
+    DungeonRoomType type) const {
     if (const auto* entry = GetSpecialRoomParameters(type)) return &entry->overrideDefaultRoomSizeParameters;
-    if (const auto* record = GetEssentialRoomSpawnInfo(type)) return &record->overrideDefaultRoomSizeParameters;
+    if (const auto* record = GetEssentialRoomSpawnInfo(type))
+        return &record->overrideDefaultRoomSizeParameters;
     return nullptr;
 }
 
@@ -160,7 +183,8 @@ bool SpecialRoomGenerationParameters::IsOverrideDefaultRoomSize(DungeonRoomType 
     return o && o->overrideDefaultRoomSize;
 }
 
-void SpecialRoomGenerationParameters::SetOverrideRoomSizeAndRoomType(DungeonRoomType type, SpawnRoomInfo& info) const {
+void SpecialRoomGenerationParameters::SetOverrideRoomSizeAndRoomType(DungeonRoomType type,
+                                                                     SpawnRoomInfo& info) const {
     const auto* o = OverrideFor(type);
     if (!o) return;
     info.MinRoomSize = o->minRoomSize;
@@ -187,17 +211,20 @@ int32_t DungeonRoomSpawnProbabilitesParameters::RoomSpawnProbabilities::AmountFo
 void DungeonRoomSpawnProbabilitesParameters::ValidateParameters() const {
     for (const auto& r : _roomSpawnProbabilitiesList)
         if (!r.ValidateParameters())
-            Log::Error(std::string("CreateDungeonRooms._roomSpawnProbabilitiesList: Probablities of Room Type '") +
-                       DungeonRoomTypeName(ConvertSpecialRoomTypeToDungeonRoomType(r.RoomType)) +
-                       "' do not add up to 1!");
+            Log::Error(
+                std::string("CreateDungeonRooms._roomSpawnProbabilitiesList: Probablities of Room Type '") +
+                DungeonRoomTypeName(ConvertSpecialRoomTypeToDungeonRoomType(r.RoomType)) +
+                "' do not add up to 1!");
 }
 
-std::vector<EssentialRoomSpawnInfo> DungeonRoomSpawnProbabilitesParameters::CalculateNumberOfRoomsToSpawn() const {
+std::vector<EssentialRoomSpawnInfo> DungeonRoomSpawnProbabilitesParameters::CalculateNumberOfRoomsToSpawn()
+    const {
     std::vector<EssentialRoomSpawnInfo> out;
     for (const auto& r : _roomSpawnProbabilitiesList) {
         EssentialRoomSpawnInfo e(r.RoomType, r.isDeadendRoom, r.overrideDefaultRoomSizeParameters);
         e.spawnAmount = r.AmountFor(RNG::value());
-        Log::Info(std::string("DungeonRoomSpawnProbabilitesParameters.CalculateNumberOfRoomsToSpawn(): Room Type: ") +
+        Log::Info(std::string(
+                      "DungeonRoomSpawnProbabilitesParameters.CalculateNumberOfRoomsToSpawn(): Room Type: ") +
                   DungeonRoomTypeName(e.roomType()) + ", Spawn Amount: " + std::to_string(e.spawnAmount));
         out.push_back(e);
     }
@@ -219,8 +246,10 @@ void DungeonSectionGroup::Init() {
 
 void DungeonSectionGroup::Rotate(Side side, Vector2Int chunkSize) {
     _rect = DungeonUtility::RotateRect(side, chunkSize, _rect);
-    _prevConnectingSection = DungeonUtility::RotateConnectingSection(side, _rect.size, _prevConnectingSection);
-    _nextConnectingSection = DungeonUtility::RotateConnectingSection(side, _rect.size, _nextConnectingSection);
+    _prevConnectingSection =
+        DungeonUtility::RotateConnectingSection(side, _rect.size, _prevConnectingSection);
+    _nextConnectingSection =
+        DungeonUtility::RotateConnectingSection(side, _rect.size, _nextConnectingSection);
 }
 
 namespace {
@@ -256,7 +285,8 @@ loom::Routine DungeonSectionGroup::GenerateRooms(CreateDungeonRoomsParameters& p
     {
         MazeAlgorithmParameters m;
         m.Size = GetSectionSize();
-        m.OnlyHasStartPosition = _prevConnectingSection.side != Side::COUNT && _nextConnectingSection.side == Side::COUNT;
+        m.OnlyHasStartPosition =
+            _prevConnectingSection.side != Side::COUNT && _nextConnectingSection.side == Side::COUNT;
         m.StartPosition = _prevConnectingSection.cell;
         m.OnlyHasEndPosition = _prevConnectingSection.side == Side::COUNT;
         m.EndPosition = _nextConnectingSection.cell;
@@ -299,12 +329,13 @@ std::vector<RoomPtr> DungeonSectionGroup::InitMinimumSpecialRooms(DungeonRoomTyp
     const int32_t n = _specialRoomParameters->GetMinAmount(type, deadend);
     for (int32_t i = 0; i < n; ++i) {
         if (queue.empty()) {
-            Log::Error(std::string("DungeonSectionGroup.InitMinimumSpecialRooms(): Not enough room positions to "
-                                   "generate the minimum amount of special rooms of type '") +
-                       DungeonRoomTypeName(type) +
-                       "'! Consider decreasing the minimum amount of special rooms or increasing the section group "
-                       "size. Rearranging the order of room probabilities will also determine the priority of "
-                       "generating the room, with the top being the highest priority.");
+            Log::Error(
+                std::string("DungeonSectionGroup.InitMinimumSpecialRooms(): Not enough room positions to "
+                            "generate the minimum amount of special rooms of type '") +
+                DungeonRoomTypeName(type) +
+                "'! Consider decreasing the minimum amount of special rooms or increasing the section group "
+                "size. Rearranging the order of room probabilities will also determine the priority of "
+                "generating the room, with the top being the highest priority.");
             break;
         }
         SpawnRoomInfoPtr position = queue.front();
@@ -314,8 +345,8 @@ std::vector<RoomPtr> DungeonSectionGroup::InitMinimumSpecialRooms(DungeonRoomTyp
     return out;
 }
 
-std::vector<RoomPtr> DungeonSectionGroup::GetRoomsToSpawn(SpawnRoomInfoQueue& queue,
-                                                          std::vector<std::pair<DungeonRoomType, int32_t>>& counts) {
+std::vector<RoomPtr> DungeonSectionGroup::GetRoomsToSpawn(
+    SpawnRoomInfoQueue& queue, std::vector<std::pair<DungeonRoomType, int32_t>>& counts) {
     std::vector<RoomPtr> out;
     while (!queue.empty()) {
         SpawnRoomInfoPtr position = queue.front();
@@ -353,23 +384,35 @@ RoomPtr DungeonSectionGroup::InitSpecialRoom(DungeonRoomType type, SpawnRoomInfo
     else
         SetDefaultRoomSizeAndRoomType(*position);
     switch (type) {
-        case DungeonRoomType::Egg: return std::make_shared<EggDungeonRoom>(this, position);
-        case DungeonRoomType::Store: return std::make_shared<StoreDungeonRoom>(this, position);
-        case DungeonRoomType::Toilet: return std::make_shared<ToiletDungeonRoom>(this, position);
-        case DungeonRoomType::Treasure: return std::make_shared<TreasureDungeonRoom>(this, position);
-        case DungeonRoomType::Corpse: return std::make_shared<CorpseDungeonRoom>(this, position);
-        case DungeonRoomType::Enemy: return std::make_shared<EnemyDungeonRoom>(this, position);
-        default: return InitDefaultRoom(position, _dungeonRoomParameters);
+        case DungeonRoomType::Egg:
+            return std::make_shared<EggDungeonRoom>(this, position);
+        case DungeonRoomType::Store:
+            return std::make_shared<StoreDungeonRoom>(this, position);
+        case DungeonRoomType::Toilet:
+            return std::make_shared<ToiletDungeonRoom>(this, position);
+        case DungeonRoomType::Treasure:
+            return std::make_shared<TreasureDungeonRoom>(this, position);
+        case DungeonRoomType::Corpse:
+            return std::make_shared<CorpseDungeonRoom>(this, position);
+        case DungeonRoomType::Enemy:
+            return std::make_shared<EnemyDungeonRoom>(this, position);
+        default:
+            return InitDefaultRoom(position, _dungeonRoomParameters);
     }
 }
 
-RoomPtr DungeonSectionGroup::InitDefaultRoom(SpawnRoomInfoPtr position, const DungeonRoomParameters* roomParameters) {
+RoomPtr DungeonSectionGroup::InitDefaultRoom(SpawnRoomInfoPtr position,
+                                             const DungeonRoomParameters* roomParameters) {
     SetDefaultRoomSizeAndRoomType(*position);
     switch (SectionGroupType()) {
-        case DungeonSectionGroupType::Start: return std::make_shared<EntryDungeonRoom>(this, position);
-        case DungeonSectionGroupType::Egg: return std::make_shared<EggDungeonRoom>(this, position);
-        case DungeonSectionGroupType::Queen: return std::make_shared<BossDungeonRoom>(this, position, roomParameters);
-        default: return std::make_shared<NormalDungeonRoom>(this, position);
+        case DungeonSectionGroupType::Start:
+            return std::make_shared<EntryDungeonRoom>(this, position);
+        case DungeonSectionGroupType::Egg:
+            return std::make_shared<EggDungeonRoom>(this, position);
+        case DungeonSectionGroupType::Queen:
+            return std::make_shared<BossDungeonRoom>(this, position, roomParameters);
+        default:
+            return std::make_shared<NormalDungeonRoom>(this, position);
     }
 }
 
@@ -380,11 +423,20 @@ void DungeonSectionGroup::SetDefaultRoomSizeAndRoomType(SpawnRoomInfo& position)
         position.MinRoomSquareness = _generalRoomParameters->minSquareness;
     }
     switch (SectionGroupType()) {
-        case DungeonSectionGroupType::Start: position.RoomType = DungeonRoomType::Entry; break;
-        case DungeonSectionGroupType::Maze: position.RoomType = DungeonRoomType::Normal; break;
-        case DungeonSectionGroupType::Egg: position.RoomType = DungeonRoomType::Egg; break;
-        case DungeonSectionGroupType::Queen: position.RoomType = DungeonRoomType::Queen; break;
-        default: break;
+        case DungeonSectionGroupType::Start:
+            position.RoomType = DungeonRoomType::Entry;
+            break;
+        case DungeonSectionGroupType::Maze:
+            position.RoomType = DungeonRoomType::Normal;
+            break;
+        case DungeonSectionGroupType::Egg:
+            position.RoomType = DungeonRoomType::Egg;
+            break;
+        case DungeonSectionGroupType::Queen:
+            position.RoomType = DungeonRoomType::Queen;
+            break;
+        default:
+            break;
     }
 }
 
@@ -397,7 +449,8 @@ loom::Routine DungeonSectionGroup::SpawnRoom(RoomPtr room) {
     const Vector2Int c = room->SectionPosition();
     const Vector2Int origin = _rect.bottomLeftPos + c * l;
     const SpawnRoomInfo& info = room->RoomInfo();
-    room->SetSize(DungeonUtility::RandomRoomRectSize(info.MinRoomSize, info.MaxRoomSize, info.MinRoomSquareness));
+    room->SetSize(
+        DungeonUtility::RandomRoomRectSize(info.MinRoomSize, info.MaxRoomSize, info.MinRoomSquareness));
     room->SetHeightAndBottomZPosition(4, 0);
     co_await room->SetTileInfo();
     const int32_t w = room->GetRect().size.x, h = room->GetRect().size.y;
@@ -413,8 +466,10 @@ loom::Routine DungeonSectionGroup::SpawnRoom(RoomPtr room) {
     const int32_t oy = RNG::Next(g, l - h - g + 1);
     room->MutableRect().bottomLeftPos = origin + Vector2Int{ox, oy};
     _rooms.push_back(room);
-    if (c == _prevConnectingSection.cell) _prevConnectingRoom = room.get();
-    else if (c == _nextConnectingSection.cell) _nextConnectingRoom = room.get();
+    if (c == _prevConnectingSection.cell)
+        _prevConnectingRoom = room.get();
+    else if (c == _nextConnectingSection.cell)
+        _nextConnectingRoom = room.get();
 }
 
 loom::Routine DungeonSectionGroup::FillSection() {
@@ -444,8 +499,8 @@ void DungeonSectionGroup::ConnectWithSectionGroup(DungeonSectionGroup& next) {
     IDungeonRoom* a = _nextConnectingRoom;
     IDungeonRoom* b = next._prevConnectingRoom;
     if (!a || !b) {
-        Log::Error("DungeonSectionGroup.ConnectWithSectionGroup(): a connecting room is missing between " + ToString() +
-                   " and " + next.ToString());
+        Log::Error("DungeonSectionGroup.ConnectWithSectionGroup(): a connecting room is missing between " +
+                   ToString() + " and " + next.ToString());
         return;
     }
     const Side s = _nextConnectingSection.side;

@@ -87,8 +87,9 @@ public:
     int32_t spawnAmount = 0;
     OverrideDefaultRoomSizeParameters overrideDefaultRoomSizeParameters;
     DungeonRoomType roomType() const {
-        return _dungeonRoomType != DungeonRoomType::NONE ? _dungeonRoomType
-                                                          : ConvertSpecialRoomTypeToDungeonRoomType(_specialRoomType);
+        return _dungeonRoomType != DungeonRoomType::NONE
+                   ? _dungeonRoomType
+                   : ConvertSpecialRoomTypeToDungeonRoomType(_specialRoomType);
     }
     bool isDeadendRoom() const { return _isDeadendRoom; }
 
@@ -116,7 +117,8 @@ struct SpecialRoomGenerationParameters {
                 .Add("minAmount", &SpecialRoomParameters::minAmount)
                 .Add("maxAmount", &SpecialRoomParameters::maxAmount)
                 .Add("isDeadendRoom", &SpecialRoomParameters::isDeadendRoom)
-                .Add("overrideDefaultRoomSizeParameters", &SpecialRoomParameters::overrideDefaultRoomSizeParameters);
+                .Add("overrideDefaultRoomSizeParameters",
+                     &SpecialRoomParameters::overrideDefaultRoomSizeParameters);
         }
     };
 
@@ -142,7 +144,9 @@ struct SpecialRoomGenerationParameters {
     int32_t GetMinDeadendRoomCount() const;
     bool IsOverrideDefaultRoomSize(DungeonRoomType type) const;
     void SetOverrideRoomSizeAndRoomType(DungeonRoomType type, SpawnRoomInfo& info) const;
-    void AddEssentialRoomSpawnInfo(std::vector<EssentialRoomSpawnInfo> list) { _essentialRoomSpawnInfoList = std::move(list); }
+    void AddEssentialRoomSpawnInfo(std::vector<EssentialRoomSpawnInfo> list) {
+        _essentialRoomSpawnInfoList = std::move(list);
+    }
     static void Reflect(loom::Fields<SpecialRoomGenerationParameters>& f) {
         f.Add("specialRoomParametersList", &SpecialRoomGenerationParameters::specialRoomParametersList);
     }
@@ -159,13 +163,17 @@ struct CreateDungeonRoomsParameters {
         generalRoomGenerationParameters.ValidateParameters();
         specialRoomGenerationParameters.ValidateParameters();
     }
-    void SetCommonParameters(int32_t dummyRoomSize) { generalRoomGenerationParameters.SetCommonParameters(dummyRoomSize); }
+    void SetCommonParameters(int32_t dummyRoomSize) {
+        generalRoomGenerationParameters.SetCommonParameters(dummyRoomSize);
+    }
     void AddEssentialRoomSpawnInfo(std::vector<EssentialRoomSpawnInfo> list) {
         specialRoomGenerationParameters.AddEssentialRoomSpawnInfo(std::move(list));
     }
     static void Reflect(loom::Fields<CreateDungeonRoomsParameters>& f) {
-        f.Add("generalRoomGenerationParameters", &CreateDungeonRoomsParameters::generalRoomGenerationParameters)
-            .Add("specialRoomGenerationParameters", &CreateDungeonRoomsParameters::specialRoomGenerationParameters);
+        f.Add("generalRoomGenerationParameters",
+              &CreateDungeonRoomsParameters::generalRoomGenerationParameters)
+            .Add("specialRoomGenerationParameters",
+                 &CreateDungeonRoomsParameters::specialRoomGenerationParameters);
     }
 };
 
@@ -174,7 +182,8 @@ struct DungeonRoomSpawnProbabilitesParameters {
         float SpawnProbability = 0.0f;
         int32_t SpawnAmount = 0;
         static void Reflect(loom::Fields<SpawnProbabilityInfo>& f) {
-            f.Add("SpawnProbability", &SpawnProbabilityInfo::SpawnProbability).Add("SpawnAmount", &SpawnProbabilityInfo::SpawnAmount);
+            f.Add("SpawnProbability", &SpawnProbabilityInfo::SpawnProbability)
+                .Add("SpawnAmount", &SpawnProbabilityInfo::SpawnAmount);
         }
     };
     struct RoomSpawnProbabilities {
@@ -188,7 +197,8 @@ struct DungeonRoomSpawnProbabilitesParameters {
         static void Reflect(loom::Fields<RoomSpawnProbabilities>& f) {
             f.Add("RoomType", &RoomSpawnProbabilities::RoomType)
                 .Add("isDeadendRoom", &RoomSpawnProbabilities::isDeadendRoom)
-                .Add("overrideDefaultRoomSizeParameters", &RoomSpawnProbabilities::overrideDefaultRoomSizeParameters)
+                .Add("overrideDefaultRoomSizeParameters",
+                     &RoomSpawnProbabilities::overrideDefaultRoomSizeParameters)
                 .Add("SpawnProbabilitiesList", &RoomSpawnProbabilities::SpawnProbabilitiesList);
         }
     };
@@ -196,7 +206,8 @@ struct DungeonRoomSpawnProbabilitesParameters {
     void ValidateParameters() const;
     std::vector<EssentialRoomSpawnInfo> CalculateNumberOfRoomsToSpawn() const;
     static void Reflect(loom::Fields<DungeonRoomSpawnProbabilitesParameters>& f) {
-        f.Add("_roomSpawnProbabilitiesList", &DungeonRoomSpawnProbabilitesParameters::_roomSpawnProbabilitiesList);
+        f.Add("_roomSpawnProbabilitiesList",
+              &DungeonRoomSpawnProbabilitesParameters::_roomSpawnProbabilitiesList);
     }
 };
 
@@ -213,7 +224,9 @@ public:
     const std::vector<RoomPtr>& Rooms() const { return _rooms; }
     IDungeonRoom* PrevConnectingRoom() const { return _prevConnectingRoom; }
     IDungeonRoom* NextConnectingRoom() const { return _nextConnectingRoom; }
-    int32_t _roomGapThreshold() const { return _generalRoomParameters ? _generalRoomParameters->gapThreshold : 0; }
+    int32_t _roomGapThreshold() const {
+        return _generalRoomParameters ? _generalRoomParameters->gapThreshold : 0;
+    }
 
     void Init();
     Vector2Int GetSize() const { return _rect.size; }
@@ -249,13 +262,15 @@ public:
     void SetDefaultRoomSizeAndRoomType(SpawnRoomInfo& position) const;
     std::vector<RoomPtr> GetMinSpecialRoomsToSpawn(bool getDeadendRooms, SpawnRoomInfoQueue& queue,
                                                    std::vector<std::pair<DungeonRoomType, int32_t>>* counts);
-    std::vector<RoomPtr> GetRoomsToSpawn(SpawnRoomInfoQueue& queue, std::vector<std::pair<DungeonRoomType, int32_t>>& counts);
+    std::vector<RoomPtr> GetRoomsToSpawn(SpawnRoomInfoQueue& queue,
+                                         std::vector<std::pair<DungeonRoomType, int32_t>>& counts);
     std::vector<RoomPtr> GetDummyRoomsToSpawn(SpawnRoomInfoQueue& queue);
     loom::Routine SpawnRooms(std::vector<RoomPtr> rooms);
     loom::Routine SpawnRoom(RoomPtr room);
 
 private:
-    std::vector<RoomPtr> InitMinimumSpecialRooms(DungeonRoomType roomType, bool initDeadendRooms, SpawnRoomInfoQueue& queue);
+    std::vector<RoomPtr> InitMinimumSpecialRooms(DungeonRoomType roomType, bool initDeadendRooms,
+                                                 SpawnRoomInfoQueue& queue);
     void PlaceRoom(DungeonRoom& room);
 
     CreateDungeonSectionGroupsParameters _sectionGroupParameters;

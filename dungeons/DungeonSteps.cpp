@@ -12,11 +12,14 @@ using loom::Log;
 
 // ---- groups -------------------------------------------------------------------
 
-CreateDungeonSectionGroups::CreateDungeonSectionGroups() { assetName = "CreateDungeonSectionGroups"; }
+CreateDungeonSectionGroups::CreateDungeonSectionGroups() {
+    assetName = "CreateDungeonSectionGroups";
+}
 
 void CreateDungeonSectionGroups::ValidateParameters() {
     if (_sectionSize < 1) {
-        Log::Error("CreateDungeonSectionGroups: section size " + std::to_string(_sectionSize) + " is below 1; using 1");
+        Log::Error("CreateDungeonSectionGroups: section size " + std::to_string(_sectionSize) +
+                   " is below 1; using 1");
         _sectionSize = 1;
     }
     DungeonUtility::SetSectionLength(_sectionSize);
@@ -24,13 +27,15 @@ void CreateDungeonSectionGroups::ValidateParameters() {
                     &_queenSectionGroupParameters})
         p->ValidateParameters();
     const int32_t total = _startSectionGroupParameters.maxSize() + _mazeSectionGroupParameters.maxSize() +
-                          _eggSectionGroupParameters.maxSize() + _queenSectionGroupParameters.maxSize() + _paintOffset;
+                          _eggSectionGroupParameters.maxSize() + _queenSectionGroupParameters.maxSize() +
+                          _paintOffset;
     const Maps::MapAreaData* area = mainAreaData();
     const int32_t width = area ? area->Width() : 0, depth = area ? area->Depth() : 0;
     if (total >= width || total >= depth)
         Log::Error("Invalid Section Group Sizes. Sum of Section Group Max Sizes (" + std::to_string(total) +
-                   ") and Paint Offset (" + std::to_string(_paintOffset) + ") must be smaller than Map Width (" +
-                   std::to_string(width) + ") and Depth (" + std::to_string(depth) + ").");
+                   ") and Paint Offset (" + std::to_string(_paintOffset) +
+                   ") must be smaller than Map Width (" + std::to_string(width) + ") and Depth (" +
+                   std::to_string(depth) + ").");
     PaintOffset = _paintOffset;
 }
 
@@ -43,7 +48,8 @@ void CreateDungeonSectionGroups::SetRandomPosition() {
     auto& g = _sectionGroups;
     DungeonUtility::SetFirstSectionGroupRandomConnectingSection(*g[0]);
     DungeonUtility::SetSecondSectionGroupRandomConnectingSection(*g[1]);
-    for (size_t i = 2; i + 1 < g.size(); ++i) DungeonUtility::SetSectionGroupRandomConnectingSection(*g[i], *g[i - 1]);
+    for (size_t i = 2; i + 1 < g.size(); ++i)
+        DungeonUtility::SetSectionGroupRandomConnectingSection(*g[i], *g[i - 1]);
     DungeonUtility::SetLastSectionGroupRandomConnectingSection(*g[g.size() - 1], *g[g.size() - 2]);
 }
 
@@ -53,11 +59,20 @@ void CreateDungeonSectionGroups::SetPosition(const SectionGroupArray& g) {
     for (size_t i = 1; i < g.size(); ++i) {
         p[i] = p[i - 1] + g[i - 1]->NextConnectingSection().cell - g[i]->PrevConnectingSection().cell;
         switch (g[i]->PrevConnectingSection().side) {
-            case Side::Bottom: p[i].y += 1; break;
-            case Side::Top: p[i].y -= 1; break;
-            case Side::Right: p[i].x -= 1; break;
-            case Side::Left: p[i].x += 1; break;
-            default: break;
+            case Side::Bottom:
+                p[i].y += 1;
+                break;
+            case Side::Top:
+                p[i].y -= 1;
+                break;
+            case Side::Right:
+                p[i].x -= 1;
+                break;
+            case Side::Left:
+                p[i].x += 1;
+                break;
+            default:
+                break;
         }
     }
     int32_t mx = p[0].x, my = p[0].y;
@@ -73,8 +88,10 @@ void CreateDungeonSectionGroups::SetPosition(const SectionGroupArray& g) {
 }
 
 loom::Routine CreateDungeonSectionGroups::GenerateSectionGroupsAsync() {
-    if (_useCustomSeed) RNG::Set(_customSeed);
-    else _customSeed = RNG::Seed().value_or("");
+    if (_useCustomSeed)
+        RNG::Set(_customSeed);
+    else
+        _customSeed = RNG::Seed().value_or("");
     ValidateParameters();
     _sectionGroups[0] = std::make_shared<DungeonSectionGroup>(_startSectionGroupParameters);
     _sectionGroups[1] = std::make_shared<DungeonSectionGroup>(_mazeSectionGroupParameters);
@@ -100,11 +117,20 @@ loom::Routine CreateDungeonSectionGroups::PaintAllSectionGroups() {
     for (const auto& group : _sectionGroups) {
         Maps::AreaType area = Maps::AreaType::General;
         switch (group->SectionGroupType()) {
-            case DungeonSectionGroupType::Start: area = Maps::AreaType::EntryRoom; break;
-            case DungeonSectionGroupType::Maze: area = Maps::AreaType::NormalRoom; break;
-            case DungeonSectionGroupType::Egg: area = Maps::AreaType::EggRoom; break;
-            case DungeonSectionGroupType::Queen: area = Maps::AreaType::BossRoom; break;
-            default: break;
+            case DungeonSectionGroupType::Start:
+                area = Maps::AreaType::EntryRoom;
+                break;
+            case DungeonSectionGroupType::Maze:
+                area = Maps::AreaType::NormalRoom;
+                break;
+            case DungeonSectionGroupType::Egg:
+                area = Maps::AreaType::EggRoom;
+                break;
+            case DungeonSectionGroupType::Queen:
+                area = Maps::AreaType::BossRoom;
+                break;
+            default:
+                break;
         }
         const Rect& r = group->GetRect();
         for (int x = r.bottomLeftPos.x; x < r.bottomLeftPos.x + r.size.x; ++x)
@@ -194,7 +220,8 @@ loom::Routine CreateDungeonTunnels::ExecuteAsyn(IMap* map, Runner* runner) {
     GridWriter writer(mainAreaTilesInfo(), "CreateDungeonTunnels");
     const SectionGroupArray& groups = CreateDungeonSectionGroups::SectionGroups;
     if (!groups[0] || !groups[1] || !groups[2] || !groups[3]) {
-        Log::Error("CreateDungeonTunnels: there are no section groups to join; the group step must run first");
+        Log::Error(
+            "CreateDungeonTunnels: there are no section groups to join; the group step must run first");
         co_return;
     }
     for (size_t i = 1; i + 1 < groups.size(); ++i) co_await groups[i]->SetAdjacentRooms();
@@ -221,8 +248,9 @@ loom::Routine CommonCreateDungeon::ExecuteAsyn(IMap* map, Runner* runner) {
     co_await MapAlgorithm::ExecuteAsyn(map, runner);
     int32_t levels = DungeonLevels;
     if (levels > MaxDungeonLevels) {
-        Log::Error("CommonCreateDungeon: " + std::to_string(levels) + " dungeon levels are above the cap of " +
-                   std::to_string(MaxDungeonLevels) + "; using the cap");
+        Log::Error("CommonCreateDungeon: " + std::to_string(levels) +
+                   " dungeon levels are above the cap of " + std::to_string(MaxDungeonLevels) +
+                   "; using the cap");
         levels = MaxDungeonLevels;
     }
     for (int32_t i = 0; i < levels; ++i) co_await GenerateLevels(map, runner);
@@ -238,9 +266,9 @@ loom::Routine CommonCreateDungeon::GenerateLevels(IMap* map, Runner* runner) {
     auto seedText = [] {
         return "RNG Seed: " + RNG::Seed().value_or("") + ", CheckCount: " + std::to_string(RNG::CheckCount());
     };
-    for (MapAlgorithm* step : {static_cast<MapAlgorithm*>(CreateGroupsSO.get()),
-                               static_cast<MapAlgorithm*>(CreateRoomsSO.get()),
-                               static_cast<MapAlgorithm*>(CreateTunnelsSO.get())}) {
+    for (MapAlgorithm* step :
+         {static_cast<MapAlgorithm*>(CreateGroupsSO.get()), static_cast<MapAlgorithm*>(CreateRoomsSO.get()),
+          static_cast<MapAlgorithm*>(CreateTunnelsSO.get())}) {
         Log::Info("======= " + step->assetName + " Start. " + seedText() + " =======");
         co_await step->ExecuteAsyn(map, runner);
         Log::Info("======= " + step->assetName + " Complete. " + seedText() + " =======");
@@ -286,11 +314,13 @@ std::string CreateDungeonSectionGroups::CheckValues() const {
         const std::string name = std::string(SectionGroupTypeName(type)) + " group: ";
         if (p->sectionGroupType != type)
             return name + "its sectionGroupType is " + SectionGroupTypeName(p->sectionGroupType);
-        if (auto bad = OutsideRange("maxSectionSize", p->maxSectionSize, 1, MaxGroupSectionSize); !bad.empty())
+        if (auto bad = OutsideRange("maxSectionSize", p->maxSectionSize, 1, MaxGroupSectionSize);
+            !bad.empty())
             return name + bad;
         if (auto bad = OutsideRange("minSectionSize", p->minSectionSize, 1, p->maxSectionSize); !bad.empty())
             return name + bad;
-        if (auto bad = OutsideRange("minSquareness", p->minSquareness, 0.0f, 1.0f); !bad.empty()) return name + bad;
+        if (auto bad = OutsideRange("minSquareness", p->minSquareness, 0.0f, 1.0f); !bad.empty())
+            return name + bad;
     }
     return {};
 }
@@ -301,9 +331,12 @@ void CreateDungeonRooms::Reflect(loom::Fields<CreateDungeonRooms>& f) {
         .Add("_generateWalls", &CreateDungeonRooms::_generateWalls)
         .Add("DummyRoomSize", &CreateDungeonRooms::DummyRoomSize)
         .Add("_roomSpawnProbabilities", &CreateDungeonRooms::_roomSpawnProbabilities)
-        .Add("_startSectionGroupCreateRoomsParameters", &CreateDungeonRooms::_startSectionGroupCreateRoomsParameters)
-        .Add("_mazeSectionGroupCreateRoomsParameters", &CreateDungeonRooms::_mazeSectionGroupCreateRoomsParameters)
-        .Add("_eggSectionGroupCreateRoomsParameters", &CreateDungeonRooms::_eggSectionGroupCreateRoomsParameters);
+        .Add("_startSectionGroupCreateRoomsParameters",
+             &CreateDungeonRooms::_startSectionGroupCreateRoomsParameters)
+        .Add("_mazeSectionGroupCreateRoomsParameters",
+             &CreateDungeonRooms::_mazeSectionGroupCreateRoomsParameters)
+        .Add("_eggSectionGroupCreateRoomsParameters",
+             &CreateDungeonRooms::_eggSectionGroupCreateRoomsParameters);
 }
 
 namespace {
@@ -317,16 +350,19 @@ std::string CheckSizes(const std::string& where, int32_t min, int32_t max, float
 std::string CheckRooms(const std::string& where, const CreateDungeonRoomsParameters& p) {
     const GeneralRoomGenerationParameters& g = p.generalRoomGenerationParameters;
     if (auto bad = CheckSizes(where, g.minRoomSize, g.maxRoomSize, g.minSquareness); !bad.empty()) return bad;
-    for (const auto& [name, value] : {std::pair{"roomDensity", g.roomDensity}, std::pair{"dummyRoomDensity", g.dummyRoomDensity},
-                                      std::pair{"tunnelDensity", g.tunnelDensity}})
+    for (const auto& [name, value] :
+         {std::pair{"roomDensity", g.roomDensity}, std::pair{"dummyRoomDensity", g.dummyRoomDensity},
+          std::pair{"tunnelDensity", g.tunnelDensity}})
         if (auto bad = OutsideRange(name, value, 0.0f, 1.0f); !bad.empty()) return where + bad;
     if (auto bad = OutsideRange("gapThreshold", g.gapThreshold, 0, 16); !bad.empty()) return where + bad;
     const auto& list = p.specialRoomGenerationParameters.specialRoomParametersList;
     if (list.size() > 16) return where + "more than 16 special rooms";
     for (const auto& r : list) {
-        if (auto bad = OutsideRange("spawnProbability", r.spawnProbability, 0.0f, 1.0f); !bad.empty()) return where + bad;
+        if (auto bad = OutsideRange("spawnProbability", r.spawnProbability, 0.0f, 1.0f); !bad.empty())
+            return where + bad;
         if (auto bad = OutsideRange("maxAmount", r.maxAmount, 0, 16); !bad.empty()) return where + bad;
-        if (auto bad = OutsideRange("minAmount", r.minAmount, 0, r.maxAmount); !bad.empty()) return where + bad;
+        if (auto bad = OutsideRange("minAmount", r.minAmount, 0, r.maxAmount); !bad.empty())
+            return where + bad;
         if (r.overrideDefaultRoomSizeParameters.overrideDefaultRoomSize)
             if (auto bad = CheckSizes(where, r.overrideDefaultRoomSizeParameters.minRoomSize,
                                       r.overrideDefaultRoomSizeParameters.maxRoomSize,
@@ -350,7 +386,8 @@ std::string CreateDungeonRooms::CheckValues() const {
     for (const auto& entry : spawns) {
         if (entry.SpawnProbabilitiesList.size() > 16) return "more than 16 spawn probabilities of one room";
         for (const auto& p : entry.SpawnProbabilitiesList) {
-            if (auto bad = OutsideRange("SpawnProbability", p.SpawnProbability, 0.0f, 1.0f); !bad.empty()) return bad;
+            if (auto bad = OutsideRange("SpawnProbability", p.SpawnProbability, 0.0f, 1.0f); !bad.empty())
+                return bad;
             if (auto bad = OutsideRange("SpawnAmount", p.SpawnAmount, 0, 16); !bad.empty()) return bad;
         }
     }
@@ -368,7 +405,8 @@ void CreateDungeonTunnels::Reflect(loom::Fields<CreateDungeonTunnels>& f) {
 std::string CreateDungeonTunnels::CheckValues() const {
     if (SectionGroupsAsset.empty()) return "SectionGroupsSO names no group step";
     if (auto bad = OutsideRange("MaxTunnelWidth", MaxTunnelWidth, 1, 8); !bad.empty()) return bad;
-    if (auto bad = OutsideRange("MinTunnelWidth", MinTunnelWidth, 1, MaxTunnelWidth); !bad.empty()) return bad;
+    if (auto bad = OutsideRange("MinTunnelWidth", MinTunnelWidth, 1, MaxTunnelWidth); !bad.empty())
+        return bad;
     if (auto bad = OutsideRange("TunnelGapThreshold", TunnelGapThreshold, 0, 16); !bad.empty()) return bad;
     return {};
 }
@@ -383,7 +421,8 @@ void CommonCreateDungeon::Reflect(loom::Fields<CommonCreateDungeon>& f) {
 }
 
 std::string CommonCreateDungeon::CheckValues() const {
-    if (auto bad = OutsideRange("DungeonLevels", DungeonLevels, 1, MaxDungeonLevels); !bad.empty()) return bad;
+    if (auto bad = OutsideRange("DungeonLevels", DungeonLevels, 1, MaxDungeonLevels); !bad.empty())
+        return bad;
     if (CreateGroupsAsset.empty() || CreateRoomsAsset.empty() || CreateTunnelsAsset.empty())
         return "CreateGroupsSO, CreateRoomsSO and CreateTunnelsSO must each name a step";
     return {};

@@ -34,10 +34,13 @@ public:
     std::string _customSeed;
     int32_t _sectionSize = 24;
     int32_t _paintOffset = 10;
-    CreateDungeonSectionGroupsParameters _startSectionGroupParameters{DungeonSectionGroupType::Start, 1, 1, 0.0f};
-    CreateDungeonSectionGroupsParameters _mazeSectionGroupParameters{DungeonSectionGroupType::Maze, 1, 1, 0.0f};
+    CreateDungeonSectionGroupsParameters _startSectionGroupParameters{DungeonSectionGroupType::Start, 1, 1,
+                                                                      0.0f};
+    CreateDungeonSectionGroupsParameters _mazeSectionGroupParameters{DungeonSectionGroupType::Maze, 1, 1,
+                                                                     0.0f};
     CreateDungeonSectionGroupsParameters _eggSectionGroupParameters{DungeonSectionGroupType::Egg, 1, 1, 0.0f};
-    CreateDungeonSectionGroupsParameters _queenSectionGroupParameters{DungeonSectionGroupType::Queen, 1, 1, 0.0f};
+    CreateDungeonSectionGroupsParameters _queenSectionGroupParameters{DungeonSectionGroupType::Queen, 1, 1,
+                                                                      0.0f};
 
     loom::Routine ExecuteAsyn(IMap* map, Runner* runner) override;
     const char* KindName() const override { return "CreateDungeonSectionGroups"; }

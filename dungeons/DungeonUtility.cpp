@@ -12,34 +12,47 @@ using loom::Log;
 
 const char* SideName(Side side) {
     switch (side) {
-        case Side::Top: return "Top";
-        case Side::Right: return "Right";
-        case Side::Bottom: return "Bottom";
-        case Side::Left: return "Left";
-        default: return "COUNT";
+        case Side::Top:
+            return "Top";
+        case Side::Right:
+            return "Right";
+        case Side::Bottom:
+            return "Bottom";
+        case Side::Left:
+            return "Left";
+        default:
+            return "COUNT";
     }
 }
 
-std::string CellText(Vector2Int cell) { return "(" + std::to_string(cell.x) + ", " + std::to_string(cell.y) + ")"; }
+std::string CellText(Vector2Int cell) {
+    return "(" + std::to_string(cell.x) + ", " + std::to_string(cell.y) + ")";
+}
 
 std::string Rect::ToString() const {
     return "Rect(BottomLeftPos" + CellText(bottomLeftPos) + ", Size" + CellText(size) + ")";
 }
 
-int32_t CeilToInt(float v) { return static_cast<int32_t>(std::ceil(v)); }
-int32_t FloorToInt(float v) { return static_cast<int32_t>(std::floor(v)); }
+int32_t CeilToInt(float v) {
+    return static_cast<int32_t>(std::ceil(v));
+}
+int32_t FloorToInt(float v) {
+    return static_cast<int32_t>(std::floor(v));
+}
 
 Maps::TilePtr GridWriter::At(int x, int y, int layer) {
     if (grid_ && grid_->Contains(x, y, layer)) return grid_->Ptr(x, y, layer);
     if (!reported_) {
         reported_ = true;
-        Log::Error(step_ + ": the dungeon leaves the tile grid at (" + std::to_string(x) + ", " + std::to_string(y) +
-                   ", " + std::to_string(layer) + "); tiles outside it are not written");
+        Log::Error(step_ + ": the dungeon leaves the tile grid at (" + std::to_string(x) + ", " +
+                   std::to_string(y) + ", " + std::to_string(layer) + "); tiles outside it are not written");
     }
     return nullptr;
 }
 
-Vector2Int DungeonUtility::SizeFromSectionSize(Vector2Int s) { return {s.x * _sectionLength, s.y * _sectionLength}; }
+Vector2Int DungeonUtility::SizeFromSectionSize(Vector2Int s) {
+    return {s.x * _sectionLength, s.y * _sectionLength};
+}
 Vector2Int DungeonUtility::PositionFromSectionPosition(Vector2Int p) {
     return {p.x * _sectionLength, p.y * _sectionLength};
 }
@@ -48,7 +61,8 @@ Vector2Int DungeonUtility::SectionSizeFromSectionGroupSize(Vector2Int s) {
     return {s.x / _sectionLength, s.y / _sectionLength};
 }
 
-Vector2Int DungeonUtility::CalculateRandomWidthAndHeight(int32_t minLength, int32_t maxLength, float minSquareness) {
+Vector2Int DungeonUtility::CalculateRandomWidthAndHeight(int32_t minLength, int32_t maxLength,
+                                                         float minSquareness) {
     const int32_t a = RNG::Next(minLength, maxLength + 1);
     const float product = static_cast<float>(a) * minSquareness;
     const int32_t m = CeilToInt(product);
@@ -70,11 +84,16 @@ Vector2Int DungeonUtility::RandomRoomRectSize(int32_t minRoomSize, int32_t maxRo
 
 Side DungeonUtility::OppositeSide(Side side) {
     switch (side) {
-        case Side::Top: return Side::Bottom;
-        case Side::Bottom: return Side::Top;
-        case Side::Right: return Side::Left;
-        case Side::Left: return Side::Right;
-        default: return side;
+        case Side::Top:
+            return Side::Bottom;
+        case Side::Bottom:
+            return Side::Top;
+        case Side::Right:
+            return Side::Left;
+        case Side::Left:
+            return Side::Right;
+        default:
+            return side;
     }
 }
 
@@ -83,24 +102,36 @@ ConnectingSection DungeonUtility::RandomConnectingSection(Side side, Vector2Int 
     const int32_t x = RNG::Next(0, s.x);
     const int32_t y = RNG::Next(0, s.y);
     switch (side) {
-        case Side::Top: return {{x, s.y - 1}, side};
-        case Side::Bottom: return {{x, 0}, side};
-        case Side::Left: return {{0, y}, side};
-        default: return {{s.x - 1, y}, side};
+        case Side::Top:
+            return {{x, s.y - 1}, side};
+        case Side::Bottom:
+            return {{x, 0}, side};
+        case Side::Left:
+            return {{0, y}, side};
+        default:
+            return {{s.x - 1, y}, side};
     }
 }
 
 ConnectingSection DungeonUtility::RandomConnectingCorner(Side prevSide, Side newSide, Vector2Int groupSize) {
     const Vector2Int s = SectionSizeFromSectionGroupSize(groupSize);
     Vector2Int cell{0, 0};
-    if (prevSide == Side::Top && newSide == Side::Right) cell = {s.x - 1, 0};
-    else if (prevSide == Side::Top && newSide == Side::Left) cell = {0, 0};
-    else if (prevSide == Side::Right && newSide == Side::Top) cell = {0, s.y - 1};
-    else if (prevSide == Side::Right && newSide == Side::Bottom) cell = {0, 0};
-    else if (prevSide == Side::Bottom && newSide == Side::Right) cell = {s.x - 1, s.y - 1};
-    else if (prevSide == Side::Bottom && newSide == Side::Left) cell = {0, s.y - 1};
-    else if (prevSide == Side::Left && newSide == Side::Top) cell = {s.x - 1, s.y - 1};
-    else if (prevSide == Side::Left && newSide == Side::Bottom) cell = {s.x - 1, 0};
+    if (prevSide == Side::Top && newSide == Side::Right)
+        cell = {s.x - 1, 0};
+    else if (prevSide == Side::Top && newSide == Side::Left)
+        cell = {0, 0};
+    else if (prevSide == Side::Right && newSide == Side::Top)
+        cell = {0, s.y - 1};
+    else if (prevSide == Side::Right && newSide == Side::Bottom)
+        cell = {0, 0};
+    else if (prevSide == Side::Bottom && newSide == Side::Right)
+        cell = {s.x - 1, s.y - 1};
+    else if (prevSide == Side::Bottom && newSide == Side::Left)
+        cell = {0, s.y - 1};
+    else if (prevSide == Side::Left && newSide == Side::Top)
+        cell = {s.x - 1, s.y - 1};
+    else if (prevSide == Side::Left && newSide == Side::Bottom)
+        cell = {s.x - 1, 0};
     return {cell, newSide};
 }
 
@@ -141,7 +172,8 @@ void DungeonUtility::SetSecondSectionGroupRandomConnectingSection(DungeonSection
     g.SetPrevConnectingSection(RandomConnectingSection(Side::Bottom, g.GetSize()));
     g.SetNextConnectingSection(RandomNextConnectingSection(g));
 }
-void DungeonUtility::SetSectionGroupRandomConnectingSection(DungeonSectionGroup& g, const DungeonSectionGroup& prev) {
+void DungeonUtility::SetSectionGroupRandomConnectingSection(DungeonSectionGroup& g,
+                                                            const DungeonSectionGroup& prev) {
     g.SetPrevConnectingSection(RandomPrevConnectingSection(prev, g));
     g.SetNextConnectingSection(RandomNextConnectingSection(g));
 }
@@ -152,10 +184,14 @@ void DungeonUtility::SetLastSectionGroupRandomConnectingSection(DungeonSectionGr
 
 Vector2Int DungeonUtility::RotatePoint(Side side, Vector2Int p) {
     switch (side) {
-        case Side::Right: return {p.y, -p.x};
-        case Side::Bottom: return {-p.x, -p.y};
-        case Side::Left: return {-p.y, p.x};
-        default: return p;
+        case Side::Right:
+            return {p.y, -p.x};
+        case Side::Bottom:
+            return {-p.x, -p.y};
+        case Side::Left:
+            return {-p.y, p.x};
+        default:
+            return p;
     }
 }
 
@@ -190,9 +226,10 @@ ConnectingSection DungeonUtility::RotateConnectingSection(Side rotateToSide, Vec
     } else if (rotateToSide == Side::Left) {
         p.x += a.x - 1;
     }
-    const Side side = cs.side == Side::COUNT
-                          ? Side::COUNT
-                          : static_cast<Side>((static_cast<int32_t>(rotateToSide) + static_cast<int32_t>(cs.side)) % 4);
+    const Side side =
+        cs.side == Side::COUNT
+            ? Side::COUNT
+            : static_cast<Side>((static_cast<int32_t>(rotateToSide) + static_cast<int32_t>(cs.side)) % 4);
     return {p, side};
 }
 

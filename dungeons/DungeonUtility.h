@@ -19,9 +19,9 @@
 
 namespace Quillmoor::DungeonGeneration {
 
+using Common::Services::RNG;
 using loom::Vector2Int;
 using loom::Vector3Int;
-using Common::Services::RNG;
 
 enum class Side : int32_t { Top = 0, Right = 1, Bottom = 2, Left = 3, COUNT = 4 };
 
@@ -56,7 +56,9 @@ class Array3 {
 public:
     Array3() = default;
     explicit Array3(Vector3Int size, const T& value = T{})
-        : size_(size), data_(static_cast<size_t>(std::max(0, size.x)) * std::max(0, size.y) * std::max(0, size.z), value) {}
+        : size_(size),
+          data_(static_cast<size_t>(std::max(0, size.x)) * std::max(0, size.y) * std::max(0, size.z), value) {
+    }
     Vector3Int Size() const { return size_; }
     bool Empty() const { return data_.empty(); }
     bool Contains(int x, int y, int z) const {
@@ -70,7 +72,8 @@ public:
 private:
     size_t Index(int x, int y, int z) const {
         return (static_cast<size_t>(x) * static_cast<size_t>(size_.y) + static_cast<size_t>(y)) *
-                   static_cast<size_t>(size_.z) + static_cast<size_t>(z);
+                   static_cast<size_t>(size_.z) +
+               static_cast<size_t>(z);
     }
     Vector3Int size_;
     std::vector<T> data_;
@@ -101,17 +104,20 @@ public:
     static Vector2Int PositionFromSectionPosition(Vector2Int sectionPos);
     static Vector2Int SectionSizeFromSectionGroupSize(Vector2Int sectionGroupSize);
 
-    static Vector2Int CalculateRandomWidthAndHeight(int32_t minLength, int32_t maxLength, float minSquareness);
+    static Vector2Int CalculateRandomWidthAndHeight(int32_t minLength, int32_t maxLength,
+                                                    float minSquareness);
     static Vector2Int RandomSectionRectSize(const CreateDungeonSectionGroupsParameters& parameters);
     static Vector2Int RandomRoomRectSize(int32_t minRoomSize, int32_t maxRoomSize, float minSquareness);
 
     static Side OppositeSide(Side side);
     static ConnectingSection RandomConnectingSection(Side side, Vector2Int sectionGroupSize);
-    static ConnectingSection RandomConnectingCorner(Side prevSide, Side newAdjacentSide, Vector2Int groupSize);
+    static ConnectingSection RandomConnectingCorner(Side prevSide, Side newAdjacentSide,
+                                                    Vector2Int groupSize);
     static ConnectingSection RandomNextConnectingSection(const DungeonSectionGroup& sectionGroup);
     static ConnectingSection RandomPrevConnectingSection(const DungeonSectionGroup& prevSectionGroup,
                                                          const DungeonSectionGroup& thisSectionGroup);
-    static ConnectingSection ValidRandomConnectingSection(Side side, const DungeonSectionGroup& thisSectionGroup,
+    static ConnectingSection ValidRandomConnectingSection(Side side,
+                                                          const DungeonSectionGroup& thisSectionGroup,
                                                           const DungeonSectionGroup& targetSectionGroup);
 
     static void SetFirstSectionGroupRandomConnectingSection(DungeonSectionGroup& currentSectionGroup);

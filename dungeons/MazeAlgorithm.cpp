@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "platform/engine/Log.h"
@@ -22,62 +22,93 @@ std::string FloatText(float v) {
     std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(v));
     return buffer;
 }
-const char* BoolText(bool b) { return b ? "True" : "False"; }
+const char* BoolText(bool b) {
+    return b ? "True" : "False";
+}
 }  // namespace
 
 const char* DungeonRoomTypeName(DungeonRoomType type) {
     switch (type) {
-        case DungeonRoomType::NONE: return "NONE";
-        case DungeonRoomType::Normal: return "Normal";
-        case DungeonRoomType::Egg: return "Egg";
-        case DungeonRoomType::Store: return "Store";
-        case DungeonRoomType::Toilet: return "Toilet";
-        case DungeonRoomType::Queen: return "Queen";
-        case DungeonRoomType::Treasure: return "Treasure";
-        case DungeonRoomType::Corpse: return "Corpse";
-        case DungeonRoomType::Entry: return "Entry";
-        case DungeonRoomType::Enemy: return "Enemy";
-        case DungeonRoomType::Dummy: return "Dummy";
-        default: return "COUNT";
+        case DungeonRoomType::NONE:
+            return "NONE";
+        case DungeonRoomType::Normal:
+            return "Normal";
+        case DungeonRoomType::Egg:
+            return "Egg";
+        case DungeonRoomType::Store:
+            return "Store";
+        case DungeonRoomType::Toilet:
+            return "Toilet";
+        case DungeonRoomType::Queen:
+            return "Queen";
+        case DungeonRoomType::Treasure:
+            return "Treasure";
+        case DungeonRoomType::Corpse:
+            return "Corpse";
+        case DungeonRoomType::Entry:
+            return "Entry";
+        case DungeonRoomType::Enemy:
+            return "Enemy";
+        case DungeonRoomType::Dummy:
+            return "Dummy";
+        default:
+            return "COUNT";
     }
 }
 
 std::string SpawnRoomInfo::ToString() const {
     return "SpawnRoomInfo(Position: " + CellText(position_) + ", HasTopTunnel: " + BoolText(hasTopTunnel_) +
-           ", HasRightTunnel: " + BoolText(hasRightTunnel_) + ", TunnelCount: " + std::to_string(TunnelCount()) +
+           ", HasRightTunnel: " + BoolText(hasRightTunnel_) +
+           ", TunnelCount: " + std::to_string(TunnelCount()) +
            ", MinRoomSize: " + std::to_string(MinRoomSize) + ", MaxRoomSize: " + std::to_string(MaxRoomSize) +
-           ", MinSquareness: " + FloatText(MinRoomSquareness) + ", RoomType: " + DungeonRoomTypeName(RoomType) + ")";
+           ", MinSquareness: " + FloatText(MinRoomSquareness) +
+           ", RoomType: " + DungeonRoomTypeName(RoomType) + ")";
 }
 
 // ---- rules -----------------------------------------------------------------
 
 Vector2Int U::UpdateCurrentPosition(Vector2Int c, Step step) {
     switch (step) {
-        case Step::Up: return {c.x, c.y + 1};
-        case Step::Down: return {c.x, c.y - 1};
-        case Step::Left: return {c.x - 1, c.y};
-        case Step::Right: return {c.x + 1, c.y};
-        default: return c;
+        case Step::Up:
+            return {c.x, c.y + 1};
+        case Step::Down:
+            return {c.x, c.y - 1};
+        case Step::Left:
+            return {c.x - 1, c.y};
+        case Step::Right:
+            return {c.x + 1, c.y};
+        default:
+            return c;
     }
 }
 
 Step U::OppositeStep(Step step) {
     switch (step) {
-        case Step::Up: return Step::Down;
-        case Step::Down: return Step::Up;
-        case Step::Left: return Step::Right;
-        case Step::Right: return Step::Left;
-        default: return Step::NONE;
+        case Step::Up:
+            return Step::Down;
+        case Step::Down:
+            return Step::Up;
+        case Step::Left:
+            return Step::Right;
+        case Step::Right:
+            return Step::Left;
+        default:
+            return Step::NONE;
     }
 }
 
 const char* U::StepToString(Step step) {
     switch (step) {
-        case Step::Up: return "↑";
-        case Step::Down: return "↓";
-        case Step::Left: return "←";
-        case Step::Right: return "→";
-        default: return "";
+        case Step::Up:
+            return "↑";
+        case Step::Down:
+            return "↓";
+        case Step::Left:
+            return "←";
+        case Step::Right:
+            return "→";
+        default:
+            return "";
     }
 }
 
@@ -159,7 +190,8 @@ bool U::CheckDeadendVisitedRule(const StepList& steps, int32_t index, Vector2Int
 
 // ---- the walk ---------------------------------------------------------------
 
-MazeAlgorithm::Steps::Steps(Vector2Int start, Vector2Int end, Vector2Int size) : _startPosition(start), _endPosition(end) {
+MazeAlgorithm::Steps::Steps(Vector2Int start, Vector2Int end, Vector2Int size)
+    : _startPosition(start), _endPosition(end) {
     _maxConsecutiveSteps[static_cast<size_t>(Step::Up)] = size.y - start.y - 1;
     _maxConsecutiveSteps[static_cast<size_t>(Step::Down)] = start.y;
     _maxConsecutiveSteps[static_cast<size_t>(Step::Right)] = size.x - start.x - 1;
@@ -211,7 +243,8 @@ bool MazeAlgorithm::Steps::AddDeadendStep(Step step) {
     std::vector<int32_t> indices;
     for (int32_t i = 0; i <= static_cast<int32_t>(_steps.size()); ++i) {
         StepList candidate = Inserted(Inserted(_steps, step, i), opposite, i + 1);
-        if (U::CheckDeadendConsecutiveRule(candidate, step, i) && U::CheckBoundaryRule(candidate, _maxConsecutiveSteps) &&
+        if (U::CheckDeadendConsecutiveRule(candidate, step, i) &&
+            U::CheckBoundaryRule(candidate, _maxConsecutiveSteps) &&
             U::CheckDeadendVisitedRule(candidate, i, _startPosition))
             indices.push_back(i);
     }
@@ -247,7 +280,8 @@ SpawnRoomInfoPtr MazeAlgorithm::Steps::Find(Vector2Int cell) const {
 }
 
 bool MazeAlgorithm::Steps::IsDeadend(Vector2Int cell) const {
-    return std::find(_deadendRoomPositions.begin(), _deadendRoomPositions.end(), cell) != _deadendRoomPositions.end();
+    return std::find(_deadendRoomPositions.begin(), _deadendRoomPositions.end(), cell) !=
+           _deadendRoomPositions.end();
 }
 
 void MazeAlgorithm::Steps::InitRoomInfo(bool onlyHasStartPosition, bool onlyHasEndPosition) {
@@ -319,7 +353,8 @@ void MazeAlgorithm::Steps::GenerateValidTunnels(int32_t target) {
 std::string MazeAlgorithm::Steps::ToString() const {
     return "Steps: {" + U::StepsToString(_steps) + "}, Count: " + std::to_string(_steps.size()) +
            ", Max Consecutive Steps: (↑: " + std::to_string(_maxConsecutiveSteps[0]) +
-           ", ↓: " + std::to_string(_maxConsecutiveSteps[1]) + ", →: " + std::to_string(_maxConsecutiveSteps[3]) +
+           ", ↓: " + std::to_string(_maxConsecutiveSteps[1]) +
+           ", →: " + std::to_string(_maxConsecutiveSteps[3]) +
            ", ←: " + std::to_string(_maxConsecutiveSteps[2]) + ")";
 }
 
@@ -334,14 +369,18 @@ MazeAlgorithm::MazeAlgorithm(const MazeAlgorithmParameters& parameters)
 void MazeAlgorithm::Init() {
     const int32_t cells = _parameters.Size.x * _parameters.Size.y;
     _targetNumOfRooms = CeilToInt(_parameters.RoomDensity * static_cast<float>(cells));
-    _targetNumOfDummyRooms = FloorToInt(_parameters.DummyDensity * static_cast<float>(cells - _targetNumOfRooms));
+    _targetNumOfDummyRooms =
+        FloorToInt(_parameters.DummyDensity * static_cast<float>(cells - _targetNumOfRooms));
     _targetTotalNumOfRooms = _targetNumOfRooms + _targetNumOfDummyRooms;
     _targetNumOfNonDeadendRooms = _targetTotalNumOfRooms - _parameters.MinDeadendRooms;
     _targetNumOfDeadendRooms = _parameters.MinDeadendRooms;
     Log::Info("MazeAlgorithm.Init(): Target number of rooms: " + std::to_string(_targetNumOfRooms));
-    Log::Info("MazeAlgorithm.Init(): Target number of dummy rooms: " + std::to_string(_targetNumOfDummyRooms));
-    Log::Info("MazeAlgorithm.Init(): Target number of non-deadend rooms: " + std::to_string(_targetNumOfNonDeadendRooms));
-    Log::Info("MazeAlgorithm.Init(): Target number of deadend rooms: " + std::to_string(_targetNumOfDeadendRooms));
+    Log::Info("MazeAlgorithm.Init(): Target number of dummy rooms: " +
+              std::to_string(_targetNumOfDummyRooms));
+    Log::Info("MazeAlgorithm.Init(): Target number of non-deadend rooms: " +
+              std::to_string(_targetNumOfNonDeadendRooms));
+    Log::Info("MazeAlgorithm.Init(): Target number of deadend rooms: " +
+              std::to_string(_targetNumOfDeadendRooms));
 }
 
 void MazeAlgorithm::GenerateShortestPath() {
@@ -393,11 +432,12 @@ void MazeAlgorithm::SetFinalNumberOfRooms() {
     int32_t special = _parameters.MinDeadendRooms;
     int32_t spareDead = a - _parameters.MinDeadendRooms;
     if (spareDead < 0) {
-        Log::Error("MazeAlgorithm.CountCurrentRooms(): Number of deadend rooms generated less than minimum amount "
-                   "specified! NumOfDeadendRooms: " + std::to_string(a) + ", MinAmount: " +
-                   std::to_string(_parameters.MinDeadendRooms) +
-                   ".Room generation parameters may need to be re-adjusted. Consider increasing section size or "
-                   "reducing the number of deadend rooms.");
+        Log::Error(
+            "MazeAlgorithm.CountCurrentRooms(): Number of deadend rooms generated less than minimum amount "
+            "specified! NumOfDeadendRooms: " +
+            std::to_string(a) + ", MinAmount: " + std::to_string(_parameters.MinDeadendRooms) +
+            ".Room generation parameters may need to be re-adjusted. Consider increasing section size or "
+            "reducing the number of deadend rooms.");
         special = a;
         spareDead = 0;
     }
@@ -418,8 +458,10 @@ void MazeAlgorithm::SetFinalNumberOfRooms() {
     _finalNumOfDummyRooms_NonDeadend = spareND;
     _finalNumOfDummyRooms_Deadend = spareDead;
     _finalNumOfSpecialRooms_Deadend = special;
-    if (nd < spareND + roomsND) Log::Error("MazeAlgorithm.CountCurrentRooms(): Calculation error for non-deadend rooms!");
-    if (a < roomsD + spareDead + special) Log::Error("MazeAlgorithm.CountCurrentRooms(): Calculation error for deadend rooms!");
+    if (nd < spareND + roomsND)
+        Log::Error("MazeAlgorithm.CountCurrentRooms(): Calculation error for non-deadend rooms!");
+    if (a < roomsD + spareDead + special)
+        Log::Error("MazeAlgorithm.CountCurrentRooms(): Calculation error for deadend rooms!");
     Log::Info("Generated number of deadend rooms: " + std::to_string(a));
     Log::Info("Generated number of non-deadend rooms: " + std::to_string(nd));
     Log::Info("Total number of rooms: " + std::to_string(b));
@@ -488,7 +530,8 @@ void MazeAlgorithm::EnqueueAvailableRoomInfo(SpawnRoomInfoQueue& rooms, SpawnRoo
     std::vector<SpawnRoomInfoPtr> b = _steps.GetAvailableDeadendRoomInfoList();
     DungeonUtility::Shuffle(b);
     size_t ia = 0, ib = 0;
-    auto take = [](std::vector<SpawnRoomInfoPtr>& from, size_t& index, int32_t count, SpawnRoomInfoQueue& into) {
+    auto take = [](std::vector<SpawnRoomInfoPtr>& from, size_t& index, int32_t count,
+                   SpawnRoomInfoQueue& into) {
         for (int32_t k = 0; k < count && index < from.size(); ++k) into.push_back(from[index++]);
     };
     take(a, ia, _finalNumOfRooms_NonDeadend, rooms);
@@ -498,7 +541,8 @@ void MazeAlgorithm::EnqueueAvailableRoomInfo(SpawnRoomInfoQueue& rooms, SpawnRoo
     const size_t specialStart = specialRooms.size();
     take(b, ib, _finalNumOfSpecialRooms_Deadend, specialRooms);
     std::string line = "Special Deadend Rooms Positions: ";
-    for (size_t k = specialStart; k < specialRooms.size(); ++k) line += CellText(specialRooms[k]->Position()) + ", ";
+    for (size_t k = specialStart; k < specialRooms.size(); ++k)
+        line += CellText(specialRooms[k]->Position()) + ", ";
     Log::Info(line);
 }
 

@@ -20,8 +20,18 @@
 namespace Quillmoor::DungeonGeneration {
 
 enum class DungeonRoomType : int32_t {
-    NONE = -1, Normal = 0, Egg = 1, Store = 2, Toilet = 3, Queen = 4, Treasure = 5,
-    Corpse = 6, Entry = 7, Enemy = 8, Dummy = 9, COUNT = 10
+    NONE = -1,
+    Normal = 0,
+    Egg = 1,
+    Store = 2,
+    Toilet = 3,
+    Queen = 4,
+    Treasure = 5,
+    Corpse = 6,
+    Entry = 7,
+    Enemy = 8,
+    Dummy = 9,
+    COUNT = 10
 };
 const char* DungeonRoomTypeName(DungeonRoomType type);
 
@@ -88,7 +98,9 @@ public:
         std::string ToString() const;
 
         const StepList& List() const { return _steps; }
-        const std::vector<std::pair<Vector2Int, SpawnRoomInfoPtr>>& RoomInfo() const { return _spawnRoomInfo; }
+        const std::vector<std::pair<Vector2Int, SpawnRoomInfoPtr>>& RoomInfo() const {
+            return _spawnRoomInfo;
+        }
         SpawnRoomInfoPtr Find(Vector2Int cell) const;
         int32_t MaxConsecutive(Step step) const { return _maxConsecutiveSteps[static_cast<size_t>(step)]; }
 
@@ -108,7 +120,8 @@ public:
         static Step OppositeStep(Step step);
         static const char* StepToString(Step step);
         static std::string StepsToString(const StepList& steps);
-        static std::optional<std::vector<Vector2Int>> GetNonDeadendRooms(const StepList& steps, Vector2Int start);
+        static std::optional<std::vector<Vector2Int>> GetNonDeadendRooms(const StepList& steps,
+                                                                         Vector2Int start);
         static std::vector<Vector2Int> GetAllRoomPositions(const StepList& steps, Vector2Int start);
         static std::vector<Vector2Int> GetDeadendRoomPositions(const StepList& steps, Vector2Int start);
         static bool CheckConsecutiveRule(const StepList& steps, Step step, int32_t index);
@@ -145,8 +158,9 @@ private:
     MazeAlgorithmParameters _parameters;
     int32_t _targetNumOfRooms = 0, _targetNumOfDummyRooms = 0, _targetTotalNumOfRooms = 0,
             _targetNumOfNonDeadendRooms = 0, _targetNumOfDeadendRooms = 0;
-    int32_t _finalNumOfRooms_NonDeadend = 0, _finalNumOfRooms_Deadend = 0, _finalNumOfDummyRooms_NonDeadend = 0,
-            _finalNumOfDummyRooms_Deadend = 0, _finalNumOfSpecialRooms_Deadend = 0;
+    int32_t _finalNumOfRooms_NonDeadend = 0, _finalNumOfRooms_Deadend = 0,
+            _finalNumOfDummyRooms_NonDeadend = 0, _finalNumOfDummyRooms_Deadend = 0,
+            _finalNumOfSpecialRooms_Deadend = 0;
     Steps _steps;
 };
 

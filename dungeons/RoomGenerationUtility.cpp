@@ -36,8 +36,9 @@ void RoomGenerationUtility::InitCarpetArrays(Array3<std::vector<Maps::TileInfo>>
         for (int y = 0; y < size.y; ++y) carpets(x, y, 0) = {record};
 }
 
-void RoomGenerationUtility::InitEmptyPrefabIdArray(Array3<std::string>& ids, Array3<Maps::MapValueDictionary>& infos,
-                                                   Vector3Int size, const std::string& defaultId,
+void RoomGenerationUtility::InitEmptyPrefabIdArray(Array3<std::string>& ids,
+                                                   Array3<Maps::MapValueDictionary>& infos, Vector3Int size,
+                                                   const std::string& defaultId,
                                                    const Maps::MapValueDictionary& defaultInfo) {
     ids = Array3<std::string>(size, defaultId);
     infos = Array3<Maps::MapValueDictionary>(size, defaultInfo);
@@ -46,8 +47,8 @@ void RoomGenerationUtility::InitEmptyPrefabIdArray(Array3<std::string>& ids, Arr
 namespace {
 template <class Carpets>
 void SetTileData(GridWriter& writer, int32_t o, Vector3Int size, Vector3Int bl, const Array3<AreaType>& area,
-                 const Array3<TileAreaType>& tileArea, const Array3<TileType>& type, const Array3<int32_t>& id,
-                 Carpets* carpets) {
+                 const Array3<TileAreaType>& tileArea, const Array3<TileType>& type,
+                 const Array3<int32_t>& id, Carpets* carpets) {
     for (int x = 0; x < size.x; ++x)
         for (int y = 0; y < size.y; ++y)
             for (int z = 0; z < size.z; ++z) {
@@ -60,7 +61,8 @@ void SetTileData(GridWriter& writer, int32_t o, Vector3Int size, Vector3Int bl, 
                 tile->TileId = id(x, y, z);
                 if (carpets) {
                     for (Maps::TileRef record : (*carpets)(x, y, z)) record.WorldCoord = tile->WorldCoord;
-                    for (Maps::TileRef record : (*carpets)(x, y, z)) record.WorldPosition = tile->WorldPosition;
+                    for (Maps::TileRef record : (*carpets)(x, y, z))
+                        record.WorldPosition = tile->WorldPosition;
                 }
             }
 }
@@ -77,8 +79,9 @@ void RoomGenerationUtility::PaintRoomNow(const DungeonRoom& room, GridWriter& wr
 void RoomGenerationUtility::PaintWallNow(const DungeonRoom& room, GridWriter& writer, int32_t o) {
     SetTileData<Array3<std::vector<Maps::TileInfo>>>(
         writer, o, {room.WallSize.x, room.WallSize.y, room.RoomHeight()},
-        {room.WallBottomLeftPos.x, room.WallBottomLeftPos.y, room.RoomBottomZPosition()}, room.WallAreaTypeArray,
-        room.WallTileAreaTypeArray, room.WallTileTypeArray, room.WallTileIdArray, nullptr);
+        {room.WallBottomLeftPos.x, room.WallBottomLeftPos.y, room.RoomBottomZPosition()},
+        room.WallAreaTypeArray, room.WallTileAreaTypeArray, room.WallTileTypeArray, room.WallTileIdArray,
+        nullptr);
 }
 
 bool RoomGenerationUtility::PreSpawnPrefabsNow(const DungeonRoom& room, GridWriter& writer, int32_t o) {
@@ -90,7 +93,7 @@ bool RoomGenerationUtility::PreSpawnPrefabsNow(const DungeonRoom& room, GridWrit
                 const std::string* id = room.PreSpawnPrefabIdArray.At(x, y, z);
                 if (!id) continue;
                 Maps::TilePtr tile = writer.At(r.bottomLeftPos.x + x + o, r.bottomLeftPos.y + y + o,
-                                                 room.RoomBottomZPosition() + z);
+                                               room.RoomBottomZPosition() + z);
                 if (!tile) continue;
                 tile->PreSpawnPrefabId = *id;
                 tile->PreSpawnPrefabInfo = room.PreSpawnPrefabInfoArray(x, y, z);
@@ -98,7 +101,8 @@ bool RoomGenerationUtility::PreSpawnPrefabsNow(const DungeonRoom& room, GridWrit
     return true;
 }
 
-loom::Routine RoomGenerationUtility::PaintRooms(const SectionGroupArray& groups, GridWriter& writer, int32_t o) {
+loom::Routine RoomGenerationUtility::PaintRooms(const SectionGroupArray& groups, GridWriter& writer,
+                                                int32_t o) {
     for (const auto& group : groups) {
         if (!group) continue;
         for (const RoomPtr& room : group->Rooms()) {
@@ -108,7 +112,8 @@ loom::Routine RoomGenerationUtility::PaintRooms(const SectionGroupArray& groups,
     }
 }
 
-loom::Routine RoomGenerationUtility::PaintWalls(const SectionGroupArray& groups, GridWriter& writer, int32_t o) {
+loom::Routine RoomGenerationUtility::PaintWalls(const SectionGroupArray& groups, GridWriter& writer,
+                                                int32_t o) {
     for (const auto& group : groups) {
         if (!group) continue;
         for (const RoomPtr& room : group->Rooms()) {
@@ -118,13 +123,15 @@ loom::Routine RoomGenerationUtility::PaintWalls(const SectionGroupArray& groups,
     }
 }
 
-loom::Routine RoomGenerationUtility::CreateWalls(const SectionGroupArray& groups, GridWriter& writer, int32_t o) {
+loom::Routine RoomGenerationUtility::CreateWalls(const SectionGroupArray& groups, GridWriter& writer,
+                                                 int32_t o) {
     for (const auto& group : groups)
         if (group) co_await group->CreateRoomWalls();
     co_await PaintWalls(groups, writer, o);
 }
 
-loom::Routine RoomGenerationUtility::PreSpawnPrefabs(const SectionGroupArray& groups, GridWriter& writer, int32_t o) {
+loom::Routine RoomGenerationUtility::PreSpawnPrefabs(const SectionGroupArray& groups, GridWriter& writer,
+                                                     int32_t o) {
     for (const auto& group : groups) {
         if (!group) continue;
         for (const RoomPtr& room : group->Rooms())
@@ -132,8 +139,8 @@ loom::Routine RoomGenerationUtility::PreSpawnPrefabs(const SectionGroupArray& gr
     }
 }
 
-void TunnelGenerationUtility::PaintTunnel(const DungeonTunnel& tunnel, TileAreaType areaType, GridWriter& writer,
-                                          int32_t o) {
+void TunnelGenerationUtility::PaintTunnel(const DungeonTunnel& tunnel, TileAreaType areaType,
+                                          GridWriter& writer, int32_t o) {
     for (const auto& sub : tunnel.SubTunnels()) {
         if (sub.size.x < 1 || sub.size.y < 1) continue;
         for (int x = sub.bottomLeftPos.x; x < sub.bottomLeftPos.x + sub.size.x; ++x)
@@ -155,7 +162,8 @@ void TunnelGenerationUtility::PaintTunnel(const DungeonTunnel& tunnel, TileAreaT
                     for (Vector2Int n : {Vector2Int{x, y + 1}, Vector2Int{x, y - 1}, Vector2Int{x + 1, y},
                                          Vector2Int{x - 1, y}}) {
                         Maps::TilePtr tile = writer.At(n.x + o, n.y + o, k);
-                        if (tile && tile->TileAreaType == TileAreaType::Wall && tile->TileType != TileType::EMPTY)
+                        if (tile && tile->TileAreaType == TileAreaType::Wall &&
+                            tile->TileType != TileType::EMPTY)
                             tile->TileType = TileType::EMPTY;
                     }
     }

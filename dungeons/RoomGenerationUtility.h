@@ -16,13 +16,14 @@ namespace Quillmoor::DungeonGeneration {
 using SectionGroupArray = std::array<std::shared_ptr<DungeonSectionGroup>, 4>;
 
 struct RoomGenerationUtility {
-    static void InitTileArrays(Array3<Maps::AreaType>& areaTypeArray, Array3<Maps::TileAreaType>& tileAreaTypeArray,
-                               Array3<Maps::TileType>& tileTypeArray, Array3<int32_t>& tileIdArray, Vector3Int size,
-                               Maps::AreaType areaType, Maps::TileAreaType tileAreaType, Maps::TileType tileType,
-                               int32_t id);
+    static void InitTileArrays(Array3<Maps::AreaType>& areaTypeArray,
+                               Array3<Maps::TileAreaType>& tileAreaTypeArray,
+                               Array3<Maps::TileType>& tileTypeArray, Array3<int32_t>& tileIdArray,
+                               Vector3Int size, Maps::AreaType areaType, Maps::TileAreaType tileAreaType,
+                               Maps::TileType tileType, int32_t id);
     static void InitCarpetArrays(Array3<std::vector<Maps::TileInfo>>& carpets, Vector3Int size,
-                                 Maps::AreaType areaType, Maps::TileAreaType tileAreaType, Maps::TileType tileType,
-                                 int32_t id);
+                                 Maps::AreaType areaType, Maps::TileAreaType tileAreaType,
+                                 Maps::TileType tileType, int32_t id);
     static void InitEmptyPrefabIdArray(Array3<std::string>& prefabIdArray,
                                        Array3<Maps::MapValueDictionary>& preSpawnInfoArray, Vector3Int size,
                                        const std::string& defaultPrefabId,
@@ -34,9 +35,11 @@ struct RoomGenerationUtility {
     static bool PreSpawnPrefabsNow(const DungeonRoom& room, GridWriter& writer, int32_t paintOffset);
 
     static loom::Routine PaintRooms(const SectionGroupArray& groups, GridWriter& writer, int32_t paintOffset);
-    static loom::Routine CreateWalls(const SectionGroupArray& groups, GridWriter& writer, int32_t paintOffset);
+    static loom::Routine CreateWalls(const SectionGroupArray& groups, GridWriter& writer,
+                                     int32_t paintOffset);
     static loom::Routine PaintWalls(const SectionGroupArray& groups, GridWriter& writer, int32_t paintOffset);
-    static loom::Routine PreSpawnPrefabs(const SectionGroupArray& groups, GridWriter& writer, int32_t paintOffset);
+    static loom::Routine PreSpawnPrefabs(const SectionGroupArray& groups, GridWriter& writer,
+                                         int32_t paintOffset);
 };
 
 struct TunnelGenerationUtility {

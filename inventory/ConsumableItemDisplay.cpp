@@ -32,7 +32,9 @@ void ConsumableItemDisplay::StartUseItemAnimation() {
     }
 }
 
-void ConsumableItemDisplay::CancelAnimationAndDestroyGameObject() { loom::Object::Destroy(gameObject()); }
+void ConsumableItemDisplay::CancelAnimationAndDestroyGameObject() {
+    loom::Object::Destroy(gameObject());
+}
 
 void ConsumableItemDisplay::OnValidate() const {
     CommonUtilities::AssertIsNotNull(gameObject(), _sortingGroup.Get(), "_sortingGroup");

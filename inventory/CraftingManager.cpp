@@ -28,11 +28,12 @@ void CraftingManager::Init(InventoryManager* inventoryManager, InventoryList* cr
     _inventoryList = craftingInventoryList;
     if (!_inventoryManager || !_inventoryList) return;
     if (auto* hub = MessageHubSingleton::Instance()) {
-        _tokenList.push_back(hub->Subscribe<UpdateInventoryItemUIEvent>([this](UpdateInventoryItemUIEvent& e) {
-            if (e.InventoryId == "Backpack" || e.InventoryId == "Toolbar") CheckAvailableRecipe();
-        }));
         _tokenList.push_back(
-            hub->Subscribe<CompleteUpdateFromServer>([this](CompleteUpdateFromServer&) { CheckAvailableRecipe(); }));
+            hub->Subscribe<UpdateInventoryItemUIEvent>([this](UpdateInventoryItemUIEvent& e) {
+                if (e.InventoryId == "Backpack" || e.InventoryId == "Toolbar") CheckAvailableRecipe();
+            }));
+        _tokenList.push_back(hub->Subscribe<CompleteUpdateFromServer>(
+            [this](CompleteUpdateFromServer&) { CheckAvailableRecipe(); }));
     }
     for (const RecipeDataSO* recipe : _recipeDataList) {
         const ItemDataSO* product = recipe ? recipe->Product().ItemData.Get() : nullptr;
@@ -43,25 +44,30 @@ void CraftingManager::Init(InventoryManager* inventoryManager, InventoryList* cr
 
 void CraftingManager::CheckAvailableRecipe() {
     if (!_inventoryList || !_inventoryManager) return;
-    for (int32_t i = 0; i < static_cast<int32_t>(_recipeDataList.size()) && i < _inventoryList->SlotCount(); ++i) {
+    for (int32_t i = 0; i < static_cast<int32_t>(_recipeDataList.size()) && i < _inventoryList->SlotCount();
+         ++i) {
         const RecipeDataSO* recipe = _recipeDataList[static_cast<size_t>(i)];
         std::optional<int32_t> count;
         for (const auto& ingredient : recipe ? recipe->Ingredients() : std::vector<ItemAmountPair>{}) {
             const ItemDataSO* item = ingredient.ItemData.Get();
-            const int64_t held = item ? static_cast<int64_t>(_inventoryManager->GetItemAmountInInventory("Backpack", item->ItemID())) +
-                                            _inventoryManager->GetItemAmountInInventory("Toolbar", item->ItemID())
-                                      : 0;
+            const int64_t held =
+                item ? static_cast<int64_t>(
+                           _inventoryManager->GetItemAmountInInventory("Backpack", item->ItemID())) +
+                           _inventoryManager->GetItemAmountInInventory("Toolbar", item->ItemID())
+                     : 0;
             if (ingredient.Amount < 1 || held < ingredient.Amount) {
                 count = 0;
                 break;
             }
-            const int32_t allows = static_cast<int32_t>(std::min<int64_t>(held / ingredient.Amount, ItemStack::Unlimited));
+            const int32_t allows =
+                static_cast<int32_t>(std::min<int64_t>(held / ingredient.Amount, ItemStack::Unlimited));
             count = count ? std::min(*count, allows) : allows;
         }
         StackSlot slot = _inventoryList->SlotAt(i);
         if (!slot) continue;
         _inventoryList->ChangeAmountByIndex(i, count.value_or(0) - slot->Amount(), false);
-        if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(UpdateInventoryItemUIEvent{"Crafting", i, slot});
+        if (auto* hub = MessageHubSingleton::Instance())
+            hub->Publish(UpdateInventoryItemUIEvent{"Crafting", i, slot});
     }
 }
 
@@ -100,7 +106,8 @@ void CraftingManager::CraftItem(int32_t index, bool isShiftKey) {
         if (!ProductFits(*recipe)) break;
         for (const auto& ingredient : recipe->Ingredients())
             _inventoryManager->RemoveItemFromBackpackAndToolBar(ingredient.ItemData.Get(), ingredient.Amount);
-        _inventoryManager->AddItemToToolbarOrBackpack(recipe->Product().ItemData.Get(), recipe->Product().Amount);
+        _inventoryManager->AddItemToToolbarOrBackpack(recipe->Product().ItemData.Get(),
+                                                      recipe->Product().Amount);
     }
 }
 

@@ -44,7 +44,8 @@ struct OnChainItemReferenceRow {
     std::string OnChainId;
     AssetRef<ItemDataSO> ReferenceItem;
     static void Reflect(Fields<OnChainItemReferenceRow>& f) {
-        f.Add("OnChainId", &OnChainItemReferenceRow::OnChainId).Add("ReferenceItem", &OnChainItemReferenceRow::ReferenceItem);
+        f.Add("OnChainId", &OnChainItemReferenceRow::OnChainId)
+            .Add("ReferenceItem", &OnChainItemReferenceRow::ReferenceItem);
     }
 };
 class OnChainItemTableSO : public DataAsset {
@@ -73,7 +74,9 @@ public:
         return ItemData() ? ItemData()->ItemType() : Inventory::Models::EItemType::Currency;
     }
     loom::render::Sprite* DisplayIcon() const { return ItemData() ? ItemData()->DisplayIcon() : nullptr; }
-    std::string DisplayAmount() const override { return Amount() < 1 ? std::string() : std::to_string(Amount()); }
+    std::string DisplayAmount() const override {
+        return Amount() < 1 ? std::string() : std::to_string(Amount());
+    }
 
 private:
     const RecipeDataSO* _recipeData;

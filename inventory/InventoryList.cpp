@@ -15,16 +15,26 @@ namespace Quillmoor {
 namespace Inventory::Models {
 std::string ToString(EInventoryType type) {
     switch (type) {
-        case EInventoryType::None: return "None";
-        case EInventoryType::Backpack: return "Backpack";
-        case EInventoryType::Toolbar: return "Toolbar";
-        case EInventoryType::Inventory: return "Inventory";
-        case EInventoryType::Crafting: return "Crafting";
-        case EInventoryType::StationInput: return "StationInput";
-        case EInventoryType::StationOutput: return "StationOutput";
-        case EInventoryType::WeaponInventoryPanel: return "WeaponInventoryPanel";
-        case EInventoryType::WeaponUpgradePanel: return "WeaponUpgradePanel";
-        case EInventoryType::COUNT: return "COUNT";
+        case EInventoryType::None:
+            return "None";
+        case EInventoryType::Backpack:
+            return "Backpack";
+        case EInventoryType::Toolbar:
+            return "Toolbar";
+        case EInventoryType::Inventory:
+            return "Inventory";
+        case EInventoryType::Crafting:
+            return "Crafting";
+        case EInventoryType::StationInput:
+            return "StationInput";
+        case EInventoryType::StationOutput:
+            return "StationOutput";
+        case EInventoryType::WeaponInventoryPanel:
+            return "WeaponInventoryPanel";
+        case EInventoryType::WeaponUpgradePanel:
+            return "WeaponUpgradePanel";
+        case EInventoryType::COUNT:
+            return "COUNT";
     }
     return {};
 }
@@ -47,8 +57,8 @@ bool SameItem(const StackSlot& slot, const ItemDataSO* item) {
 }  // namespace
 
 InventoryList::InventoryList(std::string inventoryId, EInventoryType inventoryType, int32_t defaultSlotCount,
-                             bool isNetworked, bool isSelectable, bool isAllowEmptySlot, bool isLimitNumberOfSlot,
-                             std::optional<std::vector<EItemType>> allowed)
+                             bool isNetworked, bool isSelectable, bool isAllowEmptySlot,
+                             bool isLimitNumberOfSlot, std::optional<std::vector<EItemType>> allowed)
     : _inventoryId(std::move(inventoryId)),
       _inventoryType(inventoryType),
       _itemStacks(static_cast<size_t>(std::max(0, defaultSlotCount))),
@@ -61,12 +71,13 @@ InventoryList::InventoryList(std::string inventoryId, EInventoryType inventoryTy
 
 void InventoryList::SetSelectedIndex(int32_t index) {
     _selectedIndex = index;
-    if (_isItemSelectable) Publish(UpdateInventoryListSelectedIndex{_inventoryId, _selectedIndex, SelectedItem()});
+    if (_isItemSelectable)
+        Publish(UpdateInventoryListSelectedIndex{_inventoryId, _selectedIndex, SelectedItem()});
 }
 
 int32_t InventoryList::ItemCount() const {
-    return static_cast<int32_t>(
-        std::count_if(_itemStacks.begin(), _itemStacks.end(), [](const StackSlot& s) { return s && s->ItemData(); }));
+    return static_cast<int32_t>(std::count_if(_itemStacks.begin(), _itemStacks.end(),
+                                              [](const StackSlot& s) { return s && s->ItemData(); }));
 }
 
 StackSlot InventoryList::SlotAt(int32_t index) const {
@@ -75,7 +86,8 @@ StackSlot InventoryList::SlotAt(int32_t index) const {
 }
 
 void InventoryList::UpdateInventoryItemUI(int32_t index) {
-    if (_isItemSelectable) Publish(UpdateInventoryListSelectedIndex{_inventoryId, _selectedIndex, SelectedItem()});
+    if (_isItemSelectable)
+        Publish(UpdateInventoryListSelectedIndex{_inventoryId, _selectedIndex, SelectedItem()});
     std::string id = _inventoryId;
     if (_inventoryType == EInventoryType::StationInput || _inventoryType == EInventoryType::StationOutput)
         id += "_" + Inventory::Models::ToString(_inventoryType);
@@ -110,7 +122,8 @@ void InventoryList::Local_TriggerItemByIndex(Inventory::Models::EItemUsageType i
     ChangeAmountByIndex(index, -1, false);
     std::weak_ptr<ItemStack> held = slot;
     requests->RPC_TEMPORARY_TriggerItemUsageEffect(
-        item->ItemID(), itemUsageType, [this, held, item, alive = std::weak_ptr<bool>(_alive)](bool applied, int32_t) {
+        item->ItemID(), itemUsageType,
+        [this, held, item, alive = std::weak_ptr<bool>(_alive)](bool applied, int32_t) {
             if (applied || alive.expired()) return;
             if (auto stack = held.lock()) {
                 for (int32_t i = 0; i < SlotCount(); ++i) {
@@ -140,7 +153,8 @@ int32_t InventoryList::TryToAddItem(const ItemDataSO* itemData, int32_t amount) 
     if (amount == 0 && !itemData->AutoRemoveEmptyStack()) {
         for (int32_t i = 0; i < limit; ++i) {
             if (!_itemStacks[static_cast<size_t>(i)]) {
-                _itemStacks[static_cast<size_t>(i)] = std::make_shared<ItemStack>(itemData, 0, itemData->StackAmountMax());
+                _itemStacks[static_cast<size_t>(i)] =
+                    std::make_shared<ItemStack>(itemData, 0, itemData->StackAmountMax());
                 UpdateInventoryItemUI(i);
                 break;
             }
@@ -180,7 +194,8 @@ int32_t InventoryList::AddItem(const std::string& itemId, int32_t amount) {
 void InventoryList::AddNewItemByIndex(const ItemDataSO* itemData, int32_t amount, int32_t index) {
     if (!itemData || index < 0 || index >= SlotCount() || _itemStacks[static_cast<size_t>(index)]) return;
     if (amount == 0 && itemData->AutoRemoveEmptyStack()) return;
-    _itemStacks[static_cast<size_t>(index)] = std::make_shared<ItemStack>(itemData, amount, itemData->StackAmountMax());
+    _itemStacks[static_cast<size_t>(index)] =
+        std::make_shared<ItemStack>(itemData, amount, itemData->StackAmountMax());
     UpdateInventoryItemUI(index);
 }
 
@@ -198,7 +213,8 @@ int32_t InventoryList::AddNewItem(const ItemDataSO* itemData, int32_t amount) {
     return amount;
 }
 
-bool InventoryList::DropItem(int32_t, InventoryList*, int32_t toIndex, StackSlot& dragItem, int32_t moveAmount) {
+bool InventoryList::DropItem(int32_t, InventoryList*, int32_t toIndex, StackSlot& dragItem,
+                             int32_t moveAmount) {
     if (!dragItem || !isItemVaildToDrop(*dragItem)) return false;
     if (toIndex < 0 || toIndex >= SlotCount()) return false;
     auto& target = _itemStacks[static_cast<size_t>(toIndex)];
@@ -238,7 +254,8 @@ int32_t InventoryList::GetItemIndexWithMostAmount(const std::string& itemId) con
     int32_t best = -1;
     for (int32_t i = 0; i < SlotCount(); ++i) {
         const auto& s = _itemStacks[static_cast<size_t>(i)];
-        if (s && s->IsItemEqual(itemId) && (best < 0 || s->Amount() > _itemStacks[static_cast<size_t>(best)]->Amount()))
+        if (s && s->IsItemEqual(itemId) &&
+            (best < 0 || s->Amount() > _itemStacks[static_cast<size_t>(best)]->Amount()))
             best = i;
     }
     return best;
@@ -366,8 +383,9 @@ void InventoryList::ConvertFromAPIInventoryList(const std::vector<DocumentItem>&
     }
 }
 
-void InventoryList::ConvertFromAPIInventoryList(const std::map<std::string, ResourceInventoryItem>& fruitResourceInventory,
-                                                const std::vector<ItemDataSO*>& itemReference) {
+void InventoryList::ConvertFromAPIInventoryList(
+    const std::map<std::string, ResourceInventoryItem>& fruitResourceInventory,
+    const std::vector<ItemDataSO*>& itemReference) {
     Clear();
     for (const auto& [id, entry] : fruitResourceInventory) {
         auto it = std::find_if(itemReference.begin(), itemReference.end(),
@@ -377,7 +395,8 @@ void InventoryList::ConvertFromAPIInventoryList(const std::map<std::string, Reso
     }
 }
 
-std::vector<InventoryList::DocumentItem> InventoryList::ConvertToAPIInventoryList(DocumentItem::ItemType itemType) const {
+std::vector<InventoryList::DocumentItem> InventoryList::ConvertToAPIInventoryList(
+    DocumentItem::ItemType itemType) const {
     std::vector<DocumentItem> out;
     for (int32_t i = 0; i < SlotCount(); ++i) {
         const auto& s = _itemStacks[static_cast<size_t>(i)];

@@ -44,7 +44,8 @@ public:
 
     InventoryList(std::string inventoryId, EInventoryType inventoryType, int32_t defaultSlotCount,
                   bool isNetworked = false, bool isSelectable = false, bool isAllowEmptySlot = true,
-                  bool isLimitNumberOfSlot = true, std::optional<std::vector<EItemType>> allowedItemType = {});
+                  bool isLimitNumberOfSlot = true,
+                  std::optional<std::vector<EItemType>> allowedItemType = {});
 
     const std::string& InventoryId() const { return _inventoryId; }
     EInventoryType InventoryType() const { return _inventoryType; }
@@ -97,8 +98,9 @@ public:
     // nowhere is kept aside (`Unplaced`) and saved back with the list.
     void ConvertFromAPIInventoryList(const std::vector<DocumentItem>& apiInventory,
                                      const std::vector<ItemDataSO*>& itemReference);
-    void ConvertFromAPIInventoryList(const std::map<std::string, ResourceInventoryItem>& fruitResourceInventory,
-                                     const std::vector<ItemDataSO*>& itemReference);
+    void ConvertFromAPIInventoryList(
+        const std::map<std::string, ResourceInventoryItem>& fruitResourceInventory,
+        const std::vector<ItemDataSO*>& itemReference);
     std::vector<DocumentItem> ConvertToAPIInventoryList(DocumentItem::ItemType itemType) const;
     // Document entries the last restore could not place: they stay the
     // player's and go back out with the next save.

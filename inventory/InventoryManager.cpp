@@ -4,7 +4,6 @@
 
 #include "agents/player/PlayerManager.h"
 #include "backend/player/PlayerInventoryData.h"
-#include "maps/tiles/ResourceDataSO.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/content/AddressablesManager.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -14,8 +13,9 @@
 #include "core/ui/UIService.h"
 #include "inventory/CraftingManager.h"
 #include "inventory/ItemEffectRequests.h"
-#include "platform/engine/GameObject.h"
+#include "maps/tiles/ResourceDataSO.h"
 #include "platform/engine/Format.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Wait.h"
 
@@ -26,12 +26,16 @@ using Models::EItemType;
 using Models::EItemUsageType;
 
 namespace {
-MessageHubSingleton* Hub() { return MessageHubSingleton::Instance(); }
+MessageHubSingleton* Hub() {
+    return MessageHubSingleton::Instance();
+}
 template <class E>
 void Publish(E&& e) {
     if (auto* hub = Hub()) hub->Publish(std::forward<E>(e));
 }
-DataManager* Data() { return DataManager::Instance(); }
+DataManager* Data() {
+    return DataManager::Instance();
+}
 const ItemDataSO* Find(const std::string& id, ItemReferenceType type = ItemReferenceType::ANY) {
     return Data() ? Data()->FindItemByID(id, type) : nullptr;
 }
@@ -70,26 +74,30 @@ void InventoryManager::Start() {
             InventoryList* toolbar = GetInventoryList("Toolbar");
             StackSlot slot = toolbar ? toolbar->SlotAt(e.ItemIndex) : nullptr;
             if (!slot) return;
-            toolbar->ChangeAmountByIndex(e.ItemIndex, e.Amount, slot->ItemData() && slot->ItemData()->AutoRemoveEmptyStack());
+            toolbar->ChangeAmountByIndex(e.ItemIndex, e.Amount,
+                                         slot->ItemData() && slot->ItemData()->AutoRemoveEmptyStack());
             toolbar->UpdateInventoryItemUI(e.ItemIndex);
         }));
         _tokenList.push_back(hub->Subscribe<TidyUpInventoryEvent>([this](TidyUpInventoryEvent& e) {
             if (auto* list = GetInventoryList(e.InventoryId)) list->TidyUp();
         }));
         // Any slot change outside a document update is a change to save.
-        _tokenList.push_back(hub->Subscribe<UpdateInventoryItemUIEvent>([this](UpdateInventoryItemUIEvent& e) {
-            // The crafting list is derived from the others and never saved.
-            if (!_applyingDocument && e.InventoryId != "Crafting") ++_changeCount;
-        }));
-        _tokenList.push_back(hub->Subscribe<TidyUpInventoryUpdateUIEvent>([this](TidyUpInventoryUpdateUIEvent&) {
-            if (!_applyingDocument) ++_changeCount;
-        }));
+        _tokenList.push_back(
+            hub->Subscribe<UpdateInventoryItemUIEvent>([this](UpdateInventoryItemUIEvent& e) {
+                // The crafting list is derived from the others and never saved.
+                if (!_applyingDocument && e.InventoryId != "Crafting") ++_changeCount;
+            }));
+        _tokenList.push_back(
+            hub->Subscribe<TidyUpInventoryUpdateUIEvent>([this](TidyUpInventoryUpdateUIEvent&) {
+                if (!_applyingDocument) ++_changeCount;
+            }));
         _tokenList.push_back(hub->Subscribe<InventorySaveResultEvent>([this](InventorySaveResultEvent& e) {
             if (e.Succeeded) _savedChangeCount = _savingChangeCount;
         }));
     }
     using T = EInventoryType;
-    _inventoryLists["Backpack"] = std::make_unique<InventoryList>("Backpack", T::Backpack, DEFAULT_BACKPACK_SLOT_COUNT);
+    _inventoryLists["Backpack"] =
+        std::make_unique<InventoryList>("Backpack", T::Backpack, DEFAULT_BACKPACK_SLOT_COUNT);
     _inventoryLists["Toolbar"] =
         std::make_unique<InventoryList>("Toolbar", T::Toolbar, DEFAULT_Toolbar_SLOT_COUNT, false, true);
     _inventoryLists["Inventory_1"] =
@@ -123,7 +131,8 @@ InventoryList* InventoryManager::GetInventoryList(const std::string& inventoryId
     return it == _inventoryLists.end() ? nullptr : it->second.get();
 }
 
-int32_t InventoryManager::GetItemAmountInInventory(const std::string& inventoryId, const std::string& itemId) const {
+int32_t InventoryManager::GetItemAmountInInventory(const std::string& inventoryId,
+                                                   const std::string& itemId) const {
     auto* list = GetInventoryList(inventoryId);
     return list ? list->CheckItemAmount(itemId) : 0;
 }
@@ -147,7 +156,7 @@ int32_t InventoryManager::AddItemToToolbarOrBackpack(const ItemDataSO* itemData,
     if (!itemData) return remaining;
     for (const char* id : {"Toolbar", "Backpack"}) {
         auto* list = GetInventoryList(id);
-        if (list && remaining > 0 && list->CheckItemAmount(itemData->ItemID()) > 0 ) {
+        if (list && remaining > 0 && list->CheckItemAmount(itemData->ItemID()) > 0) {
             remaining = list->ChangeAmountByItem(itemData, remaining);
         }
     }
@@ -165,9 +174,11 @@ int32_t InventoryManager::AddItemToBackpackAndToolBar(const std::string& itemId,
 
 int32_t InventoryManager::ChangeItemAmount(const ItemDataSO* itemData, int32_t amount) {
     int32_t result = amount;
-    if (auto* backpack = GetInventoryList("Backpack")) result = backpack->ChangeAmountByItem(itemData, amount);
+    if (auto* backpack = GetInventoryList("Backpack"))
+        result = backpack->ChangeAmountByItem(itemData, amount);
     if (result > 0) {
-        if (auto* toolbar = GetInventoryList("Toolbar")) result = toolbar->ChangeAmountByItem(itemData, result);
+        if (auto* toolbar = GetInventoryList("Toolbar"))
+            result = toolbar->ChangeAmountByItem(itemData, result);
     }
     return result;
 }
@@ -176,8 +187,9 @@ bool InventoryManager::TryAddItemToInventory(const std::string& inventoryId, con
                                              int32_t addAmount) {
     auto* list = GetInventoryList(inventoryId);
     if (!list || !newItemData) return false;
-    int32_t remaining =
-        list->CheckItemAmount(newItemData->ItemID()) > 0 ? ChangeItemAmount(newItemData, addAmount) : addAmount;
+    int32_t remaining = list->CheckItemAmount(newItemData->ItemID()) > 0
+                            ? ChangeItemAmount(newItemData, addAmount)
+                            : addAmount;
     if (remaining < 1) return true;
     return list->TryToAddItem(newItemData, remaining) == remaining;
 }
@@ -190,17 +202,21 @@ void InventoryManager::AddItemToInventoryList(const std::string& inventoryId, co
 void InventoryManager::RemoveItemFromBackpackAndToolBar(const ItemDataSO* itemData, int32_t removeAmount) {
     if (!itemData) return;
     int32_t removed = 0;
-    if (auto* backpack = GetInventoryList("Backpack")) removed = backpack->RemoveItemAmount(itemData, removeAmount);
-    if (auto* toolbar = GetInventoryList("Toolbar")) toolbar->RemoveItemAmount(itemData, removeAmount - removed);
+    if (auto* backpack = GetInventoryList("Backpack"))
+        removed = backpack->RemoveItemAmount(itemData, removeAmount);
+    if (auto* toolbar = GetInventoryList("Toolbar"))
+        toolbar->RemoveItemAmount(itemData, removeAmount - removed);
 }
 
 void InventoryManager::OnPressedItemSlot(const std::string& inventoryId, int32_t index) {
     if (auto* list = GetInventoryList(inventoryId)) list->SetSelectedIndex(index);
 }
 
-void InventoryManager::TriggerItemInUI(const std::string& inventoryId, int32_t index, bool isNetworked, bool) {
+void InventoryManager::TriggerItemInUI(const std::string& inventoryId, int32_t index, bool isNetworked,
+                                       bool) {
     if (isNetworked) return;
-    if (auto* list = GetInventoryList(inventoryId)) list->Local_TriggerItemByIndex(EItemUsageType::Use, index);
+    if (auto* list = GetInventoryList(inventoryId))
+        list->Local_TriggerItemByIndex(EItemUsageType::Use, index);
 }
 
 void InventoryManager::Local_SwapWeaponItem(const std::string& inventoryID, int32_t inventoryIndex,
@@ -218,7 +234,9 @@ void InventoryManager::Local_SwapWeaponItem(const std::string& inventoryID, int3
     target->UpdateInventoryItemUI(0);
     // The weapon now first in the target is the local player's.
     if (const ItemDataSO* equipped = target->SlotAt(0) ? target->SlotAt(0)->ItemData() : nullptr) {
-        Agents::Agent* local = Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance()->LocalPlayer.Get() : nullptr;
+        Agents::Agent* local = Agents::PlayerManager::HasInstance()
+                                   ? Agents::PlayerManager::Instance()->LocalPlayer.Get()
+                                   : nullptr;
         equipped->Network_TriggerItemUsage(EItemUsageType::Equip, local);
     }
     source->SwapDragItem(inventoryIndex, copy(former));
@@ -256,7 +274,8 @@ void InventoryManager::DropItem(const std::string& toInventoryId, int32_t toInde
 }
 
 void InventoryManager::CancelDragItem(bool updateUI) {
-    if (_dragItem && _dragItemInventoryList) _dragItemInventoryList->AddItemToIndex(_dragItem, _dragItemIndex);
+    if (_dragItem && _dragItemInventoryList)
+        _dragItemInventoryList->AddItemToIndex(_dragItem, _dragItemIndex);
     _dragItem = nullptr;
     if (updateUI) Publish(UpdateDragItemEvent{"", nullptr, "0", false});
 }
@@ -264,10 +283,13 @@ void InventoryManager::CancelDragItem(bool updateUI) {
 void InventoryManager::PublishPage() {
     Publish(UIPageUpdateEvent{&_inventoryLists, &_collectedToInventoryItems});
     if (auto* toolbar = GetInventoryList("Toolbar"))
-        Publish(UpdateInventoryListSelectedIndex{"Toolbar", toolbar->SelectedIndex(), toolbar->SelectedItem()});
+        Publish(
+            UpdateInventoryListSelectedIndex{"Toolbar", toolbar->SelectedIndex(), toolbar->SelectedItem()});
 }
 
-void InventoryManager::RequestDataFromUIView() { PublishPage(); }
+void InventoryManager::RequestDataFromUIView() {
+    PublishPage();
+}
 
 // ---- document update and save
 
@@ -314,7 +336,8 @@ void InventoryManager::RebuildOnChainItems() {
         // Known only once the table is there; before it nothing is named.
         if (it == onChainIdItemReferences.end() || !it->ReferenceItem) {
             if (!onChainIdItemReferences.empty())
-                loom::Log::Warning("InventoryManager: the on-chain id " + onChainId + " names no item; skipped");
+                loom::Log::Warning("InventoryManager: the on-chain id " + onChainId +
+                                   " names no item; skipped");
             continue;
         }
         _onChainItems.push_back(std::make_shared<ItemStack>(it->ReferenceItem, count, ItemStack::Unlimited));
@@ -333,7 +356,8 @@ loom::Task<void> InventoryManager::LoadOnChainItemTable() {
     // Kept for the run: the stacks point into it.
     auto load = AddressablesManager::LoadAssetAsync(&ref, false);
     if (!load.IsValid()) {
-        loom::Log::Error("InventoryManager: the on-chain item table '" + _onChainItemTableKey + "' cannot be loaded");
+        loom::Log::Error("InventoryManager: the on-chain item table '" + _onChainItemTableKey +
+                         "' cannot be loaded");
         co_return;
     }
     co_await load.Wait();
@@ -348,8 +372,8 @@ loom::Task<void> InventoryManager::LoadOnChainItemTable() {
     for (const auto& row : table->references) {
         const ItemDataSO* item = row.ReferenceItem.Get();
         if (!item) {
-            loom::Log::Error("InventoryManager: the on-chain id " + row.OnChainId + " of '" + _onChainItemTableKey +
-                             "' names no item (" + row.ReferenceItem.key() + ")");
+            loom::Log::Error("InventoryManager: the on-chain id " + row.OnChainId + " of '" +
+                             _onChainItemTableKey + "' names no item (" + row.ReferenceItem.key() + ")");
             continue;
         }
         onChainIdItemReferences.push_back({row.OnChainId, item});
@@ -365,7 +389,8 @@ void InventoryManager::OnSaveInventoryToServer(const SaveInventoryToServerEvent&
     out.ClearBackpackToolbar = e.ClearBackpackToolbar;
     for (const auto& [id, list] : _inventoryLists) {
         if (e.ClearBackpackToolbar && (id == "Backpack" || id == "Toolbar")) continue;
-        out.inventoryLists[id] = list->ConvertToAPIInventoryList(APIInventorySchemaV2::Item::ItemType::inventory);
+        out.inventoryLists[id] =
+            list->ConvertToAPIInventoryList(APIInventorySchemaV2::Item::ItemType::inventory);
     }
     _savingChangeCount = _changeCount;
     Publish(out);
@@ -375,15 +400,24 @@ void InventoryManager::OnSaveInventoryToServer(const SaveInventoryToServerEvent&
 
 ResourceDictionary* InventoryManager::DictionaryOfKind(EItemType type) {
     switch (type) {
-        case EItemType::CommonReward: return &_commonResourceItems;
-        case EItemType::Orb: return &_originResourceItems;
-        case EItemType::FUEL: return &_utilitiesResourceItems;
-        case EItemType::EXPReward: return &_expResourceItems;
-        case EItemType::Fruit: return &_fruitResourceItems;
-        case EItemType::Fishy: return &_fishyResourceItems;
-        case EItemType::Essence: return &_essenceResourceItems;
-        case EItemType::Fragment: return &_fragmentResourceItems;
-        default: return nullptr;
+        case EItemType::CommonReward:
+            return &_commonResourceItems;
+        case EItemType::Orb:
+            return &_originResourceItems;
+        case EItemType::FUEL:
+            return &_utilitiesResourceItems;
+        case EItemType::EXPReward:
+            return &_expResourceItems;
+        case EItemType::Fruit:
+            return &_fruitResourceItems;
+        case EItemType::Fishy:
+            return &_fishyResourceItems;
+        case EItemType::Essence:
+            return &_essenceResourceItems;
+        case EItemType::Fragment:
+            return &_fragmentResourceItems;
+        default:
+            return nullptr;
     }
 }
 
@@ -402,8 +436,9 @@ void InventoryManager::UpdateResourceInventories(const Nullable<ResourceInventor
             if (entry.quantity < 1) continue;
             const ItemDataSO* item = Find(id);
             if (!item) {
-                loom::Log::Info(std::string(kind == EItemType::CommonReward ? "Cannot find valid common ItemDataSO with itemID: "
-                                                                            : "Cannot find valid origin ItemDataSO with itemID: ") +
+                loom::Log::Info(std::string(kind == EItemType::CommonReward
+                                                ? "Cannot find valid common ItemDataSO with itemID: "
+                                                : "Cannot find valid origin ItemDataSO with itemID: ") +
                                 id);
                 continue;
             }
@@ -423,7 +458,9 @@ void RebuildPrefixed(ResourceDictionary& dictionary, const std::map<std::string,
         auto first = key.find('_');
         if (first == std::string::npos) continue;
         auto second = key.find('_', first + 1);
-        const std::string id = prefix + key.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+        const std::string id =
+            prefix +
+            key.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
         const ItemDataSO* item = Find(id, type);
         if (!item) {
             loom::Log::Info(missing + id);
@@ -451,9 +488,9 @@ void InventoryManager::UpdateEssences(const Nullable<std::map<std::string, int32
 void InventoryManager::OnResourceInventoryListUpdateByItemID(const std::string& itemID, int32_t quantity) {
     if (quantity < 1 || itemID.empty()) return;
     std::optional<EItemType> kind;
-    for (ResourceDictionary* d : {&_commonResourceItems, &_originResourceItems, &_fishyResourceItems,
-                                  &_utilitiesResourceItems, &_fruitResourceItems, &_fragmentResourceItems,
-                                  &_essenceResourceItems}) {
+    for (ResourceDictionary* d :
+         {&_commonResourceItems, &_originResourceItems, &_fishyResourceItems, &_utilitiesResourceItems,
+          &_fruitResourceItems, &_fragmentResourceItems, &_essenceResourceItems}) {
         if (ItemStack* stack = d->Find(itemID)) {
             stack->ChangeAmount(quantity);
             kind = stack->ItemData() ? stack->ItemData()->ItemType() : EItemType::COUNT;
@@ -470,31 +507,37 @@ void InventoryManager::OnResourceInventoryListUpdateByItemID(const std::string& 
             target = &_originResourceItems;
         } else if (reference == ItemReferenceType::COMMON) {
             target = &_commonResourceItems;
-        } else if (*kind != EItemType::EXPReward && *kind != EItemType::CommonReward && *kind != EItemType::Orb) {
+        } else if (*kind != EItemType::EXPReward && *kind != EItemType::CommonReward &&
+                   *kind != EItemType::Orb) {
             target = DictionaryOfKind(*kind);
         }
         if (target) target->Add(itemID, item, quantity);
     }
-    if (auto* profile = Profile()) profile->AddResourceToResourceInventory(Models::ToString(*kind), itemID, quantity);
+    if (auto* profile = Profile())
+        profile->AddResourceToResourceInventory(Models::ToString(*kind), itemID, quantity);
 }
 
-void InventoryManager::UpdateResourceInventoryItems(const std::vector<ResourceInventoryItem>* inventoryItems) {
+void InventoryManager::UpdateResourceInventoryItems(
+    const std::vector<ResourceInventoryItem>* inventoryItems) {
     if (!inventoryItems) return;
     for (const auto& item : *inventoryItems)
         if (item.itemID) SetItemAmountInResourceInventory(*item.itemID, item.quantity);
 }
 
-std::pair<ResourceDictionary*, const ItemDataSO*> InventoryManager::ResourceDictionaryFor(const std::string& itemID,
-                                                                                      const char* caller) {
+std::pair<ResourceDictionary*, const ItemDataSO*> InventoryManager::ResourceDictionaryFor(
+    const std::string& itemID, const char* caller) {
     const ItemDataSO* item = Find(itemID);
     if (!item) {
-        loom::Log::Error(std::string("InventoryManager.") + caller + ": Cannot find ItemDataSO with itemID: " + itemID);
+        loom::Log::Error(std::string("InventoryManager.") + caller +
+                         ": Cannot find ItemDataSO with itemID: " + itemID);
         return {nullptr, nullptr};
     }
     ResourceDictionary* d = DictionaryOfKind(item->ItemType());
     if (!d) {
-        loom::Log::Error(loom::Format("InventoryManager.AddItemToResourceInventory: implementation of item type: {0} is not yet handled",
-                                      Models::ToString(item->ItemType())));
+        loom::Log::Error(
+            loom::Format("InventoryManager.AddItemToResourceInventory: implementation of item type: {0} is "
+                         "not yet handled",
+                         Models::ToString(item->ItemType())));
         return {nullptr, nullptr};
     }
     return {d, item};
@@ -524,13 +567,15 @@ void InventoryManager::AddItemToResourceInventory(const std::string& itemID, int
 
 // ---- collection
 
-void InventoryManager::AddCollectedDrops(const std::string& resourceName, const std::vector<ItemAmount>& drops) {
+void InventoryManager::AddCollectedDrops(const std::string& resourceName,
+                                         const std::vector<ItemAmount>& drops) {
     loom::Log::Info("InventoryManager.AddCollectedResourceToInventory(): " + resourceName);
     for (const auto& drop : drops) {
         if (!drop.ItemData) continue;
         // Without a mission objective to take its share, all of it is the player's.
-        const int32_t amount =
-            OnCollectedItemInInventory ? OnCollectedItemInInventory(drop.ItemData->ItemID(), drop.Amount) : drop.Amount;
+        const int32_t amount = OnCollectedItemInInventory
+                                   ? OnCollectedItemInInventory(drop.ItemData->ItemID(), drop.Amount)
+                                   : drop.Amount;
         if (amount < 1) continue;
         if (drop.ItemData->ItemType() == EItemType::Fruit) {
             ItemStack& stack = _fruitResourceItems.Add(drop.ItemData->ItemID(), drop.ItemData, 0);
@@ -559,13 +604,15 @@ void InventoryManager::AddItemToCollectedItemsList(const InventoryItem& item) {
 void InventoryManager::OnCollectedTreasureChestItem(const CollectedTreasureChestItemEvent& e) {
     for (const LootDataSO* loot : e.lootDataList) {
         if (!loot || !loot->LootItemData()) {
-            loom::Log::Error("Item Data nulll for loot data " + (loot ? loot->assetName : std::string()) + "!");
+            loom::Log::Error("Item Data nulll for loot data " + (loot ? loot->assetName : std::string()) +
+                             "!");
             continue;
         }
         int32_t rest = AddItemToToolbarOrBackpack(loot->LootItemData(), loot->LootCount());
         // What the toolbar and backpack cannot take goes to the general inventory.
         if (rest > 0) {
-            if (auto* general = GetInventoryList("Inventory_1")) rest -= general->TryToAddItem(loot->LootItemData(), rest);
+            if (auto* general = GetInventoryList("Inventory_1"))
+                rest -= general->TryToAddItem(loot->LootItemData(), rest);
         }
         if (rest > 0) {
             loom::Log::Warning(loom::Format("InventoryManager: {0} of {1} from a chest fit nowhere", rest,
@@ -633,7 +680,8 @@ bool InventoryManager::Local_TryUseSelectedFruit(bool isUsing, OnUsingItem onUsi
     return true;
 }
 
-loom::Routine InventoryManager::TriggerItemAfterUseDuration(std::shared_ptr<ItemStack> itemStack, OnUsingItem onUsingItem) {
+loom::Routine InventoryManager::TriggerItemAfterUseDuration(std::shared_ptr<ItemStack> itemStack,
+                                                            OnUsingItem onUsingItem) {
     const ItemDataSO* item = itemStack->ItemData();
     co_await loom::WaitForSeconds(item->UseDuration());
     Publish(UseItemLocalEvent{false, item, item->HasPrefab()});

@@ -86,13 +86,16 @@ public:
     // Returns the part that fitted nowhere.
     int32_t AddItemToToolbarOrBackpack(const ItemDataSO* itemData, int32_t addAmount);
     int32_t AddItemToBackpackAndToolBar(const std::string& itemId, int32_t addAmount);
-    void AddItemToInventoryList(const std::string& inventoryId, const ItemDataSO* itemData, int32_t addAmount);
-    bool TryAddItemToInventory(const std::string& inventoryId, const ItemDataSO* newItemData, int32_t addAmount);
+    void AddItemToInventoryList(const std::string& inventoryId, const ItemDataSO* itemData,
+                                int32_t addAmount);
+    bool TryAddItemToInventory(const std::string& inventoryId, const ItemDataSO* newItemData,
+                               int32_t addAmount);
     int32_t ChangeItemAmount(const ItemDataSO* itemData, int32_t amount);
     void RemoveItemFromBackpackAndToolBar(const ItemDataSO* itemData, int32_t removeAmount);
     void OnPressedItemSlot(const std::string& inventoryId, int32_t index);
     void TriggerItemInUI(const std::string& inventoryId, int32_t index, bool isNetworked, bool isShiftKey);
-    void Local_SwapWeaponItem(const std::string& inventoryID, int32_t inventoryIndex, const std::string& targetInventoryID);
+    void Local_SwapWeaponItem(const std::string& inventoryID, int32_t inventoryIndex,
+                              const std::string& targetInventoryID);
     void StartDragItem(const std::string& inventoryId, int32_t index, int32_t dragAmount);
     void DropItem(const std::string& toInventoryId, int32_t toIndex, int32_t dropAmount);
     void CancelDragItem(bool updateUI);
@@ -112,7 +115,8 @@ public:
     template <class Resource>
     void Local_AddCollectedResourceToInventory(const Resource& resourceData) {
         std::vector<ItemAmount> drops;
-        for (const auto& drop : resourceData.ItemDrops) drops.push_back({drop.itemData.Get(), drop.ItemCount});
+        for (const auto& drop : resourceData.ItemDrops)
+            drops.push_back({drop.itemData.Get(), drop.ItemCount});
         AddCollectedDrops(resourceData.ResourceName, drops);
     }
     // What a finished map-resource collection credits on this device.
@@ -142,7 +146,8 @@ private:
     ResourceDictionary* DictionaryOfKind(Models::EItemType type);
     // The resource dictionary that holds `itemID`'s kind, with the item's
     // definition; {null, null} after logging when either is missing.
-    std::pair<ResourceDictionary*, const ItemDataSO*> ResourceDictionaryFor(const std::string& itemID, const char* caller);
+    std::pair<ResourceDictionary*, const ItemDataSO*> ResourceDictionaryFor(const std::string& itemID,
+                                                                            const char* caller);
     void UseFruit(const std::shared_ptr<ItemStack>& stack);
     void PublishPage();
     // The on-chain stacks of the last document's counts through the table.
@@ -156,8 +161,9 @@ private:
     // The last document's on-chain counts by on-chain id, kept so that a
     // table loaded after them still turns them into stacks.
     std::map<std::string, int32_t> _onChainCounts;
-    ResourceDictionary _commonResourceItems, _originResourceItems, _fishyResourceItems, _utilitiesResourceItems,
-        _fruitResourceItems, _fragmentResourceItems, _essenceResourceItems, _expResourceItems;
+    ResourceDictionary _commonResourceItems, _originResourceItems, _fishyResourceItems,
+        _utilitiesResourceItems, _fruitResourceItems, _fragmentResourceItems, _essenceResourceItems,
+        _expResourceItems;
     std::vector<InventoryItem> _collectedToInventoryItems;
     StackSlot _dragItem;
     int32_t _dragItemIndex = -1;

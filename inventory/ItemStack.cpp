@@ -15,7 +15,8 @@ ItemStack::ItemStack(const ItemDataSO* itemData, int32_t amount, int32_t maxAmou
 }
 
 std::string ItemStack::DisplayAmount() const {
-    if (_itemData && _itemData->ShowMaxAmount()) return std::to_string(_amount) + "/" + std::to_string(_stackAmountMax);
+    if (_itemData && _itemData->ShowMaxAmount())
+        return std::to_string(_amount) + "/" + std::to_string(_stackAmountMax);
     return std::to_string(_amount);
 }
 

@@ -10,7 +10,8 @@ namespace Quillmoor::Inventory {
 
 bool ItemUseLedger::HandOver(PlayerId player, const std::map<std::string, int32_t>& stacks) {
     if (!handedOver_.insert(player).second) {
-        loom::Log::Warning(loom::Format("ItemUseLedger: player {0} handed its items over twice; the first stands", player));
+        loom::Log::Warning(
+            loom::Format("ItemUseLedger: player {0} handed its items over twice; the first stands", player));
         return false;
     }
     auto& own = entries_[player];
@@ -31,7 +32,8 @@ bool ItemUseLedger::TryUse(PlayerId player, const std::string& itemId) {
     auto p = entries_.find(player);
     auto it = p == entries_.end() ? decltype(p->second.end()){} : p->second.find(itemId);
     if (p == entries_.end() || it == p->second.end() || it->second < 1) {
-        loom::Log::Warning(loom::Format("ItemUseLedger: player {0} used {1} without holding one; refused", player, itemId));
+        loom::Log::Warning(
+            loom::Format("ItemUseLedger: player {0} used {1} without holding one; refused", player, itemId));
         return false;
     }
     --it->second;

@@ -38,10 +38,11 @@ bool RoundItemLedger::Counts(const loom::net::NetworkRunner& runner) {
 void RoundItemLedger::Awake() {
     auto* hub = MessageHubSingleton::Instance();
     if (!hub) return;
-    _tokenList.push_back(hub->Subscribe<CollectedResourceLocalEvent>([this](const CollectedResourceLocalEvent& e) {
-        auto* runner = gameObject()->GetComponent<loom::net::NetworkRunner>();
-        if (e.ResourceData && runner && runner->isServer()) Server_AddCollectedResource(*e.ResourceData);
-    }));
+    _tokenList.push_back(
+        hub->Subscribe<CollectedResourceLocalEvent>([this](const CollectedResourceLocalEvent& e) {
+            auto* runner = gameObject()->GetComponent<loom::net::NetworkRunner>();
+            if (e.ResourceData && runner && runner->isServer()) Server_AddCollectedResource(*e.ResourceData);
+        }));
 }
 
 void RoundItemLedger::OnDestroy() {
@@ -56,7 +57,8 @@ void RoundItemLedger::Server_AddCollectedResource(const Maps::ResourceDataSO& re
         const int32_t player = agent->object()->inputAuthority().playerId();
         for (const auto& drop : resource.ItemDrops) {
             const ItemDataSO* item = drop.itemData.Get();
-            if (item && item->ItemType() == EItemType::Fruit) _ledger.AddCollected(player, item->ItemID(), drop.ItemCount);
+            if (item && item->ItemType() == EItemType::Fruit)
+                _ledger.AddCollected(player, item->ItemID(), drop.ItemCount);
         }
     }
 }
@@ -68,7 +70,8 @@ std::optional<std::map<std::string, int32_t>> LocalUsableItems() {
     auto add = [&items](const ItemStack* stack) {
         if (!stack || !stack->ItemData() || stack->Amount() < 1) return;
         auto& count = items[stack->ItemData()->ItemID()];
-        count = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(count) + stack->Amount(), INT32_MAX));
+        count =
+            static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(count) + stack->Amount(), INT32_MAX));
     };
     for (const auto& [id, stack] : inventory->FruitResourceItems()) add(stack.get());
     if (const InventoryList* toolbar = inventory->GetInventoryList("Toolbar"))
@@ -97,9 +100,11 @@ void InstallRoundItemLedger() {
     };
     // The round's end: this peer's fruit stacks, one per item id.
     Networking::RoomPlayer::localFruitStacks = [] { return LocalFruitStacks(); };
-    PlayerEffectController::receiveItemHandOver = [](loom::net::NetworkRunner& runner, loom::net::PlayerRef player,
+    PlayerEffectController::receiveItemHandOver = [](loom::net::NetworkRunner& runner,
+                                                     loom::net::PlayerRef player,
                                                      const PlayerEffectController::UsableItems& items) {
-        if (RoundItemLedger::Counts(runner)) RoundItemLedger::Of(runner).Ledger().HandOver(player.playerId(), items);
+        if (RoundItemLedger::Counts(runner))
+            RoundItemLedger::Of(runner).Ledger().HandOver(player.playerId(), items);
     };
     PlayerEffectController::decideItemUse = [](loom::net::NetworkRunner& runner, loom::net::PlayerRef player,
                                                const std::string& itemID, EItemUsageType type) {
@@ -112,7 +117,8 @@ void InstallRoundItemLedger() {
     };
     // The round's end reports the fruit this authority counted.
     Networking::RoomPlayer::serverFruitCount =
-        [](loom::net::NetworkRunner& runner, loom::net::PlayerRef player) -> std::optional<std::map<std::string, int32_t>> {
+        [](loom::net::NetworkRunner& runner,
+           loom::net::PlayerRef player) -> std::optional<std::map<std::string, int32_t>> {
         if (!RoundItemLedger::Counts(runner)) return std::nullopt;
         std::map<std::string, int32_t> fruit;
         const DataManager* data = DataManager::Instance();

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "core/hub/SubscriptionToken.h"
 #include "inventory/ItemUseLedger.h"
 #include "net/RoomPlayer.h"
 #include "platform/engine/Component.h"
-#include "core/hub/SubscriptionToken.h"
 
 namespace loom::net {
 class NetworkRunner;

@@ -7,8 +7,9 @@
 
 namespace Quillmoor::Missions {
 
-loom::Routine CampaignQuestObjective::Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> completed,
-                                           Maps::Map* roundMap, QuestRunner* questRunner) {
+loom::Routine CampaignQuestObjective::Init(loom::dialogue::QuestGiver* questGiver,
+                                           std::function<void()> completed, Maps::Map* roundMap,
+                                           QuestRunner* questRunner) {
     co_await QuestObjective::Init(questGiver, std::move(completed), roundMap, questRunner);
     if (IMessageHub* hub = Hub())
         tokenList.push_back(hub->Subscribe<MessageHubEvents::GameManagerCompletedLoadingEvent>(

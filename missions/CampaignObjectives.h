@@ -11,19 +11,19 @@ class CampaignQuestObjective : public CoreQuestObjective {
 public:
     TokenList tokenList;
 
-    loom::Routine Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> onCompleted, Maps::Map* map,
-                       QuestRunner* runner) override;
+    loom::Routine Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> onCompleted,
+                       Maps::Map* map, QuestRunner* runner) override;
     void Reset() override;
     void AutostartQuest(loom::dialogue::QuestGiver* questGiver);
     virtual const char* ClassName() const = 0;
     static void Reflect(Fields<CampaignQuestObjective>& f) { f.Inherit<CoreQuestObjective>(); }
 };
 
-#define QM_CAMPAIGN_OBJECTIVE(Name)                                                                \
-    class Name final : public CampaignQuestObjective {                                             \
-    public:                                                                                        \
-        const char* ClassName() const override { return #Name; }                                   \
-        static void Reflect(Fields<Name>& f) { f.Inherit<CampaignQuestObjective>(); }              \
+#define QM_CAMPAIGN_OBJECTIVE(Name)                                                   \
+    class Name final : public CampaignQuestObjective {                                \
+    public:                                                                           \
+        const char* ClassName() const override { return #Name; }                      \
+        static void Reflect(Fields<Name>& f) { f.Inherit<CampaignQuestObjective>(); } \
     };
 QM_CAMPAIGN_OBJECTIVE(Campaign1QuestObjective)
 QM_CAMPAIGN_OBJECTIVE(Campaign2QuestObjective)

@@ -17,11 +17,13 @@ namespace Quillmoor::Missions {
 
 // ---- elimination
 
-loom::Routine EliminationQuestObjective::Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> completed,
-                                              Maps::Map* roundMap, QuestRunner* questRunner) {
+loom::Routine EliminationQuestObjective::Init(loom::dialogue::QuestGiver* questGiver,
+                                              std::function<void()> completed, Maps::Map* roundMap,
+                                              QuestRunner* questRunner) {
     co_await GeneralQuestObjective::Init(questGiver, std::move(completed), roundMap, questRunner);
     if (IMessageHub* hub = Hub())
-        tokenList.push_back(hub->Subscribe<KilledEnemyLocalEvent>([this] { UpdateEliminationQuestObjective(); }));
+        tokenList.push_back(
+            hub->Subscribe<KilledEnemyLocalEvent>([this] { UpdateEliminationQuestObjective(); }));
     _currentAmount = 0;
     _hasCompletedAlready = false;
     SendSetQuestCounter(_currentAmountCounterName, 0);
@@ -88,7 +90,8 @@ loom::Routine MapResourceCollectionObjective::Init(loom::dialogue::QuestGiver* q
     _currentAmount = 0;
     _lastUpdateAmount = 0;
     _scaledRequiredAmount = ScaledRequiredAmountChecker();
-    runtimeMissionSubtitle = !_missionSubtitle.empty() ? _missionSubtitle : std::to_string(_scaledRequiredAmount);
+    runtimeMissionSubtitle =
+        !_missionSubtitle.empty() ? _missionSubtitle : std::to_string(_scaledRequiredAmount);
     SendSetQuestCounter(_currentAmountCounterName, 0);
     SendSetQuestCounter(_totalAmountCounterName, _scaledRequiredAmount);
 }
@@ -106,7 +109,8 @@ std::string MapResourceCollectionObjective::DebugInfo() const {
 
 void MapResourceCollectionObjective::SetCurrentAmount(int32_t n) {
     const int32_t clamped = std::clamp(n, 0, std::max(0, _scaledRequiredAmount));
-    if (_scaledRequiredAmount > 1 && clamped != _currentAmount) ShowProgressAlert(clamped, _scaledRequiredAmount);
+    if (_scaledRequiredAmount > 1 && clamped != _currentAmount)
+        ShowProgressAlert(clamped, _scaledRequiredAmount);
     _currentAmount = clamped;
     SendSetQuestCounter(_currentAmountCounterName, _currentAmount);
     if (_currentAmount >= 1) {
@@ -142,7 +146,8 @@ void MapResourceCollectionObjective::UpdateMapResourceCollectionObjective() {
     }
 }
 
-int32_t MapResourceCollectionObjective::CheckAmountLeft(const std::string& itemID, int32_t turnInAmount) const {
+int32_t MapResourceCollectionObjective::CheckAmountLeft(const std::string& itemID,
+                                                        int32_t turnInAmount) const {
     const ItemDataSO* item = RequiredItem();
     if (!item || item->itemId != itemID) return turnInAmount;
     return turnInAmount + _currentAmount - _scaledRequiredAmount;

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/wiring/RequiredLink.h"
 #include "missions/QuestObjective.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
-#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor::Agents {
 class CharacterAgent;
@@ -48,8 +48,8 @@ public:
     int32_t CalculateScaledRequiredAmount() const { return _baseRequiredAmount; }
     int32_t GetCurrentAmount() const { return QuestCounter(_currentAmountCounterName); }
 
-    loom::Routine Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> onCompleted, Maps::Map* map,
-                       QuestRunner* runner) override;
+    loom::Routine Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> onCompleted,
+                       Maps::Map* map, QuestRunner* runner) override;
     bool IsQuestCompleted() override;
     void UpdateEliminationQuestObjective();
 
@@ -74,8 +74,8 @@ public:
     // The product rounded half to even; the smallest int when it is not finite.
     static int32_t ScaleRequirement(int32_t baseAmount, float factor);
 
-    loom::Routine Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> onCompleted, Maps::Map* map,
-                       QuestRunner* runner) override;
+    loom::Routine Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> onCompleted,
+                       Maps::Map* map, QuestRunner* runner) override;
     void AssignQuestInstance(loom::dialogue::Quest* quest) override;
     bool IsQuestCompleted() override { return _currentAmount >= _scaledRequiredAmount; }
     std::string DebugInfo() const override;

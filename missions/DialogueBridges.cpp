@@ -96,15 +96,17 @@ void DialogueSystemUtilities::ContinueConversationWithPlayer(const loom::GameObj
             continued = true;
         } else if (LogsErrors()) {
             Log::Error(
-                "DialogueSystemUtilities.ContinueConversationWithPlayer(): Already continued conversation but there "
+                "DialogueSystemUtilities.ContinueConversationWithPlayer(): Already continued conversation "
+                "but there "
                 "is more than one conversation with the conversant '" +
                 conversant->name() + "'");
         }
     }
     if (!continued && LogsInfo())
-        Log::Info("DialogueSystemUtilities.ContinueConversationWithPlayer(): There is no conversation to continue "
-                  "with conversant '" +
-                  conversant->name() + "'");
+        Log::Info(
+            "DialogueSystemUtilities.ContinueConversationWithPlayer(): There is no conversation to continue "
+            "with conversant '" +
+            conversant->name() + "'");
 }
 
 void DialogueSystemUtilities::CloseConversationWithPlayer(const loom::GameObject* conversant) {
@@ -141,8 +143,8 @@ void FairyMissionControlDialogueUI::Close() {
 
 void FairyMissionControlDialogueUI::ShowSubtitle(const loom::dialogue::Subtitle& subtitle) {
     if (LogsInfo())
-        Log::Info("FairyMissionControlDialogue.ShowSubtitle(): " + subtitle.speakerInfo.displayName + " says to " +
-                  subtitle.listenerInfo.displayName + ", '" + subtitle.formattedText + "'");
+        Log::Info("FairyMissionControlDialogue.ShowSubtitle(): " + subtitle.speakerInfo.displayName +
+                  " says to " + subtitle.listenerInfo.displayName + ", '" + subtitle.formattedText + "'");
     MissionControlDialogLineUpdateEvent line;
     line.SpeakerName = subtitle.speakerInfo.displayName;
     line.DialogueLine = subtitle.formattedText;
@@ -156,7 +158,9 @@ void FairyMissionControlDialogueUI::HideSubtitle(const loom::dialogue::Subtitle&
 void FairyMissionControlDialogueUI::ShowResponses(const loom::dialogue::Subtitle&,
                                                   const std::vector<loom::dialogue::Response>&, float) {
     if (LogsErrors())
-        Log::Error("FairyMissionControlDialogue.ShowResponses(): Should not show responses in Mission Control. Ignoring.");
+        Log::Error(
+            "FairyMissionControlDialogue.ShowResponses(): Should not show responses in Mission Control. "
+            "Ignoring.");
 }
 
 void FairyMissionControlDialogueUI::HideResponses() {
@@ -165,8 +169,8 @@ void FairyMissionControlDialogueUI::HideResponses() {
 
 void FairyMissionControlDialogueUI::ShowAlert(const std::string& message, float duration) {
     if (LogsInfo())
-        Log::Info(loom::Format("FairyMissionControlDialogue.ShowAlert() => message: {0}, duration: {1}", message,
-                               duration));
+        Log::Info(loom::Format("FairyMissionControlDialogue.ShowAlert() => message: {0}, duration: {1}",
+                               message, duration));
 }
 
 void FairyMissionControlDialogueUI::HideAlert() {

@@ -64,8 +64,8 @@ public:
     void Close() override;
     void ShowSubtitle(const loom::dialogue::Subtitle& subtitle) override;
     void HideSubtitle(const loom::dialogue::Subtitle& subtitle) override;
-    void ShowResponses(const loom::dialogue::Subtitle& subtitle, const std::vector<loom::dialogue::Response>& responses,
-                       float timeout) override;
+    void ShowResponses(const loom::dialogue::Subtitle& subtitle,
+                       const std::vector<loom::dialogue::Response>& responses, float timeout) override;
     void HideResponses() override;
     void ShowAlert(const std::string& message, float duration) override;
     void HideAlert() override;

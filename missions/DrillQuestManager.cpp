@@ -25,8 +25,10 @@ std::vector<loom::Vector3> DrillPositions(const Maps::MapValue& value) {
     std::vector<loom::Vector3> positions;
     if (const auto* list = value.Get<Maps::MapValueList>())
         for (const Maps::MapValue& entry : *list) {
-            if (const auto* v3 = entry.Get<loom::Vector3>()) positions.push_back(*v3);
-            else if (const auto* v2 = entry.Get<loom::Vector2>()) positions.push_back({v2->x, v2->y, 0.0f});
+            if (const auto* v3 = entry.Get<loom::Vector3>())
+                positions.push_back(*v3);
+            else if (const auto* v2 = entry.Get<loom::Vector2>())
+                positions.push_back({v2->x, v2->y, 0.0f});
         }
     return positions;
 }
@@ -43,10 +45,12 @@ bool SpawnWithCharacterSpawner(const std::string& drillTemplate, loom::Vector3 p
 
 }  // namespace
 
-loom::Routine M00G002Manager::ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) {
+loom::Routine M00G002Manager::ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective,
+                                          QuestRunner* runner) {
     _placedCells.clear();
     const Maps::RoomDataSO* room = map ? map->RoomData : nullptr;
-    const auto info = room ? room->ExtraInfo.find(QuestInfo::KEY) : Maps::MapValueDictionary::const_iterator{};
+    const auto info =
+        room ? room->ExtraInfo.find(QuestInfo::KEY) : Maps::MapValueDictionary::const_iterator{};
     if (!room || info == room->ExtraInfo.end()) {
         Log::Error("M00G002Manager: ExtraInfo of roomData " + (room ? room->assetName : std::string()) +
                    " does not contain key m00g002_info! Unable to execute!");
@@ -61,31 +65,36 @@ loom::Routine M00G002Manager::ExecuteAsyn(Maps::Map* map, QuestObjective* questO
     const bool spawns = runner && runner->isServer();
     for (int32_t i = 0; i < total; ++i) {
         if (i >= static_cast<int32_t>(positions.size())) {
-            Log::Error(loom::Format("M00G002Manager: No more available spawn positions! [Debug Info] totalAmount: {0}, "
-                                    "availableSpawnPositions.Count: {1}",
-                                    total, positions.size()));
+            Log::Error(loom::Format(
+                "M00G002Manager: No more available spawn positions! [Debug Info] totalAmount: {0}, "
+                "availableSpawnPositions.Count: {1}",
+                total, positions.size()));
             break;
         }
         const loom::Vector3 target = positions[static_cast<size_t>(i)];
-        const loom::Vector3Int cell = map->Grid ? map->Grid->WorldToCell(target)
-                                                : loom::Vector3Int{static_cast<int>(target.x), static_cast<int>(target.y),
-                                                                   static_cast<int>(target.z)};
+        const loom::Vector3Int cell =
+            map->Grid ? map->Grid->WorldToCell(target)
+                      : loom::Vector3Int{static_cast<int>(target.x), static_cast<int>(target.y),
+                                         static_cast<int>(target.z)};
         std::optional<Maps::PlacedObjectData> placed;
         if (!current || !current->TryPlaceObjectAtPosition(1, 1, cell, placed, false) || !placed) {
-            Log::Error(loom::Format("M00G002Manager: Unable to spawn {0} at {1}... [Debug Info] spawnCoordinates: {2}",
-                                    _drillPrefab, target.ToString(), cell.ToString()));
+            Log::Error(loom::Format(
+                "M00G002Manager: Unable to spawn {0} at {1}... [Debug Info] spawnCoordinates: {2}",
+                _drillPrefab, target.ToString(), cell.ToString()));
             continue;
         }
         _placedCells.push_back(placed->WorldCoord);
         const loom::Vector3 at = current->Grid ? current->Grid->CellToWorld(placed->WorldCoord) : target;
-        Log::Info(loom::Format("M00G002Manager: Spawning drill at {0}... [Debug Info] targetSpawnPosition: {1}, "
-                               "spawnCoordinates: {2}",
-                               at.ToString(), target.ToString(), cell.ToString()));
+        Log::Info(
+            loom::Format("M00G002Manager: Spawning drill at {0}... [Debug Info] targetSpawnPosition: {1}, "
+                         "spawnCoordinates: {2}",
+                         at.ToString(), target.ToString(), cell.ToString()));
         if (!spawns) continue;
         auto receipt = std::make_shared<Maps::PlacedObjectData>(*placed);
         const std::string name = _drillPrefab;
         auto onDespawned = [name, receipt] {
-            Log::Info("M00G002Manager: " + name + ".CharacterAgent.OnDespawned: removing placedObjectData...");
+            Log::Info("M00G002Manager: " + name +
+                      ".CharacterAgent.OnDespawned: removing placedObjectData...");
             if (Maps::Map* m = Maps::Models::GameContext::CurrentMap()) m->TryRemoveObject(*receipt);
         };
         const Spawn& spawn = serverSpawn ? serverSpawn : Spawn(SpawnWithCharacterSpawner);

@@ -28,7 +28,9 @@ public:
     };
 
     std::string _drillPrefab;  // the drill template's name
-    static void Reflect(loom::Fields<M00G002Manager>& f) { f.Add("_drillPrefab", &M00G002Manager::_drillPrefab); }
+    static void Reflect(loom::Fields<M00G002Manager>& f) {
+        f.Add("_drillPrefab", &M00G002Manager::_drillPrefab);
+    }
 
     loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
     void OnGenerateRoomData(DataAsset*) {}

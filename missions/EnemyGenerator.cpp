@@ -31,7 +31,9 @@ IMessageHub* Hub() {
     auto* owner = MessageHubSingleton::Instance();
     return owner ? &owner->GetMessageHub() : nullptr;
 }
-int32_t TickOf(const loom::net::NetworkRunner* runner) { return runner ? runner->tick() : 0; }
+int32_t TickOf(const loom::net::NetworkRunner* runner) {
+    return runner ? runner->tick() : 0;
+}
 }  // namespace
 
 EnemyGenerator::EnemyGenerator() {
@@ -61,9 +63,13 @@ void EnemyGenerator::OnDestroy() {
     if (_instance.get() == this) _instance = nullptr;
 }
 
-Maps::WaveSO* EnemyGenerator::WaveSO() { return Instance() ? Instance()->_waveSO : nullptr; }
+Maps::WaveSO* EnemyGenerator::WaveSO() {
+    return Instance() ? Instance()->_waveSO : nullptr;
+}
 
-int32_t EnemyGenerator::WaveIndex() { return Instance() ? Instance()->_waveIndex.Get() : -1; }
+int32_t EnemyGenerator::WaveIndex() {
+    return Instance() ? Instance()->_waveIndex.Get() : -1;
+}
 
 Enemies::IEnemySpawner* EnemyGenerator::Spawner() {
     if (enemySpawner) return enemySpawner;
@@ -86,8 +92,11 @@ void EnemyGenerator::Spawned() {
         if (server_waveRuntimeData) server_waveRuntimeData->EnableSpawning();
     }));
     _tokenList.push_back(hub->Subscribe<Agents::ServerAddSpawnEnemyToQueueEvent>(
-        [this](Agents::ServerAddSpawnEnemyToQueueEvent& e) { Server_AddSpawnEnemyToQueue(e.SpawnEnemyData); }));
-    _tokenList.push_back(hub->Subscribe<ServerRestartEnemySpawnEvent>([this] { OnServerRestartEnemySpawnEvent(); }));
+        [this](Agents::ServerAddSpawnEnemyToQueueEvent& e) {
+            Server_AddSpawnEnemyToQueue(e.SpawnEnemyData);
+        }));
+    _tokenList.push_back(
+        hub->Subscribe<ServerRestartEnemySpawnEvent>([this] { OnServerRestartEnemySpawnEvent(); }));
 }
 
 void EnemyGenerator::Despawned(loom::net::NetworkRunner&, bool) {
@@ -201,7 +210,8 @@ void EnemyGenerator::FixedUpdateNetwork() {
     if (!net) return;
     const int32_t tick = net->tick();
     const int32_t endTick = _network_waveEndTick.Get();
-    if (std::max(endTick, 0) >= tick) EnemyWaveCallbacks::OnTickRemainsUntilNextNormalWaveCallback.Get().Raise(endTick - tick);
+    if (std::max(endTick, 0) >= tick)
+        EnemyWaveCallbacks::OnTickRemainsUntilNextNormalWaveCallback.Get().Raise(endTick - tick);
     if (std::max(endTick, 0) == tick) Local_ExecuteWaveEndEvents();
     if (!HasStateAuthority() || !net->isForward() || !_debug_allowEnemiesToSpawn) return;
     if (!_spawnEnemyQueue.empty() && !_spawnQueuedEnemyCoroutine) {
@@ -223,7 +233,8 @@ void EnemyGenerator::Server_TryStartNewWaveOnTick(int32_t tick) {
         _network_waveEndTick = endTick;
         StartNewWave();
         const int32_t index = _waveIndex.Get();
-        if (index == count - 1 && Maps::WaveSO::IsBossWave(_waveSO->WaveDataList()[static_cast<size_t>(index)]))
+        if (index == count - 1 &&
+            Maps::WaveSO::IsBossWave(_waveSO->WaveDataList()[static_cast<size_t>(index)]))
             _isNormalWaveFinished = true;
         return;
     }
@@ -244,8 +255,9 @@ void EnemyGenerator::Server_TryStartSubWaveOnTick(int32_t tick) {
     if (index < 0) return;
     const auto count = static_cast<int32_t>(_waveSO->WaveDataList().size());
     if (index >= count) {
-        Logger::LogError(loom::Format("Server_TryStartSubWaveOnTick: _waveIndex ({0}) >= _waveSO.WaveDataList.Count ({1})!",
-                                      index, count));
+        Logger::LogError(loom::Format(
+            "Server_TryStartSubWaveOnTick: _waveIndex ({0}) >= _waveSO.WaveDataList.Count ({1})!", index,
+            count));
         return;
     }
     const auto& wave = _waveSO->WaveDataList()[static_cast<size_t>(index)];
@@ -255,10 +267,10 @@ void EnemyGenerator::Server_TryStartSubWaveOnTick(int32_t tick) {
         return;
     data.SubWaveIndex += 1;
     if (data.SubWaveIndex >= static_cast<int32_t>(wave.SubWaveList.size())) return;
-    StartCoroutine(EnemyGeneratorUtilities::Server_SpawnSubWaveCoroutine(_map, server_waveRuntimeData, index,
-                                                                         data.SubWaveIndex, overrideEnemyTargetAgents,
-                                                                         Spawner()),
-                   "EnemyGenerator.SubWave");
+    StartCoroutine(
+        EnemyGeneratorUtilities::Server_SpawnSubWaveCoroutine(
+            _map, server_waveRuntimeData, index, data.SubWaveIndex, overrideEnemyTargetAgents, Spawner()),
+        "EnemyGenerator.SubWave");
     int32_t next = -1;
     if (_waveSO->TryGetTickToStartNextSubWave(runner(), *this, index, data.SubWaveIndex, next))
         data.TickToStartNextSubWave = next;
@@ -267,11 +279,13 @@ void EnemyGenerator::Server_TryStartSubWaveOnTick(int32_t tick) {
 void EnemyGenerator::Server_TryStartStandaloneWaveOnTick(int32_t tick) {
     const auto count = static_cast<int32_t>(_waveSO->StandaloneWaveDataList().size());
     WaveRuntimeData& data = *server_waveRuntimeData;
-    if (_standaloneWaveIndex.Get() > count - 1 || tick < std::max(data.TickToStartNextStandaloneWave, 0)) return;
+    if (_standaloneWaveIndex.Get() > count - 1 || tick < std::max(data.TickToStartNextStandaloneWave, 0))
+        return;
     if (_debug_showLogs) Logger::Log("Spawning standalone wave...");
-    StartCoroutine(EnemyGeneratorUtilities::Server_SpawnStandaloneWaveCoroutine(
-                       _map, server_waveRuntimeData, _standaloneWaveIndex.Get(), overrideEnemyTargetAgents, Spawner()),
-                   "EnemyGenerator.StandaloneWave");
+    StartCoroutine(
+        EnemyGeneratorUtilities::Server_SpawnStandaloneWaveCoroutine(
+            _map, server_waveRuntimeData, _standaloneWaveIndex.Get(), overrideEnemyTargetAgents, Spawner()),
+        "EnemyGenerator.StandaloneWave");
     _standaloneWaveIndex = _standaloneWaveIndex.Get() + 1;
     int32_t next = -1;
     _waveSO->TryStartNextStandaloneWave(runner(), *this, _standaloneWaveIndex.Get(), next);
@@ -296,13 +310,13 @@ loom::Routine EnemyGenerator::SpawnQueuedEnemiesCoroutine() {
     co_await loom::NextFrame();
 }
 
-loom::Routine EnemyGenerator::Server_SpawnEnemiesAroundPositionCoroutine(loom::Vector3 around,
-                                                                          std::shared_ptr<Agents::SpawnEnemyData> data) {
+loom::Routine EnemyGenerator::Server_SpawnEnemiesAroundPositionCoroutine(
+    loom::Vector3 around, std::shared_ptr<Agents::SpawnEnemyData> data) {
     const float wait = data->TiemBetweenEnemy();
     for (int i = 0; i < data->SpawnAmount(); ++i) {
         auto result = std::make_shared<Vector2Result>();
-        co_await EnemyGeneratorUtilities::GetSpawnPositionCoroutine(_map, around, spawnRadiusMin, spawnRadiusMax, data,
-                                                                    result);
+        co_await EnemyGeneratorUtilities::GetSpawnPositionCoroutine(_map, around, spawnRadiusMin,
+                                                                    spawnRadiusMax, data, result);
         if (Enemies::IEnemySpawner* spawner = Spawner()) spawner->Server_TrySpawnEnemy(data, result->Value);
         co_await loom::WaitForSeconds(wait);
     }

@@ -107,7 +107,7 @@ private:
     void OnGameCompleteEvent();
     loom::Routine SpawnQueuedEnemiesCoroutine();
     loom::Routine Server_SpawnEnemiesAroundPositionCoroutine(loom::Vector3 around,
-                                                              std::shared_ptr<Agents::SpawnEnemyData> data);
+                                                             std::shared_ptr<Agents::SpawnEnemyData> data);
 
     static inline loom::DeviceSlot<EnemyGenerator> _instance;
     Maps::Map* _map = nullptr;

@@ -25,7 +25,9 @@ namespace {
 constexpr int32_t kMinZ = 2;
 constexpr int32_t kMaxRetries = 10;
 
-std::string Text(loom::Vector3 v) { return loom::Format("({0:F2}, {1:F2}, {2:F2})", v.x, v.y, v.z); }
+std::string Text(loom::Vector3 v) {
+    return loom::Format("({0:F2}, {1:F2}, {2:F2})", v.x, v.y, v.z);
+}
 
 // The targets of a request for an entry's enemy: an override names its list
 // (none when the list is empty), else the default side. An entry that names
@@ -49,7 +51,8 @@ std::shared_ptr<Agents::AgentList> TargetsFor(const EnemyGenerator::OverrideTarg
 // wave.
 std::shared_ptr<SpawnEnemyData> WaveEnemyRequest(const Maps::WaveEnemyData& entry,
                                                  Agents::CharacterAgent* characterTemplate,
-                                                 const std::shared_ptr<WaveRuntimeData>& runtime, bool standalone,
+                                                 const std::shared_ptr<WaveRuntimeData>& runtime,
+                                                 bool standalone,
                                                  std::shared_ptr<Agents::AgentList> targets) {
     auto request = std::make_shared<SpawnEnemyData>(characterTemplate);
     std::weak_ptr<WaveRuntimeData> weak = runtime;
@@ -82,18 +85,20 @@ std::shared_ptr<SpawnEnemyData> WaveEnemyRequest(const Maps::WaveEnemyData& entr
 
 }  // namespace
 
-bool EnemyGeneratorUtilities::TryRandomPointAround(const Maps::Map& map, loom::Vector3 center, float minRadius,
-                                                   float maxRadius, loom::Vector2& point) {
+bool EnemyGeneratorUtilities::TryRandomPointAround(const Maps::Map& map, loom::Vector3 center,
+                                                   float minRadius, float maxRadius, loom::Vector2& point) {
     const loom::Vector3 sphere = loom::Random::insideUnitSphere();
     const loom::Vector2 direction{sphere.x, sphere.y};
     const float distance = loom::Random::Range(minRadius, maxRadius);
     if (center.z < static_cast<float>(kMinZ)) {
-        Logger::LogWarning(loom::Format("EnemyGenerator.GetRandomPointAround(): randomPosition.z ({0}) < {1}! "
-                                        "Continuing... [Debug Info] center: {2}, direction: ({3}, {4})",
-                                        center.z, kMinZ, Text(center), direction.x, direction.y));
+        Logger::LogWarning(
+            loom::Format("EnemyGenerator.GetRandomPointAround(): randomPosition.z ({0}) < {1}! "
+                         "Continuing... [Debug Info] center: {2}, direction: ({3}, {4})",
+                         center.z, kMinZ, Text(center), direction.x, direction.y));
         return false;
     }
-    const loom::Vector3 candidate{center.x + direction.x * distance, center.y + direction.y * distance, center.z};
+    const loom::Vector3 candidate{center.x + direction.x * distance, center.y + direction.y * distance,
+                                  center.z};
     Maps::ConstTilePtr tile = map.GetTileByWorldPosition(candidate, Maps::MainMapAreaId);
     if (!tile) return false;
     const loom::Vector3Int coord = tile->WorldCoord;
@@ -101,8 +106,10 @@ bool EnemyGeneratorUtilities::TryRandomPointAround(const Maps::Map& map, loom::V
     const Maps::TileGrid* grid = map.MainArea().TileData.get();
     if (!grid || !grid->Contains(coord.x, coord.y, coord.z - 2)) return false;
     if (static_cast<uint8_t>(tile->CellValidSize) == 0) return false;
-    const auto valid = map.MapProfile ? map.MapProfile->GetValidTilesToSpawnEnemy() : std::vector<Maps::CoreTileInfo>{};
-    if (!Maps::RegionalPlaceObjectAlgorithm::IsCoreTileInfoEqualToTileInfo(valid, (*grid)(coord.x, coord.y, coord.z - 2)))
+    const auto valid =
+        map.MapProfile ? map.MapProfile->GetValidTilesToSpawnEnemy() : std::vector<Maps::CoreTileInfo>{};
+    if (!Maps::RegionalPlaceObjectAlgorithm::IsCoreTileInfoEqualToTileInfo(
+            valid, (*grid)(coord.x, coord.y, coord.z - 2)))
         return false;
     const loom::Vector3 at = tile->WorldPosition;
     point = {at.x, at.y};
@@ -110,7 +117,8 @@ bool EnemyGeneratorUtilities::TryRandomPointAround(const Maps::Map& map, loom::V
 }
 
 loom::Vector2 EnemyGeneratorUtilities::FallbackPoint(Maps::Map* map, loom::Vector3 center) {
-    Logger::LogWarning(loom::Format("GetRandomPointAroundARandomPlayer: Reached max retries {0}!", kMaxRetries));
+    Logger::LogWarning(
+        loom::Format("GetRandomPointAroundARandomPlayer: Reached max retries {0}!", kMaxRetries));
     Maps::Map* current = Maps::Models::GameContext::CurrentMap();
     if (!current) current = map;
     loom::Vector3Int cell;
@@ -124,15 +132,16 @@ loom::Vector2 EnemyGeneratorUtilities::FallbackPoint(Maps::Map* map, loom::Vecto
     }
     const loom::Vector3 sphere = loom::Random::insideUnitSphere();
     const loom::Vector2 fallback{center.x + 0.01f * sphere.x, center.y + 0.01f * sphere.y};
-    Logger::LogWarning(loom::Format("EnemyGeneratorUtilities.GetRandomPointAround(): spawning at fallback position "
-                                    "({0}, {1})",
-                                    fallback.x, fallback.y));
+    Logger::LogWarning(
+        loom::Format("EnemyGeneratorUtilities.GetRandomPointAround(): spawning at fallback position "
+                     "({0}, {1})",
+                     fallback.x, fallback.y));
     return fallback;
 }
 
-loom::Routine EnemyGeneratorUtilities::GetRandomPointAroundPositionCoroutine(Maps::Map* map, loom::Vector3 center,
-                                                                             float minRadius, float maxRadius,
-                                                                             std::shared_ptr<Vector2Result> result) {
+loom::Routine EnemyGeneratorUtilities::GetRandomPointAroundPositionCoroutine(
+    Maps::Map* map, loom::Vector3 center, float minRadius, float maxRadius,
+    std::shared_ptr<Vector2Result> result) {
     int32_t total = 0;
     int32_t thisFrame = 0;
     bool afterWait = false;
@@ -156,10 +165,9 @@ loom::Routine EnemyGeneratorUtilities::GetRandomPointAroundPositionCoroutine(Map
     result->Value = FallbackPoint(map, center);
 }
 
-loom::Routine EnemyGeneratorUtilities::GetSpawnPositionCoroutine(Maps::Map* map, loom::Vector3 spawnAroundPosition,
-                                                                 float defaultMinRadius, float defaultMaxRadius,
-                                                                 std::shared_ptr<SpawnEnemyData> data,
-                                                                 std::shared_ptr<Vector2Result> result) {
+loom::Routine EnemyGeneratorUtilities::GetSpawnPositionCoroutine(
+    Maps::Map* map, loom::Vector3 spawnAroundPosition, float defaultMinRadius, float defaultMaxRadius,
+    std::shared_ptr<SpawnEnemyData> data, std::shared_ptr<Vector2Result> result) {
     loom::Vector3 fixed;
     if (data->TryGetSpawnPosition(fixed)) {
         result->Value = {fixed.x, fixed.y};
@@ -172,20 +180,23 @@ loom::Routine EnemyGeneratorUtilities::GetSpawnPositionCoroutine(Maps::Map* map,
     result->Value = point->Value;
 }
 
-loom::Routine EnemyGeneratorUtilities::Server_SpawnSubWaveCoroutine(
-    Maps::Map* map, std::shared_ptr<WaveRuntimeData> runtime, int32_t waveIndex, int32_t subWaveIndex,
-    EnemyGenerator::OverrideTargets overrides, Enemies::IEnemySpawner* spawner) {
+loom::Routine EnemyGeneratorUtilities::Server_SpawnSubWaveCoroutine(Maps::Map* map,
+                                                                    std::shared_ptr<WaveRuntimeData> runtime,
+                                                                    int32_t waveIndex, int32_t subWaveIndex,
+                                                                    EnemyGenerator::OverrideTargets overrides,
+                                                                    Enemies::IEnemySpawner* spawner) {
     Maps::WaveSO* waveSO = runtime->WaveSO;
-    if (!waveSO || waveIndex < 0 || static_cast<size_t>(waveIndex) >= waveSO->WaveDataList().size()) co_return;
+    if (!waveSO || waveIndex < 0 || static_cast<size_t>(waveIndex) >= waveSO->WaveDataList().size())
+        co_return;
     const Maps::WaveData& wave = waveSO->WaveDataList()[static_cast<size_t>(waveIndex)];
     if (subWaveIndex < 0 || static_cast<size_t>(subWaveIndex) >= wave.SubWaveList.size()) co_return;
     const Maps::SubWaveData& subWave = wave.SubWaveList[static_cast<size_t>(subWaveIndex)];
     const int32_t before = runtime->CurrentTotalNormalWaveEnemyCount;
     runtime->AddCurrentTotalNormalWaveEnemy(subWave.SubWaveTotalEnemyCount);
     if (runtime->ShowLog)
-        Logger::Log(loom::Format("EnemyGenerator: Spawn Sub Wave now! Wave index: {0}. Subwave count: {1} + {2} = {3}",
-                                 waveIndex, before, subWave.SubWaveTotalEnemyCount,
-                                 runtime->CurrentTotalNormalWaveEnemyCount));
+        Logger::Log(loom::Format(
+            "EnemyGenerator: Spawn Sub Wave now! Wave index: {0}. Subwave count: {1} + {2} = {3}", waveIndex,
+            before, subWave.SubWaveTotalEnemyCount, runtime->CurrentTotalNormalWaveEnemyCount));
     const float wait = subWave.SpawnTimeBetweenEnemy;
     for (size_t i = 0; i < subWave.WaveEnemyDataList.size(); ++i) {
         const Maps::WaveEnemyData& entry = subWave.WaveEnemyDataList[i];
@@ -219,12 +230,14 @@ loom::Routine EnemyGeneratorUtilities::Server_SpawnSubWaveCoroutine(
 loom::Routine EnemyGeneratorUtilities::Server_SpawnStandaloneWaveCoroutine(
     Maps::Map* map, std::shared_ptr<WaveRuntimeData> runtime, int32_t standaloneWaveIndex,
     EnemyGenerator::OverrideTargets overrides, Enemies::IEnemySpawner* spawner) {
-    Logger::Log(loom::Format("EnemyGenerator: Spawn Standalone Wave now! Wave index: {0}.", standaloneWaveIndex));
+    Logger::Log(
+        loom::Format("EnemyGenerator: Spawn Standalone Wave now! Wave index: {0}.", standaloneWaveIndex));
     Maps::WaveSO* waveSO = runtime->WaveSO;
     if (!waveSO || standaloneWaveIndex < 0 ||
         static_cast<size_t>(standaloneWaveIndex) >= waveSO->StandaloneWaveDataList().size())
         co_return;
-    const Maps::StandaloneWaveData& wave = waveSO->StandaloneWaveDataList()[static_cast<size_t>(standaloneWaveIndex)];
+    const Maps::StandaloneWaveData& wave =
+        waveSO->StandaloneWaveDataList()[static_cast<size_t>(standaloneWaveIndex)];
     runtime->AddCurrentTotalStandaloneWaveEnemy(wave.TotalEnemyCount);
     const float wait = wave.SpawnTimeBetweenEnemy;
     for (size_t i = 0; i < wave.WaveEnemyDataList.size(); ++i) {
@@ -246,7 +259,9 @@ loom::Routine EnemyGeneratorUtilities::Server_SpawnStandaloneWaveCoroutine(
                                                wave.SpawnMethodInfo.GetMaxSpawnRadius(), request, result);
             const bool allowed = request->CanSpawnEnemyCondition()();
             if (!allowed || !spawner || !spawner->Server_TrySpawnEnemy(request, result->Value)) {
-                if (allowed) Logger::LogError("EnemyGenerator: a standalone wave enemy did not spawn; counting it out");
+                if (allowed)
+                    Logger::LogError(
+                        "EnemyGenerator: a standalone wave enemy did not spawn; counting it out");
                 runtime->OnStandaloneWaveEnemyRefused();
             }
             co_await loom::WaitForSeconds(wait);

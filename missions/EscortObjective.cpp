@@ -4,27 +4,27 @@
 #include <memory>
 #include <optional>
 
-#include "core/hub/events/CombatEvents.h"
-#include "core/hub/events/MissionTelemetryEvents.h"
 #include "agents/AgentSpawnData.h"
 #include "agents/CharacterEvents.h"
 #include "agents/CharacterSpawner.h"
 #include "agents/NetworkGlobal.h"
 #include "agents/player/PlayerManager.h"
+#include "core/hub/events/CombatEvents.h"
+#include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/util/CoroutineHelper.h"
 #include "core/util/RNG.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "maps/model/Map.h"
 #include "maps/zones/MapZoneData.h"
+#include "missions/DialogueBridges.h"
+#include "missions/EnemyGeneratorUtilities.h"
 #include "net/context/GameContext.h"
+#include "platform/content/AssetTypes.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Wait.h"
 #include "platform/net/NetworkObject.h"
-#include "platform/tilemap/Grid.h"
-#include "missions/DialogueBridges.h"
-#include "missions/EnemyGeneratorUtilities.h"
-#include "platform/content/AssetTypes.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/tilemap/Grid.h"
 
 namespace Quillmoor::Missions {
 
@@ -49,10 +49,12 @@ Agents::Agent* SpawnCharacterTowardsPlayers(const std::string& characterTemplate
     request->SpawnPosition = position;
     request->OnBeforeSpawnedDelegate = [](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
         auto* behavior = object.GetComponent<Enemies::CharacterBehavior>();
-        Agents::AgentList* targets = behavior ? behavior->Server_TryGetAgentListVariable("TargetAgents") : nullptr;
+        Agents::AgentList* targets =
+            behavior ? behavior->Server_TryGetAgentListVariable("TargetAgents") : nullptr;
         if (!targets || !Agents::PlayerManager::HasInstance()) return;
         targets->clear();
-        for (Agents::Agent* player : Agents::PlayerManager::Instance()->GetPlayers()) targets->push_back(player);
+        for (Agents::Agent* player : Agents::PlayerManager::Instance()->GetPlayers())
+            targets->push_back(player);
     };
     return spawner->SpawnCharacter(characterTemplate, request);
 }
@@ -60,7 +62,8 @@ Agents::Agent* SpawnCharacterTowardsPlayers(const std::string& characterTemplate
 // The zones of one path list nearest the centre stay out: a list of n zones
 // gives its first n − 1 − away, and is shortened in the graph for every
 // later reader; a list no longer than away + 1 gives nothing.
-void AddAwayFromCenter(std::vector<Maps::ZoneRef>& path, int32_t away, std::vector<Maps::ZoneRef>& candidates) {
+void AddAwayFromCenter(std::vector<Maps::ZoneRef>& path, int32_t away,
+                       std::vector<Maps::ZoneRef>& candidates) {
     const auto n = static_cast<int32_t>(path.size());
     if (away < 0 || !(away < n - 1)) return;
     path.resize(static_cast<size_t>(n - away));
@@ -69,69 +72,82 @@ void AddAwayFromCenter(std::vector<Maps::ZoneRef>& path, int32_t away, std::vect
 
 }  // namespace
 
-bool RandomlySpawnQuestNPC::TryPlaceOnZone(const Maps::Zone& zone, const AmountPerCharacterAgent& entry, bool spawns) {
+bool RandomlySpawnQuestNPC::TryPlaceOnZone(const Maps::Zone& zone, const AmountPerCharacterAgent& entry,
+                                           bool spawns) {
     Maps::Map* map = Maps::Models::GameContext::CurrentMap();
     if (!map || zone.Width <= 0) return false;
     for (int32_t x = zone.Origin.x; x < zone.Origin.x + zone.Width; ++x)
         for (int32_t y = zone.Origin.y; y < zone.Origin.y + zone.Depth; ++y) {
             std::optional<Maps::PlacedObjectData> placed;
-            if (!map->TryPlaceObjectAtPosition(1, 1, loom::Vector3Int{x, y, zone.Origin.z}, &ValidTiles, placed, false) ||
+            if (!map->TryPlaceObjectAtPosition(1, 1, loom::Vector3Int{x, y, zone.Origin.z}, &ValidTiles,
+                                               placed, false) ||
                 !placed)
                 continue;
             map->Network_CachedPlacedObjectData.push_back(*placed);
             _reservedCells.push_back(placed->WorldCoord);
             if (spawns) {
-                loom::Vector3 at = map->Grid ? map->Grid->CellToWorld(placed->WorldCoord)
-                                             : loom::Vector3{static_cast<float>(x), static_cast<float>(y), 0.0f};
+                loom::Vector3 at = map->Grid
+                                       ? map->Grid->CellToWorld(placed->WorldCoord)
+                                       : loom::Vector3{static_cast<float>(x), static_cast<float>(y), 0.0f};
                 at.z = 2.0f;
                 const Spawn& spawn = serverSpawn ? serverSpawn : Spawn(SpawnCharacterTowardsPlayers);
-                if (Agents::Agent* agent = spawn(entry.CharacterAgent, at)) _server_spawnedAgents.push_back(agent);
+                if (Agents::Agent* agent = spawn(entry.CharacterAgent, at))
+                    _server_spawnedAgents.push_back(agent);
             }
             return true;
         }
     return false;
 }
 
-loom::Routine RandomlySpawnQuestNPC::ExecuteAsyn(Maps::Map* map, QuestObjective* objective, QuestRunner* runner) {
+loom::Routine RandomlySpawnQuestNPC::ExecuteAsyn(Maps::Map* map, QuestObjective* objective,
+                                                 QuestRunner* runner) {
     co_await QuestAlgorithm::ExecuteAsyn(map, objective, runner);
     _reservedCells.clear();
     std::vector<Maps::ZoneRef> candidates;
     const std::shared_ptr<Maps::MapZoneData> graph = Maps::Map::MapZoneData.Get();
     auto has = [this](int32_t flag) { return (_spawnOnZoneType & flag) != 0; };
     auto dropFirstCenter = [&] {
-        auto it = graph ? std::find(candidates.begin(), candidates.end(), graph->CenterZone) : candidates.end();
+        auto it =
+            graph ? std::find(candidates.begin(), candidates.end(), graph->CenterZone) : candidates.end();
         if (it != candidates.end()) candidates.erase(it);
     };
     auto single = [&](int32_t flag, const Maps::ZoneRef& zone, const char* part) {
         if (!has(flag)) return;
-        if (zone) candidates.push_back(zone);
-        else loom::Log::Error(std::string("RandomlySpawnQuestNPC: the zone graph has no ") + part + ".");
+        if (zone)
+            candidates.push_back(zone);
+        else
+            loom::Log::Error(std::string("RandomlySpawnQuestNPC: the zone graph has no ") + part + ".");
     };
     single(1, graph ? graph->StartZone : nullptr, "start zone");
     single(2, graph ? graph->EndZone : nullptr, "end zone");
     single(4, graph ? graph->CenterZone : nullptr, "centre zone");
     if (has(8)) {
-        if (!graph || graph->ZonesFromDeadEndToCenter.empty()) loom::Log::Error("RandomlySpawnQuestNPC: the zone graph has no dead ends.");
+        if (!graph || graph->ZonesFromDeadEndToCenter.empty())
+            loom::Log::Error("RandomlySpawnQuestNPC: the zone graph has no dead ends.");
         else
             for (const auto& path : graph->ZonesFromDeadEndToCenter)
                 if (!path.empty()) candidates.push_back(path.front());
     }
     if (has(64)) {
-        if (!graph || graph->ZonesFromDeadEndToCenter.empty()) loom::Log::Error("RandomlySpawnQuestNPC: the zone graph has no dead-end paths.");
+        if (!graph || graph->ZonesFromDeadEndToCenter.empty())
+            loom::Log::Error("RandomlySpawnQuestNPC: the zone graph has no dead-end paths.");
         else {
-            for (auto& path : graph->ZonesFromDeadEndToCenter) AddAwayFromCenter(path, _validZonesAwayFromCenter, candidates);
+            for (auto& path : graph->ZonesFromDeadEndToCenter)
+                AddAwayFromCenter(path, _validZonesAwayFromCenter, candidates);
             dropFirstCenter();
         }
     }
     if (has(32)) {
-        if (!graph || graph->ZonesFromEndToCenter.empty()) loom::Log::Error("RandomlySpawnQuestNPC: the zone graph has no end path.");
+        if (!graph || graph->ZonesFromEndToCenter.empty())
+            loom::Log::Error("RandomlySpawnQuestNPC: the zone graph has no end path.");
         else {
             AddAwayFromCenter(graph->ZonesFromEndToCenter, _validZonesAwayFromCenter, candidates);
             dropFirstCenter();
         }
     }
     if (has(16)) {
-        if (!graph || graph->ZonesFromStartToCenter.empty()) loom::Log::Error("RandomlySpawnQuestNPC: the zone graph has no start path.");
+        if (!graph || graph->ZonesFromStartToCenter.empty())
+            loom::Log::Error("RandomlySpawnQuestNPC: the zone graph has no start path.");
         else {
             AddAwayFromCenter(graph->ZonesFromStartToCenter, _validZonesAwayFromCenter, candidates);
             dropFirstCenter();
@@ -146,7 +162,8 @@ loom::Routine RandomlySpawnQuestNPC::ExecuteAsyn(Maps::Map* map, QuestObjective*
         int32_t failures = 0;
         for (int32_t i = 0; i < entry.Amount;) {
             if (candidates.empty() || failures > static_cast<int32_t>(candidates.size())) {
-                loom::Log::Error("RandomlySpawnQuestNPC: no zone left for npc name:" + entry.CharacterAgent + "; skipped.");
+                loom::Log::Error("RandomlySpawnQuestNPC: no zone left for npc name:" + entry.CharacterAgent +
+                                 "; skipped.");
                 ++i;
                 failures = 0;
                 continue;
@@ -171,15 +188,17 @@ loom::Routine RandomlySpawnQuestNPC::ExecuteAsyn(Maps::Map* map, QuestObjective*
 void RandomlySpawnEscapeZone::Create(Maps::Map* map, loom::Vector3Int cell, QuestRunner* runner) {
     _reservedCell = cell;
     if (!IsServerOrHost(runner) || !serverSpawnEscapeZone) return;
-    const loom::Vector3 at = map && map->Grid ? map->Grid->CellToWorld(cell)
-                                              : loom::Vector3{static_cast<float>(cell.x), static_cast<float>(cell.y), 0.0f};
+    const loom::Vector3 at =
+        map && map->Grid ? map->Grid->CellToWorld(cell)
+                         : loom::Vector3{static_cast<float>(cell.x), static_cast<float>(cell.y), 0.0f};
     const RandomlySpawnQuestNPC* characters = _randomlySpawnQuestNPC.Get();
     _server_spawnedZone = loom::Handle<loom::GameObject>(serverSpawnEscapeZone(
         _escapeZone, at, characters ? characters->Server_SpawnedAgents() : std::vector<Agents::Agent*>{},
         _zoneProgressSetting));
 }
 
-loom::Routine RandomlySpawnEscapeZone::ExecuteAsyn(Maps::Map* map, QuestObjective* objective, QuestRunner* runner) {
+loom::Routine RandomlySpawnEscapeZone::ExecuteAsyn(Maps::Map* map, QuestObjective* objective,
+                                                   QuestRunner* runner) {
     co_await QuestAlgorithm::ExecuteAsyn(map, objective, runner);
     _reservedCell.reset();
     _server_spawnedZone = {};
@@ -209,8 +228,9 @@ loom::Routine RandomlySpawnEscapeZone::ExecuteAsyn(Maps::Map* map, QuestObjectiv
     co_await loom::NextFrame();
 }
 
-loom::Routine EscortQuestObjective::Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> completed,
-                                         Maps::Map* roundMap, QuestRunner* questRunner) {
+loom::Routine EscortQuestObjective::Init(loom::dialogue::QuestGiver* questGiver,
+                                         std::function<void()> completed, Maps::Map* roundMap,
+                                         QuestRunner* questRunner) {
     co_await GeneralQuestObjective::Init(questGiver, std::move(completed), roundMap, questRunner);
     const RandomlySpawnQuestNPC* characters = _randomlySpawnQuestNPC.Get();
     _currentAliveNPC = characters ? characters->GetTotalNPCAmount() : 0;
@@ -306,7 +326,8 @@ void EscortQuestObjective::StopGrabbers() {
 
 void EscortQuestObjective::Reset() {
     GeneralQuestObjective::Reset();
-    if (loom::dialogue::MessageSystem* messages = DialogueSystemUtilities::Messages()) messages->RemoveListener(this);
+    if (loom::dialogue::MessageSystem* messages = DialogueSystemUtilities::Messages())
+        messages->RemoveListener(this);
     StopGrabbers();
 }
 
@@ -318,7 +339,8 @@ loom::Routine EscortQuestObjective::Server_SpawnEnemiesCoroutine() {
             continue;
         }
         int32_t amount = wave.GrabberSpawnAmountPerWave;
-        if (_totalEnemyCount + amount > wave.GrabberMaxSpawnAmount) amount = wave.GrabberMaxSpawnAmount - _totalEnemyCount;
+        if (_totalEnemyCount + amount > wave.GrabberMaxSpawnAmount)
+            amount = wave.GrabberMaxSpawnAmount - _totalEnemyCount;
         const RandomlySpawnEscapeZone* zoneStep = _randomlySpawnEscapeZone.Get();
         loom::GameObject* zone = zoneStep ? zoneStep->Server_SpawnedEscapeZone() : nullptr;
         if (!zone) co_return;
@@ -327,14 +349,15 @@ loom::Routine EscortQuestObjective::Server_SpawnEnemiesCoroutine() {
     }
 }
 
-loom::Routine EscortQuestObjective::Server_SpawnEnemiesCoroutine(loom::Vector3 spawnAroundPosition, int32_t amount) {
+loom::Routine EscortQuestObjective::Server_SpawnEnemiesCoroutine(loom::Vector3 spawnAroundPosition,
+                                                                 int32_t amount) {
     auto data = std::make_shared<Agents::SpawnEnemyData>(nullptr);
     data->WithSpawnAmount(amount).WithAutoPursuit(true);
     for (int32_t i = 0; i < data->SpawnAmount() && data->CanSpawnEnemyCondition()(); ++i) {
         auto found = std::make_shared<Vector2Result>();
         co_await EnemyGeneratorUtilities::GetSpawnPositionCoroutine(
-            map ? map : Maps::Models::GameContext::CurrentMap(), spawnAroundPosition, _grabberWave.SpawnRadiusMin,
-            _grabberWave.SpawnRadiusMax, data, found);
+            map ? map : Maps::Models::GameContext::CurrentMap(), spawnAroundPosition,
+            _grabberWave.SpawnRadiusMin, _grabberWave.SpawnRadiusMax, data, found);
         Server_SpawnEnemy(found->Value);
         co_await loom::WaitForSeconds(0.5f);
     }
@@ -351,7 +374,8 @@ Agents::CharacterAgent* EscortQuestObjective::Server_SpawnEnemy(loom::Vector2 po
     const RandomlySpawnEscapeZone* zoneStep = _randomlySpawnEscapeZone.Get();
     const loom::Handle<loom::GameObject> zone(zoneStep ? zoneStep->Server_SpawnedEscapeZone() : nullptr);
     // The tree learns whom to grab and where they run before it first thinks.
-    request->OnBeforeSpawnedDelegate = [escorted, zone](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+    request->OnBeforeSpawnedDelegate = [escorted, zone](loom::net::NetworkRunner&,
+                                                        loom::net::NetworkObject& object) {
         auto* behavior = object.GetComponent<Enemies::CharacterBehavior>();
         if (!behavior) return;
         behavior->Server_TrySetVariable("IsHostile", true);
@@ -360,9 +384,11 @@ Agents::CharacterAgent* EscortQuestObjective::Server_SpawnEnemy(loom::Vector2 po
             for (Agents::Agent* agent : escorted) targets->emplace_back(agent);
         }
         if (loom::GameObject* escapeZone = zone.Get())
-            behavior->Server_TrySetVariable("EscortZone", loom::Handle<loom::Transform>(escapeZone->transform()));
+            behavior->Server_TrySetVariable("EscortZone",
+                                            loom::Handle<loom::Transform>(escapeZone->transform()));
     };
-    Agents::CharacterAgent* grabber = spawner->SpawnCharacter(_grabberPrefab.empty() ? _grabber : _grabberPrefab, request);
+    Agents::CharacterAgent* grabber =
+        spawner->SpawnCharacter(_grabberPrefab.empty() ? _grabber : _grabberPrefab, request);
     if (grabber) OnSpawnedWaveEnemy();
     return grabber;
 }

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/wiring/RequiredLink.h"
 #include "maps/model/TileInfo.h"
 #include "maps/zones/Zone.h"
 #include "missions/CountingObjectives.h"
 #include "platform/engine/Vector3.h"
 #include "platform/engine/VectorInt.h"
-#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor::Agents {
 class Agent;
@@ -98,7 +98,7 @@ public:
     };
     ZoneProgressSettings _zoneProgressSetting;
     std::vector<Maps::CoreTileInfo> _validTiles;
-    std::string _escapeZone;   // the escape zone's template
+    std::string _escapeZone;      // the escape zone's template
     uint8_t _escapeZoneSize = 4;  // the side of its square, in cells
     AssetRef<RandomlySpawnQuestNPC> _randomlySpawnQuestNPC;
 
@@ -180,8 +180,8 @@ public:
     loom::Routine Server_SpawnEnemiesCoroutine(loom::Vector3 spawnAroundPosition, int32_t amount);
     Agents::CharacterAgent* Server_SpawnEnemy(loom::Vector2 position);
 
-    loom::Routine Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> onCompleted, Maps::Map* map,
-                       QuestRunner* runner) override;
+    loom::Routine Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> onCompleted,
+                       Maps::Map* map, QuestRunner* runner) override;
     void Reset() override;
     bool IsQuestCompleted() override { return _isQuestCompleted; }
     void OnMessage(const loom::dialogue::MessageArgs& args) override;

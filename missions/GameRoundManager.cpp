@@ -20,7 +20,6 @@
 #include "missions/DialogueBridges.h"
 #include "missions/EnemyGenerator.h"
 #include "net/Session.h"
-#include "ui/minimap/MiniMapManager.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
@@ -28,6 +27,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Wait.h"
 #include "platform/net/NetworkRunner.h"
+#include "ui/minimap/MiniMapManager.h"
 #include "weapons/data/BaseWeaponSO.h"
 
 namespace Quillmoor::Missions {
@@ -43,18 +43,19 @@ using namespace MessageHubEvents;
 namespace {
 
 const char* ResourceName(MapResourceType type) {
-    static const char* const names[] = {"NONE",           "VelkStone",      "Glass",          "SpaceRuinsCrop",
-                                        "Rock",           "Ores",           "Flower_Bloom",   "Flower_Cactus",
-                                        "Flower_Octopus", "Flower_Unbloom", "Old_Purple_Wood", "Purple_Wood",
-                                        "SpaceWreckage",  "AmmoCreator",    "HealingVortex",  "ATM",
-                                        "SableBun"};
+    static const char* const names[] = {
+        "NONE",           "VelkStone",      "Glass",           "SpaceRuinsCrop",
+        "Rock",           "Ores",           "Flower_Bloom",    "Flower_Cactus",
+        "Flower_Octopus", "Flower_Unbloom", "Old_Purple_Wood", "Purple_Wood",
+        "SpaceWreckage",  "AmmoCreator",    "HealingVortex",   "ATM",
+        "SableBun"};
     const auto i = static_cast<int32_t>(type);
     return i >= 0 && i < static_cast<int32_t>(std::size(names)) ? names[i] : "NONE";
 }
 
 const char* WeaponTypeName(Core::Weapons::EWeaponType type) {
-    static const char* const names[] = {"none",    "hammer",     "katana",    "shield", "shotgun",
-                                        "pistol",  "machinegun", "spellbook", "staff",  "boomerang"};
+    static const char* const names[] = {"none",   "hammer",     "katana",    "shield", "shotgun",
+                                        "pistol", "machinegun", "spellbook", "staff",  "boomerang"};
     const auto i = static_cast<int32_t>(type);
     return i >= 0 && i < static_cast<int32_t>(std::size(names)) ? names[i] : "none";
 }
@@ -92,7 +93,9 @@ GameRoundManager::GameRoundManager()
               if (IMessageHub* hub = Hub()) hub->Publish(MissionCompletedEvent(mine, roundTime, isWin));
           }) {}
 
-IMessageHub* GameRoundManager::Hub() const { return RoundHub(); }
+IMessageHub* GameRoundManager::Hub() const {
+    return RoundHub();
+}
 
 void GameRoundManager::Awake() {
     if (!_instance) _instance = this;
@@ -123,7 +126,8 @@ void GameRoundManager::Despawned(loom::net::NetworkRunner&, bool) {
 }
 
 void GameRoundManager::DisconnectWaveSetup() {
-    if (_waveSetupConnection) Maps::EnemyWaveCallbacks::OnNormalWaveSetupCallback.Get().Disconnect(_waveSetupConnection);
+    if (_waveSetupConnection)
+        Maps::EnemyWaveCallbacks::OnNormalWaveSetupCallback.Get().Disconnect(_waveSetupConnection);
     _waveSetupConnection = 0;
 }
 
@@ -153,7 +157,8 @@ void GameRoundManager::Init() {
         _local_playerLootPageDataDict.clear();
         std::vector<PlayerRef> players;
         if (Session::HasInstance())
-            for (const auto& [player, roomPlayer] : Session::Instance()->GetRoomPlayers()) players.push_back(player);
+            for (const auto& [player, roomPlayer] : Session::Instance()->GetRoomPlayers())
+                players.push_back(player);
         FillPlayerTables(players);
         MissionCompletedTime = MissionFailedTime = -1.0f;
         _turnOnMiniMapCount = 0;
@@ -165,8 +170,8 @@ void GameRoundManager::Init() {
         _bossRoomStayTimeList.clear();
         _watchedAdCount = 0;
         DisconnectWaveSetup();
-        _waveSetupConnection = Maps::EnemyWaveCallbacks::OnNormalWaveSetupCallback.Get().Connect(
-            [this](Maps::WaveSO* wave) {
+        _waveSetupConnection =
+            Maps::EnemyWaveCallbacks::OnNormalWaveSetupCallback.Get().Connect([this](Maps::WaveSO* wave) {
                 if (wave) OnNormalWaveSetup(wave->TotalWaveCountWithoutBoss);
             });
         SubscribeServerEvents();
@@ -174,9 +179,10 @@ void GameRoundManager::Init() {
     if (IMessageHub* hub = Hub()) {
         hub->Unsubscribe(_localTokens);
         _localTokens.clear();
-        _localTokens.push_back(hub->Subscribe<CollectedResourceLocalEvent>([this](CollectedResourceLocalEvent& e) {
-            AddToCollectedResourcesAndItemsByEveryone(e.ResourceType, e.ResourceData);
-        }));
+        _localTokens.push_back(
+            hub->Subscribe<CollectedResourceLocalEvent>([this](CollectedResourceLocalEvent& e) {
+                AddToCollectedResourcesAndItemsByEveryone(e.ResourceType, e.ResourceData);
+            }));
     }
     Local_OnGameSessionStart();
 }
@@ -191,21 +197,29 @@ void GameRoundManager::SubscribeServerEvents() {
         if (it == _local_playerLootPageDataDict.end()) return;
         ++it->second.KillEnemyCount;
         ++killedEnemiesDictionary[e.EnemyID];
-        Log::Info(loom::Format("Player ID {0} just killed an enemy named {1}.", e.PlayerThatKilledEnemy.ToString(),
-                               e.EnemyName));
+        Log::Info(loom::Format("Player ID {0} just killed an enemy named {1}.",
+                               e.PlayerThatKilledEnemy.ToString(), e.EnemyName));
     }));
     _tokenList.push_back(hub->Subscribe<PlayerDyingServerEvent>([this](PlayerDyingServerEvent& e) {
         auto it = _local_playerLootPageDataDict.find(e.Player);
         if (it != _local_playerLootPageDataDict.end()) ++it->second.DeathCount;
     }));
     // Both the start and the end of a dash count.
-    _tokenList.push_back(hub->Subscribe<DashEvent>([this](DashEvent& e) { ++_playersDashCount[e.playerRef]; }));
+    _tokenList.push_back(
+        hub->Subscribe<DashEvent>([this](DashEvent& e) { ++_playersDashCount[e.playerRef]; }));
     _tokenList.push_back(hub->Subscribe<DealDamageServerEvent>([this](DealDamageServerEvent& e) {
         switch (static_cast<int32_t>(e.DamageAttribute)) {
-            case 0: ++_playersStrengthDamage[e.DamagePlayerRef]; break;
-            case 1: ++_playersTechDamage[e.DamagePlayerRef]; break;
-            case 2: ++_playersOccultDamage[e.DamagePlayerRef]; break;
-            default: break;
+            case 0:
+                ++_playersStrengthDamage[e.DamagePlayerRef];
+                break;
+            case 1:
+                ++_playersTechDamage[e.DamagePlayerRef];
+                break;
+            case 2:
+                ++_playersOccultDamage[e.DamagePlayerRef];
+                break;
+            default:
+                break;
         }
     }));
     _tokenList.push_back(hub->Subscribe<BossBattleEvent>([this](BossBattleEvent& e) {
@@ -278,9 +292,10 @@ void GameRoundManager::AddToCollectedResourcesAndItemsByEveryone(MapResourceType
             const ItemDataSO* item = drop.itemData.Get();
             if (!item || drop.ItemCount == 0) continue;
             for (int32_t i = 0; i < drop.ItemCount; ++i) _local_collectedItemsByEveryone.push_back(item);
-            Log::Info(loom::Format(
-                "MissionManager.AddToCollectedResourcesAndItemsByEveryone(): New item of {0}, count {1}, is collected.",
-                item->itemId, drop.ItemCount));
+            Log::Info(
+                loom::Format("MissionManager.AddToCollectedResourcesAndItemsByEveryone(): New item of {0}, "
+                             "count {1}, is collected.",
+                             item->itemId, drop.ItemCount));
         }
     if (IMessageHub* hub = Hub()) hub->Publish<CollectedResourceInGameRoundManagerEvent>();
 }
@@ -288,7 +303,8 @@ void GameRoundManager::AddToCollectedResourcesAndItemsByEveryone(MapResourceType
 void GameRoundManager::Server_SetMissionCompletedTime() {
     if (!HasStateAuthority() || MissionCompletedTime != -1.0f) return;
     MissionCompletedTime = CurrentAccumulatedGameRoundTime;
-    Log::Info(loom::Format("MissionManager: Completed Quest! missionCompletedTime: {0}", MissionCompletedTime));
+    Log::Info(
+        loom::Format("MissionManager: Completed Quest! missionCompletedTime: {0}", MissionCompletedTime));
 }
 
 int32_t GameRoundManager::DashCount(PlayerRef p) const {
@@ -410,13 +426,15 @@ std::map<std::string, ResourceInventoryItemQuantity> GameRoundManager::Sanitized
             ++dropped;
     }
     if (dropped > 0)
-        Log::Warning(loom::Format("GameRoundManager: dropped {0} fruit entries a client reported outside what a record "
-                                  "may carry (known items, 0 to {1} each, at most {2}).",
-                                  dropped, kMaxFruitQuantity, kMaxFruitEntries));
+        Log::Warning(loom::Format(
+            "GameRoundManager: dropped {0} fruit entries a client reported outside what a record "
+            "may carry (known items, 0 to {1} each, at most {2}).",
+            dropped, kMaxFruitQuantity, kMaxFruitEntries));
     return kept;
 }
 
-void GameRoundManager::UpdateGameRoundDetails(APIGameRound::GameRoundDetails& details, bool isWin, PlayerRef player) {
+void GameRoundManager::UpdateGameRoundDetails(APIGameRound::GameRoundDetails& details, bool isWin,
+                                              PlayerRef player) {
     details.isWin = isWin;
     std::map<std::string, int32_t> resources;
     for (MapResourceType type : _local_collectedResourcesByEveryone) ++resources[ResourceName(type)];
@@ -432,9 +450,10 @@ void GameRoundManager::UpdateGameRoundDetails(APIGameRound::GameRoundDetails& de
     details.tokenContractAddress = std::string();
     Agents::Agent* agent = PlayerAgent(player);
     if (!agent)
-        Log::Info(loom::Format("GameRoundManager.CreateGameRoundEndEvent: Player {0} does not exist! Setting fallback "
-                               "values -1 for currentHP and travelDistance...",
-                               player.ToString()));
+        Log::Info(loom::Format(
+            "GameRoundManager.CreateGameRoundEndEvent: Player {0} does not exist! Setting fallback "
+            "values -1 for currentHP and travelDistance...",
+            player.ToString()));
     details.gameEndedPlayerHealth = HealthOf(agent);
     details.killedEnemies = killedEnemiesDictionary;
     details.dashCount = DashCount(player);
@@ -444,7 +463,8 @@ void GameRoundManager::UpdateGameRoundDetails(APIGameRound::GameRoundDetails& de
     details.miniMapOnTime = _totalMiniMapOnTime;
     details.bossMeleeDamageDealthList = _bossMeleeDamageDealthList;
     details.bossRangeDamageDealthList = _bossRangeDamageDealthList;
-    details.bossRoomStayTimeList = std::vector<double>(_bossRoomStayTimeList.begin(), _bossRoomStayTimeList.end());
+    details.bossRoomStayTimeList =
+        std::vector<double>(_bossRoomStayTimeList.begin(), _bossRoomStayTimeList.end());
     details.bossRoomEnterCount = 0;
     details.timeNeededToKillBoss = _timeNeededToKillBoss;
     details.questCompletionCount = 1;
@@ -452,15 +472,16 @@ void GameRoundManager::UpdateGameRoundDetails(APIGameRound::GameRoundDetails& de
     if (roomPlayer) {
         const uint32_t weaponId = roomPlayer->GetPlayerStateNetworkData().PrimaryWeapon._baseWeaponID;
         AgentDataManager* agents = AgentDataManager::Instance();
-        const auto* weapon =
-            agents ? dynamic_cast<const Weapons::BaseWeaponSO*>(agents->GetBaseWeaponSO(static_cast<int32_t>(weaponId)))
-                   : nullptr;
+        const auto* weapon = agents ? dynamic_cast<const Weapons::BaseWeaponSO*>(
+                                          agents->GetBaseWeaponSO(static_cast<int32_t>(weaponId)))
+                                    : nullptr;
         if (weapon)
             details.primaryWeapon = std::string(WeaponTypeName(weapon->WeaponType()));
         else
-            Log::Info(loom::Format("CallServerGameStartAPI: cannot find the weaponSO for roomPlayerAddress {0} with "
-                                   "primary weapon ID: {1}",
-                                   roomPlayer->ContractAddress(), weaponId));
+            Log::Info(loom::Format(
+                "CallServerGameStartAPI: cannot find the weaponSO for roomPlayerAddress {0} with "
+                "primary weapon ID: {1}",
+                roomPlayer->ContractAddress(), weaponId));
     }
     auto count = [player](const std::map<PlayerRef, int32_t>& table) {
         auto it = table.find(player);

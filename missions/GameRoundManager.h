@@ -25,8 +25,8 @@
 #include "core/hub/events/MissionEvents.h"
 #include "missions/CountingObjectives.h"
 #include "net/RoomPlayer.h"
-#include "platform/net/NetworkBehaviour.h"
 #include "platform/engine/Signal.h"
+#include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Rpc.h"
 
 namespace Quillmoor::Missions {
@@ -53,19 +53,22 @@ public:
     static void Local_OnGameSessionStart();
     static int32_t CountCollectedItemsByEveryone(const ItemDataSO* itemData);
     int32_t GetCollectedItemsCountByEveryone(const std::string& itemId) const override;
-    void AddToCollectedResourcesAndItemsByEveryone(MapResourceType type, const Maps::ResourceDataSO* resourceData);
+    void AddToCollectedResourcesAndItemsByEveryone(MapResourceType type,
+                                                   const Maps::ResourceDataSO* resourceData);
 
     void Server_SetMissionCompletedTime();
     void UpdateGameEndData(bool isWin);
     void Server_UpdatePlayerLootPageData(bool isWin);
     void Server_CallGameEndAPI(bool isWin);
-    void UpdateGameRoundDetails(APIGameRound::GameRoundDetails& details, bool isWin, PlayerRef player) override;
+    void UpdateGameRoundDetails(APIGameRound::GameRoundDetails& details, bool isWin,
+                                PlayerRef player) override;
     bool AllClientsUpdatedData() const;
     static std::string ModifiedFromSecondToMinutes(int32_t totalTime);
 
     // Starts the backend's game-end request (single player or the state
     // authority's for the room); by default the backend facade's.
-    static inline std::function<void(bool isWin, IGameRoundManager* manager, bool singlePlayer)> gameEndRequest;
+    static inline std::function<void(bool isWin, IGameRoundManager* manager, bool singlePlayer)>
+        gameEndRequest;
     // Whether an item id names a known item; by default the item data's.
     static inline std::function<bool(const std::string&)> isKnownItem;
     // The client's fruit cut to what a record may carry (logged when cut).
@@ -73,7 +76,9 @@ public:
         const std::map<std::string, ResourceInventoryItemQuantity>& fruits);
 
     // Read-outs for the result screens and tests.
-    const std::map<PlayerRef, PlayerLootPageData>& LootPageData() const { return _local_playerLootPageDataDict; }
+    const std::map<PlayerRef, PlayerLootPageData>& LootPageData() const {
+        return _local_playerLootPageDataDict;
+    }
     int32_t DashCount(PlayerRef p) const;
     int32_t WatchedAdCount() const { return _watchedAdCount; }
     const std::vector<int32_t>& FailedWaves() const { return _failedWaves; }

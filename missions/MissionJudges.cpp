@@ -41,8 +41,8 @@ void MissionJudge::Spawned() {
         _tokens.push_back(hub->Subscribe<RestartQuestEvent>([this] { OnRestartQuestEvent(); }));
         _tokens.push_back(
             hub->Subscribe<RevivePanelContinueMissionEvent>([this] { OnRevivePanelContinueMissionEvent(); }));
-        _tokens.push_back(
-            hub->Subscribe<ServerEnemyGeneratorStartedEvent>([this] { OnServerEnemyGeneratorStartedEvent(); }));
+        _tokens.push_back(hub->Subscribe<ServerEnemyGeneratorStartedEvent>(
+            [this] { OnServerEnemyGeneratorStartedEvent(); }));
         _tokens.push_back(hub->Subscribe<PlayerDyingServerEvent>(
             [](PlayerDyingServerEvent& e) { PublishTemporaryFailure(e.Player, false); }));
     }
@@ -63,14 +63,16 @@ void MissionJudge::Despawned(loom::net::NetworkRunner&, bool) {
 }
 
 void MissionJudge::DisconnectRuntimeData() {
-    if (auto data = _runtimeData.lock(); data && _allKilledConnection) data->OnAllEnemiesKilled.Disconnect(_allKilledConnection);
+    if (auto data = _runtimeData.lock(); data && _allKilledConnection)
+        data->OnAllEnemiesKilled.Disconnect(_allKilledConnection);
     _allKilledConnection = 0;
     _runtimeData.reset();
 }
 
 void MissionJudge::OnServerEnemyGeneratorStartedEvent() {
     if (!_enemyGenerator) _enemyGenerator = EnemyGenerator::Instance();
-    std::shared_ptr<WaveRuntimeData> data = _enemyGenerator ? _enemyGenerator->server_waveRuntimeData : nullptr;
+    std::shared_ptr<WaveRuntimeData> data =
+        _enemyGenerator ? _enemyGenerator->server_waveRuntimeData : nullptr;
     if (!data) return;
     _currentWaveSO = data->WaveSO;
     if (_currentWaveSO && _currentWaveSO->HasBoss && !_bossSubscribed)
@@ -116,7 +118,8 @@ void MissionJudge::StopJudgeRoutines() {
 }
 
 Agents::Agent* MissionJudge::LocalPlayer() {
-    return Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance()->LocalPlayer.Get() : nullptr;
+    return Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance()->LocalPlayer.Get()
+                                                : nullptr;
 }
 
 void MissionJudge::SetToRuntimeMaxHealth(Agents::Agent& agent) {
@@ -131,7 +134,8 @@ void MissionJudge::ResetLocalPlayer() {
     Agents::Agent* local = LocalPlayer();
     if (!local) return;
     Maps::Map* map = GameContext::CurrentMap();
-    auto it = map ? map->PositionListsInfo.find(kPlayerSpawnPositions) : decltype(map->PositionListsInfo)::iterator{};
+    auto it = map ? map->PositionListsInfo.find(kPlayerSpawnPositions)
+                  : decltype(map->PositionListsInfo)::iterator{};
     if (map && it != map->PositionListsInfo.end() && it->second && !it->second->Positions.empty()) {
         const loom::Vector3 at = it->second->Positions.front();
         if (auto* moved = local->GetComponent<loom::net::NetworkTransform>())
@@ -139,9 +143,11 @@ void MissionJudge::ResetLocalPlayer() {
         else
             local->transform()->SetPosition(at);
     } else {
-        Log::Error(std::string("MissionJudge: the map has no ") + kPlayerSpawnPositions + "; the player stays where it is.");
+        Log::Error(std::string("MissionJudge: the map has no ") + kPlayerSpawnPositions +
+                   "; the player stays where it is.");
     }
-    if (Agents::AgentFSM* fsm = local->GetAgentFSM()) fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::FinishedBeingRevived);
+    if (Agents::AgentFSM* fsm = local->GetAgentFSM())
+        fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::FinishedBeingRevived);
     SetToRuntimeMaxHealth(*local);
 }
 
@@ -169,7 +175,9 @@ void GeneralMissionManager::OnRestartQuestEvent() {
 
 // ---- tower defence
 
-std::string TowerDefenceManager::TowerId(int32_t index) { return loom::Format("Tower{0}", index); }
+std::string TowerDefenceManager::TowerId(int32_t index) {
+    return loom::Format("Tower{0}", index);
+}
 
 void TowerDefenceManager::SubscribeMore() {
     if (IMessageHub* hub = RoundHub()) {
@@ -179,18 +187,20 @@ void TowerDefenceManager::SubscribeMore() {
             for (const auto& [id, data] : _towerRuntimeDataByTowerID) ids.push_back(id);
             e.Response(ids);
         }));
-        _tokens.push_back(hub->Subscribe<GetTowerHealthPercentageEvent>([this](GetTowerHealthPercentageEvent& e) {
-            for (Agents::Agent* tower : LivingTowers()) {
-                Agents::IHealth* health = tower->GetHealth();
-                if (health && health->RuntimeMaxHP() > 0)
-                    e.TowerHealthPercentages.push_back(static_cast<float>(health->CurrentHP()) /
-                                                       static_cast<float>(health->RuntimeMaxHP()));
-            }
-        }));
+        _tokens.push_back(
+            hub->Subscribe<GetTowerHealthPercentageEvent>([this](GetTowerHealthPercentageEvent& e) {
+                for (Agents::Agent* tower : LivingTowers()) {
+                    Agents::IHealth* health = tower->GetHealth();
+                    if (health && health->RuntimeMaxHP() > 0)
+                        e.TowerHealthPercentages.push_back(static_cast<float>(health->CurrentHP()) /
+                                                           static_cast<float>(health->RuntimeMaxHP()));
+                }
+            }));
         _tokens.push_back(hub->Subscribe<HealTowerEvent>([this](HealTowerEvent& e) {
             for (Agents::Agent* tower : LivingTowers())
                 if (Agents::IHealth* health = tower->GetHealth())
-                    health->Network_Heal(static_cast<int32_t>(e.HealPercentage * static_cast<float>(health->RuntimeMaxHP())));
+                    health->Network_Heal(
+                        static_cast<int32_t>(e.HealPercentage * static_cast<float>(health->RuntimeMaxHP())));
         }));
     }
     SpawnTowers();
@@ -201,7 +211,8 @@ void TowerDefenceManager::SubscribeMore() {
 void TowerDefenceManager::PointEnemiesAtTowers() {
     if (!_enemyGenerator || !resolveEnemyTemplate) return;
     for (const std::string& name : _enemiesTargettingTowers)
-        if (Agents::CharacterAgent* kind = resolveEnemyTemplate(name)) _enemyGenerator->OverrideEnemyTargetAgents(kind, _towers);
+        if (Agents::CharacterAgent* kind = resolveEnemyTemplate(name))
+            _enemyGenerator->OverrideEnemyTargetAgents(kind, _towers);
 }
 
 void TowerDefenceManager::ReleaseHighlights() {
@@ -230,7 +241,8 @@ void TowerDefenceManager::SpawnTowers() {
     auto it = map->PositionListsInfo.find(TOWER_SPAWN_POSITION);
     if (it == map->PositionListsInfo.end() || !it->second) return;
     const std::vector<loom::Vector3>& positions = it->second->Positions;
-    Log::Info(loom::Format("TowerSpawnPosition count is: {0}, spawning {1} towers", positions.size(), positions.size()));
+    Log::Info(loom::Format("TowerSpawnPosition count is: {0}, spawning {1} towers", positions.size(),
+                           positions.size()));
     for (size_t i = 0; i < positions.size(); ++i) {
         const std::string id = TowerId(static_cast<int32_t>(i));
         _towerRuntimeDataByTowerID[id].SpawnPosition = positions[i];
@@ -246,7 +258,8 @@ void TowerDefenceManager::SpawnTower(const std::string& towerID, loom::Vector3 s
     if (!spawner || !r || !r->isServer()) return;
     auto request = std::make_shared<Agents::AgentSpawnData>();
     request->SpawnPosition = loom::Vector3{spawnPosition.x, spawnPosition.y, 2.0f};
-    request->OnBeforeSpawnedDelegate = [towerID](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+    request->OnBeforeSpawnedDelegate = [towerID](loom::net::NetworkRunner&,
+                                                 loom::net::NetworkObject& object) {
         auto* agent = object.GetComponent<Agents::CharacterAgent>();
         Agents::IHealth* health = agent ? agent->GetHealth() : nullptr;
         if (!health) return;
@@ -256,7 +269,8 @@ void TowerDefenceManager::SpawnTower(const std::string& towerID, loom::Vector3 s
                 hub->Publish(TowerDamagedEvent(towerID, health->RuntimeMaxHP(), change.NewValue));
         });
     };
-    request->Server_OnAgentDeadCallback = [this, towerID, alive = std::weak_ptr<int>(_aliveToken)](Agents::Agent* agent) {
+    request->Server_OnAgentDeadCallback = [this, towerID,
+                                           alive = std::weak_ptr<int>(_aliveToken)](Agents::Agent* agent) {
         if (!alive.expired()) OnTowerDead(towerID, agent);
     };
     Agents::CharacterAgent* tower = spawner->SpawnCharacter(_towerPrefab, request);
@@ -290,7 +304,8 @@ void TowerDefenceManager::SpawnTowerHighlightVFX(const std::string& towerID, loo
 
 void TowerDefenceManager::DisableHighlightVFX(const std::string& towerID) {
     auto it = _towerRuntimeDataByTowerID.find(towerID);
-    if (it != _towerRuntimeDataByTowerID.end() && it->second.HighlightVFX) it->second.HighlightVFX->SetActive(false);
+    if (it != _towerRuntimeDataByTowerID.end() && it->second.HighlightVFX)
+        it->second.HighlightVFX->SetActive(false);
 }
 
 void TowerDefenceManager::OnRevivePanelContinueMissionEvent() {

@@ -21,13 +21,13 @@
 #include "agents/AgentManager.h"
 #include "core/hub/SubscriptionToken.h"
 #include "core/services/ObjectPool.h"
+#include "core/wiring/RequiredLink.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Signal.h"
 #include "platform/engine/Vector3.h"
 #include "platform/net/NetworkBehaviour.h"
-#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor::Agents {
 class CharacterAgent;

@@ -49,7 +49,9 @@ void ForEachPlayerSideAgent(const std::function<void(Agents::Agent&)>& action) {
         if (agent) action(*agent);
 }
 
-CharacterBuffController* BuffsOf(Agents::Agent& agent) { return agent.GetComponent<CharacterBuffController>(); }
+CharacterBuffController* BuffsOf(Agents::Agent& agent) {
+    return agent.GetComponent<CharacterBuffController>();
+}
 
 void SetToRuntimeMaxHealth(Agents::Agent& agent) {
     if (Agents::IHealth* health = agent.GetHealth()) health->Network_SetCurrentHP(health->RuntimeMaxHP());
@@ -69,16 +71,20 @@ MissionManager::MissionManager()
                                        [] {
                                            // Every peer, a dedicated server too: its round manager sends the
                                            // backend's game end for a lost round.
-                                           if (IMessageHub* hub = RoundHub()) hub->Publish(GameCompleteEvent(false));
+                                           if (IMessageHub* hub = RoundHub())
+                                               hub->Publish(GameCompleteEvent(false));
                                        }),
       rpcCreatePortalExit(this, "RPC_CreatePortalExit", RpcSources::StateAuthority, RpcTargets::All,
                           [this] { CreatePortalExit({}); }),
-      rpcCreatePortalExitAt(this, "RPC_CreatePortalExitAtPosition", RpcSources::StateAuthority, RpcTargets::All,
-                            [this](loom::Vector3 position) { CreatePortalExit(position); }),
-      rpcStartWinGameSequence(this, "RPC_StartWinGameSequence", RpcSources::StateAuthority, RpcTargets::All,
-                              [this] { StartCoroutine(WinGameSequence(), "MissionManager.WinGameSequence"); }) {}
+      rpcCreatePortalExitAt(this, "RPC_CreatePortalExitAtPosition", RpcSources::StateAuthority,
+                            RpcTargets::All, [this](loom::Vector3 position) { CreatePortalExit(position); }),
+      rpcStartWinGameSequence(
+          this, "RPC_StartWinGameSequence", RpcSources::StateAuthority, RpcTargets::All,
+          [this] { StartCoroutine(WinGameSequence(), "MissionManager.WinGameSequence"); }) {}
 
-MissionManager::~MissionManager() { *_alive = false; }
+MissionManager::~MissionManager() {
+    *_alive = false;
+}
 
 void MissionManager::Reflect(loom::Fields<MissionManager>& f) {
     f.Add("MissionControl", &MissionManager::MissionControl)
@@ -107,20 +113,24 @@ void MissionManager::Spawned() {
         _tokenList.push_back(hub->Subscribe<CreateExitPortalServerEvent>([this] {
             Log::Info("MissionManager.OnCreatePortalExitEvent");
             if (!HasStateAuthority()) {
-                Log::Warning("MissionManager.OnCreatePortalExitEvent: only the state authority makes the portal.");
+                Log::Warning(
+                    "MissionManager.OnCreatePortalExitEvent: only the state authority makes the portal.");
                 return;
             }
             RPC_CreatePortalExit();
         }));
-        _tokenList.push_back(hub->Subscribe<CreateExitPortalAtPositionEvent>([this](CreateExitPortalAtPositionEvent& e) {
-            Log::Info(loom::Format("MissionManager.OnCreatePortalExitAtPositionEvent: {0}", e.WorldPosition.ToString()));
-            if (!HasStateAuthority()) {
-                Log::Warning(
-                    "MissionManager.OnCreatePortalExitAtPositionEvent: only the state authority makes the portal.");
-                return;
-            }
-            RPC_CreatePortalExit(e.WorldPosition);
-        }));
+        _tokenList.push_back(
+            hub->Subscribe<CreateExitPortalAtPositionEvent>([this](CreateExitPortalAtPositionEvent& e) {
+                Log::Info(loom::Format("MissionManager.OnCreatePortalExitAtPositionEvent: {0}",
+                                       e.WorldPosition.ToString()));
+                if (!HasStateAuthority()) {
+                    Log::Warning(
+                        "MissionManager.OnCreatePortalExitAtPositionEvent: only the state authority makes "
+                        "the portal.");
+                    return;
+                }
+                RPC_CreatePortalExit(e.WorldPosition);
+            }));
         _tokenList.push_back(hub->Subscribe<LocalGamePausedEvent>([](LocalGamePausedEvent& e) {
             DialogueManager* m = DialogueSystemUtilities::Manager;
             if (!m) return;
@@ -134,10 +144,14 @@ void MissionManager::Spawned() {
     if (_dontDestroyOnLoad) loom::GameObject::DontDestroyOnLoad(gameObject());
 }
 
-void MissionManager::Despawned(loom::net::NetworkRunner&, bool) { Release(); }
+void MissionManager::Despawned(loom::net::NetworkRunner&, bool) {
+    Release();
+}
 
 // A manager destroyed without a despawn (its scene went) lets go the same way.
-void MissionManager::OnDestroy() { Release(); }
+void MissionManager::OnDestroy() {
+    Release();
+}
 
 void MissionManager::Release() {
     if (IMessageHub* hub = RoundHub()) hub->Unsubscribe(_tokenList);
@@ -166,7 +180,9 @@ void MissionManager::RegisterLuaFunctions() {
     using loom::dialogue::AsString;
     using loom::dialogue::Value;
     auto& lua = dialogue->scripts();
-    auto arg = [](const std::vector<Value>& args, size_t i) { return i < args.size() ? AsString(args[i]) : std::string(); };
+    auto arg = [](const std::vector<Value>& args, size_t i) {
+        return i < args.size() ? AsString(args[i]) : std::string();
+    };
     // The texts are looked up in the loaded conversations, quests and
     // characters; none of them names a file.
     lua.RegisterFunction("StartConversation", [this, arg](const std::vector<Value>& args) {
@@ -191,8 +207,8 @@ void MissionManager::RegisterLuaFunctions() {
 void MissionManager::UnregisterLuaFunctions() {
     DialogueManager* dialogue = DialogueSystemUtilities::Manager;
     if (!dialogue || !_luaRegistered) return;
-    for (const char* name : {"StartConversation", "StartConversationWithMissionControl", "AssignQuestToQuestObjective",
-                             "ContinueConversation"})
+    for (const char* name : {"StartConversation", "StartConversationWithMissionControl",
+                             "AssignQuestToQuestObjective", "ContinueConversation"})
         dialogue->scripts().UnregisterFunction(name);
     _luaRegistered = false;
 }
@@ -207,7 +223,8 @@ void MissionManager::CreateMissionControl() {
         instance->transform()->SetParent(transform(), false);
     }
     _missionControlInstance = instance;
-    if (dialogue) _missionControlQuestGiver =
+    if (dialogue)
+        _missionControlQuestGiver =
             std::make_unique<loom::dialogue::QuestGiver>(*dialogue, MissionControlQuestGiverId, instance);
 }
 
@@ -215,7 +232,8 @@ void MissionManager::Init() {
     if (_initialized) return;
     _initialized = true;
     DialogueManager* dialogue = DialogueSystemUtilities::Manager;
-    if (loom::dialogue::QuestJournal* journal = DialogueSystemUtilities::PlayerQuestJournal(); journal && dialogue)
+    if (loom::dialogue::QuestJournal* journal = DialogueSystemUtilities::PlayerQuestJournal();
+        journal && dialogue)
         journal->Register(*dialogue);
     if (dialogue) dialogue->ResetDatabase(true);
     CreateMissionControl();
@@ -226,11 +244,13 @@ void MissionManager::Init() {
     }
 }
 
-loom::Routine MissionManager::Init(QuestObjective* questObjective, Maps::Map* map, loom::net::NetworkRunner* runner) {
+loom::Routine MissionManager::Init(QuestObjective* questObjective, Maps::Map* map,
+                                   loom::net::NetworkRunner* runner) {
     if (_initialized) co_return;
     _initialized = true;
     DialogueManager* dialogue = DialogueSystemUtilities::Manager;
-    if (loom::dialogue::QuestJournal* journal = DialogueSystemUtilities::PlayerQuestJournal(); journal && dialogue)
+    if (loom::dialogue::QuestJournal* journal = DialogueSystemUtilities::PlayerQuestJournal();
+        journal && dialogue)
         journal->Register(*dialogue);
     if (GameRoundManager* round = RoundManager()) round->Init();
     if (dialogue) dialogue->ResetDatabase(true);
@@ -254,7 +274,8 @@ loom::Routine MissionManager::Init(QuestObjective* questObjective, Maps::Map* ma
         SendCommon(kMissionCompletedParameter);
     };
     co_await questObjective->Init(_missionControlQuestGiver.get(), onCompleted, map, runner);
-    if (QuestComplete* script = questObjective->GetQuestComplete()) script->Init(_tokenList, this, questObjective, runner);
+    if (QuestComplete* script = questObjective->GetQuestComplete())
+        script->Init(_tokenList, this, questObjective, runner);
     // Only now may quest messages reach the objective.
     _questObjective = questObjective;
 }
@@ -278,7 +299,8 @@ void MissionManager::StartConversationWithMissionControl() {
 void MissionManager::StartConversationWithMissionControl(const std::string& conversationPath) {
     DialogueManager* dialogue = DialogueSystemUtilities::Manager;
     if (!dialogue) return;
-    dialogue->StartConversation(conversationPath, DialogueSystemUtilities::Player(), _missionControlInstance.Get());
+    dialogue->StartConversation(conversationPath, DialogueSystemUtilities::Player(),
+                                _missionControlInstance.Get());
 }
 
 void MissionManager::StartConversation(const std::string& conversationPath, const std::string& questGiverId) {
@@ -300,7 +322,8 @@ void MissionManager::AssignQuestToQuestObjective(const std::string& questId) {
     if (QuestObjective* objective = _questObjective.get()) objective->AssignQuestInstance(quest);
 }
 
-int32_t MissionManager::CheckAmountLeftAfterMainMission(const std::string& itemID, int32_t turnInAmount) const {
+int32_t MissionManager::CheckAmountLeftAfterMainMission(const std::string& itemID,
+                                                        int32_t turnInAmount) const {
     auto* collection = dynamic_cast<MapResourceCollectionObjective*>(_questObjective.get());
     return collection ? collection->CheckAmountLeft(itemID, turnInAmount) : turnInAmount;
 }
@@ -326,13 +349,17 @@ void MissionManager::OnMessage(const loom::dialogue::MessageArgs& messageArgs) {
             if (r && r->gameMode() == loom::net::GameMode::Single) {
                 const bool tutorial = GameContext::IsTutorialMap();
                 if (tutorial || GameContext::IsTutoriaQuickMatchMap()) {
-                    Log::Info(tutorial ? "MissionManager.OnMessage: IsTutorialMap: Applying buffs to local player..."
-                                       : "MissionManager.OnMessage: IsTutorialDrillMap: Applying buffs to local player...");
+                    Log::Info(
+                        tutorial
+                            ? "MissionManager.OnMessage: IsTutorialMap: Applying buffs to local player..."
+                            : "MissionManager.OnMessage: IsTutorialDrillMap: Applying buffs to local "
+                              "player...");
                     Agents::Agent* local = Agents::PlayerManager::HasInstance()
                                                ? Agents::PlayerManager::Instance()->LocalPlayer.Get()
                                                : nullptr;
                     CharacterBuffController* buffs = local ? BuffsOf(*local) : nullptr;
-                    if (buffs && _healthLowerBoundBuffData.Get()) buffs->Network_TryAddBuff(*_healthLowerBoundBuffData.Get());
+                    if (buffs && _healthLowerBoundBuffData.Get())
+                        buffs->Network_TryAddBuff(*_healthLowerBoundBuffData.Get());
                 }
             }
         } else if (p == "MissionFailed") {
@@ -374,14 +401,16 @@ loom::Routine MissionManager::WinGameSequence() {
     float duration = -1.0f;
     for (Agents::Agent* agent : players) {
         if (!agent) continue;
-        if (Agents::AgentFSM* fsm = agent->GetAgentFSM()) fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::StartTeleporting);
+        if (Agents::AgentFSM* fsm = agent->GetAgentFSM())
+            fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::StartTeleporting);
         Common::ObjectPool* pool = _teleportObjectPool.Get();
         loom::GameObject* effect = pool ? pool->GetObjectFromPool(nullptr) : nullptr;
         if (!effect) continue;
         loom::Transform* at = agent->PropDisplay() ? agent->PropDisplay() : agent->transform();
         effect->transform()->SetPosition(at->position());
         effect->SetActive(true);
-        if (duration < 0.0f) duration = effectDuration ? effectDuration(effect) : DefaultEffectDuration(effect);
+        if (duration < 0.0f)
+            duration = effectDuration ? effectDuration(effect) : DefaultEffectDuration(effect);
     }
     if (IMissionNPCs* npcs = IMissionNPCs::Current) npcs->StopFollowingPlayers();
     // D − 2 s, nothing when there was no effect.
@@ -405,7 +434,8 @@ void MissionManager::RestartMission() {
 
 loom::Routine MissionManager::RestartQuestRoutine() {
     if (DialogueManager* dialogue = DialogueSystemUtilities::Manager) dialogue->ResetDatabase(true);
-    if (loom::dialogue::QuestJournal* journal = DialogueSystemUtilities::PlayerQuestJournal()) journal->ResetToInitialState();
+    if (loom::dialogue::QuestJournal* journal = DialogueSystemUtilities::PlayerQuestJournal())
+        journal->ResetToInitialState();
     QuestObjective* objective = _questObjective.get();
     if (_missionControlQuestGiver) {
         _missionControlQuestGiver->Reset();

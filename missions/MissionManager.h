@@ -17,6 +17,8 @@
 #include "core/data/Definitions.h"
 #include "core/hub/SubscriptionToken.h"
 #include "core/services/ObjectPool.h"
+#include "core/wiring/RequiredLink.h"
+#include "enemies/npcs/MissionNPCs.h"
 #include "platform/dialogue/MessageSystem.h"
 #include "platform/dialogue/QuestGiver.h"
 #include "platform/engine/EngineLocal.h"
@@ -26,8 +28,6 @@
 #include "platform/engine/Vector3.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Rpc.h"
-#include "core/wiring/RequiredLink.h"
-#include "enemies/npcs/MissionNPCs.h"
 
 namespace Quillmoor::Agents {
 class Agent;

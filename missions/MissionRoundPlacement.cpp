@@ -41,7 +41,8 @@ protected:
         if (!_round) _round = content.LoadAssetAsync<loom::content::TemplateAsset>(kMissionRoundTemplate);
         if (!_maps) _maps = content.LoadAssetAsync<MapListSO>(kMapListAsset);
         if (!_grid) _grid = content.LoadAssetAsync<loom::content::TemplateAsset>(kMainGridTemplate);
-        if (!_characterLocations) _characterLocations = content.LoadResourceLocationsAsync(kRoundCharactersLabel);
+        if (!_characterLocations)
+            _characterLocations = content.LoadResourceLocationsAsync(kRoundCharactersLabel);
         if (_databases.empty())
             for (std::string_view key : kRoundQuestDatabases)
                 _databases.push_back(content.LoadAssetAsync<loom::content::TextAsset>(key));
@@ -62,14 +63,16 @@ protected:
             loom::Log::Error("PlaceMissionRound: no round template: " + _round->ErrorMessage());
             return;
         }
-        if (!_maps->Result()) loom::Log::Error("PlaceMissionRound: no map catalogue: " + _maps->ErrorMessage());
+        if (!_maps->Result())
+            loom::Log::Error("PlaceMissionRound: no map catalogue: " + _maps->ErrorMessage());
         if (!_grid->Result()) loom::Log::Error("PlaceMissionRound: no main grid: " + _grid->ErrorMessage());
         for (size_t i = 0; i < _databases.size(); ++i)
             if (!_databases[i].Result())
-                loom::Log::Error("PlaceMissionRound: no quest database " + std::string(kRoundQuestDatabases[i]) + ": " +
-                                 _databases[i].ErrorMessage());
+                loom::Log::Error("PlaceMissionRound: no quest database " +
+                                 std::string(kRoundQuestDatabases[i]) + ": " + _databases[i].ErrorMessage());
         for (const auto& load : _characters)
-            if (!load.AssetResult()) loom::Log::Error("PlaceMissionRound: a character did not load: " + load.ErrorMessage());
+            if (!load.AssetResult())
+                loom::Log::Error("PlaceMissionRound: a character did not load: " + load.ErrorMessage());
         if (!MapDataManager::Instance()) {
             auto* maps = loom::GameObject::Create("MapDataManager", scene())->AddComponent<MapDataManager>();
             maps->_mapList = AssetRef<MapListSO>(std::string(kMapListAsset));

@@ -23,8 +23,8 @@ inline constexpr std::string_view kMainGridTemplate = "Templates/Maps/MainGrid.j
 inline constexpr std::string_view kRoundCharactersLabel = "Characters";
 // The quest databases the maps' objectives and characters name.
 inline constexpr std::string_view kRoundQuestDatabases[] = {
-    "Data/Dialogue/GeneralQuests.json", "Data/Dialogue/CampaignQuests.json", "Data/Dialogue/MissionQuests.json",
-    "Data/Dialogue/NpcBarks.json"};
+    "Data/Dialogue/GeneralQuests.json", "Data/Dialogue/CampaignQuests.json",
+    "Data/Dialogue/MissionQuests.json", "Data/Dialogue/NpcBarks.json"};
 
 // Places the object that waits for the content and the scene's runner, then
 // builds the round; a scene without a runner never gets its round.

@@ -34,20 +34,20 @@
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "net/context/GameContext.h"
+#include "platform/dialogue/DialogueManager.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/render/Light2D.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Wait.h"
-#include "platform/dialogue/DialogueManager.h"
-#include "platform/engine/AssetRef.h"
+#include "platform/net/NetworkRunner.h"
+#include "platform/render/Light2D.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/net/NetworkRunner.h"
 #include "ui/camera/VirtualCamera.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/skills/AgentSkillController.h"
@@ -78,7 +78,9 @@ void PublishType() {
     if (IMessageHub* hub = Hub()) hub->Publish<T>();
 }
 
-int32_t CurrentTick(const loom::net::NetworkRunner* runner) { return runner ? runner->tick() : 0; }
+int32_t CurrentTick(const loom::net::NetworkRunner* runner) {
+    return runner ? runner->tick() : 0;
+}
 
 Networking::RoomPlayer* LocalRoomPlayer() {
     if (!Session::HasInstance()) return nullptr;
@@ -181,8 +183,7 @@ void NetGameManager::OnDestroy() {
 int32_t NetGameManager::LoadingPercent(uint8_t totalProgress, size_t remaining) {
     if (totalProgress == 0) return 100;
     const float t = static_cast<float>(totalProgress);
-    const float value =
-        (1.0f / t) * (t - static_cast<float>(remaining) + 3.0f) * 100.0f;
+    const float value = (1.0f / t) * (t - static_cast<float>(remaining) + 3.0f) * 100.0f;
     const auto percent = static_cast<int32_t>(std::trunc(value));
     return std::clamp(percent, 0, 100);
 }
@@ -242,10 +243,9 @@ void NetGameManager::Spawned() {
         if (IMessageHub* hub = Hub()) {
             _tokenList.push_back(hub->Subscribe<ServerPauseGameEvent>(
                 [this](ServerPauseGameEvent& e) { RPC_ServerPauseGame(e.IsPause, e.PauseSource); }));
-            _tokenList.push_back(hub->Subscribe<PlayerLeftEvent>(
-                [this](PlayerLeftEvent& e) {
-                    if (!e.Runner || e.Runner == runner()) OnPlayerLeft(e.PlayerRef);
-                }));
+            _tokenList.push_back(hub->Subscribe<PlayerLeftEvent>([this](PlayerLeftEvent& e) {
+                if (!e.Runner || e.Runner == runner()) OnPlayerLeft(e.PlayerRef);
+            }));
             _tokenList.push_back(hub->Subscribe<LocalPauseGameEvent>(
                 [this](LocalPauseGameEvent& e) { Local_PauseGameEvent(e.IsPause, e.PauseSource); }));
         }
@@ -282,7 +282,8 @@ void NetGameManager::BuildQueue() {
     if (_usingMapData) {
         for (Maps::BuildStep* step : Maps::BuildStepsOf(*_usingMapData)) {
             _buildGameQueue.push_back([this, step] {
-                return step->ExecuteStep(_usingMapData, [this](bool) { return SetFinishedLoadingProgress(); });
+                return step->ExecuteStep(_usingMapData,
+                                         [this](bool) { return SetFinishedLoadingProgress(); });
             });
         }
     }
@@ -303,14 +304,17 @@ void NetGameManager::ResetFinishedLoading() {
     // Only the players the session still lists get an entry again, so a
     // player who left is not waited for.
     if (Session::HasInstance()) {
-        for (const auto& [player, roomPlayer] : Session::Instance()->GetRoomPlayers()) _playersFinishedLoading[player] = false;
+        for (const auto& [player, roomPlayer] : Session::Instance()->GetRoomPlayers())
+            _playersFinishedLoading[player] = false;
     }
     _serverFinishedLoading = false;
     _waitingSince = -1.0;
     _lastReportRequest = -1.0;
 }
 
-void NetGameManager::OnPlayerLeft(PlayerRef player) { _playersFinishedLoading.erase(player); }
+void NetGameManager::OnPlayerLeft(PlayerRef player) {
+    _playersFinishedLoading.erase(player);
+}
 
 void NetGameManager::WatchStageWait() {
     const bool waitingForPlayers =
@@ -368,10 +372,11 @@ loom::Routine NetGameManager::ServerBuildGame() {
         }
         co_await loom::NextFrame();
         if (++frames % 300 == 0)
-            loom::Log::Info(loom::Format(
-                "NetGameManager.ServerBuildGame: Still waiting for _buildGameQueue.Count <= 0... [Debug Info]: "
-                "_buildGameQueue.Count: {0}",
-                _buildGameQueue.size()));
+            loom::Log::Info(
+                loom::Format("NetGameManager.ServerBuildGame: Still waiting for _buildGameQueue.Count <= "
+                             "0... [Debug Info]: "
+                             "_buildGameQueue.Count: {0}",
+                             _buildGameQueue.size()));
     }
 }
 
@@ -380,8 +385,9 @@ loom::Routine NetGameManager::SetFinishedLoadingProgress() {
     const PlayerRef local = net ? net->localPlayer() : PlayerRef::None();
     // The stage this report ends.
     const int32_t stage = _stage;
-    loom::Log::Info(loom::Format("NetGameManager.SetFinishedLoadingProgress: PlayerRef: {0} [Debug Info] Tick: {1}",
-                                 local.ToString(), CurrentTick(net)));
+    loom::Log::Info(
+        loom::Format("NetGameManager.SetFinishedLoadingProgress: PlayerRef: {0} [Debug Info] Tick: {1}",
+                     local.ToString(), CurrentTick(net)));
     co_await loom::NextFrame();
     net = runner();
     if (!net) co_return;
@@ -395,20 +401,23 @@ loom::Routine NetGameManager::SetFinishedLoadingProgress() {
     Publish(ProgressBarValueUpdatedEvent{.Value = percent});
     const auto mode = net->gameMode();
     if (mode == loom::net::GameMode::Single || mode == loom::net::GameMode::Host) {
-        loom::Log::Info(loom::Format("NetGameManager.SetFinishedLoadingProgress: Host {0} finished loading. [Debug "
-                                     "Info] Tick: {1}",
-                                     local.ToString(), CurrentTick(net)));
+        loom::Log::Info(
+            loom::Format("NetGameManager.SetFinishedLoadingProgress: Host {0} finished loading. [Debug "
+                         "Info] Tick: {1}",
+                         local.ToString(), CurrentTick(net)));
         _reportedStage = stage;
         rpcLocalPlayerFinishedLoading(local, stage);
         if (Networking::RoomPlayer* roomPlayer = LocalRoomPlayer()) roomPlayer->SetLoadingPercentage(percent);
         if (stage == _stage) _serverFinishedLoading = true;
     } else if (mode == loom::net::GameMode::Client) {
-        loom::Log::Info(loom::Format("NetGameManager.SetFinishedLoadingProgress: Client {0} finished loading. [Debug "
-                                     "Info] Tick: {1}",
-                                     local.ToString(), CurrentTick(net)));
+        loom::Log::Info(
+            loom::Format("NetGameManager.SetFinishedLoadingProgress: Client {0} finished loading. [Debug "
+                         "Info] Tick: {1}",
+                         local.ToString(), CurrentTick(net)));
         _reportedStage = stage;
         rpcLocalPlayerFinishedLoading(local, stage);
-        if (Networking::RoomPlayer* roomPlayer = LocalRoomPlayer()) roomPlayer->RPC_SetLoadingPercentage(percent);
+        if (Networking::RoomPlayer* roomPlayer = LocalRoomPlayer())
+            roomPlayer->RPC_SetLoadingPercentage(percent);
     }
     co_await loom::NextFrame();
 }
@@ -440,8 +449,9 @@ loom::Routine NetGameManager::SetupMapData() {
     _map = _mapBuilder ? _mapBuilder->GetNewMap(_usingMapData, runner()) : nullptr;
     if (!_map) loom::Log::Error("NetGameManager.SetupMapData(): no map was created; the build cannot go on");
     GameContext::SetCurrentMap(_map.get());
-    std::string seed = _useCustomMapSeed ? _customMapSeed
-                                         : (Session::HasInstance() ? Session::Instance()->MapSeed() : std::string());
+    std::string seed = _useCustomMapSeed
+                           ? _customMapSeed
+                           : (Session::HasInstance() ? Session::Instance()->MapSeed() : std::string());
     loom::Log::Info("NetGameManager.SetupMapData(): Map seed used: >>>" + seed + "<<<");
     Common::Services::RNG::Set(seed);
     loom::Log::Info("LoadingProgress_SetupMapData Completed.");
@@ -458,14 +468,16 @@ loom::Routine NetGameManager::SetupRoomData() {
     if (rooms.empty()) {
         // Nothing to draw from: no draw, no room data; the round goes on
         // without the room's positions.
-        loom::Log::Error("RoomDataList is empty! Make sure to have at least 1 option in the RoomDataList of " +
-                         (_usingMapData ? _usingMapData->assetName : std::string()));
+        loom::Log::Error(
+            "RoomDataList is empty! Make sure to have at least 1 option in the RoomDataList of " +
+            (_usingMapData ? _usingMapData->assetName : std::string()));
     } else if (map) {
         const int32_t index = Common::Services::RNG::Next(0, static_cast<int32_t>(rooms.size()));
         Maps::RoomDataSO* room = rooms[static_cast<size_t>(index)];
         map->RoomData = room;
         map->CachedSharedPositions.emplace();
-        for (const loom::Vector2& position : room->SharedPositionsData) map->CachedSharedPositions->push_back(position);
+        for (const loom::Vector2& position : room->SharedPositionsData)
+            map->CachedSharedPositions->push_back(position);
         loom::Log::Info("NetGameManager.SetupRoomData(): Room data used: >>>" + room->assetName + "<<<");
     }
     co_await SetFinishedLoadingProgress();
@@ -474,7 +486,8 @@ loom::Routine NetGameManager::SetupRoomData() {
 loom::Routine NetGameManager::PostBuildSteps() {
     co_await loom::NextFrame();
     PublishType<PostBuildStepEvent>();
-    if (auto* resources = Maps::MapResourceManager::Instance()) resources->Local_DiscardAllCollectedMapResourcesFromMap();
+    if (auto* resources = Maps::MapResourceManager::Instance())
+        resources->Local_DiscardAllCollectedMapResourcesFromMap();
     if (Maps::Map* map = GameContext::CurrentMap()) map->ClearCachedPlacedObjectData();
     co_await SetFinishedLoadingProgress();
     loom::Log::Info("NetGameManager: PostBuidSteps.");
@@ -533,7 +546,8 @@ loom::Routine NetGameManager::TeleportPlayers() {
     float duration = 0;
     for (auto& player : players) {
         if (!player) continue;
-        if (auto* fsm = player->GetAgentFSM()) fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::StartTeleporting);
+        if (auto* fsm = player->GetAgentFSM())
+            fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::StartTeleporting);
         if (Common::ObjectPool* pool = _teleportObjectPool.Get()) {
             if (loom::GameObject* effect = pool->GetObjectFromPool(nullptr)) {
                 if (duration == 0)
@@ -552,7 +566,8 @@ loom::Routine NetGameManager::TeleportPlayers() {
     if (!players.empty()) co_await loom::WaitForSeconds(1.0f);
     for (auto& player : players) {
         if (!player) continue;
-        if (auto* fsm = player->GetAgentFSM()) fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::FinishedTeleporting);
+        if (auto* fsm = player->GetAgentFSM())
+            fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::FinishedTeleporting);
     }
     Publish(LocalPlayerToggleUIEvent{.isOn = true});
     co_await SetFinishedLoadingProgress();

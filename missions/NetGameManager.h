@@ -88,8 +88,8 @@ public:
     // to read them from.
     float _teleportEffectDuration = 2.0f;
     loom::Handle<loom::render::SpriteRenderer> _backgroundImageSpriteRenderer;
-    loom::Handle<loom::GameObject> _mobileJoystick, _shootButton, _dashButton, _useItemButton, _backpackButton,
-        _reviveButton, _switchGunButton, _minimapButton, _settingButton, _emoteButton;
+    loom::Handle<loom::GameObject> _mobileJoystick, _shootButton, _dashButton, _useItemButton,
+        _backpackButton, _reviveButton, _switchGunButton, _minimapButton, _settingButton, _emoteButton;
     bool _useCustomMapSeed = false;
     std::string _customMapSeed;
     // Real seconds a stage waits for the players once the state authority's

@@ -30,8 +30,8 @@ std::unique_ptr<Maps::Map> NetMapBuilder::GetNewMap(MapDataSO* mapDataSO, loom::
         return nullptr;
     }
     const loom::Vector3Int size = profile->GetMapSize();
-    loom::Log::Info(loom::Format("NetMapBuilder.GetNewMap(): Creating map of size ({0}x{1}x{2})...", size.x, size.y,
-                                 size.z));
+    loom::Log::Info(loom::Format("NetMapBuilder.GetNewMap(): Creating map of size ({0}x{1}x{2})...", size.x,
+                                 size.y, size.z));
     Maps::Map::MapZoneData = std::make_shared<Maps::MapZoneData>();
     return std::make_unique<Maps::Map>(size.x, size.y, size.z, grid, profile);
 }
@@ -43,7 +43,8 @@ IRoundEnemyGenerator* NetMapBuilder::Generator() const {
 
 loom::Routine NetMapBuilder::SpawnEnemy(MapDataSO* mapDataSO) {
     IRoundEnemyGenerator* generator = Generator();
-    if (!generator) loom::Log::Error("NetMapBuilder.SpawnEnemy: the round has no enemy generator; no wave starts");
+    if (!generator)
+        loom::Log::Error("NetMapBuilder.SpawnEnemy: the round has no enemy generator; no wave starts");
     if (generator && mapDataSO) {
         generator->Initialize(Maps::GetEnemyWaveSO(*mapDataSO));
         if (HasStateAuthority()) generator->Server_StartGenerator();

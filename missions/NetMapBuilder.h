@@ -25,7 +25,6 @@ class Map;
 
 namespace Quillmoor::Missions {
 
-
 class NetMapBuilder final : public loom::net::NetworkBehaviour {
 public:
     LOOM_COMPONENT(NetMapBuilder)

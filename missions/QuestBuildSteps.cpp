@@ -14,8 +14,8 @@
 #include "enemies/npcs/NetNPCManager.h"
 #include "maps/definitions/RoomDataSO.h"
 #include "maps/model/Map.h"
-#include "net/context/GameContext.h"
 #include "missions/DialogueBridges.h"
+#include "net/context/GameContext.h"
 #include "platform/content/AssetTypes.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/GameObject.h"
@@ -28,7 +28,8 @@
 
 namespace Quillmoor::Missions {
 
-loom::Routine AddQuestToQuestGiver::ExecuteAsyn(Maps::Map* map, QuestObjective* objective, QuestRunner* runner) {
+loom::Routine AddQuestToQuestGiver::ExecuteAsyn(Maps::Map* map, QuestObjective* objective,
+                                                QuestRunner* runner) {
     co_await QuestAlgorithm::ExecuteAsyn(map, objective, runner);
     IMessageHub* hub = RoundHub();
     for (const NPCQuestAssets& entry : _npcQuestAssetsList) {
@@ -74,7 +75,8 @@ namespace {
 loom::DeviceValue<std::map<std::string, loom::Handle<loom::GameObject>>> g_questManagers;
 }  // namespace
 
-loom::Routine ExecuteQuestManager::ExecuteAsyn(Maps::Map* map, QuestObjective* objective, QuestRunner* runner) {
+loom::Routine ExecuteQuestManager::ExecuteAsyn(Maps::Map* map, QuestObjective* objective,
+                                               QuestRunner* runner) {
     co_await QuestAlgorithm::ExecuteAsyn(map, objective, runner);
     loom::Handle<loom::GameObject>& kept = (*g_questManagers)[_questManagerPrefab];
     if (!kept.Get() && loom::TemplateRegistry::Instance().Has(_questManagerPrefab)) {
@@ -94,12 +96,14 @@ void ExecuteQuestManager::OnValidate() {
     if (_questManagerPrefab.empty()) loom::Log::Error("ExecuteQuestManager: _questManagerPrefab is not set!");
 }
 
-loom::Routine FirstMapTutorialPostStep::ExecuteAsyn(Maps::Map* map, QuestObjective* objective, QuestRunner* runner) {
+loom::Routine FirstMapTutorialPostStep::ExecuteAsyn(Maps::Map* map, QuestObjective* objective,
+                                                    QuestRunner* runner) {
     co_await QuestAlgorithm::ExecuteAsyn(map, objective, runner);
     if (clearInventoryItems) clearInventoryItems();
 }
 
-loom::Routine SetupAICatEscortTarget::ExecuteAsyn(Maps::Map* map, QuestObjective* objective, QuestRunner* runner) {
+loom::Routine SetupAICatEscortTarget::ExecuteAsyn(Maps::Map* map, QuestObjective* objective,
+                                                  QuestRunner* runner) {
     co_await QuestAlgorithm::ExecuteAsyn(map, objective, runner);
     Agents::AgentList escorts;
     for (Enemies::NPC* npc : Enemies::NetNPCManager::NPCs()) {
@@ -135,13 +139,15 @@ Agents::Agent* RandomPlayer() {
 
 void SpawnTutorialMachineStep::Build(loom::Vector3 at) {
     if (!loom::TemplateRegistry::Instance().Has(_tutorialMachine)) {
-        loom::Log::Error("SpawnTutorialMachineStep: no template '" + _tutorialMachine + "' for the tutorial machine");
+        loom::Log::Error("SpawnTutorialMachineStep: no template '" + _tutorialMachine +
+                         "' for the tutorial machine");
         return;
     }
     _built = loom::Handle<loom::GameObject>(loom::Instantiate(_tutorialMachine, at));
 }
 
-loom::Routine SpawnTutorialMachineStep::ExecuteAsyn(Maps::Map* map, QuestObjective* objective, QuestRunner* runner) {
+loom::Routine SpawnTutorialMachineStep::ExecuteAsyn(Maps::Map* map, QuestObjective* objective,
+                                                    QuestRunner* runner) {
     co_await QuestAlgorithm::ExecuteAsyn(map, objective, runner);
     _built = {};
     Maps::Map* current = Maps::Models::GameContext::CurrentMap();
@@ -154,24 +160,28 @@ loom::Routine SpawnTutorialMachineStep::ExecuteAsyn(Maps::Map* map, QuestObjecti
         }
     }
     loom::Log::Error(
-        "SpawnTutorialMachineStep: Cannot place tutorial machine from room data, fallback to place near player tile");
+        "SpawnTutorialMachineStep: Cannot place tutorial machine from room data, fallback to place near "
+        "player tile");
     if (Agents::Agent* player = RandomPlayer(); player && current) {
         const loom::Vector3 at = player->transform()->position();
         const uint8_t area = current->GetMapAreaIdByPosition(at);
         Maps::TilePtr tile = map ? map->GetTileByWorldPosition(at, area, true) : nullptr;
         std::optional<Maps::PlacedObjectData> placed;
-        if (tile && current->TryPlaceObjectAroundPosition(tile->WorldCoord, minDistanceFromPlayer, maxDistanceFromPlayer,
-                                                          &_validTiles, placed) &&
+        if (tile &&
+            current->TryPlaceObjectAroundPosition(tile->WorldCoord, minDistanceFromPlayer,
+                                                  maxDistanceFromPlayer, &_validTiles, placed) &&
             placed) {
             const loom::Vector3Int cell = placed->WorldCoord;
             loom::tilemap::Grid* grid = current->GetGrid();
             Build(grid ? grid->CellToWorld(cell)
-                       : loom::Vector3{static_cast<float>(cell.x), static_cast<float>(cell.y), static_cast<float>(cell.z)});
+                       : loom::Vector3{static_cast<float>(cell.x), static_cast<float>(cell.y),
+                                       static_cast<float>(cell.z)});
             co_return;
         }
     }
     loom::Log::Error(
-        "SpawnTutorialMachineStep: Cannot place tutorial machine near player tile, fallback to place on unoccupied tile "
+        "SpawnTutorialMachineStep: Cannot place tutorial machine near player tile, fallback to place on "
+        "unoccupied tile "
         "near player");
     if (Agents::Agent* player = RandomPlayer(); player && current)
         if (Maps::TilePtr tile = current->FindUnoccupiedTileNearGameObject(player->gameObject()))

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/wiring/RequiredLink.h"
 #include "maps/model/TileInfo.h"
 #include "missions/QuestObjective.h"
 #include "platform/engine/Handle.h"
-#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor::Missions {
 
@@ -50,7 +50,9 @@ class RunLuaCode final : public QuestAlgorithm {
 public:
     std::vector<std::string> _luaCodes;
     loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
-    static void Reflect(Fields<RunLuaCode>& f) { f.Inherit<QuestAlgorithm>().Add("_luaCodes", &RunLuaCode::_luaCodes); }
+    static void Reflect(Fields<RunLuaCode>& f) {
+        f.Inherit<QuestAlgorithm>().Add("_luaCodes", &RunLuaCode::_luaCodes);
+    }
 };
 
 // Runs the quest-build component of a scene-object template. Templates are

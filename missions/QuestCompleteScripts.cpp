@@ -40,13 +40,17 @@ void Add(TokenList& tokens, F handler) {
     if (IMessageHub* hub = RoundHub()) tokens.push_back(hub->Subscribe<E>(std::move(handler)));
 }
 
-bool HasLocalPlayer(const QuestRunner* runner) { return !runner || runner->isPlayer(); }
+bool HasLocalPlayer(const QuestRunner* runner) {
+    return !runner || runner->isPlayer();
+}
 
 }  // namespace
 
 // ---- shared steps
 
-GameRoundManager* QuestCompleteSteps::RoundManager() { return GameRoundManager::Instance(); }
+GameRoundManager* QuestCompleteSteps::RoundManager() {
+    return GameRoundManager::Instance();
+}
 
 std::string QuestCompleteSteps::SessionQuestId() {
     const auto& props = GameContext::SessionProps();
@@ -75,7 +79,9 @@ void QuestCompleteSteps::ClearScreens() {
     if (IMessageHub* hub = RoundHub()) hub->Publish(RemoveAllViewsEvent{false});
 }
 
-void QuestCompleteSteps::OpenTransition() { ViewHelper::AddPopup(EViewLogicID::TeleportTransition, {}, false); }
+void QuestCompleteSteps::OpenTransition() {
+    ViewHelper::AddPopup(EViewLogicID::TeleportTransition, {}, false);
+}
 
 void QuestCompleteSteps::OpenResults(ViewInfo viewInformation) {
     ViewHelper::ChangeView(EViewLogicID::ResultPanel, std::move(viewInformation));
@@ -116,7 +122,8 @@ void WaveMissionQuestComplete::Init(TokenList& tokens, MissionManager* manager, 
     QuestComplete::Init(tokens, manager, objective, questRunner);
     _watchedAd = _isInRevivePanel = _givenUp = false;
     Add<MissionFinishedEvent>(tokens, [this] {
-        if (GameRoundManager* round = QuestCompleteSteps::RoundManager()) round->Server_SetMissionCompletedTime();
+        if (GameRoundManager* round = QuestCompleteSteps::RoundManager())
+            round->Server_SetMissionCompletedTime();
         if (missionManager) missionManager->RPC_StartWinGameSequence();
     });
     Add<TemporarilyFailMissionEvent>(tokens, [this](TemporarilyFailMissionEvent& e) { OnTemporaryLose(e); });
@@ -126,7 +133,8 @@ void WaveMissionQuestComplete::Init(TokenList& tokens, MissionManager* manager, 
     });
     Add<MissionCompletedEvent>(tokens, [this](MissionCompletedEvent& e) {
         QuestCompleteSteps::ClearScreens();
-        QuestCompleteSteps::OpenResults(QuestCompleteSteps::GeneralResult(questObjective ? questObjective->QuestID() : "", e));
+        QuestCompleteSteps::OpenResults(
+            QuestCompleteSteps::GeneralResult(questObjective ? questObjective->QuestID() : "", e));
     });
     Add<GameCompleteEvent>(tokens, [this](GameCompleteEvent& e) { OnGameCompleteEvent(e); });
 }
@@ -138,7 +146,8 @@ void WaveMissionQuestComplete::OnRestart() {
 bool WaveMissionQuestComplete::OffersRevivePanel(const TemporarilyFailMissionEvent& e) const {
     if (e.IsTowerFallen) return true;
     auto local = runner ? runner->localPlayer() : loom::net::PlayerRef::None();
-    if (local.IsNone() && Agents::PlayerManager::HasInstance()) local = Agents::PlayerManager::Instance()->LocalPlayerRef;
+    if (local.IsNone() && Agents::PlayerManager::HasInstance())
+        local = Agents::PlayerManager::Instance()->LocalPlayerRef;
     return local.IsRealPlayer() && e.Player == local;
 }
 
@@ -208,14 +217,16 @@ void TowerDefenceQuestComplete::MissionFailed() {
     GameRoundManager* round = QuestCompleteSteps::RoundManager();
     if (!round) return;
     if (round->MissionFailedTime != -1.0f) {
-        Log::Error(loom::Format(
-            "TowerDefenceQuestComplete.MissionFailed: Not doing anything because MissionFailedTime ({0}) != -1",
-            round->MissionFailedTime));
+        Log::Error(
+            loom::Format("TowerDefenceQuestComplete.MissionFailed: Not doing anything because "
+                         "MissionFailedTime ({0}) != -1",
+                         round->MissionFailedTime));
         return;
     }
-    Log::Info(loom::Format("TowerDefenceQuestComplete.MissionFailed: setting MissionFailedTime to {0}, publishing game "
-                           "complete false event on all clients...",
-                           round->CurrentAccumulatedGameRoundTime));
+    Log::Info(loom::Format(
+        "TowerDefenceQuestComplete.MissionFailed: setting MissionFailedTime to {0}, publishing game "
+        "complete false event on all clients...",
+        round->CurrentAccumulatedGameRoundTime));
     QuestCompleteSteps::RecordLoss(missionManager, false);
 }
 
@@ -235,7 +246,8 @@ void GeneralQuestComplete::SubscribeEnd(TokenList& tokens) {
     });
     Add<MissionCompletedEvent>(tokens, [](MissionCompletedEvent& e) {
         QuestCompleteSteps::ClearScreens();
-        QuestCompleteSteps::OpenResults(QuestCompleteSteps::GeneralResult(QuestCompleteSteps::SessionQuestId(), e));
+        QuestCompleteSteps::OpenResults(
+            QuestCompleteSteps::GeneralResult(QuestCompleteSteps::SessionQuestId(), e));
     });
 }
 
@@ -294,7 +306,9 @@ loom::Routine ResultSequence(ViewInfo info, float beforeTransition, float afterT
     QuestCompleteSteps::OpenResults(std::move(info));
 }
 
-void StartSequence(loom::Routine routine) { CoroutineHelper::HelpStartCoroutine(std::move(routine)); }
+void StartSequence(loom::Routine routine) {
+    CoroutineHelper::HelpStartCoroutine(std::move(routine));
+}
 
 }  // namespace
 
@@ -338,7 +352,8 @@ void Campaign002QuestComplete::Init(TokenList& tokens, MissionManager* manager, 
     });
     auto tryFinish = [] {
         Log::Info("Campaign002QuestComplete.TryFinishMissionIfAllPlayersAreDead");
-        if (Agents::AgentManager::AreAllPlayerSideCatsDead() && QuestCompleteHooks::endChapter002OnPlayerDeath)
+        if (Agents::AgentManager::AreAllPlayerSideCatsDead() &&
+            QuestCompleteHooks::endChapter002OnPlayerDeath)
             QuestCompleteHooks::endChapter002OnPlayerDeath();
     };
     Add<PlayerManager_PlayerLeftEvent>(tokens, tryFinish);
@@ -381,7 +396,8 @@ void Campaign003QuestComplete::Init(TokenList& tokens, MissionManager* manager, 
                 loom::WaitWhile downloading([running] { return running(); });
                 co_await downloading;
                 Networking::PauseService::TrySingleplayerPauseGame(false);
-                if ((hub = RoundHub())) hub->Publish<FinishWaitDownloadingEssentialBundleAfterTutorialEvent>();
+                if ((hub = RoundHub()))
+                    hub->Publish<FinishWaitDownloadingEssentialBundleAfterTutorialEvent>();
             }
             if ((hub = RoundHub())) hub->Publish<ShowQuitButtonInCamp003ResultViewEvent>();
         }());
@@ -428,7 +444,8 @@ void Campaign005QuestComplete::Init(TokenList& tokens, MissionManager* manager, 
     Add<PlayerDyingServerEvent>(tokens, [] {
         loom::GameObject* player = nullptr;
         if (Agents::PlayerManager::HasInstance())
-            if (Agents::Agent* local = Agents::PlayerManager::Instance()->LocalPlayer.Get()) player = local->gameObject();
+            if (Agents::Agent* local = Agents::PlayerManager::Instance()->LocalPlayer.Get())
+                player = local->gameObject();
         if (loom::dialogue::MessageSystem* messages = DialogueSystemUtilities::Messages())
             messages->Send(loom::dialogue::MessageSender(player), "Campaign005", "RestartBossFight");
     });
@@ -436,8 +453,8 @@ void Campaign005QuestComplete::Init(TokenList& tokens, MissionManager* manager, 
         ViewInfo info;
         info["QuestID"] = std::string("camp005");
         info["IsCompleted"] = true;
-        info["TimePassed"] =
-            TimeHelper::FormatElapsedSecondsAndMilliseconds(loom::Time::time() - static_cast<double>(e.StartTime));
+        info["TimePassed"] = TimeHelper::FormatElapsedSecondsAndMilliseconds(
+            loom::Time::time() - static_cast<double>(e.StartTime));
         QuestCompleteSteps::ClearScreens();
         QuestCompleteSteps::OpenResults(std::move(info));
     });

@@ -56,7 +56,8 @@ public:
     // The round time, halves to even, as minutes and seconds.
     static std::string RoundTimeText(float networkGameRoundTime);
     // The general missions' view information of a round's end.
-    static ViewInfo GeneralResult(const std::string& questId, const MessageHubEvents::MissionCompletedEvent& e);
+    static ViewInfo GeneralResult(const std::string& questId,
+                                  const MessageHubEvents::MissionCompletedEvent& e);
     // The game end: a win tells the round manager at once; a loss shows the
     // failure display first, except on a peer without a local player (a
     // dedicated server), which tells it at once.

@@ -21,26 +21,41 @@ using loom::dialogue::QuestState;
 
 const char* ToString(EMissionLocalizationGroup group) {
     switch (group) {
-        case EMissionLocalizationGroup::NONE: return "NONE";
-        case EMissionLocalizationGroup::m00g000: return "m00g000";
-        case EMissionLocalizationGroup::m00g002: return "m00g002";
-        case EMissionLocalizationGroup::m00g003: return "m00g003";
-        case EMissionLocalizationGroup::m00g006: return "m00g006";
-        case EMissionLocalizationGroup::camp001: return "camp001";
-        case EMissionLocalizationGroup::camp002: return "camp002";
-        case EMissionLocalizationGroup::camp003: return "camp003";
-        case EMissionLocalizationGroup::camp004: return "camp004";
-        case EMissionLocalizationGroup::camp005: return "camp005";
-        case EMissionLocalizationGroup::camp006: return "camp006";
-        case EMissionLocalizationGroup::GeneralMission: return "GeneralMission";
-        case EMissionLocalizationGroup::TowerDefence: return "TowerDefence";
+        case EMissionLocalizationGroup::NONE:
+            return "NONE";
+        case EMissionLocalizationGroup::m00g000:
+            return "m00g000";
+        case EMissionLocalizationGroup::m00g002:
+            return "m00g002";
+        case EMissionLocalizationGroup::m00g003:
+            return "m00g003";
+        case EMissionLocalizationGroup::m00g006:
+            return "m00g006";
+        case EMissionLocalizationGroup::camp001:
+            return "camp001";
+        case EMissionLocalizationGroup::camp002:
+            return "camp002";
+        case EMissionLocalizationGroup::camp003:
+            return "camp003";
+        case EMissionLocalizationGroup::camp004:
+            return "camp004";
+        case EMissionLocalizationGroup::camp005:
+            return "camp005";
+        case EMissionLocalizationGroup::camp006:
+            return "camp006";
+        case EMissionLocalizationGroup::GeneralMission:
+            return "GeneralMission";
+        case EMissionLocalizationGroup::TowerDefence:
+            return "TowerDefence";
     }
     return "NONE";
 }
 
 // ---- build steps
 
-bool QuestAlgorithm::IsServerOrHost(const QuestRunner* runner) { return runner && runner->isServer(); }
+bool QuestAlgorithm::IsServerOrHost(const QuestRunner* runner) {
+    return runner && runner->isServer();
+}
 
 bool QuestAlgorithm::PrerequisitesMet() const {
     loom::dialogue::QuestJournal* journal = DialogueSystemUtilities::PlayerQuestJournal();
@@ -60,7 +75,8 @@ loom::Routine QuestAlgorithm::ExecuteAsyn(Maps::Map*, QuestObjective*, QuestRunn
     co_await loom::NextFrame();
 }
 
-void QuestComplete::Init(TokenList&, MissionManager* manager, QuestObjective* objective, QuestRunner* questRunner) {
+void QuestComplete::Init(TokenList&, MissionManager* manager, QuestObjective* objective,
+                         QuestRunner* questRunner) {
     missionManager = manager;
     questObjective = objective;
     runner = questRunner;
@@ -68,7 +84,9 @@ void QuestComplete::Init(TokenList&, MissionManager* manager, QuestObjective* ob
 
 // ---- the objective
 
-IMessageHub* QuestObjective::Hub() { return RoundHub(); }
+IMessageHub* QuestObjective::Hub() {
+    return RoundHub();
+}
 
 const loom::dialogue::QuestDefinition* QuestObjective::QuestAsset() const {
     loom::dialogue::DialogueManager* m = DialogueSystemUtilities::Manager;
@@ -76,15 +94,16 @@ const loom::dialogue::QuestDefinition* QuestObjective::QuestAsset() const {
 }
 
 std::string QuestObjective::LocalizedTitle() const {
-    return Localization::LocalizationData::GetLocaleString(kLocalizationTable, std::string(ToString(MissionLocalizationGroup)) + "_Title");
+    return Localization::LocalizationData::GetLocaleString(
+        kLocalizationTable, std::string(ToString(MissionLocalizationGroup)) + "_Title");
 }
 std::string QuestObjective::LocalizedDescription() const {
-    return Localization::LocalizationData::GetLocaleString(kLocalizationTable,
-                                             std::string(ToString(MissionLocalizationGroup)) + "_Description");
+    return Localization::LocalizationData::GetLocaleString(
+        kLocalizationTable, std::string(ToString(MissionLocalizationGroup)) + "_Description");
 }
 std::string QuestObjective::LocalizedSubtitle() const {
-    return Localization::LocalizationData::GetLocaleString(kLocalizationTable,
-                                             std::string(ToString(MissionLocalizationGroup)) + "_Subtitle");
+    return Localization::LocalizationData::GetLocaleString(
+        kLocalizationTable, std::string(ToString(MissionLocalizationGroup)) + "_Subtitle");
 }
 
 bool QuestObjective::CompletedPrerequisites() const {
@@ -96,8 +115,8 @@ bool QuestObjective::CompletedPrerequisites() const {
     return true;
 }
 
-loom::Routine QuestObjective::Init(loom::dialogue::QuestGiver*, std::function<void()> completed, Maps::Map* roundMap,
-                                   QuestRunner* questRunner) {
+loom::Routine QuestObjective::Init(loom::dialogue::QuestGiver*, std::function<void()> completed,
+                                   Maps::Map* roundMap, QuestRunner* questRunner) {
     onCompleted = std::move(completed);
     map = roundMap;
     runner = questRunner;
@@ -189,8 +208,9 @@ bool CoreQuestObjective::IsQuestCompleted() {
 
 // ---- general objectives
 
-loom::Routine GeneralQuestObjective::Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> completed,
-                                          Maps::Map* roundMap, QuestRunner* questRunner) {
+loom::Routine GeneralQuestObjective::Init(loom::dialogue::QuestGiver* questGiver,
+                                          std::function<void()> completed, Maps::Map* roundMap,
+                                          QuestRunner* questRunner) {
     co_await QuestObjective::Init(questGiver, std::move(completed), roundMap, questRunner);
     runtimeMissionSubtitle = _missionSubtitle;
     if (IMessageHub* hub = Hub())
@@ -200,7 +220,8 @@ loom::Routine GeneralQuestObjective::Init(loom::dialogue::QuestGiver* questGiver
 
 void GeneralQuestObjective::AutostartQuest(loom::dialogue::QuestGiver* questGiver) {
     loom::Log::Info(
-        "GeneralQuestObjective.AutostartQuest(): Starting dialogue with quest giver and sending message to autostart "
+        "GeneralQuestObjective.AutostartQuest(): Starting dialogue with quest giver and sending message to "
+        "autostart "
         "quest...");
     if (!_messageToAutostartQuest.Message.empty())
         SendMessage(_messageToAutostartQuest.Message, _messageToAutostartQuest.Parameter);

@@ -79,7 +79,8 @@ struct MessageSystemData {
 class IQuestAlgorithm {
 public:
     virtual ~IQuestAlgorithm() = default;
-    virtual loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) = 0;
+    virtual loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective,
+                                      QuestRunner* runner) = 0;
 };
 
 struct QuestBuildStepPrerequisite {
@@ -105,7 +106,8 @@ public:
     bool PrerequisitesMet() const;
 
     static void Reflect(Fields<QuestAlgorithm>& f) {
-        f.Inherit<DataAsset>().Add("QuestBuildStepPrerequisites", &QuestAlgorithm::QuestBuildStepPrerequisites);
+        f.Inherit<DataAsset>().Add("QuestBuildStepPrerequisites",
+                                   &QuestAlgorithm::QuestBuildStepPrerequisites);
     }
 
 protected:
@@ -119,7 +121,8 @@ struct QuestBuildStepsByMap {
     MapIdData MapId;
     std::vector<AssetRef<QuestAlgorithm>> QuestBuildSteps;
     static void Reflect(Fields<QuestBuildStepsByMap>& f) {
-        f.Add("MapId", &QuestBuildStepsByMap::MapId).Add("QuestBuildSteps", &QuestBuildStepsByMap::QuestBuildSteps);
+        f.Add("MapId", &QuestBuildStepsByMap::MapId)
+            .Add("QuestBuildSteps", &QuestBuildStepsByMap::QuestBuildSteps);
     }
 };
 
@@ -166,7 +169,9 @@ public:
     const loom::dialogue::QuestDefinition* QuestAsset() const;
     MapScalingSO* QuestScaling() const { return _questScaling.Get(); }
     const std::vector<std::string>& DialogueDatabases() const { return _dialogueDatabases; }
-    const std::vector<::Quillmoor::Missions::QuestBuildStepsByMap>& QuestBuildStepsByMap() const { return _questBuildStepsByMap; }
+    const std::vector<::Quillmoor::Missions::QuestBuildStepsByMap>& QuestBuildStepsByMap() const {
+        return _questBuildStepsByMap;
+    }
     QuestComplete* GetQuestComplete() const { return _questComplete.Get(); }
 
     std::string LocalizedTitle() const;
@@ -239,8 +244,8 @@ public:
     const std::string& MissionDescription() const { return _missionDescription; }
     bool HasSubtitleIcon() const { return _hasSubtitleIcon; }
 
-    loom::Routine Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> onCompleted, Maps::Map* map,
-                       QuestRunner* runner) override;
+    loom::Routine Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> onCompleted,
+                       Maps::Map* map, QuestRunner* runner) override;
     void Reset() override;
     bool IsQuestCompleted() override;
     // Starts the quest's conversation when the round has loaded.

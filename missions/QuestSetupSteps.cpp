@@ -14,9 +14,9 @@
 #include "net/context/GameContext.h"
 #include "platform/content/Asset.h"
 #include "platform/dialogue/DialogueManager.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Wait.h"
 
@@ -27,7 +27,8 @@ using Maps::Models::GameContext;
 
 namespace {
 
-QuestObjective* Pick(const std::vector<AssetRef<DataAsset>>& list, const std::string& questId, const char* what) {
+QuestObjective* Pick(const std::vector<AssetRef<DataAsset>>& list, const std::string& questId,
+                     const char* what) {
     QuestObjective* first = nullptr;
     for (const auto& ref : list) {
         auto* objective = dynamic_cast<QuestObjective*>(ref.Get());
@@ -38,8 +39,8 @@ QuestObjective* Pick(const std::vector<AssetRef<DataAsset>>& list, const std::st
     // A room that names no quest (a server started with only its mission)
     // plays the first; one that names a quest the map lacks is an error.
     if (first && !questId.empty())
-        Log::Error(loom::Format("MapDataSO.{0}: no objective has the quest id {1}; using the first one, {2}.", what, questId,
-                                first->QuestID()));
+        Log::Error(loom::Format("MapDataSO.{0}: no objective has the quest id {1}; using the first one, {2}.",
+                                what, questId, first->QuestID()));
     return first;
 }
 
@@ -66,18 +67,21 @@ QuestObjective* TryGetTutorialGeneralQuestObjective(const MapDataSO& mapDataSO, 
     return Pick(mapDataSO.TutorialGeneralQuestObjective, questId, "TryGetTutorialGeneralQuestObjective");
 }
 
-QuestObjective* SetupCoreQuestStep::PickObjective(const MapDataSO& mapDataSO, const std::string& questId) const {
+QuestObjective* SetupCoreQuestStep::PickObjective(const MapDataSO& mapDataSO,
+                                                  const std::string& questId) const {
     return TryGetCoreQuestObjective(mapDataSO, questId);
 }
 
-QuestObjective* SetupGeneralQuestStep::PickObjective(const MapDataSO& mapDataSO, const std::string& questId) const {
+QuestObjective* SetupGeneralQuestStep::PickObjective(const MapDataSO& mapDataSO,
+                                                     const std::string& questId) const {
     if (GameContext::IsTutoriaQuickMatchMap()) return TryGetTutorialGeneralQuestObjective(mapDataSO, questId);
     return TryGetGeneralQuestObjective(mapDataSO, questId);
 }
 
 loom::Routine QuestSetupStep::SetupDialogueDatabase(QuestObjective* objective) {
     std::vector<std::string> keys = _npcDialogueDatabases;
-    if (objective) keys.insert(keys.end(), objective->DialogueDatabases().begin(), objective->DialogueDatabases().end());
+    if (objective)
+        keys.insert(keys.end(), objective->DialogueDatabases().begin(), objective->DialogueDatabases().end());
     std::string missing;
     for (const std::string& key : keys) {
         loom::dialogue::DialogueManager* dialogue = DialogueSystemUtilities::Manager;
@@ -88,14 +92,14 @@ loom::Routine QuestSetupStep::SetupDialogueDatabase(QuestObjective* objective) {
             missing += (missing.empty() ? "" : ", ") + key;
         } else if (!dialogue->databases().empty() && dialogue->databases().back()) {
             Log::Info(loom::Format("{0}: loaded the dialogue database {1} with {2} conversations.", LogName(),
-                                   dialogue->databases().back()->name, dialogue->databases().back()->conversations.size()));
+                                   dialogue->databases().back()->name,
+                                   dialogue->databases().back()->conversations.size()));
         }
         co_await loom::NextFrame();
     }
     // A quest whose conversations and counters are missing cannot be played
     // or ended: the step fails, and its stage reports the failure.
-    if (!missing.empty())
-        throw std::runtime_error("the quest's dialogue databases did not load: " + missing);
+    if (!missing.empty()) throw std::runtime_error("the quest's dialogue databases did not load: " + missing);
 }
 
 loom::Routine QuestSetupStep::BuildQuest(Maps::Map* map, QuestObjective* questObjective,
@@ -107,7 +111,8 @@ loom::Routine QuestSetupStep::BuildQuest(Maps::Map* map, QuestObjective* questOb
         QuestAlgorithm* step = ref.Get();
         if (!step) continue;
         Log::Info(loom::Format("QuestAlgorithm {0}, RNG Seed: {1}, CheckCount: {2}", step->assetName,
-                               Common::Services::RNG::Seed().value_or(std::string()), Common::Services::RNG::CheckCount()));
+                               Common::Services::RNG::Seed().value_or(std::string()),
+                               Common::Services::RNG::CheckCount()));
         const double started = Maps::SimulationSeconds(runner);
         co_await step->ExecuteAsyn(map, questObjective, runner);
         Log::Info(loom::Format("QuestAlgorithm {0} Complete. Time elapsed: {1}s", step->assetName,
@@ -123,8 +128,10 @@ loom::Routine QuestSetupStep::ExecuteAsync(MapDataSO* mapDataSO) {
     QuestObjective* objective = mapDataSO ? PickObjective(*mapDataSO, questId) : nullptr;
     co_await SetupDialogueDatabase(objective);
     Maps::Map* map = _mainMap();
-    if (manager) co_await manager->Init(objective, map, _runner());
-    else Log::Error(std::string(LogName()) + ": the scene has no MissionManager.");
+    if (manager)
+        co_await manager->Init(objective, map, _runner());
+    else
+        Log::Error(std::string(LogName()) + ": the scene has no MissionManager.");
     if (objective) {
         const auto& lists = objective->QuestBuildStepsByMap();
         const Common::Models::MapId every(EPlanetID::ALL, 0);
@@ -139,7 +146,8 @@ loom::Routine QuestSetupStep::ExecuteAsync(MapDataSO* mapDataSO) {
                     co_await BuildQuest(map, objective, entry.QuestBuildSteps, _runner());
                     break;
                 }
-        if (MapScaling* scaling = MapScaling::Instance()) scaling->UpdateQuestScaling(objective->QuestScaling());
+        if (MapScaling* scaling = MapScaling::Instance())
+            scaling->UpdateQuestScaling(objective->QuestScaling());
     }
     Logger::Log("Build Step completed: " + StepName() + ".");
 }

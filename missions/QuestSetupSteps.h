@@ -45,7 +45,8 @@ public:
 
     // Adds one database by its content key to the dialogue system; false
     // when it cannot. By default the content's text asset of that key.
-    static inline std::function<bool(loom::dialogue::DialogueManager&, const std::string&)> loadDialogueDatabase;
+    static inline std::function<bool(loom::dialogue::DialogueManager&, const std::string&)>
+        loadDialogueDatabase;
     // Through `loadDialogueDatabase` when set, else the content's text asset.
     static bool LoadDialogueDatabase(loom::dialogue::DialogueManager& dialogue, const std::string& key);
 

@@ -10,8 +10,8 @@
 #include "net/context/GameContext.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Time.h"
 #include "platform/engine/Templates.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/Wait.h"
 #include "platform/tilemap/Grid.h"
 
@@ -31,7 +31,8 @@ bool SpawnWithCharacterSpawner(const std::string& enemyTemplate, loom::Vector3 p
 }
 }  // namespace
 
-loom::Routine RandomlySpawnQuestEnemies::ExecuteAsyn(Maps::Map* map, QuestObjective* objective, QuestRunner* runner) {
+loom::Routine RandomlySpawnQuestEnemies::ExecuteAsyn(Maps::Map* map, QuestObjective* objective,
+                                                     QuestRunner* runner) {
     co_await QuestAlgorithm::ExecuteAsyn(map, objective, runner);
     ReservedCells.clear();
     const EliminationQuestObjective* elimination = _eliminationQuestObjective.Get();
@@ -54,17 +55,17 @@ loom::Routine RandomlySpawnQuestEnemies::ExecuteAsyn(Maps::Map* map, QuestObject
     for (int32_t i = 0; i < amount; ++i) {
         std::optional<Maps::PlacedObjectData> placed;
         if (!current->TryFindAndPlaceObject(side, side, 2, _validTilesToSpawn, placed) || !placed) {
-            loom::Log::Error("RandomlySpawnQuestEnemies.SpawnEliminationTargets: Unable to spawn " + _enemyGameobject +
-                             "!");
+            loom::Log::Error("RandomlySpawnQuestEnemies.SpawnEliminationTargets: Unable to spawn " +
+                             _enemyGameobject + "!");
             continue;
         }
         ReservedCells.push_back(placed->WorldCoord);
         if (spawns) {
-            const loom::Vector3 position =
-                current->Grid ? current->Grid->CellToWorld(placed->WorldCoord)
-                              : loom::Vector3{static_cast<float>(placed->WorldCoord.x),
-                                              static_cast<float>(placed->WorldCoord.y),
-                                              static_cast<float>(placed->WorldCoord.z)};
+            const loom::Vector3 position = current->Grid
+                                               ? current->Grid->CellToWorld(placed->WorldCoord)
+                                               : loom::Vector3{static_cast<float>(placed->WorldCoord.x),
+                                                               static_cast<float>(placed->WorldCoord.y),
+                                                               static_cast<float>(placed->WorldCoord.z)};
             const std::string name = _enemyGameobject;
             auto receipt = std::make_shared<Maps::PlacedObjectData>(*placed);
             auto onDespawned = [name, receipt] {
@@ -89,50 +90,61 @@ std::vector<Maps::ZoneRef> SelectZones(const Maps::MapZoneData* zones, int32_t f
     };
     auto single = [&](EZoneType t, const Maps::ZoneRef& zone, const char* part, const char* where) {
         if (!has(t)) return;
-        if (zone) candidates.push_back(zone);
-        else Log::Error(prefix + ": " + part + " data is null, resources will not spawn on " + where + ".");
+        if (zone)
+            candidates.push_back(zone);
+        else
+            Log::Error(prefix + ": " + part + " data is null, resources will not spawn on " + where + ".");
     };
     single(EZoneType::Start, zones ? zones->StartZone : nullptr, "StartZone", "start zone");
     single(EZoneType::End, zones ? zones->EndZone : nullptr, "EndZone", "end zone");
     single(EZoneType::Center, zones ? zones->CenterZone : nullptr, "CenterZone", "center zone");
     const bool deadEndPaths = zones && !zones->ZonesFromDeadEndToCenter.empty();
     if (has(EZoneType::DeadEnd)) {
-        if (!deadEndPaths) Log::Error(prefix + ": DeadEndZones data is null, resources will not spawn on dead end zones.");
+        if (!deadEndPaths)
+            Log::Error(prefix + ": DeadEndZones data is null, resources will not spawn on dead end zones.");
         else
             for (const auto& path : zones->ZonesFromDeadEndToCenter)
                 if (!path.empty()) candidates.push_back(path.front());
     }
     if (has(EZoneType::BetweenCenterAndDeadEnd)) {
         if (!deadEndPaths)
-            Log::Error(prefix + ": ZonesBetweenCenterAndDeadEnd data is null, resources will not spawn on zones between "
-                                "center and dead ends.");
+            Log::Error(
+                prefix +
+                ": ZonesBetweenCenterAndDeadEnd data is null, resources will not spawn on zones between "
+                "center and dead ends.");
         else {
-            for (const auto& path : zones->ZonesFromDeadEndToCenter) candidates.insert(candidates.end(), path.begin(), path.end());
+            for (const auto& path : zones->ZonesFromDeadEndToCenter)
+                candidates.insert(candidates.end(), path.begin(), path.end());
             dropFirstCenter();
         }
     }
     if (has(EZoneType::BetweenCenterAndEnd)) {
         if (!zones || zones->ZonesFromEndToCenter.empty())
-            Log::Error(prefix + ": ZonesBetweenCenterAndEnd data is null, resources will not spawn on zones between "
-                                "center and end.");
+            Log::Error(prefix +
+                       ": ZonesBetweenCenterAndEnd data is null, resources will not spawn on zones between "
+                       "center and end.");
         else {
-            candidates.insert(candidates.end(), zones->ZonesFromEndToCenter.begin(), zones->ZonesFromEndToCenter.end());
+            candidates.insert(candidates.end(), zones->ZonesFromEndToCenter.begin(),
+                              zones->ZonesFromEndToCenter.end());
             dropFirstCenter();
         }
     }
     if (has(EZoneType::BetweenCenterAndStart)) {
         if (!zones || zones->ZonesFromStartToCenter.empty())
-            Log::Error(prefix + ": ZonesBetweenCenterAndStart data is null, resources will not spawn on zones between "
-                                "center and start.");
+            Log::Error(prefix +
+                       ": ZonesBetweenCenterAndStart data is null, resources will not spawn on zones between "
+                       "center and start.");
         else {
-            candidates.insert(candidates.end(), zones->ZonesFromStartToCenter.begin(), zones->ZonesFromStartToCenter.end());
+            candidates.insert(candidates.end(), zones->ZonesFromStartToCenter.begin(),
+                              zones->ZonesFromStartToCenter.end());
             dropFirstCenter();
         }
     }
     return candidates;
 }
 
-loom::Routine GenericSpawnResources::ExecuteAsyn(Maps::Map* map, QuestObjective* objective, QuestRunner* runner) {
+loom::Routine GenericSpawnResources::ExecuteAsyn(Maps::Map* map, QuestObjective* objective,
+                                                 QuestRunner* runner) {
     const double started = loom::Time::time();
     co_await QuestAlgorithm::ExecuteAsyn(map, objective, runner);
     Maps::ResourcePlacer* placer = _preGenResourceGroup.ResourcePlacerSO.Get();
@@ -145,19 +157,24 @@ loom::Routine GenericSpawnResources::ExecuteAsyn(Maps::Map* map, QuestObjective*
         co_return;
     }
     const std::shared_ptr<Maps::MapZoneData> graph = Maps::Map::MapZoneData.Get();
-    std::vector<Maps::ZoneRef> candidates = SelectZones(graph.get(), _spawnOnZoneType, "GenericSpawnResources");
+    std::vector<Maps::ZoneRef> candidates =
+        SelectZones(graph.get(), _spawnOnZoneType, "GenericSpawnResources");
     for (size_t i = candidates.size(); i-- > 0;)
-        if (!candidates[i] || candidates[i]->IsOccupied) candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!candidates[i] || candidates[i]->IsOccupied)
+            candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i));
     co_await placer->Local_GenerateOnRandomMapZone(_preGenResourceGroup.PreGenResources, candidates);
-    Log::Info(loom::Format("Generic Spawn Resources complete. Time elapsed: {0}", loom::Time::time() - started));
+    Log::Info(
+        loom::Format("Generic Spawn Resources complete. Time elapsed: {0}", loom::Time::time() - started));
 }
 
-loom::Routine RandomlySpawnResources::ExecuteAsyn(Maps::Map* map, QuestObjective* objective, QuestRunner* runner) {
+loom::Routine RandomlySpawnResources::ExecuteAsyn(Maps::Map* map, QuestObjective* objective,
+                                                  QuestRunner* runner) {
     const double started = loom::Time::time();
     co_await QuestAlgorithm::ExecuteAsyn(map, objective, runner);
     if (Maps::ResourcePlacer* placer = _preGenResourceGroup.ResourcePlacerSO.Get())
         co_await placer->Local_FasterGenerateResource(_preGenResourceGroup.PreGenResources);
-    Log::Info(loom::Format("Randomly Spawn Resources complete. Time elapsed: {0}", loom::Time::time() - started));
+    Log::Info(
+        loom::Format("Randomly Spawn Resources complete. Time elapsed: {0}", loom::Time::time() - started));
 }
 
 void RegisterQuestSpawnStepTypes(loom::content::AssetTypes& types) {

@@ -83,7 +83,8 @@ public:
     Maps::PreGenResourceGroup _preGenResourceGroup;
     loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
     static void Reflect(Fields<RandomlySpawnResources>& f) {
-        f.Inherit<QuestAlgorithm>().Add("_preGenResourceGroup", &RandomlySpawnResources::_preGenResourceGroup);
+        f.Inherit<QuestAlgorithm>().Add("_preGenResourceGroup",
+                                        &RandomlySpawnResources::_preGenResourceGroup);
     }
 };
 

@@ -14,23 +14,23 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/services/Logger.h"
+#include "core/services/ObjectPool.h"
 #include "enemies/attacks/CatCharacterAttacks.h"
 #include "enemies/bosses/BossContent.h"
 #include "enemies/npcs/NetNPCManager.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/model/Map.h"
 #include "missions/EnemyGeneratorUtilities.h"
-#include "missions/SetupSteps.h"
-#include "missions/WaveEvents.h"
 #include "missions/NetGameManager.h"
 #include "missions/NetMapBuilder.h"
-#include "core/services/ObjectPool.h"
-#include "platform/engine/ComponentRegistry.h"
+#include "missions/SetupSteps.h"
+#include "missions/WaveEvents.h"
 #include "net/ConnectionUtilities.h"
 #include "net/NetworkChangeMapService.h"
 #include "net/Session.h"
 #include "net/context/GameContext.h"
 #include "platform/content/AssetTypes.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
@@ -58,9 +58,10 @@ SpawnPlayerAlgorithm* SpawnPlayersStep::Algorithm() const {
 
 loom::Routine SpawnPlayersStep::WaitUntilLocalPlayerIsSpawnedAsync() {
     if (Networking::detail::IsDedicatedServer()) co_return;
-    loom::Log::Info(loom::Format("NetGameManager.WaitUntilLocalPlayerIsSpawned(): Player is not yet spawned. "
-                                 "Waiting... [Debug Info] PlayerManager.Instance == null: {0}",
-                                 PlayerManager::HasInstance() ? "False" : "True"));
+    loom::Log::Info(
+        loom::Format("NetGameManager.WaitUntilLocalPlayerIsSpawned(): Player is not yet spawned. "
+                     "Waiting... [Debug Info] PlayerManager.Instance == null: {0}",
+                     PlayerManager::HasInstance() ? "False" : "True"));
     while (!PlayerManager::HasInstance()) co_await loom::NextFrame();
     loom::Log::Info("NetGameManager.WaitUntilLocalPlayerIsSpawned(): Finished waiting!");
     do {
@@ -121,7 +122,8 @@ loom::Routine SpawnAICatStep::SpawnCatAIsAsync(std::vector<loom::Vector3> tries)
     loom::net::NetworkRunner* runner = _runner();
     const int32_t wanted = 4 - (runner ? static_cast<int32_t>(runner->activePlayers().size()) : 1);
     Agents::Agent* host = nullptr;
-    if (Networking::Session::HasInstance()) manager->TryGetPlayer(Networking::Session::Instance()->RoomHost(), host);
+    if (Networking::Session::HasInstance())
+        manager->TryGetPlayer(Networking::Session::Instance()->RoomHost(), host);
     Maps::Map* map = GameContext::CurrentMap();
     std::vector<loom::Vector3> positions;
     if (host && map && wanted > 0) {
@@ -130,8 +132,9 @@ loom::Routine SpawnAICatStep::SpawnCatAIsAsync(std::vector<loom::Vector3> tries)
         if (auto* grid = map->GetGrid()) cell = grid->WorldToCell(anchor);
         for (size_t k = tries.size(); k-- > 0 && static_cast<int32_t>(positions.size()) < wanted;) {
             std::optional<Maps::PlacedObjectData> placed;
-            if (map->TryPlaceObjectAroundPosition({cell.x, cell.y, 2}, static_cast<int32_t>(_minDistanceFromPlayer),
-                                                  static_cast<int32_t>(_maxDistanceFromPlayer), &_validTiles, placed) &&
+            if (map->TryPlaceObjectAroundPosition(
+                    {cell.x, cell.y, 2}, static_cast<int32_t>(_minDistanceFromPlayer),
+                    static_cast<int32_t>(_maxDistanceFromPlayer), &_validTiles, placed) &&
                 placed) {
                 // Reserved until the build's end frees the cached objects.
                 map->Network_CachedPlacedObjectData.push_back(*placed);
@@ -164,7 +167,8 @@ namespace {
 class NetNPCManagerAdapter final : public INPCManager {
 public:
     loom::Routine SpawnNPC(Characters characterAgents) override {
-        if (auto* manager = Enemies::NetNPCManager::Instance()) co_await manager->SpawnNPC(std::move(characterAgents));
+        if (auto* manager = Enemies::NetNPCManager::Instance())
+            co_await manager->SpawnNPC(std::move(characterAgents));
     }
     loom::Routine SpawnNPC(Characters characterAgents, loom::Vector3Int cell) override {
         if (auto* manager = Enemies::NetNPCManager::Instance())
@@ -249,7 +253,8 @@ void RegisterMissionTypes() {
         types.RegisterDataAsset<DungeonSpawnPlayerAlgorithm>("DungeonSpawnPlayerAlgorithm");
         types.RegisterDataAsset<SpawnPlayerAtStartZoneAlgorithm>("SpawnPlayerAtStartZoneAlgorithm");
         types.RegisterDataAsset<SpawnPlayerAtRoomAlgorithm>("SpawnPlayerAtRoomAlgorithm");
-        types.RegisterDataAsset<SpawnPlayerWithSharedPositionsAlgorithm>("SpawnPlayerWithSharedPositionsAlgorithm");
+        types.RegisterDataAsset<SpawnPlayerWithSharedPositionsAlgorithm>(
+            "SpawnPlayerWithSharedPositionsAlgorithm");
         types.RegisterDataAsset<SakuraSpawnPlayerAlgorithm>("SakuraSpawnPlayerAlgorithm");
         types.RegisterDataAsset<TestSpawnPlayerAlgorithm>("TestSpawnPlayerAlgorithm");
         types.RegisterDataAsset<UFORuinsCaveSpawnPlayerAlgorithm>("UFORuinsCaveSpawnPlayerAlgorithm");
@@ -279,7 +284,8 @@ void RegisterMissionTypes() {
         Enemies::DrillExtension = [](loom::GameObject& root) {
             auto* bar = loom::GameObject::Create("SelfDestructBar", &root)->AddComponent<SelfDestructBar>();
             bar->transform()->SetLocalPosition({0.0f, 1.6f, 0.0f});
-            bar->_slider = loom::Handle<loom::Transform>(loom::GameObject::Create("Slider", bar->gameObject())->transform());
+            bar->_slider = loom::Handle<loom::Transform>(
+                loom::GameObject::Create("Slider", bar->gameObject())->transform());
         };
         return true;
     }();

@@ -59,7 +59,8 @@ loom::Routine InitializeWeaponStep::ExecuteAsync(MapDataSO*) {
     if (IGearSkillCatalogue* catalogue = IGearSkillCatalogue::Current.get()) {
         for (IGearSkillAssets* skill : catalogue->GetAllGearSkillSOs()) {
             if (!skill) {
-                loom::Log::Error("Detected null gear skill SO in AgentDataManager! Please fix thx hv a nice day");
+                loom::Log::Error(
+                    "Detected null gear skill SO in AgentDataManager! Please fix thx hv a nice day");
                 continue;
             }
             co_await skill->Local_LoadAddressableAssetsAsync();
@@ -70,7 +71,8 @@ loom::Routine InitializeWeaponStep::ExecuteAsync(MapDataSO*) {
 }
 
 int32_t AddBuffToPlayerStep::Server_AddBuffToPlayers(const loom::net::NetworkRunner* runner,
-                                                     const std::vector<Agents::Agent*>& players, const BuffData* buff) {
+                                                     const std::vector<Agents::Agent*>& players,
+                                                     const BuffData* buff) {
     if (!buff || !runner || !runner->isServer()) return 0;
     int32_t added = 0;
     for (Agents::Agent* agent : players) {

@@ -43,8 +43,9 @@ public:
     virtual void PostInit() = 0;
     // A boss wave's battle: its boss, cutscene and start.
     virtual void InitWaveBattle(Agents::CharacterData* /*bossCharacterData*/,
-                                Agents::CharacterAgent* /*bossCharacterAgent*/, const std::string& /*bossCutscene*/,
-                                bool /*fairyGUIBossCutscene*/, float /*cutsceneDuration*/) {}
+                                Agents::CharacterAgent* /*bossCharacterAgent*/,
+                                const std::string& /*bossCutscene*/, bool /*fairyGUIBossCutscene*/,
+                                float /*cutsceneDuration*/) {}
     virtual void TriggerBossBattle() {}
     static inline loom::DeviceSlot<IBossBattleManager> Current;
 };

@@ -26,7 +26,9 @@ bool IsWalkable(const Maps::ConstTileRef& tile) {
            tile.AreaType == Maps::AreaType::General;
 }
 
-const Maps::TileGrid* MainGrid(const Maps::Map& map) { return map.MainArea().TileData.get(); }
+const Maps::TileGrid* MainGrid(const Maps::Map& map) {
+    return map.MainArea().TileData.get();
+}
 
 float Distance(loom::Vector3 a, loom::Vector3 b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -85,7 +87,8 @@ bool SpawnPlayerAtRoomAlgorithm::ComputePositions() {
     Maps::RoomDataSO* room = map ? map->RoomData : nullptr;
     if (!room) {
         loom::Log::Error(
-            "SpawnPlayerAtRoomAlgorithm.GenerateSpawnPositionAsync: no room data! this shouldnt happen, so good luck to "
+            "SpawnPlayerAtRoomAlgorithm.GenerateSpawnPositionAsync: no room data! this shouldnt happen, so "
+            "good luck to "
             "the next developer! [Debug Info] this.name: " +
             assetName);
         return false;
@@ -95,8 +98,8 @@ bool SpawnPlayerAtRoomAlgorithm::ComputePositions() {
     if (it != room->PositionListsInfo.end() && it->second)
         list = it->second->ShiftedPositions ? &*it->second->ShiftedPositions : &it->second->Positions;
     if (!list || list->empty()) {
-        loom::Log::Error("SpawnPlayerAtRoomAlgorithm.GenerateSpawnPositionAsync: room data " + room->assetName +
-                         " does not have PlayerSpawnPositions!");
+        loom::Log::Error("SpawnPlayerAtRoomAlgorithm.GenerateSpawnPositionAsync: room data " +
+                         room->assetName + " does not have PlayerSpawnPositions!");
         return false;
     }
     for (size_t i = 0; i < _spawnPositions.size(); ++i) _spawnPositions[i] = (*list)[i % list->size()];
@@ -105,7 +108,8 @@ bool SpawnPlayerAtRoomAlgorithm::ComputePositions() {
 
 bool SpawnPlayerWithSharedPositionsAlgorithm::ComputePositions() {
     Maps::Map* map = GameContext::CurrentMap();
-    const auto n = map && map->CachedSharedPositions ? static_cast<int32_t>(map->CachedSharedPositions->size()) : 0;
+    const auto n =
+        map && map->CachedSharedPositions ? static_cast<int32_t>(map->CachedSharedPositions->size()) : 0;
     if (n <= 0) {
         loom::Log::Error(
             "SpawnPlayerWithSharedPositionsAlgorithm.GenerateSpawnPositionAsync: "
@@ -146,12 +150,13 @@ bool SakuraSpawnPlayerAlgorithm::ComputePositions() {
         loom::Log::Error(assetName + ": no map or no ideal spawn positions");
         return false;
     }
-    const loom::Vector3 ideal =
-        _idealSpawnPositions[static_cast<size_t>(loom::Random::Range(0, static_cast<int>(_idealSpawnPositions.size())))];
+    const loom::Vector3 ideal = _idealSpawnPositions[static_cast<size_t>(
+        loom::Random::Range(0, static_cast<int>(_idealSpawnPositions.size())))];
     Maps::ConstTilePtr centre = _map->GetTileByWorldPosition(mapCenterPosition, Maps::MainMapAreaId);
     const loom::Vector3 origin = centre ? AsFloat(centre->WorldCoord) : loom::Vector3{};
     loom::Vector3 chosen;
-    if (!TryFindNearestWalkable(*_map, {ideal.x + origin.x, ideal.y + origin.y, ideal.z + origin.z}, chosen)) {
+    if (!TryFindNearestWalkable(*_map, {ideal.x + origin.x, ideal.y + origin.y, ideal.z + origin.z},
+                                chosen)) {
         loom::Log::Error(assetName + ": no free walkable tile to spawn the players on");
         return false;
     }
@@ -178,12 +183,14 @@ bool UFORuinsCaveSpawnPlayerAlgorithm::ComputePositions() {
     for (auto& position : _spawnPositions) {
         std::optional<loom::Vector3> at;
         for (int64_t t = 0; t < tries && !at; ++t) {
-            const Maps::ConstTileRef tile = (*grid)(loom::Random::Range(0, width), loom::Random::Range(0, depth), 0);
+            const Maps::ConstTileRef tile =
+                (*grid)(loom::Random::Range(0, width), loom::Random::Range(0, depth), 0);
             if (tile.AreaType == Maps::AreaType::EntryRoom) at = tile.WorldPosition;
         }
         for (int32_t y = 0; y < depth && !at; ++y)
             for (int32_t x = 0; x < width && !at; ++x)
-                if ((*grid)(x, y, 0).AreaType == Maps::AreaType::EntryRoom) at = (*grid)(x, y, 0).WorldPosition;
+                if ((*grid)(x, y, 0).AreaType == Maps::AreaType::EntryRoom)
+                    at = (*grid)(x, y, 0).WorldPosition;
         if (!at) {
             loom::Log::Error(assetName + ": the map has no entry room");
             return false;
@@ -226,7 +233,8 @@ public:
         for (size_t b = 1; b < starts_.size(); ++b) starts_[b] += starts_[b - 1];
         points_.resize(points.size());
         std::vector<int32_t> next(starts_.begin(), starts_.end() - 1);
-        for (size_t i = 0; i < points.size(); ++i) points_[static_cast<size_t>(next[static_cast<size_t>(bucketOf[i])]++)] = points[i];
+        for (size_t i = 0; i < points.size(); ++i)
+            points_[static_cast<size_t>(next[static_cast<size_t>(bucketOf[i])]++)] = points[i];
     }
 
     // The distance to the nearest point (the float maximum when there is

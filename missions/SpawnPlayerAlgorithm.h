@@ -53,7 +53,8 @@ class SpawnPlayerAtStartZoneAlgorithm : public SpawnPlayerAlgorithm {
 public:
     int32_t _spawnZPosition = 2;
     static void Reflect(Fields<SpawnPlayerAtStartZoneAlgorithm>& f) {
-        f.Inherit<SpawnPlayerAlgorithm>().Add("_spawnZPosition", &SpawnPlayerAtStartZoneAlgorithm::_spawnZPosition);
+        f.Inherit<SpawnPlayerAlgorithm>().Add("_spawnZPosition",
+                                              &SpawnPlayerAtStartZoneAlgorithm::_spawnZPosition);
     }
     // A zone cell as a world point on the isometric map.
     static loom::Vector3 CellToWorld(loom::Vector3Int cell, int32_t z);
@@ -64,7 +65,9 @@ protected:
 
 class DungeonSpawnPlayerAlgorithm final : public SpawnPlayerAtStartZoneAlgorithm {
 public:
-    static void Reflect(Fields<DungeonSpawnPlayerAlgorithm>& f) { f.Inherit<SpawnPlayerAtStartZoneAlgorithm>(); }
+    static void Reflect(Fields<DungeonSpawnPlayerAlgorithm>& f) {
+        f.Inherit<SpawnPlayerAtStartZoneAlgorithm>();
+    }
 };
 
 // The room's "PlayerSpawnPositions", cycled.
@@ -102,7 +105,8 @@ public:
             .Add("_idealSpawnPositions", &SakuraSpawnPlayerAlgorithm::_idealSpawnPositions);
     }
     // The near-position search: the first candidate nearest to `target` (cells).
-    static bool TryFindNearestWalkable(const Maps::Map& map, loom::Vector3 target, loom::Vector3& worldPosition);
+    static bool TryFindNearestWalkable(const Maps::Map& map, loom::Vector3 target,
+                                       loom::Vector3& worldPosition);
 
 protected:
     bool ComputePositions() override;
@@ -124,7 +128,8 @@ class UFORuinsCaveSpawnPlayerAlgorithm final : public SpawnPlayerAlgorithm {
 public:
     int32_t _spawnZPosition = 2;
     static void Reflect(Fields<UFORuinsCaveSpawnPlayerAlgorithm>& f) {
-        f.Inherit<SpawnPlayerAlgorithm>().Add("_spawnZPosition", &UFORuinsCaveSpawnPlayerAlgorithm::_spawnZPosition);
+        f.Inherit<SpawnPlayerAlgorithm>().Add("_spawnZPosition",
+                                              &UFORuinsCaveSpawnPlayerAlgorithm::_spawnZPosition);
     }
 
 protected:
@@ -137,11 +142,13 @@ class UFORuinsSpawnPlayerAlgorithm final : public SpawnPlayerAlgorithm {
 public:
     int32_t _spawnZPosition = 2;
     static void Reflect(Fields<UFORuinsSpawnPlayerAlgorithm>& f) {
-        f.Inherit<SpawnPlayerAlgorithm>().Add("_spawnZPosition", &UFORuinsSpawnPlayerAlgorithm::_spawnZPosition);
+        f.Inherit<SpawnPlayerAlgorithm>().Add("_spawnZPosition",
+                                              &UFORuinsSpawnPlayerAlgorithm::_spawnZPosition);
     }
     void OnPlayersSpawned() override;
     // The far-position search over the main area; false when no tile is free.
-    static bool TryFindFarthestFree(const Maps::Map& map, loom::Vector3& worldPosition, loom::Vector3Int& worldCoord);
+    static bool TryFindFarthestFree(const Maps::Map& map, loom::Vector3& worldPosition,
+                                    loom::Vector3Int& worldCoord);
 
 protected:
     bool ComputePositions() override;

@@ -44,7 +44,8 @@ using Maps::Models::GameContext;
 
 // ---- the boss battle
 
-Agents::CharacterAgent* BossBattleWaveEvent::SpawnBoss(EnemyGenerator* generator, const std::string& bossTemplate,
+Agents::CharacterAgent* BossBattleWaveEvent::SpawnBoss(EnemyGenerator* generator,
+                                                       const std::string& bossTemplate,
                                                        loom::Vector3 spawnPosition) {
     Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
     if (!spawner) return nullptr;
@@ -52,8 +53,8 @@ Agents::CharacterAgent* BossBattleWaveEvent::SpawnBoss(EnemyGenerator* generator
         SetupBossStep::resolveBossAgent ? SetupBossStep::resolveBossAgent(bossTemplate) : nullptr;
     auto request = std::make_shared<Agents::AgentSpawnData>();
     request->SpawnPosition = spawnPosition;
-    request->OnBeforeSpawnedDelegate = [generator, templateAgent, spawnPosition](loom::net::NetworkRunner&,
-                                                                                  loom::net::NetworkObject& object) {
+    request->OnBeforeSpawnedDelegate = [generator, templateAgent, spawnPosition](
+                                           loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
         object.transform()->SetPosition(spawnPosition);
         auto* behavior = object.GetComponent<Enemies::CharacterBehavior>();
         if (!behavior) return;
@@ -67,7 +68,8 @@ Agents::CharacterAgent* BossBattleWaveEvent::SpawnBoss(EnemyGenerator* generator
                 targets = &it->second;
             }
         }
-        if (Agents::AgentList* variable = behavior->Server_TryGetAgentListVariable("TargetAgents")) *variable = *targets;
+        if (Agents::AgentList* variable = behavior->Server_TryGetAgentListVariable("TargetAgents"))
+            *variable = *targets;
     };
     return spawner->SpawnCharacter(bossTemplate, request);
 }
@@ -75,15 +77,20 @@ Agents::CharacterAgent* BossBattleWaveEvent::SpawnBoss(EnemyGenerator* generator
 void BossBattleWaveEvent::Local_Execute(loom::net::NetworkRunner* runner, Maps::IWaveGenerator* generator,
                                         Maps::WaveData&) {
     if (!runner || !runner->isServer()) return;
-    if (!_bossCharacterData && !_bossCharacterDataAsset.empty()) _bossCharacterData = _bossCharacterDataAsset.Get();
+    if (!_bossCharacterData && !_bossCharacterDataAsset.empty())
+        _bossCharacterData = _bossCharacterDataAsset.Get();
     IBossBattleManager* battle = IBossBattleManager::Current;
     Agents::CharacterAgent* templateAgent =
         SetupBossStep::resolveBossAgent ? SetupBossStep::resolveBossAgent(_bossCharacterAgent) : nullptr;
-    if (battle) battle->InitWaveBattle(_bossCharacterData, templateAgent, _bossCutscene, _fairyGUIBossCutscene, _cutsceneDuration);
-    else Log::Error("BossBattleWaveEvent.Local_Execute: the mission scene has no BossBattleManager.");
+    if (battle)
+        battle->InitWaveBattle(_bossCharacterData, templateAgent, _bossCutscene, _fairyGUIBossCutscene,
+                               _cutsceneDuration);
+    else
+        Log::Error("BossBattleWaveEvent.Local_Execute: the mission scene has no BossBattleManager.");
     if (_bossCutscene.empty() && !_fairyGUIBossCutscene) {
         ShowWarningPopupEvent warning;
-        warning.Content = Localization::LocalizationData::GetLocaleString("MissionLocalization", "BossComingText");
+        warning.Content =
+            Localization::LocalizationData::GetLocaleString("MissionLocalization", "BossComingText");
         warning.Duration = 3.0f;
         if (IMessageHub* hub = RoundHub()) hub->Publish(warning);
     }
@@ -109,7 +116,8 @@ std::vector<const BaseWeaponSO*> SelectWeaponWaveEvent::Options(
     }
     if (shuffle) shuffle(others);
     const auto room = std::max<int64_t>(0, kPoolSize - static_cast<int64_t>(owned.size()));
-    for (int64_t i = 0; i < room && i < static_cast<int64_t>(others.size()); ++i) pool.push_back(others[static_cast<size_t>(i)]);
+    for (int64_t i = 0; i < room && i < static_cast<int64_t>(others.size()); ++i)
+        pool.push_back(others[static_cast<size_t>(i)]);
     if (shuffle) shuffle(pool);
     std::vector<const BaseWeaponSO*> options;
     for (const BaseWeaponSO* weapon : pool) {
@@ -130,16 +138,18 @@ void SelectWeaponWaveEvent::Local_Execute(loom::net::NetworkRunner*, Maps::IWave
     auto fill = [](std::vector<const BaseWeaponSO*>& list, const std::vector<AssetRef<BaseWeaponSO>>& named) {
         if (!list.empty()) return;
         for (const auto& ref : named)
-            if (const BaseWeaponSO* weapon = ref.Get()) list.push_back(weapon);
-            else Log::Warning("SelectWeaponWaveEvent: the weapon '" + ref.key() + "' is not loaded.");
+            if (const BaseWeaponSO* weapon = ref.Get())
+                list.push_back(weapon);
+            else
+                Log::Warning("SelectWeaponWaveEvent: the weapon '" + ref.key() + "' is not loaded.");
     };
     fill(_weaponSOList, _weaponAssets);
     fill(_debugWeaponSOList, _debugWeaponAssets);
     std::vector<const BaseWeaponSO*> owned;
     Networking::RoomPlayer* roomPlayer = nullptr;
     AgentDataManager* data = AgentDataManager::Instance();
-    if (Networking::Session::HasInstance() && Networking::Session::Instance()->TryGetLocalRoomPlayer(roomPlayer) &&
-        roomPlayer && data)
+    if (Networking::Session::HasInstance() &&
+        Networking::Session::Instance()->TryGetLocalRoomPlayer(roomPlayer) && roomPlayer && data)
         for (int32_t id : roomPlayer->MissionWeapons())
             if (id != 0)
                 if (const BaseWeaponSO* weapon = data->GetBaseWeaponSO(id)) owned.push_back(weapon);
@@ -155,11 +165,14 @@ void SelectWeaponWaveEvent::Local_Execute(loom::net::NetworkRunner*, Maps::IWave
         first = count.has_value() && *count == 0;
     }
     std::vector<const BaseWeaponSO*> options =
-        _useDebugListOnly ? _debugWeaponSOList
-                          : Options(owned, primary, augment, first,
-                                    [](std::vector<const BaseWeaponSO*>& list) { Common::Services::RNG::ENGINE_RANDOM_Shuffle(list); });
+        _useDebugListOnly
+            ? _debugWeaponSOList
+            : Options(owned, primary, augment, first, [](std::vector<const BaseWeaponSO*>& list) {
+                  Common::Services::RNG::ENGINE_RANDOM_Shuffle(list);
+              });
     if (static_cast<int32_t>(options.size()) < WEAPON_OPTION_COUNT)
-        Log::Warning(loom::Format("Weapon Option Count ({0}) is less than {1}!", options.size(), WEAPON_OPTION_COUNT));
+        Log::Warning(
+            loom::Format("Weapon Option Count ({0}) is less than {1}!", options.size(), WEAPON_OPTION_COUNT));
     if (IMessageHub* hub = RoundHub()) hub->Publish(EnterWeaponSelectionEvent(std::move(options)));
 }
 
@@ -192,24 +205,28 @@ void SpawnDrillerWaveEvent::Server_Execute(RuntimeData& runtimeData) {
 }
 
 bool SpawnDrillerWaveEvent::TryGetRandomAvailableDrillSpawnPosition(const RuntimeData& runtimeData,
-                                                                      loom::Vector3& spawnPosition) const {
+                                                                    loom::Vector3& spawnPosition) const {
     spawnPosition = {};
     const Maps::Map* map = GameContext::CurrentMap();
-    auto it = map ? map->PositionListsInfo.find(_drillerSpawnPositionsKey) : decltype(map->PositionListsInfo)::const_iterator{};
+    auto it = map ? map->PositionListsInfo.find(_drillerSpawnPositionsKey)
+                  : decltype(map->PositionListsInfo)::const_iterator{};
     if (!map || it == map->PositionListsInfo.end() || !it->second) {
         Log::Error("SpawnDrillerWaveEvent.TryGetRandomAvailableDrillSpawnPosition: MissionID " +
-                   GameContext::CurrentMissionId() + " PositionListsInfo does not have key " + _drillerSpawnPositionsKey +
-                   "! Unable to spawn drill! Ignoring...");
+                   GameContext::CurrentMissionId() + " PositionListsInfo does not have key " +
+                   _drillerSpawnPositionsKey + "! Unable to spawn drill! Ignoring...");
         return false;
     }
     const std::vector<loom::Vector3>& positions = it->second->Positions;
     if (positions.empty()) {
-        Log::Error("SpawnDrillerWaveEvent.TryGetRandomAvailableDrillSpawnPosition: no drill spawn positions available!");
+        Log::Error(
+            "SpawnDrillerWaveEvent.TryGetRandomAvailableDrillSpawnPosition: no drill spawn positions "
+            "available!");
         return false;
     }
     if (runtimeData.SpawnedDrills.size() >= positions.size()) {
-        Log::Info(loom::Format("SpawnDrillerWaveEvent.TryGetRandomAvailableDrillSpawnPosition: Max drill count ({0}) reached!",
-                               positions.size()));
+        Log::Info(loom::Format(
+            "SpawnDrillerWaveEvent.TryGetRandomAvailableDrillSpawnPosition: Max drill count ({0}) reached!",
+            positions.size()));
         return false;
     }
     for (int32_t attempt = 0; attempt <= kMaxRetry; ++attempt) {
@@ -224,7 +241,8 @@ bool SpawnDrillerWaveEvent::TryGetRandomAvailableDrillSpawnPosition(const Runtim
             return true;
         }
     }
-    Log::Error(loom::Format("SpawnDrillerWaveEvent.TryGetRandomAvailableDrillSpawnPosition: Max retry ({0})!", kMaxRetry));
+    Log::Error(loom::Format("SpawnDrillerWaveEvent.TryGetRandomAvailableDrillSpawnPosition: Max retry ({0})!",
+                            kMaxRetry));
     return false;
 }
 
@@ -234,10 +252,12 @@ bool SpawnDrillerWaveEvent::TrySpawnDrillAtPosition(RuntimeData& runtimeData, lo
     auto parameters = std::make_shared<Agents::CharacterBehaviorSpawnParameters>();
     parameters->WithAutoStartBehaviorTree(true);
     auto request = std::make_shared<Agents::AgentSpawnData>();
-    request->WithSpawnPosition(spawnPosition).WithBehaviorTreeParameters(parameters).WithOtherParameter(
-        "SpawnWallsOnSpawned", true);
+    request->WithSpawnPosition(spawnPosition)
+        .WithBehaviorTreeParameters(parameters)
+        .WithOtherParameter("SpawnWallsOnSpawned", true);
     const float duration = _drillSelfDestructCountdownDuration;
-    request->OnBeforeSpawnedDelegate = [duration](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+    request->OnBeforeSpawnedDelegate = [duration](loom::net::NetworkRunner&,
+                                                  loom::net::NetworkObject& object) {
         auto* bar = object.gameObject()->GetComponentInChildren<SelfDestructBar>();
         if (!bar) {
             Log::Error("RIK_PCEE does not have SelfDestructBar in children!");
@@ -249,7 +269,8 @@ bool SpawnDrillerWaveEvent::TrySpawnDrillAtPosition(RuntimeData& runtimeData, lo
     RuntimeData* record = &runtimeData;
     request->Server_OnAgentDeadCallback = [record, id](Agents::Agent*) {
         auto& drills = record->SpawnedDrills;
-        auto found = std::find_if(drills.begin(), drills.end(), [id](const SpawnedDrillData& d) { return d.Id == id; });
+        auto found = std::find_if(drills.begin(), drills.end(),
+                                  [id](const SpawnedDrillData& d) { return d.Id == id; });
         if (found != drills.end()) drills.erase(found);
         Log::Info(loom::Format("SpawnDrillerWaveEvent: drill {0} destroyed.", id));
     };
@@ -285,7 +306,8 @@ std::string BossBattleWaveEvent::CheckValues() const {
     if (_bossCharacterAgent.empty()) return "_bossCharacterAgent names no template";
     if (!loom::TemplateRegistry::Instance().Has(_bossCharacterAgent))
         return "unknown boss template '" + _bossCharacterAgent + "'";
-    if (!(_cutsceneDuration >= 0.0f && _cutsceneDuration <= 60.0f)) return "_cutsceneDuration is not within 0 to 60 s";
+    if (!(_cutsceneDuration >= 0.0f && _cutsceneDuration <= 60.0f))
+        return "_cutsceneDuration is not within 0 to 60 s";
     return {};
 }
 
@@ -307,7 +329,8 @@ std::string SelectWeaponWaveEvent::CheckValues() const {
 void SpawnDrillerWaveEvent::Reflect(Fields<SpawnDrillerWaveEvent>& f) {
     f.Add("_numberOfDrills", &SpawnDrillerWaveEvent::_numberOfDrills)
         .Add("_drillPrefab", &SpawnDrillerWaveEvent::_drillPrefab)
-        .Add("_drillSelfDestructCountdownDuration", &SpawnDrillerWaveEvent::_drillSelfDestructCountdownDuration)
+        .Add("_drillSelfDestructCountdownDuration",
+             &SpawnDrillerWaveEvent::_drillSelfDestructCountdownDuration)
         .Add("_drillerSpawnPositionsKey", &SpawnDrillerWaveEvent::_drillerSpawnPositionsKey);
 }
 

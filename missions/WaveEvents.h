@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/data/Definitions.h"
+#include "core/wiring/RequiredLink.h"
 #include "maps/definitions/WaveSO.h"
 #include "platform/engine/Vector3.h"
-#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor::Agents {
 class CharacterAgent;
@@ -31,7 +31,8 @@ class EnemyGenerator;
 class MissionWaveEvent : public Maps::WaveEvent {
 public:
     virtual void OnValidate() {}
-    void Local_Execute(loom::net::NetworkRunner*, Maps::IWaveGenerator*, Maps::StandaloneWaveData&) override {}
+    void Local_Execute(loom::net::NetworkRunner*, Maps::IWaveGenerator*, Maps::StandaloneWaveData&) override {
+    }
     using Maps::WaveEvent::Local_Execute;
 };
 
@@ -49,7 +50,8 @@ public:
 
     void Local_Execute(loom::net::NetworkRunner* runner, Maps::IWaveGenerator* generator,
                        Maps::WaveData& currentWave) override;
-    void Local_Execute(loom::net::NetworkRunner*, Maps::IWaveGenerator*, Maps::StandaloneWaveData&) override {}
+    void Local_Execute(loom::net::NetworkRunner*, Maps::IWaveGenerator*, Maps::StandaloneWaveData&) override {
+    }
     static void Reflect(Fields<BossBattleWaveEvent>& f);
     // The boss template registered, a cutscene of 0 to 60 s.
     std::string CheckValues() const;
@@ -79,9 +81,9 @@ public:
     // The options for a local player who owns `owned` (non-zero ids, in
     // order) and holds `primary` and `augment`; `shuffle` reorders a list
     // (the engine's unseeded random in a round).
-    std::vector<const BaseWeaponSO*> Options(const std::vector<const BaseWeaponSO*>& owned, uint16_t primary,
-                                             uint16_t augment, bool firstSelection,
-                                             const std::function<void(std::vector<const BaseWeaponSO*>&)>& shuffle) const;
+    std::vector<const BaseWeaponSO*> Options(
+        const std::vector<const BaseWeaponSO*>& owned, uint16_t primary, uint16_t augment,
+        bool firstSelection, const std::function<void(std::vector<const BaseWeaponSO*>&)>& shuffle) const;
     void OnValidate() override;
 
     // Whether this is the local player's first weapon selection of a
@@ -119,10 +121,10 @@ public:
                        Maps::WaveData& currentWave) override;
     using MissionWaveEvent::Local_Execute;
     void Server_Execute(RuntimeData& runtimeData);
-    bool TryGetRandomAvailableDrillSpawnPosition(const RuntimeData& runtimeData, loom::Vector3& spawnPosition) const;
+    bool TryGetRandomAvailableDrillSpawnPosition(const RuntimeData& runtimeData,
+                                                 loom::Vector3& spawnPosition) const;
     bool TrySpawnDrillAtPosition(RuntimeData& runtimeData, loom::Vector3 spawnPosition);
     void OnValidate() override;
-
 };
 
 // The tags documents name the kinds above by: "BossBattleWaveEvent",

@@ -16,15 +16,17 @@ WaveRuntimeData::WaveRuntimeData(Maps::WaveSO* waveSO, int32_t waveStartTick, bo
       ShowLog(showLog) {}
 
 bool WaveRuntimeData::IsTotalEnemyCountBelowMax() const {
-    return !WaveSO || WaveSO->HasNoMaxTotalEnemyCount() || TotalSpawnedEnemyCount() < WaveSO->GetMaxTotalEnemyCount();
+    return !WaveSO || WaveSO->HasNoMaxTotalEnemyCount() ||
+           TotalSpawnedEnemyCount() < WaveSO->GetMaxTotalEnemyCount();
 }
 
 bool WaveRuntimeData::CanSpawnWaveEnemy() const {
     const bool below = IsTotalEnemyCountBelowMax();
     if (ShowLog) {
-        loom::Log::Info(below ? loom::Format("CanSpawnWaveEnemy: Spawning! totalEnemyCount {0}", TotalSpawnedEnemyCount())
-                              : loom::Format("CanSpawnWaveEnemy: totalEnemyCount {0} is not below max! Not spawning...",
-                                             TotalSpawnedEnemyCount()));
+        loom::Log::Info(
+            below ? loom::Format("CanSpawnWaveEnemy: Spawning! totalEnemyCount {0}", TotalSpawnedEnemyCount())
+                  : loom::Format("CanSpawnWaveEnemy: totalEnemyCount {0} is not below max! Not spawning...",
+                                 TotalSpawnedEnemyCount()));
     }
     return below;
 }
@@ -32,20 +34,22 @@ bool WaveRuntimeData::CanSpawnWaveEnemy() const {
 void WaveRuntimeData::OnWaveEnemySpawned() {
     ++TotalSpawnedWaveEnemyCount;
     if (ShowLog)
-        loom::Log::Info(loom::Format("Spawned Wave Enemy. Total Spawned Wave Enemy Count: {0}, Total Spawned Enemy Count: "
-                                     "{1}, Total Wave Enemy Count: {2}, Total Enemy Count: {3}",
-                                     TotalSpawnedWaveEnemyCount, TotalSpawnedEnemyCount(),
-                                     CurrentTotalNormalWaveEnemyCount, CurrentTotalWaveEnemyCount()));
+        loom::Log::Info(loom::Format(
+            "Spawned Wave Enemy. Total Spawned Wave Enemy Count: {0}, Total Spawned Enemy Count: "
+            "{1}, Total Wave Enemy Count: {2}, Total Enemy Count: {3}",
+            TotalSpawnedWaveEnemyCount, TotalSpawnedEnemyCount(), CurrentTotalNormalWaveEnemyCount,
+            CurrentTotalWaveEnemyCount()));
 }
 
 void WaveRuntimeData::OnStandaloneWaveEnemySpawned() {
     ++TotalSpawnedStandaloneWaveEnemyCount;
     if (ShowLog)
-        loom::Log::Info(loom::Format(
-            "Spawned Standalone Wave Enemy. Total Spawned Standalone Wave Enemy Count: {0}, Total Spawned Enemy Count: "
-            "{1}, Total Wave Enemy Count: {2}, Total Enemy Count: {3}",
-            TotalSpawnedStandaloneWaveEnemyCount, TotalSpawnedEnemyCount(), CurrentTotalNormalWaveEnemyCount,
-            CurrentTotalWaveEnemyCount()));
+        loom::Log::Info(
+            loom::Format("Spawned Standalone Wave Enemy. Total Spawned Standalone Wave Enemy Count: {0}, "
+                         "Total Spawned Enemy Count: "
+                         "{1}, Total Wave Enemy Count: {2}, Total Enemy Count: {3}",
+                         TotalSpawnedStandaloneWaveEnemyCount, TotalSpawnedEnemyCount(),
+                         CurrentTotalNormalWaveEnemyCount, CurrentTotalWaveEnemyCount()));
 }
 
 void WaveRuntimeData::CountOutNormal() {
@@ -69,7 +73,8 @@ void WaveRuntimeData::CountOutStandalone() {
 void WaveRuntimeData::OnWaveEnemyKilled() {
     TotalSpawnedWaveEnemyCount = std::max(0, TotalSpawnedWaveEnemyCount - 1);
     if (ShowLog)
-        loom::Log::Info(loom::Format("WaveRuntimeData.OnWaveEnemyKilled: total enemy count: {0}", TotalSpawnedEnemyCount()));
+        loom::Log::Info(loom::Format("WaveRuntimeData.OnWaveEnemyKilled: total enemy count: {0}",
+                                     TotalSpawnedEnemyCount()));
     CountOutNormal();
 }
 
@@ -78,7 +83,11 @@ void WaveRuntimeData::OnStandaloneWaveEnemyKilled() {
     CountOutStandalone();
 }
 
-void WaveRuntimeData::OnWaveEnemyRefused() { CountOutNormal(); }
-void WaveRuntimeData::OnStandaloneWaveEnemyRefused() { CountOutStandalone(); }
+void WaveRuntimeData::OnWaveEnemyRefused() {
+    CountOutNormal();
+}
+void WaveRuntimeData::OnStandaloneWaveEnemyRefused() {
+    CountOutStandalone();
+}
 
 }  // namespace Quillmoor::Missions

@@ -49,7 +49,9 @@ public:
     std::map<std::string, std::any> EventRuntimeData;
     bool ShowLog = false;
 
-    int32_t TotalSpawnedEnemyCount() const { return TotalSpawnedWaveEnemyCount + TotalSpawnedStandaloneWaveEnemyCount; }
+    int32_t TotalSpawnedEnemyCount() const {
+        return TotalSpawnedWaveEnemyCount + TotalSpawnedStandaloneWaveEnemyCount;
+    }
     int32_t CurrentTotalWaveEnemyCount() const {
         return CurrentTotalNormalWaveEnemyCount + CurrentTotalStandaloneWaveEnemyCount;
     }
@@ -58,7 +60,9 @@ public:
     void EnableSpawning() { IsSpawningEnabled = true; }
     void DisableSpawning() { IsSpawningEnabled = false; }
     void AddCurrentTotalNormalWaveEnemy(int32_t amount) { CurrentTotalNormalWaveEnemyCount += amount; }
-    void AddCurrentTotalStandaloneWaveEnemy(int32_t amount) { CurrentTotalStandaloneWaveEnemyCount += amount; }
+    void AddCurrentTotalStandaloneWaveEnemy(int32_t amount) {
+        CurrentTotalStandaloneWaveEnemyCount += amount;
+    }
     bool IsTotalEnemyCountBelowMax() const;
     bool CanSpawnWaveEnemy() const;
 

@@ -4,11 +4,11 @@
 
 #include "backend/facade/PopupText.h"
 #include "core/boot/GameInit.h"
-#include "core/settings/ApplicationSettings.h"
 #include "core/hub/events/ScreenEvents.h"
+#include "core/net/NetworkObjectPoolRoot.h"
+#include "core/settings/ApplicationSettings.h"
 #include "core/ui/EViewLogicID.h"
 #include "core/ui/GenericPopUpHelper.h"
-#include "core/net/NetworkObjectPoolRoot.h"
 #include "core/ui/ViewHelper.h"
 #include "net/GameHandler.h"
 #include "net/context/GameContext.h"
@@ -20,7 +20,8 @@ bool IsDedicatedServer() {
     return server ? server() : Settings::ApplicationSettings::IsDedicatedServer();
 }
 
-void ReleaseRunner(GameHandler* host, loom::Handle<Common::NetworkObjectPoolRoot>& pool, EGameSessionType type) {
+void ReleaseRunner(GameHandler* host, loom::Handle<Common::NetworkObjectPoolRoot>& pool,
+                   EGameSessionType type) {
     if (pool) {
         pool->ClearPools();
         if (host) host->DestroyGameObject(pool.Get());
@@ -36,7 +37,9 @@ void ShowPopup(std::string title, std::string content, std::function<void()> onC
     GenericPopUpHelper::ShowPopup(std::move(data));
 }
 
-std::string PopupText(const std::string& key) { return APIs::PopupText::Get(key); }
+std::string PopupText(const std::string& key) {
+    return APIs::PopupText::Get(key);
+}
 
 ViewInfo LoadingViewInfo(const std::string& sceneName, const std::string& loadingScene) {
     ViewInfo info;

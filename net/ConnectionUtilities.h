@@ -33,7 +33,8 @@ bool IsDedicatedServer();
 // What a manager does once its runner has shut down: the runner's object
 // pool is emptied and goes, and the session type leaves the game context
 // (when the runner was registered there).
-void ReleaseRunner(GameHandler* host, loom::Handle<Common::NetworkObjectPoolRoot>& pool, EGameSessionType type);
+void ReleaseRunner(GameHandler* host, loom::Handle<Common::NetworkObjectPoolRoot>& pool,
+                   EGameSessionType type);
 
 // A generic popup with one button.
 void ShowPopup(std::string title, std::string content, std::function<void()> onConfirm = {});

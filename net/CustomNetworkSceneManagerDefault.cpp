@@ -26,8 +26,8 @@ bool CustomNetworkSceneManagerDefault::IsBundleScene(std::string_view name) cons
 
 bool CustomNetworkSceneManagerDefault::TryGetScenePath(SceneRef scene, std::string& path) const {
     std::string builtIn;
-    if (scene.AsIndex() < AddressableSceneRefOffset && NetworkSceneManagerBase::TryGetScenePath(scene, builtIn) &&
-        !IsBundleScene(builtIn)) {
+    if (scene.AsIndex() < AddressableSceneRefOffset &&
+        NetworkSceneManagerBase::TryGetScenePath(scene, builtIn) && !IsBundleScene(builtIn)) {
         path = builtIn;
         return true;
     }
@@ -62,26 +62,30 @@ bool CustomNetworkSceneManagerDefault::TryFindAddress(SceneRef scene, std::strin
     return true;
 }
 
-loom::Task<void> CustomNetworkSceneManagerDefault::LoadSceneAsync(SceneRef scene,
-                                                                  loom::net::NetworkLoadSceneParameters parameters,
-                                                                  std::function<void(loom::Scene*)> loaded) {
+loom::Task<void> CustomNetworkSceneManagerDefault::LoadSceneAsync(
+    SceneRef scene, loom::net::NetworkLoadSceneParameters parameters,
+    std::function<void(loom::Scene*)> loaded) {
     std::string path;
     if (!TryGetScenePath(scene, path)) {
-        throw loom::net::InvalidOperationError("Not going to load " + scene.ToString() + ": unable to find the scene name");
+        throw loom::net::InvalidOperationError("Not going to load " + scene.ToString() +
+                                               ": unable to find the scene name");
     }
     std::string address;
     if (!TryFindAddress(scene, address)) {
-        loom::Task<void> builtIn = NetworkSceneManagerBase::LoadSceneAsync(scene, parameters, std::move(loaded));
+        loom::Task<void> builtIn =
+            NetworkSceneManagerBase::LoadSceneAsync(scene, parameters, std::move(loaded));
         co_await builtIn;
         co_return;
     }
     auto load = MyAddressables::AddressablesManager::Content().LoadSceneAsync(address, parameters.loadMode);
     auto waiting = load.Wait();
     co_await waiting;
-    if (load.Status() == loom::content::OperationStatus::Succeeded && load.Result() && loaded) loaded(load.Result());
+    if (load.Status() == loom::content::OperationStatus::Succeeded && load.Result() && loaded)
+        loaded(load.Result());
 }
 
-loom::Task<void> CustomNetworkSceneManagerDefault::SwitchScene(SceneRef previous, SceneRef next, Finished finished) {
+loom::Task<void> CustomNetworkSceneManagerDefault::SwitchScene(SceneRef previous, SceneRef next,
+                                                               Finished finished) {
     if (isMultiplePeer()) {
         loom::Task<void> switching = SwitchMultiplePeer(previous, next, std::move(finished));
         co_await switching;
@@ -97,7 +101,9 @@ loom::Task<void> CustomNetworkSceneManagerDefault::SwitchScene(SceneRef previous
     }
     loom::Handle<CustomNetworkSceneManagerDefault> self(this);
     std::vector<loom::net::NetworkObject*> collected;
-    Finished collect = [&collected](const std::vector<loom::net::NetworkObject*>& objects) { collected = objects; };
+    Finished collect = [&collected](const std::vector<loom::net::NetworkObject*>& objects) {
+        collected = objects;
+    };
     loom::Task<void> switching = SwitchSinglePeer(previous, next, std::move(collect));
     co_await switching;
     if (!self) co_return;

@@ -22,15 +22,17 @@ public:
     int32_t PostLoadDelayFrames = 1;
     int32_t AddressableSceneRefOffset = 1000;
     // Each entry is the scene's path and its content address.
-    std::vector<std::string> AddressableScenes = {"Assets/Scenes/SocialHubScene.json", "Assets/Scenes/HomeScene.json",
-                                                  "Assets/Scenes/GameScene.json"};
+    std::vector<std::string> AddressableScenes = {
+        "Assets/Scenes/SocialHubScene.json", "Assets/Scenes/HomeScene.json", "Assets/Scenes/GameScene.json"};
 
     bool TryGetScenePath(loom::net::SceneRef scene, std::string& path) const override;
     bool TryGetSceneRef(std::string_view nameOrPath, loom::net::SceneRef& scene) const override;
     bool TryFindAddress(loom::net::SceneRef scene, std::string& address) const;
-    loom::Task<void> LoadSceneAsync(loom::net::SceneRef scene, loom::net::NetworkLoadSceneParameters parameters,
+    loom::Task<void> LoadSceneAsync(loom::net::SceneRef scene,
+                                    loom::net::NetworkLoadSceneParameters parameters,
                                     std::function<void(loom::Scene*)> loaded) override;
-    loom::Task<void> SwitchScene(loom::net::SceneRef previous, loom::net::SceneRef next, Finished finished) override;
+    loom::Task<void> SwitchScene(loom::net::SceneRef previous, loom::net::SceneRef next,
+                                 Finished finished) override;
 
 private:
     // The engine scene name of a content-bundle path ("HomeScene").

@@ -69,17 +69,23 @@ const GameHandlerDevSettings kDefaultDevSettings;
 
 GameHandler::GameHandler() = default;
 
-GameHandler* GameHandler::Instance() { return Slot(); }
+GameHandler* GameHandler::Instance() {
+    return Slot();
+}
 GameHandler::~GameHandler() = default;
 
-int32_t GameHandler::SessionListUpdateCount() { return Slot() ? Slot()->_sessionListUpdateCount : 0; }
+int32_t GameHandler::SessionListUpdateCount() {
+    return Slot() ? Slot()->_sessionListUpdateCount : 0;
+}
 const std::vector<loom::net::SessionInfo>& GameHandler::SessionList() {
     return Slot() ? Slot()->_sessionList : kNoSessions;
 }
 const GameHandlerDevSettings& GameHandler::DEV_DevSettings() {
     return Slot() ? Slot()->_devSettings : kDefaultDevSettings;
 }
-bool GameHandler::isSkillAutoAim() { return Slot() && Slot()->_isSkillAutoAim; }
+bool GameHandler::isSkillAutoAim() {
+    return Slot() && Slot()->_isSkillAutoAim;
+}
 
 void GameHandler::ApplyStartSettings(loom::net::StartGameArgs& args) {
     if (network) args.network = network;
@@ -107,7 +113,8 @@ void GameHandler::CreateManagers() {
     if (auto* owner = MessageHubSingleton::Instance()) {
         _tokenList.push_back(owner->GetMessageHub().Subscribe<LogoutEvent>([this] { ShutdownAllRunners(); }));
     }
-    _socialHubConnectionManager = std::make_unique<SocialHubConnectionManager>(this, GetSocialHubSessionName());
+    _socialHubConnectionManager =
+        std::make_unique<SocialHubConnectionManager>(this, GetSocialHubSessionName());
     _mainGameConnectionManager =
         std::make_unique<MainGameConnectionManager>(this, GetMainGameSessionName(), _sessionPrefab);
     _homeSpaceConnectionManager = std::make_unique<HomeSpaceConnectionManager>(this);
@@ -130,7 +137,9 @@ void GameHandler::OnDestroy() {
     Slot() = nullptr;
 }
 
-std::string GameHandler::GetMainGameSessionName() const { return "PROD_" + loom::Application::version(); }
+std::string GameHandler::GetMainGameSessionName() const {
+    return "PROD_" + loom::Application::version();
+}
 
 std::string GameHandler::GetSocialHubSessionName() {
     if (_devSettings.UseCustomDevSessionName) return _devSettings.CustomDevSessionName;
@@ -149,9 +158,10 @@ loom::Task<bool> GameHandler::TryCreateGameAsync(Networking::Models::CreateGameP
     HARDCODE_MapWithQuest(props);
     loom::Log::Info("MapSelectionManager.CreateGameAsync: " + props.DEBUG_PROP_VALUES());
     if (!Slot() || (mode != GameMode::Single && mode != GameMode::Host)) {
-        loom::Log::Error(loom::Format(
-            "MapSelectionManager.CreateGameAsync: Unexpected edge case! gameMode ({0}) is not Single or Host!",
-            loom::net::ToString(mode)));
+        loom::Log::Error(
+            loom::Format("MapSelectionManager.CreateGameAsync: Unexpected edge case! gameMode ({0}) is not "
+                         "Single or Host!",
+                         loom::net::ToString(mode)));
         co_return false;
     }
     // A start whose map the content does not have would enter the mission
@@ -181,7 +191,8 @@ void GameHandler::HARDCODE_MapWithQuest(SessionProps& props) {
     if (quest == "m00g002" || quest == "m00g003" || quest == "m00g006") {
         props.PlanetId = 1;
         props.BiomeId = 2;
-        const bool first = CountPlay(Settings::Const::PlayerPrefsKey::MissionPlayCountPlayerPrefs(quest)) == 1;
+        const bool first =
+            CountPlay(Settings::Const::PlayerPrefsKey::MissionPlayCountPlayerPrefs(quest)) == 1;
         if (quest == "m00g002") {
             first ? detail::Publish(FirstTimePlayingEliminationQuestEvent{})
                   : detail::Publish(AgainPlayingEliminationQuestEvent{});
@@ -189,7 +200,8 @@ void GameHandler::HARDCODE_MapWithQuest(SessionProps& props) {
             first ? detail::Publish(FirstTimePlayingCollectionQuestEvent{})
                   : detail::Publish(AgainPlayingCollectionQuestEvent{});
         } else {
-            first ? detail::Publish(FirstTimePlayingEscortQuestEvent{}) : detail::Publish(AgainPlayingEscortQuestEvent{});
+            first ? detail::Publish(FirstTimePlayingEscortQuestEvent{})
+                  : detail::Publish(AgainPlayingEscortQuestEvent{});
         }
         return;
     }
@@ -255,7 +267,8 @@ loom::Task<bool> GameHandler::WaitUntilSessionListUpdatedAsync(int32_t previousU
         co_await wait;
         waitedMs += 100;
         if (waitedMs >= 10000) {
-            loom::Log::Error("GameHandler.WaitUntilSessionListUpdated: Timeout! Did not receive any session list update!");
+            loom::Log::Error(
+                "GameHandler.WaitUntilSessionListUpdated: Timeout! Did not receive any session list update!");
             co_return false;
         }
     }
@@ -264,7 +277,8 @@ loom::Task<bool> GameHandler::WaitUntilSessionListUpdatedAsync(int32_t previousU
 // ---- runners
 
 NetworkRunner* GameHandler::CreateRunner(IGameSessionConnectionManager* manager) {
-    loom::GameObject* object = loom::Instantiate(_NetworkRunnerPrefab, {}, loom::Quaternion::identity(), gameObject());
+    loom::GameObject* object =
+        loom::Instantiate(_NetworkRunnerPrefab, {}, loom::Quaternion::identity(), gameObject());
     NetworkRunner* runner = object ? object->GetComponent<NetworkRunner>() : nullptr;
     if (!runner) {
         loom::Log::Error("GameHandler.CreateRunner: the runner template '" + _NetworkRunnerPrefab.key +
@@ -321,10 +335,12 @@ loom::Task<void> GameHandler::DisconnectRunnerAsync(NetworkRunner* runner) {
 loom::Task<void> GameHandler::DisconnectGameSessionAsync(EGameSessionType gameSession) {
     if (!Slot()) co_return;
     GameHandler* self = Slot();
-    for (NetworkRunner* runner : std::vector<NetworkRunner*>(self->runnerOrder_.begin(), self->runnerOrder_.end())) {
+    for (NetworkRunner* runner :
+         std::vector<NetworkRunner*>(self->runnerOrder_.begin(), self->runnerOrder_.end())) {
         if (!runner) continue;
         auto it = self->_connectionManagerByRunner.find(runner);
-        if (it == self->_connectionManagerByRunner.end() || it->second->GameSessionType() != gameSession) continue;
+        if (it == self->_connectionManagerByRunner.end() || it->second->GameSessionType() != gameSession)
+            continue;
         loom::Task<void> disconnecting = self->DisconnectRunnerAsync(runner);
         co_await disconnecting;
         MessageHubEvents::DisconnectedGameSessionEvent e;
@@ -351,10 +367,17 @@ loom::Task<void> GameHandler::RemoveRunnersAsync(std::vector<EGameSessionType> t
                 _mainGameConnectionManager->OnRemoved();
                 manager = _mainGameConnectionManager.get();
                 break;
-            case EGameSessionType::HomeSpace: manager = _homeSpaceConnectionManager.get(); break;
-            case EGameSessionType::SocialHub: manager = _socialHubConnectionManager.get(); break;
-            case EGameSessionType::Lobby: manager = _lobbyConnectionManager.get(); break;
-            default: continue;
+            case EGameSessionType::HomeSpace:
+                manager = _homeSpaceConnectionManager.get();
+                break;
+            case EGameSessionType::SocialHub:
+                manager = _socialHubConnectionManager.get();
+                break;
+            case EGameSessionType::Lobby:
+                manager = _lobbyConnectionManager.get();
+                break;
+            default:
+                continue;
         }
         loom::Task<void> disconnecting = DisconnectRunnerAsync(manager->Runner());
         co_await disconnecting;
@@ -363,10 +386,12 @@ loom::Task<void> GameHandler::RemoveRunnersAsync(std::vector<EGameSessionType> t
 
 void GameHandler::ShutdownAllRunners() {
     CreateManagers();
-    IGameSessionConnectionManager* managers[] = {_homeSpaceConnectionManager.get(), _mainGameConnectionManager.get(),
-                                                 _socialHubConnectionManager.get(), _lobbyConnectionManager.get()};
+    IGameSessionConnectionManager* managers[] = {
+        _homeSpaceConnectionManager.get(), _mainGameConnectionManager.get(),
+        _socialHubConnectionManager.get(), _lobbyConnectionManager.get()};
     for (auto* manager : managers) {
-        if (auto* runner = manager->Runner(); runner && runner->IsValid()) runner->Shutdown(true, ShutdownReason::Ok);
+        if (auto* runner = manager->Runner(); runner && runner->IsValid())
+            runner->Shutdown(true, ShutdownReason::Ok);
     }
     NetworkSettings::CurrentChannel = 0;
     NetworkSettings::CurrentRegion.clear();
@@ -381,7 +406,8 @@ loom::Task<void> GameHandler::MainGameBackToSocialHub() {
     if (auto* session = Session::Instance()) {
         auto disconnecting = session->Server_TryDisconnectAllRoomPlayersExceptHostAsync();
         if (!co_await disconnecting) {
-            loom::Log::Error("GameHandler.MainGameBackToSocialHub: Unable to disconnect session from game scene!");
+            loom::Log::Error(
+                "GameHandler.MainGameBackToSocialHub: Unable to disconnect session from game scene!");
             co_return;
         }
     }
@@ -435,7 +461,8 @@ void GameHandler::OnShutdown(NetworkRunner& runner, ShutdownReason reason) {
     if (reason == ShutdownReason::MaxConcurrentUsersReached) loom::Log::Error("Max ccu reached.");
     manager->OnShutDown(reason);
     _connectionManagerByRunner.erase(&runner);
-    std::erase_if(runnerOrder_, [&runner](const loom::Handle<NetworkRunner>& h) { return !h || h.Get() == &runner; });
+    std::erase_if(runnerOrder_,
+                  [&runner](const loom::Handle<NetworkRunner>& h) { return !h || h.Get() == &runner; });
     runner.RemoveCallbacks(this);
     if (!runner.gameObject()->IsDestroying()) loom::Object::Destroy(runner.gameObject());
 }
@@ -451,12 +478,14 @@ void GameHandler::OnDisconnectedFromServer(NetworkRunner& runner, ShutdownReason
     manager->HandleDisconnection(ShutdownReason::DisconnectedByServerLogic);
 }
 
-void GameHandler::OnSessionListUpdated(NetworkRunner& runner, const std::vector<loom::net::SessionInfo>& sessions) {
+void GameHandler::OnSessionListUpdated(NetworkRunner& runner,
+                                       const std::vector<loom::net::SessionInfo>& sessions) {
     if (!ManagerOf(runner)) return;
     _sessionList = sessions;
     ++_sessionListUpdateCount;
-    loom::Log::Info(loom::Format("GameHandler: OnSessionListUpdated. Session List Count: {0}. Update Count: {1}",
-                                 _sessionList.size(), _sessionListUpdateCount));
+    loom::Log::Info(
+        loom::Format("GameHandler: OnSessionListUpdated. Session List Count: {0}. Update Count: {1}",
+                     _sessionList.size(), _sessionListUpdateCount));
     detail::Publish(MessageHubEvents::UpdateSessionListEvent{});
 }
 

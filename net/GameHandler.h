@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "core/boot/GameInit.h"
-#include "platform/net/ConnectVerifier.h"
 #include "core/hub/SubscriptionToken.h"
 #include "core/util/MapId.h"
 #include "net/IGameSessionConnectionManager.h"
@@ -25,6 +24,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Task.h"
+#include "platform/net/ConnectVerifier.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/RunnerCallbacks.h"
 
@@ -114,7 +114,8 @@ public:
     void OnPlayerLeft(loom::net::NetworkRunner& runner, loom::net::PlayerRef player) override;
     void OnShutdown(loom::net::NetworkRunner& runner, loom::net::ShutdownReason reason) override;
     void OnConnectedToServer(loom::net::NetworkRunner& runner) override;
-    void OnDisconnectedFromServer(loom::net::NetworkRunner& runner, loom::net::ShutdownReason reason) override;
+    void OnDisconnectedFromServer(loom::net::NetworkRunner& runner,
+                                  loom::net::ShutdownReason reason) override;
     void OnSessionListUpdated(loom::net::NetworkRunner& runner,
                               const std::vector<loom::net::SessionInfo>& sessions) override;
 

@@ -7,17 +7,19 @@
 
 #include "core/settings/Const.h"
 #include "net/GameHandler.h"
-#include "platform/engine/Time.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/Wait.h"
 #include "platform/net/udp/Ping.h"
 
 namespace Quillmoor::Networking {
 
 namespace {
-double Now() { return loom::Time::realtimeSinceStartupAsDouble(); }
+double Now() {
+    return loom::Time::realtimeSinceStartupAsDouble();
+}
 }  // namespace
 
 loom::Task<void> GameHandlerUtilities::SetupRegionAsync() {
@@ -51,7 +53,8 @@ loom::Task<void> GameHandlerUtilities::PingRegionsAsync() {
         for (size_t i = 0; i < pings.size(); ++i) {
             if (!pings[i] || !pings[i]->isDone()) continue;
             const int time = pings[i]->time();
-            loom::Log::Info(loom::Format("Ping region: {0}, ip: {1}, ping: {2}", regions[i].regionName, regions[i].ip, time));
+            loom::Log::Info(loom::Format("Ping region: {0}, ip: {1}, ping: {2}", regions[i].regionName,
+                                         regions[i].ip, time));
             if (time >= 0) regions[i].ping = time;
             pings[i].reset();
         }
@@ -59,7 +62,8 @@ loom::Task<void> GameHandlerUtilities::PingRegionsAsync() {
         loom::WaitForFrames frame(1);
         co_await frame;
     }
-    std::stable_sort(regions.begin(), regions.end(), [](const auto& a, const auto& b) { return a.ping < b.ping; });
+    std::stable_sort(regions.begin(), regions.end(),
+                     [](const auto& a, const auto& b) { return a.ping < b.ping; });
 }
 
 }  // namespace Quillmoor::Networking

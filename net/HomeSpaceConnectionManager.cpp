@@ -1,22 +1,22 @@
 #include "net/HomeSpaceConnectionManager.h"
 
 #include "backend/facade/PopupText.h"
+#include "backend/player/UserRuntimeData.h"
+#include "core/boot/GameInit.h"
 #include "core/content/AddressablesManager.h"
 #include "core/content/AnalyticsLog.h"
 #include "core/content/ChangeSceneManager.h"
 #include "core/content/FairyGUIAddressablesManager.h"
-#include "core/boot/GameInit.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/localization/LocalizationData.h"
 #include "core/net/NetworkObjectPoolRoot.h"
+#include "core/settings/ApplicationSettings.h"
 #include "core/ui/LoadingViewLogic.h"
 #include "core/ui/PackageManager.h"
 #include "net/ConnectionUtilities.h"
 #include "net/CustomNetworkSceneManagerDefault.h"
 #include "net/GameHandler.h"
 #include "net/SocialHubConnectionManager.h"
-#include "backend/player/UserRuntimeData.h"
-#include "core/settings/ApplicationSettings.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
@@ -33,7 +33,8 @@ using MyAddressables::FairyGUIAddressablesManager;
 namespace {
 
 void Caption(const char* key) {
-    detail::Publish(ProgressBarInfoTextUpdatedEvent{Localization::LocalizationData::GetLocaleString("LoadingLocalization", key)});
+    detail::Publish(ProgressBarInfoTextUpdatedEvent{
+        Localization::LocalizationData::GetLocaleString("LoadingLocalization", key)});
 }
 
 }  // namespace
@@ -68,7 +69,8 @@ bool HomeSpaceConnectionManager::UsesSharedSocialHub() {
            static_cast<int32_t>(EOnboardingState::SetDisplayName);
 }
 
-loom::Task<void> HomeSpaceConnectionManager::ConnectSharedSocialHubAsync(std::vector<EGameSessionType> runnersToRemove) {
+loom::Task<void> HomeSpaceConnectionManager::ConnectSharedSocialHubAsync(
+    std::vector<EGameSessionType> runnersToRemove) {
     std::vector<EGameSessionType> toRemove = std::move(runnersToRemove);
     // The shared hub replaces the device's own session and an earlier hub.
     for (EGameSessionType type : {EGameSessionType::HomeSpace, EGameSessionType::SocialHub})
@@ -117,7 +119,8 @@ loom::Task<bool> HomeSpaceConnectionManager::ConnectSinglePlayerSession(std::str
     if (auto startup = GameInit::GetInitTrace(); startup && !startup->IsFinished()) {
         trace = startup->StartChild("HomeSpaceConnectionManager.ConnectSinglePlayerSession");
     } else {
-        trace = loom::tracing::Tracer::StartTransaction("HomeSpaceConnectionManager", "ConnectSinglePlayerSession");
+        trace = loom::tracing::Tracer::StartTransaction("HomeSpaceConnectionManager",
+                                                        "ConnectSinglePlayerSession");
     }
     std::shared_ptr<Span> essential = trace->StartChild("Load essential bundle");
     std::shared_ptr<Span> startSpan;
@@ -128,7 +131,8 @@ loom::Task<bool> HomeSpaceConnectionManager::ConnectSinglePlayerSession(std::str
             switch (step) {
                 case 1: {
                     Caption("essentialBundleText");
-                    auto download = AddressablesManager::TryDownloadBundle("HomeSceneEssential", false, true, {});
+                    auto download =
+                        AddressablesManager::TryDownloadBundle("HomeSceneEssential", false, true, {});
                     ok = co_await download;
                     AnalyticsLog::ForceLogEvent("Connect1PSession_EssentialBundle_OK");
                     essential->Finish();
@@ -185,7 +189,8 @@ loom::Task<bool> HomeSpaceConnectionManager::ConnectSinglePlayerSession(std::str
     co_return true;
 }
 
-loom::Task<bool> HomeSpaceConnectionManager::StartRunner(std::shared_ptr<Span> trace, std::shared_ptr<Span>& startSpan) {
+loom::Task<bool> HomeSpaceConnectionManager::StartRunner(std::shared_ptr<Span> trace,
+                                                         std::shared_ptr<Span>& startSpan) {
     loom::Handle<loom::net::NetworkRunner> handle;
     try {
         auto packages = trace->StartChild("PackageManager.LateInitCommonFairyPackages");
@@ -220,7 +225,8 @@ loom::Task<bool> HomeSpaceConnectionManager::StartRunner(std::shared_ptr<Span> t
     if (!result.ok) {
         // A runner that did not start ends the connection; it is shut down,
         // never left registered as if it ran.
-        loom::Log::Error("HomeSpaceConnectionManager: the single-player runner did not start: " + result.errorMessage);
+        loom::Log::Error("HomeSpaceConnectionManager: the single-player runner did not start: " +
+                         result.errorMessage);
         if (handle && handle->IsValid()) handle->Shutdown(true, result.shutdownReason);
         co_return false;
     }

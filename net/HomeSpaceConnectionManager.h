@@ -50,7 +50,7 @@ public:
     // Leaves the device's own sessions and starts the shared hub of the current channel.
     loom::Task<void> ConnectSharedSocialHubAsync(std::vector<EGameSessionType> runnersToRemove);
     loom::Task<void> OnConnectSinglePlayerSessionEventAsync(std::vector<EGameSessionType> runnersToRemove,
-                                                           std::string sceneName);
+                                                            std::string sceneName);
     // The five loading steps; true when all of them succeeded.
     loom::Task<bool> ConnectSinglePlayerSession(std::string sceneName);
 

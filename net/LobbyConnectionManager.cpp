@@ -13,7 +13,9 @@ namespace Quillmoor::Networking {
 using Maps::Models::GameContext;
 using Settings::NetworkSettings;
 
-std::string LobbyConnectionManager::LobbyId() { return "Lobby_" + std::to_string(NetworkSettings::CurrentChannel); }
+std::string LobbyConnectionManager::LobbyId() {
+    return "Lobby_" + std::to_string(NetworkSettings::CurrentChannel);
+}
 
 loom::Task<bool> LobbyConnectionManager::TryConnectLobbyAsync() {
     // Let the caller's current step finish first.
@@ -51,8 +53,9 @@ loom::Task<bool> LobbyConnectionManager::TryConnectLobbyAsync() {
         co_return true;
     }
     detail::ShowPopup("Error", "Unable to connect to lobby.");
-    loom::Log::Error(loom::Format("LobbyConnectionManager.TryConnectLobbyAsync: Failed to Start: {0}, error message: {1}",
-                                  loom::net::ToString(result.shutdownReason), result.errorMessage));
+    loom::Log::Error(
+        loom::Format("LobbyConnectionManager.TryConnectLobbyAsync: Failed to Start: {0}, error message: {1}",
+                     loom::net::ToString(result.shutdownReason), result.errorMessage));
     if (handle && handle->IsValid()) handle->Shutdown(true, result.shutdownReason);
     co_return false;
 }

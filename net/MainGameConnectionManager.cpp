@@ -5,8 +5,8 @@
 #include "core/content/AnalyticsLog.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
-#include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
+#include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/net/IServerInit.h"
@@ -60,10 +60,13 @@ MainGameConnectionManager* MainGameConnectionManager::Instance() {
 
 MainGameConnectionManager::MainGameConnectionManager(GameHandler* gameHandler, std::string customSessionName,
                                                      loom::TemplateRef sessionPrefab)
-    : sessionPrefab_(std::move(sessionPrefab)), gameHandler_(gameHandler), customSessionName_(std::move(customSessionName)) {
+    : sessionPrefab_(std::move(sessionPrefab)),
+      gameHandler_(gameHandler),
+      customSessionName_(std::move(customSessionName)) {
     if (auto* owner = MessageHubSingleton::Instance()) {
         auto& hub = owner->GetMessageHub();
-        tokens_.push_back(hub.Subscribe<DisableMainGameRunnerPhysicsEvent>([this] { OnDisableMainGameRunnerPhysics(); }));
+        tokens_.push_back(
+            hub.Subscribe<DisableMainGameRunnerPhysicsEvent>([this] { OnDisableMainGameRunnerPhysics(); }));
         tokens_.push_back(
             hub.Subscribe<MessageHubEvents::RequestSpawnTeamManagerEvent>([this] { SpawnTeamManager(); }));
     }
@@ -82,10 +85,11 @@ std::string MainGameConnectionManager::SessionName(const SessionProps& props) co
 
 loom::Task<bool> MainGameConnectionManager::TryConnectSessionAsync(GameMode mode, SessionProps props) {
     if (Session::HasInstance()) {
-        loom::Log::Error(loom::Format(
-            "MainGameConnectionManager.TryStartSessionAsync: A Session instance already exists! Unable to start "
-            "session... [Debug Info] gameMode: {0}, props: {1}",
-            loom::net::ToString(mode), props.DEBUG_PROP_VALUES()));
+        loom::Log::Error(
+            loom::Format("MainGameConnectionManager.TryStartSessionAsync: A Session instance already exists! "
+                         "Unable to start "
+                         "session... [Debug Info] gameMode: {0}, props: {1}",
+                         loom::net::ToString(mode), props.DEBUG_PROP_VALUES()));
         detail::ShowPopup(detail::PopupText("ErrorTitle"), detail::PopupText("NoSession"));
         co_return false;
     }
@@ -101,8 +105,9 @@ loom::Task<bool> MainGameConnectionManager::TryConnectSessionAsync(GameMode mode
 }
 
 loom::Task<bool> MainGameConnectionManager::TryStartGameAsync(GameMode mode, SessionProps props) {
-    loom::Log::Info(loom::Format("GameHandler.TryStartGameAsync(): gameMode: '{0}'. Starting... [Debug Info] props: {1}",
-                                 loom::net::ToString(mode), props.DEBUG_PROP_VALUES()));
+    loom::Log::Info(
+        loom::Format("GameHandler.TryStartGameAsync(): gameMode: '{0}'. Starting... [Debug Info] props: {1}",
+                     loom::net::ToString(mode), props.DEBUG_PROP_VALUES()));
     if (auto* previous = Runner(); previous && previous->IsValid()) {
         loom::Task<void> disconnecting = gameHandler_->DisconnectRunnerAsync(previous);
         co_await disconnecting;
@@ -147,7 +152,8 @@ loom::Task<bool> MainGameConnectionManager::TryStartGameAsync(GameMode mode, Ses
     if (runner->gameObject()->GetComponent<loom::net::RunnerSimulatePhysics2D>()) {
         SetPhysics(runner, false);
     } else {
-        loom::Log::Error("MainGameConnectionManager.TryStartGameAsync: the runner has no 2D physics simulation");
+        loom::Log::Error(
+            "MainGameConnectionManager.TryStartGameAsync: the runner has no 2D physics simulation");
     }
     if (mode == GameMode::Host) {
         if (auto mapId = props.GetMapId()) {
@@ -157,23 +163,27 @@ loom::Task<bool> MainGameConnectionManager::TryStartGameAsync(GameMode mode, Ses
             detail::Publish(RoomCreatedEvent{mapName, props.QuestId.value_or("")});
         }
     }
-    loom::Log::Info(loom::Format("MainGameConnectionManager.TryStartGameAsync: Starting Session '{0}'... IsServer: {1}, Mode: {2}",
-                                 sessionName, runner->isServer() ? "True" : "False",
-                                 loom::net::ToString(runner->gameMode())));
+    loom::Log::Info(loom::Format(
+        "MainGameConnectionManager.TryStartGameAsync: Starting Session '{0}'... IsServer: {1}, Mode: {2}",
+        sessionName, runner->isServer() ? "True" : "False", loom::net::ToString(runner->gameMode())));
     switch (runner->gameMode()) {
         case GameMode::Server:
         case GameMode::Host:
         case GameMode::Client:
             GameContext::SetSessionProps(std::make_shared<SessionProps>(runner->sessionInfo().properties));
             break;
-        case GameMode::Single: GameContext::SetSessionProps(std::make_shared<SessionProps>(props)); break;
-        default: break;
+        case GameMode::Single:
+            GameContext::SetSessionProps(std::make_shared<SessionProps>(props));
+            break;
+        default:
+            break;
     }
     if (runner->gameMode() != GameMode::Server && runner->gameMode() != GameMode::Host &&
         runner->gameMode() != GameMode::Single) {
         co_return true;
     }
-    loom::Log::Info(loom::Format("MainGameConnectionManager: spawning the session ({0})", loom::net::ToString(runner->gameMode())));
+    loom::Log::Info(loom::Format("MainGameConnectionManager: spawning the session ({0})",
+                                 loom::net::ToString(runner->gameMode())));
     session_ = runner->Spawn(sessionPrefab_.key);
     if (runner->gameMode() != GameMode::Single) {
         SpawnTeamManager();
@@ -216,15 +226,19 @@ void MainGameConnectionManager::OnShutDown(ShutdownReason reason) {
         case ShutdownReason::Error:
         case ShutdownReason::DisconnectedByServerLogic:
         case ShutdownReason::CloudTimeout:
-        case ShutdownReason::ConnectionTimeout: HandleDisconnection(reason); break;
+        case ShutdownReason::ConnectionTimeout:
+            HandleDisconnection(reason);
+            break;
         case ShutdownReason::GameNotFound:
             detail::ShowPopup(detail::PopupText("ErrorTitle"), detail::PopupText("GameNotFound"));
             break;
         case ShutdownReason::GameIsFull:
-            detail::ShowPopup(detail::PopupText("ErrorTitle"), loom::Format(detail::PopupText("GameIsFull"), 4),
+            detail::ShowPopup(detail::PopupText("ErrorTitle"),
+                              loom::Format(detail::PopupText("GameIsFull"), 4),
                               [] { detail::Publish(MessageHubEvents::UnableToJoinSessionEvent{}); });
             break;
-        default: break;
+        default:
+            break;
     }
     SetPhysics(Runner(), false);
     runner_.Reset();
@@ -233,9 +247,11 @@ void MainGameConnectionManager::OnShutDown(ShutdownReason reason) {
 
 void MainGameConnectionManager::HandleDisconnection(ShutdownReason reason) {
     const std::string scene = ActiveSceneName();
-    loom::Log::Info(loom::Format("MainGameConnectionManager.HandleDisconnection: reason: {0}, currentScene: {1}",
-                                 loom::net::ToString(reason), scene));
-    AnalyticsLog::ForceLogEvent("MainGameConnection_Disconnected", "disconnect_reason", loom::net::ToString(reason));
+    loom::Log::Info(
+        loom::Format("MainGameConnectionManager.HandleDisconnection: reason: {0}, currentScene: {1}",
+                     loom::net::ToString(reason), scene));
+    AnalyticsLog::ForceLogEvent("MainGameConnection_Disconnected", "disconnect_reason",
+                                loom::net::ToString(reason));
     auto* engine = loom::Engine::CurrentOrNull();
     if (scene == "HomeScene") {
         if (!LoadingViewLogic::IsLoading()) {
@@ -246,20 +262,25 @@ void MainGameConnectionManager::HandleDisconnection(ShutdownReason reason) {
         AwaitHelperScene(true);
     } else if (scene == "GameScene") {
         DisconnectedBackToHomeSpace();
-        detail::Publish(MessageHubEvents::ShowGameSceneDisconnectedPopupInHomeSpace{static_cast<int32_t>(reason)});
+        detail::Publish(
+            MessageHubEvents::ShowGameSceneDisconnectedPopupInHomeSpace{static_cast<int32_t>(reason)});
     } else if (scene == "SocialHubScene") {
         auto* home = HomeSpaceConnectionManager::Instance();
         auto* homeRunner = home ? home->Runner() : nullptr;
         if (homeRunner && homeRunner->IsValid()) {
-            loom::Log::Info("MainGameConnectionManager.HandleDisconnection: the home-space runner loads ChangeSceneHelperScene");
+            loom::Log::Info(
+                "MainGameConnectionManager.HandleDisconnection: the home-space runner loads "
+                "ChangeSceneHelperScene");
             homeRunner->SetActiveScene("ChangeSceneHelperScene");
         } else {
-            loom::Log::Info("MainGameConnectionManager.HandleDisconnection: loading ChangeSceneHelperScene directly");
+            loom::Log::Info(
+                "MainGameConnectionManager.HandleDisconnection: loading ChangeSceneHelperScene directly");
             if (engine) engine->scenes().LoadScene("ChangeSceneHelperScene");
         }
         AwaitHelperScene(false);
     } else {
-        loom::Log::Error("MainGameConnectionManager.HandleDisconnection: Did not handle scene " + scene + "!");
+        loom::Log::Error("MainGameConnectionManager.HandleDisconnection: Did not handle scene " + scene +
+                         "!");
     }
 }
 
@@ -273,13 +294,14 @@ void MainGameConnectionManager::AwaitHelperScene(bool toHomeSpace) {
             o->GetMessageHub().Unsubscribe(*changeSceneHelperToken_);
         }
         changeSceneHelperToken_.reset();
-        detail::ShowPopup(detail::PopupText("DisconnectedTitle"), detail::PopupText("HostLeft"), [toHomeSpace] {
-            if (toHomeSpace) {
-                detail::Publish(ConnectHomeSpaceEvent{{EGameSessionType::MainGame}});
-            } else {
-                detail::Publish(ConnectSocialHubEvent{{EGameSessionType::MainGame}});
-            }
-        });
+        detail::ShowPopup(detail::PopupText("DisconnectedTitle"), detail::PopupText("HostLeft"),
+                          [toHomeSpace] {
+                              if (toHomeSpace) {
+                                  detail::Publish(ConnectHomeSpaceEvent{{EGameSessionType::MainGame}});
+                              } else {
+                                  detail::Publish(ConnectSocialHubEvent{{EGameSessionType::MainGame}});
+                              }
+                          });
     });
 }
 
@@ -294,6 +316,8 @@ void MainGameConnectionManager::OnRemoved() {
     if (runner && session_) runner->Despawn(session_.Get());
 }
 
-void MainGameConnectionManager::OnDisableMainGameRunnerPhysics() { SetPhysics(Runner(), false); }
+void MainGameConnectionManager::OnDisableMainGameRunnerPhysics() {
+    SetPhysics(Runner(), false);
+}
 
 }  // namespace Quillmoor::Networking

@@ -12,13 +12,13 @@
 
 #include "core/boot/SessionProps.h"
 #include "core/hub/SubscriptionToken.h"
+#include "core/wiring/RequiredLink.h"
 #include "net/IGameSessionConnectionManager.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Task.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
-#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor {
 class MapDataSO;
@@ -34,7 +34,8 @@ class CustomNetworkSceneManagerDefault;
 
 class MainGameConnectionManager final : public IGameSessionConnectionManager {
 public:
-    MainGameConnectionManager(GameHandler* gameHandler, std::string customSessionName, loom::TemplateRef sessionPrefab);
+    MainGameConnectionManager(GameHandler* gameHandler, std::string customSessionName,
+                              loom::TemplateRef sessionPrefab);
     ~MainGameConnectionManager() override;
 
     // The manager of the current device's runner host, or null.

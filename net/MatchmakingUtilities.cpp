@@ -25,7 +25,8 @@ std::string MatchmakingUtilities::GenerateRandomRoomCode() {
     std::string code;
     while (code.size() < static_cast<size_t>(ROOM_CODE_LENGTH)) {
         const loom::Guid guid = loom::Guid::NewGuid();
-        for (size_t i = 0; i < guid.bytes.size() && code.size() < static_cast<size_t>(ROOM_CODE_LENGTH); ++i) {
+        for (size_t i = 0; i < guid.bytes.size() && code.size() < static_cast<size_t>(ROOM_CODE_LENGTH);
+             ++i) {
             if (i == 6 || i == 8) continue;  // the version and variant bytes are not random
             // 248 = 8 × 31: bytes above it would favour the first letters.
             if (guid.bytes[i] >= 248) continue;
@@ -52,8 +53,10 @@ std::string MatchmakingUtilities::GetRandomQuestId() {
     return draw == 1 ? "m00g003" : "m00g002";
 }
 
-loom::Task<std::pair<bool, SessionProps>> MatchmakingUtilities::Local_TryJoinRoomAsync(loom::net::SessionInfo entry) {
-    auto save = UserRuntimeData::SaveGameAsync(SaveGameParameters({ESaveType::Inventory, ESaveType::PlayerState}));
+loom::Task<std::pair<bool, SessionProps>> MatchmakingUtilities::Local_TryJoinRoomAsync(
+    loom::net::SessionInfo entry) {
+    auto save =
+        UserRuntimeData::SaveGameAsync(SaveGameParameters({ESaveType::Inventory, ESaveType::PlayerState}));
     co_await save;
     SessionProps props(entry.properties);
     GameHandler* handler = GameHandler::Instance();
@@ -70,8 +73,8 @@ loom::Task<void> MatchmakingUtilities::Local_LeaveRoomAsync() {
 }
 
 ClientsFirstStartService::ClientsFirstStartService()
-    : rpcClientsStartGameFirst(this, "RPC_ClientsStartGameFirstAfterServerWarmedUpAsync", RpcSources::StateAuthority,
-                               RpcTargets::All,
+    : rpcClientsStartGameFirst(this, "RPC_ClientsStartGameFirstAfterServerWarmedUpAsync",
+                               RpcSources::StateAuthority, RpcTargets::All,
                                [this] {
                                    if (HasStateAuthority()) return;
                                    ClientStartAsync();
@@ -91,7 +94,9 @@ void ClientsFirstStartService::Despawned(loom::net::NetworkRunner&, bool) {
     _callbackRunner = nullptr;
 }
 
-void ClientsFirstStartService::OnPlayerLeft(loom::net::NetworkRunner&, loom::net::PlayerRef player) { Forget(player); }
+void ClientsFirstStartService::OnPlayerLeft(loom::net::NetworkRunner&, loom::net::PlayerRef player) {
+    Forget(player);
+}
 
 loom::Task<void> ClientsFirstStartService::Server_WarmUpServerAndStartGameAsync() {
     loom::Log::Info(loom::Format("{0}: server warming up...", LogName()));
@@ -123,7 +128,8 @@ loom::Task<void> ClientsFirstStartService::Server_WarmUpServerAndStartGameAsync(
 }
 
 loom::Task<void> ClientsFirstStartService::ClientStartAsync() {
-    loom::Log::Info(loom::Format("{0}: client {1} starting game!", LogName(), runner()->localPlayer().playerId()));
+    loom::Log::Info(
+        loom::Format("{0}: client {1} starting game!", LogName(), runner()->localPlayer().playerId()));
     ++_localStartCount;
     MultiplayerStartGameSequence::Local_StartAsync(runner());
     co_await loom::NextFrame();
@@ -135,8 +141,9 @@ void ClientsFirstStartService::OnResponse(const loom::net::RpcInfo& info) {
     // The sender counts, not what it claims; once per player per wait.
     if (!_server_waiting || !_server_waitingFor.erase(info.source.playerId())) return;
     ++_server_responseCount;
-    loom::Log::Info(loom::Format("{0}: client started game! received response from {1}! responseCount: {2}, target: {3}",
-                                 LogName(), info.source.playerId(), _server_responseCount, ExpectedResponses()));
+    loom::Log::Info(
+        loom::Format("{0}: client started game! received response from {1}! responseCount: {2}, target: {3}",
+                     LogName(), info.source.playerId(), _server_responseCount, ExpectedResponses()));
     if (_server_waitingFor.empty()) Server_StartGameAfterAllClients();
 }
 

@@ -49,7 +49,9 @@ class ClientsFirstStartService : public loom::net::NetworkBehaviour, public loom
 public:
     ClientsFirstStartService();
 
-    int ExpectedResponses() const { return static_cast<int>(_server_waitingFor.size()) + _server_responseCount; }
+    int ExpectedResponses() const {
+        return static_cast<int>(_server_waitingFor.size()) + _server_responseCount;
+    }
     int ResponseCount() const { return _server_responseCount; }
     // How many times this peer has begun its local start of the round.
     int LocalStartCount() const { return _localStartCount; }

@@ -1,11 +1,11 @@
 #include "net/NetworkChangeMapService.h"
 
 #include "core/content/ChangeSceneManager.h"
+#include "core/content/SceneSO.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/ChangeMapEvents.h"
 #include "net/ConnectionUtilities.h"
 #include "net/context/GameContext.h"
-#include "core/content/SceneSO.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Wait.h"
@@ -32,9 +32,9 @@ IMessageHub* Hub() {
 NetworkChangeMapService::NetworkChangeMapService()
     : rpcPublishBeforeChangeMapEvent(this, "RPC_PublishBeforeChangeMapEvent", RpcSources::StateAuthority,
                                      RpcTargets::All, [] { detail::Publish(BeforeChangeMapLocalEvent{}); }),
-      rpcRequestClientUpdateRoomPlayer(this, "RPC_RequestClientUpdateRoomPlayer", RpcSources::StateAuthority,
-                                       RpcTargets::All,
-                                       [this] { StartCoroutine(ClientUpdateRoomPlayer(), "ClientUpdateRoomPlayer"); }),
+      rpcRequestClientUpdateRoomPlayer(
+          this, "RPC_RequestClientUpdateRoomPlayer", RpcSources::StateAuthority, RpcTargets::All,
+          [this] { StartCoroutine(ClientUpdateRoomPlayer(), "ClientUpdateRoomPlayer"); }),
       rpcStopAllDialogueSystemConversations(this, "RPC_StopAllDialogueSystemConversations",
                                             RpcSources::StateAuthority, RpcTargets::All,
                                             [] {
@@ -47,21 +47,21 @@ NetworkChangeMapService::NetworkChangeMapService()
               if (auto props = GameContext::SessionProps()) {
                   auto current = props->GetMapId();
                   if (!current || !current->Equals(mapId)) {
-                      loom::Log::Info("Session.RPC_ChangeMap(): SessionProps.MapId not updated! Updating now ...");
+                      loom::Log::Info(
+                          "Session.RPC_ChangeMap(): SessionProps.MapId not updated! Updating now ...");
                       props->SetMapId(mapId.Clone());
                   }
               }
               loom::Log::Info("SessionProps force update complete!");
               Answer(EStage::UpdatedSessionProps);
           }),
-      rpcRequestChangeToHelperScene(this, "RPC_RequestChangeToHelperScene", RpcSources::StateAuthority,
-                                    RpcTargets::All,
-                                    [this] {
-                                        loom::Log::Info(
-                                            "Session.RPC_ChangeMap(): Temporarily going to an empty scene...");
-                                        if (HasStateAuthority()) runner()->SetActiveScene(kHelperScene);
-                                        StartCoroutine(LocalWaitUntilSceneManagerIsReady(), "WaitSceneManager");
-                                    }),
+      rpcRequestChangeToHelperScene(
+          this, "RPC_RequestChangeToHelperScene", RpcSources::StateAuthority, RpcTargets::All,
+          [this] {
+              loom::Log::Info("Session.RPC_ChangeMap(): Temporarily going to an empty scene...");
+              if (HasStateAuthority()) runner()->SetActiveScene(kHelperScene);
+              StartCoroutine(LocalWaitUntilSceneManagerIsReady(), "WaitSceneManager");
+          }),
       rpcRespondToServer(this, "RPC_RespondToServer", RpcSources::All, RpcTargets::StateAuthority,
                          [this](const loom::net::RpcInfo& info, int32_t stage) { OnAnswer(info, stage); }),
       rpcRequestLoadMap(this, "RPC_RequestLoadMap", RpcSources::StateAuthority, RpcTargets::All,
@@ -107,8 +107,12 @@ std::string NetworkChangeMapService::TakeArrivalMapEntry() {
     return entry;
 }
 
-void NetworkChangeMapService::RequestChangeMap(MapId mapId) { OnRequestChangeMapWithAddressables(mapId); }
-void NetworkChangeMapService::RequestChangeMap(const std::string& scene) { OnRequestChangeMapWithAddressables(scene); }
+void NetworkChangeMapService::RequestChangeMap(MapId mapId) {
+    OnRequestChangeMapWithAddressables(mapId);
+}
+void NetworkChangeMapService::RequestChangeMap(const std::string& scene) {
+    OnRequestChangeMapWithAddressables(scene);
+}
 void NetworkChangeMapService::OnRequestChangeMap(MapId mapId) {
     StartCoroutine(ChangeMapSequence(mapId), "ChangeMapSequence");
 }
@@ -120,23 +124,27 @@ void NetworkChangeMapService::OnRequestChangeMapWithAddressables(const std::stri
 }
 
 void NetworkChangeMapService::OnAnswer(const loom::net::RpcInfo& info, int32_t stage) {
-    if (stage < static_cast<int32_t>(EStage::LoadedMap) || stage > static_cast<int32_t>(EStage::LoadedScene)) return;
+    if (stage < static_cast<int32_t>(EStage::LoadedMap) || stage > static_cast<int32_t>(EStage::LoadedScene))
+        return;
     PlayerRef from = info.source;
     // The state authority's own answer; a dedicated server is no player and
     // is not waited for.
     if (from.IsNone()) return;
     auto players = runner()->activePlayers();
     if (std::find(players.begin(), players.end(), from) == players.end()) {
-        loom::Log::Warning(loom::Format("NetworkChangeMapService: ignored an answer of {0}, no player of the session.",
-                                        from.playerId()));
+        loom::Log::Warning(loom::Format(
+            "NetworkChangeMapService: ignored an answer of {0}, no player of the session.", from.playerId()));
         return;
     }
     auto& answered = _answers[static_cast<EStage>(stage)];
     if (!answered.insert(from).second) return;  // counted already
-    loom::Log::Info(loom::Format("Received a client response! _numberOfClientsResponded: {0}", answered.size()));
+    loom::Log::Info(
+        loom::Format("Received a client response! _numberOfClientsResponded: {0}", answered.size()));
 }
 
-void NetworkChangeMapService::Answer(EStage stage) { StartCoroutine(RespondToServer(stage), "RespondToServer"); }
+void NetworkChangeMapService::Answer(EStage stage) {
+    StartCoroutine(RespondToServer(stage), "RespondToServer");
+}
 
 loom::Routine NetworkChangeMapService::RespondToServer(EStage stage) {
     co_await loom::NextFrame();
@@ -148,13 +156,14 @@ loom::Routine NetworkChangeMapService::RespondToServer(EStage stage) {
 loom::Routine NetworkChangeMapService::WaitForAllClientsResponse(EStage stage, std::string message) {
     if (!HasStateAuthority()) co_return;
     auto players = runner()->activePlayers();
-    loom::Log::Info(loom::Format("Server waiting for clients to respond to '{0}'. Active players: {1}", message,
-                                 players.size()));
+    loom::Log::Info(loom::Format("Server waiting for clients to respond to '{0}'. Active players: {1}",
+                                 message, players.size()));
     while (true) {
         // A player who left is no longer waited for.
         players = runner()->activePlayers();
         const auto& answered = _answers[stage];
-        const bool all = std::all_of(players.begin(), players.end(), [&](PlayerRef p) { return answered.count(p); });
+        const bool all =
+            std::all_of(players.begin(), players.end(), [&](PlayerRef p) { return answered.count(p); });
         if (all) break;
         co_await loom::NextFrame();
     }
@@ -166,7 +175,8 @@ loom::Routine NetworkChangeMapService::WaitForAllClientsResponse(EStage stage, s
 
 loom::Routine NetworkChangeMapService::ChangeMap(MapId mapId) {
     auto loading = ChangeSceneManager::LoadSceneAssetsAsync(
-        kGameScene, ToString(mapId.PlanetID), false, [this] { rpcRespondToServer(static_cast<int32_t>(EStage::LoadedMap)); },
+        kGameScene, ToString(mapId.PlanetID), false,
+        [this] { rpcRespondToServer(static_cast<int32_t>(EStage::LoadedMap)); },
         ToString(mapId.SpecialEvents));
     (void)loading;
     co_await WaitForAllClientsResponse(EStage::LoadedMap, "Loaded Addressables.");
@@ -175,8 +185,9 @@ loom::Routine NetworkChangeMapService::ChangeMap(MapId mapId) {
 
 loom::Routine NetworkChangeMapService::ChangeMap(std::string scene) {
     // The scene form answers like the map form, so the wait can end.
-    auto loading = ChangeSceneManager::LoadSceneAssetsAsync(
-        scene, std::nullopt, false, [this] { rpcRespondToServer(static_cast<int32_t>(EStage::LoadedScene)); });
+    auto loading = ChangeSceneManager::LoadSceneAssetsAsync(scene, std::nullopt, false, [this] {
+        rpcRespondToServer(static_cast<int32_t>(EStage::LoadedScene));
+    });
     (void)loading;
     co_await WaitForAllClientsResponse(EStage::LoadedScene, "Loaded scene " + scene + ".");
     if (HasStateAuthority()) runner()->SetActiveScene(scene);
@@ -184,7 +195,8 @@ loom::Routine NetworkChangeMapService::ChangeMap(std::string scene) {
 
 loom::Routine NetworkChangeMapService::ClientUpdateRoomPlayer() {
     co_await loom::NextFrame();
-    if (ILocalPlayerAgent* agent = ILocalPlayerAgent::Instance()) agent->Local_UpdateRoomPlayerPlayerStateData();
+    if (ILocalPlayerAgent* agent = ILocalPlayerAgent::Instance())
+        agent->Local_UpdateRoomPlayerPlayerStateData();
     loom::Log::Info("Update RoomPlayer PlayerState complete!");
     co_await loom::NextFrame();
     co_await RespondToServer(EStage::UpdatedRoomPlayer);

@@ -18,12 +18,12 @@
 
 #include "core/hub/IMessageHub.h"
 #include "core/util/MapId.h"
+#include "core/wiring/RequiredLink.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Routine.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/PlayerRef.h"
 #include "platform/net/Rpc.h"
-#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor::Networking {
 

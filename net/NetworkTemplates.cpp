@@ -5,9 +5,9 @@
 #include "net/Session.h"
 #include "net/SessionCountdownService.h"
 #include "net/SessionMatchmakingService.h"
+#include "net/SessionPingService.h"
 #include "net/SessionTeamRoomService.h"
 #include "net/TeamManager.h"
-#include "net/SessionPingService.h"
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"

@@ -27,11 +27,17 @@ using namespace MessageHubEvents;
 using loom::net::RpcInfo;
 
 namespace {
-std::string PartOrEmpty(const std::string& part) { return part; }
+std::string PartOrEmpty(const std::string& part) {
+    return part;
+}
 
-std::string Value(const Text8& text) { return text.Value(); }
+std::string Value(const Text8& text) {
+    return text.Value();
+}
 
-UserRuntimeData* Runtime() { return UserRuntimeData::Instance.get(); }
+UserRuntimeData* Runtime() {
+    return UserRuntimeData::Instance.get();
+}
 }  // namespace
 
 RoomPlayer::RoomPlayer()
@@ -54,13 +60,14 @@ RoomPlayer::RoomPlayer()
                            netDisplayName = Text32(displayName);
                            netAddress = address;
                        }),
-      rpcSetLoadingPercentage(this, "RPC_SetLoadingPercentage", S::InputAuthority, T::StateAuthority,
-                              [this](int32_t percentage) {
-                                  loom::Log::Info(loom::Format(
-                                      "RoomPlayer.RPC_SetLoadingPercentage(): PlayerID: {0}. Percentage: {1}%",
-                                      inputAuthority().playerId(), percentage));
-                                  netLoadingPercentage = percentage;
-                              }),
+      rpcSetLoadingPercentage(
+          this, "RPC_SetLoadingPercentage", S::InputAuthority, T::StateAuthority,
+          [this](int32_t percentage) {
+              loom::Log::Info(
+                  loom::Format("RoomPlayer.RPC_SetLoadingPercentage(): PlayerID: {0}. Percentage: {1}%",
+                               inputAuthority().playerId(), percentage));
+              netLoadingPercentage = percentage;
+          }),
       rpcSetImageUrl(this, "RPC_SetImageUrl", S::InputAuthority, T::StateAuthority,
                      [this](const Text64& url) { netImageUrl = url; }),
       rpcSetReadyToExitGame(this, "RPC_SetReadyToExitGame", S::InputAuthority, T::StateAuthority,
@@ -70,8 +77,9 @@ RoomPlayer::RoomPlayer()
                             }),
       rpcServerUpdateClientGameEndResult(
           this, "RPC_ServerUpdateClientGameEndResult", S::StateAuthority, T::InputAuthority,
-          [](int32_t photon, int32_t gamma, int32_t exp, bool hasLevelUp, const NetworkLevelUpAtrributes& levelUp,
-             const NetworkValorStat& prev, const NetworkValorStat& current, const std::vector<NetworkItem>& items) {
+          [](int32_t photon, int32_t gamma, int32_t exp, bool hasLevelUp,
+             const NetworkLevelUpAtrributes& levelUp, const NetworkValorStat& prev,
+             const NetworkValorStat& current, const std::vector<NetworkItem>& items) {
               ReceiveGameEndResultFromServerEvent e;
               e.SablePhotonGain = photon;
               e.FirstTimeGammaGain = gamma;
@@ -85,8 +93,8 @@ RoomPlayer::RoomPlayer()
           }),
       // A player sends its own record, the state authority anyone's; the
       // runner drops a record another client sends for this player.
-      rpcSetPlayerStateNetworkData(this, "RPC_SetPlayerStateNetworkData", S::InputAuthority | S::StateAuthority,
-                                   T::StateAuthority,
+      rpcSetPlayerStateNetworkData(this, "RPC_SetPlayerStateNetworkData",
+                                   S::InputAuthority | S::StateAuthority, T::StateAuthority,
                                    [this](const PlayerStateNetworkData& data) {
                                        loom::Log::Info("RoomPlayer.RPC_SetPlayerStateNetworkData: " +
                                                        std::to_string(data.CatCharacterID));
@@ -99,7 +107,8 @@ RoomPlayer::RoomPlayer()
                                                    : std::nullopt;
                                 if (counted) {
                                     _serverFruits.clear();
-                                    for (const auto& [id, amount] : *counted) _serverFruits[id].quantity = amount;
+                                    for (const auto& [id, amount] : *counted)
+                                        _serverFruits[id].quantity = amount;
                                     _updatedFruitData = true;
                                     return;
                                 }
@@ -112,32 +121,32 @@ RoomPlayer::RoomPlayer()
                                 _updatedFruitData = true;
                             }),
       rpcSetNFTCatDisplayData(this, "RPC_SetNFTCatDisplayData", S::InputAuthority, T::StateAuthority,
-                              [this](int32_t token, const Str& contract, const Str& HH, const Str& HA, const Str& NE,
-                                     const Str& CLF, const Str& FA, const Str& E, const Str& M, const Str& W,
-                                     const Str& B, const Str& T_, const Str& IB) {
+                              [this](int32_t token, const Str& contract, const Str& HH, const Str& HA,
+                                     const Str& NE, const Str& CLF, const Str& FA, const Str& E, const Str& M,
+                                     const Str& W, const Str& B, const Str& T_, const Str& IB) {
                                   netTokenId = token;
                                   netContractAddress = Text64(contract);
                                   StoreCatTraits({HH, HA, NE, CLF, FA, E, M, W, B, T_, IB});
                               }),
-      rpcSetCharacterCatDisplayData(this, "RPC_SetCharacterCatDisplayData", S::InputAuthority, T::StateAuthority,
-                                    [this](int32_t id, const Str& HH, const Str& HA, const Str& NE, const Str& CLF,
-                                           const Str& FA, const Str& E, const Str& M, const Str& W, const Str& B,
-                                           const Str& T_, const Str& IB) {
-                                        netCatCharacterID = id;
-                                        StoreCatTraits({HH, HA, NE, CLF, FA, E, M, W, B, T_, IB});
-                                    }),
-      rpcCreateBeanTraitData(this, "RPC_CreateBeanTraitData", S::InputAuthority, T::StateAuthority,
-                             [this](const Str& B, const Str& H, const Str& IB, const Str& T_, const Str& F,
-                                    int32_t exp) {
-                                 BeanData data;
-                                 data.B = Text8(B);
-                                 data.H = Text8(H);
-                                 data.IB = Text8(IB);
-                                 data.T = Text8(T_);
-                                 data.F = Text8(F);
-                                 data.Level = SableBeanLevelFor(exp);
-                                 netBeanData = data;
-                             }),
+      rpcSetCharacterCatDisplayData(
+          this, "RPC_SetCharacterCatDisplayData", S::InputAuthority, T::StateAuthority,
+          [this](int32_t id, const Str& HH, const Str& HA, const Str& NE, const Str& CLF, const Str& FA,
+                 const Str& E, const Str& M, const Str& W, const Str& B, const Str& T_, const Str& IB) {
+              netCatCharacterID = id;
+              StoreCatTraits({HH, HA, NE, CLF, FA, E, M, W, B, T_, IB});
+          }),
+      rpcCreateBeanTraitData(
+          this, "RPC_CreateBeanTraitData", S::InputAuthority, T::StateAuthority,
+          [this](const Str& B, const Str& H, const Str& IB, const Str& T_, const Str& F, int32_t exp) {
+              BeanData data;
+              data.B = Text8(B);
+              data.H = Text8(H);
+              data.IB = Text8(IB);
+              data.T = Text8(T_);
+              data.F = Text8(F);
+              data.Level = SableBeanLevelFor(exp);
+              netBeanData = data;
+          }),
       rpcFetchedGameStartAPI(this, "RPC_FetchedGameStartAPI", S::StateAuthority, T::InputAuthority,
                              [this](bool hasSpentEnergy) {
                                  _fetchedGameStartAPI = true;
@@ -156,14 +165,15 @@ RoomPlayer::RoomPlayer()
     netLoadingPercentage.OnChanged([this](int32_t, int32_t now) {
         detail::Publish(UpdateRoomPlayerLoadingStateEvent{inputAuthority(), now});
     });
-    netPlayerStateNetworkData.OnChanged([this](const PlayerStateNetworkData& before, const PlayerStateNetworkData& now) {
-        MessageHubEvents::PlayerStateNetworkDataChangedEvent e;
-        e.PlayerStateNetworkData = std::make_shared<PlayerStateNetworkData>(now);
-        e.OldPlayerStateNetworkData = std::make_shared<PlayerStateNetworkData>(before);
-        e.TargetPlayer = inputAuthority();
-        Local_OnPlayerStateNetworkDataChanged.Raise(e);
-        detail::Publish(std::move(e));
-    });
+    netPlayerStateNetworkData.OnChanged(
+        [this](const PlayerStateNetworkData& before, const PlayerStateNetworkData& now) {
+            MessageHubEvents::PlayerStateNetworkDataChangedEvent e;
+            e.PlayerStateNetworkData = std::make_shared<PlayerStateNetworkData>(now);
+            e.OldPlayerStateNetworkData = std::make_shared<PlayerStateNetworkData>(before);
+            e.TargetPlayer = inputAuthority();
+            Local_OnPlayerStateNetworkDataChanged.Raise(e);
+            detail::Publish(std::move(e));
+        });
     netImageUrl.OnChanged([this](const Text64&, const Text64& now) { OnImageUrlChanged(now.Value()); });
     netCatCharacterID.OnChanged([this](int32_t, int32_t now) { OnCatCharacterIDChanged(now); });
     netCatTraitData.OnChanged([this](const CatTraitData&, const CatTraitData&) {
@@ -274,8 +284,8 @@ void RoomPlayer::SetPlayerNetworkDisplayData() {
         Quillmoor::PlayerMirelDisplayData d;
         if (nft->details) d = PlayerUtilities::AttributesToPlayerMirelDisplayData(*nft->details);
         int32_t token = nft->details && nft->details->metadata ? nft->details->metadata->tokenId : 0;
-        rpcSetNFTCatDisplayData(token, nft->contract_address.value_or(""), d.HH, d.HA, d.NE, d.CLF, d.FA, d.E, d.M,
-                                d.W, d.B, d.T, d.IB);
+        rpcSetNFTCatDisplayData(token, nft->contract_address.value_or(""), d.HH, d.HA, d.NE, d.CLF, d.FA, d.E,
+                                d.M, d.W, d.B, d.T, d.IB);
     }
     // The companion beside the cat: the equipped companion's traits and experience.
     if (const APINFT* bean = profile.HasBeanNFT() ? runtime->EquippedSableBeanNFT() : nullptr) {
@@ -294,9 +304,9 @@ void RoomPlayer::SetPlayerNetworkDisplayData(const Quillmoor::PlayerMirelDisplay
     if (UserRuntimeData* runtime = Runtime()) {
         if (const CatCharacterSO* cat = runtime->playerProfile.CurrentCatCharacterSO()) id = cat->ID();
     }
-    rpcSetCharacterCatDisplayData(id, PartOrEmpty(d.HH), PartOrEmpty(d.HA), PartOrEmpty(d.NE), PartOrEmpty(d.CLF),
-                                  PartOrEmpty(d.FA), PartOrEmpty(d.E), PartOrEmpty(d.M), PartOrEmpty(d.W),
-                                  PartOrEmpty(d.B), PartOrEmpty(d.T), PartOrEmpty(d.IB));
+    rpcSetCharacterCatDisplayData(id, PartOrEmpty(d.HH), PartOrEmpty(d.HA), PartOrEmpty(d.NE),
+                                  PartOrEmpty(d.CLF), PartOrEmpty(d.FA), PartOrEmpty(d.E), PartOrEmpty(d.M),
+                                  PartOrEmpty(d.W), PartOrEmpty(d.B), PartOrEmpty(d.T), PartOrEmpty(d.IB));
 }
 
 void RoomPlayer::ClientUpdateFruitsToServer(const std::vector<FruitStack>& fruits) {
@@ -349,7 +359,8 @@ loom::Routine RoomPlayer::CheckPing() {
         if (netPing.Get() >= 500) {
             detail::Publish(DisconnectMainGameSessionEvent{});
             UIToggleMediator::ToggleOff(EUIToggle::MapSelection);
-            detail::ShowPopup(detail::PopupText("DisconnectedTitle"), detail::PopupText("PlayerHighPingContext"));
+            detail::ShowPopup(detail::PopupText("DisconnectedTitle"),
+                              detail::PopupText("PlayerHighPingContext"));
         } else if (_pingCheckCount >= 3) {
             detail::Publish(ShowTeamPanelEvent{});
         }
@@ -361,7 +372,8 @@ loom::Routine RoomPlayer::CheckPing() {
 void RoomPlayer::OnImageUrlChanged(const std::string& url) {
     if (url.empty()) return;
     if (!IsTrustedIconUrl(url)) {
-        loom::Log::Warning("RoomPlayer: the icon address of player " + std::to_string(inputAuthority().playerId()) +
+        loom::Log::Warning("RoomPlayer: the icon address of player " +
+                           std::to_string(inputAuthority().playerId()) +
                            " is not on a trusted host; no icon is fetched.");
         return;
     }

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,24 +134,31 @@ public:
     // Round data.
     bool FetchedGameStartAPI() const { return _fetchedGameStartAPI; }
     bool UpdatedFruitData() const { return _updatedFruitData; }
-    const std::map<std::string, ResourceInventoryItemQuantity>& Server_Fruits() const { return _serverFruits; }
+    const std::map<std::string, ResourceInventoryItemQuantity>& Server_Fruits() const {
+        return _serverFruits;
+    }
     // The state authority's own count of a player's fruit in this round,
     // when it keeps one (the item layer installs it): the stored fruits are
     // then that count, whatever the player's peer reports.
-    static inline std::function<std::optional<std::map<std::string, int32_t>>(loom::net::NetworkRunner&, PlayerRef)>
+    static inline std::function<std::optional<std::map<std::string, int32_t>>(loom::net::NetworkRunner&,
+                                                                              PlayerRef)>
         serverFruitCount;
 
     // Calls of the other subsystems.
     void RPC_SetLoadingPercentage(int32_t percentage) { rpcSetLoadingPercentage(percentage); }
     void RPC_SetReadyToExitGame() { rpcSetReadyToExitGame(); }
-    void RPC_SetPlayerStateNetworkData(const PlayerStateNetworkData& data) { rpcSetPlayerStateNetworkData(data); }
-    void RPC_ServerUpdateClientGameEndResult(int32_t sablePhotonGain, int32_t firsTimeGammaGain, int32_t characterExp,
-                                             bool hasLevelUp, const NetworkLevelUpAtrributes& levelUpAtrributes,
+    void RPC_SetPlayerStateNetworkData(const PlayerStateNetworkData& data) {
+        rpcSetPlayerStateNetworkData(data);
+    }
+    void RPC_ServerUpdateClientGameEndResult(int32_t sablePhotonGain, int32_t firsTimeGammaGain,
+                                             int32_t characterExp, bool hasLevelUp,
+                                             const NetworkLevelUpAtrributes& levelUpAtrributes,
                                              const NetworkValorStat& prevValorStat,
                                              const NetworkValorStat& currentValorStat,
                                              const std::vector<NetworkItem>& networkRewardItems) {
         rpcServerUpdateClientGameEndResult(sablePhotonGain, firsTimeGammaGain, characterExp, hasLevelUp,
-                                           levelUpAtrributes, prevValorStat, currentValorStat, networkRewardItems);
+                                           levelUpAtrributes, prevValorStat, currentValorStat,
+                                           networkRewardItems);
     }
     void SetPlayerStateNetworkData(APIInventorySchemaV2::PlayerState& playerState,
                                    const APIInventorySchemaV2::InvCharacter* currentCatCharacter);
@@ -176,7 +183,8 @@ public:
 
     loom::Signal<PlayerRef, int32_t> OnPingChangedCallback;
     loom::Signal<Quillmoor::PlayerMirelDisplayData, std::function<void()>> OnCatTraitChangedCallback;
-    loom::Signal<const MessageHubEvents::PlayerStateNetworkDataChangedEvent&> Local_OnPlayerStateNetworkDataChanged;
+    loom::Signal<const MessageHubEvents::PlayerStateNetworkDataChangedEvent&>
+        Local_OnPlayerStateNetworkDataChanged;
 
     int32_t PingCheckCount() const { return _pingCheckCount; }
     bool HasRoutine() const { return static_cast<bool>(_routine); }
@@ -222,13 +230,15 @@ private:
     loom::net::Rpc<int32_t> rpcSetLoadingPercentage;
     loom::net::Rpc<Text64> rpcSetImageUrl;
     loom::net::Rpc<> rpcSetReadyToExitGame;
-    loom::net::Rpc<int32_t, int32_t, int32_t, bool, NetworkLevelUpAtrributes, NetworkValorStat, NetworkValorStat,
-                   std::vector<NetworkItem>>
+    loom::net::Rpc<int32_t, int32_t, int32_t, bool, NetworkLevelUpAtrributes, NetworkValorStat,
+                   NetworkValorStat, std::vector<NetworkItem>>
         rpcServerUpdateClientGameEndResult;
     loom::net::Rpc<PlayerStateNetworkData> rpcSetPlayerStateNetworkData;
     loom::net::Rpc<std::vector<NetworkItem>> rpcClientUpdateFruits;
-    loom::net::Rpc<int32_t, Str, Str, Str, Str, Str, Str, Str, Str, Str, Str, Str, Str> rpcSetNFTCatDisplayData;
-    loom::net::Rpc<int32_t, Str, Str, Str, Str, Str, Str, Str, Str, Str, Str, Str> rpcSetCharacterCatDisplayData;
+    loom::net::Rpc<int32_t, Str, Str, Str, Str, Str, Str, Str, Str, Str, Str, Str, Str>
+        rpcSetNFTCatDisplayData;
+    loom::net::Rpc<int32_t, Str, Str, Str, Str, Str, Str, Str, Str, Str, Str, Str>
+        rpcSetCharacterCatDisplayData;
     loom::net::Rpc<Str, Str, Str, Str, Str, int32_t> rpcCreateBeanTraitData;
     loom::net::Rpc<bool> rpcFetchedGameStartAPI;
 

@@ -22,10 +22,12 @@ SessionCountdownService::SessionCountdownService()
                         [this](const loom::net::RpcInfo& info) {
                             if (!IsFromHostOrAuthority(info, "RPC_StartCountDown")) return;
                             if (HasStateAuthority()) {
-                                netTimer = loom::net::TickTimer::CreateFromSeconds(*runner(), kCountdownSeconds);
+                                netTimer =
+                                    loom::net::TickTimer::CreateFromSeconds(*runner(), kCountdownSeconds);
                                 netTimerSecondsLeft = static_cast<int32_t>(kCountdownSeconds);
                                 netTimerStarted = true;
-                                if (Session* session = Session::Instance()) session->RPC_SetSessionPropsIsInGameValue(true);
+                                if (Session* session = Session::Instance())
+                                    session->RPC_SetSessionPropsIsInGameValue(true);
                             }
                             if (runner()->isPlayer()) detail::Publish(StartCountDownEvent{});
                         }),
@@ -42,7 +44,8 @@ SessionCountdownService::SessionCountdownService()
                            detail::Publish(CheckAllPlayersReadyEvent{});
                        }) {
     netTimerSecondsLeft.OnChanged([this](int32_t, int32_t now) {
-        if (runner() && runner()->isPlayer()) detail::Publish(StartCountDownTimerSecondsLeftChangedEvent{now});
+        if (runner() && runner()->isPlayer())
+            detail::Publish(StartCountDownTimerSecondsLeftChangedEvent{now});
     });
 }
 
@@ -50,8 +53,9 @@ bool SessionCountdownService::IsFromHostOrAuthority(const loom::net::RpcInfo& in
     if (info.source.IsNone()) return true;  // a dedicated server
     if (HasStateAuthority() && info.source == runner()->localPlayer()) return true;
     if (Session::HasInstance() && info.source == Session::Instance()->RoomHost()) return true;
-    loom::Log::Warning(loom::Format("SessionCountdownService.{0}: refused the call of player {1}, who is not the room host.",
-                                    call, info.source.playerId()));
+    loom::Log::Warning(
+        loom::Format("SessionCountdownService.{0}: refused the call of player {1}, who is not the room host.",
+                     call, info.source.playerId()));
     return false;
 }
 
@@ -84,8 +88,9 @@ loom::Task<void> SessionCountdownService::Network_EnterGameSceneAsync() {
     loom::net::NetworkRunner* r = runner();
     StartGameUtilities::TryToEnablePhysicsSimulation2D(r);
     SessionProps props(r->sessionInfo().properties);
-    loom::Log::Info(loom::Format("Session.RPC_EnterGameScene(): Updated SessionProps! SessionProps.InGame: {0}",
-                                 props.InGame ? "True" : "False"));
+    loom::Log::Info(
+        loom::Format("Session.RPC_EnterGameScene(): Updated SessionProps! SessionProps.InGame: {0}",
+                     props.InGame ? "True" : "False"));
     if (HasStateAuthority()) {
         auto starting = MultiplayerStartGameSequence::Server_CallGameStartAPIAsync();
         const bool started = co_await starting;

@@ -14,9 +14,9 @@
 namespace Quillmoor::Networking {
 
 using namespace MessageHubEvents;
-using Quillmoor::EPlanetID;
 using Common::Models::MapId;
 using Maps::Models::GameContext;
+using Quillmoor::EPlanetID;
 
 namespace {
 loom::DeviceLocal<loom::Signal<EMatchmakingState>> stateChanged;
@@ -35,7 +35,9 @@ SessionMatchmakingService* SessionMatchmakingService::Instance() {
     return s && s->gameObject() ? s : nullptr;
 }
 
-loom::Signal<EMatchmakingState>& SessionMatchmakingService::Local_OnStateChangedEvent() { return stateChanged.Get(); }
+loom::Signal<EMatchmakingState>& SessionMatchmakingService::Local_OnStateChangedEvent() {
+    return stateChanged.Get();
+}
 
 void SessionMatchmakingService::Spawned() {
     ClientsFirstStartService::Spawned();
@@ -73,19 +75,22 @@ void SessionMatchmakingService::FixedUpdateNetwork() {
             auto updated = std::make_shared<SessionProps>(*props);
             updated->InGame = true;
             GameContext::SetSessionProps(updated);
-            loom::Log::Info(loom::Format("SessionMatchmakingService: sessionProps.InGame = true (forward tick: {0})",
-                                         r->isForward() ? "True" : "False"));
+            loom::Log::Info(
+                loom::Format("SessionMatchmakingService: sessionProps.InGame = true (forward tick: {0})",
+                             r->isForward() ? "True" : "False"));
             if (HasStateAuthority()) r->UpdateSessionProperties(updated->Properties());
         }
     }
     if (!r || !object() || !object()->IsValid()) {
-        loom::Log::Error(loom::Format(
-            "SessionMatchmakingService: the networked object is missing or invalid; step skipped (runner missing: {0}, "
-            "object missing: {1})",
-            r ? "False" : "True", object() ? "False" : "True"));
+        loom::Log::Error(
+            loom::Format("SessionMatchmakingService: the networked object is missing or invalid; step "
+                         "skipped (runner missing: {0}, "
+                         "object missing: {1})",
+                         r ? "False" : "True", object() ? "False" : "True"));
         return;
     }
-    if (r->tick() >= std::max(netCountdownEndTick.Get(), 0) && netState.Get() == EMatchmakingState::Countdown) {
+    if (r->tick() >= std::max(netCountdownEndTick.Get(), 0) &&
+        netState.Get() == EMatchmakingState::Countdown) {
         netState = EMatchmakingState::WarmingUpServer;
         if (HasStateAuthority()) Server_WarmUpServerAndStartGameAsync();
     }
@@ -96,12 +101,14 @@ int SessionMatchmakingService::GetSecondsSinceRoomCreated() {
     // No room service (not matchmaking, or the room is gone): no time passed.
     if (!s || !s->runner() || !s->runner()->IsValid() || !s->object() || !s->object()->IsValid()) return 0;
     loom::net::NetworkRunner* r = s->runner();
-    return static_cast<int>(std::ceil(r->deltaTime() * static_cast<float>(r->tick() - s->netCreatedRoomTick.Get())));
+    return static_cast<int>(
+        std::ceil(r->deltaTime() * static_cast<float>(r->tick() - s->netCreatedRoomTick.Get())));
 }
 
 std::string SessionMatchmakingService::GetGameCountdownSecondsLeft() {
     SessionMatchmakingService* s = Instance();
-    if (!s || !s->runner() || !s->runner()->IsValid() || !s->object() || !s->object()->IsValid()) return "00:00";
+    if (!s || !s->runner() || !s->runner()->IsValid() || !s->object() || !s->object()->IsValid())
+        return "00:00";
     loom::net::NetworkRunner* r = s->runner();
     const float left = r->deltaTime() * static_cast<float>(s->netCountdownEndTick.Get() - r->tick());
     const int whole = static_cast<int>(std::floor(left));
@@ -109,9 +116,11 @@ std::string SessionMatchmakingService::GetGameCountdownSecondsLeft() {
     return loom::Format("{0}.{1:00}", whole, hundredths);
 }
 
-bool SessionMatchmakingService::Local_TryFindOpenRoom(const std::string& targetRoomName, loom::net::SessionInfo& entry) {
+bool SessionMatchmakingService::Local_TryFindOpenRoom(const std::string& targetRoomName,
+                                                      loom::net::SessionInfo& entry) {
     const auto& list = GameHandler::SessionList();
-    loom::Log::Info(loom::Format("SessionMatchmakingService.TryFindOpenRoom: sessionList.Count: {0}", list.size()));
+    loom::Log::Info(
+        loom::Format("SessionMatchmakingService.TryFindOpenRoom: sessionList.Count: {0}", list.size()));
     const auto& dev = GameHandler::DEV_DevSettings();
     for (const auto& candidate : list) {
         SessionProps props(candidate.properties);
@@ -119,7 +128,8 @@ bool SessionMatchmakingService::Local_TryFindOpenRoom(const std::string& targetR
         const std::string name = props.RoomName.value_or("");
         if (dev.UseCustomDevRoomName && name != dev.CustomDevRoomName) continue;
         if (!targetRoomName.empty() && name != targetRoomName) continue;
-        loom::Log::Info(loom::Format("SessionMatchmakingService.TryFindOpenRoom: Found! {0}", candidate.name));
+        loom::Log::Info(
+            loom::Format("SessionMatchmakingService.TryFindOpenRoom: Found! {0}", candidate.name));
         entry = candidate;
         return true;
     }
@@ -127,9 +137,11 @@ bool SessionMatchmakingService::Local_TryFindOpenRoom(const std::string& targetR
     return false;
 }
 
-loom::Task<std::pair<bool, Models::CreateGameParameters>> SessionMatchmakingService::Local_TryCreateNewRoomAsync() {
+loom::Task<std::pair<bool, Models::CreateGameParameters>>
+SessionMatchmakingService::Local_TryCreateNewRoomAsync() {
     const auto& dev = GameHandler::DEV_DevSettings();
-    std::string roomName = dev.UseCustomDevRoomName ? dev.CustomDevRoomName : MatchmakingUtilities::GenerateRandomRoomCode();
+    std::string roomName =
+        dev.UseCustomDevRoomName ? dev.CustomDevRoomName : MatchmakingUtilities::GenerateRandomRoomCode();
     MapId map = dev.UseCustomMapId ? dev.CustomMapId : MapId(EPlanetID::Planet1, 2);
     Models::CreateGameParameters parameters(map, MatchmakingUtilities::GetRandomQuestId());
     parameters.WithRoomName(roomName).WithGameMode(loom::net::GameMode::Host).WithIsQuickMatch(true);
@@ -146,7 +158,8 @@ loom::Task<std::pair<bool, Models::CreateGameParameters>> SessionMatchmakingServ
 
 loom::Task<bool> SessionMatchmakingService::Local_TryStartQuickMatchAsync(std::string targetRoomName) {
     if (!targetRoomName.empty())
-        loom::Log::Info("SessionMatchmakingService.Local_TryStartQuickMatchAsync: targetRoomName: " + targetRoomName);
+        loom::Log::Info("SessionMatchmakingService.Local_TryStartQuickMatchAsync: targetRoomName: " +
+                        targetRoomName);
     Raise(EMatchmakingState::SearchingForOpenRoom);
     const int32_t updates = GameHandler::SessionListUpdateCount();
     auto lobby = GameHandler::TryConnectLobbyAsync();
@@ -163,7 +176,8 @@ loom::Task<bool> SessionMatchmakingService::Local_TryStartQuickMatchAsync(std::s
     const bool found = Local_TryFindOpenRoom(targetRoomName, entry);
     if (!found && !targetRoomName.empty()) {
         Raise(EMatchmakingState::Idle);
-        detail::ShowPopup(detail::PopupText("NoOpenRoomFailedTitle"), detail::PopupText("NoOpenRoomFailedContent"));
+        detail::ShowPopup(detail::PopupText("NoOpenRoomFailedTitle"),
+                          detail::PopupText("NoOpenRoomFailedContent"));
         co_return false;
     }
     bool joined = false, created = false;
@@ -192,7 +206,8 @@ loom::Task<bool> SessionMatchmakingService::Local_TryStartQuickMatchAsync(std::s
     if (!co_await present) {
         // A room without its service can never start: leave it rather than
         // keep the player in a room that goes nowhere.
-        loom::Log::Error("SessionMatchmakingService: the room's service did not appear in 10 s; leaving the room.");
+        loom::Log::Error(
+            "SessionMatchmakingService: the room's service did not appear in 10 s; leaving the room.");
         auto leave = MatchmakingUtilities::Local_LeaveRoomAsync();
         co_await leave;
         Raise(EMatchmakingState::Idle);

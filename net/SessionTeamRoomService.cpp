@@ -12,9 +12,9 @@
 
 namespace Quillmoor::Networking {
 
-using Quillmoor::EPlanetID;
 using Common::Models::MapId;
 using Maps::Models::GameContext;
+using Quillmoor::EPlanetID;
 
 namespace {
 loom::DeviceLocal<loom::Signal<ETeamRoomState>> stateChanged;
@@ -30,8 +30,12 @@ SessionTeamRoomService* SessionTeamRoomService::Instance() {
     return s && s->gameObject() ? s : nullptr;
 }
 
-loom::Signal<ETeamRoomState>& SessionTeamRoomService::Local_OnStateChangedEvent() { return stateChanged.Get(); }
-loom::Signal<>& SessionTeamRoomService::Local_ForceLeaveRoomEvent() { return forceLeave.Get(); }
+loom::Signal<ETeamRoomState>& SessionTeamRoomService::Local_OnStateChangedEvent() {
+    return stateChanged.Get();
+}
+loom::Signal<>& SessionTeamRoomService::Local_ForceLeaveRoomEvent() {
+    return forceLeave.Get();
+}
 
 void SessionTeamRoomService::Spawned() {
     ClientsFirstStartService::Spawned();
@@ -60,7 +64,8 @@ void SessionTeamRoomService::Server_TryStartCountdown() {
     if (netState.Get() != ETeamRoomState::Idle || !runner()) return;
     netState = ETeamRoomState::Countdown;
     netCountdownEndTick =
-        runner()->tick() + static_cast<int32_t>(std::ceil(_gameCountdownDuration * static_cast<float>(runner()->tickRate())));
+        runner()->tick() +
+        static_cast<int32_t>(std::ceil(_gameCountdownDuration * static_cast<float>(runner()->tickRate())));
     if (auto props = GameContext::SessionProps()) {
         auto updated = std::make_shared<SessionProps>(*props);
         updated->InGame = true;
@@ -85,7 +90,8 @@ loom::Task<bool> SessionTeamRoomService::Local_TryCreateNewRoomAsync() {
     MapId map = dev.UseCustomMapId ? dev.CustomMapId : MapId(EPlanetID::Planet1, 2);
     Models::CreateGameParameters parameters(map, MatchmakingUtilities::GetRandomQuestId());
     // Listed under the code's digest: the list is public, the code is the key.
-    parameters.WithRoomName(MatchmakingUtilities::ListedTeamRoomName(code)).WithGameMode(loom::net::GameMode::Host);
+    parameters.WithRoomName(MatchmakingUtilities::ListedTeamRoomName(code))
+        .WithGameMode(loom::net::GameMode::Host);
     auto create = GameHandler::TryCreateGameAsync(parameters);
     if (!co_await create) co_return false;
     SessionTeamRoomService* s = Instance();
@@ -97,7 +103,8 @@ loom::Task<bool> SessionTeamRoomService::Local_TryCreateNewRoomAsync() {
     co_return true;
 }
 
-loom::Task<SessionTeamRoomService::AsyncResult> SessionTeamRoomService::Local_TryJoinRoomAsync(std::string roomCode) {
+loom::Task<SessionTeamRoomService::AsyncResult> SessionTeamRoomService::Local_TryJoinRoomAsync(
+    std::string roomCode) {
     if (roomCode.empty()) co_return AsyncResult::Error("Room code cannot be empty");
     if (roomCode.size() != static_cast<size_t>(MatchmakingUtilities::ROOM_CODE_LENGTH))
         co_return AsyncResult::Error(

@@ -27,7 +27,8 @@ using MyAddressables::AddressablesManager;
 using MyAddressables::FairyGUIAddressablesManager;
 using Settings::NetworkSettings;
 
-SocialHubConnectionManager::SocialHubConnectionManager(GameHandler* gameHandler, std::string customSessionName)
+SocialHubConnectionManager::SocialHubConnectionManager(GameHandler* gameHandler,
+                                                       std::string customSessionName)
     : gameHandler_(gameHandler), customSessionName_(std::move(customSessionName)) {}
 
 std::string SocialHubConnectionManager::SessionName(int32_t channel) const {
@@ -38,14 +39,15 @@ void SocialHubConnectionManager::OnPlayerJoined(loom::net::PlayerRef player) {
     loom::Log::Info(loom::Format("OnPlayerJoined: {0}", player.playerId()));
 }
 
-loom::Task<void> SocialHubConnectionManager::StartSocialHubSession(int32_t channel,
-                                                                   std::function<void(bool)> onStartGameResult) {
+loom::Task<void> SocialHubConnectionManager::StartSocialHubSession(
+    int32_t channel, std::function<void(bool)> onStartGameResult) {
     loom::Log::Info("Starting Social Hub Session...");
     loom::net::NetworkRunner* runner = gameHandler_->CreateRunner(this);
     runner_ = runner;
     loom::Handle<loom::net::NetworkRunner> handle(runner);
     if (!hubPool_) hubPool_ = runner->gameObject()->AddComponent<Common::NetworkObjectPoolRoot>();
-    if (!hubSceneManager_) hubSceneManager_ = runner->gameObject()->AddComponent<CustomNetworkSceneManagerDefault>();
+    if (!hubSceneManager_)
+        hubSceneManager_ = runner->gameObject()->AddComponent<CustomNetworkSceneManagerDefault>();
     runner->SetProvideInput(true);
     const std::string sessionName = SessionName(channel);
 
@@ -56,7 +58,8 @@ loom::Task<void> SocialHubConnectionManager::StartSocialHubSession(int32_t chann
         auto download = AddressablesManager::TryDownloadBundle("HomeSceneEssential", false, true, {});
         downloaded = co_await download;
     } catch (const std::exception& e) {
-        loom::Log::Error(std::string("SocialHubConnectionManager: the essential content did not download: ") + e.what());
+        loom::Log::Error(std::string("SocialHubConnectionManager: the essential content did not download: ") +
+                         e.what());
     }
     if (!downloaded) {
         loom::Log::Warning("Unable to Download Bundle And Quit");
@@ -128,20 +131,25 @@ void SocialHubConnectionManager::OnShutDown(ShutdownReason reason) {
         case ShutdownReason::Error:
         case ShutdownReason::DisconnectedByServerLogic:
         case ShutdownReason::CloudTimeout:
-        case ShutdownReason::ConnectionTimeout: HandleDisconnection(reason); break;
+        case ShutdownReason::ConnectionTimeout:
+            HandleDisconnection(reason);
+            break;
         case ShutdownReason::GameIsFull: {
             if (isSwitching_ && connectTryCount_ == 0) {
                 isSwitching_ = false;
-                detail::Publish(MessageHubEvents::FailedToSwitchSocialHubChannelEvent{NetworkSettings::CurrentChannel});
+                detail::Publish(
+                    MessageHubEvents::FailedToSwitchSocialHubChannelEvent{NetworkSettings::CurrentChannel});
             }
             ++connectTryCount_;
             if (connectTryCount_ >= 10) {
                 onShutdownEnd_ = [] { detail::Publish(ConnectHomeSpaceEvent{{}}); };
                 break;
             }
-            loom::Log::Info(loom::Format("Failed to join social hub session: SocialHub_{0}, will try next channel.",
-                                         NetworkSettings::CurrentChannel.Get()));
-            NetworkSettings::CurrentChannel = (NetworkSettings::CurrentChannel + 1) % Settings::Const::SOCIAL_HUB_CHANNEL_COUNT;
+            loom::Log::Info(
+                loom::Format("Failed to join social hub session: SocialHub_{0}, will try next channel.",
+                             NetworkSettings::CurrentChannel.Get()));
+            NetworkSettings::CurrentChannel =
+                (NetworkSettings::CurrentChannel + 1) % Settings::Const::SOCIAL_HUB_CHANNEL_COUNT;
             onShutdownEnd_ = [this] {
                 StartSocialHubSession(NetworkSettings::CurrentChannel);
                 loom::Log::Info(loom::Format("Trying to join social hub session: SocialHub_{0}.",
@@ -149,15 +157,17 @@ void SocialHubConnectionManager::OnShutDown(ShutdownReason reason) {
             };
             break;
         }
-        default: break;
+        default:
+            break;
     }
     runner_.Reset();
     detail::ReleaseRunner(gameHandler_, hubPool_, EGameSessionType::SocialHub);
 }
 
 void SocialHubConnectionManager::HandleDisconnection(ShutdownReason) {
-    detail::ShowPopup(Localization::LocalizationData::GetLocaleString("TranslationTable", "WifiRecommendedTitle"),
-                      Localization::LocalizationData::GetLocaleString("TranslationTable", "SessionDisconnectContent"));
+    detail::ShowPopup(
+        Localization::LocalizationData::GetLocaleString("TranslationTable", "WifiRecommendedTitle"),
+        Localization::LocalizationData::GetLocaleString("TranslationTable", "SessionDisconnectContent"));
     auto* engine = loom::Engine::CurrentOrNull();
     auto* active = engine ? engine->scenes().GetActiveScene() : nullptr;
     const std::string scene = active ? active->name() : std::string();
@@ -171,7 +181,9 @@ void SocialHubConnectionManager::HandleDisconnection(ShutdownReason) {
 }
 
 void SocialHubConnectionManager::StartRetry() {
-    if (gameHandler_) gameHandler_->StartCoroutine(RetryConnectSocialHub(CONNECT_SOCIAL_HUB_RETRY_COUNT), "RetryConnectSocialHub");
+    if (gameHandler_)
+        gameHandler_->StartCoroutine(RetryConnectSocialHub(CONNECT_SOCIAL_HUB_RETRY_COUNT),
+                                     "RetryConnectSocialHub");
 }
 
 loom::Routine SocialHubConnectionManager::RetryConnectSocialHub(int32_t retryCount) {
@@ -179,8 +191,9 @@ loom::Routine SocialHubConnectionManager::RetryConnectSocialHub(int32_t retryCou
     co_await second;
     auto arrived = std::make_shared<bool>(false);
     auto succeeded = std::make_shared<bool>(false);
-    loom::Log::Info(loom::Format("GameHandler.RetryConnectSocialHub: Cannot connect to social hub. Retry Again ({0} remains)",
-                                 retryCount));
+    loom::Log::Info(loom::Format(
+        "GameHandler.RetryConnectSocialHub: Cannot connect to social hub. Retry Again ({0} remains)",
+        retryCount));
     for (int32_t i = 0; i < retryCount; ++i) {
         StartSocialHubSession(NetworkSettings::CurrentChannel, [arrived, succeeded](bool ok) {
             *arrived = true;
@@ -197,8 +210,9 @@ loom::Routine SocialHubConnectionManager::RetryConnectSocialHub(int32_t retryCou
     isReconnecting_ = false;
     if (*succeeded) co_return;
     auto popup = std::make_shared<GenericPopupData>();
-    popup->SetupPopupWithYesNo(detail::PopupText("ConnectionFailed"), detail::PopupText("ConnectionFailedContext"),
-                               [this] { StartRetry(); }, [] { detail::Publish(ConnectHomeSpaceEvent{{}}); });
+    popup->SetupPopupWithYesNo(
+        detail::PopupText("ConnectionFailed"), detail::PopupText("ConnectionFailedContext"),
+        [this] { StartRetry(); }, [] { detail::Publish(ConnectHomeSpaceEvent{{}}); });
     GenericPopUpHelper::ShowPopup(popup);
 }
 

@@ -2,8 +2,8 @@
 
 #include "backend/facade/APIGame.h"
 #include "backend/player/UserRuntimeData.h"
-#include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/hub/events/ChangeMapEvents.h"
+#include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/localization/LocalizationData.h"
 #include "core/net/Session.h"
 #include "core/ui/EViewLogicID.h"
@@ -95,13 +95,16 @@ loom::Task<void> StartGameUtilities::SaveAndLeaveHome() {
     co_await removing;
 }
 
-ViewInfo StartGameUtilities::GetDefaultLoadingViewData() { return detail::LoadingViewInfo("GameScene", "GameScene"); }
+ViewInfo StartGameUtilities::GetDefaultLoadingViewData() {
+    return detail::LoadingViewInfo("GameScene", "GameScene");
+}
 
 ViewInfo StartGameUtilities::GetSingleplayerLoadingViewData() {
     if (!GameContext::IsTutorialMap()) return GetDefaultLoadingViewData();
     ViewInfo info;
     info["SceneName"] = std::string("GameScene");
-    info["LoadingMessage"] = Localization::LocalizationData::GetLocaleString("LoadingLocalization", "Tutorial_FirstLoading");
+    info["LoadingMessage"] =
+        Localization::LocalizationData::GetLocaleString("LoadingLocalization", "Tutorial_FirstLoading");
     info["LoadingScene"] = std::string("SableBean");
     return info;
 }
@@ -114,7 +117,8 @@ void StartGameUtilities::TryToEnablePhysicsSimulation2D(loom::net::NetworkRunner
     if (auto* physics = runner->gameObject()->GetComponent<loom::net::RunnerSimulatePhysics2D>()) {
         physics->SetEnabled(true);
     } else {
-        loom::Log::Error("StartGameUtilities.TryToEnablePhysicsSimulation2D: the runner has no 2D physics simulation");
+        loom::Log::Error(
+            "StartGameUtilities.TryToEnablePhysicsSimulation2D: the runner has no 2D physics simulation");
     }
 }
 

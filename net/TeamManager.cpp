@@ -63,13 +63,17 @@ void TeamRoomUI::RemoveSlotChild(int slotIndex) {
 
 loom::GameObject* TeamRoomUI::GetSlotByIndex(int index) const {
     if (index >= 1 && index <= 4) return _playerSlots[static_cast<size_t>(index - 1)].Get();
-    loom::Log::Warning(
-        loom::Format("Cannot find a player slot with index = {0}, returning _player1Slot as fallback...", index));
+    loom::Log::Warning(loom::Format(
+        "Cannot find a player slot with index = {0}, returning _player1Slot as fallback...", index));
     return _playerSlots[0].Get();
 }
 
-void TeamRoomUI::EnableCamera(bool enabled) { Show(_teamRoomCamera, enabled); }
-void TeamRoomUI::EnableSpawnGroup(bool enabled) { Show(_spawnGroup, enabled); }
+void TeamRoomUI::EnableCamera(bool enabled) {
+    Show(_teamRoomCamera, enabled);
+}
+void TeamRoomUI::EnableSpawnGroup(bool enabled) {
+    Show(_spawnGroup, enabled);
+}
 
 void TeamRoomUI::Reset() {
     EnableCamera(false);
@@ -81,15 +85,16 @@ void TeamRoomUI::Reset() {
 
 void TeamPlayer::Spawned() {
     if (IMessageHub* hub = Hub()) {
-        _tokenList.push_back(hub->Subscribe<UpdateRoomPlayerReadyStateEvent>([this](UpdateRoomPlayerReadyStateEvent& e) {
-            if (e.PlayerRef != inputAuthority()) return;
-            try {
-                SetLeadIcon(IsRoomHost(e.PlayerRef));
-                UpdateReadyStatus(e.IsReady);
-            } catch (const std::exception& ex) {
-                loom::Log::Error(ex.what());
-            }
-        }));
+        _tokenList.push_back(
+            hub->Subscribe<UpdateRoomPlayerReadyStateEvent>([this](UpdateRoomPlayerReadyStateEvent& e) {
+                if (e.PlayerRef != inputAuthority()) return;
+                try {
+                    SetLeadIcon(IsRoomHost(e.PlayerRef));
+                    UpdateReadyStatus(e.IsReady);
+                } catch (const std::exception& ex) {
+                    loom::Log::Error(ex.what());
+                }
+            }));
         _tokenList.push_back(
             hub->Subscribe<UpdateRoomPlayerDisplayNameEvent>([this](UpdateRoomPlayerDisplayNameEvent& e) {
                 if (e.PlayerRef != inputAuthority()) return;
@@ -111,7 +116,8 @@ void TeamPlayer::Spawned() {
 
 void TeamPlayer::Despawned(loom::net::NetworkRunner&, bool) {
     Release(_tokenList);
-    if (RoomPlayer* bound = _roomPlayer.Get()) bound->Local_OnPlayerStateNetworkDataChanged.Disconnect(_stateConnection);
+    if (RoomPlayer* bound = _roomPlayer.Get())
+        bound->Local_OnPlayerStateNetworkDataChanged.Disconnect(_stateConnection);
     _roomPlayer = nullptr;
 }
 
@@ -125,14 +131,17 @@ void TeamPlayer::SetName(const std::string& displayName) {
     std::tie(_playerName, _playerNameColor) = NameFor(displayName);
 }
 
-void TeamPlayer::SetLeadIcon(bool shown) { Show(_leadIcon, shown); }
+void TeamPlayer::SetLeadIcon(bool shown) {
+    Show(_leadIcon, shown);
+}
 
 bool TeamPlayer::IsRoomHost(PlayerRef player) const {
     return Session::HasInstance() && Session::Instance()->RoomHost() == player;
 }
 
 void TeamPlayer::UpdatePlayerInfo(RoomPlayer* roomPlayer, int slotIndex) {
-    if (RoomPlayer* bound = _roomPlayer.Get()) bound->Local_OnPlayerStateNetworkDataChanged.Disconnect(_stateConnection);
+    if (RoomPlayer* bound = _roomPlayer.Get())
+        bound->Local_OnPlayerStateNetworkDataChanged.Disconnect(_stateConnection);
     _roomPlayer = roomPlayer;
     SlotIndex = slotIndex;
     OnBoundRoomPlayer.Raise(roomPlayer);
@@ -162,7 +171,8 @@ void TeamPlayer::OnPointerDown(loom::Vector2 pointerPosition) {
     RoomPlayer* target = session->GetRoomPlayer(inputAuthority());
     if (requester == target) return;
     loom::Log::Warning(loom::Format("TeamRoom: Request {0} information ui from {1}",
-                                    target ? target->DisplayName() : std::string(), requester->DisplayName()));
+                                    target ? target->DisplayName() : std::string(),
+                                    requester->DisplayName()));
     detail::Publish(TeamPlayerInteractUITriggerEvent(target, requester, pointerPosition));
 }
 
@@ -226,7 +236,8 @@ void TeamManager::UpdateTeamPlayer(RoomPlayer* roomPlayer) {
     }
     avatar->UpdatePlayerInfo(roomPlayer, index);
     _teamPlayers.Add(key, TeamPlayerRef(avatar));
-    loom::Log::Warning(loom::Format("TeamRoom!: Player spawned {0} | Player Position: {1}", roomPlayer->DisplayName(),
+    loom::Log::Warning(loom::Format("TeamRoom!: Player spawned {0} | Player Position: {1}",
+                                    roomPlayer->DisplayName(),
                                     loom::Format("({0}, {1}, {2})", position.x, position.y, position.z)));
 }
 
@@ -245,7 +256,8 @@ void TeamManager::EnableCamera(bool isCameraEnable, bool isSpawnGroupEnable) {
     if (TeamRoomUI* stage = _local_teamRoomUI.Get()) stage->EnableCamera(isCameraEnable);
     for (const auto& [player, ref] : _teamPlayers.ToVector()) {
         TeamPlayer* avatar = nullptr;
-        if (runner() && runner()->TryFindBehaviour(ref, avatar) && avatar) avatar->EnableRaycast(isCameraEnable);
+        if (runner() && runner()->TryFindBehaviour(ref, avatar) && avatar)
+            avatar->EnableRaycast(isCameraEnable);
     }
 }
 

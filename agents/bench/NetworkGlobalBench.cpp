@@ -70,7 +70,8 @@ public:
     void OnSpawned(bool) override { fsm()->OnSpawned(); }
     void OnFixedUpdate() override {
         collecting = !collecting;
-        fsm()->Network_TriggerEvent(collecting ? EAgentFSMEvent::StartCollecting : EAgentFSMEvent::StopCollecting);
+        fsm()->Network_TriggerEvent(collecting ? EAgentFSMEvent::StartCollecting
+                                               : EAgentFSMEvent::StopCollecting);
     }
     void OnRender() override { fsm()->OnRender(); }
     void OnDespawned() override {}
@@ -124,7 +125,10 @@ void BM_NetworkGlobalTickWith100Characters(benchmark::State& state) {
     g_tree = load.asset;
     RegisterTemplates();
 
-    loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>()->gameObject()->AddComponent<CoroutineHelper>();
+    loom::GameObject::Create("Hub")
+        ->AddComponent<MessageHubSingleton>()
+        ->gameObject()
+        ->AddComponent<CoroutineHelper>();
     auto* services = loom::GameObject::Create("Services");
     auto* factions = services->AddComponent<FactionManager>();
     factions->SetDesignTimeFactions(ShippedDesignTimeFactions());
@@ -142,7 +146,8 @@ void BM_NetworkGlobalTickWith100Characters(benchmark::State& state) {
     for (int i = 0; i < kCharacters; ++i) {
         auto request = std::make_shared<AgentSpawnData>();
         request->WithSpawnPosition({static_cast<float>(i % 10), static_cast<float>(i / 10), 2.0f});
-        CharacterAgent* character = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter("Bench.Character", request);
+        CharacterAgent* character =
+            Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter("Bench.Character", request);
         if (!character) {
             state.SkipWithError("a character did not spawn");
             return;
@@ -162,7 +167,8 @@ void BM_NetworkGlobalTickWith100Characters(benchmark::State& state) {
         return;
     }
     std::sort(samples.begin(), samples.end());
-    const double mean = std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(samples.size());
+    const double mean =
+        std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(samples.size());
     const double p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
     state.counters["characters"] = kCharacters;
     state.counters["tick_mean_us"] = mean;

@@ -36,8 +36,8 @@ void AgentMiniMap::OnAgentSpawned(bool hasInputAuthority) {
         // The room's icon is shared read-only: the marker draws its own
         // sprite over the same texture and rectangle.
         else if (const Networking::RoomPlayer::Image& icon = found->PlayerIcon())
-            SetupMinimapIcon(loom::render::Sprite::Create(icon->texture(), icon->rect(), icon->normalizedPivot(),
-                                                          icon->pixelsPerUnit(), icon->name()));
+            SetupMinimapIcon(loom::render::Sprite::Create(
+                icon->texture(), icon->rect(), icon->normalizedPivot(), icon->pixelsPerUnit(), icon->name()));
     }
     _health = agent ? agent->GetHealth() : nullptr;
     if (_health) {
@@ -76,7 +76,9 @@ void AgentMiniMap::OnAgentDead() {
     if (deadDisplay) deadDisplay->SetActive(true);
 }
 
-void AgentMiniMap::OnAgentRevived() { ShowAlive(); }
+void AgentMiniMap::OnAgentRevived() {
+    ShowAlive();
+}
 
 void AgentMiniMap::OnCameraZoomInOut(float zoomOffset) {
     const loom::Vector3 s = transform()->localScale();

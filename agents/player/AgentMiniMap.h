@@ -17,7 +17,7 @@ class GameObject;
 namespace loom::render {
 class SpriteRenderer;
 class Sprite;
-}
+}  // namespace loom::render
 
 namespace Quillmoor::Agents {
 

@@ -30,9 +30,9 @@ float SquareDistance(loom::Vector3 a, loom::Vector3 b) {
 constexpr int kQueryBuffer = 64;
 
 // The physics world's colliders overlapping a box or a circle.
-std::vector<loom::physics::Collider2D*> Overlaps(loom::net::NetworkRunner* runner, bool box, loom::Vector2 centre,
-                                                 loom::Vector2 size, float angle, float radius,
-                                                 const loom::physics::ContactFilter2D& filter) {
+std::vector<loom::physics::Collider2D*> Overlaps(loom::net::NetworkRunner* runner, bool box,
+                                                 loom::Vector2 centre, loom::Vector2 size, float angle,
+                                                 float radius, const loom::physics::ContactFilter2D& filter) {
     std::vector<loom::physics::Collider2D*> found;
     loom::physics::PhysicsWorld* world = runner ? runner->GetPhysicsScene2D() : nullptr;
     if (!world) return found;
@@ -45,7 +45,9 @@ std::vector<loom::physics::Collider2D*> Overlaps(loom::net::NetworkRunner* runne
     return found;
 }
 
-bool IsCollectable(loom::GameObject* go) { return go && CollectHooks::isCollectable && CollectHooks::isCollectable(*go); }
+bool IsCollectable(loom::GameObject* go) {
+    return go && CollectHooks::isCollectable && CollectHooks::isCollectable(*go);
+}
 
 loom::Vector2 Normalized(loom::Vector2 v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y);
@@ -53,7 +55,9 @@ loom::Vector2 Normalized(loom::Vector2 v) {
 }
 }  // namespace
 
-loom::net::NetworkRunner* AgentAutoAim::Runner() const { return _agent ? _agent->runner() : nullptr; }
+loom::net::NetworkRunner* AgentAutoAim::Runner() const {
+    return _agent ? _agent->runner() : nullptr;
+}
 
 loom::Vector3 AgentAutoAim::SpawnCenter() const {
     return projectileSpawnCenter ? projectileSpawnCenter() : transform()->position();
@@ -77,7 +81,8 @@ std::vector<loom::Vector3> AgentAutoAim::GetAllEnemiesPositionNearPlayer(float r
 }
 
 bool AgentAutoAim::TryGetNearestEnemyPosition(loom::Vector3& position, float radius) const {
-    const std::optional<loom::Vector3> nearest = Nearest(GetAllEnemiesPositionNearPlayer(radius), transform()->position());
+    const std::optional<loom::Vector3> nearest =
+        Nearest(GetAllEnemiesPositionNearPlayer(radius), transform()->position());
     position = nearest.value_or(loom::Vector3{});
     return nearest.has_value();
 }
@@ -91,26 +96,28 @@ bool AgentAutoAim::TryGetUnnormalizedDirectionOfNearestEnemy(loom::Vector2& dire
     return true;
 }
 
-bool AgentAutoAim::TryGetUnnormalizedDirectionOfNearestEnemyInQuadrant(loom::Vector2 aimDirection,
-                                                                       loom::Vector2& autoAimDirection) const {
-    return TryGetUnnormalizedDirectionOfNearestEnemyInQuadrant(GetAllEnemiesPositionNearPlayer(AUTO_AIM_SEARCH_RADIUS),
-                                                               SpawnCenter(), aimDirection, autoAimDirection);
+bool AgentAutoAim::TryGetUnnormalizedDirectionOfNearestEnemyInQuadrant(
+    loom::Vector2 aimDirection, loom::Vector2& autoAimDirection) const {
+    return TryGetUnnormalizedDirectionOfNearestEnemyInQuadrant(
+        GetAllEnemiesPositionNearPlayer(AUTO_AIM_SEARCH_RADIUS), SpawnCenter(), aimDirection,
+        autoAimDirection);
 }
 
 std::vector<loom::Vector3> AgentAutoAim::GetAllNearMapResourcesPosition() const {
     std::vector<loom::Vector3> positions;
     const loom::Vector3 c = transform()->position();
     const loom::Vector3 e = _hitboxSettings.BoxExtents;
-    for (loom::physics::Collider2D* collider : Overlaps(Runner(), true, {c.x, c.y}, {e.x, e.y}, 0.0f, 0.0f, _contactFilter))
+    for (loom::physics::Collider2D* collider :
+         Overlaps(Runner(), true, {c.x, c.y}, {e.x, e.y}, 0.0f, 0.0f, _contactFilter))
         if (IsCollectable(collider->gameObject())) positions.push_back(collider->transform()->position());
     loom::net::NetworkRunner* runner = Runner();
     if (!runner || !_agent) return positions;
     // No input authority: none, which sees the present as the state authority does.
     const loom::net::PlayerRef player = _agent->inputAuthority();
     std::vector<loom::net::LagCompensatedHit> hits;
-    runner->lagCompensation().OverlapBox(c, {e.x / 2.0f, e.y / 2.0f, e.z / 2.0f}, transform()->rotation(), player,
-                                         hits, _contactFilter.useLayerMask ? _contactFilter.layerMask
-                                                                           : loom::physics::LayerMask::All());
+    runner->lagCompensation().OverlapBox(
+        c, {e.x / 2.0f, e.y / 2.0f, e.z / 2.0f}, transform()->rotation(), player, hits,
+        _contactFilter.useLayerMask ? _contactFilter.layerMask : loom::physics::LayerMask::All());
     for (const loom::net::LagCompensatedHit& hit : hits)
         if (IsCollectable(hit.gameObject)) positions.push_back(hit.gameObject->transform()->position());
     return positions;
@@ -139,7 +146,8 @@ void CollectionCollider::SetActive(bool active) {
 
 bool CollectionCollider::TryCollectNearestResource() {
     loom::Vector2 direction;
-    if (!_agentAutoAim || !_agentAutoAim->TryGetUnnormalizedDirectionOfNearestCollectable(direction)) return false;
+    if (!_agentAutoAim || !_agentAutoAim->TryGetUnnormalizedDirectionOfNearestCollectable(direction))
+        return false;
     const loom::Vector2 d = Normalized(direction);
     _cachedLookDirection = {d.x, d.y, 0.0f};
     LookAtDirection();
@@ -152,8 +160,10 @@ void CollectionCollider::LookAtDirection() {
 }
 
 void CollectionCollider::UpdateCollider(loom::Vector3 direction) {
-    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
-    const loom::Vector2 d = length > 1e-5f ? loom::Vector2{direction.x / length, direction.y / length} : loom::Vector2{};
+    const float length =
+        std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    const loom::Vector2 d =
+        length > 1e-5f ? loom::Vector2{direction.x / length, direction.y / length} : loom::Vector2{};
     // Signed angle from straight up, counter-clockwise positive.
     float angle = (d.x == 0.0f && d.y == 0.0f) ? 0.0f : std::atan2(-d.x, d.y) * 180.0f / 3.14159265f;
     if (angle < 0.0f) angle += 360.0f;
@@ -186,10 +196,12 @@ std::vector<CollectHit> CollectionCollider::RaycastAllHitboxes() {
         const float dx = q.x - agentPosition.x, dy = q.y - agentPosition.y, dz = q.z - agentPosition.z;
         auto* networkObject = go->GetComponentInParent<loom::net::NetworkObject>();
         loom::Handle<loom::GameObject> target(go);
-        hits.push_back({dx * dx + dy * dy + dz * dz, networkObject ? networkObject->id() : 0u, [target, collector] {
-                            loom::GameObject* t = target.Get();
-                            return t && CollectHooks::processCollectHit && CollectHooks::processCollectHit(*t, *collector);
-                        }});
+        hits.push_back(
+            {dx * dx + dy * dy + dz * dz, networkObject ? networkObject->id() : 0u, [target, collector] {
+                 loom::GameObject* t = target.Get();
+                 return t && CollectHooks::processCollectHit &&
+                        CollectHooks::processCollectHit(*t, *collector);
+             }});
     };
     const loom::physics::LayerMask mask =
         _contactFilter.useLayerMask ? _contactFilter.layerMask : loom::physics::LayerMask::All();
@@ -197,12 +209,14 @@ std::vector<CollectHit> CollectionCollider::RaycastAllHitboxes() {
         const loom::Vector2 offset = box.GetBoxCenter(look);
         const loom::Vector2 centre{p.x + offset.x, p.y + offset.y};
         for (loom::physics::Collider2D* collider :
-             Overlaps(net, true, centre, {box.BoxExtents.x, box.BoxExtents.y}, _colliderAngle, 0.0f, _contactFilter))
+             Overlaps(net, true, centre, {box.BoxExtents.x, box.BoxExtents.y}, _colliderAngle, 0.0f,
+                      _contactFilter))
             add(collider->gameObject());
         std::vector<loom::net::LagCompensatedHit> lagHits;
-        net->lagCompensation().OverlapBox({centre.x, centre.y, p.z},
-                                          {box.BoxExtents.x / 2.0f, box.BoxExtents.y / 2.0f, box.BoxExtents.z / 2.0f},
-                                          rotation, inputAuthority(), lagHits, mask);
+        net->lagCompensation().OverlapBox(
+            {centre.x, centre.y, p.z},
+            {box.BoxExtents.x / 2.0f, box.BoxExtents.y / 2.0f, box.BoxExtents.z / 2.0f}, rotation,
+            inputAuthority(), lagHits, mask);
         for (const loom::net::LagCompensatedHit& hit : lagHits) add(hit.gameObject);
     }
     return hits;
@@ -219,7 +233,8 @@ void CollectionCollider::Render() {
     if (_isActive) UpdateVFXAngle(_cachedLookDirection);
 }
 
-std::optional<loom::Vector3> AgentAutoAim::Nearest(const std::vector<loom::Vector3>& positions, loom::Vector3 from) {
+std::optional<loom::Vector3> AgentAutoAim::Nearest(const std::vector<loom::Vector3>& positions,
+                                                   loom::Vector3 from) {
     std::optional<loom::Vector3> best;
     float bestDistance = 0.0f;
     for (const loom::Vector3& p : positions) {
@@ -232,10 +247,9 @@ std::optional<loom::Vector3> AgentAutoAim::Nearest(const std::vector<loom::Vecto
     return best;
 }
 
-bool AgentAutoAim::TryGetUnnormalizedDirectionOfNearestEnemyInQuadrant(const std::vector<loom::Vector3>& hostiles,
-                                                                       loom::Vector3 spawnCentre,
-                                                                       loom::Vector2 aimDirection,
-                                                                       loom::Vector2& autoAimDirection) {
+bool AgentAutoAim::TryGetUnnormalizedDirectionOfNearestEnemyInQuadrant(
+    const std::vector<loom::Vector3>& hostiles, loom::Vector3 spawnCentre, loom::Vector2 aimDirection,
+    loom::Vector2& autoAimDirection) {
     autoAimDirection = aimDirection;
     if (hostiles.empty()) return false;
     const int32_t quadrant = DirectionHelper::DirectionToIndex(aimDirection);

@@ -59,15 +59,15 @@ public:
 
     // The nearest of `positions` to `from` by squared 3-D distance; none
     // when empty. The first of equal distances wins.
-    static std::optional<loom::Vector3> Nearest(const std::vector<loom::Vector3>& positions, loom::Vector3 from);
+    static std::optional<loom::Vector3> Nearest(const std::vector<loom::Vector3>& positions,
+                                                loom::Vector3 from);
     // The quadrant assist: the nearest hostile whose direction from the
     // spawn centre lies in the aim's quadrant (0 up-left, 1 down-left, 2
     // down-right, 3 up-right; straight up is 3). False, with the aim
     // unchanged, when none.
-    static bool TryGetUnnormalizedDirectionOfNearestEnemyInQuadrant(const std::vector<loom::Vector3>& hostiles,
-                                                                    loom::Vector3 spawnCentre,
-                                                                    loom::Vector2 aimDirection,
-                                                                    loom::Vector2& autoAimDirection);
+    static bool TryGetUnnormalizedDirectionOfNearestEnemyInQuadrant(
+        const std::vector<loom::Vector3>& hostiles, loom::Vector3 spawnCentre, loom::Vector2 aimDirection,
+        loom::Vector2& autoAimDirection);
 
     // Scene set-up.
     Agent* _agent = nullptr;

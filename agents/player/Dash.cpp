@@ -47,8 +47,9 @@ void Dash::AttachTo(PlayerAgent& agent) {
 }
 
 const DashSettings& Dash::ActiveSettings() const {
-    return Maps::Models::GameContext::CurrentGameState() == Attribute::EGameState::MainGame ? MainGameDashSettings
-                                                                              : HomeSpaceDashSettings;
+    return Maps::Models::GameContext::CurrentGameState() == Attribute::EGameState::MainGame
+               ? MainGameDashSettings
+               : HomeSpaceDashSettings;
 }
 
 loom::physics::Rigidbody2D* Dash::Body() const {
@@ -86,8 +87,12 @@ void Dash::HandleInput(PlayerAgentInput& input) {
     if (input.WasActivated(EInputButton::Dash)) Network_TryStartPerformingDash();
 }
 
-float Dash::Network_GetRuntimeDashCooldown() const { return ActiveSettings().DashCooldown() * CooldownMultiplier(); }
-float Dash::Network_GetRuntimeDashTime() const { return ActiveSettings().DashTime() * TimeMultiplier(); }
+float Dash::Network_GetRuntimeDashCooldown() const {
+    return ActiveSettings().DashCooldown() * CooldownMultiplier();
+}
+float Dash::Network_GetRuntimeDashTime() const {
+    return ActiveSettings().DashTime() * TimeMultiplier();
+}
 
 void Dash::Network_ResetStackNetworkState() {
     _network_hasStack = false;
@@ -114,7 +119,8 @@ void Dash::Network_StartDashing() {
     _network_dashTimeTimer = loom::net::TickTimer::CreateFromSeconds(*runner(), dashTime);
     _network_dashDurationTimer =
         loom::net::TickTimer::CreateFromSeconds(*runner(), std::max(settings.DashDuration(), dashTime));
-    _network_dashCooldownTimer = loom::net::TickTimer::CreateFromSeconds(*runner(), Network_GetRuntimeDashCooldown());
+    _network_dashCooldownTimer =
+        loom::net::TickTimer::CreateFromSeconds(*runner(), Network_GetRuntimeDashCooldown());
     if (_network_hasStack.Get()) Network_ConsumeStackAndStartStackCooldown();
     if (Agents::Move* move = _agent->Move()) {
         move->Network_SetSpeed(settings.DashSpeed());
@@ -180,14 +186,16 @@ void Dash::Network_StopDashingSpeed() {
 void Dash::Network_StopDashingState() {
     _network_isDashing = false;
     _network_dashDurationTimer = loom::net::TickTimer::None();
-    if (AgentFSM* fsm = _agent ? _agent->GetAgentFSM() : nullptr) fsm->Network_TriggerEvent(EAgentFSMEvent::StopDashing);
+    if (AgentFSM* fsm = _agent ? _agent->GetAgentFSM() : nullptr)
+        fsm->Network_TriggerEvent(EAgentFSMEvent::StopDashing);
 }
 
 void Dash::Network_TryCollideOtherPlayers() {
     loom::physics::Rigidbody2D* body = Body();
     if (!body) return;
     loom::physics::Collider2D* contacts[kContactBufferLength] = {};
-    const int count = body->GetContacts(DashContactFilter, std::span<loom::physics::Collider2D*>(contacts, kContactBufferLength));
+    const int count = body->GetContacts(
+        DashContactFilter, std::span<loom::physics::Collider2D*>(contacts, kContactBufferLength));
     if (count <= 0) return;
     struct Pushed {
         loom::physics::Rigidbody2D* body;
@@ -203,7 +211,8 @@ void Dash::Network_TryCollideOtherPlayers() {
         auto* fsm = parent->GetComponent<AgentFSM>();
         auto* otherBody = parent->GetComponent<loom::physics::Rigidbody2D>();
         auto* networkObject = parent->GetComponent<loom::net::NetworkObject>();
-        if (!fsm || fsm->Network_IsInState(EAgentState::Dead, false) || !otherBody || !networkObject) continue;
+        if (!fsm || fsm->Network_IsInState(EAgentState::Dead, false) || !otherBody || !networkObject)
+            continue;
         players.push_back({otherBody, networkObject->inputAuthority()});
     }
     const loom::net::PlayerRef dasher = inputAuthority();
@@ -213,14 +222,17 @@ void Dash::Network_TryCollideOtherPlayers() {
         const loom::Vector2 to = players[i].body->position();
         // Both the predicting input authority and the state authority make
         // this key, so the predicted effect is the authoritative one.
-        const loom::net::NetworkObjectPredictionKey key(static_cast<uint8_t>(dasher.playerId() + static_cast<int32_t>(i)),
-                                                        static_cast<uint8_t>(tick & 0xFF));
+        const loom::net::NetworkObjectPredictionKey key(
+            static_cast<uint8_t>(dasher.playerId() + static_cast<int32_t>(i)),
+            static_cast<uint8_t>(tick & 0xFF));
         if (!DashHitEffect.empty())
             runner()->Spawn(DashHitEffect, {to.x, to.y, 0.0f}, loom::Quaternion::identity(), dasher, {}, key);
         loom::Vector2 direction = to - from;
         const float distance = direction.magnitude();
-        direction = distance > 0.00001f ? loom::Vector2{direction.x / distance, direction.y / distance} : loom::Vector2{};
-        players[i].body->AddForce(direction * DashCollisionForceMagnitude, loom::physics::ForceMode2D::Impulse);
+        direction = distance > 0.00001f ? loom::Vector2{direction.x / distance, direction.y / distance}
+                                        : loom::Vector2{};
+        players[i].body->AddForce(direction * DashCollisionForceMagnitude,
+                                  loom::physics::ForceMode2D::Impulse);
         if (PlayerManager::HasInstance() && PlayerManager::Instance()->LocalPlayerRef == players[i].player) {
             Logger::Log("You just got collided by another player!");
             Publish(Quillmoor::ShakeCameraEvent{{0.3f, 0.3f}});
@@ -237,12 +249,14 @@ void Dash::OnIsDashingChanged(bool isDashing) {
     } else {
         dashTrailFadeElapsed = 0.0f;
     }
-    Publish(Quillmoor::DashEvent{isDashing, ActiveSettings().DashCooldown() * CooldownMultiplier(), inputAuthority()});
+    Publish(Quillmoor::DashEvent{isDashing, ActiveSettings().DashCooldown() * CooldownMultiplier(),
+                                 inputAuthority()});
 }
 
 void Dash::OnStackCountChanged() {
     if (!HasInputAuthority()) return;
-    Publish(Quillmoor::UpdateDashStackUIEvent(_network_hasStack.Get()).WithStackCount(_network_stackCount.Get()));
+    Publish(
+        Quillmoor::UpdateDashStackUIEvent(_network_hasStack.Get()).WithStackCount(_network_stackCount.Get()));
 }
 
 void Dash::OnEndStackCooldownTickChanged() {

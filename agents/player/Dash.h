@@ -117,7 +117,8 @@ private:
     loom::net::Networked<loom::net::TickTimer> _network_dashTimeTimer{this, "_network_dashTimeTimer"};
     loom::net::Networked<loom::net::TickTimer> _network_dashDurationTimer{this, "_network_dashDurationTimer"};
     loom::net::Networked<loom::net::TickTimer> _network_dashCooldownTimer{this, "_network_dashCooldownTimer"};
-    loom::net::Networked<float> _network_dashCooldownMultiplier{this, "_network_dashCooldownMultiplier", 1.0f};
+    loom::net::Networked<float> _network_dashCooldownMultiplier{this, "_network_dashCooldownMultiplier",
+                                                                1.0f};
     loom::net::Networked<float> _network_dashTimeMultiplier{this, "_network_dashTimeMultiplier", 1.0f};
     loom::net::Networked<bool> _network_hasStack{this, "_network_hasStack"};
     loom::net::Networked<int32_t> _network_stackCount{this, "_network_stackCount"};

@@ -14,11 +14,13 @@ void HumanoidBehavior::OnSpawned(bool isInputAuthority) {
 }
 
 bool HumanoidBehavior::Network_DisableBehavior(EDisableHumanoidBehaviorSource source) {
-    if (std::find(_network_disableList.begin(), _network_disableList.end(), source) != _network_disableList.end())
+    if (std::find(_network_disableList.begin(), _network_disableList.end(), source) !=
+        _network_disableList.end())
         return true;
     if (static_cast<int>(_network_disableList.size()) >= MAX_DISABLE_SOURCES) {
-        Logger::LogError(loom::Format("HumanoidBehavior {0}: cannot disable for source {1}, all {2} places are taken",
-                                      ToString(_type), static_cast<int32_t>(source), MAX_DISABLE_SOURCES));
+        Logger::LogError(
+            loom::Format("HumanoidBehavior {0}: cannot disable for source {1}, all {2} places are taken",
+                         ToString(_type), static_cast<int32_t>(source), MAX_DISABLE_SOURCES));
         return false;
     }
     const bool wasEnabled = Network_IsEnabled();
@@ -44,7 +46,8 @@ void HumanoidBehavior::Local_EnableBehavior(ELocalDisableHumanoidBehaviorSource 
 }
 
 void Humanoid::OnSpawned(bool isInputAuthority) {
-    for (const Group* g : {&behaviorDict, &earlyFunBehaviorDict, &lateFunBehaviorDict, &earlyRenderBehaviorDict})
+    for (const Group* g :
+         {&behaviorDict, &earlyFunBehaviorDict, &lateFunBehaviorDict, &earlyRenderBehaviorDict})
         for (auto& [type, behavior] : *g) behavior->OnSpawned(isInputAuthority);
 }
 
@@ -54,7 +57,8 @@ void Humanoid::Run(const Group& group, PlayerAgentInput& input) {
 }
 
 HumanoidBehavior* Humanoid::TryGetHumanoidBehavior(EHumanoidBehaviorType type) const {
-    for (const Group* g : {&behaviorDict, &earlyFunBehaviorDict, &lateFunBehaviorDict, &earlyRenderBehaviorDict})
+    for (const Group* g :
+         {&behaviorDict, &earlyFunBehaviorDict, &lateFunBehaviorDict, &earlyRenderBehaviorDict})
         for (auto& [t, behavior] : *g)
             if (t == type) return behavior;
     return nullptr;
@@ -89,16 +93,19 @@ void Humanoid::Local_EnableBehavior(ELocalDisableHumanoidBehaviorSource source,
     for (auto t : types) Local_EnableBehavior(source, t);
 }
 
-EDisableHumanoidBehaviorSource DisableHumanoidBehaviourSourceAdapter::Convert(Quillmoor::ESkillType skillType) {
+EDisableHumanoidBehaviorSource DisableHumanoidBehaviourSourceAdapter::Convert(
+    Quillmoor::ESkillType skillType) {
     const auto value = static_cast<int32_t>(skillType);
     if (value >= 0 && value <= 3) return static_cast<EDisableHumanoidBehaviorSource>(16 + value);
-    Logger::LogError(loom::Format("DisableHumanoidBehaviourSourceAdapter.Convert: Did not handle {0}! Returning main...", value));
+    Logger::LogError(loom::Format(
+        "DisableHumanoidBehaviourSourceAdapter.Convert: Did not handle {0}! Returning main...", value));
     return EDisableHumanoidBehaviorSource::MainSkill;
 }
 
 std::vector<HumanoidBehavior*> Humanoid::AllBehaviors() const {
     std::vector<HumanoidBehavior*> all;
-    for (const Group* group : {&behaviorDict, &earlyFunBehaviorDict, &lateFunBehaviorDict, &earlyRenderBehaviorDict})
+    for (const Group* group :
+         {&behaviorDict, &earlyFunBehaviorDict, &lateFunBehaviorDict, &earlyRenderBehaviorDict})
         for (const auto& [type, behavior] : *group)
             if (behavior && std::find(all.begin(), all.end(), behavior) == all.end()) all.push_back(behavior);
     return all;

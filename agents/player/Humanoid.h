@@ -43,7 +43,9 @@ public:
     void Local_DisableBehavior(ELocalDisableHumanoidBehaviorSource source);
     void Local_EnableBehavior(ELocalDisableHumanoidBehaviorSource source);
 
-    const std::vector<EDisableHumanoidBehaviorSource>& NetworkDisableList() const { return _network_disableList; }
+    const std::vector<EDisableHumanoidBehaviorSource>& NetworkDisableList() const {
+        return _network_disableList;
+    }
     using DisableList = NetworkSourceList<MAX_DISABLE_SOURCES>;
     void LoadNetworkDisableList(const DisableList& list) { list.To(_network_disableList); }
 
@@ -89,10 +91,14 @@ public:
     void Network_EnableBehavior(EDisableHumanoidBehaviorSource source, EHumanoidBehaviorType type);
     void Local_DisableBehavior(ELocalDisableHumanoidBehaviorSource source, EHumanoidBehaviorType type);
     void Local_EnableBehavior(ELocalDisableHumanoidBehaviorSource source, EHumanoidBehaviorType type);
-    void Network_DisableBehavior(EDisableHumanoidBehaviorSource source, const std::vector<EHumanoidBehaviorType>& types);
-    void Network_EnableBehavior(EDisableHumanoidBehaviorSource source, const std::vector<EHumanoidBehaviorType>& types);
-    void Local_DisableBehavior(ELocalDisableHumanoidBehaviorSource source, const std::vector<EHumanoidBehaviorType>& types);
-    void Local_EnableBehavior(ELocalDisableHumanoidBehaviorSource source, const std::vector<EHumanoidBehaviorType>& types);
+    void Network_DisableBehavior(EDisableHumanoidBehaviorSource source,
+                                 const std::vector<EHumanoidBehaviorType>& types);
+    void Network_EnableBehavior(EDisableHumanoidBehaviorSource source,
+                                const std::vector<EHumanoidBehaviorType>& types);
+    void Local_DisableBehavior(ELocalDisableHumanoidBehaviorSource source,
+                               const std::vector<EHumanoidBehaviorType>& types);
+    void Local_EnableBehavior(ELocalDisableHumanoidBehaviorSource source,
+                              const std::vector<EHumanoidBehaviorType>& types);
 
 private:
     static void Run(const Group& group, PlayerAgentInput& input);

@@ -3,16 +3,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/input/InputAction.h"
 #include "platform/input/InputActionAsset.h"
 #include "platform/input/InputActionMap.h"
-#include "platform/input/InputAction.h"
 
 namespace Quillmoor::Agents {
 
 InputActionBased::~InputActionBased() = default;
 
-std::unique_ptr<InputActionBased> InputActionBased::FromFile(loom::input::InputSystem& system, const std::string& path,
-                                                             std::string* error) {
+std::unique_ptr<InputActionBased> InputActionBased::FromFile(loom::input::InputSystem& system,
+                                                             const std::string& path, std::string* error) {
     std::ifstream in(path);
     if (!in) {
         if (error) *error = "cannot read " + path;
@@ -23,8 +23,9 @@ std::unique_ptr<InputActionBased> InputActionBased::FromFile(loom::input::InputS
     return FromJson(system, text.str(), path, error);
 }
 
-std::unique_ptr<InputActionBased> InputActionBased::FromJson(loom::input::InputSystem& system, std::string_view json,
-                                                             std::string_view source, std::string* error) {
+std::unique_ptr<InputActionBased> InputActionBased::FromJson(loom::input::InputSystem& system,
+                                                             std::string_view json, std::string_view source,
+                                                             std::string* error) {
     std::unique_ptr<InputActionBased> out(new InputActionBased());
     out->_asset = loom::input::InputActionAsset::FromJson(system, json, source, error);
     if (!out->_asset) return nullptr;
@@ -36,7 +37,8 @@ std::unique_ptr<InputActionBased> InputActionBased::FromJson(loom::input::InputS
     if (!out->_playerActions) return fail("no action map \"PlayerActions\"");
     for (size_t i = 0; i < kActionNames.size(); ++i) {
         out->_actions[i] = out->_playerActions->FindAction(kActionNames[i]);
-        if (!out->_actions[i]) return fail("no action \"" + std::string(kActionNames[i]) + "\" in \"PlayerActions\"");
+        if (!out->_actions[i])
+            return fail("no action \"" + std::string(kActionNames[i]) + "\" in \"PlayerActions\"");
     }
     return out;
 }

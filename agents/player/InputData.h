@@ -73,7 +73,9 @@ static_assert(offsetof(InputData, IsFlipX) == 176);
 
 // The three edge tests every reader of the record uses.
 namespace InputDataExtensions {
-inline bool IsActive(EInputButton action, const InputData& input) { return input.Get(action); }
+inline bool IsActive(EInputButton action, const InputData& input) {
+    return input.Get(action);
+}
 inline bool WasActivated(EInputButton action, const InputData& current, const InputData& previous) {
     return current.Get(action) && !previous.Get(action);
 }

@@ -6,12 +6,12 @@
 #include "net/SessionMatchmakingService.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Wait.h"
+#include "platform/net/NetworkObject.h"
 #include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/render/widgets/Canvas.h"
 #include "platform/render/widgets/Image.h"
 #include "platform/render/widgets/Text.h"
-#include "platform/net/NetworkObject.h"
-#include "platform/physics/Collider2D.h"
 
 #include "core/services/Logger.h"
 #include "core/settings/Const.h"
@@ -32,14 +32,18 @@ void InteractUI::Start() {
     HideInteractableUI();
 }
 
-void InteractUI::ShowInteractableUI() { SetShown(isMobile ? _interactButton : _interactBanner, true); }
+void InteractUI::ShowInteractableUI() {
+    SetShown(isMobile ? _interactButton : _interactBanner, true);
+}
 
 void InteractUI::HideInteractableUI() {
     SetShown(_interactButton, false);
     SetShown(_interactBanner, false);
 }
 
-bool InteractUI::IsHintShowing() const { return _hintBanner && _hintBanner->activeSelf(); }
+bool InteractUI::IsHintShowing() const {
+    return _hintBanner && _hintBanner->activeSelf();
+}
 
 bool InteractUI::IsHintShownBefore() const {
     return !_playerPrefKey.empty() && loom::PlayerPrefs::GetInt(GetPlayerPrefHintKey(), 0) == 1;
@@ -75,7 +79,8 @@ void InteractUI::ResetPlayerPref() {
     const std::string key = GetPlayerPrefHintKey();
     loom::PlayerPrefs::SetInt(key, 0);
     loom::PlayerPrefs::Save();
-    Logger::Log("InteractUI: hint reset, key " + key + ", value " + std::to_string(loom::PlayerPrefs::GetInt(key)));
+    Logger::Log("InteractUI: hint reset, key " + key + ", value " +
+                std::to_string(loom::PlayerPrefs::GetInt(key)));
 }
 
 // Hold button.
@@ -93,7 +98,9 @@ void InteractEventTrigger::Start() {
     _isMatchmaking = false;
     if (_subscribed) return;
     _matchmakingConnection = Networking::SessionMatchmakingService::Local_OnStateChangedEvent().Connect(
-        [this](Networking::EMatchmakingState state) { _isMatchmaking = state != Networking::EMatchmakingState::Idle; });
+        [this](Networking::EMatchmakingState state) {
+            _isMatchmaking = state != Networking::EMatchmakingState::Idle;
+        });
     _subscribed = true;
 }
 
@@ -127,7 +134,8 @@ loom::GameObject* ParentOf(loom::physics::Collider2D* collider) {
 }
 }  // namespace
 
-bool IsNetworkPlayer(loom::net::NetworkRunner* runner, loom::physics::Collider2D* collider, bool checkPlayerFeet) {
+bool IsNetworkPlayer(loom::net::NetworkRunner* runner, loom::physics::Collider2D* collider,
+                     bool checkPlayerFeet) {
     if (!collider) {
         Logger::LogError("NetworkInteractUtilities.IsNetworkPlayer: the collider is missing!");
         return false;
@@ -194,8 +202,8 @@ void RegisterInteractTemplates() {
             root.AddComponent<loom::physics::CircleCollider2D>()->SetRadius(0.5f);
             auto* station = root.AddComponent<InteractableObject>();
             loom::GameObject* prompt = loom::GameObject::Create(std::string(InteractUITemplate), &root);
-            station->_pressToInteractUI = BuildInteractUI(*prompt, "Stand here and press E to use the station", true,
-                                                          std::string(TestStationHintKey));
+            station->_pressToInteractUI = BuildInteractUI(
+                *prompt, "Stand here and press E to use the station", true, std::string(TestStationHintKey));
         });
 }
 

@@ -174,10 +174,12 @@ void RegisterInteractTemplates();
 namespace NetworkInteractUtilities {
 // With `checkPlayerFeet` the collider must be tagged "PlayerFeet", else its
 // parent "Player"; the parent must carry a networked object.
-bool IsNetworkPlayer(loom::net::NetworkRunner* runner, loom::physics::Collider2D* collider, bool checkPlayerFeet);
+bool IsNetworkPlayer(loom::net::NetworkRunner* runner, loom::physics::Collider2D* collider,
+                     bool checkPlayerFeet);
 // With `checkPlayerFeet` the collider must be tagged "NPCFeet" or
 // "PlayerFeet" and belong to a player-side cat; without, as above.
-bool IsNetworkPlayerOrAICat(loom::net::NetworkRunner* runner, loom::physics::Collider2D* collider, bool checkPlayerFeet);
+bool IsNetworkPlayerOrAICat(loom::net::NetworkRunner* runner, loom::physics::Collider2D* collider,
+                            bool checkPlayerFeet);
 }  // namespace NetworkInteractUtilities
 
 }  // namespace Quillmoor::Agents

@@ -35,8 +35,9 @@ IInteractable* InteractableTracker::Local_FindNearestInteractable(std::vector<In
     for (IInteractable* i : _local_cachedCurrentInteractableList)
         if (Alive(i)) i->Local_HideInteractableUI();
     _local_cachedCurrentInteractableList.clear();
-    std::stable_sort(found.begin(), found.end(),
-                     [](const InteractCandidate& a, const InteractCandidate& b) { return a.networkID < b.networkID; });
+    std::stable_sort(found.begin(), found.end(), [](const InteractCandidate& a, const InteractCandidate& b) {
+        return a.networkID < b.networkID;
+    });
     IInteractable* nearest = nullptr;
     float best = 0.0f;
     for (const InteractCandidate& c : found) {
@@ -51,7 +52,8 @@ IInteractable* InteractableTracker::Local_FindNearestInteractable(std::vector<In
     if (heldItem) {
         if (!Contains(_local_cachedCurrentInteractableList, heldItem))
             Logger::LogError(
-                "PlayerInteractController: Picked up item is not in current interactables list. Setting the picked "
+                "PlayerInteractController: Picked up item is not in current interactables list. Setting the "
+                "picked "
                 "item as the nearest interactable anyways");
         nearest = heldItem;
     }
@@ -62,7 +64,8 @@ IInteractable* InteractableTracker::Local_FindNearestInteractable(std::vector<In
 void InteractableTracker::Local_UpdateInteractableUI(const Peer& peer) {
     IInteractable* nearest = _local_nearestInteractable;
     const bool nearestUsable = nearest && nearest->Network_IsInteractable();
-    if (nearest && peer.canInteract && peer.hasInputAuthority) nearest->Local_ShowInteractableUI(nearestUsable);
+    if (nearest && peer.canInteract && peer.hasInputAuthority)
+        nearest->Local_ShowInteractableUI(nearestUsable);
     for (IInteractable* i : _local_cachedCurrentInteractableList) {
         if (!i->Local_GetTransform()) continue;
         if (peer.hasInputAuthority && !(i == nearest && nearestUsable)) i->Local_HideInteractableUI();
@@ -101,7 +104,9 @@ void PlayerPickupController::Spawned() {
 }
 
 void PlayerPickupController::Despawned(loom::net::NetworkRunner&, bool) {
-    if (_agentDirection) _agentDirection->Network_TryRemoveFreezeDirectionSource(EFreezeDirectionSource::IsHoldingPickableItem);
+    if (_agentDirection)
+        _agentDirection->Network_TryRemoveFreezeDirectionSource(
+            EFreezeDirectionSource::IsHoldingPickableItem);
     _server_pickableItem = nullptr;
     _client_pickableItem = nullptr;
 }
@@ -120,7 +125,8 @@ void PlayerPickupController::Server_OnDropItem(IPickableItem* item) {
 }
 
 bool PlayerPickupController::Server_OnStackPickableItem(IPickableItem* other) {
-    if (!HasStateAuthority() || !Network_IsHoldingPickableItem() || !other || !_server_pickableItem) return false;
+    if (!HasStateAuthority() || !Network_IsHoldingPickableItem() || !other || !_server_pickableItem)
+        return false;
     if (!other->IsStackable() || !_server_pickableItem->IsStackable()) return false;
     if (other->ItemID() != _server_pickableItem->ItemID()) return false;
     _server_pickableItem->Server_ResponseStackItem(other->CurrentStackAmount());
@@ -144,7 +150,9 @@ void PlayerInteractController::Spawned() {
     _tracker.isAlive = [](IInteractable* i) { return i->Local_GetTransform() != nullptr; };
 }
 
-void PlayerInteractController::Despawned(loom::net::NetworkRunner&, bool) { _tracker.Reset(); }
+void PlayerInteractController::Despawned(loom::net::NetworkRunner&, bool) {
+    _tracker.Reset();
+}
 
 bool PlayerInteractController::CanInteract() const {
     return !_agentFSM || !_agentFSM->Network_IsInState(EAgentState::Dead, false);
@@ -161,8 +169,9 @@ void PlayerInteractController::Local_UpdateFrame() {
         filter.useLayerMask = true;
         filter.layerMask = _interactLayerMask;
         loom::physics::Collider2D* buffer[RESULT_BUFFER_LENGTH] = {};
-        const int count = world->OverlapCircle(centre, _interactRange, filter,
-                                               std::span<loom::physics::Collider2D*>(buffer, RESULT_BUFFER_LENGTH));
+        const int count =
+            world->OverlapCircle(centre, _interactRange, filter,
+                                 std::span<loom::physics::Collider2D*>(buffer, RESULT_BUFFER_LENGTH));
         for (int c = 0; c < count; ++c) {
             loom::GameObject* go = buffer[c] ? buffer[c]->gameObject() : nullptr;
             if (!go) continue;
@@ -181,7 +190,8 @@ void PlayerInteractController::Local_UpdateFrame() {
     if (_pickupController && _pickupController->Network_IsHoldingPickableItem())
         held = _pickupController->ClientSidePickableItem();
     _tracker.Local_FindNearestInteractable(std::move(found), held);
-    _tracker.Local_UpdateInteractableUI({HasInputAuthority(), HasStateAuthority(), CanInteract(), inputAuthority()});
+    _tracker.Local_UpdateInteractableUI(
+        {HasInputAuthority(), HasStateAuthority(), CanInteract(), inputAuthority()});
 }
 
 void PlayerInteractController::Network_Interact() {

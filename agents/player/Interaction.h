@@ -24,7 +24,7 @@
 namespace loom {
 class Transform;
 class GameObject;
-}
+}  // namespace loom
 namespace loom::net {
 class NetworkRunner;
 }
@@ -90,7 +90,8 @@ public:
     // Picks the nearest usable candidate: candidates are first ordered by
     // network id, so peers whose physics report ties in their own order
     // agree; the first of equal distances wins. A held item overrides.
-    IInteractable* Local_FindNearestInteractable(std::vector<InteractCandidate> found, IInteractable* heldItem);
+    IInteractable* Local_FindNearestInteractable(std::vector<InteractCandidate> found,
+                                                 IInteractable* heldItem);
     // Prompts and range enter and exit for this frame's result. A frame with
     // nothing in range reports the exits of the previous frame's things.
     void Local_UpdateInteractableUI(const Peer& peer);

@@ -50,14 +50,16 @@ loom::Vector2 LocalAimDirectionInput::MobileDirection(const PlayerInputState& c)
         return {};
     }
     if (_local_isDuringSkillAim) {
-        if (!mainPressed && !augmentPressed && !characterPressed) return _isAimLockActivated ? c.MoveDirection : loom::Vector2{};
+        if (!mainPressed && !augmentPressed && !characterPressed)
+            return _isAimLockActivated ? c.MoveDirection : loom::Vector2{};
         if (_isAimLockActivated) return c.MoveDirection;
         if (mainPressed) return c.MainSkillAimDirection;
         if (augmentPressed) return c.AugmentSkillAimDirection;
         return c.CharacterSkillAimDirection;
     }
     if (IsShooting(c) && !_isAimLockActivated)
-        return _queries.quadrantAutoAim ? _queries.quadrantAutoAim(c.JoystickAimDirection) : c.JoystickAimDirection;
+        return _queries.quadrantAutoAim ? _queries.quadrantAutoAim(c.JoystickAimDirection)
+                                        : c.JoystickAimDirection;
     if (IsInComboStartupDuration()) return {};
     return c.MoveDirection;
 }
@@ -69,8 +71,9 @@ void LocalAimDirectionInput::UpdateMobileAimLock(EUpdateMobileAimLockSource sour
         if (!Has(type)) return;
     }
     if (_isAimLockActivated != isActive)
-        Logger::Log(loom::Format("PlayerAgentInput.MobileAimLockOnClickEvent: Aim Lock Changed! IsActive: {0}, source: {1}",
-                                 isActive, static_cast<int32_t>(source)));
+        Logger::Log(loom::Format(
+            "PlayerAgentInput.MobileAimLockOnClickEvent: Aim Lock Changed! IsActive: {0}, source: {1}",
+            isActive, static_cast<int32_t>(source)));
     _isAimLockActivated = isActive;
 }
 

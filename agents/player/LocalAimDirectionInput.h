@@ -51,25 +51,35 @@ public:
     loom::Vector2 Local_GetUnnormalizedAimDirection(const PlayerInputState& controls);
     void Local_ToggleAimLock(bool isActive) { _isAimLockActivated = isActive; }
     bool IsAimLockActivated() const { return _isAimLockActivated; }
-    loom::Vector2 Local_GetTelegraphPosition(const PlayerInputState& controls) const { return controls.TelegraphPosition; }
+    loom::Vector2 Local_GetTelegraphPosition(const PlayerInputState& controls) const {
+        return controls.TelegraphPosition;
+    }
 
     // A skill button counts only while the player has that skill; shooting
     // and collecting only while that gun is the one out.
-    bool Local_IsPressingMainSkillButton(const PlayerInputState& c) const { return Has(ESkillType::MainSkill) && c.IsSkill1Pressed; }
+    bool Local_IsPressingMainSkillButton(const PlayerInputState& c) const {
+        return Has(ESkillType::MainSkill) && c.IsSkill1Pressed;
+    }
     bool Local_IsPressingAugmentSkillButton(const PlayerInputState& c) const {
         return Has(ESkillType::AugmentSkill) && c.IsSkill2Pressed;
     }
     bool Local_IsPressingCharacterSkillButton(const PlayerInputState& c) const {
         return Has(ESkillType::PrimaryCharacterSkill) && c.IsSkill3Pressed;
     }
-    bool IsShooting(const PlayerInputState& c) const { return Ask(_queries.isActiveWeaponEnabled) && c.IsShootPressed; }
-    bool IsCollecting(const PlayerInputState& c) const { return Ask(_queries.isCollectionGunEnabled) && c.IsCollectPressed; }
+    bool IsShooting(const PlayerInputState& c) const {
+        return Ask(_queries.isActiveWeaponEnabled) && c.IsShootPressed;
+    }
+    bool IsCollecting(const PlayerInputState& c) const {
+        return Ask(_queries.isCollectionGunEnabled) && c.IsCollectPressed;
+    }
     bool IsInComboStartupDuration() const { return Ask(_queries.isInComboStartupDuration); }
 
     // The HUD's buttons and the weapon code switch the mobile aim lock; a
     // skill source turns it on only while the player has that skill.
     void UpdateMobileAimLock(EUpdateMobileAimLockSource source, bool isActive);
-    void UpdateMobileAimLock(ESkillType skillType, bool isActive) { UpdateMobileAimLock(GetSource(skillType), isActive); }
+    void UpdateMobileAimLock(ESkillType skillType, bool isActive) {
+        UpdateMobileAimLock(GetSource(skillType), isActive);
+    }
 
 private:
     loom::Vector2 DefaultDirection(const PlayerInputState& controls);

@@ -20,6 +20,8 @@ void LocalInputGuard::EnableAllInput(Quillmoor::EBlockLocalInputSource source) {
     std::erase(_blockLocalInputSources, source);
 }
 
-void LocalInputGuard::EnableAllInput() { _blockLocalInputSources.clear(); }
+void LocalInputGuard::EnableAllInput() {
+    _blockLocalInputSources.clear();
+}
 
 }  // namespace Quillmoor::Agents

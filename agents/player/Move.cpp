@@ -137,15 +137,17 @@ void Move::TryForceOverrideVelocityOnTick() {
                                Fine::Decode(_network_lastOverrideVelocity[1])};
     const loom::Vector2 actual = _body.Velocity();
     if ((actual - target).sqrMagnitude() >= kZeroSqr) {
-        Logger::Log(loom::Format("Move.CheckIfIsOverrideVelocity: Velocity not match! Correcting... actual: {0}, target {1}",
-                                 actual.ToString(), target.ToString()));
+        Logger::Log(loom::Format(
+            "Move.CheckIfIsOverrideVelocity: Velocity not match! Correcting... actual: {0}, target {1}",
+            actual.ToString(), target.ToString()));
         _body.SetVelocity(target);
     }
 }
 
 bool Move::AddSource(std::vector<int32_t>& list, int32_t source, int capacity) {
     if (static_cast<int>(list.size()) >= capacity) {
-        Logger::LogError(loom::Format("Move: source {0} refused, the list already holds {1}", source, capacity));
+        Logger::LogError(
+            loom::Format("Move: source {0} refused, the list already holds {1}", source, capacity));
         return false;
     }
     list.push_back(source);
@@ -195,7 +197,8 @@ void Move::Local_SetRigidbodyDynamic(EDisableDynamicRigidbodySource source) {
 
 void Move::Local_UpdateRigidbodyDynamic() {
     const auto count = _local_disableDynamicRigidbodySources.size();
-    Logger::Log(loom::Format("Move.Local_UpdateRigidbodyDynamic: _local_disableDynamicRigidbodySources.Count: {0}!", count));
+    Logger::Log(loom::Format(
+        "Move.Local_UpdateRigidbodyDynamic: _local_disableDynamicRigidbodySources.Count: {0}!", count));
     _body.SetKinematic(count > 0);
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "agents/AgentStateTypes.h"
-#include "platform/engine/Vector2.h"
 #include "agents/player/NetworkSourceList.h"
+#include "platform/engine/Vector2.h"
 #include "platform/net/Quantize.h"
 
 namespace Quillmoor::Agents {
@@ -79,9 +79,13 @@ public:
     void Network_OverrideRigidbodyVelocity(loom::Vector2 velocity);
 
     // The character state manager's boolean states by source id.
-    bool Network_AddImmobile(int32_t source) { return AddSource(_network_isImmobileEnabledList, source, MAX_IMMOBILE_SOURCES); }
+    bool Network_AddImmobile(int32_t source) {
+        return AddSource(_network_isImmobileEnabledList, source, MAX_IMMOBILE_SOURCES);
+    }
     void Network_RemoveImmobile(int32_t source) { RemoveSource(_network_isImmobileEnabledList, source); }
-    bool Network_AddUnstoppable(int32_t source) { return AddSource(_network_isUnstoppableEnabledList, source, MAX_UNSTOPPABLE_SOURCES); }
+    bool Network_AddUnstoppable(int32_t source) {
+        return AddSource(_network_isUnstoppableEnabledList, source, MAX_UNSTOPPABLE_SOURCES);
+    }
     void Network_RemoveUnstoppable(int32_t source);
     bool Network_AddIntangibleBuff(int32_t source);
     void Network_RemoveIntangibleBuff(int32_t source);
@@ -90,12 +94,15 @@ public:
 
     bool Network_HasImmobile(int32_t s) const { return HasSource(_network_isImmobileEnabledList, s); }
     bool Network_HasUnstoppable(int32_t s) const { return HasSource(_network_isUnstoppableEnabledList, s); }
-    bool Network_HasIntangibleBuff(int32_t s) const { return HasSource(_network_isIntangibleBuffEnabledList, s); }
+    bool Network_HasIntangibleBuff(int32_t s) const {
+        return HasSource(_network_isIntangibleBuffEnabledList, s);
+    }
 
     bool Network_IsImmobile() const { return !_network_isImmobileEnabledList.empty(); }
     bool Network_IsUnstoppable() const { return !_network_isUnstoppableEnabledList.empty(); }
     bool Network_IsIntangible() const {
-        return !_network_isIntangibleBuffEnabledList.empty() || !_network_isIntangibleBuffEnabledSources.empty();
+        return !_network_isIntangibleBuffEnabledList.empty() ||
+               !_network_isIntangibleBuffEnabledSources.empty();
     }
 
     loom::Vector2 Network_GetRuntimeDirection(loom::Vector2 playerInput) const;

@@ -3,34 +3,31 @@
 #include <algorithm>
 
 #include "agents/AgentDirection.h"
-#include "core/services/ChatBubbleRegistry.h"
-#include "platform/render/widgets/Text.h"
 #include "agents/AgentFSM.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMultiplierService.h"
-#include "agents/records/CharacterStateManager.h"
 #include "agents/Factions.h"
 #include "agents/player/Collection.h"
 #include "agents/player/Interaction.h"
 #include "agents/player/Move.h"
+#include "agents/player/PlayerManager.h"
+#include "agents/player/PlayerMovement.h"
+#include "agents/player/PlayerSpawnRules.h"
 #include "agents/player/Revive.h"
 #include "agents/player/WeaponBehaviors.h"
-#include "agents/player/PlayerMovement.h"
-#include "platform/engine/Time.h"
-#include "platform/physics/Rigidbody2D.h"
-#include "agents/player/PlayerManager.h"
-#include "agents/player/PlayerSpawnRules.h"
 #include "agents/records/CharacterData.h"
-#include "core/hub/events/AccountEvents.h"
+#include "agents/records/CharacterStateManager.h"
+#include "core/data/DataManager.h"
 #include "core/data/Definitions.h"
 #include "core/hub/MessageHubSingleton.h"
-#include "core/data/DataManager.h"
+#include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/BossEvents.h"
 #include "core/hub/events/CombatEvents.h"
-#include "core/util/DamageFormula.h"
 #include "core/hub/events/MissionEvents.h"
+#include "core/services/ChatBubbleRegistry.h"
 #include "core/services/Logger.h"
 #include "core/settings/Const.h"
+#include "core/util/DamageFormula.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "net/context/GameContext.h"
@@ -38,8 +35,11 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/widgets/Text.h"
 
 namespace Quillmoor::Agents {
 
@@ -62,7 +62,8 @@ public:
     ObjectMaterial GetObjectMaterial() const override { return ObjectMaterial::Flesh; }
     void Network_DealDamage(const DamageActionData& data) override {
         if (!DamageRecords::Read) {
-            Logger::LogError("PlayerAgent: a damage record arrived but no reader of damage records is installed");
+            Logger::LogError(
+                "PlayerAgent: a damage record arrived but no reader of damage records is installed");
             return;
         }
         _agent.Network_DealDamage(DamageRecords::Read(data));
@@ -96,10 +97,13 @@ private:
     Agents::PlayerHealth& _health;
 };
 
-PlayerAgent::PlayerAgent() : _healthView(std::make_unique<HealthView>(*this, playerHealth)) { _inputPoll.input = &playerAgentInput; }
+PlayerAgent::PlayerAgent() : _healthView(std::make_unique<HealthView>(*this, playerHealth)) {
+    _inputPoll.input = &playerAgentInput;
+}
 PlayerAgent::~PlayerAgent() {
     if (_pollRunner) _pollRunner->RemoveCallbacks(&_inputPoll);
-    if (_installedAsLocal && Networking::ILocalPlayerAgent::Instance() == this) Networking::ILocalPlayerAgent::Set(nullptr);
+    if (_installedAsLocal && Networking::ILocalPlayerAgent::Instance() == this)
+        Networking::ILocalPlayerAgent::Set(nullptr);
 }
 
 void PlayerAgent::EnableMovement(loom::physics::Rigidbody2D* body) {
@@ -117,7 +121,8 @@ void PlayerAgent::EnableMovement(loom::physics::Rigidbody2D* body) {
         *_move, [this](loom::Vector2 impulse) { _moveBody->AddImpulse(impulse); }, [] { return false; });
 }
 
-static_assert(std::is_same_v<UseItem::DisableList, NetworkSourceList<4>>, "item use's list travels in the agent's words");
+static_assert(std::is_same_v<UseItem::DisableList, NetworkSourceList<4>>,
+              "item use's list travels in the agent's words");
 
 void PlayerAgent::EnableActions() {
     if (_shoot) return;
@@ -150,7 +155,8 @@ void PlayerAgent::ResolveControllers() {
     if (!_weaponTrigger) _weaponTrigger = go->GetComponent<IWeaponTriggerController>();
     if (!_skillInput) _skillInput = go->GetComponent<ISkillInputController>();
     if (!CharacterBuffController()) SetCharacterBuffController(go->GetComponent<ICharacterBuffController>());
-    if (!_revivingOthersController) _revivingOthersController = go->GetComponent<IAgentRevivingOthersController>();
+    if (!_revivingOthersController)
+        _revivingOthersController = go->GetComponent<IAgentRevivingOthersController>();
     if (!_beingRevivedController) _beingRevivedController = go->GetComponent<IPlayerBeingRevivedController>();
     _pickupController = go->GetComponent<PlayerPickupController>();
 }
@@ -205,7 +211,9 @@ void PlayerAgent::Pickup_Server_DropHeldItem() {
     if (_pickupController) _pickupController->Server_OnDropItem(_pickupController->ServerPickableItem());
 }
 
-IHealth* PlayerAgent::GetHealth() { return _healthView.get(); }
+IHealth* PlayerAgent::GetHealth() {
+    return _healthView.get();
+}
 
 void PlayerAgent::SetControllers(IAgentWeaponController* weapons, IAgentSkillController* skills,
                                  IAgentGearController* gear, IPlayerBeingRevivedController* beingRevived,
@@ -225,7 +233,9 @@ PlayerAgent::Controllers PlayerAgent::DrivenControllers() const {
     return list;
 }
 
-uint32_t PlayerAgent::ObjectID() const { return object() ? object()->id() : 0u; }
+uint32_t PlayerAgent::ObjectID() const {
+    return object() ? object()->id() : 0u;
+}
 
 const Core::Projectiles::IAttackStatGetter* PlayerAgent::AttackStat() const {
     return _gearController ? _gearController->AttackStatGetter() : nullptr;
@@ -254,7 +264,8 @@ void PlayerAgent::InitCatCharacterStatAndSkill(const CatCharacterSO* cat, int32_
                                                int32_t occult, int32_t agility, int32_t vitality,
                                                int32_t resilience) {
     Logger::Log("PlayerAgent.InitCatCharacterStatAndSkill");
-    auto stat = std::make_unique<Agents::CatCharacterStat>(strength, tech, occult, agility, vitality, resilience);
+    auto stat =
+        std::make_unique<Agents::CatCharacterStat>(strength, tech, occult, agility, vitality, resilience);
     _catCharacterStat = stat.get();
     SetCharacterStat(std::move(stat));
     SetCharacterSkillOf(cat, true);
@@ -271,7 +282,8 @@ void PlayerAgent::SetCharacterSkillOf(const CatCharacterSO* cat, bool warnWhenMi
     }
     if (warnWhenMissing)
         Logger::LogWarning("PlayerAgent.InitCatCharacterStatAndSkill: catCharacterSO " +
-                           (cat ? cat->assetName : std::string("null")) + " does not have CharacterSkillData component!");
+                           (cat ? cat->assetName : std::string("null")) +
+                           " does not have CharacterSkillData component!");
 }
 
 void PlayerAgent::ApplyWeapons(GearChoice primary, GearChoice augment) {
@@ -296,20 +308,21 @@ void PlayerAgent::Local_ForceUpdatePlayerUI() {
 
 void PlayerAgent::Local_UpdateRoomPlayerPlayerStateData() {
     if (!_roomPlayer) return;
-    const NetworkGear primary = _weaponController ? _weaponController->Network_PrimaryWeapon() : NetworkGear::Empty();
+    const NetworkGear primary =
+        _weaponController ? _weaponController->Network_PrimaryWeapon() : NetworkGear::Empty();
     const NetworkGear augment =
         _weaponController ? _weaponController->Network_AugmentSkillWeapon() : NetworkGear::Empty();
-    PlayerStateNetworkData record =
-        RecordWithAgentState(_roomPlayer->GetPlayerStateNetworkData(), playerHealth.CurrentHP(), primary, augment);
+    PlayerStateNetworkData record = RecordWithAgentState(_roomPlayer->GetPlayerStateNetworkData(),
+                                                         playerHealth.CurrentHP(), primary, augment);
     Logger::Log(loom::Format("PlayerAgent.UpdateRoomPlayerPlayerStateData: {0}", record.HP));
     _roomPlayer->RPC_SetPlayerStateNetworkData(record);
 }
 
-void PlayerAgent::UpdateCharacterStatAndWeapon(const CatCharacterSO* cat, int32_t valorLevel, int32_t strength,
-                                               int32_t tech, int32_t occult, int32_t agility, int32_t vitality,
-                                               int32_t resilience, uint16_t primaryWeaponID,
-                                               uint16_t augmentSkillWeaponID, uint8_t primaryWeaponLevel,
-                                               uint8_t augmentSkillWeaponLevel) {
+void PlayerAgent::UpdateCharacterStatAndWeapon(const CatCharacterSO* cat, int32_t valorLevel,
+                                               int32_t strength, int32_t tech, int32_t occult,
+                                               int32_t agility, int32_t vitality, int32_t resilience,
+                                               uint16_t primaryWeaponID, uint16_t augmentSkillWeaponID,
+                                               uint8_t primaryWeaponLevel, uint8_t augmentSkillWeaponLevel) {
     if (!cat || !Networking::Session::HasInstance()) return;
     Networking::RoomPlayer* roomPlayer = nullptr;
     if (!Networking::Session::Instance()->TryGetLocalRoomPlayer(roomPlayer) || !roomPlayer) return;
@@ -336,7 +349,8 @@ void PlayerAgent::OnPlayerStateNetworkDataChangedEvent(const PlayerStateNetworkD
                                                        const PlayerStateNetworkData& o) {
     const PlayerStateRecordChange change = DiffPlayerStateRecords(o, n);
     if (change.attributes && _catCharacterStat) {
-        _catCharacterStat->UpdateCharacterStat(n.Strength, n.Tech, n.Occult, n.Agility, n.Vitality, n.Resilience);
+        _catCharacterStat->UpdateCharacterStat(n.Strength, n.Tech, n.Occult, n.Agility, n.Vitality,
+                                               n.Resilience);
         InitHealth(_catCharacterStat->MaxHP(), _catCharacterStat->MaxHP());
     }
     if (change.catCharacter) SetCharacterSkillOf(FindCat(n.CatCharacterID), false);
@@ -393,7 +407,9 @@ void PlayerAgent::ReceivedMessage(const std::string& message) {
     if (loom::animation::Animator* animator = _chatBubbleAnimator.Get()) animator->SetTrigger("Display");
 }
 
-void PlayerAgent::InitFallbackCat() { InitCatCharacterStatAndSkill(FindCat(0)); }
+void PlayerAgent::InitFallbackCat() {
+    InitCatCharacterStatAndSkill(FindCat(0));
+}
 
 void PlayerAgent::InitFromLocalPlayer() {
     std::optional<LocalPlayerData> local = localPlayerData ? localPlayerData() : std::nullopt;
@@ -411,15 +427,16 @@ void PlayerAgent::InitPlayerData() {
                              Attribute::ToString(state)));
     switch (state) {
         case EGameState::SocialHub: {
-            std::optional<HubPlayerEntry> entry = hubPlayerEntry ? hubPlayerEntry(inputAuthority()) : std::nullopt;
+            std::optional<HubPlayerEntry> entry =
+                hubPlayerEntry ? hubPlayerEntry(inputAuthority()) : std::nullopt;
             if (!entry) return;
             ToggleGameSceneOnlyUIs(false);
             // In the hub every agent takes the local player's cat stats.
             std::optional<LocalPlayerData> local = localPlayerData ? localPlayerData() : std::nullopt;
             SetupPlayerName(entry->Name, entry->Username);
             if (local && local->cat)
-                InitCatCharacterStatAndSkill(local->cat, local->strength, local->tech, local->occult, local->agility,
-                                             local->vitality, local->resilience);
+                InitCatCharacterStatAndSkill(local->cat, local->strength, local->tech, local->occult,
+                                             local->agility, local->vitality, local->resilience);
             else
                 InitFallbackCat();
             return;
@@ -430,21 +447,24 @@ void PlayerAgent::InitPlayerData() {
                 Networking::Session::HasInstance() ? Networking::Session::Instance() : nullptr;
             _roomPlayer = session ? session->GetRoomPlayer(inputAuthority()) : nullptr;
             if (!_roomPlayer) {
-                Logger::LogError("PlayerAgent.InitPlayerData: no room player for " + inputAuthority().ToString());
+                Logger::LogError("PlayerAgent.InitPlayerData: no room player for " +
+                                 inputAuthority().ToString());
                 InitFallbackCat();
                 return;
             }
             _roomPlayerConnection = _roomPlayer->Local_OnPlayerStateNetworkDataChanged.Connect(
                 [this](const Events::PlayerStateNetworkDataChangedEvent& e) {
                     if (e.PlayerStateNetworkData && e.OldPlayerStateNetworkData)
-                        OnPlayerStateNetworkDataChangedEvent(*e.PlayerStateNetworkData, *e.OldPlayerStateNetworkData);
+                        OnPlayerStateNetworkDataChangedEvent(*e.PlayerStateNetworkData,
+                                                             *e.OldPlayerStateNetworkData);
                 });
             SetupPlayerName(_roomPlayer->DisplayName(), _roomPlayer->Username());
             std::optional<LocalPlayerData> local = localPlayerData ? localPlayerData() : std::nullopt;
             const PlayerStateNetworkData record = _roomPlayer->GetPlayerStateNetworkData();
             if (local && local->cat && !GameContext::IsTutorialMap())
                 InitCatCharacterStatAndSkill(FindCat(record.CatCharacterID), record.Strength, record.Tech,
-                                             record.Occult, record.Agility, record.Vitality, record.Resilience);
+                                             record.Occult, record.Agility, record.Vitality,
+                                             record.Resilience);
             else
                 InitFallbackCat();
             return;
@@ -482,7 +502,8 @@ bool PlayerAgent::TryLoadSocialHubPlayerData() {
 void PlayerAgent::LoadPlayerStateData() {
     switch (GameContext::CurrentGameState()) {
         case EGameState::HomeSpace: {
-            const int32_t maxHP = _catCharacterStat ? _catCharacterStat->MaxHP() : CatCharacterStat::CalculateHP(0);
+            const int32_t maxHP =
+                _catCharacterStat ? _catCharacterStat->MaxHP() : CatCharacterStat::CalculateHP(0);
             InitHealth(maxHP, maxHP);
             InitWeaponAndGearComponentsFromCurrentWeaponSet();
             return;
@@ -492,9 +513,11 @@ void PlayerAgent::LoadPlayerStateData() {
             _waitingForHubEntry = !TryLoadSocialHubPlayerData();
             return;
         case EGameState::MainGame:
-            if (_roomPlayer) InitAgentComponentsFromNetworkPlayerState(_roomPlayer->GetPlayerStateNetworkData());
+            if (_roomPlayer)
+                InitAgentComponentsFromNetworkPlayerState(_roomPlayer->GetPlayerStateNetworkData());
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -512,13 +535,17 @@ void PlayerAgent::Spawned() {
         _tokenList.push_back(hub->Subscribe<Quillmoor::LocalPlayerToggleUIEvent>(
             [this](const Quillmoor::LocalPlayerToggleUIEvent& e) { ToggleGameSceneOnlyUIs(e.isOn); }));
         _tokenList.push_back(hub->Subscribe<Quillmoor::AllowPlayerInputEvent>(
-            [this](const Quillmoor::AllowPlayerInputEvent& e) { playerAgentInput.OnAllowPlayerInputEvent(e.Source, e.CanInput); }));
+            [this](const Quillmoor::AllowPlayerInputEvent& e) {
+                playerAgentInput.OnAllowPlayerInputEvent(e.Source, e.CanInput);
+            }));
         if (inputAuthority) {
             Logger::Log("PlayerAgent.InputAuthoritySubscribeEvents");
-            _tokenList.push_back(hub->Subscribe<Events::GameCompleteEvent>([this](const Events::GameCompleteEvent&) {
-                if (auto* h = MessageHubSingleton::Instance()) h->Publish(Quillmoor::AllowPlayerInputEvent{EBlockLocalInputSource::Default, false});
-                Local_UpdateRoomPlayerPlayerStateData();
-            }));
+            _tokenList.push_back(
+                hub->Subscribe<Events::GameCompleteEvent>([this](const Events::GameCompleteEvent&) {
+                    if (auto* h = MessageHubSingleton::Instance())
+                        h->Publish(Quillmoor::AllowPlayerInputEvent{EBlockLocalInputSource::Default, false});
+                    Local_UpdateRoomPlayerPlayerStateData();
+                }));
             _tokenList.push_back(hub->Subscribe<Events::GameManagerCompletedLoadingEvent>(
                 [](const Events::GameManagerCompletedLoadingEvent&) {
                     if (auto* h = MessageHubSingleton::Instance())
@@ -549,8 +576,10 @@ void PlayerAgent::Spawned() {
     humanoid.OnSpawned(inputAuthority);
     if (_move) {
         const float speed = _catCharacterStat ? _catCharacterStat->MovementSpeed() : Move::kDefaultSpeed;
-        _move->OnSpawned(&speed, {Settings::Const::DefaultLookDirection.x, Settings::Const::DefaultLookDirection.y});
-        if (_speedMultiplierService && stateAuthority) _speedMultiplierService->Network_InitializeMultipliers();
+        _move->OnSpawned(&speed,
+                         {Settings::Const::DefaultLookDirection.x, Settings::Const::DefaultLookDirection.y});
+        if (_speedMultiplierService && stateAuthority)
+            _speedMultiplierService->Network_InitializeMultipliers();
     }
     RegisterCharacterStates();
     if (inputAuthority)
@@ -566,7 +595,8 @@ void PlayerAgent::Spawned() {
     _zoneConnections.push_back(OnEnterZone.Connect([this](std::string zone) { Local_OnEnterZone(zone); }));
     _zoneConnections.push_back(OnExitZone.Connect([this](std::string zone) { Local_OnExitZone(zone); }));
     if (inputAuthority) {
-        if (PlayerManager::HasInstance()) PlayerManager::Instance()->AssignLocalPlayer(this->inputAuthority(), this);
+        if (PlayerManager::HasInstance())
+            PlayerManager::Instance()->AssignLocalPlayer(this->inputAuthority(), this);
         Networking::ILocalPlayerAgent::Set(this);
         _installedAsLocal = true;
         if (hub) hub->Publish(Quillmoor::LocalPlayerSpawnedEvent{object()});
@@ -593,22 +623,55 @@ void PlayerAgent::RegisterCharacterStates() {
     };
     states.RegisterMultiplicativeState(
         M::MaxHPMultiplier, [&h] { return h.MaxHPMultiplier(); },
-        [&h, keep](float f) { h.Network_SetMaxHPMultiplier(h.MaxHPMultiplier() * f); keep(); },
-        [&h, keep](float f) { h.Network_SetMaxHPMultiplier(h.MaxHPMultiplier() / f); keep(); });
+        [&h, keep](float f) {
+            h.Network_SetMaxHPMultiplier(h.MaxHPMultiplier() * f);
+            keep();
+        },
+        [&h, keep](float f) {
+            h.Network_SetMaxHPMultiplier(h.MaxHPMultiplier() / f);
+            keep();
+        });
     states.RegisterBooleanState(
         B::Invincible, [&h] { return h.IsInvincible(); }, [&h](int32_t s) { return h.HasInvincible(s); },
-        [&h, keep](int32_t s) { h.AddInvincible(s); keep(); }, [&h, keep](int32_t s) { h.RemoveInvincible(s); keep(); });
+        [&h, keep](int32_t s) {
+            h.AddInvincible(s);
+            keep();
+        },
+        [&h, keep](int32_t s) {
+            h.RemoveInvincible(s);
+            keep();
+        });
     states.RegisterBooleanState(
         B::Immunity, [&h] { return h.IsImmune(); }, [&h](int32_t s) { return h.HasImmunity(s); },
-        [&h, keep](int32_t s) { h.AddImmunity(s); keep(); }, [&h, keep](int32_t s) { h.RemoveImmunity(s); keep(); });
+        [&h, keep](int32_t s) {
+            h.AddImmunity(s);
+            keep();
+        },
+        [&h, keep](int32_t s) {
+            h.RemoveImmunity(s);
+            keep();
+        });
     states.RegisterBooleanState(
-        B::HealthLowerBound, [&h] { return h.IsLowerBounded(); }, [&h](int32_t s) { return h.HasLowerBound(s); },
-        [&h, keep](int32_t s) { h.AddLowerBound(s); keep(); }, [&h, keep](int32_t s) { h.RemoveLowerBound(s); keep(); });
+        B::HealthLowerBound, [&h] { return h.IsLowerBounded(); },
+        [&h](int32_t s) { return h.HasLowerBound(s); },
+        [&h, keep](int32_t s) {
+            h.AddLowerBound(s);
+            keep();
+        },
+        [&h, keep](int32_t s) {
+            h.RemoveLowerBound(s);
+            keep();
+        });
     if (AgentMultiplierService* reduction = _damageReductionMultiplierService) {
         states.RegisterMultiplicativeState(
-            M::DamageReductionMultiplier, [reduction] { return 1.0f - reduction->Network_GetTotalMultiplier(); },
-            [reduction](float value) { reduction->Network_ApplyMultiplicativeEffect(std::clamp(1.0f - value, 0.0f, 1.0f)); },
-            [reduction](float value) { reduction->Network_RemoveMultiplicativeEffect(std::clamp(1.0f - value, 0.0f, 1.0f)); });
+            M::DamageReductionMultiplier,
+            [reduction] { return 1.0f - reduction->Network_GetTotalMultiplier(); },
+            [reduction](float value) {
+                reduction->Network_ApplyMultiplicativeEffect(std::clamp(1.0f - value, 0.0f, 1.0f));
+            },
+            [reduction](float value) {
+                reduction->Network_RemoveMultiplicativeEffect(std::clamp(1.0f - value, 0.0f, 1.0f));
+            });
     }
     if (!_move) return;
     Agents::Move& m = *_move;
@@ -619,16 +682,19 @@ void PlayerAgent::RegisterCharacterStates() {
             [speed](float f) { speed->Network_RemoveMultiplicativeEffect(f); });
     }
     states.RegisterBooleanState(
-        B::Immobile, [&m] { return m.Network_IsImmobile(); }, [&m](int32_t s) { return m.Network_HasImmobile(s); },
-        [&m](int32_t s) { m.Network_AddImmobile(s); }, [&m](int32_t s) { m.Network_RemoveImmobile(s); });
+        B::Immobile, [&m] { return m.Network_IsImmobile(); },
+        [&m](int32_t s) { return m.Network_HasImmobile(s); }, [&m](int32_t s) { m.Network_AddImmobile(s); },
+        [&m](int32_t s) { m.Network_RemoveImmobile(s); });
     states.RegisterBooleanState(
         B::Unstoppable, [&m] { return m.Network_IsUnstoppable(); },
-        [&m](int32_t s) { return m.Network_HasUnstoppable(s); }, [&m](int32_t s) { m.Network_AddUnstoppable(s); },
+        [&m](int32_t s) { return m.Network_HasUnstoppable(s); },
+        [&m](int32_t s) { m.Network_AddUnstoppable(s); },
         [&m](int32_t s) { m.Network_RemoveUnstoppable(s); });
     states.RegisterBooleanState(
         B::Intangible, [&m] { return m.Network_IsIntangible(); },
         [&m](int32_t s) { return m.Network_HasIntangibleBuff(s); },
-        [&m](int32_t s) { m.Network_AddIntangibleBuff(s); }, [&m](int32_t s) { m.Network_RemoveIntangibleBuff(s); });
+        [&m](int32_t s) { m.Network_AddIntangibleBuff(s); },
+        [&m](int32_t s) { m.Network_RemoveIntangibleBuff(s); });
 }
 
 void PlayerAgent::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
@@ -649,7 +715,8 @@ void PlayerAgent::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
     if (_pollRunner) _pollRunner->RemoveCallbacks(&_inputPoll);
     _pollRunner = nullptr;
     _localAimDirectionInput.reset();
-    if (_installedAsLocal && Networking::ILocalPlayerAgent::Instance() == this) Networking::ILocalPlayerAgent::Set(nullptr);
+    if (_installedAsLocal && Networking::ILocalPlayerAgent::Instance() == this)
+        Networking::ILocalPlayerAgent::Set(nullptr);
     _installedAsLocal = false;
     AgentManager::TryRemovePlayerSideCat(this);
     if (_healthBar) _healthBar->Local_Reset();
@@ -660,14 +727,16 @@ void PlayerAgent::OnEarlyFixedUpdate() {
     const InputData copy = playerAgentInput.FixedInput();
     playerAgentInput.SetInTick(true);
     humanoid.HandleEarlyFUNInput(playerAgentInput);
-    Local_FollowAim(humanoid.earlyFunBehaviorDict, EHumanoidBehaviorType::Move, playerAgentInput.FixedInput());
+    Local_FollowAim(humanoid.earlyFunBehaviorDict, EHumanoidBehaviorType::Move,
+                    playerAgentInput.FixedInput());
     // The behaviours after the early ones see the input of the tick's start.
     playerAgentInput.SetFixedInput(copy, false);
 }
 
 void PlayerAgent::OnLateFixedUpdate() {
     humanoid.HandleLateFUNInput(playerAgentInput);
-    Local_FollowAim(humanoid.lateFunBehaviorDict, EHumanoidBehaviorType::Shoot, playerAgentInput.FixedInput());
+    Local_FollowAim(humanoid.lateFunBehaviorDict, EHumanoidBehaviorType::Shoot,
+                    playerAgentInput.FixedInput());
     playerAgentInput.SetLastKnownInput(playerAgentInput.FixedInput(), true);
     playerAgentInput.SetInTick(false);
     for (IPlayerAgentController* c : DrivenControllers()) c->OnFixedUpdate();
@@ -675,7 +744,8 @@ void PlayerAgent::OnLateFixedUpdate() {
 
 // The look follows the record's aim while the group's moving or shooting
 // behaviour may act: a cat that cannot shoot keeps its look.
-void PlayerAgent::Local_FollowAim(const Humanoid::Group& group, EHumanoidBehaviorType type, const InputData& record) {
+void PlayerAgent::Local_FollowAim(const Humanoid::Group& group, EHumanoidBehaviorType type,
+                                  const InputData& record) {
     for (const auto& [entryType, behavior] : group)
         if (entryType == type && behavior && behavior->Network_IsEnabled()) {
             FollowAim(record);
@@ -686,13 +756,16 @@ void PlayerAgent::Local_FollowAim(const Humanoid::Group& group, EHumanoidBehavio
 // What the installed queries leave open and this object can answer: the
 // nearest hostile and the quadrant assist come from the cat's auto-aim.
 LocalAimDirectionInput::Queries PlayerAgent::AimQueries() {
-    LocalAimDirectionInput::Queries queries = aimQueries ? aimQueries(*this) : LocalAimDirectionInput::Queries{};
-    const loom::Handle<AgentAutoAim> autoAim(gameObject() ? gameObject()->GetComponent<AgentAutoAim>() : nullptr);
+    LocalAimDirectionInput::Queries queries =
+        aimQueries ? aimQueries(*this) : LocalAimDirectionInput::Queries{};
+    const loom::Handle<AgentAutoAim> autoAim(gameObject() ? gameObject()->GetComponent<AgentAutoAim>()
+                                                          : nullptr);
     if (!autoAim) return queries;
     if (!queries.nearestEnemy)
         queries.nearestEnemy = [autoAim]() -> std::optional<loom::Vector2> {
             loom::Vector2 direction;
-            if (!autoAim || !autoAim->TryGetUnnormalizedDirectionOfNearestEnemy(direction)) return std::nullopt;
+            if (!autoAim || !autoAim->TryGetUnnormalizedDirectionOfNearestEnemy(direction))
+                return std::nullopt;
             return direction;
         };
     if (!queries.quadrantAutoAim)
@@ -755,20 +828,23 @@ void PlayerAgent::Network_DealDamage(const DamageRecords::Hit& hit) {
             case ERelationship::Hostile:
                 scaling = map ? map->GetScaledData(MapScalingDataKey::EnemyDamageScaling) : 1.0f;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     // Slots exist once the object is spawned; a hit before that has no reduction.
-    const float reduction = _damageReductionMultiplierService && _damageReductionMultiplierService->IsSpawned()
-                                ? _damageReductionMultiplierService->Network_GetTotalMultiplier()
-                                : 1.0f;
-    const int32_t damage = Common::Utilities::DamageFormula::Calculate(potency, hit.attack, defence, negation, 1.0f,
-                                                                       scaling * reduction * hit.damageMultiplier);
+    const float reduction =
+        _damageReductionMultiplierService && _damageReductionMultiplierService->IsSpawned()
+            ? _damageReductionMultiplierService->Network_GetTotalMultiplier()
+            : 1.0f;
+    const int32_t damage = Common::Utilities::DamageFormula::Calculate(
+        potency, hit.attack, defence, negation, 1.0f, scaling * reduction * hit.damageMultiplier);
     if (DEBUG_DEAL_DAMAGE)
-        Logger::Log(loom::Format("PlayerHealth.DealDamage: damageValue = {0}, fluctuatedPotency: {1}, attack: {2}, "
-                                 "defence: {3}, negation: {4}, multiplier =  scalingMultiplier {5} x "
-                                 "damageReductionMultiplier {6}",
-                                 damage, hit.potency, hit.attack, defence, negation, scaling, reduction));
+        Logger::Log(
+            loom::Format("PlayerHealth.DealDamage: damageValue = {0}, fluctuatedPotency: {1}, attack: {2}, "
+                         "defence: {3}, negation: {4}, multiplier =  scalingMultiplier {5} x "
+                         "damageReductionMultiplier {6}",
+                         damage, hit.potency, hit.attack, defence, negation, scaling, reduction));
     if (!playerHealth.CanTakeDamage()) return;
     const bool stateAuthority = IsSpawned() && HasStateAuthority();
     if (stateAuthority) {
@@ -789,7 +865,8 @@ void PlayerAgent::Local_RenderDamage() {
     }
     Local_PostSoundEvent("Play_voice_long");
     if (HasInputAuthority())
-        if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(Quillmoor::ShakeCameraEvent{{0.3f, 0.3f}});
+        if (auto* hub = MessageHubSingleton::Instance())
+            hub->Publish(Quillmoor::ShakeCameraEvent{{0.3f, 0.3f}});
 }
 
 void PlayerAgent::Network_OnAgentDead() {
@@ -798,7 +875,8 @@ void PlayerAgent::Network_OnAgentDead() {
     if (AgentFSM* fsm = GetAgentFSM()) fsm->Network_TriggerEvent(EAgentFSMEvent::Killed);
     if (!HasStateAuthority() || !runner() || !runner()->isForward()) return;
     Logger::Log("Publishing PlayerDyingServerEvent... player: " + inputAuthority().ToString());
-    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(Events::PlayerDyingServerEvent{inputAuthority()});
+    if (auto* hub = MessageHubSingleton::Instance())
+        hub->Publish(Events::PlayerDyingServerEvent{inputAuthority()});
 }
 
 void PlayerAgent::Local_PublishHitPointChanges() {
@@ -819,8 +897,12 @@ void PlayerAgent::Local_PublishHitPointChanges() {
 // Every tick, forward or resimulated, starts from the words every peer holds
 // (proxies included, so what they draw follows the snapshots), and what the
 // tick's behaviours changed goes back into the words after it.
-void PlayerAgent::BeforeTick() { LoadNetworkState(); }
-void PlayerAgent::AfterTick() { SaveNetworkState(); }
+void PlayerAgent::BeforeTick() {
+    LoadNetworkState();
+}
+void PlayerAgent::AfterTick() {
+    SaveNetworkState();
+}
 
 void PlayerAgent::FixedUpdateNetwork() {
     InputData fresh;
@@ -875,8 +957,9 @@ void PlayerAgent::Render() {
     if (source && source(controls)) {
         PlayerAgentInput::FrameSample frame;
         frame.deltaTime = loom::Time::deltaTime();
-        frame.aim = _localAimDirectionInput ? _localAimDirectionInput->Local_GetUnnormalizedAimDirection(controls)
-                                            : controls.JoystickAimDirection;
+        frame.aim = _localAimDirectionInput
+                        ? _localAimDirectionInput->Local_GetUnnormalizedAimDirection(controls)
+                        : controls.JoystickAimDirection;
         playerAgentInput.SampleFrame(controls, frame);
         if (_weaponController) _weaponController->Local_UpdateTelegraph_OnUpdateAutoAim(frame.aim);
     }
@@ -910,10 +993,12 @@ void PlayerAgent::Local_HandleFrameKeys(bool pausePressed, bool viewPingPressed)
 
 void PlayerAgent::Local_OnEnterZone(const std::string& zoneName) {
     Logger::Log(loom::Format("Player {0} entered {1}", inputAuthority().ToString(), zoneName));
-    if (loom::dialogue::MessageSystem* messages = ZoneMessages()) messages->Send("Player", "EnterZone", zoneName);
+    if (loom::dialogue::MessageSystem* messages = ZoneMessages())
+        messages->Send("Player", "EnterZone", zoneName);
 }
 void PlayerAgent::Local_OnExitZone(const std::string& zoneName) {
-    if (loom::dialogue::MessageSystem* messages = ZoneMessages()) messages->Send("Player", "ExitZone", zoneName);
+    if (loom::dialogue::MessageSystem* messages = ZoneMessages())
+        messages->Send("Player", "ExitZone", zoneName);
 }
 
 void PlayerAgent::Network_DisableHumanoidBehaviors(EDisableHumanoidBehaviorSource source,
@@ -941,7 +1026,8 @@ void PlayerAgent::Move_SetDynamic(EDisableDynamicRigidbodySource source) {
     if (_move) _move->Local_SetRigidbodyDynamic(source);
 }
 void PlayerAgent::PlayerHealth_Network_Revive() {
-    playerHealth.Network_Revive(reviveHealthScaling ? reviveHealthScaling() : 1.0f, CharacterBuffController());
+    playerHealth.Network_Revive(reviveHealthScaling ? reviveHealthScaling() : 1.0f,
+                                CharacterBuffController());
 }
 void PlayerAgent::SkillController_Network_ResetAllSkillCooldownAndStack() {
     if (_skillController) _skillController->Network_ResetAllSkillCooldownAndStack();

@@ -31,13 +31,13 @@
 #include "agents/records/AgentStat.h"
 #include "core/hub/SubscriptionToken.h"
 #include "core/hub/events/SessionEvents.h"
+#include "core/wiring/RequiredLink.h"
 #include "net/NetworkChangeMapService.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/net/Networked.h"
 #include "platform/net/RunnerCallbacks.h"
-#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor {
 class CatCharacterSO;
@@ -114,8 +114,9 @@ public:
 
     // Scene set-up (the template's references). Unset ones are taken from
     // the object's components before the spawn.
-    void SetControllers(IAgentWeaponController* weapons, IAgentSkillController* skills, IAgentGearController* gear,
-                        IPlayerBeingRevivedController* beingRevived, IAgentRevivingOthersController* revivingOthers);
+    void SetControllers(IAgentWeaponController* weapons, IAgentSkillController* skills,
+                        IAgentGearController* gear, IPlayerBeingRevivedController* beingRevived,
+                        IAgentRevivingOthersController* revivingOthers);
     void SetRuntimeStatService(IRuntimeStatService* service) { _runtimeStatService = service; }
     void SetCatDisplay(ICatDisplay* display) { _catDisplay = display; }
     // Builds Move (first of the early-tick group) and the knockback over
@@ -159,9 +160,11 @@ public:
     // Run by the spawner's before-spawn callback, on the state authority.
     void OnBeforeSpawned();
 
-    void InitCatCharacterStatAndSkill(const CatCharacterSO* cat, int32_t strength, int32_t tech, int32_t occult,
-                                      int32_t agility, int32_t vitality, int32_t resilience);
-    void InitCatCharacterStatAndSkill(const CatCharacterSO* cat) { InitCatCharacterStatAndSkill(cat, 0, 0, 0, 0, 0, 0); }
+    void InitCatCharacterStatAndSkill(const CatCharacterSO* cat, int32_t strength, int32_t tech,
+                                      int32_t occult, int32_t agility, int32_t vitality, int32_t resilience);
+    void InitCatCharacterStatAndSkill(const CatCharacterSO* cat) {
+        InitCatCharacterStatAndSkill(cat, 0, 0, 0, 0, 0, 0);
+    }
     void InitWeaponAndGearComponentsFromCurrentWeaponSet();
     void Local_ForceUpdatePlayerUI();
     // ILocalPlayerAgent: the agent's hit points and weapons into its room
@@ -374,7 +377,9 @@ private:
     // The runner's poll of this device's input reaches the input component.
     struct InputPoll final : loom::net::RunnerCallbacks {
         PlayerAgentInput* input = nullptr;
-        void OnInput(loom::net::NetworkRunner&, loom::net::NetworkInput& record) override { input->OnInput(record); }
+        void OnInput(loom::net::NetworkRunner&, loom::net::NetworkInput& record) override {
+            input->OnInput(record);
+        }
     };
     InputPoll _inputPoll;
     loom::net::NetworkRunner* _pollRunner = nullptr;
@@ -384,11 +389,15 @@ private:
     // rollback resets them with the body.
     loom::net::Networked<InputData> _network_lastKnownInput{this, "_lastKnownInput"};
     loom::net::Networked<Move::NetworkState> _network_moveState{this, "_network_moveState"};
-    loom::net::Networked<Agents::PlayerHealth::NetworkState> _network_healthState{this, "_network_healthState"};
-    loom::net::Networked<Agents::PlayerKnockback::NetworkState> _network_knockbackState{this, "_network_knockbackState"};
-    loom::net::Networked<Agents::Humanoid::NetworkState> _network_humanoidState{this, "_network_humanoidState"};
+    loom::net::Networked<Agents::PlayerHealth::NetworkState> _network_healthState{this,
+                                                                                  "_network_healthState"};
+    loom::net::Networked<Agents::PlayerKnockback::NetworkState> _network_knockbackState{
+        this, "_network_knockbackState"};
+    loom::net::Networked<Agents::Humanoid::NetworkState> _network_humanoidState{this,
+                                                                                "_network_humanoidState"};
     // Item use's disable list (the buffs that forbid eating).
-    loom::net::Networked<NetworkSourceList<4>> _network_useItemDisabledList{this, "_network_useItemDisabledList"};
+    loom::net::Networked<NetworkSourceList<4>> _network_useItemDisabledList{this,
+                                                                            "_network_useItemDisabledList"};
     // The hit points this peer last showed, for the change events.
     int32_t _local_shownHP = -1;
     int32_t _local_shownMaxHP = -1;

@@ -8,7 +8,8 @@ namespace Quillmoor::Agents {
 
 using Quillmoor::EBlockLocalInputSource;
 
-void PlayerAgentInput::Spawned(bool isInputAuthority, bool isMainGame, LocalInputGuard::LocalEnabled localEnabled) {
+void PlayerAgentInput::Spawned(bool isInputAuthority, bool isMainGame,
+                               LocalInputGuard::LocalEnabled localEnabled) {
     _fixedInput = _renderInput = _cachedInput = _baseFixedInput = _baseRenderInput = InputData{};
     if (!isInputAuthority) return;
     _localInputGuard = std::make_unique<LocalInputGuard>(std::move(localEnabled));

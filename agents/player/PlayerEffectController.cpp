@@ -41,50 +41,55 @@ PlayerEffectController::PlayerEffectController()
     : RPC_TEMPORARY_TriggerItemUsageEffect(
           this, "RPC_TEMPORARY_TriggerItemUsageEffect", kItemCallers, RpcTargets::StateAuthority,
           [this](const loom::net::RpcInfo&, const std::string& itemID, EItemUsageType type) {
-              const ItemUseDecision decision =
-                  decideItemUse && runner() ? decideItemUse(*runner(), inputAuthority(), itemID, type) : ItemUseDecision{};
+              const ItemUseDecision decision = decideItemUse && runner()
+                                                   ? decideItemUse(*runner(), inputAuthority(), itemID, type)
+                                                   : ItemUseDecision{};
               if (decision.applied && catalogue.itemUsageEffects)
                   Network_TriggerEffect(catalogue.itemUsageEffects(itemID, type));
               RPC_ItemUsageAnswered(itemID, decision.applied, decision.remaining);
           }),
-      RPC_ItemUsageAnswered(this, "RPC_ItemUsageAnswered", RpcSources::StateAuthority, RpcTargets::InputAuthority,
-                            [this](const loom::net::RpcInfo&, const std::string& itemID, bool applied,
-                                   int32_t remaining) {
-                                // The first request still waiting for this item.
-                                for (auto it = _local_pendingAnswers.begin(); it != _local_pendingAnswers.end(); ++it) {
-                                    if (it->first != itemID) continue;
-                                    ItemUseAnswer answered = std::move(it->second);
-                                    _local_pendingAnswers.erase(it);
-                                    if (answered) answered(applied, remaining);
-                                    return;
-                                }
-                            }),
+      RPC_ItemUsageAnswered(
+          this, "RPC_ItemUsageAnswered", RpcSources::StateAuthority, RpcTargets::InputAuthority,
+          [this](const loom::net::RpcInfo&, const std::string& itemID, bool applied, int32_t remaining) {
+              // The first request still waiting for this item.
+              for (auto it = _local_pendingAnswers.begin(); it != _local_pendingAnswers.end(); ++it) {
+                  if (it->first != itemID) continue;
+                  ItemUseAnswer answered = std::move(it->second);
+                  _local_pendingAnswers.erase(it);
+                  if (answered) answered(applied, remaining);
+                  return;
+              }
+          }),
       RPC_HandOverUsableItems(
           this, "RPC_HandOverUsableItems", RpcSources::InputAuthority, RpcTargets::StateAuthority,
-          [this](const loom::net::RpcInfo&, const std::vector<std::string>& ids, const std::vector<int32_t>& counts) {
+          [this](const loom::net::RpcInfo&, const std::vector<std::string>& ids,
+                 const std::vector<int32_t>& counts) {
               if (ids.size() != counts.size()) {
-                  Logger::LogWarning("PlayerEffectController: a hand-over of items with " + std::to_string(ids.size()) +
-                                     " ids and " + std::to_string(counts.size()) + " counts; ignored");
+                  Logger::LogWarning("PlayerEffectController: a hand-over of items with " +
+                                     std::to_string(ids.size()) + " ids and " +
+                                     std::to_string(counts.size()) + " counts; ignored");
                   return;
               }
               UsableItems items;
               for (size_t i = 0; i < ids.size(); ++i) {
                   if (counts[i] < 1 || ids[i].empty()) continue;
                   auto& count = items[ids[i]];
-                  count = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(count) + counts[i], INT32_MAX));
+                  count = static_cast<int32_t>(
+                      std::min<int64_t>(static_cast<int64_t>(count) + counts[i], INT32_MAX));
               }
               if (receiveItemHandOver && runner()) receiveItemHandOver(*runner(), inputAuthority(), items);
           }),
-      RPC_TEMPORARY_OnStartUseItem(this, "RPC_TEMPORARY_OnStartUseItem", kItemCallers, RpcTargets::StateAuthority,
-                                   [this](const loom::net::RpcInfo&, const std::string& itemID) {
-                                       _network_TEMPORARY_isUsingItem = true;
-                                       if (_buffController && _useItemDebuffData)
-                                           _buffController->Network_TryAddBuff(*_useItemDebuffData);
-                                       if (EffectSO* effect = catalogue.itemUsingEffect ? catalogue.itemUsingEffect(itemID) : nullptr)
-                                           Network_TriggerEffect(*effect);
-                                   }),
-      RPC_TEMPORARY_OnStopUseItem(this, "RPC_TEMPORARY_OnStopUseItem", kItemCallers, RpcTargets::StateAuthority,
-                                  [this](const loom::net::RpcInfo&) {
+      RPC_TEMPORARY_OnStartUseItem(
+          this, "RPC_TEMPORARY_OnStartUseItem", kItemCallers, RpcTargets::StateAuthority,
+          [this](const loom::net::RpcInfo&, const std::string& itemID) {
+              _network_TEMPORARY_isUsingItem = true;
+              if (_buffController && _useItemDebuffData)
+                  _buffController->Network_TryAddBuff(*_useItemDebuffData);
+              if (EffectSO* effect = catalogue.itemUsingEffect ? catalogue.itemUsingEffect(itemID) : nullptr)
+                  Network_TriggerEffect(*effect);
+          }),
+      RPC_TEMPORARY_OnStopUseItem(this, "RPC_TEMPORARY_OnStopUseItem", kItemCallers,
+                                  RpcTargets::StateAuthority, [this](const loom::net::RpcInfo&) {
                                       _network_TEMPORARY_isUsingItem = false;
                                       if (_buffController && _useItemDebuffData)
                                           _buffController->Network_TryRemoveBuff(*_useItemDebuffData);
@@ -110,17 +115,19 @@ void PlayerEffectController::Spawned() {
         if (openItemCount && runner()) openItemCount(*runner(), inputAuthority());
     }
     _local_effectAccumulativeCount = 0;
-    _local_context = std::make_unique<Context>(runner(), _agent, runner() ? static_cast<float>(runner()->tick()) : 0.0f);
+    _local_context =
+        std::make_unique<Context>(runner(), _agent, runner() ? static_cast<float>(runner()->tick()) : 0.0f);
     _local_handedOver = false;
     if (!HasInputAuthority()) return;
     Local_TryHandOverUsableItems();
     if (auto* hub = MessageHubSingleton::Instance())
-        _tokenList.push_back(hub->Subscribe<Quillmoor::UseItemLocalEvent>([this](const Quillmoor::UseItemLocalEvent& e) {
-            if (e.IsUsing)
-                RPC_TEMPORARY_OnStartUseItem(e.ItemDataSO ? e.ItemDataSO->itemId : std::string());
-            else
-                RPC_TEMPORARY_OnStopUseItem();
-        }));
+        _tokenList.push_back(
+            hub->Subscribe<Quillmoor::UseItemLocalEvent>([this](const Quillmoor::UseItemLocalEvent& e) {
+                if (e.IsUsing)
+                    RPC_TEMPORARY_OnStartUseItem(e.ItemDataSO ? e.ItemDataSO->itemId : std::string());
+                else
+                    RPC_TEMPORARY_OnStopUseItem();
+            }));
 }
 
 void PlayerEffectController::Local_TryHandOverUsableItems() {
@@ -149,7 +156,8 @@ void PlayerEffectController::Render() {
 }
 
 void PlayerEffectController::Despawned(loom::net::NetworkRunner&, bool) {
-    if (_agentDirection) _agentDirection->Network_TryRemoveFreezeDirectionSource(EFreezeDirectionSource::IsUsingItem);
+    if (_agentDirection)
+        _agentDirection->Network_TryRemoveFreezeDirectionSource(EFreezeDirectionSource::IsUsingItem);
     if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
     _tokenList.clear();
     _local_pendingAnswers.clear();
@@ -172,8 +180,8 @@ void PlayerEffectController::Network_TriggerEffect(EffectSO& effect) {
 void PlayerEffectController::Network_AddEffectToHistoryBuffer(EffectSO& effect) {
     const int32_t index = catalogue.findIndexOfEffectSO ? catalogue.findIndexOfEffectSO(effect) : -1;
     if (index == -1) {
-        Logger::LogError("PlayerEffectController.Network_AddEffectToList: Cannot find index of effect " + effect.assetName +
-                         "!");
+        Logger::LogError("PlayerEffectController.Network_AddEffectToList: Cannot find index of effect " +
+                         effect.assetName + "!");
         return;
     }
     const int32_t count = _network_effectAccumulativeCount.Get();
@@ -184,13 +192,15 @@ void PlayerEffectController::Network_AddEffectToHistoryBuffer(EffectSO& effect) 
 
 void PlayerEffectController::Local_ReplayEffects() {
     if (!IsSpawned() || !_local_context) return;
-    _local_context->SetFloatTick(object() ? Common::Utilities::RenderUtilities::GetFloatTick(*object()) : 0.0f);
+    _local_context->SetFloatTick(object() ? Common::Utilities::RenderUtilities::GetFloatTick(*object())
+                                          : 0.0f);
     const int32_t networked = _network_effectAccumulativeCount.Get();
     // More than eight since the last frame: the older ones are read from
     // slots already overwritten, as every peer does alike.
     for (int32_t i = _local_effectAccumulativeCount; i < networked; ++i) {
         const NetworkEffect entry = _network_effectHistoryBuffer.Get(i % MAX_CONCURRENT_EFFECTS);
-        if (EffectSO* effect = catalogue.getEffectSOByIndex ? catalogue.getEffectSOByIndex(entry.EffectSOIndex()) : nullptr)
+        if (EffectSO* effect =
+                catalogue.getEffectSOByIndex ? catalogue.getEffectSOByIndex(entry.EffectSOIndex()) : nullptr)
             effect->Local_OnTrigger(*_local_context);
     }
     _local_effectAccumulativeCount = networked;

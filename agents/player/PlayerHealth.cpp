@@ -38,8 +38,8 @@ int32_t PlayerHealth::RuntimeMaxHP() const {
 bool PlayerHealth::Network_DealDamage(int32_t damage, int32_t attribute) {
     if (!CanTakeDamage()) return false;
     Network_SetCurrentHP(_network_currentHP - damage);
-    _network_dealDamageHistoryCircularBuffer[_network_dealDamageHistoryCount % MAX_DEAL_DAMAGE_HISTORY] = {damage,
-                                                                                                     attribute};
+    _network_dealDamageHistoryCircularBuffer[_network_dealDamageHistoryCount % MAX_DEAL_DAMAGE_HISTORY] = {
+        damage, attribute};
     ++_network_dealDamageHistoryCount;
     return true;
 }
@@ -89,7 +89,8 @@ PlayerHealth::RenderedDamage PlayerHealth::Local_RenderDamageHistory() {
 
 bool PlayerHealth::Add(std::vector<int32_t>& list, int32_t source, int capacity) {
     if (static_cast<int>(list.size()) >= capacity) {
-        Logger::LogError(loom::Format("PlayerHealth: source {0} refused, the list already holds {1}", source, capacity));
+        Logger::LogError(
+            loom::Format("PlayerHealth: source {0} refused, the list already holds {1}", source, capacity));
         return false;
     }
     list.push_back(source);

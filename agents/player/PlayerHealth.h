@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "agents/player/NetworkSourceList.h"
-#include "platform/net/Quantize.h"
 #include "platform/engine/AssetRef.h"
+#include "platform/net/Quantize.h"
 
 namespace Quillmoor {
 class BuffData;

@@ -13,8 +13,8 @@ namespace Quillmoor::Agents {
 
 namespace {
 constexpr int kStarted = 0, kPerformed = 1, kCanceled = 2;
-constexpr std::array<std::string_view, 8> kToolbarActions = {"Toolbar_1", "Toolbar_2", "Toolbar_3", "Toolbar_4",
-                                                             "Toolbar_5", "Toolbar_6", "Toolbar_7", "Toolbar_8"};
+constexpr std::array<std::string_view, 8> kToolbarActions = {
+    "Toolbar_1", "Toolbar_2", "Toolbar_3", "Toolbar_4", "Toolbar_5", "Toolbar_6", "Toolbar_7", "Toolbar_8"};
 
 loom::Vector2 UnitOrZero(loom::Vector2 v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y);
@@ -40,11 +40,17 @@ void PlayerInputAction::Awake() {
     _instance = this;
     _engine = loom::Engine::CurrentOrNull();
     // After every other end-of-frame step, so the frame's code saw the flags.
-    if (_engine) _endOfFrameHook = _engine->AddHook(loom::FramePhase::EndOfFrame, [this] { ClearFrameFlags(); }, 1 << 29);
+    if (_engine)
+        _endOfFrameHook = _engine->AddHook(
+            loom::FramePhase::EndOfFrame, [this] { ClearFrameFlags(); }, 1 << 29);
 }
 
-void PlayerInputAction::OnEnable() { Listen(); }
-void PlayerInputAction::OnDisable() { StopListening(); }
+void PlayerInputAction::OnEnable() {
+    Listen();
+}
+void PlayerInputAction::OnDisable() {
+    StopListening();
+}
 
 void PlayerInputAction::OnDestroy() {
     StopListening();
@@ -63,9 +69,13 @@ void PlayerInputAction::SetActions(std::unique_ptr<InputActionBased> actions) {
 void PlayerInputAction::On(std::string_view action, int which, Handler handler) {
     loom::input::InputAction* found = _actions->Action(action);
     if (!found) return;
-    auto& signal = which == kStarted ? found->started : which == kPerformed ? found->performed : found->canceled;
+    auto& signal = which == kStarted     ? found->started
+                   : which == kPerformed ? found->performed
+                                         : found->canceled;
     const loom::SignalConnection id =
-        signal.Connect([this, handler = std::move(handler)](const loom::input::CallbackContext& context) { handler(_state, context); });
+        signal.Connect([this, handler = std::move(handler)](const loom::input::CallbackContext& context) {
+            handler(_state, context);
+        });
     _connections.push_back({&signal, id});
 }
 
@@ -89,15 +99,19 @@ void PlayerInputAction::Listen() {
 
     // Values: every reported value, the release's zero included.
     for (int which : {kPerformed, kCanceled}) {
-        On("Move", which, [](PlayerInputState& s, Context c) { s.MoveDirection = UnitOrZero(c.ReadValue<loom::Vector2>()); });
+        On("Move", which, [](PlayerInputState& s, Context c) {
+            s.MoveDirection = UnitOrZero(c.ReadValue<loom::Vector2>());
+        });
         On("MouseAimPosition", which,
            [](PlayerInputState& s, Context c) { s.MouseAimPosition = c.ReadValue<loom::Vector2>(); });
         On("JoystickAimDirection", which,
            [](PlayerInputState& s, Context c) { s.JoystickAimDirection = c.ReadValue<loom::Vector2>(); });
-        On("MapMove", which, [](PlayerInputState& s, Context c) { s.MapMove = c.ReadValue<loom::Vector2>(); });
+        On("MapMove", which,
+           [](PlayerInputState& s, Context c) { s.MapMove = c.ReadValue<loom::Vector2>(); });
         // A phone pinches instead; its zoom stays at rest.
         if (!Settings::Const::IsMobile)
-            On("MapZoom", which, [](PlayerInputState& s, Context c) { s.MapZoom = c.ReadValue<loom::Vector2>(); });
+            On("MapZoom", which,
+               [](PlayerInputState& s, Context c) { s.MapZoom = c.ReadValue<loom::Vector2>(); });
     }
 
     // Held: from the action's performance to its cancel.
@@ -124,27 +138,44 @@ void PlayerInputAction::StopListening() {
 
 void PlayerInputAction::SetSkillPressed(bool pressed, ESkillType type) {
     switch (type) {
-        case ESkillType::MainSkill: _state.IsSkill1Pressed = pressed; break;
-        case ESkillType::AugmentSkill: _state.IsSkill2Pressed = pressed; break;
-        case ESkillType::PrimaryCharacterSkill: _state.IsSkill3Pressed = pressed; break;
-        case ESkillType::SecondaryCharacterSkill: _state.IsSkill4Pressed = pressed; break;
-        default: break;
+        case ESkillType::MainSkill:
+            _state.IsSkill1Pressed = pressed;
+            break;
+        case ESkillType::AugmentSkill:
+            _state.IsSkill2Pressed = pressed;
+            break;
+        case ESkillType::PrimaryCharacterSkill:
+            _state.IsSkill3Pressed = pressed;
+            break;
+        case ESkillType::SecondaryCharacterSkill:
+            _state.IsSkill4Pressed = pressed;
+            break;
+        default:
+            break;
     }
 }
 
 void PlayerInputAction::SetSkillDirection(loom::Vector2 direction, ESkillType type) {
     switch (type) {
-        case ESkillType::MainSkill: _state.MainSkillAimDirection = direction; break;
-        case ESkillType::AugmentSkill: _state.AugmentSkillAimDirection = direction; break;
-        case ESkillType::PrimaryCharacterSkill: _state.CharacterSkillAimDirection = direction; break;
-        default: break;
+        case ESkillType::MainSkill:
+            _state.MainSkillAimDirection = direction;
+            break;
+        case ESkillType::AugmentSkill:
+            _state.AugmentSkillAimDirection = direction;
+            break;
+        case ESkillType::PrimaryCharacterSkill:
+            _state.CharacterSkillAimDirection = direction;
+            break;
+        default:
+            break;
     }
 }
 
 loom::input::InputAction* PlayerInputAction::GetActionVerb(EPlayerVerbs verb) const {
     if (!_actions) return nullptr;
     const int32_t v = static_cast<int32_t>(verb);
-    if (v >= static_cast<int32_t>(EPlayerVerbs::Toolbar1) && v <= static_cast<int32_t>(EPlayerVerbs::Toolbar8)) {
+    if (v >= static_cast<int32_t>(EPlayerVerbs::Toolbar1) &&
+        v <= static_cast<int32_t>(EPlayerVerbs::Toolbar8)) {
         return _actions->Action(kToolbarActions[v - static_cast<int32_t>(EPlayerVerbs::Toolbar1)]);
     }
     std::string_view name;
@@ -152,20 +183,47 @@ loom::input::InputAction* PlayerInputAction::GetActionVerb(EPlayerVerbs verb) co
         case EPlayerVerbs::Up:
         case EPlayerVerbs::Down:
         case EPlayerVerbs::Left:
-        case EPlayerVerbs::Right: name = "Move"; break;
-        case EPlayerVerbs::Shoot: name = "Shoot"; break;
-        case EPlayerVerbs::Dash: name = "Dash"; break;
-        case EPlayerVerbs::Collect: name = "Collect"; break;
-        case EPlayerVerbs::SwitchGun: name = "ChangeWeapon"; break;
-        case EPlayerVerbs::Pause: name = "Pause"; break;
-        case EPlayerVerbs::ToggleMap: name = "MapToggle"; break;
-        case EPlayerVerbs::Interact: name = "Interact"; break;
-        case EPlayerVerbs::Backpack: name = "Backpack"; break;
-        case EPlayerVerbs::UseItem: name = "UseItem"; break;
-        case EPlayerVerbs::Revive: name = "Revive"; break;
-        case EPlayerVerbs::ViewPing: name = "ViewPing"; break;
-        case EPlayerVerbs::Emote: name = "Emote"; break;
-        default: return nullptr;
+        case EPlayerVerbs::Right:
+            name = "Move";
+            break;
+        case EPlayerVerbs::Shoot:
+            name = "Shoot";
+            break;
+        case EPlayerVerbs::Dash:
+            name = "Dash";
+            break;
+        case EPlayerVerbs::Collect:
+            name = "Collect";
+            break;
+        case EPlayerVerbs::SwitchGun:
+            name = "ChangeWeapon";
+            break;
+        case EPlayerVerbs::Pause:
+            name = "Pause";
+            break;
+        case EPlayerVerbs::ToggleMap:
+            name = "MapToggle";
+            break;
+        case EPlayerVerbs::Interact:
+            name = "Interact";
+            break;
+        case EPlayerVerbs::Backpack:
+            name = "Backpack";
+            break;
+        case EPlayerVerbs::UseItem:
+            name = "UseItem";
+            break;
+        case EPlayerVerbs::Revive:
+            name = "Revive";
+            break;
+        case EPlayerVerbs::ViewPing:
+            name = "ViewPing";
+            break;
+        case EPlayerVerbs::Emote:
+            name = "Emote";
+            break;
+        default:
+            return nullptr;
     }
     return _actions->Action(name);
 }

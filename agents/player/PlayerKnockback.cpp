@@ -16,8 +16,9 @@ void PlayerKnockback::OnSpawned() {
     _network_disableHostileKnockbackSources.clear();
 }
 
-void PlayerKnockback::Network_Knockback(EKnockbackSource source, loom::Vector2 forceVector, float knockbackDuration,
-                                        float stunDuration, int32_t currentTick, int32_t tickRate) {
+void PlayerKnockback::Network_Knockback(EKnockbackSource source, loom::Vector2 forceVector,
+                                        float knockbackDuration, float stunDuration, int32_t currentTick,
+                                        int32_t tickRate) {
     if (_isTeleporting && _isTeleporting()) return;
     if (source == EKnockbackSource::Hostile && !_network_disableHostileKnockbackSources.empty()) return;
     const KnockbackTicks t = ComputeKnockbackTicks(currentTick, tickRate, knockbackDuration, stunDuration);

@@ -3,25 +3,24 @@
 #include "agents/AgentFSM.h"
 #include "agents/CharacterAgent.h"
 #include "agents/player/PlayerAgent.h"
-#include "agents/player/PlayerSpawner.h"
-#include "net/RoomPlayer.h"
-#include "platform/engine/Format.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Random.h"
-#include "core/util/RNG.h"
-#include "platform/engine/Templates.h"
-#include "platform/engine/Wait.h"
-#include "platform/net/NetworkObject.h"
-#include "platform/net/NetworkRunner.h"
-#include "platform/net/NetworkTransform.h"
 #include "agents/player/PlayerSpawnRules.h"
+#include "agents/player/PlayerSpawner.h"
 #include "core/data/DataManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/services/Logger.h"
+#include "core/util/RNG.h"
+#include "net/RoomPlayer.h"
+#include "platform/engine/Format.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/Wait.h"
+#include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/net/NetworkTransform.h"
 
 namespace Quillmoor::Agents {
 
@@ -43,7 +42,8 @@ std::vector<Agent*> PlayerManager::Resolve(const std::vector<AgentRef>& refs) co
 
 std::vector<Agent*> PlayerManager::GetPlayers() const {
     if (!IsSpawned()) {
-        Logger::LogError("PlayerManager.GetPlayers: Object == null || !Object.IsValid! Returning empty array...");
+        Logger::LogError(
+            "PlayerManager.GetPlayers: Object == null || !Object.IsValid! Returning empty array...");
         return {};
     }
     return Resolve(_network_players.ToVector());
@@ -63,13 +63,16 @@ Agent* PlayerManager::GetRandomPlayer_RNG() const {
 
 std::vector<Agent*> PlayerManager::GetCatAIs() const {
     if (!IsSpawned()) {
-        Logger::LogError("PlayerManager.GetCatAIs: Object == null || !Object.IsValid! Returning empty array...");
+        Logger::LogError(
+            "PlayerManager.GetCatAIs: Object == null || !Object.IsValid! Returning empty array...");
         return {};
     }
     return Resolve(_network_catAIs.ToVector());
 }
 
-int PlayerManager::GetPlayerCount() const { return IsSpawned() ? _network_players.Count() : 0; }
+int PlayerManager::GetPlayerCount() const {
+    return IsSpawned() ? _network_players.Count() : 0;
+}
 
 int PlayerManager::GetDeadPlayerCount() const {
     int dead = 0;
@@ -112,8 +115,8 @@ loom::Routine PlayerManager::SpawnPlayersCoroutine() {
     loom::net::NetworkRunner* net = runner();
     if (!net) co_return;
     const loom::net::GameMode mode = net->gameMode();
-    Logger::Log(loom::Format("PlayerManager.SpawnPlayers(): start spawning, is player {0}, mode {1}", net->isPlayer(),
-                             loom::net::ToString(mode)));
+    Logger::Log(loom::Format("PlayerManager.SpawnPlayers(): start spawning, is player {0}, mode {1}",
+                             net->isPlayer(), loom::net::ToString(mode)));
     PlayerSpawner* spawner = Spawner();
     if (!net->isPlayer() && spawner) {
         if (DedicatedServerPlayer) loom::Object::Destroy(DedicatedServerPlayer.Get());
@@ -160,14 +163,16 @@ void PlayerManager::Server_PlacePlayers(const std::vector<loom::Vector3>& spawnP
     if (!HasStateAuthority()) return;
     PlayerSpawnPositions.insert(PlayerSpawnPositions.end(), spawnPositions.begin(), spawnPositions.end());
     const std::vector<loom::net::PlayerRef> players = runner()->activePlayers();
-    const std::vector<loom::Vector3> positions = AssignSpawnPositions(spawnPositions, static_cast<int>(players.size()));
+    const std::vector<loom::Vector3> positions =
+        AssignSpawnPositions(spawnPositions, static_cast<int>(players.size()));
     for (std::size_t i = 0; i < players.size(); ++i) PlacePlayer(players[i], positions[i]);
 }
 
 void PlayerManager::PlacePlayer(loom::net::PlayerRef player, const loom::Vector3& position) {
     Agent* agent = nullptr;
     if (!TryGetPlayer(player, agent)) {
-        Logger::LogError("PlayerSpawner.PlacePlayer: Cannot find player with player ref " + player.ToString());
+        Logger::LogError("PlayerSpawner.PlacePlayer: Cannot find player with player ref " +
+                         player.ToString());
         return;
     }
     agent->transform()->SetPosition(position);
@@ -175,8 +180,9 @@ void PlayerManager::PlacePlayer(loom::net::PlayerRef player, const loom::Vector3
     // it moves with the transform, as a teleport every peer sees.
     if (auto* networked = agent->GetComponent<loom::net::NetworkTransform>())
         networked->Teleport({position.x, position.y});
-    Logger::Log("PlayerSpawner.PlacePlayer(): Player ID " + std::to_string(player.raw) + " placed at position (" +
-                std::to_string(position.x) + ", " + std::to_string(position.y) + ", " + std::to_string(position.z) + ")!");
+    Logger::Log("PlayerSpawner.PlacePlayer(): Player ID " + std::to_string(player.raw) +
+                " placed at position (" + std::to_string(position.x) + ", " + std::to_string(position.y) +
+                ", " + std::to_string(position.z) + ")!");
 }
 
 void PlayerManager::Spawned() {
@@ -197,7 +203,8 @@ void PlayerManager::OnPlayerLeft(loom::net::NetworkRunner* eventRunner, loom::ne
         // Where the agent stood is the server's last word on it; a dedicated
         // server's log shows it at every level.
         const loom::Vector3 at = playerObject->transform()->position();
-        loom::Log::Info(loom::Format("PlayerManager: {0} left, its agent at ({1:F4}, {2:F4})", player.ToString(), at.x, at.y));
+        loom::Log::Info(loom::Format("PlayerManager: {0} left, its agent at ({1:F4}, {2:F4})",
+                                     player.ToString(), at.x, at.y));
         for (Agent* agent : GetPlayers())
             if (agent->inputAuthority() == player) _network_players.Remove(AgentRef(agent));
         runner()->Despawn(playerObject);

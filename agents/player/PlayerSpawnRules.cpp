@@ -13,7 +13,8 @@ std::string PositionText(const loom::Vector3& p) {
 }
 }  // namespace
 
-std::vector<loom::Vector3> AssignSpawnPositions(const std::vector<loom::Vector3>& spawnPositions, int playerCount) {
+std::vector<loom::Vector3> AssignSpawnPositions(const std::vector<loom::Vector3>& spawnPositions,
+                                                int playerCount) {
     loom::Vector3 fallback{0.0f, 0.0f, 0.0f};
     if (spawnPositions.empty()) {
         Logger::LogError("PlayerSpawner.PlacePlayers: spawnPositionQueue is empty (count " +
@@ -28,8 +29,10 @@ std::vector<loom::Vector3> AssignSpawnPositions(const std::vector<loom::Vector3>
             assigned.push_back(spawnPositions[static_cast<std::size_t>(i)]);
             continue;
         }
-        Logger::LogError("PlayerSpawner.PlacePlayers: Unable to dequeue spawnPositionQueue! Setting spawn position to fallback " +
-                         PositionText(fallback) + "...");
+        Logger::LogError(
+            "PlayerSpawner.PlacePlayers: Unable to dequeue spawnPositionQueue! Setting spawn position to "
+            "fallback " +
+            PositionText(fallback) + "...");
         assigned.push_back(fallback);
     }
     return assigned;
@@ -37,10 +40,14 @@ std::vector<loom::Vector3> AssignSpawnPositions(const std::vector<loom::Vector3>
 
 std::optional<EPlayerStateSource> PlayerStateSourceFor(Attribute::EGameState state) {
     switch (state) {
-        case Attribute::EGameState::HomeSpace: return EPlayerStateSource::LocalProfile;
-        case Attribute::EGameState::MainGame: return EPlayerStateSource::RoomPlayerRecord;
-        case Attribute::EGameState::SocialHub: return EPlayerStateSource::HubPlayerEntry;
-        default: return std::nullopt;
+        case Attribute::EGameState::HomeSpace:
+            return EPlayerStateSource::LocalProfile;
+        case Attribute::EGameState::MainGame:
+            return EPlayerStateSource::RoomPlayerRecord;
+        case Attribute::EGameState::SocialHub:
+            return EPlayerStateSource::HubPlayerEntry;
+        default:
+            return std::nullopt;
     }
 }
 

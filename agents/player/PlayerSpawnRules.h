@@ -16,13 +16,14 @@ namespace Quillmoor::Agents {
 // One position per active player, in the runner's order. Players beyond the
 // given positions share the first one (the origin when none was given); each
 // shortfall is logged as an error so a scene short of spawn points shows up.
-std::vector<loom::Vector3> AssignSpawnPositions(const std::vector<loom::Vector3>& spawnPositions, int playerCount);
+std::vector<loom::Vector3> AssignSpawnPositions(const std::vector<loom::Vector3>& spawnPositions,
+                                                int playerCount);
 
 // Where a freshly spawned player agent takes its weapons and hit points from.
 enum class EPlayerStateSource : int32_t {
-    LocalProfile = 0,       // home space
-    RoomPlayerRecord = 1,   // mission: the room player's networked record
-    HubPlayerEntry = 2,     // social hub: the hub's entry for the player
+    LocalProfile = 0,      // home space
+    RoomPlayerRecord = 1,  // mission: the room player's networked record
+    HubPlayerEntry = 2,    // social hub: the hub's entry for the player
 };
 // None for the in-room states, where no player agent is spawned.
 std::optional<EPlayerStateSource> PlayerStateSourceFor(Attribute::EGameState state);

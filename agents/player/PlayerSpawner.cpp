@@ -33,15 +33,18 @@ std::string PositionText(const loom::Vector3& p) {
 void PlayerSpawner::Awake() {
     auto* hub = MessageHubSingleton::Instance();
     if (!hub) return;
-    _tokenList.push_back(hub->Subscribe<HomeSpaceSpawnSableBeanEvent>([this](const HomeSpaceSpawnSableBeanEvent& e) {
-        PlayerManager* players = PlayerManager::Instance();
-        loom::net::NetworkRunner* runner = players ? players->runner() : nullptr;
-        if (runner) SpawnSableBean(*runner, players->LocalPlayerRef, e.SpawnPosition);
-    }));
-    _tokenList.push_back(hub->Subscribe<SimpleSpawnFairyGUIMirelEvent>([this](const SimpleSpawnFairyGUIMirelEvent& e) {
-        loom::GameObject* model = loom::Instantiate(fairyGUIMirel, e.SpawnPosition, loom::Quaternion::identity());
-        if (e.OnFairyguiCatSpawned) e.OnFairyguiCatSpawned(model);
-    }));
+    _tokenList.push_back(
+        hub->Subscribe<HomeSpaceSpawnSableBeanEvent>([this](const HomeSpaceSpawnSableBeanEvent& e) {
+            PlayerManager* players = PlayerManager::Instance();
+            loom::net::NetworkRunner* runner = players ? players->runner() : nullptr;
+            if (runner) SpawnSableBean(*runner, players->LocalPlayerRef, e.SpawnPosition);
+        }));
+    _tokenList.push_back(
+        hub->Subscribe<SimpleSpawnFairyGUIMirelEvent>([this](const SimpleSpawnFairyGUIMirelEvent& e) {
+            loom::GameObject* model =
+                loom::Instantiate(fairyGUIMirel, e.SpawnPosition, loom::Quaternion::identity());
+            if (e.OnFairyguiCatSpawned) e.OnFairyguiCatSpawned(model);
+        }));
     _tokenList.push_back(hub->Subscribe<SpawnFairyGUIMirelEvent>([this](const SpawnFairyGUIMirelEvent& e) {
         if (!spawnScreenCat) {
             Logger::LogError("PlayerSpawner: no screen cat models in this build.");
@@ -62,7 +65,8 @@ PlayerSpawner* PlayerSpawner::Of(loom::net::NetworkRunner& runner) {
     return runner.gameObject() ? runner.gameObject()->GetComponent<PlayerSpawner>() : nullptr;
 }
 
-loom::net::NetworkObject* PlayerSpawner::SpawnPlayer(loom::net::NetworkRunner& runner, loom::net::PlayerRef player) {
+loom::net::NetworkObject* PlayerSpawner::SpawnPlayer(loom::net::NetworkRunner& runner,
+                                                     loom::net::PlayerRef player) {
     loom::net::NetworkObject* object = runner.Spawn(
         _playerPrefab, {}, loom::Quaternion::identity(), player,
         [](loom::net::NetworkRunner&, loom::net::NetworkObject& spawned) {
@@ -70,20 +74,24 @@ loom::net::NetworkObject* PlayerSpawner::SpawnPlayer(loom::net::NetworkRunner& r
         },
         std::nullopt, true);
     if (!object) {
-        Logger::LogError("PlayerSpawner.SpawnPlayer(): could not spawn " + _playerPrefab + " for " + player.ToString());
+        Logger::LogError("PlayerSpawner.SpawnPlayer(): could not spawn " + _playerPrefab + " for " +
+                         player.ToString());
         return nullptr;
     }
     if (GameContext::CurrentGameState() == Attribute::EGameState::MainGame)
-        object->gameObject()->SetName(
-            loom::Format("Player[ID:{0}][Map:{1}]", player.raw, currentMapName ? currentMapName() : std::string()));
+        object->gameObject()->SetName(loom::Format("Player[ID:{0}][Map:{1}]", player.raw,
+                                                   currentMapName ? currentMapName() : std::string()));
     runner.SetPlayerObject(player, object);
-    Logger::Log(loom::Format("PlayerSpawner.SpawnPlayer(): Player ID {0} spawned! Note: Not yet placed.", player.raw));
+    Logger::Log(loom::Format("PlayerSpawner.SpawnPlayer(): Player ID {0} spawned! Note: Not yet placed.",
+                             player.raw));
     return object;
 }
 
-loom::net::NetworkObject* PlayerSpawner::SpawnSableBean(loom::net::NetworkRunner& runner, loom::net::PlayerRef player,
+loom::net::NetworkObject* PlayerSpawner::SpawnSableBean(loom::net::NetworkRunner& runner,
+                                                        loom::net::PlayerRef player,
                                                         loom::Vector3 spawnPosition) {
-    loom::net::NetworkObject* object = runner.Spawn(_sableBeanPrefab, spawnPosition, loom::Quaternion::identity(), player);
+    loom::net::NetworkObject* object =
+        runner.Spawn(_sableBeanPrefab, spawnPosition, loom::Quaternion::identity(), player);
     Logger::Log("PlayerSpawner.SpawnSableBean(): Spawned SableBean at " + PositionText(spawnPosition));
     return object;
 }

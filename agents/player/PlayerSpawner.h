@@ -15,10 +15,10 @@
 #include "core/hub/SubscriptionToken.h"
 #include "platform/engine/Routine.h"
 
+#include "core/wiring/RequiredLink.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector3.h"
 #include "platform/net/PlayerRef.h"
-#include "core/wiring/RequiredLink.h"
 
 namespace loom::net {
 class NetworkObject;

@@ -20,18 +20,20 @@ AppliedPlayerState ApplyPlayerState(const PlayerStateNetworkData& record, int32_
     return applied;
 }
 
-PlayerStateRecordChange DiffPlayerStateRecords(const PlayerStateNetworkData& o, const PlayerStateNetworkData& n) {
+PlayerStateRecordChange DiffPlayerStateRecords(const PlayerStateNetworkData& o,
+                                               const PlayerStateNetworkData& n) {
     PlayerStateRecordChange change;
     change.attributes = o.Strength != n.Strength || o.Tech != n.Tech || o.Occult != n.Occult ||
                         o.Agility != n.Agility || o.Vitality != n.Vitality || o.Resilience != n.Resilience;
     change.catCharacter = o.CatCharacterID != n.CatCharacterID;
     change.primaryWeapon = GearChoiceOf(o.PrimaryWeapon).weaponID != GearChoiceOf(n.PrimaryWeapon).weaponID;
-    change.augmentWeapon = GearChoiceOf(o.AugmentSkillWeapon).weaponID != GearChoiceOf(n.AugmentSkillWeapon).weaponID;
+    change.augmentWeapon =
+        GearChoiceOf(o.AugmentSkillWeapon).weaponID != GearChoiceOf(n.AugmentSkillWeapon).weaponID;
     return change;
 }
 
-PlayerStateNetworkData RecordWithAgentState(PlayerStateNetworkData record, int32_t hp, const NetworkGear& primary,
-                                            const NetworkGear& augment) {
+PlayerStateNetworkData RecordWithAgentState(PlayerStateNetworkData record, int32_t hp,
+                                            const NetworkGear& primary, const NetworkGear& augment) {
     record.HP = hp;
     record.PrimaryWeapon = primary.IsEmpty() ? NetworkGear::Empty() : primary;
     record.AugmentSkillWeapon = augment.IsEmpty() ? NetworkGear::Empty() : augment;
@@ -40,8 +42,8 @@ PlayerStateNetworkData RecordWithAgentState(PlayerStateNetworkData record, int32
 
 PlayerStateNetworkData CharacterStatAndWeaponRecord(const CharacterStatAndWeapon& c) {
     return PlayerStateNetworkData::Create(c.primaryWeaponID, c.augmentSkillWeaponID, c.primaryWeaponLevel,
-                                          c.augmentSkillWeaponLevel, c.catCharacterID, c.valorLevel, c.strength,
-                                          c.tech, c.occult, c.agility, c.vitality, c.resilience);
+                                          c.augmentSkillWeaponLevel, c.catCharacterID, c.valorLevel,
+                                          c.strength, c.tech, c.occult, c.agility, c.vitality, c.resilience);
 }
 
 }  // namespace Quillmoor::Agents

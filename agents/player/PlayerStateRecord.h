@@ -32,14 +32,14 @@ AppliedPlayerState ApplyPlayerState(const PlayerStateNetworkData& record, int32_
 // What a change of the record during a mission touches. Hit points, valor
 // level and mission weapons never reach the agent on a change.
 struct PlayerStateRecordChange {
-    bool attributes = false;  // restat and heal to the new maximum
+    bool attributes = false;    // restat and heal to the new maximum
     bool catCharacter = false;  // swap the character skill
     bool primaryWeapon = false;
     bool augmentWeapon = false;
     bool operator==(const PlayerStateRecordChange&) const = default;
 };
 PlayerStateRecordChange DiffPlayerStateRecords(const PlayerStateNetworkData& oldRecord,
-                                              const PlayerStateNetworkData& newRecord);
+                                               const PlayerStateNetworkData& newRecord);
 
 // The record a mission's end sends back: the current hit points and the two
 // weapons in hand; everything else as it was.

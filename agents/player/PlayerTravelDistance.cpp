@@ -11,7 +11,8 @@ namespace Quillmoor::Agents {
 void PlayerTravelDistance::Start() {
     auto* hub = MessageHubSingleton::Instance();
     if (!hub || _subscribed) return;
-    _guid = hub->Subscribe<Quillmoor::StartGameEvent>([this](const Quillmoor::StartGameEvent&) { _startRecording = true; });
+    _guid = hub->Subscribe<Quillmoor::StartGameEvent>(
+        [this](const Quillmoor::StartGameEvent&) { _startRecording = true; });
     _subscribed = true;
 }
 

@@ -14,7 +14,8 @@ namespace Quillmoor::Agents {
 using loom::input::InputAction;
 using loom::input::RebindingOperation;
 
-std::shared_ptr<RebindingOperation> CreateRebinding(InputAction& action, size_t index, std::function<void()> onCancel,
+std::shared_ptr<RebindingOperation> CreateRebinding(InputAction& action, size_t index,
+                                                    std::function<void()> onCancel,
                                                     std::function<void()> onComplete) {
     auto op = action.PerformInteractiveRebinding(index);
     op->WithControlsExcluding("<Pointer>/position");
@@ -44,7 +45,9 @@ RebindScript::RebindScript(InputAction* action, std::string bindingId)
     UpdateBindingDisplay();
 }
 
-RebindScript::~RebindScript() { EndOperation(); }
+RebindScript::~RebindScript() {
+    EndOperation();
+}
 
 void RebindScript::EndOperation() {
     if (m_RebindOperation) m_RebindOperation->Dispose();
@@ -57,7 +60,8 @@ bool RebindScript::ResolveActionAndBinding(InputAction*& action, int& bindingInd
     if (!action || m_BindingId.empty()) return false;
     bindingIndex = action->FindBindingIndex(m_BindingId);
     if (bindingIndex < 0) {
-        Logger::LogError(loom::Format("Cannot find binding with ID '{0}' on '{1}'", m_BindingId, action->name()));
+        Logger::LogError(
+            loom::Format("Cannot find binding with ID '{0}' on '{1}'", m_BindingId, action->name()));
         return false;
     }
     return true;
@@ -130,7 +134,8 @@ void RebindScript::OnRebindCompleted(InputAction& action, int bindingIndex, bool
         PerformInteractiveRebind(action, static_cast<int>(next), true);
 }
 
-bool RebindScript::CheckDuplicatedBindingAction(InputAction& action, int bindingIndex, bool allCompositeParts) const {
+bool RebindScript::CheckDuplicatedBindingAction(InputAction& action, int bindingIndex,
+                                                bool allCompositeParts) const {
     const std::string path = action.binding(static_cast<size_t>(bindingIndex)).effectivePath();
     for (const auto& other : action.actionMap().actions()) {
         if (other.get() == &action) continue;

@@ -21,8 +21,8 @@ namespace Quillmoor::Agents {
 void RemoveBindingOverrides(loom::input::InputAction& action, size_t index);
 // An interactive rebinding of one binding, the pointer's position excluded.
 // The callbacks hand over at once: ending the operation destroys them.
-std::shared_ptr<loom::input::RebindingOperation> CreateRebinding(loom::input::InputAction& action, size_t index,
-                                                                 std::function<void()> onCancel,
+std::shared_ptr<loom::input::RebindingOperation> CreateRebinding(loom::input::InputAction& action,
+                                                                 size_t index, std::function<void()> onCancel,
                                                                  std::function<void()> onComplete);
 // The prompt while waiting: "Binding '<part>'. " for a composite's part,
 // then "Waiting for input..." or "Waiting for <type> input...".
@@ -39,7 +39,8 @@ public:
     void UpdateBindingDisplay();
     void ResetToDefault();
     void StartInteractiveRebind();
-    bool CheckDuplicatedBindingAction(loom::input::InputAction& action, int bindingIndex, bool allCompositeParts) const;
+    bool CheckDuplicatedBindingAction(loom::input::InputAction& action, int bindingIndex,
+                                      bool allCompositeParts) const;
 
     // What the widget shows: the binding's control, and the prompt while
     // waiting (empty when idle).

@@ -55,19 +55,32 @@ void Shoot::HandleWeaponSkills(PlayerAgentInput& input) {
 }
 
 void Shoot::TryPress(ESkillType type) {
-    if (_context.skills && _context.skills->Network_HasSkill(type)) _context.skills->Network_TryPressSkill(type);
+    if (_context.skills && _context.skills->Network_HasSkill(type))
+        _context.skills->Network_TryPressSkill(type);
 }
 void Shoot::TryRelease(ESkillType type) {
-    if (_context.skills && _context.skills->Network_HasSkill(type)) _context.skills->Network_TryReleaseSkill(type);
+    if (_context.skills && _context.skills->Network_HasSkill(type))
+        _context.skills->Network_TryReleaseSkill(type);
 }
-void Shoot::OnMainSkillPressed() { TryPress(ESkillType::MainSkill); }
-void Shoot::OnAugmentSkillPressed() { TryPress(ESkillType::AugmentSkill); }
-void Shoot::OnMainSkillReleased() { TryRelease(ESkillType::MainSkill); }
-void Shoot::OnAugmentSkillReleased() { TryRelease(ESkillType::AugmentSkill); }
-void Shoot::OnCharacterSkillReleased() { TryRelease(ESkillType::PrimaryCharacterSkill); }
+void Shoot::OnMainSkillPressed() {
+    TryPress(ESkillType::MainSkill);
+}
+void Shoot::OnAugmentSkillPressed() {
+    TryPress(ESkillType::AugmentSkill);
+}
+void Shoot::OnMainSkillReleased() {
+    TryRelease(ESkillType::MainSkill);
+}
+void Shoot::OnAugmentSkillReleased() {
+    TryRelease(ESkillType::AugmentSkill);
+}
+void Shoot::OnCharacterSkillReleased() {
+    TryRelease(ESkillType::PrimaryCharacterSkill);
+}
 
 void Shoot::PublishAttackPressedEvent() {
-    const std::optional<uint16_t> id = _context.weapons ? _context.weapons->Network_PrimaryWeaponID() : std::nullopt;
+    const std::optional<uint16_t> id =
+        _context.weapons ? _context.weapons->Network_PrimaryWeaponID() : std::nullopt;
     if (auto* hub = MessageHubSingleton::Instance())
         hub->Publish(AttackPressedEvent{id ? std::to_string(*id) : std::string("unknown")});
 }
@@ -100,7 +113,8 @@ void UseItem::RegisterStates(CharacterStateManager& states) {
         },
         [this](int32_t id) {
             if (static_cast<int>(_network_isDisabledList.size()) >= MAX_DISABLE_SOURCES) {
-                Logger::LogError("UseItem: no place left to disable item use for source " + std::to_string(id));
+                Logger::LogError("UseItem: no place left to disable item use for source " +
+                                 std::to_string(id));
                 return;
             }
             _network_isDisabledList.push_back(id);
@@ -112,8 +126,9 @@ void UseItem::RegisterStates(CharacterStateManager& states) {
 }
 
 bool UseItem::IsAnyDisableUseItemUIActive() const {
-    return UIToggleMediator::IsAnyUIToggleActive({EUIToggle::Arsenal, EUIToggle::GameSettings, EUIToggle::Station,
-                                                  EUIToggle::MiniMap, EUIToggle::SableBean});
+    return UIToggleMediator::IsAnyUIToggleActive({EUIToggle::Arsenal, EUIToggle::GameSettings,
+                                                  EUIToggle::Station, EUIToggle::MiniMap,
+                                                  EUIToggle::SableBean});
 }
 
 void UseItem::HandleInput(PlayerAgentInput& input) {
@@ -124,8 +139,10 @@ void UseItem::HandleInput(PlayerAgentInput& input) {
     // The control is held across frames: an item used at once leaves the
     // next one to the next press, not to the next frame.
     if (_local_awaitingRelease) return;
-    if (input.IsActive(EInputButton::Shoot) || IsAnyDisableUseItemUIActive() || Network_IsDisabledViaBuffs()) return;
-    const std::optional<int32_t> first = _device.inventory ? _device.inventory->FirstFruitStackAmount() : std::nullopt;
+    if (input.IsActive(EInputButton::Shoot) || IsAnyDisableUseItemUIActive() || Network_IsDisabledViaBuffs())
+        return;
+    const std::optional<int32_t> first =
+        _device.inventory ? _device.inventory->FirstFruitStackAmount() : std::nullopt;
     if (!first || *first >= 1) Local_TryToStartUsingItem();
 }
 
@@ -134,9 +151,10 @@ void UseItem::Local_TryToStartUsingItem() {
     _local_isTryingToUseItem = true;
     _local_timedUseStarted = false;
     const bool accepted =
-        _device.inventory &&
-        _device.inventory->Local_TryUseSelectedFruit(
-            true, [this](bool isUsing, const ItemDataSO* item, float duration) { OnUsingItem(isUsing, item, duration); });
+        _device.inventory && _device.inventory->Local_TryUseSelectedFruit(
+                                 true, [this](bool isUsing, const ItemDataSO* item, float duration) {
+                                     OnUsingItem(isUsing, item, duration);
+                                 });
     // Refused, or used at once: no timed use will end this one, so the next
     // press may use the next item.
     if (!accepted || !_local_timedUseStarted) _local_isTryingToUseItem = false;
@@ -148,7 +166,9 @@ void UseItem::Local_StopUsingItem() {
     _local_isTryingToUseItem = false;
     if (_device.inventory)
         _device.inventory->Local_TryUseSelectedFruit(
-            false, [this](bool isUsing, const ItemDataSO* item, float duration) { OnUsingItem(isUsing, item, duration); });
+            false, [this](bool isUsing, const ItemDataSO* item, float duration) {
+                OnUsingItem(isUsing, item, duration);
+            });
 }
 
 void UseItem::HideBar() {

@@ -37,7 +37,8 @@ struct ActionBehaviorContext {
 // Late-tick group: runs after movement and the other behaviours.
 class Shoot final : public HumanoidBehavior {
 public:
-    explicit Shoot(ActionBehaviorContext context) : HumanoidBehavior(EHumanoidBehaviorType::Shoot), _context(std::move(context)) {}
+    explicit Shoot(ActionBehaviorContext context)
+        : HumanoidBehavior(EHumanoidBehaviorType::Shoot), _context(std::move(context)) {}
 
     std::vector<const BuffData*> _buffsToCancelOnShoot;
     std::vector<const BuffData*> _buffsToCancelOnSkillShot;
@@ -86,7 +87,8 @@ public:
         // The use-item control of this device is down.
         std::function<bool()> isUseItemPressed;
     };
-    explicit UseItem(Device device) : HumanoidBehavior(EHumanoidBehaviorType::UseItem), _device(std::move(device)) {}
+    explicit UseItem(Device device)
+        : HumanoidBehavior(EHumanoidBehaviorType::UseItem), _device(std::move(device)) {}
     void SetDevice(Device device) { _device = std::move(device); }
 
     // The fill bar over the cat; may be null.

@@ -8,9 +8,12 @@
 namespace Quillmoor::Agents {
 
 namespace {
-constexpr std::array<EAttribute, 3> kAttributes = {EAttribute::Strength, EAttribute::Tech, EAttribute::Occult};
+constexpr std::array<EAttribute, 3> kAttributes = {EAttribute::Strength, EAttribute::Tech,
+                                                   EAttribute::Occult};
 
-int32_t AttributeNumber(EAttribute attribute) { return static_cast<int32_t>(attribute); }
+int32_t AttributeNumber(EAttribute attribute) {
+    return static_cast<int32_t>(attribute);
+}
 }  // namespace
 
 float AgentStat::TotalOfAttackStats() const {
@@ -25,8 +28,8 @@ float AgentStat::TotalOfDefenceStats() const {
     return static_cast<float>(total);
 }
 
-CatCharacterStat::CatCharacterStat(int32_t strength, int32_t tech, int32_t occult, int32_t agility, int32_t vitality,
-                                   int32_t resilience) {
+CatCharacterStat::CatCharacterStat(int32_t strength, int32_t tech, int32_t occult, int32_t agility,
+                                   int32_t vitality, int32_t resilience) {
     UpdateCharacterStat(strength, tech, occult, agility, vitality, resilience);
 }
 
@@ -40,7 +43,9 @@ void CatCharacterStat::UpdateCharacterStat(int32_t strength, int32_t tech, int32
     _resilience = resilience;
 }
 
-int32_t CatCharacterStat::CalculateHP(int32_t vitality) { return 500 + 10 * vitality; }
+int32_t CatCharacterStat::CalculateHP(int32_t vitality) {
+    return 500 + 10 * vitality;
+}
 
 int32_t CatCharacterStat::CalculateStamina(float vitality, float agility) {
     // The product is taken in single precision and cut toward zero.
@@ -48,21 +53,30 @@ int32_t CatCharacterStat::CalculateStamina(float vitality, float agility) {
     return 2000 + static_cast<int32_t>(product);
 }
 
-float CatCharacterStat::CalculateMovementSpeed(float agility) { return 2.0f + 0.05f * agility; }
+float CatCharacterStat::CalculateMovementSpeed(float agility) {
+    return 2.0f + 0.05f * agility;
+}
 
-float CatCharacterStat::CalculateNegation(float resilience) { return 0.05f * resilience; }
+float CatCharacterStat::CalculateNegation(float resilience) {
+    return 0.05f * resilience;
+}
 
 int32_t CatCharacterStat::GetStamina() const {
     return CalculateStamina(static_cast<float>(_vitality), static_cast<float>(_agility));
 }
 
-float CatCharacterStat::GetNegation() const { return CalculateNegation(static_cast<float>(_resilience)); }
+float CatCharacterStat::GetNegation() const {
+    return CalculateNegation(static_cast<float>(_resilience));
+}
 
 float CatCharacterStat::GetAttackStat(EAttribute attribute) const {
     switch (attribute) {
-        case EAttribute::Strength: return static_cast<float>(_strength);
-        case EAttribute::Tech: return static_cast<float>(_tech);
-        case EAttribute::Occult: return static_cast<float>(_occult);
+        case EAttribute::Strength:
+            return static_cast<float>(_strength);
+        case EAttribute::Tech:
+            return static_cast<float>(_tech);
+        case EAttribute::Occult:
+            return static_cast<float>(_occult);
     }
     return 0.0f;
 }
@@ -107,9 +121,12 @@ CharacterStat::CharacterStat(const MissionCharacterStat& stage, const CharacterB
 
 float CharacterStat::GetAttackStat(EAttribute attribute) const {
     switch (attribute) {
-        case EAttribute::Strength: return _baseStat.StrengthAttack;
-        case EAttribute::Tech: return _baseStat.TechAttack;
-        case EAttribute::Occult: return _baseStat.OccultAttack;
+        case EAttribute::Strength:
+            return _baseStat.StrengthAttack;
+        case EAttribute::Tech:
+            return _baseStat.TechAttack;
+        case EAttribute::Occult:
+            return _baseStat.OccultAttack;
     }
     Logger::LogError(loom::Format(
         "CharacterStatGetter.GetAttackStat: Did not handle attribute {0}! Returning stat as 0...",
@@ -119,9 +136,12 @@ float CharacterStat::GetAttackStat(EAttribute attribute) const {
 
 float CharacterStat::GetDefenceStat(EAttribute attribute) const {
     switch (attribute) {
-        case EAttribute::Strength: return _baseStat.StrengthDefence;
-        case EAttribute::Tech: return _baseStat.TechDefence;
-        case EAttribute::Occult: return _baseStat.OccultDefence;
+        case EAttribute::Strength:
+            return _baseStat.StrengthDefence;
+        case EAttribute::Tech:
+            return _baseStat.TechDefence;
+        case EAttribute::Occult:
+            return _baseStat.OccultDefence;
     }
     Logger::LogError(loom::Format(
         "CharacterStatGetter.GetDefenceStat: Did not handle attribute {0}! Returning stat as 0...",

@@ -39,8 +39,8 @@ public:
 
     CatCharacterStat(int32_t strength, int32_t tech, int32_t occult, int32_t agility, int32_t vitality,
                      int32_t resilience);
-    void UpdateCharacterStat(int32_t strength, int32_t tech, int32_t occult, int32_t agility, int32_t vitality,
-                             int32_t resilience);
+    void UpdateCharacterStat(int32_t strength, int32_t tech, int32_t occult, int32_t agility,
+                             int32_t vitality, int32_t resilience);
 
     int32_t Strength() const { return _strength; }
     int32_t Tech() const { return _tech; }

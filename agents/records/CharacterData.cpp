@@ -15,8 +15,8 @@ using Maps::Models::GameContext;
 
 std::string CharacterData::ShortTypeName(const std::type_info& type) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     std::string name = status == 0 && demangled ? demangled.get() : type.name();
     auto colon = name.rfind("::");
     return colon == std::string::npos ? name : name.substr(colon + 2);
@@ -44,17 +44,28 @@ bool CharacterHealthData::ShouldOverride(EOverrideCase overrideCase) const {
         return mapId && mapId->PlanetID == EPlanetID::Special && mapId->SpecialEvents == event;
     };
     switch (overrideCase) {
-        case EOverrideCase::Tutorial_Drill: return GameContext::IsTutoriaQuickMatchMap();
-        case EOverrideCase::BasicTutorial: return GameContext::IsTutorialMap();
-        case EOverrideCase::IsMissionMap: return GameContext::IsMissionMap();
-        case EOverrideCase::TestMap: return specialEvent(ESpecialEvents::Testing);
-        case EOverrideCase::Campaign001: return specialEvent(ESpecialEvents::DEPRECATED_Campaign001);
-        case EOverrideCase::Campaign002: return specialEvent(ESpecialEvents::Campaign002_Drill);
-        case EOverrideCase::Campaign003: return specialEvent(ESpecialEvents::Campaign003_Orb);
-        case EOverrideCase::Campaign004: return specialEvent(ESpecialEvents::Campaign004_NewHammer);
-        case EOverrideCase::Campaign005: return specialEvent(ESpecialEvents::Campaign005_Shotgun);
-        case EOverrideCase::Campaign006: return specialEvent(ESpecialEvents::Campaign006_Boss);
-        case EOverrideCase::TrainingRoom: return specialEvent(ESpecialEvents::TrainingRoom);
+        case EOverrideCase::Tutorial_Drill:
+            return GameContext::IsTutoriaQuickMatchMap();
+        case EOverrideCase::BasicTutorial:
+            return GameContext::IsTutorialMap();
+        case EOverrideCase::IsMissionMap:
+            return GameContext::IsMissionMap();
+        case EOverrideCase::TestMap:
+            return specialEvent(ESpecialEvents::Testing);
+        case EOverrideCase::Campaign001:
+            return specialEvent(ESpecialEvents::DEPRECATED_Campaign001);
+        case EOverrideCase::Campaign002:
+            return specialEvent(ESpecialEvents::Campaign002_Drill);
+        case EOverrideCase::Campaign003:
+            return specialEvent(ESpecialEvents::Campaign003_Orb);
+        case EOverrideCase::Campaign004:
+            return specialEvent(ESpecialEvents::Campaign004_NewHammer);
+        case EOverrideCase::Campaign005:
+            return specialEvent(ESpecialEvents::Campaign005_Shotgun);
+        case EOverrideCase::Campaign006:
+            return specialEvent(ESpecialEvents::Campaign006_Boss);
+        case EOverrideCase::TrainingRoom:
+            return specialEvent(ESpecialEvents::TrainingRoom);
     }
     return false;
 }
@@ -153,7 +164,9 @@ void IttanMomenAttackData::Reflect(loom::Fields<IttanMomenAttackData>& f) {
 
 void StageMiniBombAttackData::Reflect(loom::Fields<StageMiniBombAttackData>& f) {
     using T = StageMiniBombAttackData;
-    f.Add("StageID", &T::StageID).Add("AttackRange", &T::AttackRange).Add("AnticipationTime", &T::AnticipationTime);
+    f.Add("StageID", &T::StageID)
+        .Add("AttackRange", &T::AttackRange)
+        .Add("AnticipationTime", &T::AnticipationTime);
 }
 
 void MiniBombAttackData::Reflect(loom::Fields<MiniBombAttackData>& f) {

@@ -120,7 +120,8 @@ class SmallBugAttackData final : public CharacterAttackData {
 public:
     EAttribute BaseDamageAttribute = EAttribute::Strength;
     int32_t BaseDamage = 10;
-    float AttackStartUp = 0.0f, AttackInterval = 1.5f, AttackRange = 0.75f, BasicMeleeAnticipationDuration = 0.0f;
+    float AttackStartUp = 0.0f, AttackInterval = 1.5f, AttackRange = 0.75f,
+          BasicMeleeAnticipationDuration = 0.0f;
     std::vector<StageSmallBugAttackData> StageSmallBugAttackDataList;
     int32_t LungeDamage = 0;
     float LungeSpeed = 0.0f, lungeDistance = 0.0f;

@@ -17,30 +17,40 @@ std::string_view NameOf(const std::array<std::string_view, N>& names, E value) {
 
 std::string_view ToString(EAdditiveCharacterState state) {
     static constexpr std::array<std::string_view, 9> names = {
-        "ProjectilePiercingCount", "StrengthAttackOffset", "TechAttackOffset",
+        "ProjectilePiercingCount", "StrengthAttackOffset",  "TechAttackOffset",
         "OccultAttackOffset",      "StrengthDefenceOffset", "TechDefenceOffset",
         "OccultDefenceOffset",     "PotencyOffset",         "ProjectileCountOffset"};
     return NameOf(names, state);
 }
 
 std::string_view ToString(EMultiplicativeCharacterState state) {
-    static constexpr std::array<std::string_view, 9> names = {"MovementSpeedMultiplier",
-                                                              "PotencyMultiplier",
-                                                              "MaxHPMultiplier",
-                                                              "DashCooldownMultiplier",
-                                                              "DamageReductionMultiplier",
-                                                              "DashTimeMultiplier",
-                                                              "DamageMultiplier",
-                                                              "AllSkillsCooldownReductionMultiplier",
-                                                              "AttackSpeed_WeaponCooldownReductionMultiplier"};
+    static constexpr std::array<std::string_view, 9> names = {
+        "MovementSpeedMultiplier",
+        "PotencyMultiplier",
+        "MaxHPMultiplier",
+        "DashCooldownMultiplier",
+        "DamageReductionMultiplier",
+        "DashTimeMultiplier",
+        "DamageMultiplier",
+        "AllSkillsCooldownReductionMultiplier",
+        "AttackSpeed_WeaponCooldownReductionMultiplier"};
     return NameOf(names, state);
 }
 
 std::string_view ToString(EBooleanCharacterState state) {
-    static constexpr std::array<std::string_view, 13> names = {
-        "Invincible",         "Immobile",       "Immunity",     "DisableHitbox",
-        "WeaponZeroDispersion", "WeaponZeroEnergyConsumption", "HealthLowerBound", "Unstoppable",
-        "WeaponZeroEnergyRegeneration", "DisableUseItem", "DisableSkills", "Immovable", "Intangible"};
+    static constexpr std::array<std::string_view, 13> names = {"Invincible",
+                                                               "Immobile",
+                                                               "Immunity",
+                                                               "DisableHitbox",
+                                                               "WeaponZeroDispersion",
+                                                               "WeaponZeroEnergyConsumption",
+                                                               "HealthLowerBound",
+                                                               "Unstoppable",
+                                                               "WeaponZeroEnergyRegeneration",
+                                                               "DisableUseItem",
+                                                               "DisableSkills",
+                                                               "Immovable",
+                                                               "Intangible"};
     return NameOf(names, state);
 }
 
@@ -69,9 +79,10 @@ void CharacterStateManager::RegisterAdditiveState(EAdditiveCharacterState charac
                                                   std::function<void(float)> onApplyEffect,
                                                   std::function<void(float)> onRemoveEffect) {
     auto [it, added] = _local_additiveCharacterStates.try_emplace(
-        characterState, FloatCharacterState{std::move(getCurrentValue), std::move(onApplyEffect),
-                                            std::move(onRemoveEffect)});
-    if (!added) Warn(loom::Format("Additive character State {0} is already registered.", ToString(characterState)));
+        characterState,
+        FloatCharacterState{std::move(getCurrentValue), std::move(onApplyEffect), std::move(onRemoveEffect)});
+    if (!added)
+        Warn(loom::Format("Additive character State {0} is already registered.", ToString(characterState)));
 }
 
 void CharacterStateManager::RegisterMultiplicativeState(EMultiplicativeCharacterState characterState,
@@ -79,10 +90,11 @@ void CharacterStateManager::RegisterMultiplicativeState(EMultiplicativeCharacter
                                                         std::function<void(float)> onApplyEffect,
                                                         std::function<void(float)> onRemoveEffect) {
     auto [it, added] = _local_multiplicativeCharacterStates.try_emplace(
-        characterState, FloatCharacterState{std::move(getCurrentValue), std::move(onApplyEffect),
-                                            std::move(onRemoveEffect)});
+        characterState,
+        FloatCharacterState{std::move(getCurrentValue), std::move(onApplyEffect), std::move(onRemoveEffect)});
     if (!added)
-        Warn(loom::Format("Multiplicative character State {0} is already registered.", ToString(characterState)));
+        Warn(loom::Format("Multiplicative character State {0} is already registered.",
+                          ToString(characterState)));
 }
 
 void CharacterStateManager::RegisterBooleanState(EBooleanCharacterState characterState,
@@ -93,7 +105,8 @@ void CharacterStateManager::RegisterBooleanState(EBooleanCharacterState characte
     auto [it, added] = _local_booleanCharacterStates.try_emplace(
         characterState, BooleanCharacterState{std::move(getCurrentValue), std::move(containsIDCallback),
                                               std::move(onAddID), std::move(onRemoveID)});
-    if (!added) Warn(loom::Format("Boolean character State {0} is already registered.", ToString(characterState)));
+    if (!added)
+        Warn(loom::Format("Boolean character State {0} is already registered.", ToString(characterState)));
 }
 
 namespace {
@@ -106,7 +119,8 @@ constexpr const char* kNotRegistered =
     "CharacterStateManager.GetRegisteredState: Character does not have {0} registered! Returning null...";
 }  // namespace
 
-CharacterStateManager::FloatCharacterState* CharacterStateManager::GetRegisteredState(EAdditiveCharacterState state) {
+CharacterStateManager::FloatCharacterState* CharacterStateManager::GetRegisteredState(
+    EAdditiveCharacterState state) {
     auto* record = Find(_local_additiveCharacterStates, state);
     if (!record) Warn(loom::Format(kNotRegistered, ToString(state)));
     return record;
@@ -119,7 +133,8 @@ CharacterStateManager::FloatCharacterState* CharacterStateManager::GetRegistered
     return record;
 }
 
-CharacterStateManager::BooleanCharacterState* CharacterStateManager::GetRegisteredState(EBooleanCharacterState state) {
+CharacterStateManager::BooleanCharacterState* CharacterStateManager::GetRegisteredState(
+    EBooleanCharacterState state) {
     auto* record = Find(_local_booleanCharacterStates, state);
     if (!record) Warn(loom::Format(kNotRegistered, ToString(state)));
     return record;
@@ -129,7 +144,8 @@ void CharacterStateManager::ApplyAdditiveEffect(EAdditiveCharacterState characte
     if (auto* record = GetRegisteredState(characterState)) record->ApplyEffectCallback(valueToAdd);
 }
 
-void CharacterStateManager::RemoveAdditiveEffect(EAdditiveCharacterState characterState, float valueToSubtract) {
+void CharacterStateManager::RemoveAdditiveEffect(EAdditiveCharacterState characterState,
+                                                 float valueToSubtract) {
     if (auto* record = GetRegisteredState(characterState)) record->RemoveEffectCallback(valueToSubtract);
 }
 
@@ -138,9 +154,10 @@ void CharacterStateManager::ApplyMultiplicativeEffect(EMultiplicativeCharacterSt
     auto* record = GetRegisteredState(characterState);
     if (!record) return;
     if (valueToMultiply == 0.0f) {
-        Error(loom::Format(
-            "ApplyMultiplicativeEffect: valueToMultiply is zero! Applying fallback {0}... [Debug Info] characterState: {1}. ",
-            FALLBACK_MULTIPLY_VALUE, ToString(characterState)));
+        Error(
+            loom::Format("ApplyMultiplicativeEffect: valueToMultiply is zero! Applying fallback {0}... "
+                         "[Debug Info] characterState: {1}. ",
+                         FALLBACK_MULTIPLY_VALUE, ToString(characterState)));
         valueToMultiply = FALLBACK_MULTIPLY_VALUE;
     }
     record->ApplyEffectCallback(valueToMultiply);
@@ -151,36 +168,41 @@ void CharacterStateManager::RemoveMultiplicativeEffect(EMultiplicativeCharacterS
     auto* record = GetRegisteredState(characterState);
     if (!record) return;
     if (valueToDivide == 0.0f) {
-        Error(loom::Format(
-            "RemoveMultiplicativeEffect: valueToDivide is zero! Applying fallback {0}... [Debug Info] characterState: {1}",
-            FALLBACK_MULTIPLY_VALUE, ToString(characterState)));
+        Error(
+            loom::Format("RemoveMultiplicativeEffect: valueToDivide is zero! Applying fallback {0}... [Debug "
+                         "Info] characterState: {1}",
+                         FALLBACK_MULTIPLY_VALUE, ToString(characterState)));
         valueToDivide = FALLBACK_MULTIPLY_VALUE;
     }
     record->RemoveEffectCallback(valueToDivide);
 }
 
-void CharacterStateManager::ApplyBooleanEffect(EBooleanCharacterState characterState, int32_t booleanStateID) {
+void CharacterStateManager::ApplyBooleanEffect(EBooleanCharacterState characterState,
+                                               int32_t booleanStateID) {
     auto* record = GetRegisteredState(characterState);
     if (!record) return;
     if (!record->ContainsIDCallback(booleanStateID)) {
         record->AddIDCallback(booleanStateID);
         return;
     }
-    Warn(loom::Format("CurrentIDs already contains ID {0} for boolean state instance {1}! Boolean effect should "
-                      "already be applied. Ignoring...",
-                      booleanStateID, ToString(characterState)));
+    Warn(loom::Format(
+        "CurrentIDs already contains ID {0} for boolean state instance {1}! Boolean effect should "
+        "already be applied. Ignoring...",
+        booleanStateID, ToString(characterState)));
 }
 
-void CharacterStateManager::RemoveBooleanEffect(EBooleanCharacterState characterState, int32_t booleanStateID) {
+void CharacterStateManager::RemoveBooleanEffect(EBooleanCharacterState characterState,
+                                                int32_t booleanStateID) {
     auto* record = GetRegisteredState(characterState);
     if (!record) return;
     if (record->ContainsIDCallback(booleanStateID)) {
         record->RemoveIDCallback(booleanStateID);
         return;
     }
-    Warn(loom::Format("CurrentIDs does not contain ID {0} for boolean state instance {1}! Boolean effect should "
-                      "already be removed. Ignoring...",
-                      booleanStateID, ToString(characterState)));
+    Warn(loom::Format(
+        "CurrentIDs does not contain ID {0} for boolean state instance {1}! Boolean effect should "
+        "already be removed. Ignoring...",
+        booleanStateID, ToString(characterState)));
 }
 
 }  // namespace Quillmoor::Agents

@@ -79,13 +79,15 @@ public:
 
     // A second registration of a state only warns; the first one stays.
     void RegisterAdditiveState(EAdditiveCharacterState characterState, std::function<float()> getCurrentValue,
-                               std::function<void(float)> onApplyEffect, std::function<void(float)> onRemoveEffect);
+                               std::function<void(float)> onApplyEffect,
+                               std::function<void(float)> onRemoveEffect);
     void RegisterMultiplicativeState(EMultiplicativeCharacterState characterState,
-                                     std::function<float()> getCurrentValue, std::function<void(float)> onApplyEffect,
+                                     std::function<float()> getCurrentValue,
+                                     std::function<void(float)> onApplyEffect,
                                      std::function<void(float)> onRemoveEffect);
     void RegisterBooleanState(EBooleanCharacterState characterState, std::function<bool()> getCurrentValue,
-                              std::function<bool(int32_t)> containsIDCallback, std::function<void(int32_t)> onAddID,
-                              std::function<void(int32_t)> onRemoveID);
+                              std::function<bool(int32_t)> containsIDCallback,
+                              std::function<void(int32_t)> onAddID, std::function<void(int32_t)> onRemoveID);
 
     // The record, or null after a warning when nobody registered the state.
     FloatCharacterState* GetRegisteredState(EAdditiveCharacterState state);

@@ -7,7 +7,8 @@ namespace Quillmoor::Core::Weapons {
 NetworkGear NetworkGear::Create(uint16_t baseWeaponID, uint8_t level) {
     if (baseWeaponID == 0) {
         Logger::LogError(
-            "NetworkGear with EMPTY ID created! Are you sure this is intended? Ensure proper checking is done before "
+            "NetworkGear with EMPTY ID created! Are you sure this is intended? Ensure proper checking is "
+            "done before "
             "creating. Consider using NetworkGear.Empty() instead.");
     }
     NetworkGear gear;
@@ -19,7 +20,8 @@ NetworkGear NetworkGear::Create(uint16_t baseWeaponID, uint8_t level) {
 uint16_t NetworkGear::BaseWeaponID() const {
     if (IsEmpty()) {
         Logger::LogError(
-            "Gear Empty! No Weapon ID Set! Make sure to check if is empty first! Returning empty id as fallback...");
+            "Gear Empty! No Weapon ID Set! Make sure to check if is empty first! Returning empty id as "
+            "fallback...");
         return 0;
     }
     return static_cast<uint16_t>(_baseWeaponID);
@@ -28,7 +30,8 @@ uint16_t NetworkGear::BaseWeaponID() const {
 uint8_t NetworkGear::Level() const {
     if (IsEmpty()) {
         Logger::LogError(
-            "Gear Empty! No Weapon Level Set! Make sure to check if is empty first! Returning lowest level as "
+            "Gear Empty! No Weapon Level Set! Make sure to check if is empty first! Returning lowest level "
+            "as "
             "fallback...");
         return 0;
     }

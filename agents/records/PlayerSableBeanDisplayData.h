@@ -7,10 +7,10 @@
 namespace Quillmoor {
 
 struct PlayerSableBeanDisplayData {
-    std::string B;   // body; H and T may be drawn paired with it
+    std::string B;  // body; H and T may be drawn paired with it
     std::string IB;
     std::string T;
-    std::string F;   // face: its number picks the mouth and eye entries
+    std::string F;  // face: its number picks the mouth and eye entries
     std::string H;
 };
 

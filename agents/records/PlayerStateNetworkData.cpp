@@ -20,16 +20,18 @@ NetworkGear GearOrEmpty(const APIInventorySchemaV2::WeaponRef& weapon) {
 }
 }  // namespace
 
-PlayerStateNetworkData PlayerStateNetworkData::Create(APIInventorySchemaV2::PlayerState& playerState,
-                                                      const APIInventorySchemaV2::InvCharacter* currentCatCharacter) {
+PlayerStateNetworkData PlayerStateNetworkData::Create(
+    APIInventorySchemaV2::PlayerState& playerState,
+    const APIInventorySchemaV2::InvCharacter* currentCatCharacter) {
     static const APIInventorySchemaV2::GearDictionary none;
     UserRuntimeData* runtime = UserRuntimeData::Instance;
     return Create(playerState, currentCatCharacter, runtime ? runtime->playerProfile.Gears() : none);
 }
 
-PlayerStateNetworkData PlayerStateNetworkData::Create(APIInventorySchemaV2::PlayerState& playerState,
-                                                      const APIInventorySchemaV2::InvCharacter* currentCatCharacter,
-                                                      const APIInventorySchemaV2::GearDictionary& gears) {
+PlayerStateNetworkData PlayerStateNetworkData::Create(
+    APIInventorySchemaV2::PlayerState& playerState,
+    const APIInventorySchemaV2::InvCharacter* currentCatCharacter,
+    const APIInventorySchemaV2::GearDictionary& gears) {
     PlayerStateNetworkData data;
     const auto& set = playerState.GetCurrentWeaponSet();
     auto primary = set.GetCurrentPrimaryWeapon(gears);
@@ -59,8 +61,8 @@ PlayerStateNetworkData PlayerStateNetworkData::Create(APIInventorySchemaV2::Play
         catId = -1;
     }
     data.CatCharacterID = catId;
-    const APIInventorySchemaV2::InvCharacterStats stats = currentCatCharacter->stats.value_or(
-        APIInventorySchemaV2::InvCharacterStats{});
+    const APIInventorySchemaV2::InvCharacterStats stats =
+        currentCatCharacter->stats.value_or(APIInventorySchemaV2::InvCharacterStats{});
     data.HP = Agents::CatCharacterStat::CalculateHP(stats.vitality);
     data.ValorLevel = currentCatCharacter->valorStats ? currentCatCharacter->valorStats->valorLevel : 0;
     data.Strength = stats.strength;
@@ -74,12 +76,13 @@ PlayerStateNetworkData PlayerStateNetworkData::Create(APIInventorySchemaV2::Play
 
 PlayerStateNetworkData PlayerStateNetworkData::Create(uint16_t primaryWeaponID, uint16_t augmentID,
                                                       uint8_t primaryWeaponLevel, uint8_t augmentLevel,
-                                                      int32_t characterID, int32_t valorLevel, int32_t strength,
-                                                      int32_t tech, int32_t occult, int32_t agility,
-                                                      int32_t vitality, int32_t resilience) {
+                                                      int32_t characterID, int32_t valorLevel,
+                                                      int32_t strength, int32_t tech, int32_t occult,
+                                                      int32_t agility, int32_t vitality, int32_t resilience) {
     PlayerStateNetworkData data;
     data.PrimaryWeapon = NetworkGear::Create(primaryWeaponID, primaryWeaponLevel);
-    data.AugmentSkillWeapon = augmentID == 0 ? NetworkGear::Empty() : NetworkGear::Create(augmentID, augmentLevel);
+    data.AugmentSkillWeapon =
+        augmentID == 0 ? NetworkGear::Empty() : NetworkGear::Create(augmentID, augmentLevel);
     data.CatCharacterID = characterID;
     data.HP = Agents::CatCharacterStat::CalculateHP(vitality);
     data.ValorLevel = valorLevel;

@@ -42,10 +42,11 @@ struct PlayerStateNetworkData {
     static PlayerStateNetworkData Create(APIInventorySchemaV2::PlayerState& playerState,
                                          const APIInventorySchemaV2::InvCharacter* currentCatCharacter,
                                          const APIInventorySchemaV2::GearDictionary& gears);
-    static PlayerStateNetworkData Create(uint16_t primaryWeaponID, uint16_t augmentID, uint8_t primaryWeaponLevel,
-                                         uint8_t augmentLevel, int32_t characterID, int32_t valorLevel,
-                                         int32_t strength, int32_t tech, int32_t occult, int32_t agility,
-                                         int32_t vitality, int32_t resilience);
+    static PlayerStateNetworkData Create(uint16_t primaryWeaponID, uint16_t augmentID,
+                                         uint8_t primaryWeaponLevel, uint8_t augmentLevel,
+                                         int32_t characterID, int32_t valorLevel, int32_t strength,
+                                         int32_t tech, int32_t occult, int32_t agility, int32_t vitality,
+                                         int32_t resilience);
 
     // Primary, augment, then the ten mission slots: "G_<id>", "0" when empty.
     std::vector<std::string> GetAllGearIDsForBackend() const;

@@ -66,12 +66,13 @@ PlayerMirelDisplayData PlayerUtilities::AttributesToPlayerMirelDisplayData(const
     return AttributesToPlayerMirelDisplayData(details, traitDictionary());
 }
 
-PlayerSableBeanDisplayData PlayerUtilities::AttributesToPlayerSableBeanDisplayData(const APINFT::Details& details) {
+PlayerSableBeanDisplayData PlayerUtilities::AttributesToPlayerSableBeanDisplayData(
+    const APINFT::Details& details) {
     return AttributesToPlayerSableBeanDisplayData(details, sableBeanTraitDictionary());
 }
 
-PlayerMirelDisplayData PlayerUtilities::AttributesToPlayerMirelDisplayData(const APINFT::Details& details,
-                                                                           const TraitDictionary& dictionary) {
+PlayerMirelDisplayData PlayerUtilities::AttributesToPlayerMirelDisplayData(
+    const APINFT::Details& details, const TraitDictionary& dictionary) {
     return Convert<PlayerMirelDisplayData>(details, dictionary);
 }
 

@@ -25,8 +25,8 @@ public:
     // The same with a given table.
     static PlayerMirelDisplayData AttributesToPlayerMirelDisplayData(const APINFT::Details& details,
                                                                      const TraitDictionary& dictionary);
-    static PlayerSableBeanDisplayData AttributesToPlayerSableBeanDisplayData(const APINFT::Details& details,
-                                                                             const TraitDictionary& dictionary);
+    static PlayerSableBeanDisplayData AttributesToPlayerSableBeanDisplayData(
+        const APINFT::Details& details, const TraitDictionary& dictionary);
 
     // A record's code by its group id ("B", "HH", …); null for a name that is
     // no field of the record.

@@ -6,8 +6,12 @@
 namespace Quillmoor {
 
 namespace {
-bool IsCategoryChar(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '-'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsCategoryChar(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '-';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 }  // namespace
 
 std::optional<TraitCode> TraitCode::Find(std::string_view text) {
@@ -24,7 +28,8 @@ std::optional<TraitCode> TraitCode::Find(std::string_view text) {
         size_t digits = end;
         while (digits < text.size() && IsDigit(text[digits])) ++digits;
         if (digits > end) {
-            return TraitCode{std::string(text.substr(i, end - i)), std::string(text.substr(end, digits - end)), i};
+            return TraitCode{std::string(text.substr(i, end - i)),
+                             std::string(text.substr(end, digits - end)), i};
         }
         i = end;
     }

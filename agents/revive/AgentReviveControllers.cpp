@@ -58,8 +58,12 @@ void ReviveAura::TriggerStartReviveAnimation() {
     }
     Trigger(START);
 }
-void ReviveAura::TriggerCancelReviveAnimation() { Trigger(CANCEL); }
-void ReviveAura::TriggerConfirmReviveAnimation() { Trigger(CONFIRM); }
+void ReviveAura::TriggerCancelReviveAnimation() {
+    Trigger(CANCEL);
+}
+void ReviveAura::TriggerConfirmReviveAnimation() {
+    Trigger(CONFIRM);
+}
 
 // Dead agent's side.
 
@@ -126,7 +130,10 @@ void AgentBeingRevivedController::OnSpawned(bool) {
     }
     if (_reviveAura && _reviveAura->gameObject()) _reviveAura->gameObject()->SetActive(false);
     if (_reviveUI) {
-        _reviveUI->SetFloatTick([this] { return runner() && object() ? static_cast<float>(runner()->GetFloatTick(*object())) : 0.0f; })
+        _reviveUI
+            ->SetFloatTick([this] {
+                return runner() && object() ? static_cast<float>(runner()->GetFloatTick(*object())) : 0.0f;
+            })
             .SetStartTick([this] { return IsSpawned() ? _network_startBeingRevivedTick.Get() : 0; })
             .SetFinishTick([this] { return IsSpawned() ? _network_finishBeingRevivedTick.Get() : 0; });
         _reviveUI->Hide();
@@ -236,7 +243,8 @@ AgentBeingRevivedController* AgentRevivingOthersController::FindDownedAgent(uint
     return component && component->Logic() ? component : nullptr;
 }
 
-bool AgentRevivingOthersController::TryGetBeingRevivedController(uint32_t networkID, BeingRevivedController*& controller) {
+bool AgentRevivingOthersController::TryGetBeingRevivedController(uint32_t networkID,
+                                                                 BeingRevivedController*& controller) {
     AgentBeingRevivedController* component = FindDownedAgent(networkID);
     controller = component ? component->Logic() : nullptr;
     return controller != nullptr;
@@ -247,8 +255,8 @@ bool AgentRevivingOthersController::TryGetNearestDeadAgentController(BeingRevive
     if (!runner() || !IsSpawned()) return false;
     const loom::Vector3 p = transform()->position();
     std::vector<loom::net::LagCompensatedHit> hits;
-    runner()->lagCompensation().OverlapSphere({p.x + _reviveOffset.x, p.y + _reviveOffset.y, p.z}, _reviveRadius,
-                                              inputAuthority(), hits, _reviveLayerMask);
+    runner()->lagCompensation().OverlapSphere({p.x + _reviveOffset.x, p.y + _reviveOffset.y, p.z},
+                                              _reviveRadius, inputAuthority(), hits, _reviveLayerMask);
     // Each world reports overlaps in its own order: choose by network id so
     // the state authority and the predicting player agree.
     std::vector<uint32_t> candidates;
@@ -273,7 +281,9 @@ BeingRevivedController* AgentRevivingOthersController::Nearest() {
     return nullptr;
 }
 
-bool AgentRevivingOthersController::HasNearbyBeingRevivedControllerPosition() { return Nearest() != nullptr; }
+bool AgentRevivingOthersController::HasNearbyBeingRevivedControllerPosition() {
+    return Nearest() != nullptr;
+}
 
 void AgentRevivingOthersController::OnRender() {
     if (!_logic) return;

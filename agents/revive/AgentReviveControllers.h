@@ -84,7 +84,8 @@ private:
     std::string _lastTrigger;
 };
 
-class AgentBeingRevivedController final : public loom::net::NetworkBehaviour, public IPlayerBeingRevivedController {
+class AgentBeingRevivedController final : public loom::net::NetworkBehaviour,
+                                          public IPlayerBeingRevivedController {
 public:
     LOOM_COMPONENT(AgentBeingRevivedController)
     static constexpr float BASE_REVIVE_DURATION = 5.0f;
@@ -139,7 +140,8 @@ private:
     loom::net::Networked<bool> _network_isBeingRevived{this, "_network_isBeingRevived"};
     loom::net::Networked<int32_t> _network_startBeingRevivedTick{this, "_network_startBeingRevivedTick"};
     loom::net::Networked<int32_t> _network_finishBeingRevivedTick{this, "_network_finishBeingRevivedTick"};
-    loom::net::NetworkLinkedList<uint32_t, MAX_REVIVERS> _network_agentsRevivingList{this, "_network_agentsRevivingList"};
+    loom::net::NetworkLinkedList<uint32_t, MAX_REVIVERS> _network_agentsRevivingList{
+        this, "_network_agentsRevivingList"};
 };
 
 class AgentRevivingOthersController final : public loom::net::NetworkBehaviour,
@@ -176,7 +178,8 @@ public:
     // hitbox overlaps the circle as this agent's player saw it. One already
     // being revived counts, or no second reviver could stack.
     bool TryGetNearestDeadAgentController(Core::Revive::BeingRevivedController*& controller) override;
-    bool TryGetBeingRevivedController(uint32_t networkID, Core::Revive::BeingRevivedController*& controller) override;
+    bool TryGetBeingRevivedController(uint32_t networkID,
+                                      Core::Revive::BeingRevivedController*& controller) override;
 
 private:
     AgentFSM* FSM() const;

@@ -41,8 +41,8 @@ void BeingRevivedController::TryStackBeingRevived(uint32_t reviverNetworkID) {
     _state.SetFinishBeingRevivedTick(CalculateNewFinishedBeingRevivedTick(before, after));
 }
 
-int32_t BeingRevivedController::CalculateNewFinishedBeingRevivedTick(int32_t originalNumberOfAgentsReviving,
-                                                                     int32_t newNumberOfAgentsReviving) const {
+int32_t BeingRevivedController::CalculateNewFinishedBeingRevivedTick(
+    int32_t originalNumberOfAgentsReviving, int32_t newNumberOfAgentsReviving) const {
     const int32_t now = _state.CurrentTick();
     const int32_t remaining = _state.FinishBeingRevivedTick() - now;
     // Nobody left to share the time with: nothing to scale.
@@ -107,7 +107,8 @@ BeingRevivedController* RevivingOthersController::Local_FindNearestDeadAgent() {
 
 BeingRevivedController* RevivingOthersController::FindStoredDeadAgent() {
     BeingRevivedController* controller = nullptr;
-    if (_detector && _detector->TryGetBeingRevivedController(_state.DeadAgentID(), controller)) return controller;
+    if (_detector && _detector->TryGetBeingRevivedController(_state.DeadAgentID(), controller))
+        return controller;
     return nullptr;
 }
 

@@ -47,8 +47,9 @@ public:
         _setFinishTick = std::move(s);
         return Set(_finishTick, std::move(g));
     }
-    BeingRevivedNetworkState& WithAgentsRevivingList(Getter<int32_t> onGetCount, std::function<void()> onClear,
-                                                     Setter<uint32_t> onAdd, Setter<uint32_t> onRemove,
+    BeingRevivedNetworkState& WithAgentsRevivingList(Getter<int32_t> onGetCount,
+                                                     std::function<void()> onClear, Setter<uint32_t> onAdd,
+                                                     Setter<uint32_t> onRemove,
                                                      std::function<bool(uint32_t)> onCheckContains) {
         _getCount = std::move(onGetCount);
         _clear = std::move(onClear);
@@ -142,7 +143,8 @@ public:
         _setIsReviving = std::move(s);
         return *this;
     }
-    RevivingOthersNetworkState& WithDeadAgentID(std::function<uint32_t()> g, std::function<void(uint32_t)> s) {
+    RevivingOthersNetworkState& WithDeadAgentID(std::function<uint32_t()> g,
+                                                std::function<void(uint32_t)> s) {
         _deadAgentID = std::move(g);
         _setDeadAgentID = std::move(s);
         return *this;

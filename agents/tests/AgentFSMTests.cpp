@@ -37,7 +37,8 @@ struct PlayerMachines : DevicesFixture {
         gameSessionType = session;
         StartPeers({GameMode::Single});
         in.emplace(devices->engine(0));
-        auto* object = peers[0].runner->Spawn(kPlayer, {}, loom::Quaternion::identity(), peers[0].runner->localPlayer());
+        auto* object =
+            peers[0].runner->Spawn(kPlayer, {}, loom::Quaternion::identity(), peers[0].runner->localPlayer());
         ASSERT_NE(object, nullptr);
         player = object->GetComponent<TestPlayerAgent>();
         fsm = player->fsm();
@@ -61,8 +62,9 @@ TEST_F(PlayerMachines, MachinesAreVisitedInTheirFixedOrder) {
     StartIn(EGameSessionType::MainGame);
     EXPECT_EQ(fsm->MachineNames(),
               (std::vector<std::string>{"_network_sceneState", "DashStateMachine", "CollectStateMachine",
-                                        "LoadingStateMachine", "TeleportingStateMachine", "RevivingOthersStateMachine",
-                                        "DeadStateMachine", "GenericAnimationStateMachine"}));
+                                        "LoadingStateMachine", "TeleportingStateMachine",
+                                        "RevivingOthersStateMachine", "DeadStateMachine",
+                                        "GenericAnimationStateMachine"}));
     EXPECT_TRUE(fsm->Network_IsInState(S::GameSceneDefault));
     EXPECT_TRUE(fsm->Network_IsInState(S::Alive));
     EXPECT_TRUE(fsm->Network_IsInAnimationState(EAnimationState::Base));
@@ -77,7 +79,8 @@ TEST_F(PlayerMachines, TheSceneStateSwitchesBehavioursOffFromTheFirstTick) {
         std::map<D, std::vector<B>> disabled;
     };
     const Case cases[] = {
-        {EGameSessionType::SocialHub, S::SocialHubDefault,
+        {EGameSessionType::SocialHub,
+         S::SocialHubDefault,
          {{D::SocialHubDefault, {B::Shoot, B::CollectResource, B::UseItem, B::Revive}}}},
         {EGameSessionType::HomeSpace, S::HomeSpaceDefault, {{D::HomeSpaceDefault, {B::Shoot}}}},
         {EGameSessionType::MainGame, S::GameSceneDefault, {}},
@@ -102,8 +105,9 @@ TEST_F(PlayerMachines, KilledWhileDashingEndsTheDashAndDiesInOnePass) {
     EXPECT_FALSE(player->networkDisabled.contains(D::IsDashing)) << "the dash's behaviours are on again";
     EXPECT_TRUE(fsm->Network_IsInState(S::Dead));
     EXPECT_TRUE(fsm->Network_IsInAnimationState(EAnimationState::Dead));
-    EXPECT_EQ(player->networkDisabled.at(D::Dead),
-              (std::vector<B>{B::Move, B::Dash, B::Shoot, B::Interact, B::CollectResource, B::UseItem, B::Revive}));
+    EXPECT_EQ(
+        player->networkDisabled.at(D::Dead),
+        (std::vector<B>{B::Move, B::Dash, B::Shoot, B::Interact, B::CollectResource, B::UseItem, B::Revive}));
 }
 
 TEST_F(PlayerMachines, TheDeadMachineFollowsItsTable) {
@@ -132,9 +136,11 @@ TEST_F(PlayerMachines, TheDeadMachineFollowsItsTable) {
         player->calls.clear();
         for (E e : c.before) fsm->Network_TriggerEvent(e);
         fsm->Network_TriggerEvent(c.event);
-        SCOPED_TRACE(std::string(ToString(c.event)) + " after " + std::to_string(c.before.size()) + " events");
+        SCOPED_TRACE(std::string(ToString(c.event)) + " after " + std::to_string(c.before.size()) +
+                     " events");
         EXPECT_TRUE(fsm->Network_IsInState(c.expected)) << "expected " << ToString(c.expected);
-        const bool revived = std::find(player->calls.begin(), player->calls.end(), "Revive") != player->calls.end();
+        const bool revived =
+            std::find(player->calls.begin(), player->calls.end(), "Revive") != player->calls.end();
         EXPECT_EQ(revived, c.revived);
     }
 }
@@ -184,7 +190,8 @@ TEST_F(PlayerMachines, TwoNetworkedChangesBetweenTwoFramesPresentOnlyTheLast) {
     in.emplace(devices->engine(0));
     ASSERT_TRUE(feeder->queue.empty());
     EXPECT_TRUE(fsm->Network_IsInState(S::BeingRevived));
-    EXPECT_EQ(player->beingRevived.calls, std::vector<std::string>{"Start"}) << "the last change is presented";
+    EXPECT_EQ(player->beingRevived.calls, std::vector<std::string>{"Start"})
+        << "the last change is presented";
     EXPECT_TRUE(player->calls.empty()) << "the death presentation of the first change never runs";
     EXPECT_TRUE(player->display.calls.empty());
 
@@ -208,7 +215,8 @@ TEST_F(PlayerMachines, DeathIsPresentedWithCollidersOffAndTheRevivedPlayerGetsTh
     player->calls.clear();
     fsm->Network_TriggerEvent(E::Killed);
     Frames(1);
-    EXPECT_EQ(player->DisableColliderSources(), std::vector<EDisableCollidersSource>{EDisableCollidersSource::IsDead});
+    EXPECT_EQ(player->DisableColliderSources(),
+              std::vector<EDisableCollidersSource>{EDisableCollidersSource::IsDead});
     EXPECT_EQ(player->display.calls, std::vector<std::string>{"DeadTrigger"});
     EXPECT_EQ(player->calls, std::vector<std::string>{"Kinematic 0"});
     fsm->Network_TriggerEvent(E::FinishedBeingRevived);
@@ -223,16 +231,26 @@ TEST_F(PlayerMachines, ScreenTogglesEnterTheLocalUIStates) {
         S state;
     };
     const Case cases[] = {
-        {EUIToggle::GameSettings, S::ViewFullScreenUI}, {EUIToggle::Arsenal, S::ViewFullScreenUI},
-        {EUIToggle::SableBean, S::ViewFullScreenUI},    {EUIToggle::GachaStation, S::ViewFullScreenUI},
-        {EUIToggle::MapSelection, S::ViewFullScreenUI}, {EUIToggle::Shop, S::ViewFullScreenUI},
-        {EUIToggle::Achievement, S::ViewFullScreenUI},  {EUIToggle::MailBox, S::ViewFullScreenUI},
-        {EUIToggle::Leaderboard, S::ViewFullScreenUI},  {EUIToggle::Backpack, S::ViewWindowUI},
-        {EUIToggle::BuildMode, S::ViewWindowUI},        {EUIToggle::MiniMap, S::ViewMiniMapState},
-        {EUIToggle::Inventory, S::NotViewingUI},        {EUIToggle::Station, S::NotViewingUI},
-        {EUIToggle::FriendList, S::NotViewingUI},       {EUIToggle::SearchFriendPanel, S::NotViewingUI},
-        {EUIToggle::News, S::NotViewingUI},             {EUIToggle::Tutorial, S::NotViewingUI},
-        {EUIToggle::EnquiryForm, S::NotViewingUI},      {EUIToggle::RedeemCode, S::NotViewingUI},
+        {EUIToggle::GameSettings, S::ViewFullScreenUI},
+        {EUIToggle::Arsenal, S::ViewFullScreenUI},
+        {EUIToggle::SableBean, S::ViewFullScreenUI},
+        {EUIToggle::GachaStation, S::ViewFullScreenUI},
+        {EUIToggle::MapSelection, S::ViewFullScreenUI},
+        {EUIToggle::Shop, S::ViewFullScreenUI},
+        {EUIToggle::Achievement, S::ViewFullScreenUI},
+        {EUIToggle::MailBox, S::ViewFullScreenUI},
+        {EUIToggle::Leaderboard, S::ViewFullScreenUI},
+        {EUIToggle::Backpack, S::ViewWindowUI},
+        {EUIToggle::BuildMode, S::ViewWindowUI},
+        {EUIToggle::MiniMap, S::ViewMiniMapState},
+        {EUIToggle::Inventory, S::NotViewingUI},
+        {EUIToggle::Station, S::NotViewingUI},
+        {EUIToggle::FriendList, S::NotViewingUI},
+        {EUIToggle::SearchFriendPanel, S::NotViewingUI},
+        {EUIToggle::News, S::NotViewingUI},
+        {EUIToggle::Tutorial, S::NotViewingUI},
+        {EUIToggle::EnquiryForm, S::NotViewingUI},
+        {EUIToggle::RedeemCode, S::NotViewingUI},
     };
     StartIn(EGameSessionType::MainGame);
     auto publish = [](EUIToggle toggle, bool on) {
@@ -261,8 +279,9 @@ TEST_F(PlayerMachines, TheMiniMapOnAPhoneAlsoStopsMovingAndItems) {
     StartIn(EGameSessionType::MainGame);
     AgentStateProperties::SetIsMobileForTesting(true);
     fsm->Local_EnterUIState(S::ViewMiniMapState);
-    EXPECT_EQ(player->localDisabled.at(L::ViewMiniMapState),
-              (std::vector<B>{B::Shoot, B::CollectResource, B::Move, B::Dash, B::Interact, B::Revive, B::UseItem}));
+    EXPECT_EQ(
+        player->localDisabled.at(L::ViewMiniMapState),
+        (std::vector<B>{B::Shoot, B::CollectResource, B::Move, B::Dash, B::Interact, B::Revive, B::UseItem}));
     fsm->Local_ExitUIState();
     AgentStateProperties::SetIsMobileForTesting(false);
     fsm->Local_EnterUIState(S::ViewMiniMapState);
@@ -289,9 +308,11 @@ TEST_F(PlayerMachines, TheAimFreezesWhileDeadOrMummified) {
     fsm->Network_TriggerEvent(E::StartMummify);
     EXPECT_TRUE(direction->Network_IsDirectionFrozen());
     fsm->Network_TriggerEvent(E::StartRevivingOthers);
-    EXPECT_TRUE(fsm->Network_IsInAnimationState(EAnimationState::RevivingOthers)) << "they replace each other";
+    EXPECT_TRUE(fsm->Network_IsInAnimationState(EAnimationState::RevivingOthers))
+        << "they replace each other";
     fsm->Network_TriggerEvent(E::StopMummify);
-    EXPECT_TRUE(fsm->Network_IsInAnimationState(EAnimationState::RevivingOthers)) << "StopMummify while reviving others";
+    EXPECT_TRUE(fsm->Network_IsInAnimationState(EAnimationState::RevivingOthers))
+        << "StopMummify while reviving others";
     fsm->Network_TriggerEvent(E::StopRevivingOthers);
     EXPECT_FALSE(direction->Network_IsDirectionFrozen());
 }
@@ -309,7 +330,8 @@ TEST_F(ProxyMachines, AClientPresentsTheHostsChangesOnceAndKeepsTheStatesItRecei
     loom::net::NetworkId id;
     {
         auto in = devices->Enter(0);
-        auto* object = peers[0].runner->Spawn(kPlayer, {}, loom::Quaternion::identity(), peers[0].runner->localPlayer());
+        auto* object =
+            peers[0].runner->Spawn(kPlayer, {}, loom::Quaternion::identity(), peers[0].runner->localPlayer());
         id = object->id();
         object->GetComponent<TestPlayerAgent>()->fsm()->Network_TriggerEvent(EAgentFSMEvent::Killed);
     }
@@ -319,7 +341,8 @@ TEST_F(ProxyMachines, AClientPresentsTheHostsChangesOnceAndKeepsTheStatesItRecei
     ASSERT_NE(object, nullptr);
     auto* proxy = object->GetComponent<TestPlayerAgent>();
     EXPECT_TRUE(proxy->fsm()->Network_IsInState(EAgentState::Dead)) << "the proxy keeps the host's state";
-    EXPECT_EQ(proxy->DisableColliderSources(), std::vector<EDisableCollidersSource>{EDisableCollidersSource::IsDead});
+    EXPECT_EQ(proxy->DisableColliderSources(),
+              std::vector<EDisableCollidersSource>{EDisableCollidersSource::IsDead});
     const auto& calls = proxy->display.calls;
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "DeadTrigger"), 1) << "one change, one presentation";
     EXPECT_TRUE(proxy->localDisabled.empty()) << "local lists are the input authority's only";

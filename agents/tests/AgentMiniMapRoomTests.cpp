@@ -53,8 +53,8 @@ struct MiniMapRoom : DevicesFixture {
         auto* object = Spawn(0, kPlayer, owner);
         auto* marker = object->gameObject()->AddComponent<AgentMiniMap>();
         marker->agent = object->gameObject()->GetComponent<Agent>();
-        marker->miniMapAvatarIcon =
-            loom::GameObject::Create("Icon", object->gameObject())->AddComponent<loom::render::SpriteRenderer>();
+        marker->miniMapAvatarIcon = loom::GameObject::Create("Icon", object->gameObject())
+                                        ->AddComponent<loom::render::SpriteRenderer>();
         marker->miniMapAvatarIcon->SetSprite(defaultIcon);
         return marker;
     }
@@ -90,7 +90,8 @@ TEST_F(MiniMapRoom, TheMarkerShowsTheRoomPlayersIconOrKeepsItsOwnWithAnError) {
             EXPECT_TRUE(log->Contains("Cannot find RoomPlayer in PlayerMiniMap."));
         }
         ASSERT_NE(marker->miniMapAvatarIcon->sprite(), nullptr);
-        EXPECT_EQ(marker->miniMapAvatarIcon->sprite()->texture(), c.texture) << "owner " << c.owner.ToString();
+        EXPECT_EQ(marker->miniMapAvatarIcon->sprite()->texture(), c.texture)
+            << "owner " << c.owner.ToString();
         marker->OnAgentDespawned();
     }
 }

@@ -17,8 +17,10 @@ TEST(AgentMiniMapMarker, ZoomStepsScaleItAndDeathSwitchesItsColoursBack) {
     auto* root = loom::GameObject::Create("Marker");
     root->transform()->SetLocalScale({2, 2, 2});
     auto* marker = root->AddComponent<AgentMiniMap>();
-    marker->glowingCircle = loom::GameObject::Create("Circle", root)->AddComponent<loom::render::SpriteRenderer>();
-    marker->miniMapAvatarIcon = loom::GameObject::Create("Icon", root)->AddComponent<loom::render::SpriteRenderer>();
+    marker->glowingCircle =
+        loom::GameObject::Create("Circle", root)->AddComponent<loom::render::SpriteRenderer>();
+    marker->miniMapAvatarIcon =
+        loom::GameObject::Create("Icon", root)->AddComponent<loom::render::SpriteRenderer>();
     marker->deadDisplay = loom::GameObject::Create("Dead", root);
     marker->playerColor = loom::Color::green();
     marker->otherPlayerColor = loom::Color::blue();

@@ -53,14 +53,16 @@ TEST(Factions, LaterRegistrationsSetTheirRowAndColumnToTheirExternalDefault) {
     };
     for (const Cell& c : {Cell{player, player, R::Friendly}, Cell{player, enemy, R::Hostile},
                           Cell{enemy, player, R::Hostile}, Cell{enemy, enemy, R::Friendly}}) {
-        EXPECT_EQ(manager.GetRelationship(c.from, c.to), c.expected) << c.from->FactionName() << "->" << c.to->FactionName();
+        EXPECT_EQ(manager.GetRelationship(c.from, c.to), c.expected)
+            << c.from->FactionName() << "->" << c.to->FactionName();
     }
     Faction* ghost = manager.RegisterFaction("FriendlyGhost", R::Friendly, R::Neutral);
-    for (const Cell& c : {Cell{player, enemy, R::Hostile}, Cell{enemy, player, R::Hostile},
-                          Cell{ghost, player, R::Neutral}, Cell{player, ghost, R::Neutral},
-                          Cell{ghost, enemy, R::Neutral}, Cell{enemy, ghost, R::Neutral},
-                          Cell{ghost, ghost, R::Friendly}}) {
-        EXPECT_EQ(manager.GetRelationship(c.from, c.to), c.expected) << c.from->FactionName() << "->" << c.to->FactionName();
+    for (const Cell& c :
+         {Cell{player, enemy, R::Hostile}, Cell{enemy, player, R::Hostile}, Cell{ghost, player, R::Neutral},
+          Cell{player, ghost, R::Neutral}, Cell{ghost, enemy, R::Neutral}, Cell{enemy, ghost, R::Neutral},
+          Cell{ghost, ghost, R::Friendly}}) {
+        EXPECT_EQ(manager.GetRelationship(c.from, c.to), c.expected)
+            << c.from->FactionName() << "->" << c.to->FactionName();
     }
     manager.SetRelationship(player, enemy, R::Neutral);
     EXPECT_EQ(manager.GetRelationship(player, enemy), R::Neutral);
@@ -74,10 +76,11 @@ TEST_F(AgentModels, TheShippedFactionsDecideWhoIsFriendAndFoe) {
         bool friendly;
         bool hostile;
     };
-    for (const Case& c : {Case{EDesignTimeFaction::Player, true, false}, Case{EDesignTimeFaction::Enemy, false, true},
-                          Case{EDesignTimeFaction::Obstacle, false, false},
-                          Case{EDesignTimeFaction::FriendlyNPCs, true, false},
-                          Case{EDesignTimeFaction::FriendlyGhost, true, false}}) {
+    for (const Case& c :
+         {Case{EDesignTimeFaction::Player, true, false}, Case{EDesignTimeFaction::Enemy, false, true},
+          Case{EDesignTimeFaction::Obstacle, false, false},
+          Case{EDesignTimeFaction::FriendlyNPCs, true, false},
+          Case{EDesignTimeFaction::FriendlyGhost, true, false}}) {
         auto* member = loom::GameObject::Create("Member")->AddComponent<FactionMember>();
         member->SetDesignTimeFaction(ShippedFaction(c.faction));
         EXPECT_EQ(member->IsFriendlyToPlayers(), c.friendly) << ToString(c.faction);
@@ -104,7 +107,8 @@ TEST_F(AgentModels, TheShippedFactionsDecideWhoIsFriendAndFoe) {
     EXPECT_TRUE(spawner->Local_GetAllCharacterAgents().empty());
     loom::ScopedLogCapture log;
     EXPECT_EQ(manager->GetFaction(std::string_view("Nobody")), nullptr);
-    EXPECT_TRUE(log->Contains("FactionManager.GetFaction: Faction 'Nobody' not registered! Returning null..."));
+    EXPECT_TRUE(
+        log->Contains("FactionManager.GetFaction: Faction 'Nobody' not registered! Returning null..."));
 }
 
 TEST_F(AgentModels, MultipliersSpreadOverFourSlots) {
@@ -115,7 +119,9 @@ TEST_F(AgentModels, MultipliersSpreadOverFourSlots) {
     auto* service = peers[0].runner->Spawn("AgentsTest.Multiplier")->GetComponent<AgentMultiplierService>();
     loom::TemplateRegistry::Instance().Remove("AgentsTest.Multiplier");
     using Slots = std::array<float, 4>;
-    auto slots = [service] { return Slots{service->Slot(0), service->Slot(1), service->Slot(2), service->Slot(3)}; };
+    auto slots = [service] {
+        return Slots{service->Slot(0), service->Slot(1), service->Slot(2), service->Slot(3)};
+    };
     struct Step {
         bool apply;
         float factor;
@@ -132,7 +138,8 @@ TEST_F(AgentModels, MultipliersSpreadOverFourSlots) {
           {true, 0.5f, {0.5f, 0.5f, 1, 1}, 0.25f},
           {false, 0.5f, {1, 0.5f, 1, 1}, 0.5f},
           {false, 0.5f, {1, 1, 1, 1}, 1.0f}}},
-        {"an increase goes to the smallest", {{true, 0.5f, {0.5f, 1, 1, 1}, 0.5f}, {true, 1.2f, {0.6f, 1, 1, 1}, 0.6f}}},
+        {"an increase goes to the smallest",
+         {{true, 0.5f, {0.5f, 1, 1, 1}, 0.5f}, {true, 1.2f, {0.6f, 1, 1, 1}, 0.6f}}},
         {"removing an increase never applied", {{false, 2.0f, {0.5f, 1, 1, 1}, 0.5f}}},
         {"five reductions",
          {{true, 0.1f, {0.1f, 1, 1, 1}, 0.1f},
@@ -160,7 +167,8 @@ TEST_F(AgentModels, MultipliersSpreadOverFourSlots) {
     service->Network_InitializeMultipliers();
     service->Network_RemoveMultiplicativeEffect(0.0f);
     EXPECT_EQ(slots(), (Slots{1, 1, 1, 1}));
-    EXPECT_TRUE(log->Contains("AgentMultiplierService.RemoveEffect: valueToDivde is zero! Unable to divide by zero! Ignoring..."));
+    EXPECT_TRUE(log->Contains(
+        "AgentMultiplierService.RemoveEffect: valueToDivde is zero! Unable to divide by zero! Ignoring..."));
     // Below the floor: the slot is raised to it first.
     for (int i = 0; i < 4; ++i) service->Network_ApplyMultiplicativeEffect(0.001f);
     service->Network_ApplyMultiplicativeEffect(0.5f);
@@ -170,20 +178,26 @@ TEST_F(AgentModels, MultipliersSpreadOverFourSlots) {
 
 TEST_F(AgentModels, TheLookDirectionFollowsTheAimUnlessFrozen) {
     auto* direction = loom::GameObject::Create("Direction")->AddComponent<AgentDirection>();
-    EXPECT_EQ(direction->LocalNetwork_LookDirection_Normalized(), (loom::Vector2{-1.0f, 0.0f})) << "facing left at first";
+    EXPECT_EQ(direction->LocalNetwork_LookDirection_Normalized(), (loom::Vector2{-1.0f, 0.0f}))
+        << "facing left at first";
     direction->LocalNetwork_UpdateAimDirectionAndTryUpdateLookDirection({3.0f, 4.0f});
     direction->LocalNetwork_UpdateAimDirectionAndTryUpdateLookDirection({0.0f, 0.0f});
-    EXPECT_EQ(direction->LocalNetwork_AimDirection_Unnormalized(), (loom::Vector2{3.0f, 4.0f})) << "a zero aim keeps the last";
+    EXPECT_EQ(direction->LocalNetwork_AimDirection_Unnormalized(), (loom::Vector2{3.0f, 4.0f}))
+        << "a zero aim keeps the last";
     EXPECT_NEAR(direction->LocalNetwork_LookDirection_Normalized().x, 0.6f, 1e-6f);
     EXPECT_NEAR(direction->LocalNetwork_LookDirection_Normalized().y, 0.8f, 1e-6f);
     bool frozen = true;
-    direction->Network_TryAddFreezeDirectionSource(EFreezeDirectionSource::IsUsingItem, [&frozen] { return frozen; });
+    direction->Network_TryAddFreezeDirectionSource(EFreezeDirectionSource::IsUsingItem,
+                                                   [&frozen] { return frozen; });
     direction->LocalNetwork_UpdateAimDirectionAndTryUpdateLookDirection({0.0f, -2.0f});
     EXPECT_EQ(direction->LocalNetwork_AimDirection_Unnormalized(), (loom::Vector2{0.0f, -2.0f}));
-    EXPECT_NEAR(direction->LocalNetwork_LookDirection_Normalized().y, 0.8f, 1e-6f) << "frozen: the look stays";
+    EXPECT_NEAR(direction->LocalNetwork_LookDirection_Normalized().y, 0.8f, 1e-6f)
+        << "frozen: the look stays";
     loom::ScopedLogCapture log;
     direction->Network_TryAddFreezeDirectionSource(EFreezeDirectionSource::IsUsingItem, [] { return false; });
-    EXPECT_TRUE(log->Contains("AgentDirection.Network_TryAddFreezeDirectionSource: source IsUsingItem already exists! Ignoring..."));
+    EXPECT_TRUE(
+        log->Contains("AgentDirection.Network_TryAddFreezeDirectionSource: source IsUsingItem already "
+                      "exists! Ignoring..."));
     EXPECT_TRUE(direction->Network_IsDirectionFrozen()) << "the first callback stays";
     direction->Network_TryRemoveFreezeDirectionSource(EFreezeDirectionSource::IsUsingItem);
     direction->Network_TryRemoveFreezeDirectionSource(EFreezeDirectionSource::IsUsingItem);
@@ -213,7 +227,8 @@ TEST_F(AgentModels, PathMarkersSitOnEverySecondPointButTheLast) {
     indicator->SetObjectPool(pool);
     auto path = [](int n) {
         std::vector<loom::Vector3> points;
-        for (int i = 0; i < n; ++i) points.push_back({static_cast<float>(i), static_cast<float>(i % 2), 0.0f});
+        for (int i = 0; i < n; ++i)
+            points.push_back({static_cast<float>(i), static_cast<float>(i % 2), 0.0f});
         return points;
     };
     for (auto [points, markers] : {std::pair{6, 3}, std::pair{5, 2}, std::pair{1, 0}, std::pair{2, 1}}) {
@@ -240,7 +255,8 @@ TEST_F(AgentModels, PathMarkersSitOnEverySecondPointButTheLast) {
     indicator->HidePath();
     indicator->OnPathComplete({{0.0f, 0.0f, 0.0f}, {1.0f, -1.0f, 0.0f}});
     auto* down = dynamic_cast<TestMarker*>(indicator->IndicatorAt(0));
-    EXPECT_NEAR(down->transform()->parent()->eulerAngles().z, 315.0f, 1e-3f) << "along (1, -1), within [0, 360)";
+    EXPECT_NEAR(down->transform()->parent()->eulerAngles().z, 315.0f, 1e-3f)
+        << "along (1, -1), within [0, 360)";
     loom::TemplateRegistry::Instance().Remove("AgentsTest.Marker");
 }
 
@@ -254,7 +270,8 @@ TEST_F(AgentModels, SearchesSkipTheGoneAndTheDeadAndBreakTiesByListOrder) {
     peers[0].runner->Despawn(gone->object());
     Frames(1);
     FindAgentCondition condition;
-    EXPECT_EQ(CharacterBehaviorUtilities::TryFindNearestAgent(&list, &condition), a) << "a tie goes to the earlier";
+    EXPECT_EQ(CharacterBehaviorUtilities::TryFindNearestAgent(&list, &condition), a)
+        << "a tie goes to the earlier";
     condition.IncludeDeadAgents();
     EXPECT_EQ(CharacterBehaviorUtilities::TryFindNearestAgent(&list, &condition), dead);
 
@@ -281,15 +298,19 @@ TEST_F(AgentModels, SearchesSkipTheGoneAndTheDeadAndBreakTiesByListOrder) {
     }
     AgentList empty;
     FindAgentCondition at({5.0f, 6.0f, 7.0f});
-    EXPECT_EQ(CharacterBehaviorUtilities::FindNearestAgentPosition(empty, at), (loom::Vector3{5.0f, 6.0f, 7.0f}));
+    EXPECT_EQ(CharacterBehaviorUtilities::FindNearestAgentPosition(empty, at),
+              (loom::Vector3{5.0f, 6.0f, 7.0f}));
     loom::ScopedLogCapture log;
     EXPECT_EQ(CharacterBehaviorUtilities::TryFindNearestAgent(nullptr, &at), nullptr);
-    EXPECT_TRUE(log->Contains("CharacterBehaviorUtilities.TryFindNearestAgent: agents null! returning null..."));
+    EXPECT_TRUE(
+        log->Contains("CharacterBehaviorUtilities.TryFindNearestAgent: agents null! returning null..."));
 
     // The tree's own list, else the players' side.
     auto* behavior = a->gameObject()->GetComponent<TestBehavior>();
-    EXPECT_EQ(&CharacterBehaviorUtilities::GetTargetAgentsFromBehaviorTree(behavior), &AgentManager::PlayerSideAgentList());
-    EXPECT_TRUE(log->Contains("sharedTargetAgents null/isNone! Returning AgentManager.PlayerSideAgentList as fallback..."));
+    EXPECT_EQ(&CharacterBehaviorUtilities::GetTargetAgentsFromBehaviorTree(behavior),
+              &AgentManager::PlayerSideAgentList());
+    EXPECT_TRUE(log->Contains(
+        "sharedTargetAgents null/isNone! Returning AgentManager.PlayerSideAgentList as fallback..."));
     behavior->hasTargets = true;
     behavior->targets = {b};
     EXPECT_EQ(&CharacterBehaviorUtilities::GetTargetAgentsFromBehaviorTree(behavior), &behavior->targets);
@@ -326,7 +347,9 @@ TEST_F(AgentModels, CharactersAnswerTheirFlagsPlacementAndLevels) {
     peers[0].runner->Despawn(enemy->object());
     EXPECT_TRUE(enemy->GetNetworkBoolValue(CharacterAgent::ENetworkBoolState::IsSpawning))
         << "without networked state it answers the fallback";
-    EXPECT_TRUE(log->Contains("CharacterAgent.GetNetworkBoolValue: Unable to access network properties! Returning IsSpawning fallback..."));
+    EXPECT_TRUE(
+        log->Contains("CharacterAgent.GetNetworkBoolValue: Unable to access network properties! Returning "
+                      "IsSpawning fallback..."));
 }
 
 TEST(AgentSpawnRequests, ClonesKeepThePlacementAndExtraParametersTheirFirstValue) {
@@ -358,10 +381,12 @@ TEST_F(AgentModels, TheAnimatorSetsItsInitialParametersAndStopsTheNewestEffect) 
     auto* target = loom::GameObject::Create("Muzzle", object);
     auto* characterAnimator = object->AddComponent<CharacterAnimator>();
     characterAnimator->SetAnimator(animator);
-    characterAnimator->SetInitialParameterStates({{"IsAngry", CharacterAnimator::EParameterType::Boolean, true, 0.0f},
-                                                  {"Speed", CharacterAnimator::EParameterType::Float, false, 0.5f},
-                                                  {"Missing", CharacterAnimator::EParameterType::Float, false, 2.0f}});
-    characterAnimator->SetAnimationVFXSpawnDatas({{"Spark", "AgentsTest.Effect", target->transform(), true, 2, 1.0f}});
+    characterAnimator->SetInitialParameterStates(
+        {{"IsAngry", CharacterAnimator::EParameterType::Boolean, true, 0.0f},
+         {"Speed", CharacterAnimator::EParameterType::Float, false, 0.5f},
+         {"Missing", CharacterAnimator::EParameterType::Float, false, 2.0f}});
+    characterAnimator->SetAnimationVFXSpawnDatas(
+        {{"Spark", "AgentsTest.Effect", target->transform(), true, 2, 1.0f}});
     Frames(1);
     animator->SetTrigger("ActionTrigger");
     characterAnimator->OnSpawned(true);
@@ -381,7 +406,8 @@ TEST_F(AgentModels, TheAnimatorSetsItsInitialParametersAndStopsTheNewestEffect) 
     ASSERT_NE(newer, nullptr);
     EXPECT_NE(newer, older);
     Frames(40);  // the older copy has gone back
-    EXPECT_EQ(characterAnimator->ShownEffect("Spark"), newer) << "the older copy's return leaves the newer in place";
+    EXPECT_EQ(characterAnimator->ShownEffect("Spark"), newer)
+        << "the older copy's return leaves the newer in place";
     characterAnimator->StopVisualEffect("Spark");
     EXPECT_EQ(characterAnimator->ShownEffect("Spark"), nullptr);
     loom::TemplateRegistry::Instance().Remove("AgentsTest.Effect");
@@ -394,9 +420,11 @@ TEST(LegacyEnemyGenerator, TheTileOffsetAndItsWarning) {
     loom::Log::SetStderrEnabled(false);
     loom::GameObject::Create("Logger")->AddComponent<Logger>();
     loom::ScopedLogCapture log;
-    EXPECT_EQ(DEPRECATED_EnemyGenerator::OffsetSpawnPosition({4.0f, 7.0f, 2.0f}, true), (loom::Vector3{4.0f, 6.75f, 2.0f}));
+    EXPECT_EQ(DEPRECATED_EnemyGenerator::OffsetSpawnPosition({4.0f, 7.0f, 2.0f}, true),
+              (loom::Vector3{4.0f, 6.75f, 2.0f}));
     EXPECT_EQ(log->Count(loom::LogLevel::Error), 0u);
-    EXPECT_EQ(DEPRECATED_EnemyGenerator::OffsetSpawnPosition({4.0f, 7.0f, 1.0f}, false), (loom::Vector3{4.0f, 7.0f, 1.0f}));
+    EXPECT_EQ(DEPRECATED_EnemyGenerator::OffsetSpawnPosition({4.0f, 7.0f, 1.0f}, false),
+              (loom::Vector3{4.0f, 7.0f, 1.0f}));
     EXPECT_TRUE(log->Contains("EnemyGenerator.OffsetSpawnPosition(): Warning! tileWorldPosition"));
     loom::Log::SetStderrEnabled(true);
 }

@@ -43,7 +43,9 @@ namespace Quillmoor::Agents::testing {
 
 // What the hooks of this device's test components did, in order.
 inline loom::DeviceValue<std::vector<std::string>> hookLog;
-inline void Note(const std::string& line) { hookLog->push_back(line); }
+inline void Note(const std::string& line) {
+    hookLog->push_back(line);
+}
 
 // An agent component that writes its hooks to the log under its name.
 template <class Interface>
@@ -52,7 +54,9 @@ public:
     explicit Recording(std::string name) : _name(std::move(name)) {}
     void OnBeforeSpawned(AgentSpawnData&) override { Note(_name + ".OnBeforeSpawned"); }
     void OnLateBeforeSpawned(AgentSpawnData&) override { Note(_name + ".OnLateBeforeSpawned"); }
-    void OnSpawned(bool authority) override { Note(_name + ".OnSpawned(" + (authority ? "authority" : "proxy") + ")"); }
+    void OnSpawned(bool authority) override {
+        Note(_name + ".OnSpawned(" + (authority ? "authority" : "proxy") + ")");
+    }
     void OnFixedUpdate() override { Note(_name + ".OnFixedUpdate"); }
     void OnRender() override { Note(_name + ".OnRender"); }
     void OnDespawned() override { Note(_name + ".OnDespawned"); }
@@ -229,7 +233,8 @@ inline void BuildCharacter(loom::GameObject& root, EDesignTimeFaction faction) {
 inline void RegisterTestTemplates() {
     auto& registry = loom::TemplateRegistry::Instance();
     if (registry.Has(kCharacter)) return;
-    registry.Register(kCharacter, [](loom::GameObject& root) { BuildCharacter(root, EDesignTimeFaction::Enemy); });
+    registry.Register(kCharacter,
+                      [](loom::GameObject& root) { BuildCharacter(root, EDesignTimeFaction::Enemy); });
     registry.Register(kFriendlyCharacter,
                       [](loom::GameObject& root) { BuildCharacter(root, EDesignTimeFaction::FriendlyNPCs); });
     registry.Register(kPlayer, [](loom::GameObject& root) {
@@ -300,7 +305,8 @@ struct DevicesFixture : ::testing::Test {
         devices->RunFrames(10);
     }
 
-    loom::net::NetworkObject* Spawn(size_t peer, const char* name, loom::net::PlayerRef authority = loom::net::PlayerRef::None()) {
+    loom::net::NetworkObject* Spawn(size_t peer, const char* name,
+                                    loom::net::PlayerRef authority = loom::net::PlayerRef::None()) {
         auto in = devices->Enter(peer);
         return peers[peer].runner->Spawn(name, {}, loom::Quaternion::identity(), authority);
     }

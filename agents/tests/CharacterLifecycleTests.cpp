@@ -50,7 +50,9 @@ TEST_F(CharacterLifecycle, HooksRunInTableOrderOnTheHostAndTheClientsProxy) {
     {
         auto in = devices->Enter(0);
         MessageHubSingleton::Instance()->Subscribe<CharacterSpawnedServerEvent>(
-            [&](const CharacterSpawnedServerEvent& e) { spawnedEvents.push_back(e.CharacterInstance->gameObject()->name()); });
+            [&](const CharacterSpawnedServerEvent& e) {
+                spawnedEvents.push_back(e.CharacterInstance->gameObject()->name());
+            });
         auto request = std::make_shared<AgentSpawnData>();
         request->WithSpawnPosition({3.0f, 4.0f, 2.0f})
             .WithServerOnDespawned([&] { ++despawnCallbacks; })
@@ -63,26 +65,29 @@ TEST_F(CharacterLifecycle, HooksRunInTableOrderOnTheHostAndTheClientsProxy) {
     }
     EXPECT_EQ(spawnedEvents.size(), 1u);
     EXPECT_EQ(beforeSpawnDelegate, 1);
-    EXPECT_EQ(TakeLog(0), (std::vector<std::string>{
-                              "Health.OnBeforeSpawned", "Attack.OnBeforeSpawned", "Behavior.OnBeforeSpawned",
-                              "Health.OnLateBeforeSpawned", "Attack.OnLateBeforeSpawned", "Behavior.OnLateBeforeSpawned",
-                              "request.OnBeforeSpawnedDelegate", "Health.OnSpawned(authority)",
-                              "Attack.OnSpawned(authority)", "Behavior.OnSpawned(authority)"}));
+    EXPECT_EQ(TakeLog(0),
+              (std::vector<std::string>{"Health.OnBeforeSpawned", "Attack.OnBeforeSpawned",
+                                        "Behavior.OnBeforeSpawned", "Health.OnLateBeforeSpawned",
+                                        "Attack.OnLateBeforeSpawned", "Behavior.OnLateBeforeSpawned",
+                                        "request.OnBeforeSpawnedDelegate", "Health.OnSpawned(authority)",
+                                        "Attack.OnSpawned(authority)", "Behavior.OnSpawned(authority)"}));
     const loom::net::NetworkId id = hostCharacter->object()->id();
 
     devices->RunFrames(10);
     CharacterAgent* proxy = OnPeer(1, id);
     ASSERT_NE(proxy, nullptr) << "the spawn reached the client";
     auto clientLog = TakeLog(1);
-    EXPECT_EQ(Only(clientLog, "Spawn"), (std::vector<std::string>{"Health.OnSpawned(proxy)", "Attack.OnSpawned(proxy)",
-                                                                  "Behavior.OnSpawned(proxy)"}))
+    EXPECT_EQ(Only(clientLog, "Spawn"),
+              (std::vector<std::string>{"Health.OnSpawned(proxy)", "Attack.OnSpawned(proxy)",
+                                        "Behavior.OnSpawned(proxy)"}))
         << "a client runs no before-spawn hook";
     EXPECT_FALSE(Only(clientLog, "OnRender").empty());
     auto hostLog = TakeLog(0);
     const auto hostTicks = Only(hostLog, "OnFixedUpdate");
     ASSERT_GE(hostTicks.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(hostTicks.begin(), hostTicks.begin() + 3),
-              (std::vector<std::string>{"Health.OnFixedUpdate", "Attack.OnFixedUpdate", "Behavior.OnFixedUpdate"}));
+    EXPECT_EQ(
+        std::vector<std::string>(hostTicks.begin(), hostTicks.begin() + 3),
+        (std::vector<std::string>{"Health.OnFixedUpdate", "Attack.OnFixedUpdate", "Behavior.OnFixedUpdate"}));
 
     // The component list keeps the table's order, the animator in its place.
     {
@@ -168,7 +173,8 @@ TEST_F(CharacterLifecycle, APooledLifeRunsOnlyItsOwnRequestsDespawnCallback) {
     auto in = devices->Enter(0);
     std::vector<std::string> calls;
     CharacterAgent* character = SpawnerOf(0)->SpawnCharacter(
-        kCharacter, std::make_shared<AgentSpawnData>(AgentSpawnData().WithServerOnDespawned([&] { calls.push_back("first"); })));
+        kCharacter, std::make_shared<AgentSpawnData>(
+                        AgentSpawnData().WithServerOnDespawned([&] { calls.push_back("first"); })));
     ASSERT_NE(character, nullptr);
     // The same object's next life (as a pool would hand it out again).
     AgentSpawnData second;
@@ -184,14 +190,17 @@ TEST_F(CharacterLifecycle, DespawningAllEnemiesLeavesTheFriendsAndFailuresAreLog
     CharacterSpawner* spawner = SpawnerOf(0);
     spawner->SpawnCharacter(kCharacter, nullptr);
     spawner->SpawnCharacter(kFriendlyCharacter, nullptr);
-    EXPECT_TRUE(log->Contains("CharacterSpawner.SpawnCharacter(): spawnData null! Creating spawn data with default values..."));
+    EXPECT_TRUE(log->Contains(
+        "CharacterSpawner.SpawnCharacter(): spawnData null! Creating spawn data with default values..."));
     ASSERT_EQ(spawner->Local_GetAllCharacterAgents().size(), 2u);
-    EXPECT_EQ(spawner->Local_GetAllCharacterAgents()[0]->TransformPosition(), (loom::Vector3{0.0f, 0.0f, 2.0f}))
+    EXPECT_EQ(spawner->Local_GetAllCharacterAgents()[0]->TransformPosition(),
+              (loom::Vector3{0.0f, 0.0f, 2.0f}))
         << "the default request spawns at (0, 0, 2)";
 
     CharacterAgent* enemy = spawner->Local_GetAllCharacterAgents()[0];
     spawner->Local_TryAddToCharactersInGame(enemy);
-    EXPECT_TRUE(log->Contains("TryAdd: CharacterSpawner already contains character " + enemy->gameObject()->name()));
+    EXPECT_TRUE(
+        log->Contains("TryAdd: CharacterSpawner already contains character " + enemy->gameObject()->name()));
     EXPECT_EQ(spawner->Local_GetAllCharacterAgents().size(), 2u);
 
     spawner->Network_KillAllEnemies();

@@ -16,7 +16,8 @@ using T = EHumanoidBehaviorType;
 using S = EDisableHumanoidBehaviorSource;
 
 struct Recording : HumanoidBehavior {
-    Recording(T type, std::vector<std::string>& log, const char* name) : HumanoidBehavior(type), log(log), name(name) {}
+    Recording(T type, std::vector<std::string>& log, const char* name)
+        : HumanoidBehavior(type), log(log), name(name) {}
     void HandleInput(PlayerAgentInput&) override {
         log.push_back(name);
         if (onRun) onRun();
@@ -91,7 +92,8 @@ TEST(DisableSourceAdapter, SkillTypesMapToTheirSources) {
     EXPECT_EQ(DisableHumanoidBehaviourSourceAdapter::Convert(Quillmoor::ESkillType::MainSkill), S::MainSkill);
     EXPECT_EQ(DisableHumanoidBehaviourSourceAdapter::Convert(Quillmoor::ESkillType::SecondaryCharacterSkill),
               S::SecondaryCharacterSkill);
-    EXPECT_EQ(DisableHumanoidBehaviourSourceAdapter::Convert(static_cast<Quillmoor::ESkillType>(4)), S::MainSkill);
+    EXPECT_EQ(DisableHumanoidBehaviourSourceAdapter::Convert(static_cast<Quillmoor::ESkillType>(4)),
+              S::MainSkill);
 }
 
 }  // namespace

@@ -42,9 +42,11 @@ TEST(InteractEventTrigger, TwoPressesWithinASecondRunTheCommandsOnceAndMatchmaki
     EXPECT_EQ(command->runs, 2) << "a press after the second runs again";
 
     EXPECT_TRUE(trigger->Network_IsInteractable());
-    Networking::SessionMatchmakingService::Local_OnStateChangedEvent().Raise(Networking::EMatchmakingState::SearchingForOpenRoom);
+    Networking::SessionMatchmakingService::Local_OnStateChangedEvent().Raise(
+        Networking::EMatchmakingState::SearchingForOpenRoom);
     EXPECT_FALSE(trigger->Network_IsInteractable()) << "quick matchmaking is running";
-    Networking::SessionMatchmakingService::Local_OnStateChangedEvent().Raise(Networking::EMatchmakingState::Idle);
+    Networking::SessionMatchmakingService::Local_OnStateChangedEvent().Raise(
+        Networking::EMatchmakingState::Idle);
     EXPECT_TRUE(trigger->Network_IsInteractable());
     // A destroyed trigger no longer listens.
     loom::Object::Destroy(trigger->gameObject());
@@ -72,24 +74,25 @@ TEST(NetworkInteractUtilities, APlayerColliderIsKnownByItsTagsParentAndNetworked
         bool checkFeet;
         bool player;
     } cases[] = {
-        {"Player", "Untagged", true, false, true},
-        {"Player", "Untagged", false, false, false},
-        {"Untagged", "PlayerFeet", true, true, true},
-        {"Player", "Untagged", true, true, false},
+        {"Player", "Untagged", true, false, true},    {"Player", "Untagged", false, false, false},
+        {"Untagged", "PlayerFeet", true, true, true}, {"Player", "Untagged", true, true, false},
         {"Untagged", "NPCFeet", true, true, false},
     };
     for (const Case& c : cases) {
         auto* collider = feetOf(c.rootTag, c.feetTag, c.networked);
         EXPECT_EQ(NetworkInteractUtilities::IsNetworkPlayer(runner, collider, c.checkFeet), c.player)
             << c.rootTag << "/" << c.feetTag << " networked " << c.networked << " feet " << c.checkFeet;
-        EXPECT_FALSE(NetworkInteractUtilities::IsNetworkPlayer(nullptr, collider, c.checkFeet)) << "no runner";
+        EXPECT_FALSE(NetworkInteractUtilities::IsNetworkPlayer(nullptr, collider, c.checkFeet))
+            << "no runner";
     }
     auto* lone = loom::GameObject::Create("Lone")->AddComponent<loom::physics::CircleCollider2D>();
     EXPECT_FALSE(NetworkInteractUtilities::IsNetworkPlayer(runner, lone, false)) << "no parent";
     EXPECT_FALSE(NetworkInteractUtilities::IsNetworkPlayer(runner, nullptr, false));
-    EXPECT_FALSE(NetworkInteractUtilities::IsNetworkPlayerOrAICat(runner, feetOf("Untagged", "NPCFeet", true), true))
+    EXPECT_FALSE(
+        NetworkInteractUtilities::IsNetworkPlayerOrAICat(runner, feetOf("Untagged", "NPCFeet", true), true))
         << "feet of no player-side cat";
-    EXPECT_TRUE(NetworkInteractUtilities::IsNetworkPlayerOrAICat(runner, feetOf("Player", "Untagged", true), false));
+    EXPECT_TRUE(
+        NetworkInteractUtilities::IsNetworkPlayerOrAICat(runner, feetOf("Player", "Untagged", true), false));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/ui/UIToggleMediator.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/ManualClockOptions.h"
 #include "platform/ui/UIWidgets.h"
 
 namespace Quillmoor::Agents::testing {
@@ -36,22 +36,31 @@ struct FakeWeapons final : IWeaponTriggerController {
     void Network_OnShootDisabled() override { log.push_back("shoot disabled"); }
     std::optional<uint16_t> Network_PrimaryWeaponID() const override { return id; }
     bool IsInWindupState() const override { return windup; }
-    void Network_TrySwitchPrimaryAndSecondaryWeapon_SetAsDefaultAndActiveWeapon() override { log.push_back("switch"); }
+    void Network_TrySwitchPrimaryAndSecondaryWeapon_SetAsDefaultAndActiveWeapon() override {
+        log.push_back("switch");
+    }
 };
 
 struct FakeSkills final : ISkillInputController {
     std::vector<std::string>& log;
     bool active = false;
-    std::vector<ESkillType> slots{ESkillType::MainSkill, ESkillType::AugmentSkill, ESkillType::PrimaryCharacterSkill};
+    std::vector<ESkillType> slots{ESkillType::MainSkill, ESkillType::AugmentSkill,
+                                  ESkillType::PrimaryCharacterSkill};
     explicit FakeSkills(std::vector<std::string>& log) : log(log) {}
     bool Network_IsAnySkillActive() const override { return active; }
-    bool Network_HasSkill(ESkillType t) const override { return std::find(slots.begin(), slots.end(), t) != slots.end(); }
+    bool Network_HasSkill(ESkillType t) const override {
+        return std::find(slots.begin(), slots.end(), t) != slots.end();
+    }
     static std::string Name(ESkillType t) {
         switch (t) {
-            case ESkillType::MainSkill: return "MainSkill";
-            case ESkillType::AugmentSkill: return "AugmentSkill";
-            case ESkillType::PrimaryCharacterSkill: return "PrimaryCharacterSkill";
-            default: return "other";
+            case ESkillType::MainSkill:
+                return "MainSkill";
+            case ESkillType::AugmentSkill:
+                return "AugmentSkill";
+            case ESkillType::PrimaryCharacterSkill:
+                return "PrimaryCharacterSkill";
+            default:
+                return "other";
         }
     }
     void Network_TryPressSkill(ESkillType t) override { log.push_back("press " + Name(t)); }
@@ -72,7 +81,8 @@ struct PlayerActions : ::testing::Test {
     FakeSkills skills{log};
     bool forward = true;
     bool proxy = false;
-    ActionBehaviorContext context{&weapons, &skills, nullptr, [this] { return forward; }, [this] { return proxy; }};
+    ActionBehaviorContext context{&weapons, &skills, nullptr, [this] { return forward; },
+                                  [this] { return proxy; }};
     PlayerAgentInput input;
     std::vector<std::string> attackEvents;
     TokenList tokens;
@@ -110,7 +120,11 @@ TEST_F(PlayerActions, TheTriggerAndTheSkillsGetOnePressAndOneReleaseATick) {
         {"wind-up loses a release", With({B::Skill1}), {}, true, false, {}},
         {"active skill blocks a press", {}, With({B::Skill1}), false, true, {}},
         {"trigger works while winding up", {}, With({B::Shoot, B::Skill1}), true, false, {"pressed", "held"}},
-        {"press and release of another skill", With({B::Skill2}), With({B::Skill1}), false, false,
+        {"press and release of another skill",
+         With({B::Skill2}),
+         With({B::Skill1}),
+         false,
+         false,
          {"press MainSkill", "release AugmentSkill"}},
     };
     Shoot shoot(context);
@@ -137,7 +151,8 @@ TEST_F(PlayerActions, AnEmptySlotIgnoresItsButtonsAndAPressIsAnnouncedOnlyInAFor
     weapons.id.reset();
     forward = true;
     Tick(shoot, {}, With({B::Shoot}));
-    EXPECT_EQ(attackEvents, (std::vector<std::string>{"21", "unknown"})) << "the resimulated press is not announced";
+    EXPECT_EQ(attackEvents, (std::vector<std::string>{"21", "unknown"}))
+        << "the resimulated press is not announced";
 }
 
 TEST_F(PlayerActions, DisablingShootReleasesAHeldTriggerAndSwitchingSkipsProxies) {
@@ -220,7 +235,8 @@ TEST_F(PlayerUseItem, AnItemUsedAtOnceLetsTheNextPressUseTheNext) {
     Tick(use, {}, {});
     EXPECT_FALSE(use.IsTryingToUseItem()) << "no timed use is running";
     Tick(use, {}, {});
-    EXPECT_EQ(inventory.requests, (std::vector<bool>{true})) << "a held control uses one item, not one a frame";
+    EXPECT_EQ(inventory.requests, (std::vector<bool>{true}))
+        << "a held control uses one item, not one a frame";
     pressed = false;
     Tick(use, {}, {});
     pressed = true;

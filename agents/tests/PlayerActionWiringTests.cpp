@@ -112,11 +112,14 @@ struct PlayerActionWiring : DevicesFixture {
         }
         auto in = devices->Enter(0);
         const loom::net::NetworkId id =
-            peers[0].runner->Spawn(kArmedPlayer, {}, loom::Quaternion::identity(), owner, {}, std::nullopt, true)->id();
+            peers[0]
+                .runner->Spawn(kArmedPlayer, {}, loom::Quaternion::identity(), owner, {}, std::nullopt, true)
+                ->id();
         devices->RunFrames(30);
         // The mission has loaded: the player's controls count from now on.
         auto client = devices->Enter(1);
-        MessageHubSingleton::Instance()->Publish(Quillmoor::MessageHubEvents::GameManagerCompletedLoadingEvent{});
+        MessageHubSingleton::Instance()->Publish(
+            Quillmoor::MessageHubEvents::GameManagerCompletedLoadingEvent{});
         return id;
     }
     template <class T>
@@ -143,8 +146,9 @@ TEST_F(PlayerActionWiring, EveryPeerHoldsTheActionsInTheirGroupsAndRunsThem) {
         auto in = devices->Enter(peer);
         Humanoid& humanoid = On<PlayerAgent>(peer, id)->Humanoid();
         EXPECT_EQ(types(humanoid.behaviorDict), std::vector<T>{T::UseItem}) << "peer " << peer;
-        EXPECT_EQ(types(humanoid.earlyFunBehaviorDict),
-                  (std::vector<T>{T::Move, T::Dash, T::CollectResource, T::Interact, T::Revive, T::SwitchGun}))
+        EXPECT_EQ(
+            types(humanoid.earlyFunBehaviorDict),
+            (std::vector<T>{T::Move, T::Dash, T::CollectResource, T::Interact, T::Revive, T::SwitchGun}))
             << "peer " << peer;
         EXPECT_EQ(types(humanoid.lateFunBehaviorDict), std::vector<T>{T::Shoot}) << "peer " << peer;
         // The revive behaviour asks to stop on every run while the button

@@ -4,29 +4,30 @@
 #include <vector>
 
 #include "AgentTestKit.h"
-#include "agents/AgentTemplates.h"
-#include "agents/player/PlayerAgent.h"
-#include "platform/dialogue/MessageSystem.h"
-#include "agents/player/PlayerManager.h"
-#include "agents/player/MissionPlayerSpawnStep.h"
-#include "core/services/ChatBubbleRegistry.h"
-#include "agents/player/PlayerSpawner.h"
-#include "agents/player/PlayerStateRecord.h"
-#include "core/data/Definitions.h"
 #include "agents/AgentMultiplierService.h"
 #include "agents/AgentServices.h"
+#include "agents/AgentTemplates.h"
+#include "agents/player/MissionPlayerSpawnStep.h"
+#include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerManager.h"
+#include "agents/player/PlayerSpawner.h"
+#include "agents/player/PlayerStateRecord.h"
 #include "core/data/DataManager.h"
+#include "core/data/Definitions.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/events/BossEvents.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"
+#include "core/services/ChatBubbleRegistry.h"
+#include "platform/dialogue/MessageSystem.h"
 
 namespace Quillmoor::Agents::testing {
 namespace {
 
 using Core::Weapons::NetworkGear;
 
-PlayerStateNetworkData Record(uint16_t primary, uint8_t primaryLevel, uint16_t augment, int32_t cat, int32_t hp) {
+PlayerStateNetworkData Record(uint16_t primary, uint8_t primaryLevel, uint16_t augment, int32_t cat,
+                              int32_t hp) {
     PlayerStateNetworkData r;
     r.PrimaryWeapon = primary ? NetworkGear::Create(primary, primaryLevel) : NetworkGear::Empty();
     r.AugmentSkillWeapon = augment ? NetworkGear::Create(augment, 3) : NetworkGear::Empty();
@@ -61,12 +62,17 @@ TEST(PlayerStateRecords, AChangeTouchesOnlyTheStatsCatAndWeaponIdsThatDiffer) {
         {"vitality", [](PlayerStateNetworkData& r) { r.Vitality = 4; }, {true, false, false, false}},
         {"resilience", [](PlayerStateNetworkData& r) { r.Resilience = 1; }, {true, false, false, false}},
         {"cat", [](PlayerStateNetworkData& r) { r.CatCharacterID = 2; }, {false, true, false, false}},
-        {"primary id", [](PlayerStateNetworkData& r) { r.PrimaryWeapon = NetworkGear::Create(6, 2); },
+        {"primary id",
+         [](PlayerStateNetworkData& r) { r.PrimaryWeapon = NetworkGear::Create(6, 2); },
          {false, false, true, false}},
-        {"primary level only", [](PlayerStateNetworkData& r) { r.PrimaryWeapon = NetworkGear::Create(5, 9); }, {}},
-        {"primary emptied", [](PlayerStateNetworkData& r) { r.PrimaryWeapon = NetworkGear::Empty(); },
+        {"primary level only",
+         [](PlayerStateNetworkData& r) { r.PrimaryWeapon = NetworkGear::Create(5, 9); },
+         {}},
+        {"primary emptied",
+         [](PlayerStateNetworkData& r) { r.PrimaryWeapon = NetworkGear::Empty(); },
          {false, false, true, false}},
-        {"augment added", [](PlayerStateNetworkData& r) { r.AugmentSkillWeapon = NetworkGear::Create(8, 1); },
+        {"augment added",
+         [](PlayerStateNetworkData& r) { r.AugmentSkillWeapon = NetworkGear::Create(8, 1); },
          {false, false, false, true}},
         {"hit points, valor, mission weapons",
          [](PlayerStateNetworkData& r) {
@@ -94,12 +100,14 @@ TEST(PlayerStateRecords, TheMissionStartChoiceKeepsTheLevelsItIsGiven) {
     choice.augmentSkillWeaponLevel = 40;
     const PlayerStateNetworkData record = CharacterStatAndWeaponRecord(choice);
     EXPECT_EQ(record.ValorLevel, 50);
-    EXPECT_EQ(GearChoiceOf(record.PrimaryWeapon), (GearChoice{21, 50})) << "a new weapon never inherits the old level";
+    EXPECT_EQ(GearChoiceOf(record.PrimaryWeapon), (GearChoice{21, 50}))
+        << "a new weapon never inherits the old level";
     EXPECT_EQ(GearChoiceOf(record.AugmentSkillWeapon), (GearChoice{22, 40}));
     EXPECT_EQ(record.CatCharacterID, 3);
     EXPECT_EQ(record.Vitality, 6);
     choice.augmentSkillWeaponID = 0;
-    EXPECT_TRUE(CharacterStatAndWeaponRecord(choice).AugmentSkillWeapon.IsEmpty()) << "id 0 is no augment weapon";
+    EXPECT_TRUE(CharacterStatAndWeaponRecord(choice).AugmentSkillWeapon.IsEmpty())
+        << "id 0 is no augment weapon";
 }
 
 TEST(PlayerStateRecords, TheMissionEndRecordCarriesHitPointsAndWeaponsInHandOnly) {
@@ -123,7 +131,9 @@ public:
     std::vector<std::string> calls;
     NetworkGear primary, augment;
     void OnBeforeSpawned() override { calls.push_back("BeforeSpawned"); }
-    void OnSpawned(bool authority) override { calls.push_back(authority ? "Spawned(authority)" : "Spawned(proxy)"); }
+    void OnSpawned(bool authority) override {
+        calls.push_back(authority ? "Spawned(authority)" : "Spawned(proxy)");
+    }
     void Network_SetNewPrimaryWeaponAndMainSkill(uint16_t id, uint8_t level) override {
         calls.push_back("Primary " + std::to_string(id) + "/" + std::to_string(level));
         primary = id ? NetworkGear::Create(id, level) : NetworkGear::Empty();
@@ -230,7 +240,9 @@ TEST_F(PlayerAgents, AHomeSpaceAgentTakesTheProfileCatWeaponsAndFullHealthOnEver
         int localSpawned = 0;
         auto token = MessageHubSingleton::Instance()->Subscribe<LocalPlayerSpawnedEvent>(
             [&](const LocalPlayerSpawnedEvent&) { ++localSpawned; });
-        auto* agent = peers[0].runner->Spawn(kPlayerAgent, {}, loom::Quaternion::identity(), client)->GetComponent<PlayerAgent>();
+        auto* agent = peers[0]
+                          .runner->Spawn(kPlayerAgent, {}, loom::Quaternion::identity(), client)
+                          ->GetComponent<PlayerAgent>();
         id = agent->object()->id();
         EXPECT_EQ(agent->MainNameTag().text, "Mira") << "the host sees the client's display name";
         EXPECT_FALSE(agent->MainNameTag().localColor);
@@ -247,8 +259,9 @@ TEST_F(PlayerAgents, AHomeSpaceAgentTakesTheProfileCatWeaponsAndFullHealthOnEver
         EXPECT_EQ(agent->PlayerHealth().CurrentHP(), 560) << "500 + 10 x vitality, peer " << peer;
         EXPECT_EQ(agent->PlayerHealth().RuntimeMaxHP(), 560);
         auto* weapons = agent->gameObject()->GetComponent<FakeWeapons>();
-        EXPECT_EQ(weapons->calls, (std::vector<std::string>{peer == 0 ? "Spawned(authority)" : "Spawned(proxy)",
-                                                            "Primary 21/5", "Active", "Augment 22/2"}))
+        EXPECT_EQ(weapons->calls,
+                  (std::vector<std::string>{peer == 0 ? "Spawned(authority)" : "Spawned(proxy)",
+                                            "Primary 21/5", "Active", "Augment 22/2"}))
             << "peer " << peer;
         EXPECT_EQ(agent->gameObject()->GetComponent<FakeSkills>()->characterSkills, std::vector<int32_t>{77});
         EXPECT_FALSE(agent->GameSceneOnlyUIsShown());
@@ -259,7 +272,8 @@ TEST_F(PlayerAgents, AHomeSpaceAgentTakesTheProfileCatWeaponsAndFullHealthOnEver
         EXPECT_EQ(agent->MainNameTag().text, "YOU");
         EXPECT_TRUE(agent->MainNameTag().localColor);
         EXPECT_EQ(agent->MinimapNameTag().text, "YOU");
-        EXPECT_EQ(Networking::ILocalPlayerAgent::Instance(), agent) << "the change of map reaches the local agent";
+        EXPECT_EQ(Networking::ILocalPlayerAgent::Instance(), agent)
+            << "the change of map reaches the local agent";
         // The home space: no room player to write back, and the ping key is inert.
         agent->Local_UpdateRoomPlayerPlayerStateData();
         int pings = 0;
@@ -276,7 +290,8 @@ TEST_F(PlayerAgents, AHomeSpaceAgentTakesTheProfileCatWeaponsAndFullHealthOnEver
     }
     devices->RunFrames(10);
     auto in = devices->Enter(1);
-    EXPECT_EQ(Networking::ILocalPlayerAgent::Instance(), nullptr) << "a despawned agent is no longer installed";
+    EXPECT_EQ(Networking::ILocalPlayerAgent::Instance(), nullptr)
+        << "a despawned agent is no longer installed";
 }
 
 // Every peer's copy of a player's agent takes that user's public chat lines
@@ -381,7 +396,9 @@ TEST_F(PlayerAgents, AHitGoesThroughTheFormulaWithTheMapsScalingAndReductionAndS
     loom::GameObject::Create("Scaling")->AddComponent<MapScaling>()->_baseScaling = &scalingSO;
     auto token = MessageHubSingleton::Instance()->Subscribe<DealDamageServerEvent>(
         [&](const DealDamageServerEvent& e) { dealt.push_back(e); });
-    id = peers[0].runner->Spawn(std::string(MissionPlayerTemplate), {}, loom::Quaternion::identity(), client)->id();
+    id = peers[0]
+             .runner->Spawn(std::string(MissionPlayerTemplate), {}, loom::Quaternion::identity(), client)
+             ->id();
     auto* agent = peers[0].runner->FindObject(id)->GetComponent<PlayerAgent>();
     ASSERT_EQ(agent->PlayerHealth().CurrentHP(), 560);
     FactionManager* factions = FactionManager::Instance();
@@ -395,9 +412,9 @@ TEST_F(PlayerAgents, AHitGoesThroughTheFormulaWithTheMapsScalingAndReductionAndS
         float damageMultiplier;
         int32_t expected;
     } cases[] = {
-        {EDesignTimeFaction::Enemy, 1.0f, 200},   // the map's enemy damage scaling
-        {EDesignTimeFaction::Player, 1.0f, 50},   // friendly fire
-        {EDesignTimeFaction::Enemy, 0.25f, 50},   // the record's own multiplier
+        {EDesignTimeFaction::Enemy, 1.0f, 200},  // the map's enemy damage scaling
+        {EDesignTimeFaction::Player, 1.0f, 50},  // friendly fire
+        {EDesignTimeFaction::Enemy, 0.25f, 50},  // the record's own multiplier
     };
     int32_t hp = 560;
     for (const Case& c : cases) {
@@ -405,7 +422,8 @@ TEST_F(PlayerAgents, AHitGoesThroughTheFormulaWithTheMapsScalingAndReductionAndS
         hit.damageMultiplier = c.damageMultiplier;
         agent->Network_DealDamage(hit);
         hp -= c.expected;
-        EXPECT_EQ(agent->PlayerHealth().CurrentHP(), hp) << static_cast<int>(c.from) << " x " << c.damageMultiplier;
+        EXPECT_EQ(agent->PlayerHealth().CurrentHP(), hp)
+            << static_cast<int>(c.from) << " x " << c.damageMultiplier;
     }
     ASSERT_EQ(dealt.size(), 3u) << "one event per hit, on the state authority";
     EXPECT_EQ(dealt[0].Damage, 200);
@@ -449,17 +467,21 @@ TEST_F(PlayerAgents, AKillingHitEndsInTheDeadStateAndADisabledBehaviourTravels) 
         auto in = devices->Enter(0);
         MessageHubSingleton::Instance()->Subscribe<MessageHubEvents::PlayerDyingServerEvent>(
             [&](const MessageHubEvents::PlayerDyingServerEvent& e) { dying.push_back(e.Player); });
-        id = peers[0].runner->Spawn(std::string(MissionPlayerTemplate), {}, loom::Quaternion::identity(), client)->id();
+        id = peers[0]
+                 .runner->Spawn(std::string(MissionPlayerTemplate), {}, loom::Quaternion::identity(), client)
+                 ->id();
     }
     devices->RunFrames(10);
     {
         auto in = devices->Enter(0);
         auto* agent = peers[0].runner->FindObject(id)->GetComponent<PlayerAgent>();
-        agent->Network_DisableHumanoidBehaviors(EDisableHumanoidBehaviorSource::Dead, {EHumanoidBehaviorType::Move});
+        agent->Network_DisableHumanoidBehaviors(EDisableHumanoidBehaviorSource::Dead,
+                                                {EHumanoidBehaviorType::Move});
         agent->PlayerHealth().Network_DealDamage(10000, 0);
         agent->SaveNetworkState();
         EXPECT_TRUE(agent->GetAgentFSM()->Network_IsInState(EAgentState::Dead));
-        EXPECT_EQ(dying, std::vector<loom::net::PlayerRef>{client}) << "announced once, by the state authority";
+        EXPECT_EQ(dying, std::vector<loom::net::PlayerRef>{client})
+            << "announced once, by the state authority";
     }
     devices->RunFrames(20);
     auto in = devices->Enter(1);
@@ -483,7 +505,8 @@ TEST_F(PlayerAgents, ZonesTellTheQuestMessagesWhileTheAgentIsSpawned) {
     messages.AddListener(&listener, "EnterZone");
     messages.AddListener(&listener, "ExitZone");
     PlayerAgent::zoneMessages = &messages;
-    auto* object = peers[0].runner->Spawn(kPlayerAgent, {}, loom::Quaternion::identity(), peers[0].runner->localPlayer());
+    auto* object = peers[0].runner->Spawn(kPlayerAgent, {}, loom::Quaternion::identity(),
+                                          peers[0].runner->localPlayer());
     auto* agent = object->GetComponent<PlayerAgent>();
     agent->OnEnterZone.Raise("Glade");
     agent->OnExitZone.Raise("Glade");
@@ -496,8 +519,10 @@ TEST_F(PlayerAgents, ZonesTellTheQuestMessagesWhileTheAgentIsSpawned) {
 
 TEST_F(PlayerAgents, RecordChangesSwapTheSkillOrRestatAndHealAndPausingOpensOnceAHold) {
     auto in = devices->Enter(0);
-    auto* agent = peers[0].runner->Spawn(kPlayerAgent, {}, loom::Quaternion::identity(), peers[0].runner->localPlayer())
-                      ->GetComponent<PlayerAgent>();
+    auto* agent =
+        peers[0]
+            .runner->Spawn(kPlayerAgent, {}, loom::Quaternion::identity(), peers[0].runner->localPlayer())
+            ->GetComponent<PlayerAgent>();
     auto* skills = agent->gameObject()->GetComponent<FakeSkills>();
     auto* weapons = agent->gameObject()->GetComponent<FakeWeapons>();
     agent->PlayerHealth().Network_SetCurrentHP(100);

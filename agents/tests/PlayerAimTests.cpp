@@ -48,29 +48,50 @@ TEST(PlayerAim, MobileDirectionsFollowSkillsShootingAndTheMoveStick) {
         loom::Vector2 expected;
     } cases[] = {
         {"move stick", false, [](World&, PlayerInputState&) {}, {0, 1}},
-        {"shooting: quadrant auto-aim of the joystick", false,
-         [](World&, PlayerInputState& c) { c.IsShootPressed = true; }, {2, 0}},
-        {"shooting with a disabled weapon: move stick", false,
+        {"shooting: quadrant auto-aim of the joystick",
+         false,
+         [](World&, PlayerInputState& c) { c.IsShootPressed = true; },
+         {2, 0}},
+        {"shooting with a disabled weapon: move stick",
+         false,
          [](World& w, PlayerInputState& c) {
              w.weaponEnabled = false;
              c.IsShootPressed = true;
          },
          {0, 1}},
-        {"main skill button", false, [](World&, PlayerInputState& c) { c.IsSkill1Pressed = true; }, {0.5f, 0.5f}},
-        {"augment skill button", false, [](World&, PlayerInputState& c) { c.IsSkill2Pressed = true; },
+        {"main skill button",
+         false,
+         [](World&, PlayerInputState& c) { c.IsSkill1Pressed = true; },
+         {0.5f, 0.5f}},
+        {"augment skill button",
+         false,
+         [](World&, PlayerInputState& c) { c.IsSkill2Pressed = true; },
          {-0.5f, 0.5f}},
-        {"a button of a skill the player lacks", false,
-         [](World&, PlayerInputState& c) { c.IsSkill3Pressed = true; }, {0, 1}},
-        {"a skill running: the last aim", false,
+        {"a button of a skill the player lacks",
+         false,
+         [](World&, PlayerInputState& c) { c.IsSkill3Pressed = true; },
+         {0, 1}},
+        {"a skill running: the last aim",
+         false,
          [](World& w, PlayerInputState& c) {
              w.skillActive = true;
              c.IsSkill1Pressed = true;
          },
          {-1, 0}},
-        {"combo start-up: the last aim", false, [](World& w, PlayerInputState&) { w.comboStartup = true; }, {-1, 0}},
-        {"aim lock at a hostile", true, [](World& w, PlayerInputState&) { w.enemy = loom::Vector2{3, 4}; }, {3, 4}},
-        {"aim lock without a hostile, skill button: move stick", true,
-         [](World&, PlayerInputState& c) { c.IsSkill1Pressed = true; }, {0, 1}},
+        {"combo start-up: the last aim",
+         false,
+         [](World& w, PlayerInputState&) { w.comboStartup = true; },
+         {-1, 0}},
+        {"aim lock at a hostile",
+         true,
+         [](World& w, PlayerInputState&) {
+             w.enemy = loom::Vector2{3, 4};
+         },
+         {3, 4}},
+        {"aim lock without a hostile, skill button: move stick",
+         true,
+         [](World&, PlayerInputState& c) { c.IsSkill1Pressed = true; },
+         {0, 1}},
     };
     for (const Case& c : cases) {
         World world;
@@ -95,7 +116,8 @@ TEST(PlayerAim, ButtonTestsCountOnlyWithTheirSkillOrGun) {
         {"nothing pressed", [](World&, PlayerInputState&) {}, false, false, false, false, false},
         {"all pressed, main and augment skills, weapon out",
          [](World&, PlayerInputState& c) {
-             c.IsSkill1Pressed = c.IsSkill2Pressed = c.IsSkill3Pressed = c.IsShootPressed = c.IsCollectPressed = true;
+             c.IsSkill1Pressed = c.IsSkill2Pressed = c.IsSkill3Pressed = c.IsShootPressed =
+                 c.IsCollectPressed = true;
          },
          true, true, false, true, false},
         {"all pressed, character skill only, collection gun out",
@@ -103,7 +125,8 @@ TEST(PlayerAim, ButtonTestsCountOnlyWithTheirSkillOrGun) {
              w.skills = {ESkillType::PrimaryCharacterSkill};
              w.weaponEnabled = false;
              w.collectionGunEnabled = true;
-             c.IsSkill1Pressed = c.IsSkill2Pressed = c.IsSkill3Pressed = c.IsShootPressed = c.IsCollectPressed = true;
+             c.IsSkill1Pressed = c.IsSkill2Pressed = c.IsSkill3Pressed = c.IsShootPressed =
+                 c.IsCollectPressed = true;
          },
          false, false, true, false, true},
     };

@@ -36,9 +36,9 @@ TEST_F(PlayerAutoAimQueries, OnlyLivingHostilesInRangeCountAndTheNearestLeads) {
     };
     character(kCharacter, {2.0f, 2.0f, 0.0f}, false);
     character(kCharacter, {1.0f, 1.0f, 0.0f}, false);
-    character(kCharacter, {0.5f, 0.5f, 0.0f}, true);          // dead
+    character(kCharacter, {0.5f, 0.5f, 0.0f}, true);            // dead
     character(kFriendlyCharacter, {-0.6f, 0.6f, 0.0f}, false);  // not hostile
-    character(kCharacter, {6.0f, 0.0f, 0.0f}, false);          // out of range
+    character(kCharacter, {6.0f, 0.0f, 0.0f}, false);           // out of range
     in.reset();
     devices->RunFrames(3);
     in.emplace(devices->engine(0));

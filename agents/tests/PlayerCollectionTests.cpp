@@ -31,8 +31,9 @@ TEST(PlayerAutoAim, TheQuadrantAssistKeepsTheNearestHostileInTheAimsQuadrant) {
     };
     for (const Case& c : cases) {
         loom::Vector2 out;
-        EXPECT_EQ(AgentAutoAim::TryGetUnnormalizedDirectionOfNearestEnemyInQuadrant(c.hostiles, centre, c.aim, out),
-                  c.found)
+        EXPECT_EQ(
+            AgentAutoAim::TryGetUnnormalizedDirectionOfNearestEnemyInQuadrant(c.hostiles, centre, c.aim, out),
+            c.found)
             << c.name;
         EXPECT_FLOAT_EQ(out.x, c.result.x) << c.name;
         EXPECT_FLOAT_EQ(out.y, c.result.y) << c.name;
@@ -50,7 +51,8 @@ TEST(PlayerCollector, TheNearestAcceptingCollectableIsCollectedAndTiesGoByNetwor
                               return accepts;
                           }};
     };
-    EXPECT_EQ(TryCollectHits({hit("far", 9, 1, true), hit("refuses", 1, 2, false), hit("near", 4, 3, true)}, 1), 1);
+    EXPECT_EQ(
+        TryCollectHits({hit("far", 9, 1, true), hit("refuses", 1, 2, false), hit("near", 4, 3, true)}, 1), 1);
     EXPECT_EQ(tried, (std::vector<std::string>{"refuses", "near"})) << "a refusal does not count";
     tried.clear();
     EXPECT_EQ(TryCollectHits({hit("second", 1, 8, true), hit("first", 1, 4, true)}, 1), 1);
@@ -86,9 +88,9 @@ TEST(PlayerCollection, ChecksOnTheFirstTickAndThenOnceASecond) {
     tick = 680;
     collect.HandleInput(input);
     collect.Network_DisableBehavior(EDisableHumanoidBehaviorSource::Dead);
-    EXPECT_EQ(log, (std::vector<std::string>{"gun off", "gun on", "Play_collectLoop", "gun on", "Play_collectLoop",
-                                             "gun on", "Play_collectLoop", "gun off", "Stop_collectLoop", "gun off",
-                                             "Stop_collectLoop", "released"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"gun off", "gun on", "Play_collectLoop", "gun on",
+                                             "Play_collectLoop", "gun on", "Play_collectLoop", "gun off",
+                                             "Stop_collectLoop", "gun off", "Stop_collectLoop", "released"}));
 }
 
 }  // namespace

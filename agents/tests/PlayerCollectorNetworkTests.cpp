@@ -78,7 +78,8 @@ TEST_F(PlayerCollectorNetwork, TheHostCollectsTheNearCrystalAndTheGunFollowsTheC
         auto in = devices->Enter(0);
         crystal = peers[0].runner->Spawn(kCrystal, {0.0f, 0.8f, 0.0f}, loom::Quaternion::identity())->id();
         cat = peers[0]
-                  .runner->Spawn(kCollectingCat, {}, loom::Quaternion::identity(), owner, {}, std::nullopt, true)
+                  .runner
+                  ->Spawn(kCollectingCat, {}, loom::Quaternion::identity(), owner, {}, std::nullopt, true)
                   ->id();
     }
     bool hostSawCollecting = false, clientSawCollecting = false;
@@ -119,7 +120,8 @@ TEST_F(PlayerCollectorNetwork, TheHostCollectsTheNearCrystalAndTheGunFollowsTheC
     devices->RunFrames(90);
     for (size_t peer : {0u, 1u}) {
         auto in = devices->Enter(peer);
-        EXPECT_FALSE(On<AgentFSM>(peer, cat)->Network_IsInState(EAgentState::IsCollecting)) << "peer " << peer;
+        EXPECT_FALSE(On<AgentFSM>(peer, cat)->Network_IsInState(EAgentState::IsCollecting))
+            << "peer " << peer;
         EXPECT_FALSE(On<CollectionCollider>(peer, cat)->IsActive()) << "peer " << peer;
     }
 }

@@ -62,7 +62,8 @@ struct PlayerDash : DevicesFixture {
         auto& registry = loom::TemplateRegistry::Instance();
         if (!registry.Has(kDashingPlayer)) registry.Register(kDashingPlayer, BuildDashingPlayer);
         if (!registry.Has(kDashHit))
-            registry.Register(kDashHit, [](loom::GameObject& root) { root.AddComponent<loom::net::NetworkObject>(); });
+            registry.Register(kDashHit,
+                              [](loom::GameObject& root) { root.AddComponent<loom::net::NetworkObject>(); });
         network.SetSeed(5);
         network.SetConditions({0.08, 0.01, 0.0});
         gameSessionType = EGameSessionType::HomeSpace;
@@ -88,7 +89,9 @@ struct PlayerDash : DevicesFixture {
     }
     loom::net::NetworkId SpawnPlayer(loom::net::PlayerRef owner, loom::Vector3 at) {
         auto in = devices->Enter(0);
-        return peers[0].runner->Spawn(kDashingPlayer, at, loom::Quaternion::identity(), owner, {}, std::nullopt, true)->id();
+        return peers[0]
+            .runner->Spawn(kDashingPlayer, at, loom::Quaternion::identity(), owner, {}, std::nullopt, true)
+            ->id();
     }
     Dash* DashOf(size_t peer, loom::net::NetworkId id) {
         return peers[peer].runner->FindObject(id)->GetComponent<Dash>();
@@ -155,7 +158,8 @@ TEST_F(PlayerDash, ADashThroughTwoLivingPlayersSpawnsTwoConfirmedEffectsAndNoneF
     {
         const loom::net::NetworkId dead = SpawnPlayer(loom::net::PlayerRef::None(), {1.3f, 0.0f, 0.0f});
         auto in = devices->Enter(0);
-        peers[0].runner->FindObject(dead)->GetComponent<AgentFSM>()->Network_TriggerEvent(EAgentFSMEvent::Killed);
+        peers[0].runner->FindObject(dead)->GetComponent<AgentFSM>()->Network_TriggerEvent(
+            EAgentFSMEvent::Killed);
     }
     devices->RunFrames(30);
     controls.MoveDirection = {1.0f, 0.0f};

@@ -96,7 +96,8 @@ TEST_F(PlayerEffects, AClientsItemUseRunsOnceOnTheHostAndEveryPeerShowsIt) {
         On(1, id)->RPC_TEMPORARY_OnStartUseItem("fruit");
     }
     devices->RunFrames(20);
-    EXPECT_EQ(effects[0].simulated + effects[1].simulated + effects[2].simulated, 3) << "once each, in the simulation";
+    EXPECT_EQ(effects[0].simulated + effects[1].simulated + effects[2].simulated, 3)
+        << "once each, in the simulation";
     EXPECT_EQ(effects[3].simulated, 1) << "the using effect";
     for (size_t peer : {0u, 1u}) {
         auto in = devices->Enter(peer);
@@ -145,7 +146,9 @@ TEST_F(PlayerEffects, AClientCannotUseItemsOnAnotherPlayer) {
     devices->RunFrames(20);
     int handedOver = 0;
     PlayerEffectController::receiveItemHandOver = [&](loom::net::NetworkRunner&, loom::net::PlayerRef,
-                                                      const PlayerEffectController::UsableItems&) { ++handedOver; };
+                                                      const PlayerEffectController::UsableItems&) {
+        ++handedOver;
+    };
     {
         auto in = devices->Enter(1);
         loom::ScopedLogCapture log;
@@ -184,13 +187,14 @@ TEST_F(PlayerEffects, TheHostsDecisionOnAnItemUseReachesTheAskingDeviceInOrder) 
     {
         auto in = devices->Enter(1);
         for (int i = 0; i < 2; ++i)
-            On(1, id)->Local_RequestItemUsageEffect("fruit", EItemUsageType::Use, [&answers](bool applied, int32_t left) {
-                answers.emplace_back(applied, left);
-            });
+            On(1, id)->Local_RequestItemUsageEffect(
+                "fruit", EItemUsageType::Use,
+                [&answers](bool applied, int32_t left) { answers.emplace_back(applied, left); });
     }
     devices->RunFrames(20);
     EXPECT_EQ(answers, (std::vector<std::pair<bool, int32_t>>{{true, 0}, {false, 0}}));
-    EXPECT_EQ(askedFor, (std::vector<loom::net::PlayerRef>{client, client})) << "decided for the agent's player";
+    EXPECT_EQ(askedFor, (std::vector<loom::net::PlayerRef>{client, client}))
+        << "decided for the agent's player";
     EXPECT_EQ(effects[0].simulated, 1) << "the refused use triggers nothing";
 }
 

@@ -15,7 +15,11 @@ namespace Quillmoor::Agents::testing {
 namespace {
 
 TEST(PlayerHealthNumbers, RuntimeMaxReadsTheMultiplierBackFromThousandths) {
-    struct Case { float multiplier; int32_t base; int32_t max; };
+    struct Case {
+        float multiplier;
+        int32_t base;
+        int32_t max;
+    };
     const Case cases[] = {{1.0f, 560, 560}, {2.0f, 560, 1120}, {1.5f, 560, 841}, {0.5f, 510, 255}};
     for (const Case& c : cases) {
         PlayerHealth h;
@@ -70,7 +74,9 @@ TEST_F(Health, ARevivalAddsTheReviveBuffWhenOneIsSet) {
         std::vector<const BuffData*> added;
         void Network_TryRemoveBuffsOnDeath() override {}
         bool IsContainingAnUndesiredBuffCategory(const BuffData&) const override { return false; }
-        bool IsContainingAnUndesiredBuffCategory(const std::vector<EBuffCategory>&) const override { return false; }
+        bool IsContainingAnUndesiredBuffCategory(const std::vector<EBuffCategory>&) const override {
+            return false;
+        }
         bool Network_HasBuffInstance(const loom::Guid&) const override { return false; }
         void Network_TryAddBuff(const BuffData& buff) override { added.push_back(&buff); }
         bool Network_TryAddBuff(const BuffData& buff, loom::Guid&) override {
@@ -129,8 +135,13 @@ TEST_F(Health, TwoHitsInOneTickShowTwoNumbersAndOneHurtEffect) {
 }
 
 TEST(PlayerKnockbackTicks, StunStartsAfterThePushAndEndsAfterTheStun) {
-    struct Case { int32_t tick, rate; float knock, stun; int32_t start, finish; };
-    const Case cases[] = {{100, 60, 0.2f, 0.5f, 112, 142}, {0, 60, 0.0f, 0.0f, 0, 0}, {5, 20, 0.01f, 0.26f, 6, 12}};
+    struct Case {
+        int32_t tick, rate;
+        float knock, stun;
+        int32_t start, finish;
+    };
+    const Case cases[] = {
+        {100, 60, 0.2f, 0.5f, 112, 142}, {0, 60, 0.0f, 0.0f, 0, 0}, {5, 20, 0.01f, 0.26f, 6, 12}};
     for (const Case& c : cases) {
         const KnockbackTicks t = ComputeKnockbackTicks(c.tick, c.rate, c.knock, c.stun);
         EXPECT_EQ(t.startStunTick, c.start);

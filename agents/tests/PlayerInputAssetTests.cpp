@@ -53,7 +53,8 @@ struct InputAsset : ::testing::Test {
         const InputAction& a = *actions->Action(action);
         for (size_t i = 0; i < a.bindingCount(); ++i) {
             const auto& b = a.binding(i);
-            if (!b.isComposite && std::find(b.groups.begin(), b.groups.end(), group) != b.groups.end()) out.push_back(b.effectivePath());
+            if (!b.isComposite && std::find(b.groups.begin(), b.groups.end(), group) != b.groups.end())
+                out.push_back(b.effectivePath());
         }
         return out;
     }
@@ -72,7 +73,11 @@ TEST_F(InputAsset, HoldsTheMapTheSchemesAndTheDefaultBindings) {
 
     using V = std::vector<std::string>;
     const std::string KM = "MouseAndKeyboard", GM = "GamePad/Mobile";
-    struct Row { const char* action; V keyboardMouse; V padTouch; };
+    struct Row {
+        const char* action;
+        V keyboardMouse;
+        V padTouch;
+    };
     const Row rows[] = {
         {"Move", {"<Keyboard>/w", "<Keyboard>/s", "<Keyboard>/a", "<Keyboard>/d"}, {"<Gamepad>/leftStick"}},
         {"MouseAimPosition", {"<Mouse>/position"}, {}},
@@ -145,8 +150,8 @@ TEST_F(InputAsset, TheWasdCompositeIsAskedPartByPartAndADuplicatePartRepeats) {
     InputAction& move = *actions->Action("Move");
     RebindScript widget(&move, move.binding(0).id);
     widget.StartInteractiveRebind();
-    const char* presses[] = {"<Keyboard>/upArrow", "<Keyboard>/upArrow" /* repeats "down" */, "<Keyboard>/downArrow",
-                             "<Keyboard>/leftArrow", "<Keyboard>/rightArrow"};
+    const char* presses[] = {"<Keyboard>/upArrow", "<Keyboard>/upArrow" /* repeats "down" */,
+                             "<Keyboard>/downArrow", "<Keyboard>/leftArrow", "<Keyboard>/rightArrow"};
     const char* prompts[] = {"Binding 'up'. ", "Binding 'down'. ", "Binding 'down'. ", "Binding 'left'. ",
                              "Binding 'right'. "};
     for (size_t i = 0; i < std::size(presses); ++i) {
@@ -224,7 +229,8 @@ TEST_F(Controls, AOneShotPressLastsOneFrameHoweverLongItIsHeldAndAHeldFlagLastsU
     EXPECT_TRUE(Frame().IsPausePressed);
     EXPECT_TRUE(seen.IsBackpackPressed);
     Frame();
-    EXPECT_FALSE(seen.IsPausePressed || seen.IsBackpackPressed) << "the HUD's one-shot presses end with the frame";
+    EXPECT_FALSE(seen.IsPausePressed || seen.IsBackpackPressed)
+        << "the HUD's one-shot presses end with the frame";
     EXPECT_TRUE(seen.IsCollectPressed) << "a held HUD button stays down";
 }
 
@@ -251,10 +257,14 @@ TEST_F(Controls, SkillButtonsAndVerbsFollowTheirTypes) {
     const struct {
         EPlayerVerbs verb;
         const char* action;  // null: none
-    } verbs[] = {{EPlayerVerbs::Left, "Move"},           {EPlayerVerbs::Up, "Move"},
-                 {EPlayerVerbs::SwitchGun, "ChangeWeapon"}, {EPlayerVerbs::ToggleMap, "MapToggle"},
-                 {EPlayerVerbs::Toolbar3, "Toolbar_3"},  {EPlayerVerbs::Toolbar8, "Toolbar_8"},
-                 {EPlayerVerbs::Emote, "Emote"},         {EPlayerVerbs::COUNT, nullptr}};
+    } verbs[] = {{EPlayerVerbs::Left, "Move"},
+                 {EPlayerVerbs::Up, "Move"},
+                 {EPlayerVerbs::SwitchGun, "ChangeWeapon"},
+                 {EPlayerVerbs::ToggleMap, "MapToggle"},
+                 {EPlayerVerbs::Toolbar3, "Toolbar_3"},
+                 {EPlayerVerbs::Toolbar8, "Toolbar_8"},
+                 {EPlayerVerbs::Emote, "Emote"},
+                 {EPlayerVerbs::COUNT, nullptr}};
     for (const auto& v : verbs) {
         InputAction* expected = v.action ? controls->Actions()->Action(v.action) : nullptr;
         EXPECT_EQ(controls->GetActionVerb(v.verb), expected) << static_cast<int>(v.verb);

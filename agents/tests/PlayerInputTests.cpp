@@ -50,8 +50,8 @@ TEST(InputDataLayout, FieldsSitAtTheirWireOffsets) {
     const auto& b = container.bytes();
     ASSERT_EQ(b.size(), 180u);
     EXPECT_EQ(WordAt(b, 0), (1u << 0) | (1u << 9));
-    const std::pair<size_t, float> floats[] = {{4, 0.5f},   {8, -1.0f}, {12, 30.0f}, {16, 40.0f}, {20, 2.0f},
-                                               {24, 3.0f},  {28, 7.0f}, {32, 8.0f},  {36, 9.0f}};
+    const std::pair<size_t, float> floats[] = {{4, 0.5f},  {8, -1.0f}, {12, 30.0f}, {16, 40.0f}, {20, 2.0f},
+                                               {24, 3.0f}, {28, 7.0f}, {32, 8.0f},  {36, 9.0f}};
     for (auto [offset, value] : floats) EXPECT_EQ(FloatAt(b, offset), value) << "offset " << offset;
     // The text, then the two words, are never written.
     for (size_t o = 40; o < 180; o += 4) EXPECT_EQ(WordAt(b, o), 0u) << "offset " << o;
@@ -70,7 +70,9 @@ TEST(InputDataLayout, EdgeTestsCompareTwoRecords) {
 }
 
 struct Sampling : ::testing::Test {
-    void SetUp() override { input.Spawned(true, false, [this](EHumanoidBehaviorType t) { return !disabled[int(t)]; }); }
+    void SetUp() override {
+        input.Spawned(true, false, [this](EHumanoidBehaviorType t) { return !disabled[int(t)]; });
+    }
     PlayerAgentInput input;
     bool disabled[9] = {};
     PlayerInputState controls;

@@ -11,12 +11,12 @@
 #include "agents/CharacterEvents.h"
 #include "agents/player/InteractPrompts.h"
 #include "agents/player/Interaction.h"
-#include "platform/engine/Application.h"
-#include "platform/engine/PlayerPrefs.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ManualClockOptions.h"
+#include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Templates.h"
 #include "platform/testing/TempFolder.h"
 
@@ -89,9 +89,11 @@ TEST_F(Interaction, RangeReportsGoToEachAuthorityAndANowEmptyRangeReportsItsExit
         tracker.Local_FindNearestInteractable({}, nullptr);
         tracker.Local_UpdateInteractableUI(*peer);
         if (peer == &host)
-            EXPECT_EQ(log, (std::vector<std::string>{"a server enter", "b server enter", "b server exit", "a server exit"}));
+            EXPECT_EQ(log, (std::vector<std::string>{"a server enter", "b server enter", "b server exit",
+                                                     "a server exit"}));
         else
-            EXPECT_EQ(log, (std::vector<std::string>{"a local enter", "b local enter", "b local exit", "a local exit"}))
+            EXPECT_EQ(log, (std::vector<std::string>{"a local enter", "b local enter", "b local exit",
+                                                     "a local exit"}))
                 << "a dead owner sees no prompt but still gets the range reports";
     }
 }
@@ -100,8 +102,9 @@ TEST_F(Interaction, TheRevivePromptWinsOverTheInteractButton) {
     IMessageHub* hub = &loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>()->GetMessageHub();
     std::vector<std::string> events;
     TokenList tokens;
-    tokens.push_back(hub->Subscribe<ToggleInteractUIEvent>(
-        [&](const ToggleInteractUIEvent& e) { events.push_back(e.IsActive ? "interact on" : "interact off"); }));
+    tokens.push_back(hub->Subscribe<ToggleInteractUIEvent>([&](const ToggleInteractUIEvent& e) {
+        events.push_back(e.IsActive ? "interact on" : "interact off");
+    }));
     tokens.push_back(hub->Subscribe<ToggleReviveUIEvent>(
         [&](const ToggleReviveUIEvent& e) { events.push_back(e.IsActive ? "revive on" : "revive off"); }));
     PlayerUIButtonController button;

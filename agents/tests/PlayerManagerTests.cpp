@@ -32,14 +32,18 @@ TEST_F(PlayerManagers, TheHostListsAndPlacesPlayersAndTheClientCountsThem) {
         auto* manager = peers[0].runner->Spawn(kManager)->GetComponent<PlayerManager>();
         managerId = manager->object()->id();
         ASSERT_EQ(PlayerManager::Instance(), manager);
-        ASSERT_EQ(Quillmoor::PlayerManager::Instance(), manager) << "the connection managers count through it";
+        ASSERT_EQ(Quillmoor::PlayerManager::Instance(), manager)
+            << "the connection managers count through it";
         const auto players = peers[0].runner->activePlayers();
         ASSERT_EQ(players.size(), 2u);
         for (auto player : players) {
-            auto* agent = peers[0].runner->Spawn(kPlayer, {}, loom::Quaternion::identity(), player)->GetComponent<TestPlayerAgent>();
+            auto* agent = peers[0]
+                              .runner->Spawn(kPlayer, {}, loom::Quaternion::identity(), player)
+                              ->GetComponent<TestPlayerAgent>();
             manager->Server_AddPlayer(agent);
             peers[0].runner->SetPlayerObject(player, agent->object());
-            if (player != peers[0].runner->localPlayer()) agent->fsm()->Network_TriggerEvent(EAgentFSMEvent::Killed);
+            if (player != peers[0].runner->localPlayer())
+                agent->fsm()->Network_TriggerEvent(EAgentFSMEvent::Killed);
         }
         loom::ScopedLogCapture log;
         manager->Server_PlacePlayers({first});

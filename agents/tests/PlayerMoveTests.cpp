@@ -58,8 +58,8 @@ TEST_F(MoveTest, AccelerationCapsTheVelocityChangePerTick) {
 }
 
 TEST_F(MoveTest, SpeedIsStoredAtOneDecimalHalvesAwayFromZero) {
-    const std::pair<float, float> cases[] = {
-        {2.44f, 2.4f}, {2.45f, 2.5f}, {-0.05f, -0.1f}, {0.04f, 0.0f}, {3.0f, 3.0f}, {-2.46f, -2.5f}};
+    const std::pair<float, float> cases[] = {{2.44f, 2.4f}, {2.45f, 2.5f}, {-0.05f, -0.1f},
+                                             {0.04f, 0.0f}, {3.0f, 3.0f},  {-2.46f, -2.5f}};
     for (auto [set, stored] : cases) {
         move.Network_SetSpeed(set);
         EXPECT_FLOAT_EQ(move.Network_CurrentSpeed(), stored) << set;
@@ -149,7 +149,8 @@ TEST(PlayerKnockbackSequence, PushStopAtTheStunTickAndEndAtTheFinishTick) {
     ImpulseBody body;
     Move move{body, {}};
     bool teleporting = false;
-    PlayerKnockback knockback{move, [&](loom::Vector2 f) { body.velocity += f; }, [&] { return teleporting; }};
+    PlayerKnockback knockback{move, [&](loom::Vector2 f) { body.velocity += f; },
+                              [&] { return teleporting; }};
     knockback.OnSpawned();
 
     knockback.DisableHostileKnockback(EDisableHostileKnockbackSource::GearSkill);

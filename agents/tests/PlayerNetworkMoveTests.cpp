@@ -68,7 +68,8 @@ struct PlayerNetworkMove : DevicesFixture {
         auto in = devices->Enter(1);
         // The client's controls, as its device road sets them up.
         std::string error;
-        auto actions = InputActionBased::FromJson(system, ShippedInputAsset(), "InputActionBased.json", &error);
+        auto actions =
+            InputActionBased::FromJson(system, ShippedInputAsset(), "InputActionBased.json", &error);
         ASSERT_NE(actions, nullptr) << error;
         actions->PlayerActions().Enable();
         controls = loom::GameObject::Create("Controls", peers[1].scene)->AddComponent<PlayerInputAction>();
@@ -93,7 +94,10 @@ struct PlayerNetworkMove : DevicesFixture {
             clientPlayer = peers[1].runner->localPlayer();
         }
         auto in = devices->Enter(0);
-        return peers[0].runner->Spawn(kMovingPlayer, {}, loom::Quaternion::identity(), clientPlayer, {}, std::nullopt, true)->id();
+        return peers[0]
+            .runner
+            ->Spawn(kMovingPlayer, {}, loom::Quaternion::identity(), clientPlayer, {}, std::nullopt, true)
+            ->id();
     }
     loom::Vector3 Position(size_t peer, loom::net::NetworkId id) {
         auto in = devices->Enter(peer);
@@ -157,8 +161,10 @@ TEST_F(PlayerNetworkMove, APressAndReleaseInsideOneFrameArrivesHeldForThatTick) 
     bool releasedAgain = false;
     for (int i = 0; i < 60; ++i) {
         Frame();
-        if (heldOnHost()) ++heldTicks;
-        else if (heldTicks > 0) releasedAgain = true;
+        if (heldOnHost())
+            ++heldTicks;
+        else if (heldTicks > 0)
+            releasedAgain = true;
     }
     EXPECT_GE(heldTicks, 1) << "the one-frame press reached the host";
     EXPECT_TRUE(releasedAgain) << "and the next records carry it released";

@@ -7,9 +7,9 @@
 
 #include "AgentTestKit.h"
 #include "agents/AgentTemplates.h"
+#include "agents/player/InteractPrompts.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerManager.h"
-#include "agents/player/InteractPrompts.h"
 #include "agents/revive/AgentReviveControllers.h"
 #include "core/hub/events/MissionEvents.h"
 #include "platform/net/NetworkTransform.h"
@@ -49,7 +49,8 @@ struct PlayerReviveNetwork : DevicesFixture {
         devices->RunFrames(30);
         for (size_t peer : {0u, 1u}) {
             auto in = devices->Enter(peer);
-            MessageHubSingleton::Instance()->Publish(Quillmoor::MessageHubEvents::GameManagerCompletedLoadingEvent{});
+            MessageHubSingleton::Instance()->Publish(
+                Quillmoor::MessageHubEvents::GameManagerCompletedLoadingEvent{});
         }
         KillDowned();
     }
@@ -87,7 +88,8 @@ struct PlayerReviveNetwork : DevicesFixture {
     }
     bool DownedIsAlive(size_t peer) {
         auto in = devices->Enter(peer);
-        return peers[peer].runner->FindObject(downed)->GetComponent<AgentFSM>()->Network_IsInState(EAgentState::Alive);
+        return peers[peer].runner->FindObject(downed)->GetComponent<AgentFSM>()->Network_IsInState(
+            EAgentState::Alive);
     }
     struct Seen {
         int32_t count = 0, start = 0, finish = 0, tick = 0;
@@ -96,8 +98,8 @@ struct PlayerReviveNetwork : DevicesFixture {
     Seen Look(size_t peer) {
         auto in = devices->Enter(peer);
         AgentBeingRevivedController& d = Downed(peer);
-        return {d.RevivingCount(), d.StartBeingRevivedTick(), d.FinishBeingRevivedTick(), peers[peer].runner->tick(),
-                d.IsBeingRevived()};
+        return {d.RevivingCount(), d.StartBeingRevivedTick(), d.FinishBeingRevivedTick(),
+                peers[peer].runner->tick(), d.IsBeingRevived()};
     }
     // Runs frames until the downed player is up on the host, noting the
     // finish tick each peer saw last while the revive ran and the host's
@@ -197,7 +199,8 @@ TEST_F(PlayerReviveNetwork, BothPeersShowTheButtonToTheirReviverAndTheBarWhileTh
     for (size_t peer : {0u, 1u}) {
         auto in = devices->Enter(peer);
         EXPECT_FALSE(Downed(peer).IsBeingRevived());
-        EXPECT_FALSE(Downed(peer)._reviveUI->IsShown()) << "the only reviver let go: back to dead on peer " << peer;
+        EXPECT_FALSE(Downed(peer)._reviveUI->IsShown())
+            << "the only reviver let go: back to dead on peer " << peer;
         EXPECT_EQ(Downed(peer)._reviveAura->LastTrigger(), ReviveAura::CANCEL) << "peer " << peer;
     }
 }
@@ -227,7 +230,8 @@ TEST_F(PlayerReviveNetwork, AnIdleFormerReviverDoesNotCancelAnotherPlayersSoloRe
 TEST_F(PlayerReviveNetwork, TheLocalPlayerIsRevivedByAReviverWithoutAnAgent) {
     {
         auto in = devices->Enter(0);
-        AgentBeingRevivedController::Network_StartOrStackLocalPlayerBeingRevived(12345678);  // no player manager
+        AgentBeingRevivedController::Network_StartOrStackLocalPlayerBeingRevived(
+            12345678);  // no player manager
         EXPECT_FALSE(Downed(0).IsBeingRevived());
         auto& registry = loom::TemplateRegistry::Instance();
         if (!registry.Has(kReviveTestPlayers))

@@ -6,7 +6,9 @@
 namespace Quillmoor::Agents::testing {
 namespace {
 
-bool Same(const loom::Vector3& a, const loom::Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool Same(const loom::Vector3& a, const loom::Vector3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 // A booted device, so the spawner's errors reach the log.
 struct PlayerSpawnPositions : DevicesFixture {
@@ -20,7 +22,12 @@ struct PlayerSpawnPositions : DevicesFixture {
 
 TEST_F(PlayerSpawnPositions, ExtraPlayersShareTheFirstPositionWithOneErrorEach) {
     const loom::Vector3 a{1, 2, 0}, b{3, 4, 0}, origin{0, 0, 0};
-    struct Case { std::vector<loom::Vector3> given; int players; std::vector<loom::Vector3> want; int errors; };
+    struct Case {
+        std::vector<loom::Vector3> given;
+        int players;
+        std::vector<loom::Vector3> want;
+        int errors;
+    };
     const Case cases[] = {
         {{a, b}, 4, {a, b, a, a}, 2},
         {{a, b}, 2, {a, b}, 0},
@@ -43,8 +50,11 @@ TEST(PlayerSpawnRules, StateSourceHitPointsAndNameTag) {
     EXPECT_EQ(PlayerStateSourceFor(Attribute::EGameState::SocialHub), EPlayerStateSource::HubPlayerEntry);
     EXPECT_FALSE(PlayerStateSourceFor(Attribute::EGameState::HomeSpaceInRoom).has_value());
 
-    struct Case { int hp, max, want; };
-    for (const auto& c : {Case{0, 560, 560}, Case{561, 560, 560}, Case{1, 560, 1}, Case{560, 560, 560}, Case{-5, 560, 560}})
+    struct Case {
+        int hp, max, want;
+    };
+    for (const auto& c :
+         {Case{0, 560, 560}, Case{561, 560, 560}, Case{1, 560, 1}, Case{560, 560, 560}, Case{-5, 560, 560}})
         EXPECT_EQ(StartingHitPoints(c.hp, c.max), c.want) << c.hp;
 
     EXPECT_EQ(NameTagText(true, "Moss"), "YOU");

@@ -25,24 +25,25 @@ struct DeadAgent {
     DeadAgent(int32_t& tick, uint32_t id, float duration = 5.0f)
         : tick(tick),
           id(id),
-          controller(NetworkRuntimeContext(60),
-                     BeingRevivedNetworkState()
-                         .WithCurrentTick([this] { return this->tick; })
-                         .WithNetworkID([this] { return this->id; })
-                         .WithIsDead([this] { return dead; })
-                         .WithIsBeingRevived([this] { return beingRevived; }, [this](bool v) { beingRevived = v; })
-                         .WithStartBeingRevivedTick([this] { return start; }, [this](int32_t v) { start = v; })
-                         .WithFinishBeingRevivedTick([this] { return finish; }, [this](int32_t v) { finish = v; })
-                         .WithAgentsRevivingList(
-                             [this] { return static_cast<int32_t>(revivers.size()); }, [this] { revivers.clear(); },
-                             [this](uint32_t r) {
-                                 if (revivers.size() < 8) revivers.push_back(r);
-                             },
-                             [this](uint32_t r) { std::erase(revivers, r); },
-                             [this](uint32_t r) {
-                                 return std::find(revivers.begin(), revivers.end(), r) != revivers.end();
-                             }),
-                     BeingRevivedProperties().WithBaseReviveDuration(duration)) {
+          controller(
+              NetworkRuntimeContext(60),
+              BeingRevivedNetworkState()
+                  .WithCurrentTick([this] { return this->tick; })
+                  .WithNetworkID([this] { return this->id; })
+                  .WithIsDead([this] { return dead; })
+                  .WithIsBeingRevived([this] { return beingRevived; }, [this](bool v) { beingRevived = v; })
+                  .WithStartBeingRevivedTick([this] { return start; }, [this](int32_t v) { start = v; })
+                  .WithFinishBeingRevivedTick([this] { return finish; }, [this](int32_t v) { finish = v; })
+                  .WithAgentsRevivingList(
+                      [this] { return static_cast<int32_t>(revivers.size()); }, [this] { revivers.clear(); },
+                      [this](uint32_t r) {
+                          if (revivers.size() < 8) revivers.push_back(r);
+                      },
+                      [this](uint32_t r) { std::erase(revivers, r); },
+                      [this](uint32_t r) {
+                          return std::find(revivers.begin(), revivers.end(), r) != revivers.end();
+                      }),
+              BeingRevivedProperties().WithBaseReviveDuration(duration)) {
         controller.OnStartBeingRevived.Connect([this] { ++started; });
         controller.OnCancelBeingRevived.Connect([this] { ++cancelled; });
         controller.OnSuccessfullyRevived.Connect([this] { ++revived; });
@@ -147,10 +148,11 @@ struct Reviver : IDeadAgentDetector {
     Reviver(uint32_t id, std::map<uint32_t, DeadAgent*>& world)
         : id(id),
           world(world),
-          controller(RevivingOthersNetworkState()
-                         .WithNetworkID([this] { return this->id; })
-                         .WithIsReviving([this] { return reviving; }, [this](bool v) { reviving = v; })
-                         .WithDeadAgentID([this] { return deadAgentID; }, [this](uint32_t v) { deadAgentID = v; })) {
+          controller(
+              RevivingOthersNetworkState()
+                  .WithNetworkID([this] { return this->id; })
+                  .WithIsReviving([this] { return reviving; }, [this](bool v) { reviving = v; })
+                  .WithDeadAgentID([this] { return deadAgentID; }, [this](uint32_t v) { deadAgentID = v; })) {
         controller.SetDeadAgentDetector(this);
         controller.OnFinishedReviving.Connect([this] { ++finished; });
     }

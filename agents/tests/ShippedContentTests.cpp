@@ -9,11 +9,11 @@
 #include "agents/AgentTemplates.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerEffectController.h"
-#include "core/data/Definitions.h"
 #include "agents/player/PlayerManager.h"
+#include "core/data/Definitions.h"
+#include "platform/animation/Animator.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/net/LagCompensation.h"
-#include "platform/animation/Animator.h"
 #include "platform/render/widgets/Text.h"
 #include "platform/testing/TempFolder.h"
 
@@ -90,7 +90,8 @@ TEST_F(ShippedPlayer, EachScenesPlayerTemplateSpawnsACatThatMovesTakesHitsAndPla
         EXPECT_NE(object->GetComponent<loom::net::HitboxRoot>(), nullptr) << name;
         EXPECT_NE(agent->Move(), nullptr) << name;
         EXPECT_NE(agent->PlayerKnockback(), nullptr) << name;
-        EXPECT_EQ(agent->Humanoid().TryGetHumanoidBehavior(EHumanoidBehaviorType::Move) != nullptr, true) << name;
+        EXPECT_EQ(agent->Humanoid().TryGetHumanoidBehavior(EHumanoidBehaviorType::Move) != nullptr, true)
+            << name;
         ASSERT_NE(agent->FactionMember(), nullptr);
         EXPECT_FALSE(agent->FactionMember()->IsHostileToPlayers()) << name;
         EXPECT_EQ(agent->PlayerHealth().CurrentHP(), 500) << "the white cat at full health, " << name;
@@ -98,10 +99,10 @@ TEST_F(ShippedPlayer, EachScenesPlayerTemplateSpawnsACatThatMovesTakesHitsAndPla
         EXPECT_NE(agent->BeingRevivedController(), nullptr) << name;
         EXPECT_NE(agent->RevivingOthersController(), nullptr) << name;
         EXPECT_NE(object->GetComponent<PlayerEffectController>(), nullptr) << name;
-        for (EHumanoidBehaviorType type : {EHumanoidBehaviorType::Dash, EHumanoidBehaviorType::Shoot,
-                                           EHumanoidBehaviorType::SwitchGun, EHumanoidBehaviorType::UseItem,
-                                           EHumanoidBehaviorType::Revive, EHumanoidBehaviorType::Interact,
-                                           EHumanoidBehaviorType::CollectResource})
+        for (EHumanoidBehaviorType type :
+             {EHumanoidBehaviorType::Dash, EHumanoidBehaviorType::Shoot, EHumanoidBehaviorType::SwitchGun,
+              EHumanoidBehaviorType::UseItem, EHumanoidBehaviorType::Revive, EHumanoidBehaviorType::Interact,
+              EHumanoidBehaviorType::CollectResource})
             EXPECT_NE(agent->Humanoid().TryGetHumanoidBehavior(type), nullptr) << name;
         // An item's effects on this cat run with its runner and tick.
         ItemDataSO::ItemEffectContext context(agent);
@@ -120,8 +121,8 @@ TEST_F(ShippedPlayer, TheChatBubbleShowsAReceivedLineForItsTimeThenHides) {
     loom::GameObject* object = nullptr;
     {
         auto in = devices->Enter(0);
-        auto* spawned = peers[0].runner->Spawn(std::string(MissionPlayerTemplate), {}, loom::Quaternion::identity(),
-                                               peers[0].runner->localPlayer());
+        auto* spawned = peers[0].runner->Spawn(std::string(MissionPlayerTemplate), {},
+                                               loom::Quaternion::identity(), peers[0].runner->localPlayer());
         ASSERT_NE(spawned, nullptr);
         object = spawned->gameObject();
     }
@@ -161,8 +162,8 @@ TEST_F(ShippedPlayer, TheOwnCatsNameTagsReadYouAndTheMinimapTagShowsWithTheRound
     };
     StartPeers({GameMode::Single});
     auto in = devices->Enter(0);
-    auto* spawned = peers[0].runner->Spawn(std::string(MissionPlayerTemplate), {}, loom::Quaternion::identity(),
-                                           peers[0].runner->localPlayer());
+    auto* spawned = peers[0].runner->Spawn(std::string(MissionPlayerTemplate), {},
+                                           loom::Quaternion::identity(), peers[0].runner->localPlayer());
     PlayerAgent::localPlayerData = nullptr;
     ASSERT_NE(spawned, nullptr);
     loom::GameObject* object = spawned->gameObject();

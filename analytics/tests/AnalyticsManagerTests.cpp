@@ -134,7 +134,8 @@ TEST_F(AnalyticsTest, ALiveUpdatePublishesItsValuesInOrderAndTheManagerKeepsThem
     const std::string ca = (scratch / "analytics-stage-ca.pem").string();
     {
         std::ofstream out(ca);
-        out << std::ifstream(production.certificateFile()).rdbuf() << std::ifstream(staging.certificateFile()).rdbuf();
+        out << std::ifstream(production.certificateFile()).rdbuf()
+            << std::ifstream(staging.certificateFile()).rdbuf();
     }
     loom::http::Client::Shared().SetCaFile(ca);
     APIs::API::SetBaseURLs(production.baseUrl(), staging.baseUrl());

@@ -187,8 +187,9 @@ bool RunMission(const std::string& mission, double seconds, double warmup, doubl
                 return;
             }
             const std::string account = token.substr(6);
-            res.set_content(nlohmann::json{{"address", account}, {"username", account}, {"display_name", account}}.dump(),
-                            "application/json");
+            res.set_content(
+                nlohmann::json{{"address", account}, {"username", account}, {"display_name", account}}.dump(),
+                "application/json");
             return;
         }
         if (req.path.rfind("/game/s_start/", 0) != 0) {

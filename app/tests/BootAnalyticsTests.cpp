@@ -98,8 +98,8 @@ TEST_F(BootAnalytics, TheHttpsSinkPostsTheMilestones) {
         std::vector<std::string> keys;
         for (const auto& r : server.Requests()) {
             auto call = nlohmann::json::parse(r.body, nullptr, false);
-            if (call.is_object() && call.value("adapter", "") == "json" && call.value("call", "") == "event" &&
-                !IsScreenTiming(call.value("key", ""))) {
+            if (call.is_object() && call.value("adapter", "") == "json" &&
+                call.value("call", "") == "event" && !IsScreenTiming(call.value("key", ""))) {
                 keys.push_back(call.value("key", ""));
             }
         }

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "analytics/AnalyticsSink.h"
 #include "agents/player/Collection.h"
 #include "agents/player/PlayerAgent.h"
+#include "analytics/AnalyticsSink.h"
 #include "app/Boot.h"
+#include "backend/client/API.h"
 #include "inventory/ItemEffectRequests.h"
 #include "net/RoomPlayer.h"
-#include "shop/ads/AdsRewardsManager.h"
-#include "backend/client/API.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/http/testing/LoopbackServer.h"
+#include "shop/ads/AdsRewardsManager.h"
 
 namespace {
 

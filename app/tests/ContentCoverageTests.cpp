@@ -63,17 +63,18 @@ Json ReadJson(const fs::path& path) {
 }
 
 void Strings(const Json& value, const std::function<void(const std::string&)>& out) {
-    if (value.is_string()) out(value.get<std::string>());
+    if (value.is_string())
+        out(value.get<std::string>());
     else if (value.is_array() || value.is_object())
         for (const auto& item : value) Strings(item, out);
 }
 
 // The content as files, catalog entries and the names documents go by.
 struct Content {
-    std::set<std::string> files;               // paths relative to content/
-    std::map<std::string, std::string> keys;   // catalog key -> file
-    std::map<std::string, std::string> types;  // catalog key -> type
-    std::map<std::string, std::string> trees;  // tree name -> file
+    std::set<std::string> files;                            // paths relative to content/
+    std::map<std::string, std::string> keys;                // catalog key -> file
+    std::map<std::string, std::string> types;               // catalog key -> type
+    std::map<std::string, std::string> trees;               // tree name -> file
     std::map<std::string, std::set<std::string>> packages;  // UI package -> files
     std::map<std::string, std::string> tables;              // localization table -> file
     std::multimap<std::string, std::string> named;          // template or scene name -> file
@@ -95,7 +96,8 @@ struct Content {
             types[a["key"]] = a["type"];
         }
         for (const std::string& file : files) {
-            if (file.rfind("Data/Behaviors/", 0) == 0) trees[ReadJson(kContent / file).value("name", "")] = file;
+            if (file.rfind("Data/Behaviors/", 0) == 0)
+                trees[ReadJson(kContent / file).value("name", "")] = file;
             if (file.rfind("ui/", 0) == 0) packages[file.substr(3, file.find('/', 3) - 3)].insert(file);
             if (file.rfind("Localization/Tables/", 0) == 0) tables[fs::path(file).stem().string()] = file;
             // Templates and scenes are asked for by the name they give themselves.
@@ -116,7 +118,8 @@ struct Content {
         if (auto it = keys.find(name); it != keys.end()) out.push_back(it->second);
         if (files.count(name)) out.push_back(name);
         if (auto it = trees.find(name); it != trees.end()) out.push_back(it->second);
-        if (auto it = packages.find(name); it != packages.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+        if (auto it = packages.find(name); it != packages.end())
+            out.insert(out.end(), it->second.begin(), it->second.end());
         if (auto it = tables.find(name); it != tables.end()) out.push_back(it->second);
         // A layout's title names its text as "<table>/<key>".
         if (const size_t slash = name.find('/'); slash != std::string::npos)
@@ -180,7 +183,8 @@ void Literals(const std::string& text, std::vector<std::string>& out) {
 // benchmarks and the build folder.
 std::vector<std::string> ShippedCodeLiterals() {
     std::vector<std::string> out;
-    for (auto it = fs::recursive_directory_iterator(kSource); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(kSource); it != fs::recursive_directory_iterator();
+         ++it) {
         const fs::path& path = it->path();
         const std::string name = path.filename().string();
         if (it->is_directory()) {
@@ -197,7 +201,9 @@ std::vector<std::string> ShippedCodeLiterals() {
     return out;
 }
 
-Json Unused() { return ReadJson(kSource / "docs" / "unused-content.json"); }
+Json Unused() {
+    return ReadJson(kSource / "docs" / "unused-content.json");
+}
 
 TEST(ShippedContentReach, EveryDocumentIsReachedFromTheShippedCodeOrListedUnusedWithItsReason) {
     const Content content;
@@ -216,7 +222,8 @@ TEST(ShippedContentReach, EveryDocumentIsReachedFromTheShippedCodeOrListedUnused
         if (!reached.count(file) && !listed.count(file) && file != "catalog.json") silent.push_back(file);
     std::string text;
     for (const std::string& file : silent) text += "  " + file + "\n";
-    EXPECT_TRUE(silent.empty()) << silent.size() << " documents are neither reached nor listed unused:\n" << text;
+    EXPECT_TRUE(silent.empty()) << silent.size() << " documents are neither reached nor listed unused:\n"
+                                << text;
 }
 
 // The shipped maps: those of the map list (its planets' biomes and its
@@ -267,11 +274,12 @@ TEST(ShippedContentCoverage, EveryRegisteredKindIsUsedByAShippedMapOrListedUnuse
     const auto* enemyFaction = Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy);
     for (const std::string& name : loom::TemplateRegistry::Instance().Names()) {
         if (name.find('/') != std::string::npos || name.find('.') != std::string::npos) continue;
-        loom::GameObject* object = loom::TemplateRegistry::Instance().Instantiate(name, holder, {}, loom::Quaternion::identity());
+        loom::GameObject* object =
+            loom::TemplateRegistry::Instance().Instantiate(name, holder, {}, loom::Quaternion::identity());
         if (!object) continue;
         auto* member = object->GetComponent<Agents::FactionMember>();
-        if (object->GetComponent<Agents::CharacterAgent>() && member && member->DesignTimeFaction() == enemyFaction &&
-            !object->GetComponent<Enemies::BossBehavior>())
+        if (object->GetComponent<Agents::CharacterAgent>() && member &&
+            member->DesignTimeFaction() == enemyFaction && !object->GetComponent<Enemies::BossBehavior>())
             kinds["enemy kind"].insert(name);
     }
 
@@ -308,11 +316,13 @@ TEST(ShippedContentCoverage, EveryRegisteredKindIsUsedByAShippedMapOrListedUnuse
         for (const std::string& name : names) {
             std::string by;
             if (auto it = usedBy.find(name); it != usedBy.end())
-                for (const std::string& map : it->second) by += (by.empty() ? "" : ", ") + fs::path(map).stem().string();
+                for (const std::string& map : it->second)
+                    by += (by.empty() ? "" : ", ") + fs::path(map).stem().string();
             const bool listed = unused["kinds"].contains(name);
             if (by.empty() && listed) by = "unused: " + unused["kinds"][name].get<std::string>();
             if (by.empty()) silent.push_back(what + " " + name);
-            EXPECT_FALSE(listed && usedBy.count(name)) << name << " is listed unused but a shipped map uses it";
+            EXPECT_FALSE(listed && usedBy.count(name))
+                << name << " is listed unused but a shipped map uses it";
             table << name << " | " << what << " | " << by << "\n";
         }
     }

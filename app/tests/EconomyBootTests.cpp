@@ -101,7 +101,8 @@ protected:
         if (req.method == "GET" && req.path.rfind(inventory, 0) == 0) {
             if (stock_.is_null()) stock_ = Json::parse(*ReadFile(kAnswers / player / "game_inventory.json"));
             body = InventoryParts(stock_, req.path.substr(inventory.size()));
-        } else if (auto kept = kept_.find(DocumentName(req.path)); kept != kept_.end() && req.method == "GET") {
+        } else if (auto kept = kept_.find(DocumentName(req.path));
+                   kept != kept_.end() && req.method == "GET") {
             body = kept->second.dump();
         } else {
             body = ReadFile(kAnswers / player / (DocumentName(req.path) + ".json"));
@@ -111,7 +112,8 @@ protected:
             // The day's refills are kept by the backend's own UTC day.
             if (req.method == "POST" && document.is_object() && document.contains("energyRestoreRecord")) {
                 Json today = Json::object();
-                for (const auto& [day, count] : document["energyRestoreRecord"].items()) today[Today()] = count;
+                for (const auto& [day, count] : document["energyRestoreRecord"].items())
+                    today[Today()] = count;
                 document["energyRestoreRecord"] = today;
             }
             if (change) change(DocumentName(req.path), document);
@@ -155,7 +157,8 @@ protected:
     }
     Json& Kept(const std::string& name) {
         auto it = kept_.find(name);
-        if (it == kept_.end()) it = kept_.emplace(name, Json::parse(*ReadFile(kAnswers / player / (name + ".json")))).first;
+        if (it == kept_.end())
+            it = kept_.emplace(name, Json::parse(*ReadFile(kAnswers / player / (name + ".json")))).first;
         return it->second;
     }
     // The resource stocks an answer names replace the kept ones.
@@ -163,7 +166,8 @@ protected:
         if (stock_.is_null()) stock_ = Json::parse(*ReadFile(kAnswers / player / "game_inventory.json"));
         for (const char* key : {"resource_inventories", "resourceInventories"})
             if (answer.contains(key) && answer[key].is_object())
-                for (const auto& [kind, items] : answer[key].items()) stock_["resource_inventories"][kind] = items;
+                for (const auto& [kind, items] : answer[key].items())
+                    stock_["resource_inventories"][kind] = items;
     }
     static std::string InventoryParts(const Json& all, const std::string& words) {
         std::set<std::string> wanted;
@@ -212,9 +216,12 @@ protected:
         ASSERT_NE(hub_, nullptr);
         tokens_.push_back(hub_->Subscribe<Quillmoor::ConnectSocialHubEvent>([this] { loggedIn_ = true; }));
         tokens_.push_back(hub_->Subscribe<Quillmoor::GenericPopupStartLogEvent>(
-            [this](const Quillmoor::GenericPopupStartLogEvent& e) { popups.push_back(e.Title + "/" + e.Content); }));
-        ASSERT_TRUE(Pump([&] { return loggedIn_ && Active("SocialHubScene") && driver.Exists("HomeSpaceView_Mobile"); }))
-            << Unanswered();
+            [this](const Quillmoor::GenericPopupStartLogEvent& e) {
+                popups.push_back(e.Title + "/" + e.Content);
+            }));
+        ASSERT_TRUE(Pump([&] {
+            return loggedIn_ && Active("SocialHubScene") && driver.Exists("HomeSpaceView_Mobile");
+        })) << Unanswered();
     }
     // The home screen offers a pack as it opens; `price` is its test-store price.
     void DismissPackOffer(const std::string& price) {
@@ -284,7 +291,8 @@ TEST_F(EconomyBoot, TheBootPlacesBothItemManagersWithTheShippedItemTemplateAndFo
     ASSERT_NE(items->GetAddressablesDataManager(), nullptr) << "the home space loaded the item template";
     ASSERT_NE(Quillmoor::Inventory::InventoryManager::Instance(), nullptr);
     std::vector<std::string> foods;
-    for (const auto& row : Inventory().onChainIdItemReferences) foods.push_back(row.OnChainId + " " + row.ReferenceItem->ItemID());
+    for (const auto& row : Inventory().onChainIdItemReferences)
+        foods.push_back(row.OnChainId + " " + row.ReferenceItem->ItemID());
     EXPECT_EQ(foods, (std::vector<std::string>{"1001 BUN_001", "1002 BUN_002", "1003 BUN_003"}));
     // The returning player's stocks reached the manager.
     EXPECT_EQ(Amount(Inventory().FishyResourceItems(), "FISHY_001"), 5);
@@ -303,13 +311,15 @@ TEST_F(EconomyBoot, AReturningPlayerShopsDrawsReadsAchievementsClaimsMailAndRead
     ASSERT_NO_FATAL_FAILURE(EnterHomeSpace());
 
     // Both packs in the top bar (the one new to this player was offered in the hub).
-    EXPECT_EQ(driver.Get<loom::ui::UIList>(std::string(kBar) + "IAPPackList")->numChildren(), 2) << driver.Dump();
+    EXPECT_EQ(driver.Get<loom::ui::UIList>(std::string(kBar) + "IAPPackList")->numChildren(), 2)
+        << driver.Dump();
 
     // The shop: the test store's prices, the daily shop from the backend.
     ASSERT_TRUE(driver.Click(std::string(kBar) + "ShopButton"));
     ASSERT_TRUE(Opened("ShopView", "Loading")) << driver.Dump();
     auto& shop = *driver.Get<Quillmoor::Shop::UI_ShopView>("ShopView");
-    const Json catalog = Json::parse(*ReadFile(fs::path(QUILLMOOR_SOURCE_DIR) / "content/Resources/IAPProductCatalog.json"));
+    const Json catalog =
+        Json::parse(*ReadFile(fs::path(QUILLMOOR_SOURCE_DIR) / "content/Resources/IAPProductCatalog.json"));
     auto* gamma = shop.m_SableGammaPanel->m_SmallShopItemList;
     ASSERT_EQ(gamma->numChildren(), 8);
     for (int i = 0; i < 8; ++i) {
@@ -319,8 +329,10 @@ TEST_F(EconomyBoot, AReturningPlayerShopsDrawsReadsAchievementsClaimsMailAndRead
     }
     EXPECT_EQ(shop.m_NewPlayerDiscountPanel->m_NewPlayerDiscount1->m_BuyButton->title(), "US$0.99");
     EXPECT_EQ(shop.m_NewPlayerDiscountPanel->m_NewPlayerDiscount2->m_BuyButton->title(), "US$4.99");
-    EXPECT_EQ(shop.m_DaliyShopPanel->m_DailyShopItemList->numChildren(), 4) << "the free shop's item, then the paid";
-    auto* daily = dynamic_cast<Quillmoor::Shop::UI_DailyShopItem*>(shop.m_DaliyShopPanel->m_DailyShopItemList->GetChildAt(1));
+    EXPECT_EQ(shop.m_DaliyShopPanel->m_DailyShopItemList->numChildren(), 4)
+        << "the free shop's item, then the paid";
+    auto* daily = dynamic_cast<Quillmoor::Shop::UI_DailyShopItem*>(
+        shop.m_DaliyShopPanel->m_DailyShopItemList->GetChildAt(1));
     EXPECT_EQ(daily->m_BuyButton->title(), "60");
     ASSERT_TRUE(driver.Click("ShopView/SideButtonList/Daily"));
     ASSERT_TRUE(ClickEntry(daily, "ShopView/DaliyShopPanel/DailyShopItemList", "BuyButton"));
@@ -332,8 +344,12 @@ TEST_F(EconomyBoot, AReturningPlayerShopsDrawsReadsAchievementsClaimsMailAndRead
     // A premium pack through the local test store and the credit.
     ASSERT_TRUE(driver.Click("ShopView/SideButtonList/SableGamma"));
     ASSERT_TRUE(ClickEntry(gamma->GetChildAt(0), "ShopView/SableGammaPanel/SmallShopItemList", "BuyButton"));
-    ASSERT_TRUE(Pump([&] { return shop.m_PurchaseResultPanel->visible() && Sent("POST /iap/purchase") == 1; }));
-    ASSERT_TRUE(Pump([&] { return shop.m_PurchaseResultPanel->m_ContinueButton->touchable() && !driver.IsShown("ShopView/Loading"); }));
+    ASSERT_TRUE(
+        Pump([&] { return shop.m_PurchaseResultPanel->visible() && Sent("POST /iap/purchase") == 1; }));
+    ASSERT_TRUE(Pump([&] {
+        return shop.m_PurchaseResultPanel->m_ContinueButton->touchable() &&
+               !driver.IsShown("ShopView/Loading");
+    }));
     ASSERT_TRUE(driver.Click("ShopView/PurchaseResultPanel/ContinueButton"));
     ASSERT_TRUE(driver.Click("ShopView/BackButton"));
     ASSERT_TRUE(Closed("ShopView"));
@@ -352,7 +368,8 @@ TEST_F(EconomyBoot, AReturningPlayerShopsDrawsReadsAchievementsClaimsMailAndRead
     EXPECT_EQ(Sent("POST /gacha/draw"), 1u);
     ASSERT_TRUE(driver.Click("GachaStationView/GachaSingleResult"));
     ASSERT_EQ(driver.Page("GachaStationView", "Page"), "GachaResult");
-    EXPECT_EQ(Amount(Inventory().FishyResourceItems(), "FISHY_001"), 4) << "the answer's ticket count: one fewer";
+    EXPECT_EQ(Amount(Inventory().FishyResourceItems(), "FISHY_001"), 4)
+        << "the answer's ticket count: one fewer";
     Quillmoor::UIToggleMediator::ToggleOff(Quillmoor::EUIToggle::GachaStation);
     ASSERT_TRUE(Closed("GachaStationView"));
 
@@ -389,7 +406,10 @@ TEST_F(EconomyBoot, AReturningPlayerShopsDrawsReadsAchievementsClaimsMailAndRead
     EXPECT_EQ(driver.Text("MailView/MailInfoPanel/title"), "Supplies for the road");
     EXPECT_TRUE(driver.Exists("MailView/MailInfoPanel/ItemList/FUEL_001"));
     ASSERT_TRUE(driver.Click("MailView/MailInfoPanel/ClaimButton"));
-    ASSERT_TRUE(Pump([&] { return Sent("POST /mail/mail-supplies-0601/claim-rewards") == 1 && !driver.IsShown("MailView/Loading"); }));
+    ASSERT_TRUE(Pump([&] {
+        return Sent("POST /mail/mail-supplies-0601/claim-rewards") == 1 &&
+               !driver.IsShown("MailView/Loading");
+    }));
     EXPECT_EQ(Amount(Inventory().UtilitiesResourceItems(), "FUEL_001"), fuel + 2);
     EXPECT_EQ(Amount(Inventory().CommonResourceItems(), "R_Glass"), glass + 10);
     ASSERT_TRUE(driver.Click("MailView/RewardDisplay/ConfirmButton"));
@@ -415,7 +435,8 @@ TEST_F(EconomyBoot, AReturningPlayerBuysARefillUsesFuelAndFeedsTheCompanion) {
     // The fuel popup: a refill for premium currency, then one fuel cell.
     ASSERT_TRUE(driver.Click(std::string(kBar) + "EnergyBalance/BuyButton"));
     ASSERT_TRUE(Opened("UseItemPopupView/RestoreFuelPanel")) << driver.Dump();
-    auto& fuel = *driver.Get<Quillmoor::UseItemPopup::UI_RestoreFuelPanel>("UseItemPopupView/RestoreFuelPanel");
+    auto& fuel =
+        *driver.Get<Quillmoor::UseItemPopup::UI_RestoreFuelPanel>("UseItemPopupView/RestoreFuelPanel");
     ASSERT_TRUE(Pump([&] { return !fuel.m_OwnedFuelAmount->text().empty(); })) << "the panel is set up";
     EXPECT_EQ(fuel.m_OwnedFuelAmount->text(), "3");
     EXPECT_EQ(fuel.m_PurchaseRemainCount->text(), "6") << "yesterday's refills do not count";
@@ -441,8 +462,11 @@ TEST_F(EconomyBoot, AReturningPlayerBuysARefillUsesFuelAndFeedsTheCompanion) {
     Quillmoor::UIToggleMediator::ToggleOn(Quillmoor::EUIToggle::SableBean);
     ASSERT_TRUE(Opened("SableBeansView")) << driver.Dump();
     std::vector<std::string> slots;
-    for (int i = 0; i < 4; ++i) slots.push_back(driver.Text("SableBeansView/FoodList/listButton/Slot" + std::to_string(i) + "/amount"));
-    EXPECT_EQ(slots, (std::vector<std::string>{"5", "3", "1", ""})) << "on chain 4 + toolbar 1, 2 + backpack 1, 1";
+    for (int i = 0; i < 4; ++i)
+        slots.push_back(
+            driver.Text("SableBeansView/FoodList/listButton/Slot" + std::to_string(i) + "/amount"));
+    EXPECT_EQ(slots, (std::vector<std::string>{"5", "3", "1", ""}))
+        << "on chain 4 + toolbar 1, 2 + backpack 1, 1";
     const auto* levels = Quillmoor::AgentDataManager::Instance()->SableBeanLevel();
     ASSERT_NE(levels, nullptr);
     const int before = levels->GetSableBeanLevel(2150), after = levels->GetSableBeanLevel(2230);
@@ -463,17 +487,20 @@ TEST_F(EconomyBoot, ANewPlayerChecksInOnDayOneAndMakesTheFirstDraw) {
     player = "new";
     ASSERT_NO_FATAL_FAILURE(EnterHub());
     // The check-in opens by itself on the home screen and claims day 1.
-    ASSERT_TRUE(Pump([&] { return Sent("POST /check-in-reward/check-in/d7ac7cd1-2e17-4b23-8093-7fe002408fcf") == 1; }))
-        << driver.Dump();
+    ASSERT_TRUE(Pump([&] {
+        return Sent("POST /check-in-reward/check-in/d7ac7cd1-2e17-4b23-8093-7fe002408fcf") == 1;
+    })) << driver.Dump();
     ASSERT_TRUE(Pump([&] {
         const auto& p = Profile().details->checkInProgress;
         return p && p->count(Quillmoor::PlayerProfile::DailyBonusId) &&
                p->at(Quillmoor::PlayerProfile::DailyBonusId).checkInCount == 1;
     }));
     ASSERT_TRUE(Pump([&] { return driver.IsShown("HomeSpaceView_Mobile/DailyBonusPanel"); }));
-    auto* day1 = driver.Get<loom::ui::UIList>("HomeSpaceView_Mobile/DailyBonusPanel/small_icon_list")->GetChildAt(0);
+    auto* day1 =
+        driver.Get<loom::ui::UIList>("HomeSpaceView_Mobile/DailyBonusPanel/small_icon_list")->GetChildAt(0);
     ASSERT_NE(day1, nullptr);
-    EXPECT_EQ(dynamic_cast<Quillmoor::HomeSpace::UI_SmallDailyBonusItem*>(day1)->m_isReceived->selectedIndex(), 1);
+    EXPECT_EQ(
+        dynamic_cast<Quillmoor::HomeSpace::UI_SmallDailyBonusItem*>(day1)->m_isReceived->selectedIndex(), 1);
     // The received day is shown until a tap; then the panel closes.
     auto* block = driver.Get<loom::ui::UIObject>("HomeSpaceView_Mobile/DailyBonusPanel/InputBlock");
     ASSERT_TRUE(Pump([&] {
@@ -502,11 +529,13 @@ TEST_F(EconomyBoot, ANewPlayerChecksInOnDayOneAndMakesTheFirstDraw) {
     ASSERT_EQ(driver.Page("GachaStationView", "Page"), "GachaResult");
     ASSERT_TRUE(driver.Click("GachaStationView/GachaResultPanel/ConfirmFirstDrawButton"));
     ASSERT_TRUE(driver.Click("GachaStationView/GachaResultPanel/ConfirmPopup/YesButton"));
-    ASSERT_TRUE(Pump([&] { return driver.Page("GachaStationView", "Page") == "DrawGacha"; })) << driver.Dump();
+    ASSERT_TRUE(Pump([&] { return driver.Page("GachaStationView", "Page") == "DrawGacha"; }))
+        << driver.Dump();
     EXPECT_EQ(Sent("POST /gacha/draw/first/confirm"), 1u);
     EXPECT_EQ(Sent("POST /gacha/draw/first"), 1u);
     EXPECT_TRUE(Profile().details->claimedFirstDraw);
-    EXPECT_EQ(Quillmoor::UserRuntimeData::Instance->playerProfile.Characters().count("C_1002"), 1u) << "the drawn cat";
+    EXPECT_EQ(Quillmoor::UserRuntimeData::Instance->playerProfile.Characters().count("C_1002"), 1u)
+        << "the drawn cat";
     EXPECT_EQ(gacha.m_DrawGacha->m_IsFirstDraw->selectedIndex(), 0) << "the ordinary draws from now on";
     EXPECT_TRUE(popups.empty()) << ::testing::PrintToString(popups);
 }
@@ -517,7 +546,8 @@ TEST_F(EconomyBoot, IdsThisBuildDoesNotKnowAreSkippedWithALogLineAndTheScreensSt
         const Json stranger = {{"itemID", "NOPE_MAIL"}, {"quantity", 1}};
         if (name.rfind("game_inventory", 0) == 0) {
             if (document.contains("resource_inventories"))
-                document["resource_inventories"]["CommonReward"]["NOPE_STOCK"] = {{"itemID", "NOPE_STOCK"}, {"quantity", 2}};
+                document["resource_inventories"]["CommonReward"]["NOPE_STOCK"] = {{"itemID", "NOPE_STOCK"},
+                                                                                  {"quantity", 2}};
             if (document.contains("on_chain_inventory")) document["on_chain_inventory"]["9999"] = 3;
         } else if (name == "player_shop") {
             Json item = document[1]["items"][0];
@@ -538,7 +568,9 @@ TEST_F(EconomyBoot, IdsThisBuildDoesNotKnowAreSkippedWithALogLineAndTheScreensSt
 
     ASSERT_TRUE(driver.Click(std::string(kBar) + "ShopButton"));
     ASSERT_TRUE(Opened("ShopView", "Loading"));
-    EXPECT_EQ(driver.Get<Quillmoor::Shop::UI_ShopView>("ShopView")->m_DaliyShopPanel->m_DailyShopItemList->numChildren(), 4);
+    EXPECT_EQ(driver.Get<Quillmoor::Shop::UI_ShopView>("ShopView")
+                  ->m_DaliyShopPanel->m_DailyShopItemList->numChildren(),
+              4);
     EXPECT_TRUE(capture->Contains("NOPE_SHOP"));
     ASSERT_TRUE(driver.Click("ShopView/BackButton"));
     ASSERT_TRUE(Closed("ShopView"));
@@ -550,8 +582,12 @@ TEST_F(EconomyBoot, IdsThisBuildDoesNotKnowAreSkippedWithALogLineAndTheScreensSt
     EXPECT_TRUE(driver.Exists("MailView/MailInfoPanel/ItemList/FUEL_001"));
     EXPECT_FALSE(driver.Exists("MailView/MailInfoPanel/ItemList/NOPE_MAIL"));
     ASSERT_TRUE(driver.Click("MailView/MailInfoPanel/ClaimButton"));
-    ASSERT_TRUE(Pump([&] { return Sent("POST /mail/mail-supplies-0601/claim-rewards") == 1 && !driver.IsShown("MailView/Loading"); }));
-    EXPECT_EQ(Amount(Inventory().UtilitiesResourceItems(), "FUEL_001"), fuel + 2) << "the known rewards still arrive";
+    ASSERT_TRUE(Pump([&] {
+        return Sent("POST /mail/mail-supplies-0601/claim-rewards") == 1 &&
+               !driver.IsShown("MailView/Loading");
+    }));
+    EXPECT_EQ(Amount(Inventory().UtilitiesResourceItems(), "FUEL_001"), fuel + 2)
+        << "the known rewards still arrive";
     EXPECT_TRUE(capture->Contains("NOPE_MAIL"));
     ASSERT_TRUE(driver.Click("MailView/RewardDisplay/ConfirmButton"));
     ASSERT_TRUE(driver.Click("MailView/BackButton"));
@@ -559,7 +595,8 @@ TEST_F(EconomyBoot, IdsThisBuildDoesNotKnowAreSkippedWithALogLineAndTheScreensSt
 
     Quillmoor::UIToggleMediator::ToggleOn(Quillmoor::EUIToggle::SableBean);
     ASSERT_TRUE(Opened("SableBeansView"));
-    EXPECT_EQ(driver.Text("SableBeansView/FoodList/listButton/Slot3/amount"), "") << "no slot for the unknown food";
+    EXPECT_EQ(driver.Text("SableBeansView/FoodList/listButton/Slot3/amount"), "")
+        << "no slot for the unknown food";
 }
 
 TEST_F(EconomyBoot, WithTheBackendSwitchedOffTheScreensOpenAndShowTheirAbsentAnswers) {
@@ -574,15 +611,18 @@ TEST_F(EconomyBoot, WithTheBackendSwitchedOffTheScreensOpenAndShowTheirAbsentAns
     ASSERT_TRUE(ask([&] { driver.Click(std::string(kBar) + "ShopButton"); }, "ShopView"));
     ASSERT_TRUE(Pump([&] { return !driver.IsShown("ShopView/Loading"); }));
     EXPECT_FALSE(driver.Exists("ShopView/SideButtonList/Daily"));
-    EXPECT_EQ(driver.Get<Quillmoor::Shop::UI_ShopView>("ShopView")->m_SableGammaPanel->m_SmallShopItemList->numChildren(), 8);
+    EXPECT_EQ(driver.Get<Quillmoor::Shop::UI_ShopView>("ShopView")
+                  ->m_SableGammaPanel->m_SmallShopItemList->numChildren(),
+              8);
     ASSERT_TRUE(driver.Click("ShopView/BackButton"));
     ASSERT_TRUE(Closed("ShopView"));
 
     // The gacha station has no table.
     ASSERT_TRUE(ask([&] { driver.Click(std::string(kBar) + "Gacha/TouchAreaButton"); }, "GachaStationView"));
     ASSERT_TRUE(Pump([&] { return !popups.empty(); })) << driver.Dump();
-    EXPECT_EQ(popups, (std::vector<std::string>{
-                          "Unable to Check Content/The gacha station could not be loaded. Please try again later."}));
+    EXPECT_EQ(popups,
+              (std::vector<std::string>{
+                  "Unable to Check Content/The gacha station could not be loaded. Please try again later."}));
     // Its confirmation closes the station.
     ASSERT_TRUE(driver.Click("GenericPopUpView/EnterButton"));
     ASSERT_TRUE(Closed("GachaStationView"));
@@ -599,7 +639,9 @@ TEST_F(EconomyBoot, WithTheBackendSwitchedOffTheScreensOpenAndShowTheirAbsentAns
     ASSERT_TRUE(Pump([&] { return !driver.IsShown("MailView/Loading") && !popups.empty(); }));
     EXPECT_EQ(driver.Page("MailView", "hasMails"), "None");
     // A missing mail list is a failure: the standard error popup.
-    EXPECT_EQ(popups, (std::vector<std::string>{"Something went wrong/Something went wrong. Please try again later."}));
+    EXPECT_EQ(
+        popups,
+        (std::vector<std::string>{"Something went wrong/Something went wrong. Please try again later."}));
     ASSERT_TRUE(driver.Click("GenericPopUpView/EnterButton"));
     ASSERT_TRUE(driver.Click("MailView/BackButton")) << driver.Dump();
     ASSERT_TRUE(Closed("MailView"));
@@ -612,8 +654,10 @@ TEST_F(EconomyBoot, WithTheBackendSwitchedOffTheScreensOpenAndShowTheirAbsentAns
     ASSERT_TRUE(driver.Click("HomeSpaceView_Mobile/HomeMenuPanel/CloseHomeMenuButton"));
 
     // The fuel popup: a refill without an answer changes nothing.
-    ASSERT_TRUE(ask([&] { driver.Click(std::string(kBar) + "EnergyBalance/BuyButton"); }, "UseItemPopupView/RestoreFuelPanel"));
-    ASSERT_TRUE(Pump([&] { return !driver.Text("UseItemPopupView/RestoreFuelPanel/OwnedFuelAmount").empty(); }));
+    ASSERT_TRUE(ask([&] { driver.Click(std::string(kBar) + "EnergyBalance/BuyButton"); },
+                    "UseItemPopupView/RestoreFuelPanel"));
+    ASSERT_TRUE(
+        Pump([&] { return !driver.Text("UseItemPopupView/RestoreFuelPanel/OwnedFuelAmount").empty(); }));
     ASSERT_TRUE(driver.Click("UseItemPopupView/RestoreFuelPanel/BuyButton"));
     ASSERT_TRUE(Pump([&] { return !driver.IsShown("UseItemPopupView/Loading"); }));
     EXPECT_EQ(Profile().energy, 0);
@@ -648,7 +692,8 @@ bool Matches(const std::string& name, const std::string& pattern) {
     const auto star = pattern.find('*');
     if (star == std::string::npos) return name == pattern;
     const std::string prefix = pattern.substr(0, star), suffix = pattern.substr(star + 1);
-    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+        return false;
     const std::string id = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
     return id.find('_') == std::string::npos;
 }
@@ -692,7 +737,8 @@ const std::vector<std::pair<std::string, Reader>>& Records() {
 }
 
 // The key paths of `document` that `written` lacks: keys the record does not know.
-void UnknownKeys(const Json& document, const Json& written, const std::string& path, std::vector<std::string>& out) {
+void UnknownKeys(const Json& document, const Json& written, const std::string& path,
+                 std::vector<std::string>& out) {
     if (document.is_object()) {
         for (const auto& [key, value] : document.items()) {
             if (!written.is_object() || !written.contains(key)) {
@@ -750,7 +796,8 @@ TEST_F(EconomyBoot, EveryIdTheAnswersTheCodeAndTheContentNameResolvesToExactlyOn
         named.WalkAnswer(Json::parse(*ReadFile(file)), file.filename().string());
     }
     // The code's constants.
-    for (const char* id : {"FUEL_001", "FISHY_001", "EXP_001", "EXP_002", "EXP_003", "SableGamma", "SablePhoton"})
+    for (const char* id :
+         {"FUEL_001", "FISHY_001", "EXP_001", "EXP_002", "EXP_003", "SableGamma", "SablePhoton"})
         named.Id(id, "code");
     named.Id("C_" + std::to_string(TutorialRewardClaimViewLogic::RewardCatID), "the tutorial reward");
     named.Id("G_" + std::to_string(TutorialRewardClaimViewLogic::RewardWeaponID), "the tutorial reward");
@@ -762,12 +809,16 @@ TEST_F(EconomyBoot, EveryIdTheAnswersTheCodeAndTheContentNameResolvesToExactlyOn
         for (const auto& payout : product["payouts"]) {
             const std::string subtype = payout["subtype"], id = payout["data"];
             const std::string where = "the store product " + product["id"].get<std::string>();
-            if (subtype == "Character") named.Id("C_" + id, where);
-            else if (subtype == "Weapon") named.Id("G_" + id, where);
-            else if (subtype == "Item" || subtype == "Pull") named.Id(id, where);
+            if (subtype == "Character")
+                named.Id("C_" + id, where);
+            else if (subtype == "Weapon")
+                named.Id("G_" + id, where);
+            else if (subtype == "Item" || subtype == "Pull")
+                named.Id(id, where);
         }
     const Json settings = Json::parse(*ReadFile(content / "Data/AgentDataManager.json"));
-    for (const char* table : {"_bigBoneUpgradeRequirements", "_musketUpgradeRequirements", "_machineGunUpgradeRequirements"})
+    for (const char* table :
+         {"_bigBoneUpgradeRequirements", "_musketUpgradeRequirements", "_machineGunUpgradeRequirements"})
         for (const auto& step : Json::parse(settings[table].get<std::string>()))
             for (const auto& material : step["items"]) named.Id(material["ItemID"], table);
     // Item documents a content document refers to are the listed ones.
@@ -781,7 +832,8 @@ TEST_F(EconomyBoot, EveryIdTheAnswersTheCodeAndTheContentNameResolvesToExactlyOn
         }
     for (const auto& asset : assets["assets"])
         for (const auto& dependency : asset.value("dependencies", Json::array()))
-            if (auto it = itemFiles.find(dependency); it != itemFiles.end()) named.Id(it->second, asset["key"]);
+            if (auto it = itemFiles.find(dependency); it != itemFiles.end())
+                named.Id(it->second, asset["key"]);
 
     Quillmoor::test::ExpectEveryNamedIdIsShipped(named);
 
@@ -793,7 +845,8 @@ TEST_F(EconomyBoot, EveryIdTheAnswersTheCodeAndTheContentNameResolvesToExactlyOn
         {lists->OriginResourceReferences(), {EItemType::Orb}},
         {lists->EssenceReferences(), {EItemType::Essence}},
         {lists->FragmentReferences(), {EItemType::Fragment}},
-        {lists->ItemReferences(), {EItemType::Currency, EItemType::FUEL, EItemType::EXPReward, EItemType::Fruit, EItemType::Fishy}}};
+        {lists->ItemReferences(),
+         {EItemType::Currency, EItemType::FUEL, EItemType::EXPReward, EItemType::Fruit, EItemType::Fishy}}};
     for (const auto& [list, allowed] : kinds)
         for (const ItemDataSO* item : list)
             EXPECT_TRUE(allowed.count(item->ItemType())) << item->ItemID() << " is listed with another kind";
@@ -802,14 +855,20 @@ TEST_F(EconomyBoot, EveryIdTheAnswersTheCodeAndTheContentNameResolvesToExactlyOn
     const Json pools = Json::parse(*ReadFile(kAnswers / "returning/gacha.json"));
     std::set<std::string> poolIds;
     for (const auto& pool : pools) poolIds.insert(pool["id"]);
-    EXPECT_EQ(poolIds, (std::set<std::string>{GachaStationLogic::GACHA_NORMAL_POOL_ID, GachaStationLogic::GACHA_FIRST_DRAW_POOL_ID}));
+    EXPECT_EQ(poolIds, (std::set<std::string>{GachaStationLogic::GACHA_NORMAL_POOL_ID,
+                                              GachaStationLogic::GACHA_FIRST_DRAW_POOL_ID}));
     for (const char* player : {"new", "returning"}) {
         std::set<std::string> shopIds;
-        for (const auto& shop : Json::parse(*ReadFile(kAnswers / player / "player_shop.json"))) shopIds.insert(shop["shop_id"]);
-        EXPECT_EQ(shopIds, (std::set<std::string>{ShopLogic::DailyFreeShopID, ShopLogic::DailyPaidShopID})) << player;
-        EXPECT_TRUE(fs::exists(kAnswers / player / ("check-in-reward_" + std::string(PlayerProfile::DailyBonusId) + ".json")));
-        for (const char* pool : {GachaStationLogic::GACHA_NORMAL_POOL_ID, GachaStationLogic::GACHA_FIRST_DRAW_POOL_ID})
-            EXPECT_TRUE(fs::exists(kAnswers / player / ("gacha_detail_" + std::string(pool) + ".json"))) << player;
+        for (const auto& shop : Json::parse(*ReadFile(kAnswers / player / "player_shop.json")))
+            shopIds.insert(shop["shop_id"]);
+        EXPECT_EQ(shopIds, (std::set<std::string>{ShopLogic::DailyFreeShopID, ShopLogic::DailyPaidShopID}))
+            << player;
+        EXPECT_TRUE(fs::exists(kAnswers / player /
+                               ("check-in-reward_" + std::string(PlayerProfile::DailyBonusId) + ".json")));
+        for (const char* pool :
+             {GachaStationLogic::GACHA_NORMAL_POOL_ID, GachaStationLogic::GACHA_FIRST_DRAW_POOL_ID})
+            EXPECT_TRUE(fs::exists(kAnswers / player / ("gacha_detail_" + std::string(pool) + ".json")))
+                << player;
     }
 }
 

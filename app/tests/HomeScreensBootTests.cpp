@@ -35,7 +35,8 @@ protected:
     void Serve(const httplib::Request& req, httplib::Response& res) override {
         if (failFriends && req.path.rfind("/friends", 0) == 0) {
             res.status = 500;
-            res.set_content(R"({"statusCode": 500, "message": "the friends service is down"})", "application/json");
+            res.set_content(R"({"statusCode": 500, "message": "the friends service is down"})",
+                            "application/json");
         } else if (req.path == "/profile/game") {
             const Json bean = {{"id", "bean-1"}, {"contract_address", "0xBEAN"}, {"details", {{"exp", 200}}}};
             Reply(res, AliceProfile(11, {{"nGammaFree", 120},
@@ -45,7 +46,9 @@ protected:
                                          {"missionId", "1-3"},
                                          {"nfts", Json::array({bean})}}));
         } else if (req.path == "/game/config") {
-            Reply(res, {{"maxEnergy", 20}, {"energyGenerateIntervalInMinute", 5}, {"energyGeneratePerInterval", 1}});
+            Reply(
+                res,
+                {{"maxEnergy", 20}, {"energyGenerateIntervalInMinute", 5}, {"energyGeneratePerInterval", 1}});
         } else {
             Reply(res, Json::object());
         }
@@ -81,7 +84,8 @@ protected:
     static bool Lands(loom::ui::UIDriver& driver, const std::string& path) {
         auto* object = driver.Find(path);
         if (!object) return false;
-        for (auto* hit = loom::ui::UIRoot::inst()->HitTest(object->globalRect().center()); hit; hit = hit->parent())
+        for (auto* hit = loom::ui::UIRoot::inst()->HitTest(object->globalRect().center()); hit;
+             hit = hit->parent())
             if (hit == object) return true;
         return false;
     }
@@ -104,8 +108,9 @@ TEST_F(HomeScreensBoot, TheTopBarButtonsOpenTheirScreensOnceTheStarterOfferIsClo
         std::string button;
         EViewLogicID screen;
     };
-    for (const Case& c : {Case{"InventoryButton", EViewLogicID::Inventory}, Case{"ShopButton", EViewLogicID::Shop},
-                          Case{"Mission/TouchAreaButton", EViewLogicID::MissionSelection}}) {
+    for (const Case& c :
+         {Case{"InventoryButton", EViewLogicID::Inventory}, Case{"ShopButton", EViewLogicID::Shop},
+          Case{"Mission/TouchAreaButton", EViewLogicID::MissionSelection}}) {
         ASSERT_TRUE(driver.Click(bar + c.button)) << c.button << " is covered";
         EXPECT_TRUE(Pump([&] { return IsOpen(c.screen); }, 300)) << c.button;
         hub->Publish(RemoveViewEvent{c.screen, {}});
@@ -127,7 +132,8 @@ TEST_F(HomeScreensBoot, AFailedFriendsRequestShowsItsPopupOnTopWithItsText) {
     ASSERT_TRUE(driver.Click("HomeSpaceView_Mobile/StarterPack/BackButton"));
     Pump([] { return false; }, 30);
     ASSERT_TRUE(driver.Click("HomeSpaceView_Mobile/TopBar/FriendListButton"));
-    ASSERT_TRUE(Pump([&] { return IsOpen(EViewLogicID::GenericPopUp); }, 600)) << "no popup for the failed request";
+    ASSERT_TRUE(Pump([&] { return IsOpen(EViewLogicID::GenericPopUp); }, 600))
+        << "no popup for the failed request";
     engine.RunFrames(30);
     ASSERT_TRUE(driver.IsShown("GenericPopUpView"));
     EXPECT_TRUE(Lands(driver, "GenericPopUpView")) << "the popup sits under another screen";

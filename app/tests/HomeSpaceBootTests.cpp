@@ -23,10 +23,12 @@
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/wiring/RequiredLink.h"
+#include "home/appearance/IsoCatDisplay.h"
 #include "home/companion/SableBean.h"
 #include "home/companion/SableBeanDisplay.h"
 #include "home/scene/HomeSpaceManager.h"
 #include "net/GameHandler.h"
+#include "platform/bt/BehaviorTree.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Engine.h"
@@ -38,14 +40,12 @@
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/securestore/SecureStore.h"
-#include "platform/bt/BehaviorTree.h"
 #include "platform/tilemap/Grid.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIRoot.h"
 #include "ui/home/HomeSpaceScreen.h"
-#include "home/appearance/IsoCatDisplay.h"
-#include "platform/render/SpriteRenderer.h"
 #ifdef QUILLMOOR_WINDOW
 #include "platform/window/Client.h"
 #endif
@@ -65,7 +65,8 @@ protected:
 
     void Serve(const httplib::Request& req, httplib::Response& res) override {
         if (req.path == "/profile/game") {
-            const Json bean = {{"id", "bean-1"}, {"contract_address", "0xBEAN"}, {"details", {{"exp", 2200}}}};
+            const Json bean = {
+                {"id", "bean-1"}, {"contract_address", "0xBEAN"}, {"details", {{"exp", 2200}}}};
             Reply(res, AliceProfile(11, {{"nGammaFree", 120},
                                          {"nGammaPaid", 30},
                                          {"nPhoton", 450},
@@ -74,7 +75,9 @@ protected:
                                          {"missionId", "1-3"},
                                          {"nfts", Json::array({bean})}}));
         } else if (req.path == "/game/config") {
-            Reply(res, {{"maxEnergy", 20}, {"energyGenerateIntervalInMinute", 5}, {"energyGeneratePerInterval", 1}});
+            Reply(
+                res,
+                {{"maxEnergy", 20}, {"energyGenerateIntervalInMinute", 5}, {"energyGeneratePerInterval", 1}});
         } else if (req.path == "/game/update-energy") {
             ++energyCalls;
             Reply(res, {{"energy", 8}, {"last_energy_update", energyStamp + 1}});
@@ -127,10 +130,12 @@ TEST_F(HomeSpaceBoot, AReturningPhonePlayerLandsInTheHomeSpaceWithTheCompanionAn
     ASSERT_NE(spawnPoint, nullptr);
     const auto target = spawnPoint->transform()->position();
     // The placement reaches the transform with the next simulation ticks.
-    Pump([&] {
-        const auto p = players->LocalPlayer->transform()->position();
-        return std::abs(p.x - target.x) < 1e-3f && std::abs(p.y - target.y) < 1e-3f;
-    }, 120);
+    Pump(
+        [&] {
+            const auto p = players->LocalPlayer->transform()->position();
+            return std::abs(p.x - target.x) < 1e-3f && std::abs(p.y - target.y) < 1e-3f;
+        },
+        120);
     const auto at = players->LocalPlayer->transform()->position();
     EXPECT_NEAR(at.x, spawnPoint->transform()->position().x, 1e-3);
     EXPECT_NEAR(at.y, spawnPoint->transform()->position().y, 1e-3);
@@ -147,13 +152,26 @@ TEST_F(HomeSpaceBoot, AReturningPhonePlayerLandsInTheHomeSpaceWithTheCompanionAn
 
     // The boot's and the home space's milestones and the screens' view
     // events, in order, on both event adapters; nothing more.
-    const std::vector<std::string> expected = {
-        "app_init", "first_app_init", "GameInit_MobileInit_OK", "GameInit_UIServiceInit_OK",
-        "GameInit_OnlineServicesInit_OK", "GameInit_LocalizationInit_OK", "first_LoadingView_start", "InitView_start",
-        "GameInit_AddressablesInit_OK", "first_LoadingView_end", "InitView_end", "SocialHub_LoadingView_start",
-        "Connect1PSession_EssentialBundle_OK", "Connect1PSession_CommonBundle_OK", "Connect1PSession_FairyResources_OK",
-        "Connect1PSession_EssentialBundle_OK", "Connect1PSession_CommonBundle_OK", "Connect1PSession_FairyResources_OK",
-        "SocialHub_LoadingView_end", "HomeSpaceView_start"};
+    const std::vector<std::string> expected = {"app_init",
+                                               "first_app_init",
+                                               "GameInit_MobileInit_OK",
+                                               "GameInit_UIServiceInit_OK",
+                                               "GameInit_OnlineServicesInit_OK",
+                                               "GameInit_LocalizationInit_OK",
+                                               "first_LoadingView_start",
+                                               "InitView_start",
+                                               "GameInit_AddressablesInit_OK",
+                                               "first_LoadingView_end",
+                                               "InitView_end",
+                                               "SocialHub_LoadingView_start",
+                                               "Connect1PSession_EssentialBundle_OK",
+                                               "Connect1PSession_CommonBundle_OK",
+                                               "Connect1PSession_FairyResources_OK",
+                                               "Connect1PSession_EssentialBundle_OK",
+                                               "Connect1PSession_CommonBundle_OK",
+                                               "Connect1PSession_FairyResources_OK",
+                                               "SocialHub_LoadingView_end",
+                                               "HomeSpaceView_start"};
     for (const char* adapter : {"json", "parameter"}) {
         std::vector<std::string> keys;
         for (const auto& call : sink->Of(adapter))
@@ -189,7 +207,8 @@ TEST_F(HomeSpaceBoot, TheCompanionSpawnsBesideThePlayerFollowsItAndStaysOneWhenA
         std::vector<Quillmoor::Home::SableBean*> found;
         if (!players || !players->runner()) return found;
         for (auto* object : players->runner()->objects())
-            if (auto* bean = object->gameObject()->GetComponent<Quillmoor::Home::SableBean>()) found.push_back(bean);
+            if (auto* bean = object->gameObject()->GetComponent<Quillmoor::Home::SableBean>())
+                found.push_back(bean);
         return found;
     };
     ASSERT_TRUE(Pump([&] {
@@ -200,8 +219,8 @@ TEST_F(HomeSpaceBoot, TheCompanionSpawnsBesideThePlayerFollowsItAndStaysOneWhenA
     Quillmoor::Home::SableBean* bean = beans().front();
     const loom::net::NetworkId first = bean->object()->id();
     loom::GameObject* player = players->LocalPlayer->gameObject();
-    const auto* target =
-        bean->_behaviorTree->GetVariableValue<loom::Handle<loom::GameObject>>(Quillmoor::Home::SableBean::kTargetGameObject);
+    const auto* target = bean->_behaviorTree->GetVariableValue<loom::Handle<loom::GameObject>>(
+        Quillmoor::Home::SableBean::kTargetGameObject);
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->Get(), player);
     EXPECT_TRUE(bean->_behaviorTree->isRunning()) << "the single-player peer is the state authority";
@@ -216,7 +235,12 @@ TEST_F(HomeSpaceBoot, TheCompanionSpawnsBesideThePlayerFollowsItAndStaysOneWhenA
         const auto a = bean->transform()->position(), b = player->transform()->position();
         return std::hypot(a.x - b.x, a.y - b.y);
     };
-    Pump([&] { return std::hypot(player->transform()->position().x - away.x, player->transform()->position().y - away.y) < 1e-3; }, 120);
+    Pump(
+        [&] {
+            return std::hypot(player->transform()->position().x - away.x,
+                              player->transform()->position().y - away.y) < 1e-3;
+        },
+        120);
     const float start = distance();
     EXPECT_GT(start, 1.3f);
     EXPECT_TRUE(Pump([&] { return distance() < 1.1f; }, 600)) << "from " << start << " to " << distance();

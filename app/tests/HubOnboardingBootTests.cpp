@@ -15,22 +15,22 @@
 #include "agents/player/InteractPrompts.h"
 #include "agents/player/PlayerManager.h"
 #include "app/tests/PhoneBootTest.h"
-#include "campaigns/zones/OnTrigger2DCallbacks.h"
 #include "backend/player/UserRuntimeData.h"
 #include "backend/records/Json.h"
+#include "campaigns/zones/OnTrigger2DCallbacks.h"
+#include "core/data/DataManager.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/ui/UIService.h"
 #include "core/ui/ViewManager.h"
 #include "enemies/components/CharacterBehavior.h"
-#include "core/data/DataManager.h"
 #include "inventory/InventoryEvents.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/ItemStack.h"
 #include "missions/DialogueBridges.h"
+#include "onboarding/hubonboarding/FirstDrawAndMissionOverlays.h"
 #include "onboarding/hubonboarding/SocialHubOnboarding000.h"
 #include "onboarding/hubonboarding/SocialHubOnboarding001.h"
-#include "onboarding/hubonboarding/FirstDrawAndMissionOverlays.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingScreens.h"
 #include "onboarding/hubonboarding/SocialHubTutorialManager.h"
 #include "onboarding/startup/LoginUtilities.h"
@@ -100,7 +100,8 @@ protected:
     // Into the hub as the tutorial reward claim's continue sends the player.
     SocialHubManager* EnterHub() {
         loom::Handle<SocialHubManager> previous;
-        if (auto* scene = engine.scenes().GetActiveScene()) previous = scene->FindFirstObjectOfType<SocialHubManager>();
+        if (auto* scene = engine.scenes().GetActiveScene())
+            previous = scene->FindFirstObjectOfType<SocialHubManager>();
         LoginUtilities::GoToSocialHub();
         if (previous && !Pump([&] { return !previous; })) return nullptr;
         SocialHubManager* manager = nullptr;
@@ -117,7 +118,8 @@ protected:
         return engine.scenes().GetActiveScene()->FindFirstObjectOfType<T>();
     }
     Agents::Agent* LocalPlayer() {
-        return Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance()->LocalPlayer.Get() : nullptr;
+        return Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance()->LocalPlayer.Get()
+                                                    : nullptr;
     }
     // The contact of the player's feet with a zone, as the zone's trigger
     // relay receives it (the walk below shows the physics step delivers it).
@@ -155,7 +157,8 @@ protected:
     }
     void Listen() {
         auto& hub = MessageHubSingleton::Instance()->GetMessageHub();
-        tokens.push_back(hub.Subscribe<PopupWeaponRewardEvent>([this](const PopupWeaponRewardEvent& e) { rewards.push_back(e); }));
+        tokens.push_back(hub.Subscribe<PopupWeaponRewardEvent>(
+            [this](const PopupWeaponRewardEvent& e) { rewards.push_back(e); }));
     }
 
     TokenList tokens;
@@ -221,7 +224,8 @@ TEST_F(HubOnboardingBoot, TheWarriorThrowsTheBoneThenHandsOverTheShotgunThroughT
     EXPECT_TRUE(step->_zoneTrigger->activeSelf());
     auto* indicator = LocalPlayer()->gameObject()->GetComponentInChildren<Agents::AgentPathIndicator>(true);
     ASSERT_NE(indicator, nullptr);
-    ASSERT_TRUE(Pump([&] { return indicator->IndicatorCount() > 0; }, 120)) << "the path to the warrior shows";
+    ASSERT_TRUE(Pump([&] { return indicator->IndicatorCount() > 0; }, 120))
+        << "the path to the warrior shows";
     auto* dialogue = Missions::DialogueSystemUtilities::Manager.get();
     ASSERT_NE(dialogue, nullptr);
     ASSERT_NE(dialogue->playerJournal()->FindQuest("Onboarding000"), nullptr) << "the step's quest is given";
@@ -278,7 +282,8 @@ TEST_F(HubOnboardingBoot, TheWarriorThrowsTheBoneThenHandsOverTheShotgunThroughT
     ASSERT_NE(second->warrior(), nullptr);
     auto* weapons = second->warrior()->GetComponentInChildren<Weapons::AgentWeaponController>(true);
     ASSERT_NE(weapons, nullptr);
-    EXPECT_EQ(weapons->Network_PrimaryWeaponID(), std::optional<uint16_t>(11036)) << "the warrior holds the musket";
+    EXPECT_EQ(weapons->Network_PrimaryWeaponID(), std::optional<uint16_t>(11036))
+        << "the warrior holds the musket";
 
     WalkTo(second->_warriorSpawnPoint.Get());
     StepInto(second->_zoneTrigger.Get());
@@ -312,7 +317,8 @@ loom::ui::UIObject* FindNamed(loom::ui::UIObject* root, const std::string& name)
 
 // A signed-in player past the name (no local onboarding): the hub starts at
 // the stored state with the first draw's and the first mission's steps.
-class LaterHubOnboardingBoot : public test::PhoneBootTest, public ::testing::WithParamInterface<EOnboardingState> {
+class LaterHubOnboardingBoot : public test::PhoneBootTest,
+                               public ::testing::WithParamInterface<EOnboardingState> {
 protected:
     void SetUp() override {
         StartDevice("quillmoor-hub-first-draw-boot");
@@ -395,7 +401,8 @@ TEST_P(LaterHubOnboardingBoot, TheHubStartsTheStepOfTheStoredStateAndItsQuestLea
             ASSERT_NE(button, nullptr);
             loom::ui::EventContext click;
             button->onClick.Call(click);
-            ASSERT_TRUE(Pump([&] { return mission->MissionSelectionPage() == "MissionStart"; }, 600)) << driver.Dump();
+            ASSERT_TRUE(Pump([&] { return mission->MissionSelectionPage() == "MissionStart"; }, 600))
+                << driver.Dump();
             // The guided start stores the end of the onboarding, and the
             // step's quest succeeds with it.
             loom::ui::UIObject* start = FindNamed(loom::ui::UIRoot::inst(), "StartButton");
@@ -411,7 +418,8 @@ TEST_P(LaterHubOnboardingBoot, TheHubStartsTheStepOfTheStoredStateAndItsQuestLea
             EXPECT_EQ(quest->state(), loom::dialogue::QuestState::Success);
             break;
         }
-        default: FAIL();
+        default:
+            FAIL();
     }
 }
 
@@ -439,7 +447,8 @@ TEST_F(HubOnboardingBoot, WalkingIntoTheWarriorsZoneStartsTheThrow) {
             << step->_zoneTrigger->scene()->name() << ") share a scene";
         EXPECT_FALSE(step->isThrown());
         WalkTo(step->_warriorSpawnPoint.Get());
-        EXPECT_TRUE(Pump([&] { return step->isThrown(); }, 180)) << "the feet entering the zone start the throw";
+        EXPECT_TRUE(Pump([&] { return step->isThrown(); }, 180))
+            << "the feet entering the zone start the throw";
     }
 }
 

@@ -102,7 +102,9 @@ protected:
         if (req.path == "/profile/game") {
             Reply(res, AliceProfile(11, {{"energy", 100}, {"missionId", "2-3"}}));
         } else if (req.path == "/game/config") {
-            Reply(res, {{"maxEnergy", 100}, {"energyPerGame", 5}, {"energyGenerateIntervalInMinute", 5},
+            Reply(res, {{"maxEnergy", 100},
+                        {"energyPerGame", 5},
+                        {"energyGenerateIntervalInMinute", 5},
                         {"energyGeneratePerInterval", 1}});
         } else if (req.path == "/character/data" || req.path == "/friends/random_players") {
             Reply(res, Json::array());
@@ -118,7 +120,8 @@ protected:
 
     Missions::NetGameManager* Round() { return Missions::NetGameManager::Instance(); }
     Agents::Agent* LocalPlayer() {
-        return Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance()->LocalPlayer.Get() : nullptr;
+        return Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance()->LocalPlayer.Get()
+                                                    : nullptr;
     }
     std::vector<Agents::CharacterAgent*> Enemies() { return test::LivingEnemies(engine); }
     void StartMission(const std::string& id) {
@@ -129,7 +132,8 @@ protected:
     // Where the waves stand, for a failure's message.
     std::string Progress() {
         std::string out;
-        if (auto* generator = Missions::EnemyGenerator::Instance(); generator && generator->server_waveRuntimeData) {
+        if (auto* generator = Missions::EnemyGenerator::Instance();
+            generator && generator->server_waveRuntimeData) {
             const auto& waves = *generator->server_waveRuntimeData;
             out = "spawned " + std::to_string(waves.TotalSpawnedWaveEnemyCount) + "+" +
                   std::to_string(waves.TotalSpawnedStandaloneWaveEnemyCount) + " of " +
@@ -186,13 +190,15 @@ TEST_P(MissionBoot, TheMarkerStartsTheMissionWhoseWavesAreWonOnceEveryEnemyIsDow
     // Every enemy the waves send falls to one hit; the waves end and the
     // judge declares the win.
     std::set<std::string> kinds;
-    ASSERT_TRUE(Pump([&] {
-        for (Agents::CharacterAgent* enemy : Enemies()) {
-            kinds.insert(enemy->gameObject()->name());
-            enemy->GetHealth()->Network_DealDamage(Lethal());
-        }
-        return !ends.empty();
-    }, 60 * 120))
+    ASSERT_TRUE(Pump(
+        [&] {
+            for (Agents::CharacterAgent* enemy : Enemies()) {
+                kinds.insert(enemy->gameObject()->name());
+                enemy->GetHealth()->Network_DealDamage(Lethal());
+            }
+            return !ends.empty();
+        },
+        60 * 120))
         << "the waves of " << id << " end; " << Progress();
     EXPECT_EQ(ends, std::vector<bool>{true});
     EXPECT_FALSE(kinds.empty());
@@ -209,12 +215,14 @@ TEST_P(MissionBoot, TheMissionIsLostWhenItsPlayerFallsAndGivesUp) {
     Agents::Agent* player = LocalPlayer();
     ASSERT_NE(player, nullptr);
     // The player falls; the revive offer comes, and the player gives up.
-    ASSERT_TRUE(Pump([&] {
-        if (Agents::IHealth* health = player->GetHealth(); health && !health->IsDead())
-            health->Network_DealDamage(Lethal());
-        return FindNamed(loom::ui::UIRoot::inst(), "RevivePanel") != nullptr &&
-               FindNamed(loom::ui::UIRoot::inst(), "RevivePanel")->visible();
-    }, 60 * 20))
+    ASSERT_TRUE(Pump(
+        [&] {
+            if (Agents::IHealth* health = player->GetHealth(); health && !health->IsDead())
+                health->Network_DealDamage(Lethal());
+            return FindNamed(loom::ui::UIRoot::inst(), "RevivePanel") != nullptr &&
+                   FindNamed(loom::ui::UIRoot::inst(), "RevivePanel")->visible();
+        },
+        60 * 20))
         << "the revive offer";
     ASSERT_TRUE(ClickNamed("NoButton"));
     ASSERT_TRUE(Pump([&] { return !ends.empty(); }, 60 * 20)) << "the loss of " << id;
@@ -295,11 +303,13 @@ TEST_F(MissionBootChests, EveryTreasureRoomOfTheDungeonMissionHoldsAChest) {
     ASSERT_NE(Boot(), nullptr);
     ASSERT_NO_FATAL_FAILURE(StartMission("1-4"));
     // The server places them a moment after the map is laid out.
-    ASSERT_TRUE(Pump([&] {
-        for (auto* chest : Active()->FindObjectsOfType<Maps::TreasureChest>())
-            if (chest->IsSpawned()) return true;
-        return false;
-    }, 60 * 5));
+    ASSERT_TRUE(Pump(
+        [&] {
+            for (auto* chest : Active()->FindObjectsOfType<Maps::TreasureChest>())
+                if (chest->IsSpawned()) return true;
+            return false;
+        },
+        60 * 5));
 }
 
 // The last mission's boss: once its waves are down the squirm queen's
@@ -327,7 +337,8 @@ TEST_F(MissionBootRoads, TheLastMissionsQueenPassesStage3WithOneHeadAndHerDeathW
     // Everything but the queen and her head falls to one hit, and the player
     // is healed each frame, so the player stands throughout the fight.
     auto clearTheField = [&] {
-        if (Agents::IHealth* own = LocalPlayer() ? LocalPlayer()->GetHealth() : nullptr; own && !own->IsDead())
+        if (Agents::IHealth* own = LocalPlayer() ? LocalPlayer()->GetHealth() : nullptr;
+            own && !own->IsDead())
             own->Network_Heal(own->RuntimeMaxHP());
         for (Agents::CharacterAgent* enemy : Enemies()) {
             const std::string& name = enemy->object()->templateName();

@@ -14,22 +14,21 @@
 #include "backend/client/API.h"
 #include "backend/client/JWTHelper.h"
 #include "backend/records/Json.h"
-#include "core/hub/MessageHubSingleton.h"
-#include "core/hub/events/SessionEvents.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
 #include "core/data/Definitions.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/SessionEvents.h"
 #include "core/ui/UIService.h"
 #include "core/ui/ViewHelper.h"
-#include "ui/onboarding/TutorialRewardClaimViewLogic.h"
 #include "core/wiring/RequiredLink.h"
+#include "generated/ui/TutorialRewardClaim.h"
 #include "missions/MissionManager.h"
 #include "missions/NetGameManager.h"
-#include "onboarding/tutorial/TutorialManager.h"
-#include "generated/ui/TutorialRewardClaim.h"
 #include "net/GameHandler.h"
 #include "net/context/SessionPropsUtilities.h"
 #include "onboarding/startup/Onboarding.h"
+#include "onboarding/tutorial/TutorialManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/PlayerPrefs.h"
@@ -40,6 +39,7 @@
 #include "platform/testing/TempFolder.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIRoot.h"
+#include "ui/onboarding/TutorialRewardClaimViewLogic.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ protected:
         API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
         // The signing key of guest requests is a deployment setting.
         Quillmoor::APIs::JWTHelper::SetSharedKey("0123456789abcdefghijklmnopqrstuvwxyz012345678901");
-        Quillmoor::Analytics::AnalyticsSinks::Set(std::make_shared<Quillmoor::Analytics::RecordingAnalyticsSink>());
+        Quillmoor::Analytics::AnalyticsSinks::Set(
+            std::make_shared<Quillmoor::Analytics::RecordingAnalyticsSink>());
         backend.SetHandler([this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
         Quillmoor::Networking::GameHandler::adjustStartArgs = [this](loom::net::StartGameArgs& args) {
             startedSessions.push_back(args.sessionProperties);
@@ -79,8 +80,11 @@ protected:
     void Boot() {
         Quillmoor::App::Boot();
         ASSERT_TRUE(PumpUntil(engine, [] { return Quillmoor::MessageHubSingleton::Instance() != nullptr; }));
-        tokens.push_back(Quillmoor::MessageHubSingleton::Instance()->Subscribe<Quillmoor::ConnectSocialHubEvent>(
-            [this](const Quillmoor::ConnectSocialHubEvent& e) { hubConnects.push_back(e.GameRunnersToRemove); }));
+        tokens.push_back(
+            Quillmoor::MessageHubSingleton::Instance()->Subscribe<Quillmoor::ConnectSocialHubEvent>(
+                [this](const Quillmoor::ConnectSocialHubEvent& e) {
+                    hubConnects.push_back(e.GameRunnersToRemove);
+                }));
     }
 
     std::vector<std::string> Sent() {
@@ -91,7 +95,8 @@ protected:
     int StoredState() {
         auto text = loom::PlayerPrefs::GetString(Quillmoor::Onboarding::LocalProfileSaveKey, "");
         if (text.empty()) return -1;
-        return static_cast<int>(Quillmoor::FromJson<Quillmoor::APIProfile>(text).skipTutorial->OnboardingState);
+        return static_cast<int>(
+            Quillmoor::FromJson<Quillmoor::APIProfile>(text).skipTutorial->OnboardingState);
     }
 
     void Serve(const httplib::Request& req, httplib::Response& res) {
@@ -102,8 +107,10 @@ protected:
         } else if (req.path == "/profile/auth_pw") {
             reply({{"jwt", "token-of-guest"}});
         } else if (req.path == "/profile/game") {
-            reply({{"address", "0xA"}, {"username", "player-1"},
-                   {"skipTutorial", {{"CompletedControlTutorial", false}, {"OnboardingState", serverState}}}});
+            reply(
+                {{"address", "0xA"},
+                 {"username", "player-1"},
+                 {"skipTutorial", {{"CompletedControlTutorial", false}, {"OnboardingState", serverState}}}});
         } else if (req.path == "/profile/updateSkipTutorial") {
             tutorialSaves.push_back(req.body);
             reply(Json::object());
@@ -179,7 +186,8 @@ TEST_F(OnboardingBoot, ANewPlayerPlaysTheTutorialOfflineAndTheRewardClaimCreates
     EXPECT_EQ(entry(3)->m_Count->text(), "300");
     // The currencies' icons come from the item template, which a first launch
     // has not loaded yet when the claim shows.
-    if (Quillmoor::DataManager::Instance() && Quillmoor::DataManager::Instance()->GetAddressablesDataManager()) {
+    if (Quillmoor::DataManager::Instance() &&
+        Quillmoor::DataManager::Instance()->GetAddressablesDataManager()) {
         for (int i = 2; i < 4; ++i) EXPECT_FALSE(entry(i)->m_ItemIcon->url().empty()) << "item " << i;
     }
     // The reward page's show brings the aura and the cat model in its holder.
@@ -201,14 +209,15 @@ TEST_F(OnboardingBoot, ANewPlayerPlaysTheTutorialOfflineAndTheRewardClaimCreates
         if (r.find("/profile/") != std::string::npos || r.find("claim-tutorial-cat") != std::string::npos)
             onboardingRequests.push_back(r);
     EXPECT_EQ(onboardingRequests, (std::vector<std::string>{"POST /profile/guest", "POST /profile/auth_pw",
-                                                             "POST /game/claim-tutorial-cat",
-                                                             "POST /profile/updateSkipTutorial"}));
+                                                            "POST /game/claim-tutorial-cat",
+                                                            "POST /profile/updateSkipTutorial"}));
     ASSERT_EQ(tutorialSaves.size(), 1u);
     auto save = Json::parse(Json::parse(tutorialSaves[0]).at("skipTutorial").get<std::string>());
     EXPECT_EQ(save.at("OnboardingState"), 7);
     EXPECT_FALSE(loom::PlayerPrefs::HasKey("LocalProfileSave"));
     EXPECT_FALSE(loom::PlayerPrefs::HasKey("LocalInventorySave"));
-    EXPECT_EQ(hubConnects[0], std::vector<Quillmoor::EGameSessionType>{Quillmoor::EGameSessionType::MainGame});
+    EXPECT_EQ(hubConnects[0],
+              std::vector<Quillmoor::EGameSessionType>{Quillmoor::EGameSessionType::MainGame});
 }
 
 TEST_F(OnboardingBoot, ARestartLogsInWithTheStoredTokenAndStateNineGoesToTheHubWithTheBackendOn) {

@@ -17,8 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/tests/PumpFrames.h"
 #include "app/Boot.h"
+#include "app/tests/PumpFrames.h"
 #include "backend/client/API.h"
 #include "backend/client/JWTHelper.h"
 #include "core/boot/GameInit.h"
@@ -73,7 +73,8 @@ protected:
 
     // The signed-in player's game profile, past the control tutorial and at
     // `onboardingState`, with the fields `more` a test's scene needs.
-    static nlohmann::json AliceProfile(int onboardingState, const nlohmann::json& more = nlohmann::json::object()) {
+    static nlohmann::json AliceProfile(int onboardingState,
+                                       const nlohmann::json& more = nlohmann::json::object()) {
         nlohmann::json profile = {
             {"address", "0xA11CE"},
             {"username", "alice"},

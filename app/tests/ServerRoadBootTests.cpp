@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "analytics/AnalyticsSink.h"
-#include "app/tests/PumpFrames.h"
 #include "app/Boot.h"
+#include "app/tests/PumpFrames.h"
 #include "backend/client/API.h"
 #include "core/services/Logger.h"
 #include "core/wiring/RequiredLink.h"

@@ -63,14 +63,16 @@ protected:
     }
 
     static Json RandomPlayers() {
-        Json cat = {{"id", "7"}, {"name", "Mirel #7"}, {"details", {{"metadata", {{"attributes", Json::array()}}}}}};
+        Json cat = {
+            {"id", "7"}, {"name", "Mirel #7"}, {"details", {{"metadata", {{"attributes", Json::array()}}}}}};
         Json list = Json::array();
         for (const char* name : {"p0", "p1", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8"}) {
             const bool noCat = std::string(name) == "p3";
-            list.push_back({{"username", name},
-                            {"display_name", std::string(name) + "!"},
-                            {"address", std::string("0x") + name},
-                            {"nfts", noCat ? Json::array({Json{{"id", "b"}, {"name", "Bean"}}}) : Json::array({cat})}});
+            list.push_back(
+                {{"username", name},
+                 {"display_name", std::string(name) + "!"},
+                 {"address", std::string("0x") + name},
+                 {"nfts", noCat ? Json::array({Json{{"id", "b"}, {"name", "Bean"}}}) : Json::array({cat})}});
         }
         return list;
     }
@@ -81,7 +83,9 @@ protected:
                                          {"last_energy_update", loom::DateTime::UnixNowMilliseconds()},
                                          {"missionId", "1-3"}}));
         } else if (req.path == "/game/config") {
-            Reply(res, {{"maxEnergy", 20}, {"energyGenerateIntervalInMinute", 5}, {"energyGeneratePerInterval", 1}});
+            Reply(
+                res,
+                {{"maxEnergy", 20}, {"energyGenerateIntervalInMinute", 5}, {"energyGeneratePerInterval", 1}});
         } else if (req.path == "/friends/random_players") {
             ++randomPlayerCalls;
             Reply(res, RandomPlayers());
@@ -101,9 +105,11 @@ TEST_F(SocialHubBoot, AFreshPhoneClientLandsInTheHubWithVisitorsTheWarriorAndThe
     std::vector<std::string> events;
     tokens.push_back(hub.Subscribe<Quillmoor::ConnectChatEvent>([&] { events.push_back("chat"); }));
     tokens.push_back(hub.Subscribe<Quillmoor::LoadGameCompleteEvent>([&] { events.push_back("complete"); }));
-    tokens.push_back(hub.Subscribe<Quillmoor::AllowPlayerInputEvent>([&](const Quillmoor::AllowPlayerInputEvent& e) {
-        if (e.Source == Quillmoor::EBlockLocalInputSource::Default && e.CanInput) events.push_back("input");
-    }));
+    tokens.push_back(
+        hub.Subscribe<Quillmoor::AllowPlayerInputEvent>([&](const Quillmoor::AllowPlayerInputEvent& e) {
+            if (e.Source == Quillmoor::EBlockLocalInputSource::Default && e.CanInput)
+                events.push_back("input");
+        }));
     Quillmoor::SocialHubManager* manager = nullptr;
     auto started = [&] {
         auto* scene = engine.scenes().GetActiveScene();
@@ -133,10 +139,12 @@ TEST_F(SocialHubBoot, AFreshPhoneClientLandsInTheHubWithVisitorsTheWarriorAndThe
     auto* spawnPoint = engine.scenes().GetActiveScene()->FindByName("SpawnPoint");
     ASSERT_NE(spawnPoint, nullptr);
     const auto target = spawnPoint->transform()->position();
-    Pump([&] {
-        const auto p = players->LocalPlayer->transform()->position();
-        return std::abs(p.x - target.x) < 1e-3f && std::abs(p.y - target.y) < 1e-3f;
-    }, 120);
+    Pump(
+        [&] {
+            const auto p = players->LocalPlayer->transform()->position();
+            return std::abs(p.x - target.x) < 1e-3f && std::abs(p.y - target.y) < 1e-3f;
+        },
+        120);
     EXPECT_NEAR(players->LocalPlayer->transform()->position().x, target.x, 1e-3);
     EXPECT_NEAR(players->LocalPlayer->transform()->position().y, target.y, 1e-3);
     auto* self = players->LocalPlayer.Get();
@@ -145,14 +153,18 @@ TEST_F(SocialHubBoot, AFreshPhoneClientLandsInTheHubWithVisitorsTheWarriorAndThe
     EXPECT_EQ(entry->Username(), "alice");
     EXPECT_EQ(entry->DisplayName(), "Alice");
 
-    auto* visitors = engine.scenes().GetActiveScene()->FindByName("SocialHubAIPlayerSpawner")
+    auto* visitors = engine.scenes()
+                         .GetActiveScene()
+                         ->FindByName("SocialHubAIPlayerSpawner")
                          ->GetComponent<Quillmoor::SocialHubAIPlayerSpawner>();
     Pump([&] { return visitors->aiPlayerByUsername().size() >= 6; }, 60 * 8);
     EXPECT_EQ(visitors->aiPlayerByUsername().size(), 6u);
     engine.RunFrames(60 * 3);
     EXPECT_EQ(visitors->aiPlayerByUsername().size(), 6u) << "the rest never appear";
     for (const auto& [name, cat] : visitors->aiPlayerByUsername()) EXPECT_NE(cat, nullptr) << name;
-    auto* npcs = engine.scenes().GetActiveScene()->FindByName("SocialHubNPCSpawner")
+    auto* npcs = engine.scenes()
+                     .GetActiveScene()
+                     ->FindByName("SocialHubNPCSpawner")
                      ->GetComponent<Quillmoor::SocialHubNPCSpawner>();
     EXPECT_NE(npcs->spawnedWarrior(), nullptr);
     EXPECT_EQ(randomPlayerCalls, 1);

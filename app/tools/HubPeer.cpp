@@ -55,7 +55,9 @@
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
+void OnSignal(int) {
+    g_stop = 1;
+}
 
 void Say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -136,8 +138,8 @@ int main(int argc, char** argv) {
             hookedChat = true;
         }
         loom::net::NetworkRunner* hubRunner = nullptr;
-        if (Quillmoor::Maps::Models::GameContext::TryGetGameSessionRunner(Quillmoor::EGameSessionType::SocialHub,
-                                                                           hubRunner) &&
+        if (Quillmoor::Maps::Models::GameContext::TryGetGameSessionRunner(
+                Quillmoor::EGameSessionType::SocialHub, hubRunner) &&
             hubRunner && hubRunner->objects().size() != objects) {
             auto* runner = hubRunner;
             objects = runner->objects().size();
@@ -148,7 +150,8 @@ int main(int argc, char** argv) {
             Say("players " + std::to_string(n));
         }
         auto* manager = StartedHub(engine);
-        auto* agent = manager && PlayerManager::HasInstance() ? PlayerManager::Instance()->LocalPlayer.Get() : nullptr;
+        auto* agent =
+            manager && PlayerManager::HasInstance() ? PlayerManager::Instance()->LocalPlayer.Get() : nullptr;
         if (!agent || !agent->object()) continue;
         const auto now = std::chrono::steady_clock::now();
         if (walk == 0) {
@@ -159,7 +162,8 @@ int main(int argc, char** argv) {
         }
         // Every player's agent in the hub, also those the master's player list
         // leaves out (each client spawns its own).
-        for (auto* other : engine.scenes().GetActiveScene()->FindObjectsOfType<Quillmoor::Agents::PlayerAgent>()) {
+        for (auto* other :
+             engine.scenes().GetActiveScene()->FindObjectsOfType<Quillmoor::Agents::PlayerAgent>()) {
             if (!other || other == agent || !other->object()) continue;
             const loom::net::PlayerRef owner = other->object()->inputAuthority();
             auto* entry = Quillmoor::SocialHubPlayers::Find(owner);
@@ -189,7 +193,8 @@ int main(int argc, char** argv) {
             said = true;
         }
     }
-    if (auto* hubOwner = Quillmoor::MessageHubSingleton::Instance()) hubOwner->GetMessageHub().Unsubscribe(lines);
+    if (auto* hubOwner = Quillmoor::MessageHubSingleton::Instance())
+        hubOwner->GetMessageHub().Unsubscribe(lines);
     input.Detach();
     Quillmoor::App::Shutdown();
     Say("bye");

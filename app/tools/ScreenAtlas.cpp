@@ -235,14 +235,15 @@ int main(int argc, char** argv) {
                 for (const auto& item : loom::ui::UIPackage::GetByName(name)->items()) {
                     if (item->type != loom::ui::PackageItemType::Image) continue;
                     if (loom::window::Pictures::ReadItemPicture(*item)) continue;
-                    const std::string line = name + ": picture " + item->name + " has no drawing (content/art/ui/" +
-                                             name + "/" + item->name + ".svg)";
+                    const std::string line = name + ": picture " + item->name +
+                                             " has no drawing (content/art/ui/" + name + "/" + item->name +
+                                             ".svg)";
                     report << line << "\n";
                     std::cout << "quillmoor_screen_atlas: " << line << "\n";
                     ++undrawn;
                 }
             }
-            report << (undrawn == 0 ? "all drawn\n" : "") ;
+            report << (undrawn == 0 ? "all drawn\n" : "");
             failing += undrawn;
         }
         report << "== " << width << " x " << height << "\n";
@@ -274,7 +275,8 @@ int main(int argc, char** argv) {
             const auto& missing = client->pictures().missingNames();
             for (size_t k = missingBefore; k < missing.size(); ++k)
                 check.findings.push_back("picture " + missing[k] + " has no drawing");
-            report << s.package << "/" << s.item << ": " << (check.findings.empty() ? "ok" : "FINDINGS") << "\n";
+            report << s.package << "/" << s.item << ": " << (check.findings.empty() ? "ok" : "FINDINGS")
+                   << "\n";
             for (const auto& f : check.findings) {
                 report << "  " << f << "\n";
                 std::cout << "quillmoor_screen_atlas: " << width << "x" << height << " " << s.package << "/"

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/EngineLocal.h"
 #include "backend/client/APIException.h"
 #include "backend/links/CoreLink.h"
 #include "backend/records/APIGameRound.h"
@@ -26,6 +25,7 @@
 #include "backend/records/APIProfile.h"
 #include "backend/records/Json.h"
 #include "backend/records/RewardRecords.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Task.h"
 #include "platform/http/HttpClient.h"
 

@@ -14,10 +14,10 @@ loom::Task<Nullable<std::vector<APIPlayerAchievement>>> APIAchievement::FetchPla
     return SignedInFetch<std::vector<APIPlayerAchievement>>("/achievement/player", "GET");
 }
 
-loom::Task<Nullable<APIPlayerClaimAchievement>> APIAchievement::ClaimPlayerAchievement(std::string achievement,
-                                                                                       int32_t stage) {
-    return SignedInFetch<APIPlayerClaimAchievement>("/achievement/player/claim", "POST",
-                                                    ToJson(Json{{"achievement_id", achievement}, {"stage", stage}}));
+loom::Task<Nullable<APIPlayerClaimAchievement>> APIAchievement::ClaimPlayerAchievement(
+    std::string achievement, int32_t stage) {
+    return SignedInFetch<APIPlayerClaimAchievement>(
+        "/achievement/player/claim", "POST", ToJson(Json{{"achievement_id", achievement}, {"stage", stage}}));
 }
 
 loom::Task<Nullable<std::vector<APRewardDetail>>> APIAchievement::FetchAllAPRewardDetails() {

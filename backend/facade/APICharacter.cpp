@@ -18,13 +18,13 @@ loom::Task<void> APICharacter::GetTutorialCat(int32_t catIndex) {
 }
 
 loom::Task<Nullable<APIInventorySchemaV2::InvCharacter>> APICharacter::FetchLvlUp(std::string characterId,
-                                                                                   std::string tokenId) {
+                                                                                  std::string tokenId) {
     return SignedInFetch<APIInventorySchemaV2::InvCharacter>("/character/lvlup", "POST",
                                                              CharacterBody(characterId, tokenId));
 }
 
-loom::Task<Nullable<APIInventorySchemaV2::InvCharacter>> APICharacter::FetchReincarnation(std::string characterId,
-                                                                                           std::string tokenId) {
+loom::Task<Nullable<APIInventorySchemaV2::InvCharacter>> APICharacter::FetchReincarnation(
+    std::string characterId, std::string tokenId) {
     return SignedInFetch<APIInventorySchemaV2::InvCharacter>("/character/reincarnation", "POST",
                                                              CharacterBody(characterId, tokenId));
 }
@@ -53,7 +53,8 @@ CharacterBaseData BaseDataOf(const APICharacterData& record) {
 }  // namespace
 
 void InstallCharacterBaseDataSource() {
-    AgentDataManager::fetchAllCharacterBaseData = []() -> loom::Task<std::optional<std::vector<CharacterBaseData>>> {
+    AgentDataManager::fetchAllCharacterBaseData =
+        []() -> loom::Task<std::optional<std::vector<CharacterBaseData>>> {
         // A failure propagates: the manager keeps what it had, and the task
         // logs it.
         auto call = APICharacter::FetchAllCharacterBaseData();

@@ -20,9 +20,9 @@ public:
     // `catIndex`: the hero picked among the tutorial's offer.
     static loom::Task<void> GetTutorialCat(int32_t catIndex);
     static loom::Task<Nullable<APIInventorySchemaV2::InvCharacter>> FetchLvlUp(std::string characterId,
-                                                                              std::string tokenId);
-    static loom::Task<Nullable<APIInventorySchemaV2::InvCharacter>> FetchReincarnation(std::string characterId,
-                                                                                      std::string tokenId);
+                                                                               std::string tokenId);
+    static loom::Task<Nullable<APIInventorySchemaV2::InvCharacter>> FetchReincarnation(
+        std::string characterId, std::string tokenId);
     static loom::Task<Nullable<std::vector<APICharacterData>>> FetchAllCharacterBaseData();
 };
 

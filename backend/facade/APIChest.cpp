@@ -21,5 +21,6 @@ loom::Task<Nullable<std::vector<APIChestData::APIChestReward>>> APIChest::ClaimC
     Json body = {{"chest_id", chestID},
                  {"opened_chests", openedAmount},
                  {"selected_item_id", selectedItemID ? Json(*selectedItemID) : Json(nullptr)}};
-    return SignedInFetch<std::vector<APIChestData::APIChestReward>>("/chest/claim", "POST", Quillmoor::ToJson(body));
+    return SignedInFetch<std::vector<APIChestData::APIChestReward>>("/chest/claim", "POST",
+                                                                    Quillmoor::ToJson(body));
 }

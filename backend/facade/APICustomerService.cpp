@@ -7,8 +7,8 @@
 namespace Quillmoor::APIs {
 
 loom::Task<bool> APICustomerService::SendCSReport(APIEnquiryForm apiEnquiryForm) {
-    auto request =
-        detail::SignedInFetch<std::vector<APIEnquiryFormResponse>>("/customer-service", "POST", ToJson(apiEnquiryForm));
+    auto request = detail::SignedInFetch<std::vector<APIEnquiryFormResponse>>("/customer-service", "POST",
+                                                                              ToJson(apiEnquiryForm));
     auto answer = co_await request;
     co_return answer && !answer->empty();
 }

@@ -32,14 +32,17 @@ loom::Task<Nullable<T>> Restore(std::string path, std::string body,
 
 std::function<void(std::exception_ptr)> LogAs(std::string operation) {
     return [operation](std::exception_ptr failure) {
-        BackendLink::Log(BackendLink::LogLevel::Error, operation + ": Error: " + loom::ExceptionMessage(failure));
+        BackendLink::Log(BackendLink::LogLevel::Error,
+                         operation + ": Error: " + loom::ExceptionMessage(failure));
     };
 }
 
 }  // namespace
 
-loom::Task<Nullable<APIRestoreEnergyWithItemResponse>> APIEnergy::FetchRestoreEnergyWithItem(int32_t quantity) {
-    return Restore<APIRestoreEnergyWithItemResponse>("/game/restore-energy-with-item", ToJson(Json{{"quantity", quantity}}),
+loom::Task<Nullable<APIRestoreEnergyWithItemResponse>> APIEnergy::FetchRestoreEnergyWithItem(
+    int32_t quantity) {
+    return Restore<APIRestoreEnergyWithItemResponse>("/game/restore-energy-with-item",
+                                                     ToJson(Json{{"quantity", quantity}}),
                                                      LogAs("FetchRestoreEnergyWithItem"));
 }
 
@@ -50,7 +53,8 @@ loom::Task<Nullable<APIRestoreEnergyWithSableGammaResponse>> APIEnergy::FetchRes
 }
 
 loom::Task<Nullable<APIRestoreEnergyWithAdResponse>> APIEnergy::FetchWatchAdRestoreEnergy() {
-    return Restore<APIRestoreEnergyWithAdResponse>("/game/restore-energy/ad", "", LogAs("FetchWatchAdRestoreEnergy"));
+    return Restore<APIRestoreEnergyWithAdResponse>("/game/restore-energy/ad", "",
+                                                   LogAs("FetchWatchAdRestoreEnergy"));
 }
 
 }  // namespace Quillmoor::APIs

@@ -15,7 +15,8 @@ namespace Quillmoor::APIs {
 class APIEnergy {
 public:
     // A failed request is logged.
-    static loom::Task<Nullable<APIRestoreEnergyWithItemResponse>> FetchRestoreEnergyWithItem(int32_t quantity);
+    static loom::Task<Nullable<APIRestoreEnergyWithItemResponse>> FetchRestoreEnergyWithItem(
+        int32_t quantity);
     // A failed request shows the common error popup.
     static loom::Task<Nullable<APIRestoreEnergyWithSableGammaResponse>> FetchRestoreEnergyWithGamma();
     // A failed request is logged.

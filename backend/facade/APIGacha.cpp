@@ -26,7 +26,8 @@ loom::Task<Nullable<APIGachaData::Item>> APIGacha::FetchFirstGachaDraw(std::stri
 }
 
 loom::Task<Nullable<ConfirmFirstGachaResult>> APIGacha::FetchConfirmFirstGachaDraw(std::string id) {
-    return SignedInFetch<ConfirmFirstGachaResult>("/gacha/draw/first/confirm", "POST", ToJson(Json{{"id", id}}));
+    return SignedInFetch<ConfirmFirstGachaResult>("/gacha/draw/first/confirm", "POST",
+                                                  ToJson(Json{{"id", id}}));
 }
 
 }  // namespace Quillmoor::APIs

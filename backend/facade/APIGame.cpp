@@ -20,13 +20,15 @@ loom::Task<void> NextFrame() {
 }
 }  // namespace
 
-APIGameRound::GameRoundDetails APIGame::GameStartUtilities::InitGameRoundDetails(const IRoomPlayer& roomPlayer) {
+APIGameRound::GameRoundDetails APIGame::GameStartUtilities::InitGameRoundDetails(
+    const IRoomPlayer& roomPlayer) {
     APIGameRound::GameRoundDetails details;
     details.characterId = "C_" + std::to_string(roomPlayer.CatCharacterID());
     details.gearIds = roomPlayer.GetAllGearIDsForBackend();
     SessionProps props = Session::Instance() ? Session::Instance()->MainGameSessionProps() : SessionProps{};
     if (!props.MissionId || props.MissionId->empty()) {
-        details.mapId = loom::Format("planet{0}_biome{1}_{2}", props.PlanetId, props.BiomeId, props.QuestId.value_or(""));
+        details.mapId =
+            loom::Format("planet{0}_biome{1}_{2}", props.PlanetId, props.BiomeId, props.QuestId.value_or(""));
         details.gameMode = "quick_match";
     } else {
         details.mapId = *props.MissionId;
@@ -41,9 +43,9 @@ bool APIGame::GameStartUtilities::IsTrainingRoom() {
     return props.BiomeId == 10 && props.PlanetId == 0;
 }
 
-bool APIGame::GameStartUtilities::TryGetAPIGameRound(const IRoomPlayer* roomPlayer,
-                                                     const std::map<std::string, APIGameRound>& gameRoundResponse,
-                                                     Nullable<APIGameRound>& apiGameRound) {
+bool APIGame::GameStartUtilities::TryGetAPIGameRound(
+    const IRoomPlayer* roomPlayer, const std::map<std::string, APIGameRound>& gameRoundResponse,
+    Nullable<APIGameRound>& apiGameRound) {
     apiGameRound.reset();
     if (!roomPlayer) {
         BackendLink::Log(BackendLink::LogLevel::Warning, "APIGame.TryGetAPIGameRound: roomPlayer is null");
@@ -51,15 +53,17 @@ bool APIGame::GameStartUtilities::TryGetAPIGameRound(const IRoomPlayer* roomPlay
     }
     const std::string address = roomPlayer->Address();
     if (address.empty()) {
-        BackendLink::Log(BackendLink::LogLevel::Error,
-                         loom::Format("APIGame.TryGetAPIGameRound: Address of roomPlayer {0} is null or empty!",
-                                      roomPlayer->InputAuthority().playerId()));
+        BackendLink::Log(
+            BackendLink::LogLevel::Error,
+            loom::Format("APIGame.TryGetAPIGameRound: Address of roomPlayer {0} is null or empty!",
+                         roomPlayer->InputAuthority().playerId()));
         return false;
     }
     auto it = gameRoundResponse.find(address);
     if (it == gameRoundResponse.end()) {
         BackendLink::Log(BackendLink::LogLevel::Error,
-                         "APIGame.TryGetAPIGameRound: gameRoundResponse does not contain roomPlayerAddress " + address + "!");
+                         "APIGame.TryGetAPIGameRound: gameRoundResponse does not contain roomPlayerAddress " +
+                             address + "!");
         return false;
     }
     apiGameRound = it->second;
@@ -90,7 +94,8 @@ loom::Task<bool> APIGame::CallGameStartAPI_Singleplayer() {
                          loom::Format("APIGame.CallGameStartAPI_Singleplayer: Player has spent energy {0}",
                                       round.hasSpentEnergy ? "True" : "False"));
         // The player may have left while the request ran.
-        if (IRoomPlayer* still = Session::Instance() ? Session::Instance()->TryGetLocalRoomPlayer() : nullptr) {
+        if (IRoomPlayer* still =
+                Session::Instance() ? Session::Instance()->TryGetLocalRoomPlayer() : nullptr) {
             still->RPC_FetchedGameStartAPI(round.hasSpentEnergy);
         }
         if (Session::Instance()) Session::Instance()->SetHasLocalPlayerCalledGameStart(true);
@@ -114,8 +119,10 @@ loom::Task<void> APIGame::CallGameEndAPI_SinglePlayer(bool isWin, IGameRoundMana
         std::string address = profile && profile->address ? *profile->address : std::string();
         PlayerRef player = Session::Instance() ? Session::Instance()->LocalPlayer() : PlayerRef{};
         BackendLink::Log(BackendLink::LogLevel::Verbose,
-                         "APIGame.CallGameEndAPI_SinglePlayer: call GameEnd for player: " + std::to_string(player.playerId()));
-        if (gameRoundManager) gameRoundManager->UpdateGameRoundDetails(*data->currentGameRound->details, isWin, player);
+                         "APIGame.CallGameEndAPI_SinglePlayer: call GameEnd for player: " +
+                             std::to_string(player.playerId()));
+        if (gameRoundManager)
+            gameRoundManager->UpdateGameRoundDetails(*data->currentGameRound->details, isWin, player);
         co_await NextFrame();
         auto request = APIs::API::FetchGameEnd(*data->currentGameRound);
         auto answer = co_await request;
@@ -128,7 +135,8 @@ loom::Task<void> APIGame::CallGameEndAPI_SinglePlayer(bool isWin, IGameRoundMana
         failure = std::current_exception();
     }
     auto retry = std::make_shared<GenericPopupData>();
-    retry->SetupPopup(APIs::PopupText::Get("ConnectionFailed"), APIs::PopupText::Get("ConnectionFailedContext"),
+    retry->SetupPopup(APIs::PopupText::Get("ConnectionFailed"),
+                      APIs::PopupText::Get("ConnectionFailedContext"),
                       [isWin, gameRoundManager] { CallGameEndAPI_SinglePlayer(isWin, gameRoundManager); });
     APIs::APIManager::CommonCatchExceptionAndShowPopup(failure, retry);
 }
@@ -138,7 +146,9 @@ loom::Task<bool> APIGame::Server_CallGameStartAPI_Multiplayer() {
     try {
         co_await NextFrame();
         auto* data = UserRuntimeData::Instance.get();
-        if (!data || !Session::Instance()) throw std::runtime_error("APIGame.Server_CallGameStartAPI_Multiplayer: no session or player data");
+        if (!data || !Session::Instance())
+            throw std::runtime_error(
+                "APIGame.Server_CallGameStartAPI_Multiplayer: no session or player data");
         data->PlayersAddressToPlayerRef.clear();
         data->currentGameRoundByUserName.clear();
         for (IRoomPlayer* player : Session::Instance()->RoomPlayers()) {
@@ -150,8 +160,10 @@ loom::Task<bool> APIGame::Server_CallGameStartAPI_Multiplayer() {
                     "APIGame.Server_CallGameStartAPI_Multiplayer: " + player->InputAuthority().ToString() +
                     " has no account (its room player carries no address)");
             if (data->PlayersAddressToPlayerRef.count(address)) {
-                BackendLink::Log(BackendLink::LogLevel::Error,
-                                 "APIGame.Server_CallGameStartAPI_Multiplayer: Already included roomPlayerAddress " + address + "!");
+                BackendLink::Log(
+                    BackendLink::LogLevel::Error,
+                    "APIGame.Server_CallGameStartAPI_Multiplayer: Already included roomPlayerAddress " +
+                        address + "!");
                 continue;
             }
             data->PlayersAddressToPlayerRef[address] = player->InputAuthority();
@@ -159,13 +171,15 @@ loom::Task<bool> APIGame::Server_CallGameStartAPI_Multiplayer() {
         }
         auto request = APIs::API::ServerlessGameStart(data->currentGameRoundByUserName);
         co_await request;
-        const auto rounds = APIs::APIData::serverlessGameStartResult.value_or(std::map<std::string, APIGameRound>{});
+        const auto rounds =
+            APIs::APIData::serverlessGameStartResult.value_or(std::map<std::string, APIGameRound>{});
         for (IRoomPlayer* player : Session::Instance()->RoomPlayers()) {
             Nullable<APIGameRound> round;
             if (!GameStartUtilities::TryGetAPIGameRound(player, rounds, round)) continue;
-            BackendLink::Log(BackendLink::LogLevel::Verbose,
-                             loom::Format("APIGame.Server_CallGameStartAPI_Multiplayer: Player {0} has spent energy {1}",
-                                          player->InputAuthority().playerId(), round->hasSpentEnergy ? "True" : "False"));
+            BackendLink::Log(
+                BackendLink::LogLevel::Verbose,
+                loom::Format("APIGame.Server_CallGameStartAPI_Multiplayer: Player {0} has spent energy {1}",
+                             player->InputAuthority().playerId(), round->hasSpentEnergy ? "True" : "False"));
             player->RPC_FetchedGameStartAPI(round->hasSpentEnergy);
         }
         co_await NextFrame();
@@ -181,10 +195,11 @@ loom::Task<void> APIGame::Server_CallGameEndAPI_Multiplayer(bool isWin, IGameRou
     co_await NextFrame();
     auto& started = APIs::APIData::serverlessGameStartResult;
     if (!started) {
-        BackendLink::Log(BackendLink::LogLevel::Error,
-                         "APIGame.Server_CallGameEndAPI_Multiplayer: APIData.serverlessGameStartResult == null! THIS "
-                         "SHOULDNT HAPPEN! Are you sure you called GameStart before starting the game? Setting dummy "
-                         "data as fallback...");
+        BackendLink::Log(
+            BackendLink::LogLevel::Error,
+            "APIGame.Server_CallGameEndAPI_Multiplayer: APIData.serverlessGameStartResult == null! THIS "
+            "SHOULDNT HAPPEN! Are you sure you called GameStart before starting the game? Setting dummy "
+            "data as fallback...");
         started.emplace();
     }
     std::vector<std::string> addresses;
@@ -198,15 +213,18 @@ loom::Task<void> APIGame::Server_CallGameEndAPI_Multiplayer(bool isWin, IGameRou
             // A player the start did not register has no round to report.
             auto ref = data->PlayersAddressToPlayerRef.find(address);
             auto details = data->currentGameRoundByUserName.find(address);
-            if (ref == data->PlayersAddressToPlayerRef.end() || details == data->currentGameRoundByUserName.end()) {
-                BackendLink::Log(BackendLink::LogLevel::Error,
-                                 "APIGame.Server_CallGameEndAPI_Multiplayer: no round details for " + address);
+            if (ref == data->PlayersAddressToPlayerRef.end() ||
+                details == data->currentGameRoundByUserName.end()) {
+                BackendLink::Log(
+                    BackendLink::LogLevel::Error,
+                    "APIGame.Server_CallGameEndAPI_Multiplayer: no round details for " + address);
                 continue;
             }
             BackendLink::Log(BackendLink::LogLevel::Verbose,
                              "APIGame.Server_CallGameEndAPI_Multiplayer: call GameEnd for player: " +
                                  std::to_string(ref->second.playerId()));
-            if (gameRoundManager) gameRoundManager->UpdateGameRoundDetails(details->second, isWin, ref->second);
+            if (gameRoundManager)
+                gameRoundManager->UpdateGameRoundDetails(details->second, isWin, ref->second);
         }
         co_await NextFrame();
         auto request = APIs::API::ServerlessGameEnd(data->currentGameRoundByUserName);
@@ -219,7 +237,8 @@ loom::Task<void> APIGame::Server_CallGameEndAPI_Multiplayer(bool isWin, IGameRou
         APIs::APIManager::CommonCatchExceptionAndShowPopup(failure);
         co_await NextFrame();
         BackendLink::Log(BackendLink::LogLevel::Error,
-                         "APIGame.Server_CallGameEndAPI_Multiplayer: Failed, publishing a default game round end response");
+                         "APIGame.Server_CallGameEndAPI_Multiplayer: Failed, publishing a default game round "
+                         "end response");
         result->clear();
         for (const auto& address : addresses) (*result)[address] = APIGameRoundEndResponse{};
     }
@@ -239,8 +258,8 @@ loom::Task<Nullable<APIGameEndAdRewardsMultiplierResponse>> APIGame::GameEndAdRe
     const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
     std::string failure;
     try {
-        auto request = APIs::API::Fetch<APIGameEndAdRewardsMultiplierResponse>("/game/end/ad-rewards", "POST", text,
-                                                                               nullptr, nullptr, "", "");
+        auto request = APIs::API::Fetch<APIGameEndAdRewardsMultiplierResponse>(
+            "/game/end/ad-rewards", "POST", text, nullptr, nullptr, "", "");
         co_return co_await request;
     } catch (const std::exception& e) {
         failure = e.what();

@@ -23,7 +23,8 @@ namespace Quillmoor {
 class IGameRoundManager {
 public:
     virtual ~IGameRoundManager() = default;
-    virtual void UpdateGameRoundDetails(APIGameRound::GameRoundDetails& details, bool isWin, PlayerRef player) = 0;
+    virtual void UpdateGameRoundDetails(APIGameRound::GameRoundDetails& details, bool isWin,
+                                        PlayerRef player) = 0;
 };
 
 class APIGame {
@@ -36,7 +37,8 @@ public:
     // On the state authority: opens the rounds of every room player at once.
     static loom::Task<bool> Server_CallGameStartAPI_Multiplayer();
     // On the state authority; the room always receives a game-end event.
-    static loom::Task<void> Server_CallGameEndAPI_Multiplayer(bool isWin, IGameRoundManager* gameRoundManager);
+    static loom::Task<void> Server_CallGameEndAPI_Multiplayer(bool isWin,
+                                                              IGameRoundManager* gameRoundManager);
 
     // Multiplies a finished round's rewards after a watched advert. Fails with
     // "Not Login" while nobody is signed in; a failed request is logged, runs
@@ -54,7 +56,6 @@ public:
                                        const std::map<std::string, APIGameRound>& gameRoundResponse,
                                        Nullable<APIGameRound>& apiGameRound);
     };
-
 };
 
 }  // namespace Quillmoor

@@ -10,9 +10,9 @@ using detail::SignedInFetch;
 namespace {
 // POST "/mail/<id>/<action>" with the id in the body too.
 loom::Task<Nullable<std::vector<MailBoxData>>> OneMail(const std::string& mailID, const std::string& action) {
-    return SignedInFetch<std::vector<MailBoxData>>("/mail/" + loom::http::EncodePathSegment(mailID) + "/" + action,
-                                                   "POST", ToJson(Json{{"mail_id", mailID}}),
-                                                   "/mail/{mailID}/" + action);
+    return SignedInFetch<std::vector<MailBoxData>>(
+        "/mail/" + loom::http::EncodePathSegment(mailID) + "/" + action, "POST",
+        ToJson(Json{{"mail_id", mailID}}), "/mail/{mailID}/" + action);
 }
 }  // namespace
 

@@ -1,8 +1,8 @@
 #include "backend/facade/APIManager.h"
 
 #include "backend/links/CoreLink.h"
-#include "backend/player/UserDataFiles.h"
 #include "backend/player/GameDataLastUpdate.h"
+#include "backend/player/UserDataFiles.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/ScreenEvents.h"
@@ -38,21 +38,26 @@ bool Contains(const Nullable<std::string>& text, const char* tag) {
 
 }  // namespace
 
-std::string APIManager::ErrorTitle() { return PopupText::Get("FancyErrorTitle"); }
-std::string APIManager::DefaultErrorContent() { return PopupText::Get("FancyErrorContent"); }
+std::string APIManager::ErrorTitle() {
+    return PopupText::Get("FancyErrorTitle");
+}
+std::string APIManager::DefaultErrorContent() {
+    return PopupText::Get("FancyErrorContent");
+}
 std::string APIManager::DefaultErrorContentWithErrorCode(int32_t errorCode) {
     return loom::Format(PopupText::Get("FancyErrorWithErrorCodeContent"), errorCode);
 }
 
-APIManager::Error APIManager::CommonCatchExceptionAndShowPopup(std::exception_ptr e,
-                                                               std::shared_ptr<GenericPopupData> genericPopupData) {
+APIManager::Error APIManager::CommonCatchExceptionAndShowPopup(
+    std::exception_ptr e, std::shared_ptr<GenericPopupData> genericPopupData) {
     try {
         if (e) std::rethrow_exception(e);
     } catch (const APIException& api) {
         return CommonCatchAPIExceptionAndShowPopup(api, std::move(genericPopupData));
     } catch (const std::exception& other) {
         BackendLink::LogException(other);
-        GenericPopUpHelper::ShowPopup(genericPopupData ? genericPopupData : ErrorPopup(DefaultErrorContent()));
+        GenericPopUpHelper::ShowPopup(genericPopupData ? genericPopupData
+                                                       : ErrorPopup(DefaultErrorContent()));
         return Error{other.what()};
     } catch (...) {
         BackendLink::Log(BackendLink::LogLevel::Error, "APIManager: a failure that is not an exception");
@@ -61,8 +66,8 @@ APIManager::Error APIManager::CommonCatchExceptionAndShowPopup(std::exception_pt
     return Error{};
 }
 
-APIManager::Error APIManager::CommonCatchAPIExceptionAndShowPopup(const APIException& e,
-                                                                  std::shared_ptr<GenericPopupData> genericPopupData) {
+APIManager::Error APIManager::CommonCatchAPIExceptionAndShowPopup(
+    const APIException& e, std::shared_ptr<GenericPopupData> genericPopupData) {
     BackendLink::LogException(e);
     const auto& message = e.info.message;
     if (e.info.statusCode == 410 && Contains(message, MultipleLoginTag)) {
@@ -71,8 +76,9 @@ APIManager::Error APIManager::CommonCatchAPIExceptionAndShowPopup(const APIExcep
     } else if (Contains(message, VersionUpdateTag)) {
         ShowUpdateGameVersionPopup();
     } else {
-        GenericPopUpHelper::ShowPopup(genericPopupData ? genericPopupData
-                                                       : ErrorPopup(DefaultErrorContentWithErrorCode(e.info.statusCode)));
+        GenericPopUpHelper::ShowPopup(genericPopupData
+                                          ? genericPopupData
+                                          : ErrorPopup(DefaultErrorContentWithErrorCode(e.info.statusCode)));
     }
     return Error{message.value_or("")};
 }
@@ -83,7 +89,8 @@ void APIManager::ShowUpdateGameVersionPopup() {
 }
 
 namespace {
-void ShowUnclosable(std::string title, std::string content, std::string button, std::function<void()> action) {
+void ShowUnclosable(std::string title, std::string content, std::string button,
+                    std::function<void()> action) {
     auto popup = std::make_shared<GenericPopupData>();
     popup->SetupPopup(std::move(title), std::move(content), std::move(action), std::move(button));
     popup->Closable = false;
@@ -91,18 +98,22 @@ void ShowUnclosable(std::string title, std::string content, std::string button, 
 }
 }  // namespace
 
-void APIManager::ShowAndroidUpdateGameVersionPopup(std::string title, std::string contentText, std::string buttonTitle) {
-    ShowUnclosable(std::move(title), std::move(contentText), std::move(buttonTitle), [] {
-        loom::Application::OpenURL("market://details?id=" + StorePackageId + "&hl=zh-HK");
-    });
+void APIManager::ShowAndroidUpdateGameVersionPopup(std::string title, std::string contentText,
+                                                   std::string buttonTitle) {
+    ShowUnclosable(std::move(title), std::move(contentText), std::move(buttonTitle),
+                   [] { loom::Application::OpenURL("market://details?id=" + StorePackageId + "&hl=zh-HK"); });
 }
 
-void APIManager::ShowiOSUpdateGameVersionPopup(std::string title, std::string contentText, std::string buttonTitle) {
-    ShowUnclosable(std::move(title), std::move(contentText), std::move(buttonTitle), [] { loom::Application::Quit(); });
+void APIManager::ShowiOSUpdateGameVersionPopup(std::string title, std::string contentText,
+                                               std::string buttonTitle) {
+    ShowUnclosable(std::move(title), std::move(contentText), std::move(buttonTitle),
+                   [] { loom::Application::Quit(); });
 }
 
-void APIManager::ShowPCUpdateGameVersionPopup(std::string title, std::string contentText, std::string buttonTitle) {
-    ShowUnclosable(std::move(title), std::move(contentText), std::move(buttonTitle), [] { loom::Application::Quit(); });
+void APIManager::ShowPCUpdateGameVersionPopup(std::string title, std::string contentText,
+                                              std::string buttonTitle) {
+    ShowUnclosable(std::move(title), std::move(contentText), std::move(buttonTitle),
+                   [] { loom::Application::Quit(); });
 }
 
 loom::Task<bool> APIManager::Login(std::string account, std::string password,
@@ -126,9 +137,10 @@ loom::Task<bool> APIManager::Login(std::string account, std::string password,
 
 loom::Task<Nullable<APIInventorySchemaV2>> APIManager::FetchInventoryListAsync(
     std::vector<APIInventorySchemaV2::InventoryType> inventoryTypes) {
-    BackendLink::Log(BackendLink::LogLevel::Verbose,
-                     "InventoryServer.FetchInventoryListAsync(List): Fetching... [Debug Info] inventoryTypes: " +
-                         ToJson(inventoryTypes));
+    BackendLink::Log(
+        BackendLink::LogLevel::Verbose,
+        "InventoryServer.FetchInventoryListAsync(List): Fetching... [Debug Info] inventoryTypes: " +
+            ToJson(inventoryTypes));
     std::exception_ptr failure;
     try {
         auto request = API::FetchInventoryWithType(inventoryTypes, &API::ValidateInventoryResponseText);
@@ -141,9 +153,10 @@ loom::Task<Nullable<APIInventorySchemaV2>> APIManager::FetchInventoryListAsync(
 }
 
 loom::Task<void> APIManager::SaveInventoryListToServerAsync(APIInventorySchemaV2 apiInventory) {
-    BackendLink::Log(BackendLink::LogLevel::Verbose,
-                     "InventoryServer.SaveInventoryListToServerAsync(): Saving... [Debug Info] apiInventory: " +
-                         ToJson(apiInventory));
+    BackendLink::Log(
+        BackendLink::LogLevel::Verbose,
+        "InventoryServer.SaveInventoryListToServerAsync(): Saving... [Debug Info] apiInventory: " +
+            ToJson(apiInventory));
     if (!apiInventory.player_state) {
         BackendLink::Log(BackendLink::LogLevel::Error,
                          "APIManager.WarnOfUnexpectedData: player_state null! The save goes on without it.");
@@ -194,7 +207,8 @@ loom::Task<Nullable<APIGameConfigResponse>> APIManager::FetchGameConfig() {
         auto config = co_await request;
         if (config) {
             GameConfig::APIGameConfig = config;
-            if (UserDataFiles::SaveJson(GameConfigFile, *config, std::nullopt)) GameDataLastUpdate::UpdateGameConfigLastUpdateTime();
+            if (UserDataFiles::SaveJson(GameConfigFile, *config, std::nullopt))
+                GameDataLastUpdate::UpdateGameConfigLastUpdateTime();
         }
         co_await NextFrame();
         co_return config;

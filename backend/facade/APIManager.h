@@ -43,17 +43,20 @@ public:
     static std::string DefaultErrorContent();
     static std::string DefaultErrorContentWithErrorCode(int32_t errorCode);
 
-    static Error CommonCatchExceptionAndShowPopup(std::exception_ptr e,
-                                                  std::shared_ptr<GenericPopupData> genericPopupData = nullptr);
-    static Error CommonCatchAPIExceptionAndShowPopup(const APIException& e,
-                                                     std::shared_ptr<GenericPopupData> genericPopupData = nullptr);
+    static Error CommonCatchExceptionAndShowPopup(
+        std::exception_ptr e, std::shared_ptr<GenericPopupData> genericPopupData = nullptr);
+    static Error CommonCatchAPIExceptionAndShowPopup(
+        const APIException& e, std::shared_ptr<GenericPopupData> genericPopupData = nullptr);
 
     // The store-update popup: it cannot be closed, its button runs the update
     // action and leaves it open.
     static void ShowUpdateGameVersionPopup();
-    static void ShowAndroidUpdateGameVersionPopup(std::string title, std::string contentText, std::string buttonTitle);
-    static void ShowiOSUpdateGameVersionPopup(std::string title, std::string contentText, std::string buttonTitle);
-    static void ShowPCUpdateGameVersionPopup(std::string title, std::string contentText, std::string buttonTitle);
+    static void ShowAndroidUpdateGameVersionPopup(std::string title, std::string contentText,
+                                                  std::string buttonTitle);
+    static void ShowiOSUpdateGameVersionPopup(std::string title, std::string contentText,
+                                              std::string buttonTitle);
+    static void ShowPCUpdateGameVersionPopup(std::string title, std::string contentText,
+                                             std::string buttonTitle);
     // The application's package id in the store link (a build setting).
     static inline std::string StorePackageId = "com.quillmoor.game";
 
@@ -61,15 +64,17 @@ public:
     static loom::Task<bool> Login(std::string account, std::string password,
                                   std::function<void(std::string)> onLoginFailed = {});
     // The guest password is kept in the secure store, never in preferences.
-    static loom::Task<bool> PlayAsGuest(std::function<void(std::string)> onLoginFailed, int32_t retryLoginCount,
-                                        int32_t MaxRetryAmount);
+    static loom::Task<bool> PlayAsGuest(std::function<void(std::string)> onLoginFailed,
+                                        int32_t retryLoginCount, int32_t MaxRetryAmount);
     // Exactly one of the failure callback's arguments is set.
-    static loom::Task<void> UpdateProfile(API::DataForUpdateProfile data, std::function<void()> OnUpdateProfileSuccess,
-                                          std::function<void(const APIException*, const std::exception*)> OnUpdateProfileFailed,
-                                          bool showNameExistedPopup = true);
+    static loom::Task<void> UpdateProfile(
+        API::DataForUpdateProfile data, std::function<void()> OnUpdateProfileSuccess,
+        std::function<void(const APIException*, const std::exception*)> OnUpdateProfileFailed,
+        bool showNameExistedPopup = true);
     // The outcome comes as `OAuthSuccessEvent` or `OAuthFailEvent`; no popup.
     static loom::Task<void> FetchOAuth(OAuthAction action, OAuthProvider provider, std::string token);
-    static loom::Task<void> DeleteAccountBinding(std::string address, std::function<void()> OnUpdateProfileSuccess,
+    static loom::Task<void> DeleteAccountBinding(std::string address,
+                                                 std::function<void()> OnUpdateProfileSuccess,
                                                  std::function<void(std::string)> OnUpdateProfileFailed);
 
     static loom::Task<Nullable<APIInventorySchemaV2>> FetchInventoryListAsync(
@@ -77,16 +82,18 @@ public:
     // Reports the outcome with `SaveGameResultEvent`.
     static loom::Task<void> SaveInventoryListToServerAsync(APIInventorySchemaV2 apiInventory);
     // The requirements and false; an empty list and true on failure.
-    static loom::Task<std::pair<std::vector<GearLevelUpRequirement>, bool>> FetchGearLevelUpRequirements(std::string gearID);
-    static loom::Task<Nullable<API::GearUpgradeResponse>> UpgradeWeaponLevel(std::string gearID, int32_t targetLevelFrom0,
-                                                                             std::function<void()> completeCallback = {});
+    static loom::Task<std::pair<std::vector<GearLevelUpRequirement>, bool>> FetchGearLevelUpRequirements(
+        std::string gearID);
+    static loom::Task<Nullable<API::GearUpgradeResponse>> UpgradeWeaponLevel(
+        std::string gearID, int32_t targetLevelFrom0, std::function<void()> completeCallback = {});
     static loom::Task<Nullable<API::CharacterUpgradeResponse>> UpgradeCharacterLevel(
-        std::string characterID, std::vector<int32_t> itemSelections, std::function<void()> completeCallback = {});
-    static loom::Task<Nullable<APINFT>> FeedSableBean(const APINFT* beanNFT,
-                                                      std::function<void(const FeedSableBeanResponse&)> completeCallback);
+        std::string characterID, std::vector<int32_t> itemSelections,
+        std::function<void()> completeCallback = {});
+    static loom::Task<Nullable<APINFT>> FeedSableBean(
+        const APINFT* beanNFT, std::function<void(const FeedSableBeanResponse&)> completeCallback);
     static loom::Task<Nullable<std::vector<NewsData>>> FetchNewsList();
-    static loom::Task<bool> TryUpdateTutorialSaveAsync(TutorialSave tutorialSave,
-                                                       std::function<void()> onUpdateTutorialSaveSuccess = {});
+    static loom::Task<bool> TryUpdateTutorialSaveAsync(
+        TutorialSave tutorialSave, std::function<void()> onUpdateTutorialSaveSuccess = {});
     // Claims the hero chosen at the end of the tutorial. On failure, after the
     // common popup, asks for the "ConnectionFailed" popup whose confirmation
     // quits; the screen framework shows it only when no error popup is open.

@@ -33,8 +33,8 @@ void ShowPlainPopup(std::string title, std::string content) {
 
 }  // namespace
 
-loom::Task<bool> APIManager::PlayAsGuest(std::function<void(std::string)> onLoginFailed, int32_t retryLoginCount,
-                                         int32_t MaxRetryAmount) {
+loom::Task<bool> APIManager::PlayAsGuest(std::function<void(std::string)> onLoginFailed,
+                                         int32_t retryLoginCount, int32_t MaxRetryAmount) {
     const std::string account = loom::PlayerPrefs::GetString("GuestAccount", "");
     std::exception_ptr failure;
     if (account.empty()) {
@@ -43,11 +43,13 @@ loom::Task<bool> APIManager::PlayAsGuest(std::function<void(std::string)> onLogi
             co_await NextFrame();
             auto create = API::FetchNewGuest();
             auto guest = co_await create;
-            if (!guest || !guest->username || !guest->password) throw InvalidOperationException("guest response null!");
+            if (!guest || !guest->username || !guest->password)
+                throw InvalidOperationException("guest response null!");
             auto auth = API::FetchAuth(*guest->username, *guest->password);
             co_await auth;
             if (!loom::securestore::SecureStore::Default().Set("GuestPassword", *guest->password))
-                BackendLink::Log(BackendLink::LogLevel::Error, "APIManager.PlayAsGuest: the guest password could not be stored");
+                BackendLink::Log(BackendLink::LogLevel::Error,
+                                 "APIManager.PlayAsGuest: the guest password could not be stored");
             loom::PlayerPrefs::SetString("GuestAccount", *guest->username);
             co_await NextFrame();
             co_return true;
@@ -76,9 +78,10 @@ loom::Task<bool> APIManager::PlayAsGuest(std::function<void(std::string)> onLogi
     co_return false;
 }
 
-loom::Task<void> APIManager::UpdateProfile(API::DataForUpdateProfile data, std::function<void()> OnUpdateProfileSuccess,
-                                           std::function<void(const APIException*, const std::exception*)> OnUpdateProfileFailed,
-                                           bool showNameExistedPopup) {
+loom::Task<void> APIManager::UpdateProfile(
+    API::DataForUpdateProfile data, std::function<void()> OnUpdateProfileSuccess,
+    std::function<void(const APIException*, const std::exception*)> OnUpdateProfileFailed,
+    bool showNameExistedPopup) {
     std::exception_ptr failure;
     try {
         co_await NextFrame();
@@ -141,7 +144,8 @@ loom::Task<void> APIManager::FetchOAuth(OAuthAction action, OAuthProvider provid
     PublishOnHub(fail);
 }
 
-loom::Task<void> APIManager::DeleteAccountBinding(std::string address, std::function<void()> OnUpdateProfileSuccess,
+loom::Task<void> APIManager::DeleteAccountBinding(std::string address,
+                                                  std::function<void()> OnUpdateProfileSuccess,
                                                   std::function<void(std::string)> OnUpdateProfileFailed) {
     std::exception_ptr failure;
     try {

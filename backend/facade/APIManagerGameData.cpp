@@ -18,7 +18,8 @@ namespace {
 // second frame, `then` after it; both count as part of the guarded block.
 template <class T>
 loom::Task<Nullable<T>> Guarded(std::function<loom::Task<Nullable<T>>()> request,
-                                std::function<void(Nullable<T>&)> apply = {}, std::function<void()> then = {}) {
+                                std::function<void(Nullable<T>&)> apply = {},
+                                std::function<void()> then = {}) {
     std::exception_ptr failure;
     try {
         loom::WaitForFrames before(1);
@@ -44,7 +45,8 @@ loom::Task<Nullable<bool>> Done(loom::Task<void> task) {
 
 }  // namespace
 
-loom::Task<std::pair<std::vector<GearLevelUpRequirement>, bool>> APIManager::FetchGearLevelUpRequirements(std::string gearID) {
+loom::Task<std::pair<std::vector<GearLevelUpRequirement>, bool>> APIManager::FetchGearLevelUpRequirements(
+    std::string gearID) {
     BackendLink::Log(BackendLink::LogLevel::Verbose, "APIManager.FetchGearLevelUpRequirements()...");
     bool failed = true;
     auto run = Guarded<std::vector<GearLevelUpRequirement>>(
@@ -53,11 +55,12 @@ loom::Task<std::pair<std::vector<GearLevelUpRequirement>, bool>> APIManager::Fet
     co_return std::pair{answer.value_or(std::vector<GearLevelUpRequirement>{}), failed};
 }
 
-loom::Task<Nullable<API::GearUpgradeResponse>> APIManager::UpgradeWeaponLevel(std::string gearID, int32_t targetLevelFrom0,
-                                                                              std::function<void()> completeCallback) {
+loom::Task<Nullable<API::GearUpgradeResponse>> APIManager::UpgradeWeaponLevel(
+    std::string gearID, int32_t targetLevelFrom0, std::function<void()> completeCallback) {
     BackendLink::Log(BackendLink::LogLevel::Verbose, "APIManager.UpgradeWeaponLevel()...");
     auto run = Guarded<API::GearUpgradeResponse>(
-        [gearID, targetLevelFrom0] { return API::UpgradeWeaponLevel(gearID, targetLevelFrom0); }, {}, completeCallback);
+        [gearID, targetLevelFrom0] { return API::UpgradeWeaponLevel(gearID, targetLevelFrom0); }, {},
+        completeCallback);
     co_return co_await run;
 }
 
@@ -70,16 +73,18 @@ loom::Task<Nullable<API::CharacterUpgradeResponse>> APIManager::UpgradeCharacter
     co_return co_await run;
 }
 
-loom::Task<Nullable<APINFT>> APIManager::FeedSableBean(const APINFT* beanNFT,
-                                                       std::function<void(const FeedSableBeanResponse&)> completeCallback) {
+loom::Task<Nullable<APINFT>> APIManager::FeedSableBean(
+    const APINFT* beanNFT, std::function<void(const FeedSableBeanResponse&)> completeCallback) {
     if (!beanNFT) co_return std::nullopt;
     const std::string id = beanNFT->id.value_or("");
     Nullable<FeedSableBeanResponse> kept;
-    auto run = Guarded<FeedSableBeanResponse>([id] { return API::FeedSableBean(id, 1); },
-                                              [&kept](Nullable<FeedSableBeanResponse>& answer) { kept = answer; },
-                                              [&kept, completeCallback] {
-                                                  if (completeCallback) completeCallback(kept.value_or(FeedSableBeanResponse{}));
-                                              });
+    auto run =
+        Guarded<FeedSableBeanResponse>([id] { return API::FeedSableBean(id, 1); },
+                                       [&kept](Nullable<FeedSableBeanResponse>& answer) { kept = answer; },
+                                       [&kept, completeCallback] {
+                                           if (completeCallback)
+                                               completeCallback(kept.value_or(FeedSableBeanResponse{}));
+                                       });
     auto answer = co_await run;
     if (!answer) co_return std::nullopt;
     co_return answer->newBean;
@@ -117,7 +122,8 @@ loom::Task<void> APIManager::FetchUpdateEnergy() {
     auto run = Guarded<API::UpdateEnergyResponse>([] { return API::UpdateEnergy(); },
                                                   [](Nullable<API::UpdateEnergyResponse>& answer) {
                                                       auto* data = UserRuntimeData::Instance.get();
-                                                      if (!answer || !data || !data->playerProfile.Profile()) return;
+                                                      if (!answer || !data || !data->playerProfile.Profile())
+                                                          return;
                                                       auto& profile = *data->playerProfile.Profile();
                                                       profile.SetEnergy(answer->energy);
                                                       profile.last_energy_update = answer->last_energy_update;

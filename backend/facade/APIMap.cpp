@@ -4,8 +4,8 @@
 #include "backend/facade/APIManager.h"
 #include "backend/facade/SignedInFetch.h"
 #include "backend/links/CoreLink.h"
-#include "backend/player/UserDataFiles.h"
 #include "backend/player/GameDataLastUpdate.h"
+#include "backend/player/UserDataFiles.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "platform/engine/Format.h"
@@ -17,7 +17,8 @@ namespace Quillmoor::APIs {
 
 loom::Task<void> APIMap::FetchMapDropFromAPIAsync() {
     if (GameDataLastUpdate::IsMapDropUpdated()) {
-        if (auto cached = UserDataFiles::LoadJson<std::map<std::string, MissionDrops>>(CacheFile, std::nullopt)) {
+        if (auto cached =
+                UserDataFiles::LoadJson<std::map<std::string, MissionDrops>>(CacheFile, std::nullopt)) {
             _mapDropByGameMode = std::move(*cached);
             co_return;
         }
@@ -30,10 +31,12 @@ loom::Task<void> APIMap::FetchMapDropFromAPIAsync() {
         auto request = FetchMapDrop("mission");
         auto drops = co_await request;
         _mapDropByGameMode["mission"] = drops.value_or(MissionDrops{});
-        if (UserDataFiles::SaveJson(CacheFile, _mapDropByGameMode.Get(), std::nullopt)) GameDataLastUpdate::UpdateMapDropLastUpdateTime();
+        if (UserDataFiles::SaveJson(CacheFile, _mapDropByGameMode.Get(), std::nullopt))
+            GameDataLastUpdate::UpdateMapDropLastUpdateTime();
         if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(UpdateMapDropUIEvent{});
         BackendLink::Log(BackendLink::LogLevel::Verbose,
-                         loom::Format("APIMap.FetchedMapDrop: elapsed time: {0}", loom::Time::realtimeSinceStartupAsDouble() - started));
+                         loom::Format("APIMap.FetchedMapDrop: elapsed time: {0}",
+                                      loom::Time::realtimeSinceStartupAsDouble() - started));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -48,7 +51,8 @@ bool APIMap::TryGetMapDropByGameMode(const std::string& gameMode, MissionDrops& 
 }
 
 loom::Task<Nullable<APIMap::MissionDrops>> APIMap::FetchMapDrop(std::string gameMode) {
-    return detail::SignedInFetch<MissionDrops>("/map_drop/gamemode/" + loom::http::EncodePathSegment(gameMode), "GET");
+    return detail::SignedInFetch<MissionDrops>(
+        "/map_drop/gamemode/" + loom::http::EncodePathSegment(gameMode), "GET");
 }
 
 }  // namespace Quillmoor::APIs

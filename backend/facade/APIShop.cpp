@@ -11,7 +11,8 @@ loom::Task<Nullable<std::vector<APIShop::APIPlayerShop>>> APIShop::FetchPlayerSh
     return SignedInFetch<std::vector<APIPlayerShop>>("/player_shop", "GET");
 }
 
-loom::Task<Nullable<APIShop::APIShopPurchaseItemResponse>> APIShop::FetchBuyShopItem(APIPlayerShop::item shop_item) {
+loom::Task<Nullable<APIShop::APIShopPurchaseItemResponse>> APIShop::FetchBuyShopItem(
+    APIPlayerShop::item shop_item) {
     APIShopItem body;
     body.item_uuid = shop_item.uuid;
     body.item_id = shop_item.itemID;

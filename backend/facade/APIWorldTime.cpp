@@ -73,8 +73,8 @@ loom::DateTime ParseExact(const std::string& text) {
 }
 
 bool Succeeded(const loom::http::Result& result) {
-    return result.state == loom::http::RequestState::Done && result.response && result.response->statusCode >= 200 &&
-           result.response->statusCode <= 299;
+    return result.state == loom::http::RequestState::Done && result.response &&
+           result.response->statusCode >= 200 && result.response->statusCode <= 299;
 }
 
 std::string ErrorText(const loom::http::Result& result) {
@@ -92,7 +92,8 @@ void APIWorldTime::SetServiceURL(std::string origin) {
     serviceUrl() = std::move(origin);
 }
 
-loom::Task<Nullable<std::string>> APIWorldTime::GetWorldTime(std::string timezone, WorldTimeFormat worldTimeFormat) {
+loom::Task<Nullable<std::string>> APIWorldTime::GetWorldTime(std::string timezone,
+                                                             WorldTimeFormat worldTimeFormat) {
     loom::http::Request request;
     request.url = ServiceURL() + "/api/timezone/" + ZonePath(timezone);
     request.method = loom::http::Method::Get;
@@ -106,7 +107,8 @@ loom::Task<Nullable<std::string>> APIWorldTime::GetWorldTime(std::string timezon
             BackendLink::Log(BackendLink::LogLevel::Error, "Error: " + ErrorText(result));
             co_return std::nullopt;
         }
-        std::string formatted = GetFormattedWorldTime(ParseExact(DateTimeText(result.response->body)), worldTimeFormat);
+        std::string formatted =
+            GetFormattedWorldTime(ParseExact(DateTimeText(result.response->body)), worldTimeFormat);
         span.Finish();
         co_return formatted;
     } catch (const std::exception& e) {
@@ -119,7 +121,8 @@ loom::Task<Nullable<std::string>> APIWorldTime::GetWorldTime(std::string timezon
     co_return std::nullopt;
 }
 
-std::string APIWorldTime::GetFormattedWorldTime(const loom::DateTime& currentTime, WorldTimeFormat worldTimeFormat) {
+std::string APIWorldTime::GetFormattedWorldTime(const loom::DateTime& currentTime,
+                                                WorldTimeFormat worldTimeFormat) {
     switch (worldTimeFormat) {
         case WorldTimeFormat::FULL:
             return currentTime.ToString("MM/dd/yyyy HH:mm:ss");

@@ -25,7 +25,8 @@ public:
     static loom::Task<Quillmoor::Nullable<std::string>> GetWorldTime(std::string timezone,
                                                                      WorldTimeFormat worldTimeFormat);
     // `currentTime` as seen at its own offset.
-    static std::string GetFormattedWorldTime(const loom::DateTime& currentTime, WorldTimeFormat worldTimeFormat);
+    static std::string GetFormattedWorldTime(const loom::DateTime& currentTime,
+                                             WorldTimeFormat worldTimeFormat);
 
     // The service's HTTPS origin without a trailing slash: a deployment
     // setting, from $QUILLMOOR_WORLD_TIME_URL when set.

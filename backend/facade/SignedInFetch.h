@@ -26,9 +26,10 @@ loom::Task<Nullable<T>> SignedInFetch(std::string path, std::string method, std:
 
 // The same for a request whose answer is not read.
 inline loom::Task<void> SignedInSend(std::string path, std::string method, std::string body = {},
-                                      std::string traceLabel = {}) {
+                                     std::string traceLabel = {}) {
     API::RequireLogin();
-    auto request = API::Fetch(std::move(path), std::move(method), std::move(body), nullptr, std::move(traceLabel), "");
+    auto request =
+        API::Fetch(std::move(path), std::move(method), std::move(body), nullptr, std::move(traceLabel), "");
     co_await request;
 }
 

@@ -28,19 +28,43 @@ void GameDataLastUpdate::TakeOver(int64_t APIGameDataLastUpdateResponse::*stamp)
 }
 
 using R = APIGameDataLastUpdateResponse;
-bool GameDataLastUpdate::IsGameConfigUpdated() { return Current(&R::configs_updated_at); }
-bool GameDataLastUpdate::IsMapDropUpdated() { return Current(&R::map_details_updated_at); }
-bool GameDataLastUpdate::IsCharacterUpdated() { return Current(&R::character_updated_at); }
-bool GameDataLastUpdate::IsGearUpdated() { return Current(&R::gear_updated_at); }
-bool GameDataLastUpdate::IsResourceInventoriesUpdated() { return Current(&R::resource_inventories_updated_at); }
-bool GameDataLastUpdate::IsEssenceUpdated() { return Current(&R::essence_updated_at); }
-bool GameDataLastUpdate::IsFragmentUpdated() { return Current(&R::fragment_updated_at); }
+bool GameDataLastUpdate::IsGameConfigUpdated() {
+    return Current(&R::configs_updated_at);
+}
+bool GameDataLastUpdate::IsMapDropUpdated() {
+    return Current(&R::map_details_updated_at);
+}
+bool GameDataLastUpdate::IsCharacterUpdated() {
+    return Current(&R::character_updated_at);
+}
+bool GameDataLastUpdate::IsGearUpdated() {
+    return Current(&R::gear_updated_at);
+}
+bool GameDataLastUpdate::IsResourceInventoriesUpdated() {
+    return Current(&R::resource_inventories_updated_at);
+}
+bool GameDataLastUpdate::IsEssenceUpdated() {
+    return Current(&R::essence_updated_at);
+}
+bool GameDataLastUpdate::IsFragmentUpdated() {
+    return Current(&R::fragment_updated_at);
+}
 
-void GameDataLastUpdate::UpdateGameConfigLastUpdateTime() { TakeOver(&R::configs_updated_at); }
-void GameDataLastUpdate::UpdateMapDropLastUpdateTime() { TakeOver(&R::map_details_updated_at); }
-void GameDataLastUpdate::UpdateCharacterLastUpdateTime() { TakeOver(&R::character_updated_at); }
-void GameDataLastUpdate::UpdateGearLastUpdateTime() { TakeOver(&R::gear_updated_at); }
-void GameDataLastUpdate::UpdateResourceInventoriesLastUpdateTime() { TakeOver(&R::resource_inventories_updated_at); }
+void GameDataLastUpdate::UpdateGameConfigLastUpdateTime() {
+    TakeOver(&R::configs_updated_at);
+}
+void GameDataLastUpdate::UpdateMapDropLastUpdateTime() {
+    TakeOver(&R::map_details_updated_at);
+}
+void GameDataLastUpdate::UpdateCharacterLastUpdateTime() {
+    TakeOver(&R::character_updated_at);
+}
+void GameDataLastUpdate::UpdateGearLastUpdateTime() {
+    TakeOver(&R::gear_updated_at);
+}
+void GameDataLastUpdate::UpdateResourceInventoriesLastUpdateTime() {
+    TakeOver(&R::resource_inventories_updated_at);
+}
 
 void GameDataLastUpdate::Reset() {
     NewAPIGameDataLastUpdate = APIGameDataLastUpdateResponse{};

@@ -111,7 +111,8 @@ void PlayerMiscData::OnInventoryListUpdateFromServerEvent(const InventoryListUpd
         misc_.questSave = "";
     }
     loaded_ = true;
-    BackendLink::Log(BackendLink::LogLevel::Verbose, "Inventory Server: Quest data received " + misc_.questSave.value_or(""));
+    BackendLink::Log(BackendLink::LogLevel::Verbose,
+                     "Inventory Server: Quest data received " + misc_.questSave.value_or(""));
 }
 
 void PlayerMiscData::Clear() {
@@ -121,7 +122,8 @@ void PlayerMiscData::Clear() {
 
 PlayerInventoryData::PlayerInventoryData(std::vector<SubscriptionToken>& tokens) {
     if (auto* hub = MessageHubSingleton::Instance()) {
-        tokens.push_back(hub->Subscribe<SaveInventoryAPIEvent>([this](SaveInventoryAPIEvent& e) { OnSaveInventoryAPIEvent(e); }));
+        tokens.push_back(hub->Subscribe<SaveInventoryAPIEvent>(
+            [this](SaveInventoryAPIEvent& e) { OnSaveInventoryAPIEvent(e); }));
     }
 }
 
@@ -157,7 +159,8 @@ void PlayerInventoryData::OnFetchedInventoryData(std::shared_ptr<APIInventorySch
     if (e.Has(InventoryType::gear)) InventoryValidator::ValidateGears(*document);
     if (e.Has(InventoryType::player_state)) {
         const auto* instance = UserRuntimeData::Instance.get();
-        InventoryValidator::ValidatePlayerState(*document, instance ? &instance->playerProfile.Gears() : nullptr);
+        InventoryValidator::ValidatePlayerState(*document,
+                                                instance ? &instance->playerProfile.Gears() : nullptr);
     }
     if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(e);
 }

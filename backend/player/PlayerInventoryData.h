@@ -102,7 +102,8 @@ public:
     // was already reported by the facade and changes nothing.
     loom::Task<void> FetchInventoryDataAsync(std::vector<InventoryType> types);
     // Repairs and announces a fetched document; none is a no-op.
-    void OnFetchedInventoryData(std::shared_ptr<APIInventorySchemaV2> document, const std::vector<InventoryType>& types);
+    void OnFetchedInventoryData(std::shared_ptr<APIInventorySchemaV2> document,
+                                const std::vector<InventoryType>& types);
     // The pending save document takes the lists as `inventories`, with empty
     // legacy lists beside them.
     void OnSaveInventoryAPIEvent(const SaveInventoryAPIEvent& e);

@@ -2,9 +2,9 @@
 
 #include "backend/facade/APIManager.h"
 #include "backend/links/CoreLink.h"
-#include "backend/player/UserDataFiles.h"
 #include "backend/player/GameDataLastUpdate.h"
 #include "backend/player/PlayerInventoryData.h"
+#include "backend/player/UserDataFiles.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/ui/GenericPopUpHelper.h"
@@ -27,7 +27,8 @@ const APIInventorySchemaV2::InvCharacter* PlayerProfile::CurrentCatCharacter() c
 }
 
 const APINFT* PlayerProfile::CurrentCatNFT() const {
-    if (currentCatNFTIndex_ < 0 || currentCatNFTIndex_ >= static_cast<int32_t>(catNFTs_.size())) return nullptr;
+    if (currentCatNFTIndex_ < 0 || currentCatNFTIndex_ >= static_cast<int32_t>(catNFTs_.size()))
+        return nullptr;
     return &catNFTs_[currentCatNFTIndex_];
 }
 
@@ -38,11 +39,13 @@ void PlayerProfile::SelectCatByNFTIndex(int32_t nftIndex) {
     auto sprite = icons_->spriteByNFTIndex.find(nftIndex);
     currentCatImage_ = sprite == icons_->spriteByNFTIndex.end() ? nullptr : sprite->second;
     auto url = icons_->textureUrlByNFTIndex.find(nftIndex);
-    currentCatNFTImageUrl_ = url == icons_->textureUrlByNFTIndex.end() ? Nullable<std::string>() : url->second;
+    currentCatNFTImageUrl_ =
+        url == icons_->textureUrlByNFTIndex.end() ? Nullable<std::string>() : url->second;
     currentCharacterInstanceID_.reset();
 }
 
-void PlayerProfile::SelectCatByCharacterInstanceID(std::string instanceID, const CatCharacterSO* characterSO) {
+void PlayerProfile::SelectCatByCharacterInstanceID(std::string instanceID,
+                                                   const CatCharacterSO* characterSO) {
     currentCharacterInstanceID_ = std::move(instanceID);
     currentCatNFTIndex_ = 0;
     currentCatImage_ = characterSO && characterIcon ? characterIcon(*characterSO) : nullptr;
@@ -86,8 +89,9 @@ void PlayerProfile::ValidateAPIProfile(APIProfile& profile) {
 void PlayerProfile::UpdateGears(const APIs::API::UpdatedGear& updatedGear) {
     auto it = updatedGear.uuid ? gears_.find(*updatedGear.uuid) : gears_.end();
     if (it == gears_.end()) {
-        BackendLink::Log(BackendLink::LogLevel::Error, "PlayerProfile.UpdateGears: no owned gear with instance id " +
-                                                           updatedGear.uuid.value_or("(none)") + "; nothing updated");
+        BackendLink::Log(BackendLink::LogLevel::Error,
+                         "PlayerProfile.UpdateGears: no owned gear with instance id " +
+                             updatedGear.uuid.value_or("(none)") + "; nothing updated");
         return;
     }
     it->second.gearLevel = updatedGear.gearLevel;
@@ -113,9 +117,13 @@ void PlayerProfile::UpdateCharacters(CharacterDictionary characters) {
     WriteCharacterCache();
 }
 
-void PlayerProfile::AddCharacters(const CharacterDictionary& characters) { characters_.insert(characters.begin(), characters.end()); }
+void PlayerProfile::AddCharacters(const CharacterDictionary& characters) {
+    characters_.insert(characters.begin(), characters.end());
+}
 
-void PlayerProfile::AddGear(const GearDictionary& gears) { gears_.insert(gears.begin(), gears.end()); }
+void PlayerProfile::AddGear(const GearDictionary& gears) {
+    gears_.insert(gears.begin(), gears.end());
+}
 
 void PlayerProfile::UpdateResourceInventories(ResourceInventories resourceInventories) {
     resourceInventories_ = std::move(resourceInventories);
@@ -155,18 +163,21 @@ bool PlayerProfile::CachesBelongToProfile() const {
 }
 
 void PlayerProfile::WriteGearCache() {
-    if (MayWriteCaches() && UserDataFiles::SaveJson(GearsFile, gears_, CacheUser()) && CachesBelongToProfile())
+    if (MayWriteCaches() && UserDataFiles::SaveJson(GearsFile, gears_, CacheUser()) &&
+        CachesBelongToProfile())
         GameDataLastUpdate::UpdateGearLastUpdateTime();
 }
 
 void PlayerProfile::WriteCharacterCache() {
-    if (MayWriteCaches() && UserDataFiles::SaveJson(CharactersFile, characters_, CacheUser()) && CachesBelongToProfile())
+    if (MayWriteCaches() && UserDataFiles::SaveJson(CharactersFile, characters_, CacheUser()) &&
+        CachesBelongToProfile())
         GameDataLastUpdate::UpdateCharacterLastUpdateTime();
 }
 
 void PlayerProfile::WriteResourceCache() {
     if (!resourceInventories_) return;
-    if (MayWriteCaches() && UserDataFiles::SaveJson(ResourceInventoriesFile, *resourceInventories_, CacheUser()) &&
+    if (MayWriteCaches() &&
+        UserDataFiles::SaveJson(ResourceInventoriesFile, *resourceInventories_, CacheUser()) &&
         CachesBelongToProfile())
         GameDataLastUpdate::UpdateResourceInventoriesLastUpdateTime();
 }
@@ -254,8 +265,10 @@ loom::Task<void> PlayerProfile::OnFetchGameProfileAndOffChainSablePhotonSuccess(
     std::vector<APINFT> cats, beans;
     if (profile.nfts) {
         for (const auto& nft : *profile.nfts) {
-            if (nft.IsMirelNFT()) cats.push_back(nft);
-            else if (nft.IsSableBeanNFT()) beans.push_back(nft);
+            if (nft.IsMirelNFT())
+                cats.push_back(nft);
+            else if (nft.IsSableBeanNFT())
+                beans.push_back(nft);
         }
     }
     if (!profile.skipTutorial) profile.skipTutorial.emplace();
@@ -313,7 +326,8 @@ void PlayerProfile::OnInventoryListUpdateFromServerEvent(const InventoryListUpda
         AutoSelectTutorialOutfit();
     }
     if (e.Has(InventoryType::gear)) UpdateGears(d.gear.value_or(GearDictionary{}));
-    if (e.Has(InventoryType::resource_inventories)) UpdateResourceInventories(d.resource_inventories.value_or(ResourceInventories{}));
+    if (e.Has(InventoryType::resource_inventories))
+        UpdateResourceInventories(d.resource_inventories.value_or(ResourceInventories{}));
     if (e.Has(InventoryType::fragment)) fragments_ = d.fragment.value_or(std::map<std::string, int32_t>{});
     if (e.Has(InventoryType::essence)) essences_ = d.essence.value_or(std::map<std::string, int32_t>{});
     if (e.Has(InventoryType::player_state) && d.player_state) {

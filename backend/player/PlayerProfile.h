@@ -100,7 +100,8 @@ public:
     void UpdateResourceInventories(ResourceInventories resourceInventories);
     void UpdateFragments(std::map<std::string, int32_t> fragments) { fragments_ = std::move(fragments); }
     void UpdateEssences(std::map<std::string, int32_t> essences) { essences_ = std::move(essences); }
-    void AddResourceToResourceInventory(const std::string& itemType, const std::string& itemID, int32_t quantity);
+    void AddResourceToResourceInventory(const std::string& itemType, const std::string& itemID,
+                                        int32_t quantity);
 
     bool TryLoadCachedGears();
     bool TryLoadCachedCharacters();
@@ -110,7 +111,8 @@ public:
     loom::Task<Nullable<APIProfile>> FetchGameProfile();
     // The automatic login with a stored token; on failure the common popup,
     // the stored token is deleted, the profile popup, then `onFailed`.
-    loom::Task<Nullable<APIProfile>> FetchGameProfileForLastLoginAsync(std::function<void(std::exception_ptr)> onFailed);
+    loom::Task<Nullable<APIProfile>> FetchGameProfileForLastLoginAsync(
+        std::function<void(std::exception_ptr)> onFailed);
     // Installs a fetched profile, loads the cat icons it needs, then publishes
     // `GameProfileFetchSuccessEvent`.
     loom::Task<void> OnFetchGameProfileAndOffChainSablePhotonSuccess(APIProfile profile);
@@ -136,7 +138,8 @@ private:
     void WriteGearCache();
     void WriteCharacterCache();
     void WriteResourceCache();
-    void RequestAndSelectCharacter(const std::string& instanceID, const APIInventorySchemaV2::InvCharacter& character);
+    void RequestAndSelectCharacter(const std::string& instanceID,
+                                   const APIInventorySchemaV2::InvCharacter& character);
     void AutoSelectTutorialOutfit();
 
     // The two icon dictionaries by cat NFT index. Replaced as a whole when the

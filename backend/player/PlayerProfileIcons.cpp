@@ -17,8 +17,9 @@ namespace Quillmoor {
 PlayerProfile::Image PlayerProfile::GetNFTTextureByIndex(int32_t index) const {
     auto it = icons_->spriteByNFTIndex.find(index);
     if (it == icons_->spriteByNFTIndex.end() || !it->second) {
-        BackendLink::Log(BackendLink::LogLevel::Error,
-                         loom::Format("PlayerProfile.GetNFTTextureByIndex: index {0} does not exist!", index));
+        BackendLink::Log(
+            BackendLink::LogLevel::Error,
+            loom::Format("PlayerProfile.GetNFTTextureByIndex: index {0} does not exist!", index));
         return nullptr;
     }
     return it->second;
@@ -27,8 +28,9 @@ PlayerProfile::Image PlayerProfile::GetNFTTextureByIndex(int32_t index) const {
 Nullable<std::string> PlayerProfile::GetNFTTextureUrlByIndex(int32_t index) const {
     auto it = icons_->textureUrlByNFTIndex.find(index);
     if (it == icons_->textureUrlByNFTIndex.end()) {
-        BackendLink::Log(BackendLink::LogLevel::Error,
-                         loom::Format("PlayerProfile.GetNFTTextureUrlByIndex: index {0} does not exist!", index));
+        BackendLink::Log(
+            BackendLink::LogLevel::Error,
+            loom::Format("PlayerProfile.GetNFTTextureUrlByIndex: index {0} does not exist!", index));
         return std::nullopt;
     }
     return it->second;
@@ -39,7 +41,8 @@ loom::Task<void> PlayerProfile::SaveIconTextures(const APIProfile&) {
     const bool loaded = icons_->spriteByNFTIndex.size() == static_cast<size_t>(totalNfts_);
     if (!loaded && totalNfts_ != 0) {
         icons_ = std::make_shared<Icons>();
-        BackendLink::Log(BackendLink::LogLevel::Verbose, loom::Format("Total icon textures to load: {0}", totalNfts_));
+        BackendLink::Log(BackendLink::LogLevel::Verbose,
+                         loom::Format("Total icon textures to load: {0}", totalNfts_));
         std::vector<loom::Task<void>> loads;
         for (int32_t i = 0; i < totalNfts_; ++i) loads.push_back(LoadIcon(icons_, i, catNFTs_));
         auto all = loom::WhenAll(std::move(loads));
@@ -49,14 +52,16 @@ loom::Task<void> PlayerProfile::SaveIconTextures(const APIProfile&) {
     }
     // Nothing of this object is used after the loads: the profile may have
     // been replaced meanwhile.
-    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(MessageHubEvents::GameProfileFetchSuccessEvent{});
+    if (auto* hub = MessageHubSingleton::Instance())
+        hub->Publish(MessageHubEvents::GameProfileFetchSuccessEvent{});
 }
 
 loom::Task<void> PlayerProfile::GetIconTexture2DFromURL(int32_t index, std::vector<APINFT> nfts) {
     return LoadIcon(icons_, index, std::move(nfts));
 }
 
-loom::Task<void> PlayerProfile::LoadIcon(std::shared_ptr<Icons> icons, int32_t index, std::vector<APINFT> nfts) {
+loom::Task<void> PlayerProfile::LoadIcon(std::shared_ptr<Icons> icons, int32_t index,
+                                         std::vector<APINFT> nfts) {
     loom::WaitForFrames first(1);
     co_await first;
     BackendLink::Log(BackendLink::LogLevel::Verbose, loom::Format("Fetching icon texture {0}...", index + 1));
@@ -71,16 +76,19 @@ loom::Task<void> PlayerProfile::LoadIcon(std::shared_ptr<Icons> icons, int32_t i
         // the network, fetched over verified HTTPS, never a local file.
         const std::string url = *nft.details->metadata->image + "?s=256";
         if (url.rfind("https://", 0) != 0)
-            throw std::invalid_argument(loom::Format("the picture address of the NFT at index {0} is not HTTPS", index));
+            throw std::invalid_argument(
+                loom::Format("the picture address of the NFT at index {0} is not HTTPS", index));
         icons->textureUrlByNFTIndex[index] = url;
         auto downloading = DownloadHelper::GetRemoteTexture(url);
         std::optional<std::string> picture = co_await downloading;
         if (picture) {
             auto texture = loom::render::LoadImage(url, *picture);
             if (texture) {
-                icons->spriteByNFTIndex[index] = loom::render::Sprite::Create(
-                    texture, loom::Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())),
-                    loom::Vector2(0, 0));
+                icons->spriteByNFTIndex[index] =
+                    loom::render::Sprite::Create(texture,
+                                                 loom::Rect(0, 0, static_cast<float>(texture->width()),
+                                                            static_cast<float>(texture->height())),
+                                                 loom::Vector2(0, 0));
             }
         }
         loom::WaitForFrames last(1);

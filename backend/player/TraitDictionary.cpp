@@ -26,7 +26,8 @@ std::vector<std::string> Columns(std::string_view line) {
     size_t start = 0;
     while (true) {
         size_t comma = line.find(',', start);
-        out.push_back(Trim(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+        out.push_back(Trim(
+            line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
@@ -67,7 +68,8 @@ void TraitDictionary::Parse(std::string_view text) {
     bool header = true;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!header && !Trim(line).empty()) rows.push_back(Columns(line));
         header = false;
         if (end == std::string_view::npos) break;

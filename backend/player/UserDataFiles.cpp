@@ -13,9 +13,12 @@ std::string UserDataFiles::UserFolderName(std::string_view userName) {
     std::string out;
     out.reserve(encoded.size());
     for (char c : encoded) {
-        if (c == '.') out += "%2E";
-        else if (c == '~') out += "%7E";
-        else out.push_back(c);
+        if (c == '.')
+            out += "%2E";
+        else if (c == '~')
+            out += "%7E";
+        else
+            out.push_back(c);
     }
     return out;
 }
@@ -30,11 +33,13 @@ std::string UserDataFiles::PathOf(const std::string& fileName, const Nullable<st
     return FileService::PathOf(fileName, FolderOf(userName));
 }
 
-bool UserDataFiles::SaveFile(const std::string& fileName, const std::string& text, const Nullable<std::string>& userName) {
+bool UserDataFiles::SaveFile(const std::string& fileName, const std::string& text,
+                             const Nullable<std::string>& userName) {
     return FileService::TrySaveText(fileName, text, FolderOf(userName));
 }
 
-Nullable<std::string> UserDataFiles::LoadFile(const std::string& fileName, const Nullable<std::string>& userName) {
+Nullable<std::string> UserDataFiles::LoadFile(const std::string& fileName,
+                                              const Nullable<std::string>& userName) {
     return FileService::TryLoadText(fileName, FolderOf(userName));
 }
 

@@ -23,7 +23,8 @@ public:
 
     // Replaced whole, so a failure never leaves a torn file. False (and a log
     // line) on failure.
-    static bool SaveFile(const std::string& fileName, const std::string& text, const Nullable<std::string>& userName);
+    static bool SaveFile(const std::string& fileName, const std::string& text,
+                         const Nullable<std::string>& userName);
     // None (and a log line) when the file is missing or can't be read.
     static Nullable<std::string> LoadFile(const std::string& fileName, const Nullable<std::string>& userName);
 

@@ -34,19 +34,22 @@ UserRuntimeData* UserRuntimeData::Initialize() {
     auto* self = Instance.get();
     self->currentGameRound = APIGameRound{};
     if (auto* hub = MessageHubSingleton::Instance()) {
-        self->_tokenList.push_back(hub->Subscribe<InventoryListUpdateFromServerEvent>(
-            [self](InventoryListUpdateFromServerEvent& e) {
+        self->_tokenList.push_back(
+            hub->Subscribe<InventoryListUpdateFromServerEvent>([self](InventoryListUpdateFromServerEvent& e) {
                 self->playerStateData.OnInventoryListUpdateFromServerEvent(e);
                 self->playerMiscData.OnInventoryListUpdateFromServerEvent(e);
                 self->playerProfile.OnInventoryListUpdateFromServerEvent(e);
             }));
-        self->_tokenList.push_back(hub->Subscribe<MissionCompleteGameEndEvent>([self](MissionCompleteGameEndEvent&) {
-            self->currentGameRound.reset();
-            self->currentGameRoundByUserName.clear();
-        }));
-        self->_tokenList.push_back(hub->Subscribe<LogoutEvent>([self](LogoutEvent& e) { self->OnLogout(e); }));
+        self->_tokenList.push_back(
+            hub->Subscribe<MissionCompleteGameEndEvent>([self](MissionCompleteGameEndEvent&) {
+                self->currentGameRound.reset();
+                self->currentGameRoundByUserName.clear();
+            }));
+        self->_tokenList.push_back(
+            hub->Subscribe<LogoutEvent>([self](LogoutEvent& e) { self->OnLogout(e); }));
     } else {
-        BackendLink::Log(BackendLink::LogLevel::Error, "UserRuntimeData.Initialize: no message hub; player data stays empty");
+        BackendLink::Log(BackendLink::LogLevel::Error,
+                         "UserRuntimeData.Initialize: no message hub; player data stays empty");
     }
     return self;
 }
@@ -79,16 +82,18 @@ const APINFT* UserRuntimeData::EquippedSableBeanNFT() const {
 loom::Task<void> UserRuntimeData::SaveGameAsync(SaveGameParameters parameters) {
     auto* self = Instance.get();
     if (!self) {
-        BackendLink::Log(BackendLink::LogLevel::Error, "UserRuntimeData.SaveGameAsync: not initialised; nothing saved");
+        BackendLink::Log(BackendLink::LogLevel::Error,
+                         "UserRuntimeData.SaveGameAsync: not initialised; nothing saved");
         co_return;
     }
     const bool wantsState = parameters.Has(ESaveType::PlayerState);
     const bool wantsInventory = parameters.Has(ESaveType::Inventory);
     if (!self->playerProfile.Profile() || !self->playerMiscData.loaded() ||
         (wantsState && !self->playerStateData.loaded())) {
-        BackendLink::Log(BackendLink::LogLevel::Error,
-                         "UserRuntimeData.SaveGameAsync: the player data of the signed-in account is not loaded; "
-                         "nothing saved");
+        BackendLink::Log(
+            BackendLink::LogLevel::Error,
+            "UserRuntimeData.SaveGameAsync: the player data of the signed-in account is not loaded; "
+            "nothing saved");
         if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(SaveGameResultEvent{false});
         if (wantsInventory) {
             if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(InventorySaveResultEvent{false});
@@ -128,7 +133,8 @@ loom::Task<void> UserRuntimeData::SaveGameAsync(SaveGameParameters parameters) {
     bool succeeded = false;
     auto* hub = MessageHubSingleton::Instance();
     SubscriptionToken result;
-    if (hub && carriesLists) result = hub->Subscribe<SaveGameResultEvent>([&](SaveGameResultEvent& e) { succeeded = e.success; });
+    if (hub && carriesLists)
+        result = hub->Subscribe<SaveGameResultEvent>([&](SaveGameResultEvent& e) { succeeded = e.success; });
     auto save = APIs::APIManager::SaveInventoryListToServerAsync(std::move(document));
     co_await save;
     if (hub && carriesLists) hub->Unsubscribe(result);

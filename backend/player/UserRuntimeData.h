@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/EngineLocal.h"
 #include "backend/player/PlayerInventoryData.h"
 #include "backend/player/PlayerProfile.h"
 #include "backend/records/APIGameRound.h"
 #include "core/hub/SubscriptionToken.h"
 #include "core/hub/events/EventFieldTypes.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Task.h"
 
 namespace Quillmoor {

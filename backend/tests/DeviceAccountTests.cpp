@@ -24,7 +24,8 @@ TEST_F(BackendTest, TwoSignedInDevicesReachTheBackendWithTheirOwnTokens) {
     // Both requests are in flight at once; each completes into its device.
     for (size_t i = 0; i < 2; ++i) {
         auto in = devices.Enter(i);
-        sent.push_back(API::GetHttpResponseMessageAsync(std::string("/players/") + accounts[i], "GET", "", "", ""));
+        sent.push_back(
+            API::GetHttpResponseMessageAsync(std::string("/players/") + accounts[i], "GET", "", "", ""));
     }
     for (int f = 0; f < 5000 && !(sent[0].IsCompleted() && sent[1].IsCompleted()); ++f) {
         devices.RunFrame();

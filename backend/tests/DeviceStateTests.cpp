@@ -29,9 +29,9 @@
 #include "platform/ui/UIWidgets.h"
 
 using namespace Quillmoor;
+using Quillmoor::testing::BackendTest;
 using Settings::ApplicationSettings;
 using Settings::NetworkSettings;
-using Quillmoor::testing::BackendTest;
 
 namespace {
 
@@ -49,7 +49,9 @@ struct Case {
     std::function<std::string()> get;
 };
 
-std::string Or(const std::optional<std::string>& text) { return text.value_or("<none>"); }
+std::string Or(const std::optional<std::string>& text) {
+    return text.value_or("<none>");
+}
 
 std::vector<Case> Cases() {
     // Objects a device holds by pointer live as long as the test.
@@ -74,7 +76,10 @@ std::vector<Case> Cases() {
              config.game_version = v;
              APIs::GameConfig::APIGameConfig = config;
          },
-         [] { return APIs::GameConfig::APIGameConfig ? Or(APIs::GameConfig::APIGameConfig->game_version) : "<none>"; }},
+         [] {
+             return APIs::GameConfig::APIGameConfig ? Or(APIs::GameConfig::APIGameConfig->game_version)
+                                                    : "<none>";
+         }},
         {"the round-start answer",
          [](int, const std::string& v) {
              std::map<std::string, APIGameRound> rounds;
@@ -86,7 +91,9 @@ std::vector<Case> Cases() {
              return rounds && !rounds->empty() ? rounds->begin()->first : "<none>";
          }},
         {"the secrets",
-         [](int, const std::string& v) { ASSERT_TRUE(loom::securestore::SecureStore::Default().Set("GuestPassword", v)); },
+         [](int, const std::string& v) {
+             ASSERT_TRUE(loom::securestore::SecureStore::Default().Set("GuestPassword", v));
+         },
          [] { return Or(loom::securestore::SecureStore::Default().Get("GuestPassword")); }},
         {"the preferences",
          [](int, const std::string& v) { loom::PlayerPrefs::SetString("GuestAccount", v); },
@@ -96,7 +103,10 @@ std::vector<Case> Cases() {
              NetworkSettings::CurrentRegion = v;
              NetworkSettings::CurrentChannel = device + 1;
          },
-         [] { return std::string(NetworkSettings::CurrentRegion) + " " + std::to_string(NetworkSettings::CurrentChannel); }},
+         [] {
+             return std::string(NetworkSettings::CurrentRegion) + " " +
+                    std::to_string(NetworkSettings::CurrentChannel);
+         }},
         {"the safe-area switch and the fitted objects",
          [](int device, const std::string&) {
              ApplicationSettings::EnableSafeArea = device == 1;
@@ -111,21 +121,28 @@ std::vector<Case> Cases() {
                     std::to_string(FairyGUIUtility::SafeArea::registeredCount());
          }},
         {"the boot links",
-         [](int device, const std::string&) { GameInit::links().isDedicatedServer = [device] { return device == 0; }; },
+         [](int device, const std::string&) {
+             GameInit::links().isDedicatedServer = [device] { return device == 0; };
+         },
          [] {
              auto& server = GameInit::links().isDedicatedServer;
              return server ? std::string(server() ? "server" : "client") : "<none>";
          }},
         {"the video services",
          [](int, const std::string&) { VideoService::MainVideoService = std::make_shared<VideoService>(); },
-         [] { return std::to_string(reinterpret_cast<uintptr_t>(VideoService::MainVideoService.Get().get())); }},
+         [] {
+             return std::to_string(reinterpret_cast<uintptr_t>(VideoService::MainVideoService.Get().get()));
+         }},
         {"the player manager",
          [](int device, const std::string&) {
              auto players = std::make_shared<CountingPlayers>(device + 2);
              keep.push_back(players);
              PlayerManager::Set(players.get());
          },
-         [] { return PlayerManager::Instance() ? std::to_string(PlayerManager::Instance()->PlayerAgentCount()) : "<none>"; }},
+         [] {
+             return PlayerManager::Instance() ? std::to_string(PlayerManager::Instance()->PlayerAgentCount())
+                                              : "<none>";
+         }},
         {"the selected and default locales",
          [](int, const std::string& v) {
              loom::localization::LocalizationSettings::Instance().SetSelectedLocale({v, v});
@@ -183,6 +200,7 @@ TEST_F(BackendTest, EachDeviceKeepsItsOwnStateAndThePlainEngineTheProcesss) {
         EXPECT_EQ(cases[i].get(), processBefore[i]) << "the plain engine sees the process's state";
     }
     auto in = devices.Enter(1);
-    EXPECT_EQ(loom::securestore::SecureStore::Default().filePath(), "") << "a device's secrets stay in memory";
+    EXPECT_EQ(loom::securestore::SecureStore::Default().filePath(), "")
+        << "a device's secrets stay in memory";
     EXPECT_FALSE(std::filesystem::exists(folder_ + "/" + loom::securestore::SecureStore::kFileName));
 }

@@ -85,7 +85,8 @@ protected:
         failures_.clear();
     }
 
-    std::vector<loom::http::testing::RecordedRequest> RequestsTo(const std::string& method, const std::string& prefix) {
+    std::vector<loom::http::testing::RecordedRequest> RequestsTo(const std::string& method,
+                                                                 const std::string& prefix) {
         std::vector<loom::http::testing::RecordedRequest> out;
         for (auto& r : server.Requests())
             if (r.method == method && r.target.rfind(prefix, 0) == 0) out.push_back(r);
@@ -163,8 +164,9 @@ private:
             Json out = Json::object();
             const Json sent = Json::parse(req.body);
             for (auto& [address, details] : sent.items()) {
-                out[address] = start ? Json{{"id", "round-" + address}, {"hasSpentEnergy", address != "0xFREE"}}
-                                     : Json{{"characterExp", details.value("numKilledEnemies", 0)}};
+                out[address] = start
+                                   ? Json{{"id", "round-" + address}, {"hasSpentEnergy", address != "0xFREE"}}
+                                   : Json{{"characterExp", details.value("numKilledEnemies", 0)}};
             }
             reply(out);
         } else if (!account) {
@@ -173,7 +175,8 @@ private:
         } else if (req.path == "/profile/game") {
             reply({{"address", account->address},
                    {"username", account->username},
-                   {"skipTutorial", {{"CompletedControlTutorial", true}, {"OnboardingState", account->onboarding}}}});
+                   {"skipTutorial",
+                    {{"CompletedControlTutorial", true}, {"OnboardingState", account->onboarding}}}});
         } else if (req.path == "/map_drop/gamemode/mission") {
             reply({{"1-1", {"I_" + std::to_string(++mapDropsServed)}}});
         } else if (req.path == "/game/config") {
@@ -182,18 +185,22 @@ private:
             reply(ToJsonValue(stamps));
         } else if (req.path.rfind("/game/inventory/", 0) == 0) {
             reply({{"character", {{"ch-1", {{"itemID", "C_51"}}}}},
-                   {"gear", {{"g-1", {{"itemID", "G_11036"}, {"gearLevel", 2}}}, {"g-2", {{"itemID", "G_11036"}, {"gearLevel", 2}}}}},
+                   {"gear",
+                    {{"g-1", {{"itemID", "G_11036"}, {"gearLevel", 2}}},
+                     {"g-2", {{"itemID", "G_11036"}, {"gearLevel", 2}}}}},
                    {"resource_inventories", {{"Orb", {{"O_1", {{"itemID", "O_1"}, {"quantity", 3}}}}}}},
                    {"player_state", {{"currentCatNFTIndex", 0}, {"currentCharacterInstanceID", "ch-1"}}},
                    {"misc", {{"questSave", account->questSave}, {"equippedSableBeanIndex", -1}}}});
         } else if (req.path == "/game/inventory" || req.path == "/game/end") {
             reply(Json::object());
         } else if (req.path == "/check-in-reward/d7ac7cd1-2e17-4b23-8093-7fe002408fcf") {
-            reply({{"id", "d7ac7cd1-2e17-4b23-8093-7fe002408fcf"}, {"rewards", {{{"type", "gamma"}, {"quantity", "5"}}}}});
+            reply({{"id", "d7ac7cd1-2e17-4b23-8093-7fe002408fcf"},
+                   {"rewards", {{{"type", "gamma"}, {"quantity", "5"}}}}});
         } else if (req.path == "/game/end/ad-rewards") {
             const Json sent = Json::parse(req.body);
-            reply({{"update", {{"nPhoton", 100 + sent.value("nPhoton", 0) * sent.value("multiplier", 0)},
-                               {"essence", {{{"id", "E_1"}, {"quantity", 2}}}}}},
+            reply({{"update",
+                    {{"nPhoton", 100 + sent.value("nPhoton", 0) * sent.value("multiplier", 0)},
+                     {"essence", {{{"id", "E_1"}, {"quantity", 2}}}}}},
                    {"additional_rewards", sent.value("items", Json::array())},
                    {"added_photon", sent.value("nPhoton", 0)}});
         } else if (req.path == "/game/start") {

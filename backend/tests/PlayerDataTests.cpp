@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "FacadeTestSupport.h"
-#include "backend/player/UserDataFiles.h"
 #include "backend/player/TraitDictionary.h"
+#include "backend/player/UserDataFiles.h"
 #include "core/data/Definitions.h"
 #include "core/hub/events/AccountEvents.h"
 #include "platform/render/Texture.h"
@@ -20,7 +20,8 @@ class PlayerData : public FacadeTest {
 protected:
     PlayerProfile& profile() { return UserRuntimeData::Instance->playerProfile; }
 
-    void InstallProfile(const std::string& username, EOnboardingState state, std::vector<std::string> nftNames = {}) {
+    void InstallProfile(const std::string& username, EOnboardingState state,
+                        std::vector<std::string> nftNames = {}) {
         APIProfile p;
         p.address = "0x1";
         p.username = username;
@@ -48,8 +49,8 @@ protected:
 TEST_F(PlayerData, AccountNamesNeverLeaveThePersistentFolder) {
     const fs::path root = folder_ + "/data";
     const std::pair<std::string, std::string> cases[] = {
-        {"alice", "alice"},       {"../evil", "%2E%2E%2Fevil"}, {"..", "%2E%2E"}, {".", "%2E"},
-        {"a/b\\c", "a%2Fb%5Cc"},  {"/etc", "%2Fetc"},           {"Mia_Ka-7", "Mia_Ka-7"},
+        {"alice", "alice"},      {"../evil", "%2E%2E%2Fevil"}, {"..", "%2E%2E"},         {".", "%2E"},
+        {"a/b\\c", "a%2Fb%5Cc"}, {"/etc", "%2Fetc"},           {"Mia_Ka-7", "Mia_Ka-7"},
     };
     for (const auto& [name, folder] : cases) {
         EXPECT_EQ(UserDataFiles::UserFolderName(name), folder) << name;
@@ -96,13 +97,15 @@ TEST_F(PlayerData, APlayerInTheFirstTutorialGetsNoCacheFiles) {
         EXPECT_EQ(profile().Gears().size(), 1u);
         EXPECT_EQ(fs::exists(folder_ + "/data/carol/Gears.txt"), written) << static_cast<int>(state);
         EXPECT_EQ(fs::exists(folder_ + "/data/carol/ResourceInventories.txt"), written);
-        EXPECT_EQ(GameDataLastUpdate::CurrentAPIGameDataLastUpdate->gear_updated_at, written ? stamps.gear_updated_at : 0);
+        EXPECT_EQ(GameDataLastUpdate::CurrentAPIGameDataLastUpdate->gear_updated_at,
+                  written ? stamps.gear_updated_at : 0);
     }
 }
 
 TEST_F(PlayerData, AWeaponUpgradeChangesOnlyTheUpgradedCopy) {
     InstallProfile("dan", EOnboardingState::Completed);
-    profile().UpdateGears(PlayerProfile::GearDictionary{{"g-1", Gear("G_11036", 2)}, {"g-2", Gear("G_11036", 2)}});
+    profile().UpdateGears(
+        PlayerProfile::GearDictionary{{"g-1", Gear("G_11036", 2)}, {"g-2", Gear("G_11036", 2)}});
     APIs::API::UpdatedGear upgraded;
     upgraded.itemID = "G_11036";
     upgraded.uuid = "g-2";
@@ -134,8 +137,9 @@ TEST_F(PlayerData, TheProfileSplitsItsNFTsAndPicksTheCompanion) {
     hub->Publish(LogoutEvent{false});
     EXPECT_EQ(data.EquippedSableBeanNFT(), nullptr);
 
-    for (auto [before, after] : {std::pair{EOnboardingState::HammerCampaign, EOnboardingState::SetDisplayName},
-                                 std::pair{EOnboardingState::DrawGacha, EOnboardingState::DrawGacha}}) {
+    for (auto [before, after] :
+         {std::pair{EOnboardingState::HammerCampaign, EOnboardingState::SetDisplayName},
+          std::pair{EOnboardingState::DrawGacha, EOnboardingState::DrawGacha}}) {
         APIProfile p;
         p.details.emplace();
         p.details->claimedTutorialRewardV2 = true;
@@ -221,7 +225,8 @@ TEST_F(PlayerData, CatIconsAreLoadedOncePerChangeOfTheirNumberAndOnlyOverHttps) 
     EXPECT_EQ(profile().CurrentCatNFTImageUrl(), pictures + "b.png?s=256");
 
     // A character selection takes the definition's icon and keeps the address.
-    auto characterImage = loom::render::Sprite::Create(loom::render::Texture2D::Create("c51", 8, 8), {0, 0, 8, 8}, {});
+    auto characterImage =
+        loom::render::Sprite::Create(loom::render::Texture2D::Create("c51", 8, 8), {0, 0, 8, 8}, {});
     PlayerProfile::characterIcon = [&](const CatCharacterSO&) { return characterImage; };
     CatCharacterSO definition;
     profile().SelectCatByCharacterInstanceID("ch-1", &definition);
@@ -246,8 +251,10 @@ TEST_F(PlayerData, CatIconsAreLoadedOncePerChangeOfTheirNumberAndOnlyOverHttps) 
     EXPECT_NE(profile().GetNFTTextureByIndex(0), nullptr);
     EXPECT_EQ(profile().GetNFTTextureUrlByIndex(1), pictures + "gone.png?s=256");
     for (int index : {1, 2, 3, 4}) EXPECT_EQ(profile().GetNFTTextureByIndex(index), nullptr) << index;
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "PlayerProfile.GetNFTTextureByIndex: index 1 does not exist!"));
-    for (const char* refused : {"index 2 is not HTTPS", "index 3 is not HTTPS", "index 4 has no picture address"})
+    EXPECT_TRUE(
+        log->Contains(loom::LogLevel::Error, "PlayerProfile.GetNFTTextureByIndex: index 1 does not exist!"));
+    for (const char* refused :
+         {"index 2 is not HTTPS", "index 3 is not HTTPS", "index 4 has no picture address"})
         EXPECT_TRUE(log->Contains(loom::LogLevel::Error, refused)) << refused;
     EXPECT_FALSE(profile().GetNFTTextureUrlByIndex(2).has_value()) << "a refused address is not kept";
     profile().SelectCatByNFTIndex(2);
@@ -289,7 +296,8 @@ TEST_F(PlayerData, AnInventoryUpdateSelectsAKnownCharacterOrTheFirstOne) {
     (*document->character)["ch-b"].itemID = "C_51";
     document->player_state.emplace();
     document->player_state->currentCharacterInstanceID = "unknown";
-    UserRuntimeData::Instance->playerInventoryData.OnFetchedInventoryData(document, {IT::character, IT::player_state});
+    UserRuntimeData::Instance->playerInventoryData.OnFetchedInventoryData(document,
+                                                                          {IT::character, IT::player_state});
     // The tutorial outfit C_51 first, then the unknown id falls back to the first character.
     EXPECT_EQ(requested, (std::vector<int32_t>{51, 7}));
     EXPECT_EQ(profile().CurrentCharacterInstanceID(), "ch-a");
@@ -309,7 +317,8 @@ TEST_F(PlayerData, AnInventoryUpdateSelectsAKnownCharacterOrTheFirstOne) {
 
 TEST_F(PlayerData, TheValidatorMakesEveryWeaponSetUsable) {
     APIInventorySchemaV2 d;
-    d.gear = PlayerProfile::GearDictionary{{"G_11036", Gear("G_11036", 0)}, {"G_2", Gear("G_2", 0)}, {"bad", Gear("nounderscore", 0)}};
+    d.gear = PlayerProfile::GearDictionary{
+        {"G_11036", Gear("G_11036", 0)}, {"G_2", Gear("G_2", 0)}, {"bad", Gear("nounderscore", 0)}};
     d.toolbar = std::vector<APIInventorySchemaV2::Item>(2);
     InventoryValidator::ValidateInventories(d);
     InventoryValidator::ValidateGears(d);

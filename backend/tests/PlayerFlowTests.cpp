@@ -17,7 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using IT = APIInventorySchemaV2::InventoryType;
 
-const std::vector<IT> kProfileParts{IT::character, IT::gear, IT::resource_inventories, IT::player_state, IT::misc};
+const std::vector<IT> kProfileParts{IT::character, IT::gear, IT::resource_inventories, IT::player_state,
+                                    IT::misc};
 
 class FakeRoomPlayer : public IRoomPlayer {
 public:
@@ -128,7 +129,8 @@ TEST_F(PlayerFlow, LoginProfileInventoryCachesAndASinglePlayerRound) {
     EXPECT_EQ(details["gameMode"], "quick_match");
 
     std::shared_ptr<const std::map<std::string, APIGameRoundEndResponse>> ended;
-    auto token = hub->Subscribe<MissionCompleteGameEndEvent>([&](MissionCompleteGameEndEvent& e) { ended = e.GameEndResult; });
+    auto token = hub->Subscribe<MissionCompleteGameEndEvent>(
+        [&](MissionCompleteGameEndEvent& e) { ended = e.GameEndResult; });
     FakeRoundManager manager;
     Await(APIGame::CallGameEndAPI_SinglePlayer(true, &manager));
     hub->Unsubscribe(token);
@@ -153,10 +155,12 @@ TEST_F(PlayerFlow, AfterAnAccountSwitchNothingOfThePreviousAccountIsSavedOrTrust
     SignIn("bob");
     EXPECT_FALSE(data().playerProfile.TryLoadCachedGears()) << "alice's stamps and files are not bob's";
     std::vector<bool> results;
-    auto token = hub->Subscribe<SaveGameResultEvent>([&](SaveGameResultEvent& e) { results.push_back(e.success); });
+    auto token =
+        hub->Subscribe<SaveGameResultEvent>([&](SaveGameResultEvent& e) { results.push_back(e.success); });
     Await(UserRuntimeData::SaveGameAsync(SaveGameParameters({ESaveType::Inventory, ESaveType::PlayerState})));
     EXPECT_EQ(results, std::vector<bool>{false});
-    EXPECT_TRUE(RequestsTo("POST", "/game/inventory").empty()) << "alice's state must not reach bob's account";
+    EXPECT_TRUE(RequestsTo("POST", "/game/inventory").empty())
+        << "alice's state must not reach bob's account";
 
     Await(data().playerInventoryData.FetchInventoryDataAsync({IT::player_state, IT::misc}));
     Await(UserRuntimeData::SaveGameAsync(SaveGameParameters({ESaveType::Inventory})));
@@ -187,7 +191,8 @@ TEST_F(PlayerFlow, TheServerOpensAndClosesTheRoundsOfTheWholeRoom) {
     EXPECT_EQ(session.room[1].rpcs, std::vector<bool>{false});
 
     std::vector<std::shared_ptr<const std::map<std::string, APIGameRoundEndResponse>>> ended;
-    auto token = hub->Subscribe<MissionCompleteGameEndEvent>([&](MissionCompleteGameEndEvent& e) { ended.push_back(e.GameEndResult); });
+    auto token = hub->Subscribe<MissionCompleteGameEndEvent>(
+        [&](MissionCompleteGameEndEvent& e) { ended.push_back(e.GameEndResult); });
     FakeRoundManager manager;
     Await(APIGame::Server_CallGameEndAPI_Multiplayer(true, &manager));
     ASSERT_EQ(ended.size(), 1u);
@@ -230,7 +235,8 @@ TEST_F(PlayerFlow, AWatchedAdvertMultipliesTheRoundsRewardsOrReportsItsFailure) 
     }
     EXPECT_EQ(failures, 1);
     EXPECT_FALSE(PopupOpen());
-    EXPECT_FALSE(Await(APIGame::GameEndAdRewardMultiplier({}, 0, 2, nullptr)).has_value()) << "no callback given";
+    EXPECT_FALSE(Await(APIGame::GameEndAdRewardMultiplier({}, 0, 2, nullptr)).has_value())
+        << "no callback given";
 
     // Switched off: nothing is sent and nothing is answered.
     APIs::API::EnableIgnoreBackend(APIs::EIgnoreBackendSource::Onboarding);
@@ -310,9 +316,10 @@ TEST_F(PlayerFlow, EveryFailureBecomesItsPopup) {
     const Case cases[] = {
         {"multiple login", 410, R"({"statusCode":410,"message":"[MULTIPLE_LOGIN_EXCEPTION] elsewhere"})",
          "FancyErrorTitle", "Error 410", true, 1},
-        {"410 without the tag", 410, R"({"statusCode":410,"message":"gone"})", "FancyErrorTitle", "Error 410", true, 1},
-        {"tag in another case", 410, R"({"statusCode":410,"message":"[multiple_login_exception]"})", "FancyErrorTitle",
-         "Error 410", true, 1},
+        {"410 without the tag", 410, R"({"statusCode":410,"message":"gone"})", "FancyErrorTitle", "Error 410",
+         true, 1},
+        {"tag in another case", 410, R"({"statusCode":410,"message":"[multiple_login_exception]"})",
+         "FancyErrorTitle", "Error 410", true, 1},
         {"version update", 426, R"({"statusCode":426,"message":"[VERSION_UPDATE] too old"})", "ErrorTitle",
          "UpdateGameVersion", false, 1},
         {"time-out", 0, "", "FancyErrorTitle", "Error 0", true, 1},

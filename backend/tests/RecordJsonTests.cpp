@@ -5,8 +5,8 @@
 #include "backend/client/API.h"
 #include "backend/facade/APICustomerService.h"
 #include "backend/facade/APIShop.h"
-#include "backend/records/APIChestData.h"
 #include "backend/records/APICharacterData.h"
+#include "backend/records/APIChestData.h"
 #include "backend/records/APIGameRound.h"
 #include "backend/records/APIInventorySchemaV2.h"
 #include "backend/records/APIProfile.h"
@@ -423,7 +423,8 @@ TEST(ShopAndChestRecords, DateTimesReadFromTheirTextsAndEveryMemberIsWritten) {
     EXPECT_EQ(chest.updated_at.offsetMinutes(), 480);
     EXPECT_TRUE(chest.details->isRandom);
     EXPECT_EQ(chest.rewards->at(0).weight, 5);
-    for (const char* bad : {R"({"created_at":"yesterday"})", R"({"created_at":1767323045})", R"({"created_at":null})"}) {
+    for (const char* bad :
+         {R"({"created_at":"yesterday"})", R"({"created_at":1767323045})", R"({"created_at":null})"}) {
         try {
             FromJson<APIChestData>(bad);
             ADD_FAILURE() << bad;
@@ -431,16 +432,17 @@ TEST(ShopAndChestRecords, DateTimesReadFromTheirTextsAndEveryMemberIsWritten) {
             EXPECT_NE(std::string(e.what()).find("$.created_at"), std::string::npos) << e.what();
         }
     }
-    EXPECT_EQ(ToJson(APIChestData{}),
-              R"({"id":null,"rewards":null,"details":null,"created_at":"1970-01-01T00:00:00.0000000Z","updated_at":"1970-01-01T00:00:00.0000000Z"})");
+    EXPECT_EQ(
+        ToJson(APIChestData{}),
+        R"({"id":null,"rewards":null,"details":null,"created_at":"1970-01-01T00:00:00.0000000Z","updated_at":"1970-01-01T00:00:00.0000000Z"})");
 
     // A date-time keeps its offset through a write and a read.
     APIs::APIShop::APIPlayerShop shop;
-    shop.last_update = *loom::DateTime::FromParts(2026, 12, 26, 9, 30, 0, 250, loom::DateTimeKind::Local, -300);
+    shop.last_update =
+        *loom::DateTime::FromParts(2026, 12, 26, 9, 30, 0, 250, loom::DateTimeKind::Local, -300);
     auto again = FromJson<APIs::APIShop::APIPlayerShop>(ToJson(shop));
     EXPECT_EQ(again.last_update, shop.last_update);
     EXPECT_EQ(again.last_update.offsetMinutes(), -300);
-    EXPECT_EQ(
-        ToJson(APIs::APIShop::APIShopPurchaseItemResponse::Balance{}),
-        R"({"nGammaFree":null,"nGammaPaid":null,"nPhoton":0,"whisker":0})");
+    EXPECT_EQ(ToJson(APIs::APIShop::APIShopPurchaseItemResponse::Balance{}),
+              R"({"nGammaFree":null,"nGammaPaid":null,"nPhoton":0,"whisker":0})");
 }

@@ -2,7 +2,6 @@
 // switched-off backend, and the energy module's own failure handling.
 
 #include "FacadeTestSupport.h"
-#include "backend/tests/RequestTable.h"
 #include "backend/facade/APIAchievement.h"
 #include "backend/facade/APICharacter.h"
 #include "backend/facade/APIChest.h"
@@ -12,6 +11,7 @@
 #include "backend/facade/APIMailBox.h"
 #include "backend/facade/APIMap.h"
 #include "backend/facade/APIShop.h"
+#include "backend/tests/RequestTable.h"
 #include "platform/tracing/Tracer.h"
 
 namespace Quillmoor::testing {
@@ -56,7 +56,8 @@ TEST_F(Modules, WithoutACredentialEveryOperationFailsWithNotLoginAndSendsNothing
     // The guard comes first, also while the backend is switched off.
     for (bool ignoring : {false, true}) {
         if (ignoring) API::EnableIgnoreBackend(EIgnoreBackendSource::Onboarding);
-        for (const Case& c : AllOperations()) EXPECT_EQ(FailureOf(c.call()), "Not Login") << c.name << ignoring;
+        for (const Case& c : AllOperations())
+            EXPECT_EQ(FailureOf(c.call()), "Not Login") << c.name << ignoring;
     }
     EXPECT_EQ(server.RequestCount(), 0u);
 
@@ -78,7 +79,9 @@ TEST_F(Modules, WithTheBackendSwitchedOffNothingIsSentAndNothingAnswers) {
 }
 
 TEST_F(Modules, AnswersAreReadIntoTheirRecords) {
-    Answer(200, R"({"shop":{"shop_id":"daily","items":[{"uuid":"u-2","itemID":"I_8","quantity":4,"price":15,"paid_by":"nPhoton"}],
+    Answer(
+        200,
+        R"({"shop":{"shop_id":"daily","items":[{"uuid":"u-2","itemID":"I_8","quantity":4,"price":15,"paid_by":"nPhoton"}],
         "refresh":{"period":"daily","limit":3},"last_update":"2026-12-26T08:00:00+08:00"},
         "resource_inventories":{"Orb":{"O_1":{"itemID":"O_1","quantity":7}}},
         "balance":{"nGammaFree":null,"nGammaPaid":4,"nPhoton":30,"whisker":2},"unknown":true})");
@@ -96,7 +99,8 @@ TEST_F(Modules, AnswersAreReadIntoTheirRecords) {
     ASSERT_TRUE(rewards && rewards->size() == 1);
     EXPECT_EQ(rewards->at(0).weight, 5);
 
-    Answer(200, R"([{"id":"1","title":"Hi","is_read":true,"rewards":{"items":[{"itemID":"O_1","quantity":1}]}}])");
+    Answer(200,
+           R"([{"id":"1","title":"Hi","is_read":true,"rewards":{"items":[{"itemID":"O_1","quantity":1}]}}])");
     auto mails = Await(APIMailBox::ReadMail("1"));
     ASSERT_TRUE(mails && mails->size() == 1);
     EXPECT_TRUE(mails->at(0).is_read);
@@ -135,7 +139,8 @@ TEST_F(EnergyModule, AFailedRequestIsLoggedOrShownAndAnswersNone) {
     const Row rows[] = {
         {"item", [] { return Answered(APIEnergy::FetchRestoreEnergyWithItem(1)); }, false,
          "FetchRestoreEnergyWithItem: Error: "},
-        {"premium currency", [] { return Answered(APIEnergy::FetchRestoreEnergyWithGamma()); }, true, "popup"},
+        {"premium currency", [] { return Answered(APIEnergy::FetchRestoreEnergyWithGamma()); }, true,
+         "popup"},
         {"advert", [] { return Answered(APIEnergy::FetchWatchAdRestoreEnergy()); }, false,
          "FetchWatchAdRestoreEnergy: Error: "},
     };

@@ -21,7 +21,8 @@ protected:
         BackendTest::TearDown();
     }
     void AnswerDateTime(const std::string& value) {
-        Answer(200, R"({"abbreviation":"CST","datetime":")" + value + R"(","day_of_week":6,"timezone":"Asia/Taipei"})");
+        Answer(200, R"({"abbreviation":"CST","datetime":")" + value +
+                        R"(","day_of_week":6,"timezone":"Asia/Taipei"})");
     }
     std::string kept_;
 };
@@ -80,9 +81,12 @@ TEST_F(WorldTime, AnythingButTheExactAnswerIsLoggedAndYieldsNone) {
         {"the last key", 200, R"({"datetime":"2026-12-26T17:05:09.123456+08:00"})", "Get WorldTime Error: ("},
         {"three fraction digits", 200, R"({"datetime":"2026-12-26T17:05:09.123+08:00","x":1})",
          "Get WorldTime Error: ("},
-        {"Z for the offset", 200, R"({"datetime":"2026-12-26T17:05:09.123456Z","x":1})", "Get WorldTime Error: ("},
-        {"no real day", 200, R"({"datetime":"2026-02-30T17:05:09.123456+08:00","x":1})", "Get WorldTime Error: ("},
-        {"an error status", 500, R"({"datetime":"2026-12-26T17:05:09.123456+08:00","x":1})", "Error: HTTP/1.1 500"},
+        {"Z for the offset", 200, R"({"datetime":"2026-12-26T17:05:09.123456Z","x":1})",
+         "Get WorldTime Error: ("},
+        {"no real day", 200, R"({"datetime":"2026-02-30T17:05:09.123456+08:00","x":1})",
+         "Get WorldTime Error: ("},
+        {"an error status", 500, R"({"datetime":"2026-12-26T17:05:09.123456+08:00","x":1})",
+         "Error: HTTP/1.1 500"},
     };
     for (const Row& row : rows) {
         Answer(row.status, row.body);
@@ -94,7 +98,8 @@ TEST_F(WorldTime, AnythingButTheExactAnswerIsLoggedAndYieldsNone) {
         EXPECT_EQ(spans.back().status, loom::tracing::SpanStatus::UnknownError) << row.name;
     }
 
-    APIWorldTime::SetServiceURL("https://127.0.0.1:" + std::to_string(loom::http::testing::UnusedLoopbackPort()));
+    APIWorldTime::SetServiceURL("https://127.0.0.1:" +
+                                std::to_string(loom::http::testing::UnusedLoopbackPort()));
     loom::ScopedLogCapture log;
     EXPECT_FALSE(Await(APIWorldTime::GetWorldTime("Asia/Taipei", Format::FULL)));
     EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "Error: "));

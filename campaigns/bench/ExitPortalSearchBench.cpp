@@ -13,9 +13,9 @@
 
 #include "campaigns/portals/PortalGenerator.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ManualClockOptions.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ using namespace Quillmoor::Campaigns;
 
 class GridTerrain final : public IExitPortalTerrain {
 public:
-    GridTerrain(int width, int depth) : _width(width), _depth(depth), _normal(static_cast<size_t>(width * depth), false) {}
+    GridTerrain(int width, int depth)
+        : _width(width), _depth(depth), _normal(static_cast<size_t>(width * depth), false) {}
     void MarkRoom(int x0, int y0) {
         for (int x = x0; x < x0 + 5; ++x)
             for (int y = y0; y < y0 + 5; ++y) _normal[static_cast<size_t>(y * _width + x)] = true;
@@ -44,7 +45,9 @@ public:
         return true;
     }
     std::optional<loom::Vector3Int> TryFindValidArea(int, int, int) const override { return std::nullopt; }
-    std::optional<PortalPathNode> NearestNode(loom::Vector3 p) const override { return PortalPathNode{p, true, 1}; }
+    std::optional<PortalPathNode> NearestNode(loom::Vector3 p) const override {
+        return PortalPathNode{p, true, 1};
+    }
     std::optional<PortalPathNode> NearestWalkableNodeInArea(loom::Vector3 p, uint32_t) const override {
         return PortalPathNode{p, true, 1};
     }
@@ -82,7 +85,9 @@ void BM_ExitPortalSearchFarthestCellOnly(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(generator->Server_GeneratePortal());
-        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        worst = std::max(
+            worst,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["candidates"] = generator->lastCandidatesTested;
     state.counters["max_ms"] = worst;

@@ -5,8 +5,8 @@
 
 #include "agents/Agent.h"
 #include "agents/CharacterAgent.h"
-#include "agents/records/CharacterData.h"
 #include "agents/player/PlayerManager.h"
+#include "agents/records/CharacterData.h"
 #include "campaigns/bosses/BossRoomPieces.h"
 #include "campaigns/portals/ExtractionPortal.h"
 #include "campaigns/zones/TeleportZone.h"
@@ -20,10 +20,10 @@
 #include "core/ui/ViewHelper.h"
 #include "enemies/bosses/BossBehavior.h"
 #include "enemies/bosses/BossServices.h"
-#include "missions/EnemyGeneratorUtilities.h"
-#include "missions/WaveRuntimeData.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/model/Map.h"
+#include "missions/EnemyGeneratorUtilities.h"
+#include "missions/WaveRuntimeData.h"
 #include "net/context/GameContext.h"
 #include "platform/bt/SharedVariable.h"
 #include "platform/engine/Format.h"
@@ -58,17 +58,21 @@ Agents::CharacterAgent* BossPrototype(BossBattleManager& manager, const std::str
 }
 
 // The spotlight's search for a free point, through the waves' own search.
-loom::Routine RandomPointAround(Maps::Map* map, loom::Vector3 center, float radius, std::shared_ptr<loom::Vector2> out) {
+loom::Routine RandomPointAround(Maps::Map* map, loom::Vector3 center, float radius,
+                                std::shared_ptr<loom::Vector2> out) {
     if (!map || !out) co_return;
     auto result = std::make_shared<Missions::Vector2Result>();
     result->Value = {center.x, center.y};
-    co_await Missions::EnemyGeneratorUtilities::GetRandomPointAroundPositionCoroutine(map, center, radius, radius, result);
+    co_await Missions::EnemyGeneratorUtilities::GetRandomPointAroundPositionCoroutine(map, center, radius,
+                                                                                      radius, result);
     *out = result->Value;
 }
 
 }  // namespace
 
-void InstallBossBattleServices() { Enemies::BossServices::randomPointAround = RandomPointAround; }
+void InstallBossBattleServices() {
+    Enemies::BossServices::randomPointAround = RandomPointAround;
+}
 
 BossBattleManager::BossBattleManager()
     : RPC_StartBossAwakening(this, "RPC_StartBossAwakening", loom::net::RpcSources::StateAuthority,
@@ -78,11 +82,12 @@ BossBattleManager::BossBattleManager()
                                      hub->Publish(ShakeCameraEvent{loom::Vector2(0.45f, 0.45f)});
                              }),
       RPC_StartBossBattle(this, "RPC_StartBossBattle", loom::net::RpcSources::StateAuthority,
-                          loom::net::RpcTargets::All, [this](const loom::net::RpcInfo&) { Local_StartBossBattle(); }),
-      RPC_BossDeadSlowMotion(this, "RPC_BossDeadSlowMotion", loom::net::RpcSources::StateAuthority,
-                             loom::net::RpcTargets::All, [this](const loom::net::RpcInfo&) {
-                                 StartCoroutine(BossDeadSlowMotion(), "BossDeadSlowMotion");
-                             }) {}
+                          loom::net::RpcTargets::All,
+                          [this](const loom::net::RpcInfo&) { Local_StartBossBattle(); }),
+      RPC_BossDeadSlowMotion(
+          this, "RPC_BossDeadSlowMotion", loom::net::RpcSources::StateAuthority, loom::net::RpcTargets::All,
+          [this](const loom::net::RpcInfo&) { StartCoroutine(BossDeadSlowMotion(), "BossDeadSlowMotion"); }) {
+}
 
 BossBattleManager::~BossBattleManager() {
     _triggerBossTween.Kill();
@@ -90,7 +95,9 @@ BossBattleManager::~BossBattleManager() {
     if (Missions::IBossBattleManager::Current.get() == this) Missions::IBossBattleManager::Current = nullptr;
 }
 
-bool BossBattleManager::IsAuthority() const { return IsSpawned() && HasStateAuthority(); }
+bool BossBattleManager::IsAuthority() const {
+    return IsSpawned() && HasStateAuthority();
+}
 
 void BossBattleManager::Spawned() {
     _instance = this;
@@ -107,14 +114,17 @@ void BossBattleManager::Spawned() {
     if (!hub) return;
     _tokenList.push_back(hub->Subscribe<MessageHubEvents::PlayBossCutsceneEvent>(
         [this](const MessageHubEvents::PlayBossCutsceneEvent& e) { OnPlayBossCutscene(e.Visible); }));
-    _tokenList.push_back(hub->Subscribe<RestartQuestEvent>([this](const RestartQuestEvent&) { OnRestartQuest(); }));
-    _tokenList.push_back(hub->Subscribe<MessageHubEvents::PlayerLeftEvent>([](const MessageHubEvents::PlayerLeftEvent& e) {
-        auto& inside = PlayersInBossRoom();
-        auto it = std::find_if(inside.begin(), inside.end(), [&](const loom::Handle<Agents::Agent>& agent) {
-            return agent && agent->object() && agent->object()->inputAuthority() == e.PlayerRef;
-        });
-        if (it != inside.end()) inside.erase(it);
-    }));
+    _tokenList.push_back(
+        hub->Subscribe<RestartQuestEvent>([this](const RestartQuestEvent&) { OnRestartQuest(); }));
+    _tokenList.push_back(
+        hub->Subscribe<MessageHubEvents::PlayerLeftEvent>([](const MessageHubEvents::PlayerLeftEvent& e) {
+            auto& inside = PlayersInBossRoom();
+            auto it =
+                std::find_if(inside.begin(), inside.end(), [&](const loom::Handle<Agents::Agent>& agent) {
+                    return agent && agent->object() && agent->object()->inputAuthority() == e.PlayerRef;
+                });
+            if (it != inside.end()) inside.erase(it);
+        }));
 }
 
 void BossBattleManager::Despawned(loom::net::NetworkRunner&, bool) {
@@ -160,9 +170,9 @@ void BossBattleManager::Init(Maps::BossRoomDataSO* bossRoomData, Agents::Charact
     ReadBossMusic();
 }
 
-void BossBattleManager::Init(Agents::CharacterData* bossCharacterData, Agents::CharacterAgent* bossCharacterAgent,
-                             const std::string& bossCutscene, Maps::EFairyGUIBossCutscene fairyGUIBossCutscene,
-                             float cutsceneDuration) {
+void BossBattleManager::Init(Agents::CharacterData* bossCharacterData,
+                             Agents::CharacterAgent* bossCharacterAgent, const std::string& bossCutscene,
+                             Maps::EFairyGUIBossCutscene fairyGUIBossCutscene, float cutsceneDuration) {
     _bossCharacterData = bossCharacterData;
     _bossCharacterAgent = bossCharacterAgent;
     _bossCutscene = bossCutscene;
@@ -173,7 +183,8 @@ void BossBattleManager::Init(Agents::CharacterData* bossCharacterData, Agents::C
 
 void BossBattleManager::PostInit() {
     if (!_bossCharacterData || !_bossCharacterAgent) {
-        Logger::LogError("BossBattleManager.Init: No character data or boss character agent! Not initializing...");
+        Logger::LogError(
+            "BossBattleManager.Init: No character data or boss character agent! Not initializing...");
         return;
     }
     if (IsAuthority()) {
@@ -204,9 +215,13 @@ void BossBattleManager::Server_OnBossCharacterDead(Agents::Agent* agent) {
     if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(BossDeadEvent{});
 }
 
-bool BossBattleManager::IsBossAlive() const { return !_isBossDead; }
+bool BossBattleManager::IsBossAlive() const {
+    return !_isBossDead;
+}
 
-bool BossBattleManager::Resimulating() const { return runner() && runner()->isResimulation(); }
+bool BossBattleManager::Resimulating() const {
+    return runner() && runner()->isResimulation();
+}
 
 void BossBattleManager::TriggerBossAwakening() {
     if (!IsAuthority() || Resimulating() || !IsBossAlive() || _isBattleStarted) return;
@@ -227,7 +242,8 @@ void BossBattleManager::PlayerEnterBattle(Agents::Agent* player) {
 
 void BossBattleManager::PlayerExitBattle(Agents::Agent* player) {
     auto& inside = PlayersInBossRoom();
-    auto it = std::find_if(inside.begin(), inside.end(), [player](const auto& a) { return a.Get() == player; });
+    auto it =
+        std::find_if(inside.begin(), inside.end(), [player](const auto& a) { return a.Get() == player; });
     if (it != inside.end()) inside.erase(it);
 }
 
@@ -265,8 +281,9 @@ void BossBattleManager::DisplayCutscene() {
 }
 
 void BossBattleManager::OnPlayBossCutscene(bool visible) {
-    Logger::Log(loom::Format("BossBattleManager.OnPlayBossCutsceneEvent: visible: {0}, _bossRoomData.TeleportPlayers): {1}",
-                             visible ? "True" : "False", _teleportPlayerWhenStartBossBattle ? "True" : "False"));
+    Logger::Log(loom::Format(
+        "BossBattleManager.OnPlayBossCutsceneEvent: visible: {0}, _bossRoomData.TeleportPlayers): {1}",
+        visible ? "True" : "False", _teleportPlayerWhenStartBossBattle ? "True" : "False"));
     if (!visible) return;
     if (!_teleportPlayerWhenStartBossBattle) {
         if (_bossRoomDoor) _bossRoomDoor->OpenDoor(false);
@@ -277,17 +294,20 @@ void BossBattleManager::OnPlayBossCutscene(bool visible) {
     if (!_teleportPlayerWhenStartBossBattle) return;
     Server_TeleportPlayersIntoRoom();
     if (Agents::PlayerManager::HasInstance())
-        for (Agents::Agent* player : Agents::PlayerManager::Instance()->GetPlayers()) PlayerEnterBattle(player);
+        for (Agents::Agent* player : Agents::PlayerManager::Instance()->GetPlayers())
+            PlayerEnterBattle(player);
 }
 
 void BossBattleManager::Server_TeleportPlayersIntoRoom() {
     std::shared_ptr<Maps::PositionListInfo> spawns = FindPositionList(PositionInfoKey::PlayerSpawnPositions);
     const std::vector<loom::Vector3>* positions =
-        spawns && spawns->ShiftedPositions && !spawns->ShiftedPositions->empty() ? &*spawns->ShiftedPositions : nullptr;
+        spawns && spawns->ShiftedPositions && !spawns->ShiftedPositions->empty() ? &*spawns->ShiftedPositions
+                                                                                 : nullptr;
     if (!positions) {
         // The players stay where they are; they still leave their loading.
-        Logger::LogError("BossBattleManager.TeleportPlayers: the room has no \"PlayerSpawnPositions\"; the players stay "
-                         "where they are");
+        Logger::LogError(
+            "BossBattleManager.TeleportPlayers: the room has no \"PlayerSpawnPositions\"; the players stay "
+            "where they are");
     } else if (Agents::PlayerManager::HasInstance()) {
         size_t next = 0;
         for (Agents::Agent* player : Agents::PlayerManager::Instance()->GetPlayers()) {
@@ -353,12 +373,15 @@ void BossBattleManager::OnRestartQuest() {
 
 std::shared_ptr<Maps::PositionInfo> BossBattleManager::FindPosition(const char* key) const {
     if (Maps::Map* map = GameContext::CurrentMap()) {
-        if (auto it = map->PositionsInfo.find(key); it != map->PositionsInfo.end() && it->second) return it->second;
+        if (auto it = map->PositionsInfo.find(key); it != map->PositionsInfo.end() && it->second)
+            return it->second;
         if (Maps::BossRoomDataSO* room = map->BossRoomData)
-            if (auto it = room->PositionsInfo.find(key); it != room->PositionsInfo.end() && it->second) return it->second;
+            if (auto it = room->PositionsInfo.find(key); it != room->PositionsInfo.end() && it->second)
+                return it->second;
     }
     if (_bossRoomData)
-        if (auto it = _bossRoomData->PositionsInfo.find(key); it != _bossRoomData->PositionsInfo.end()) return it->second;
+        if (auto it = _bossRoomData->PositionsInfo.find(key); it != _bossRoomData->PositionsInfo.end())
+            return it->second;
     return nullptr;
 }
 
@@ -367,11 +390,13 @@ std::shared_ptr<Maps::PositionListInfo> BossBattleManager::FindPositionList(cons
         if (auto it = map->PositionListsInfo.find(key); it != map->PositionListsInfo.end() && it->second)
             return it->second;
         if (Maps::BossRoomDataSO* room = map->BossRoomData)
-            if (auto it = room->PositionListsInfo.find(key); it != room->PositionListsInfo.end() && it->second)
+            if (auto it = room->PositionListsInfo.find(key);
+                it != room->PositionListsInfo.end() && it->second)
                 return it->second;
     }
     if (_bossRoomData)
-        if (auto it = _bossRoomData->PositionListsInfo.find(key); it != _bossRoomData->PositionListsInfo.end())
+        if (auto it = _bossRoomData->PositionListsInfo.find(key);
+            it != _bossRoomData->PositionListsInfo.end())
             return it->second;
     return nullptr;
 }
@@ -380,29 +405,34 @@ void BossBattleManager::Server_SpawnPortalInBossRoom() {
     std::shared_ptr<Maps::PositionInfo> at = FindPosition(PositionInfoKey::MapExitPortal);
     if (!at) {
         Logger::LogError(
-            "BossBattleManager.SpawnPortalInBossRoom(): The key 'MapExitPortal' does not exist in bossRoomData.PositionsInfo!");
+            "BossBattleManager.SpawnPortalInBossRoom(): The key 'MapExitPortal' does not exist in "
+            "bossRoomData.PositionsInfo!");
         return;
     }
-    Logger::Log(loom::Format("BossBattleManager.SpawnPortalInBossRoom(): Spawning at {0}", at->ShiftedPosition.ToString()));
+    Logger::Log(loom::Format("BossBattleManager.SpawnPortalInBossRoom(): Spawning at {0}",
+                             at->ShiftedPosition.ToString()));
     loom::net::NetworkRunner* net = runner();
     if (!net || exitPortal.empty()) return;
     const auto& props = GameContext::SessionProps();
     const std::optional<Common::Models::MapId> mapId = props ? props->GetMapId() : std::nullopt;
-    net->Spawn(exitPortal, at->ShiftedPosition, loom::Quaternion::identity(), object()->inputAuthority(),
-               [mapId, entry = _portalMapEntryData](loom::net::NetworkRunner&, loom::net::NetworkObject& spawned) {
-                   auto* portal = spawned.GetComponent<ExtractionPortal>();
-                   if (portal && mapId) portal->Server_SetupPortal(*mapId, entry);
-               });
+    net->Spawn(
+        exitPortal, at->ShiftedPosition, loom::Quaternion::identity(), object()->inputAuthority(),
+        [mapId, entry = _portalMapEntryData](loom::net::NetworkRunner&, loom::net::NetworkObject& spawned) {
+            auto* portal = spawned.GetComponent<ExtractionPortal>();
+            if (portal && mapId) portal->Server_SetupPortal(*mapId, entry);
+        });
 }
 
 void BossBattleManager::Server_SpawnTeleportZone() {
     std::shared_ptr<Maps::PositionInfo> at = FindPosition(PositionInfoKey::BossRoomTeleportZone);
     if (!at) {
-        Logger::LogError("BossBattleManager.SpawnTeleportZone(): The key 'BossRoomTeleportZone' does not exist in "
-                         "bossRoomData.PositionsInfo!");
+        Logger::LogError(
+            "BossBattleManager.SpawnTeleportZone(): The key 'BossRoomTeleportZone' does not exist in "
+            "bossRoomData.PositionsInfo!");
         return;
     }
-    Logger::Log(loom::Format("BossBattleManager.SpawnTeleportZone(): Spawning at {0}", at->ShiftedPosition.ToString()));
+    Logger::Log(loom::Format("BossBattleManager.SpawnTeleportZone(): Spawning at {0}",
+                             at->ShiftedPosition.ToString()));
     loom::net::NetworkRunner* net = runner();
     if (!net || teleportZone.empty()) return;
     std::optional<std::string> entry;
@@ -416,11 +446,13 @@ void BossBattleManager::Server_SpawnTeleportZone() {
 void BossBattleManager::Server_SpawnLootBox() {
     std::shared_ptr<Maps::PositionListInfo> boxes = FindPositionList(PositionInfoKey::LootBox);
     if (!boxes) {
-        Logger::LogError("BossBattleManager.Server_SpawnLootBox: PositionListsInfo does not contain key LootBox!");
+        Logger::LogError(
+            "BossBattleManager.Server_SpawnLootBox: PositionListsInfo does not contain key LootBox!");
         return;
     }
     if (!boxes->ShiftedPositions || boxes->ShiftedPositions->empty()) {
-        Logger::LogError("BossBattleManager.Server_SpawnLootBox: lootboxPositionListsInfo.ShiftedPositions.Count <= 0!");
+        Logger::LogError(
+            "BossBattleManager.Server_SpawnLootBox: lootboxPositionListsInfo.ShiftedPositions.Count <= 0!");
         return;
     }
     loom::net::NetworkRunner* net = runner();

@@ -80,7 +80,8 @@ public:
     void PostInit() override;
     // A boss wave's battle, as the wave event sets it up.
     void InitWaveBattle(Agents::CharacterData* bossCharacterData, Agents::CharacterAgent* bossCharacterAgent,
-                        const std::string& bossCutscene, bool fairyGUIBossCutscene, float cutsceneDuration) override {
+                        const std::string& bossCutscene, bool fairyGUIBossCutscene,
+                        float cutsceneDuration) override {
         Init(bossCharacterData, bossCharacterAgent, bossCutscene,
              fairyGUIBossCutscene ? Maps::EFairyGUIBossCutscene::UFORuins : Maps::EFairyGUIBossCutscene::None,
              cutsceneDuration);
@@ -108,7 +109,9 @@ public:
     float CutsceneDuration() const { return _cutsceneDuration; }
     bool IsBattleStarted() const { return _isBattleStarted; }
     bool IsBossDead() const { return _isBossDead; }
-    const std::vector<loom::Handle<Agents::Agent>>& BossCharacterAgents() const { return _bossCharacterAgents; }
+    const std::vector<loom::Handle<Agents::Agent>>& BossCharacterAgents() const {
+        return _bossCharacterAgents;
+    }
     const std::string& BossBGMEvent() const { return _bossBGMEvent; }
 
 protected:

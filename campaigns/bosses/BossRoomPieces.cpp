@@ -1,10 +1,9 @@
 #include "campaigns/bosses/BossRoomPieces.h"
 
-#include "agents/CharacterSpawner.h"
-#include "agents/NetworkGlobal.h"
 #include "agents/Agent.h"
+#include "agents/CharacterSpawner.h"
 #include "agents/IPlayerAgent.h"
-#include "platform/engine/Transform.h"
+#include "agents/NetworkGlobal.h"
 #include "campaigns/bosses/BossBattleManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/BossEvents.h"
@@ -16,6 +15,7 @@
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/Wait.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
@@ -32,7 +32,8 @@ void SetActive(loom::GameObject* object, bool active) {
 }
 
 Campaigns::BossBattleManager* FindManager(loom::Scene* scene) {
-    BossBattleManager* found = scene ? scene->FindFirstObjectOfType<Campaigns::BossBattleManager>(true) : nullptr;
+    BossBattleManager* found =
+        scene ? scene->FindFirstObjectOfType<Campaigns::BossBattleManager>(true) : nullptr;
     return found ? found : BossBattleManager::Instance();
 }
 
@@ -73,17 +74,21 @@ std::optional<loom::Vector3> BossRoomPostEntrance::TeleportPosition() const {
         Maps::BossRoomDataSO* room = map->BossRoomData;
         auto& lists = room ? room->PositionListsInfo : map->PositionListsInfo;
         auto it = lists.find(BossBattleManager::PositionInfoKey::PlayerSpawnPositions);
-        if (it != lists.end() && it->second && it->second->ShiftedPositions && !it->second->ShiftedPositions->empty())
+        if (it != lists.end() && it->second && it->second->ShiftedPositions &&
+            !it->second->ShiftedPositions->empty())
             return it->second->ShiftedPositions->front();
     }
     return std::nullopt;
 }
 
 void BossRoomPostEntrance::Spawned() {
-    Logger::Log(loom::Format("BossRoomPostEntrance.Spawned(): Teleport Position: {0}", _teleportPosition.ToString()));
+    Logger::Log(
+        loom::Format("BossRoomPostEntrance.Spawned(): Teleport Position: {0}", _teleportPosition.ToString()));
 }
 
-void BossRoomPostEntrance::Despawned(loom::net::NetworkRunner&, bool) { DisplayPostEntrance(true); }
+void BossRoomPostEntrance::Despawned(loom::net::NetworkRunner&, bool) {
+    DisplayPostEntrance(true);
+}
 
 void BossRoomPostEntrance::OnTriggerEnter2D(loom::physics::Collider2D* other) {
     if (!IsSpawned() || !HasStateAuthority() || !other) return;
@@ -93,7 +98,9 @@ void BossRoomPostEntrance::OnTriggerEnter2D(loom::physics::Collider2D* other) {
     if (!player) return;
     const std::optional<loom::Vector3> where = TeleportPosition();
     if (!where) {
-        Logger::LogError("BossRoomPostEntrance.OnTriggerEnter2D: the room has no \"PlayerSpawnPositions\"; nobody is moved");
+        Logger::LogError(
+            "BossRoomPostEntrance.OnTriggerEnter2D: the room has no \"PlayerSpawnPositions\"; nobody is "
+            "moved");
         return;
     }
     const loom::Vector3 to = *where;
@@ -207,16 +214,19 @@ void EditBossRoom::GenerateRoomTileData() {
         } else {
             const loom::Vector3Int cell(static_cast<int32_t>(sx / count), static_cast<int32_t>(sy / count),
                                         static_cast<int32_t>(sz / count));
-            const loom::Vector3 world = grid ? grid->CellToWorld(cell) : loom::Vector3(cell.x, cell.y, cell.z);
+            const loom::Vector3 world =
+                grid ? grid->CellToWorld(cell) : loom::Vector3(cell.x, cell.y, cell.z);
             room.PositionsInfo.emplace("Boss", std::make_shared<Maps::PositionInfo>(world));
         }
     }
     if (mapExitPortalSpawnPosition)
-        room.PositionsInfo.emplace(BossBattleManager::PositionInfoKey::MapExitPortal,
-                                   std::make_shared<Maps::PositionInfo>(mapExitPortalSpawnPosition->position()));
+        room.PositionsInfo.emplace(
+            BossBattleManager::PositionInfoKey::MapExitPortal,
+            std::make_shared<Maps::PositionInfo>(mapExitPortalSpawnPosition->position()));
     if (bossRoomTeleportZoneSpawnPosition)
-        room.PositionsInfo.emplace(BossBattleManager::PositionInfoKey::BossRoomTeleportZone,
-                                   std::make_shared<Maps::PositionInfo>(bossRoomTeleportZoneSpawnPosition->position()));
+        room.PositionsInfo.emplace(
+            BossBattleManager::PositionInfoKey::BossRoomTeleportZone,
+            std::make_shared<Maps::PositionInfo>(bossRoomTeleportZoneSpawnPosition->position()));
     std::vector<loom::Vector3> boxes;
     for (loom::Transform* box : lootBoxPositions)
         if (box) boxes.push_back(box->position());

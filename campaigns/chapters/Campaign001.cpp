@@ -27,7 +27,8 @@ constexpr const char* kKindNames[] = {"Small bugs", "Big bugs", "Squirolls", "Mi
 }  // namespace
 
 bool Campaign001::IsCurrentWaveCompleted() const {
-    return std::all_of(std::begin(_spawnQueues), std::end(_spawnQueues), [](const auto& q) { return q.empty(); });
+    return std::all_of(std::begin(_spawnQueues), std::end(_spawnQueues),
+                       [](const auto& q) { return q.empty(); });
 }
 
 void Campaign001::Reflect(loom::Fields<Campaign001>& f) {
@@ -61,17 +62,20 @@ void Campaign001::ResolveSceneReferences() {
 
 std::vector<std::string> Campaign001::OnValidate() {
     ResolveSceneReferences();
-    return ChapterFrame::CheckConfiguration(gameObject(), {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, nullptr});
+    return ChapterFrame::CheckConfiguration(gameObject(),
+                                            {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, nullptr});
 }
 
 void Campaign001::Spawned() {
     ResolveSceneReferences();
-    _messages.Register(this, {{"Tutorial", nullptr}, {"Common", nullptr}, {"EnterZone", "TutorialDestination"}});
+    _messages.Register(this,
+                       {{"Tutorial", nullptr}, {"Common", nullptr}, {"EnterZone", "TutorialDestination"}});
     if (auto* hub = MessageHubSingleton::Instance()) {
         _tokenList.push_back(hub->Subscribe<GameViewCreatedEvent>([this] {
             ChapterFrame::EquipLocalPlayer({_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, nullptr});
         }));
-        _tokenList.push_back(hub->Subscribe<MessageHubEvents::GameCompleteEvent>([this] { OnGameComplete(); }));
+        _tokenList.push_back(
+            hub->Subscribe<MessageHubEvents::GameCompleteEvent>([this] { OnGameComplete(); }));
     }
     _random = SubtractiveRandom(SeedHash(_currentRandomSeed));
     _timePassed = 0;
@@ -96,7 +100,9 @@ void Campaign001::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
     _listeningForAttack = false;
 }
 
-void Campaign001::OnDestroy() { _messages.Release(this); }
+void Campaign001::OnDestroy() {
+    _messages.Release(this);
+}
 
 void Campaign001::OnMessage(const loom::dialogue::MessageArgs& args) {
     if (args.message != "Tutorial") return;
@@ -125,7 +131,8 @@ loom::Routine Campaign001::AnswerAfterPreparation() {
 void Campaign001::StartSwarmExtermination() {
     if (_spawnIntervalData.empty()) {
         Logger::LogError(
-            "Unable to start Campaign001 Spawn enemy wave. SpawnIntervalData list is either null(False) or empty.");
+            "Unable to start Campaign001 Spawn enemy wave. SpawnIntervalData list is either null(False) or "
+            "empty.");
         return;
     }
     if (_timerCoroutine.IsRunning()) {
@@ -158,7 +165,8 @@ loom::Routine Campaign001::Countdown(int32_t totalSeconds) {
         --remaining;
         ++_timePassed;
         if (_timePassed >= _lastFiredEventInSecond + 10) {
-            if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(Camp001_PassEvery10Second{_timePassed});
+            if (auto* hub = MessageHubSingleton::Instance())
+                hub->Publish(Camp001_PassEvery10Second{_timePassed});
             _lastFiredEventInSecond = _timePassed;
         }
         co_await loom::WaitForSecondsRealtime(1.0f);
@@ -200,12 +208,14 @@ void Campaign001::FixedUpdateNetwork() {
 void Campaign001::ScheduleWave(const SpawnIntervalData& wave, int32_t tick, int32_t tickRate) {
     const int32_t T = tickRate * wave.Duration + 1;
     const int32_t L = T / 4;
-    const int32_t numbers[] = {wave.NumberOfSmallBug, wave.NumberOfBigBug, wave.NumberOfSquiroll, wave.NumberOfMiniBomb};
+    const int32_t numbers[] = {wave.NumberOfSmallBug, wave.NumberOfBigBug, wave.NumberOfSquiroll,
+                               wave.NumberOfMiniBomb};
     for (int32_t id = 0; id < 4; ++id) {
         if (numbers[id] > L) {
-            Logger::LogError(loom::Format(
-                "Campaign001: {0} spawn too fast ({1} in {2} ticks). Use a smaller number or a longer duration.",
-                kKindNames[id], numbers[id], T));
+            Logger::LogError(
+                loom::Format("Campaign001: {0} spawn too fast ({1} in {2} ticks). Use a smaller number or a "
+                             "longer duration.",
+                             kKindNames[id], numbers[id], T));
             return;
         }
     }
@@ -263,7 +273,8 @@ void Campaign001::SpawnOne(int32_t enemyId) {
     spawn.beforeActivation = [this, isMiniBomb, target](Agents::CharacterAgent* agent) {
         if (!agent) return;
         if (isMiniBomb) {
-            if (auto* buffs = agent->GetComponent<Quillmoor::CharacterBuffController>(); buffs && _invincibleBuff) {
+            if (auto* buffs = agent->GetComponent<Quillmoor::CharacterBuffController>();
+                buffs && _invincibleBuff) {
                 const BuffData* buff = _invincibleBuff;
                 loom::Handle<Quillmoor::CharacterBuffController> handle(buffs);
                 buffs->OnSpawnInitialized.push_back([handle, buff] {
@@ -286,7 +297,8 @@ void Campaign001::SpawnOne(int32_t enemyId) {
         destroyTarget();
         if (!chapter) return;
         --chapter->_currentAliveEnemies;
-        Logger::LogWarning(loom::Format("Enemy despawned.Alive Enemies Checker: {0}", chapter->_currentAliveEnemies));
+        Logger::LogWarning(
+            loom::Format("Enemy despawned.Alive Enemies Checker: {0}", chapter->_currentAliveEnemies));
     };
     spawn.onDead = [self, enemyId, destroyTarget](Agents::CharacterAgent*) {
         destroyTarget();
@@ -307,7 +319,8 @@ void Campaign001::OnEnemyDead(int32_t enemyId) {
         _points += SQUIROLL_POINTS;
         ++_enemyKilledCounter["squiroll"];
     }
-    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(Camp001_KilledEnemyUpdatePointEvent{_points});
+    if (auto* hub = MessageHubSingleton::Instance())
+        hub->Publish(Camp001_KilledEnemyUpdatePointEvent{_points});
 }
 
 }  // namespace Quillmoor::Campaigns

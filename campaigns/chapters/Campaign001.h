@@ -44,7 +44,8 @@ struct SpawnIntervalData {
 
 // One pending spawn.
 struct EnemySpawnTickData {
-    EnemySpawnTickData(int32_t spawnTick, int32_t enemyAgentID) : SpawnTick(spawnTick), EnemyAgentID(enemyAgentID) {}
+    EnemySpawnTickData(int32_t spawnTick, int32_t enemyAgentID)
+        : SpawnTick(spawnTick), EnemyAgentID(enemyAgentID) {}
     int32_t SpawnTick = 0;
     int32_t EnemyAgentID = 0;  // 0 small bug, 1 big bug, 2 squiroll, 3 mini bomb
 };

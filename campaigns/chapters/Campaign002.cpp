@@ -27,7 +27,9 @@
 namespace Quillmoor::Campaigns {
 
 namespace {
-std::string Text(loom::Vector3 v) { return loom::Format("({0}, {1}, {2})", v.x, v.y, v.z); }
+std::string Text(loom::Vector3 v) {
+    return loom::Format("({0}, {1}, {2})", v.x, v.y, v.z);
+}
 
 std::string TemplateName(const Agents::CharacterAgent* agent) {
     const loom::net::NetworkObject* object = agent->object();
@@ -49,15 +51,18 @@ void Publish(E&& event) {
 }
 }  // namespace
 
-SpawnedDrillData::SpawnedDrillData(int32_t id, const loom::net::NetworkRunner& runner, Agents::CharacterAgent* drill,
-                                   float selfDestructDuration, loom::Vector3 spawnPosition)
+SpawnedDrillData::SpawnedDrillData(int32_t id, const loom::net::NetworkRunner& runner,
+                                   Agents::CharacterAgent* drill, float selfDestructDuration,
+                                   loom::Vector3 spawnPosition)
     : Id(id),
       DrillInstance(drill),
       SelfDestructTick(ChapterTicks::EndTick(runner.tick(), selfDestructDuration, runner.tickRate())),
       SpawnPosition(spawnPosition),
       SpawnTick(runner.tick()) {}
 
-Campaign002::Campaign002() { Instance = this; }
+Campaign002::Campaign002() {
+    Instance = this;
+}
 Campaign002::~Campaign002() {
     if (Instance.get() == this) Instance = nullptr;
 }
@@ -88,7 +93,8 @@ void Campaign002::Reflect(loom::Fields<Campaign002>& f) {
         .Add("_spotlightSpawnPositions", &Campaign002::_spotlightSpawnPositions)
         .Add("_spotlightPrefab", &Campaign002::_spotlightTemplate)
         .Add("_spotlightRespawnDelay", &Campaign002::_spotlightRespawnDelay)
-        .Add("_delayBetweenDrillSelfDestructAndCampaignEnd", &Campaign002::_delayBetweenDrillSelfDestructAndCampaignEnd)
+        .Add("_delayBetweenDrillSelfDestructAndCampaignEnd",
+             &Campaign002::_delayBetweenDrillSelfDestructAndCampaignEnd)
         .Add("_drillSelfDestructWarningThreshold", &Campaign002::_drillSelfDestructWarningThreshold)
         .Add("_stageDataList", &Campaign002::_stageDataList);
 }
@@ -105,7 +111,8 @@ std::vector<std::string> Campaign002::OnValidate() {
     ResolveSceneReferences();
     std::vector<std::string> failures;
     const std::string path = CommonUtilities::GetParentGameObjectNameRecursively(gameObject());
-    for (const auto& [agent, name] : {std::pair{_drillPrefab, "_drillPrefab"}, std::pair{_spotlightPrefab, "_spotlightPrefab"}})
+    for (const auto& [agent, name] :
+         {std::pair{_drillPrefab, "_drillPrefab"}, std::pair{_spotlightPrefab, "_spotlightPrefab"}})
         if (!agent) {
             CommonUtilities::AssertIsNotNull(gameObject(), agent, name);
             failures.push_back(path + ": " + name + " is null!");
@@ -130,10 +137,12 @@ void Campaign002::Spawned() {
     _messages.Register(this, {{"Tutorial", nullptr}, {"Common", nullptr}});
     if (auto* hub = MessageHubSingleton::Instance())
         _tokenList.push_back(hub->Subscribe<Missions::NetGameManager_OnBeforeTeleportPlayers>([this] {
-            ChapterFrame::EquipLocalPlayer({_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr});
+            ChapterFrame::EquipLocalPlayer(
+                {_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr});
         }));
     Missions::QuestCompleteHooks::endChapter002OnPlayerDeath = [] {
-        if (Campaign002* chapter = Instance.get()) chapter->OnBeforeEndCampaign(EEndCampaignReason::PlayerDeath);
+        if (Campaign002* chapter = Instance.get())
+            chapter->OnBeforeEndCampaign(EEndCampaignReason::PlayerDeath);
     };
     CatCharacterSO = _catCharacterSO;
 }
@@ -186,7 +195,8 @@ void Campaign002::FixedUpdateNetwork() {
     loom::net::NetworkRunner* r = runner();
     if (!r || !HasStateAuthority() || r->isResimulation()) return;
     const int32_t t = r->tick();
-    const int32_t C = static_cast<int32_t>(std::ceil(static_cast<double>(_drillSelfDestructCountdownDuration) * r->tickRate()));
+    const int32_t C = static_cast<int32_t>(
+        std::ceil(static_cast<double>(_drillSelfDestructCountdownDuration) * r->tickRate()));
     bool anyWarning = false;
     for (const SpawnedDrillData& drill : _spawnedDrills) {
         if (C > 0 && _drillSelfDestructWarningThreshold >
@@ -195,7 +205,8 @@ void Campaign002::FixedUpdateNetwork() {
             ResetAndSet(drill.DrillInstance, "SelfDestructWarningTrigger");
         }
     }
-    if (anyWarning != _network_isSelfDestructWarningEnabled.Get()) _network_isSelfDestructWarningEnabled = anyWarning;
+    if (anyWarning != _network_isSelfDestructWarningEnabled.Get())
+        _network_isSelfDestructWarningEnabled = anyWarning;
 
     if (t == std::max(0, _goToNextStageTick)) GoToNextStage();
 
@@ -218,7 +229,8 @@ void Campaign002::FixedUpdateNetwork() {
     if (_isCampaignActive) {
         std::vector<RespawnData> due;
         std::vector<RespawnData> waiting;
-        for (const RespawnData& entry : _dataToRespawnDrill) (t < entry.SpawnTick ? waiting : due).push_back(entry);
+        for (const RespawnData& entry : _dataToRespawnDrill)
+            (t < entry.SpawnTick ? waiting : due).push_back(entry);
         _dataToRespawnDrill = std::move(waiting);
         for (const RespawnData& entry : due) {
             loom::Vector3 place;
@@ -244,18 +256,21 @@ void Campaign002::Render() {
 }
 
 bool Campaign002::IsOccupied(loom::Vector3 place) const {
-    return std::any_of(_spawnedDrills.begin(), _spawnedDrills.end(),
-                       [place](const SpawnedDrillData& d) { return (d.SpawnPosition - place).sqrMagnitude() < 1e-10f; });
+    return std::any_of(_spawnedDrills.begin(), _spawnedDrills.end(), [place](const SpawnedDrillData& d) {
+        return (d.SpawnPosition - place).sqrMagnitude() < 1e-10f;
+    });
 }
 
 bool Campaign002::TryGetAnyFreePlace(loom::Vector3& place) const {
     if (_drillSpawnPositions.empty()) {
-        Logger::LogError("Campaign002.TryGetRandomAvailableDrillSpawnPosition: no drill spawn positions available!");
+        Logger::LogError(
+            "Campaign002.TryGetRandomAvailableDrillSpawnPosition: no drill spawn positions available!");
         return false;
     }
     if (_spawnedDrills.size() >= _drillSpawnPositions.size()) {
-        Logger::LogError(loom::Format("Campaign002.TryGetRandomAvailableDrillSpawnPosition: Max drill count ({0}) reached!",
-                                      _drillSpawnPositions.size()));
+        Logger::LogError(loom::Format(
+            "Campaign002.TryGetRandomAvailableDrillSpawnPosition: Max drill count ({0}) reached!",
+            _drillSpawnPositions.size()));
         return false;
     }
     return TryPick(_drillSpawnPositions, place);
@@ -263,7 +278,8 @@ bool Campaign002::TryGetAnyFreePlace(loom::Vector3& place) const {
 
 bool Campaign002::TryGetFreePlaceAwayFrom(loom::Vector3 previous, loom::Vector3& place) const {
     if (_drillSpawnPositions.empty()) {
-        Logger::LogError("Campaign002.TryGetRandomAvailableDrillSpawnPosition: no drill spawn positions available!");
+        Logger::LogError(
+            "Campaign002.TryGetRandomAvailableDrillSpawnPosition: no drill spawn positions available!");
         return false;
     }
     std::vector<loom::Vector3> candidates;
@@ -295,9 +311,12 @@ void Campaign002::SpawnDrill(loom::Vector3 place) {
     auto parameters = std::make_shared<Agents::CharacterBehaviorSpawnParameters>();
     parameters->WithAutoStartBehaviorTree(true);
     auto request = std::make_shared<Agents::AgentSpawnData>();
-    request->WithSpawnPosition(place).WithBehaviorTreeParameters(parameters).WithOtherParameter("SpawnWallsOnSpawned", true);
+    request->WithSpawnPosition(place)
+        .WithBehaviorTreeParameters(parameters)
+        .WithOtherParameter("SpawnWallsOnSpawned", true);
     const float duration = _drillSelfDestructCountdownDuration;
-    request->OnBeforeSpawnedDelegate = [duration](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+    request->OnBeforeSpawnedDelegate = [duration](loom::net::NetworkRunner&,
+                                                  loom::net::NetworkObject& object) {
         auto* bar = object.gameObject()->GetComponentInChildren<SelfDestructBar>();
         if (!bar) {
             Logger::LogError("RIK_PCEE does not have SelfDestructBar in children!");
@@ -349,7 +368,8 @@ void Campaign002::SpawnSpotlight() {
         const loom::Handle<Campaign002> self(this);
         attack->Server_OnDespawnSelf = [self] {
             if (Campaign002* chapter = self.Get())
-                chapter->_ticksToSpawnSpotlight.push_back(chapter->NextTickPlus(chapter->_spotlightRespawnDelay));
+                chapter->_ticksToSpawnSpotlight.push_back(
+                    chapter->NextTickPlus(chapter->_spotlightRespawnDelay));
         };
     }
     Publish(Camp002_SpotlightSpawnedEvent{});
@@ -367,7 +387,8 @@ void Campaign002::EndCampaign() {
     Logger::Log("Campaign002: End Campaign");
     int32_t percent = 0;
     if (Agents::Agent* player = ChapterFrame::LocalPlayer())
-        if (Agents::IHealth* health = player->GetHealth()) percent = HealthPercent(health->CurrentHP(), health->RuntimeMaxHP());
+        if (Agents::IHealth* health = player->GetHealth())
+            percent = HealthPercent(health->CurrentHP(), health->RuntimeMaxHP());
     Publish(Camp002_MissionFinishedEvent{_totalScore, percent, _campaignStartTime});
     // Nothing of the ended round may warn, score or come back.
     _spawnedDrills.clear();

@@ -123,8 +123,8 @@ private:
     int32_t NextTickPlus(float seconds) const;
     void OnWarningChanged();
 
-    loom::net::Networked<bool> _network_isSelfDestructWarningEnabled{this, "_network_isSelfDestructWarningEnabled",
-                                                                     false};
+    loom::net::Networked<bool> _network_isSelfDestructWarningEnabled{
+        this, "_network_isSelfDestructWarningEnabled", false};
     std::vector<SubscriptionToken> _tokenList;
     bool _isCampaignActive = false;
     float _campaignStartTime = 0.0f;

@@ -95,16 +95,18 @@ void Campaign003::ResolveSceneReferences() {
 
 std::vector<std::string> Campaign003::OnValidate() {
     ResolveSceneReferences();
-    return ChapterFrame::CheckConfiguration(gameObject(),
-                                            {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, _characterSkillSO});
+    return ChapterFrame::CheckConfiguration(
+        gameObject(), {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, _characterSkillSO});
 }
 
 void Campaign003::Spawned() {
     ResolveSceneReferences();
-    _messages.Register(this, {{"Tutorial", nullptr}, {"Common", nullptr}, {"EnterZone", "TutorialDestination"}});
+    _messages.Register(this,
+                       {{"Tutorial", nullptr}, {"Common", nullptr}, {"EnterZone", "TutorialDestination"}});
     if (auto* hub = MessageHubSingleton::Instance()) {
         _tokens.push_back(hub->Subscribe<GameViewCreatedEvent>([this] {
-            ChapterFrame::EquipLocalPlayer({_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, _characterSkillSO});
+            ChapterFrame::EquipLocalPlayer(
+                {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, _characterSkillSO});
             Publish(TutorialShowSkill2{false});
             Publish(TutorialShowSkill3{false});
         }));
@@ -151,7 +153,8 @@ void Campaign003::Opening() {
     ShowHighlights();
     SpawnEnemies(0, 1, _orbRedPosition, Orb(EOrbPosition::Bottom), -1);
     if (Agents::Agent* player = ChapterFrame::LocalPlayer(); player && _disableAllAttackEffectSO)
-        if (auto* buffs = player->CharacterBuffController()) buffs->Network_TryAddBuff(*_disableAllAttackEffectSO);
+        if (auto* buffs = player->CharacterBuffController())
+            buffs->Network_TryAddBuff(*_disableAllAttackEffectSO);
 }
 
 void Campaign003::SpawnOrb(EOrbPosition side, loom::Vector2 at) {
@@ -161,7 +164,8 @@ void Campaign003::SpawnOrb(EOrbPosition side, loom::Vector2 at) {
     data->WithSpawnPosition({at.x, at.y, 2.0f});
     const loom::Handle<Campaign003> self(this);
     const BuffData* lowerBound = _hpLowerBoundBuff;
-    data->OnBeforeSpawnedDelegate = [self, side, lowerBound](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+    data->OnBeforeSpawnedDelegate = [self, side, lowerBound](loom::net::NetworkRunner&,
+                                                             loom::net::NetworkObject& object) {
         if (auto* health = object.gameObject()->GetComponent<Agents::ICharacterHealth>()) {
             auto before = health->Server_OnAgentDead();
             health->SetServer_OnAgentDead([before, self, side](Agents::Agent* dead) {
@@ -187,7 +191,8 @@ void Campaign003::SpawnOrb(EOrbPosition side, loom::Vector2 at) {
         }
     };
     const loom::net::NetworkObject* object = _orbAgent->object();
-    const std::string name = object && !object->templateName().empty() ? object->templateName() : _orbAgent->gameObject()->name();
+    const std::string name =
+        object && !object->templateName().empty() ? object->templateName() : _orbAgent->gameObject()->name();
     Agents::CharacterAgent* orb = spawner->SpawnCharacter(name, data);
     (side == EOrbPosition::Top ? _orbObjectiveGreen : _orbObjectiveRed) = orb;
 }
@@ -199,8 +204,8 @@ void Campaign003::OnOrbDead(EOrbPosition side) {
 }
 
 void Campaign003::ShowHighlights() {
-    auto show = [](loom::Handle<loom::GameObject>& green, loom::Handle<loom::GameObject>& red, Common::ObjectPool* greenPool,
-                   Common::ObjectPool* redPool, loom::Vector2 at) {
+    auto show = [](loom::Handle<loom::GameObject>& green, loom::Handle<loom::GameObject>& red,
+                   Common::ObjectPool* greenPool, Common::ObjectPool* redPool, loom::Vector2 at) {
         if (!green && !red) {
             if (greenPool) green = greenPool->GetObjectFromPool(nullptr);
             if (redPool) red = redPool->GetObjectFromPool(nullptr);
@@ -210,15 +215,16 @@ void Campaign003::ShowHighlights() {
         SetShown(green, true);
         SetShown(red, false);
     };
-    show(_topOrbGreenHighlightVFX, _topOrbRedHighlightVFX, _orbGreenHighlightObjectPool, _orbRedHighlightObjectPool,
-         _orbGreenPosition);
+    show(_topOrbGreenHighlightVFX, _topOrbRedHighlightVFX, _orbGreenHighlightObjectPool,
+         _orbRedHighlightObjectPool, _orbGreenPosition);
     show(_bottomOrbGreenHighlightVFX, _bottomOrbRedHighlightVFX, _orbGreenHighlightObjectPool,
          _orbRedHighlightObjectPool, _orbRedPosition);
 }
 
 void Campaign003::HideHighlights() {
     if (!_topOrbGreenHighlightVFX || !_bottomOrbRedHighlightVFX) return;
-    for (auto* h : {&_topOrbGreenHighlightVFX, &_topOrbRedHighlightVFX, &_bottomOrbGreenHighlightVFX, &_bottomOrbRedHighlightVFX})
+    for (auto* h : {&_topOrbGreenHighlightVFX, &_topOrbRedHighlightVFX, &_bottomOrbGreenHighlightVFX,
+                    &_bottomOrbRedHighlightVFX})
         SetShown(*h, false);
 }
 
@@ -239,7 +245,8 @@ void Campaign003::OnOrbDamaged(EOrbPosition side) {
     if (!_timerCoroutine.IsRunning()) return;
     Agents::CharacterAgent* orb = Orb(side);
     Agents::IHealth* health = orb ? orb->GetHealth() : nullptr;
-    Publish(Camp003_OnOrbDamaged{side, health ? health->RuntimeMaxHP() : 0, health ? health->CurrentHP() : 0});
+    Publish(
+        Camp003_OnOrbDamaged{side, health ? health->RuntimeMaxHP() : 0, health ? health->CurrentHP() : 0});
 }
 
 void Campaign003::LookAt(std::vector<loom::Vector2> points, float zoom, std::function<void()> done) {
@@ -275,7 +282,8 @@ loom::Routine Campaign003::FirstHighlight() {
         ChapterFrame::SendCommon("Highlight1");
         ChapterFrame::SendCommon("UnfreezePlayer");
         if (Agents::Agent* player = ChapterFrame::LocalPlayer(); player && chapter->_disableAllAttackEffectSO)
-            if (auto* buffs = player->CharacterBuffController()) buffs->Network_TryRemoveBuff(*chapter->_disableAllAttackEffectSO);
+            if (auto* buffs = player->CharacterBuffController())
+                buffs->Network_TryRemoveBuff(*chapter->_disableAllAttackEffectSO);
     });
 }
 
@@ -289,8 +297,8 @@ loom::Routine Campaign003::ShowTwoOrbs() {
     });
 }
 
-void Campaign003::SpawnEnemies(int32_t enemyId, int32_t amount, loom::Vector2 at, Agents::CharacterAgent* target,
-                               int32_t wave) {
+void Campaign003::SpawnEnemies(int32_t enemyId, int32_t amount, loom::Vector2 at,
+                               Agents::CharacterAgent* target, int32_t wave) {
     auto targets = std::make_shared<Agents::AgentList>();
     if (target) targets->emplace_back(target);
     const loom::Handle<Campaign003> self(this);
@@ -332,8 +340,8 @@ void Campaign003::FixedUpdateNetwork() {
         const SpawnTickData head = _currentSpawnTickDataQueue.front();
         _currentSpawnTickDataQueue.pop_front();
         const bool top = head.OrbPosition == EOrbPosition::Top;
-        SpawnEnemies(head.EnemyID, 1, top ? _enemyGreenSpawnPosition : _enemyRedSpawnPosition, Orb(head.OrbPosition),
-                     head.NumberOfWave);
+        SpawnEnemies(head.EnemyID, 1, top ? _enemyGreenSpawnPosition : _enemyRedSpawnPosition,
+                     Orb(head.OrbPosition), head.NumberOfWave);
         if (head.NumberOfWave > _currentSpawnedWave) {
             _currentSpawnedWave = head.NumberOfWave;
             Publish(Camp003_SpawnedWave{head.NumberOfWave});
@@ -354,8 +362,9 @@ void Campaign003::BuildWaveQueue(int32_t tick, int32_t tickRate) {
                                  tick + wave.SpawnAtSecond * tickRate + j * step, k);
         _currentWaveEnemyRemaining[k] += count;
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const SpawnTickData& a, const SpawnTickData& b) { return a.SpawnTick < b.SpawnTick; });
+    std::stable_sort(entries.begin(), entries.end(), [](const SpawnTickData& a, const SpawnTickData& b) {
+        return a.SpawnTick < b.SpawnTick;
+    });
     _currentSpawnTickDataQueue.assign(entries.begin(), entries.end());
     _minSpawnTick = entries.empty() ? kNoSpawnTick : entries.front().SpawnTick;
 }
@@ -378,14 +387,15 @@ void Campaign003::StartDefence() {
     if (_hpLowerBoundBuff)
         for (EOrbPosition side : {EOrbPosition::Top, EOrbPosition::Bottom})
             if (Agents::CharacterAgent* orb = Orb(side))
-                if (auto* buffs = orb->CharacterBuffController()) buffs->Network_TryRemoveBuff(*_hpLowerBoundBuff);
+                if (auto* buffs = orb->CharacterBuffController())
+                    buffs->Network_TryRemoveBuff(*_hpLowerBoundBuff);
     const loom::Handle<Campaign003> self(this);
     LookAt({_firstSwarmSpawnPosition}, -1.0f, [self] {
         Campaign003* chapter = self.Get();
         if (!chapter) return;
         Logger::Log("Campaign003 ShowFirstSwarmWave Zoom in ended");
-        chapter->_timerCoroutine =
-            chapter->StartCoroutine(chapter->DefenceTimer(chapter->_totalGameplayTimeInSecond), "Campaign003.Timer");
+        chapter->_timerCoroutine = chapter->StartCoroutine(
+            chapter->DefenceTimer(chapter->_totalGameplayTimeInSecond), "Campaign003.Timer");
         Publish(Camp003_ShowViewEvent{true});
         Publish(TutorialShowSkill3{true});
     });
@@ -419,7 +429,8 @@ loom::Routine Campaign003::OrbDestroyed(EOrbPosition side) {
     OnOrbDamaged(side);
     const EOrbPosition other = side == EOrbPosition::Top ? EOrbPosition::Bottom : EOrbPosition::Top;
     SetHealth(Orb(other), -1, 0);
-    for (auto* h : {&_timerCoroutine, &_highlightCoroutine, &_showOrbsCoroutine, &_teleportCoroutine}) StopRoutine(*h);
+    for (auto* h : {&_timerCoroutine, &_highlightCoroutine, &_showOrbsCoroutine, &_teleportCoroutine})
+        StopRoutine(*h);
     ClearSchedule();
     ChapterFrame::SendCommon("Failed");
     co_await loom::WaitForSeconds(3.0f);
@@ -441,16 +452,21 @@ loom::Routine Campaign003::DefenceTimer(int32_t seconds) {
     }
     Publish(Camp003_Completed{});
     Publish(Camp003_TimerUpdateEvent{CampaignUtilities::ModifiedFromSecondToMinutes(remaining)});
-    for (auto [side, none, half] : {std::tuple{EOrbPosition::Top, 0, 1}, std::tuple{EOrbPosition::Bottom, 2, 3}}) {
+    for (auto [side, none, half] :
+         {std::tuple{EOrbPosition::Top, 0, 1}, std::tuple{EOrbPosition::Bottom, 2, 3}}) {
         Agents::CharacterAgent* orb = Orb(side);
         Agents::IHealth* health = orb ? orb->GetHealth() : nullptr;
         if (health && health->CurrentHP() == health->RuntimeMaxHP()) {
-            if (none == 0) Publish(Camp003_TopOreNoDamage{});
-            else Publish(Camp003_BottomOreNoDamage{});
+            if (none == 0)
+                Publish(Camp003_TopOreNoDamage{});
+            else
+                Publish(Camp003_BottomOreNoDamage{});
         }
         if (Fraction(orb) >= 0.5f) {
-            if (half == 1) Publish(Camp003_TopOreAtleastHalfHP{});
-            else Publish(Camp003_BottomOreAtleastHalfHP{});
+            if (half == 1)
+                Publish(Camp003_TopOreAtleastHalfHP{});
+            else
+                Publish(Camp003_BottomOreAtleastHalfHP{});
         }
     }
     _timerCoroutine = {};

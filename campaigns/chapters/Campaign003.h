@@ -125,7 +125,8 @@ private:
     void Opening();
     void SpawnOrb(EOrbPosition side, loom::Vector2 at);
     void OnOrbDead(EOrbPosition side);
-    void SpawnEnemies(int32_t enemyId, int32_t amount, loom::Vector2 at, Agents::CharacterAgent* target, int32_t wave);
+    void SpawnEnemies(int32_t enemyId, int32_t amount, loom::Vector2 at, Agents::CharacterAgent* target,
+                      int32_t wave);
     void StartDefence();
     void ResetOrbsHealth(bool withBuff);
     void ShowHighlights();
@@ -144,8 +145,8 @@ private:
 
     std::vector<SubscriptionToken> _tokens;
     loom::Handle<Agents::CharacterAgent> _orbObjectiveGreen, _orbObjectiveRed;
-    loom::Handle<loom::GameObject> _topOrbGreenHighlightVFX, _topOrbRedHighlightVFX, _bottomOrbGreenHighlightVFX,
-        _bottomOrbRedHighlightVFX;
+    loom::Handle<loom::GameObject> _topOrbGreenHighlightVFX, _topOrbRedHighlightVFX,
+        _bottomOrbGreenHighlightVFX, _bottomOrbRedHighlightVFX;
     loom::RoutineHandle _timerCoroutine, _highlightCoroutine, _showOrbsCoroutine, _teleportCoroutine,
         _topOrbOnDamageCoroutine, _bottomOrbOnDamageCoroutine, _orbDestroyedCoroutine;
     int32_t _timePassed = 0;

@@ -31,7 +31,8 @@ void Publish(E&& event) {
 }
 void ResetLocalSkills() {
     if (auto* player = dynamic_cast<Agents::PlayerAgent*>(ChapterFrame::LocalPlayer()))
-        if (Agents::IAgentSkillController* skills = player->SkillController()) skills->Network_ResetAllSkillCooldownAndStack();
+        if (Agents::IAgentSkillController* skills = player->SkillController())
+            skills->Network_ResetAllSkillCooldownAndStack();
 }
 }  // namespace
 
@@ -72,8 +73,8 @@ void Campaign004::ResolveSceneReferences() {
 
 std::vector<std::string> Campaign004::OnValidate() {
     ResolveSceneReferences();
-    return ChapterFrame::CheckConfiguration(gameObject(),
-                                            {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, _characterSkillSO});
+    return ChapterFrame::CheckConfiguration(
+        gameObject(), {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, _characterSkillSO});
 }
 
 void Campaign004::Spawned() {
@@ -81,7 +82,8 @@ void Campaign004::Spawned() {
     _messages.Register(this, {{"Tutorial", nullptr}});
     if (auto* hub = MessageHubSingleton::Instance()) {
         _tokens.push_back(hub->Subscribe<GameViewCreatedEvent>([this] {
-            ChapterFrame::EquipLocalPlayer({_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, _characterSkillSO});
+            ChapterFrame::EquipLocalPlayer(
+                {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, _characterSkillSO});
             Publish(TutorialShowSkill1{false});
             Publish(TutorialShowSkill2{false});
             Publish(TutorialShowSkill3{false});
@@ -96,7 +98,8 @@ void Campaign004::Spawned() {
         }));
     }
     _characterAgents = {{0, _smallBugAgent}, {1, _bigBugAgent}, {2, _squirollAgent}};
-    if (loom::Scene* scene = gameObject()->scene()) _missionManager = scene->FindFirstObjectOfType<Missions::MissionManager>();
+    if (loom::Scene* scene = gameObject()->scene())
+        _missionManager = scene->FindFirstObjectOfType<Missions::MissionManager>();
     _random = SubtractiveRandom(SeedHash(_currentRandomSeed));
     _failedCount = 0;
     ClearCounters();
@@ -114,7 +117,8 @@ void Campaign004::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
 void Campaign004::Reset() {
     _onFirstSpawnWaveClearCallback = nullptr;
     _onSecondSpawnWaveClearCallback = nullptr;
-    _isCheckingFirstSpawnWaveClear = _isCheckingSecondSpawnWaveClear = _isCheckingFinalTrialSpawnWaveClear = false;
+    _isCheckingFirstSpawnWaveClear = _isCheckingSecondSpawnWaveClear = _isCheckingFinalTrialSpawnWaveClear =
+        false;
     _isListeningUsedMainSkill = false;
     _timePassed = 0;
     _currentSpawnTickDataQueue.clear();
@@ -168,7 +172,8 @@ loom::Routine Campaign004::RechargeMainSkill() {
     ResetLocalSkills();
 }
 
-void Campaign004::BuildSchedule(const std::vector<Camp004_SpawnWaveData>& waves, int32_t tick, int32_t tickRate) {
+void Campaign004::BuildSchedule(const std::vector<Camp004_SpawnWaveData>& waves, int32_t tick,
+                                int32_t tickRate) {
     std::vector<Camp004_SpawnTickData> entries;
     for (const Camp004_SpawnWaveData& wave : waves) {
         std::vector<int32_t> ids;
@@ -177,10 +182,13 @@ void Campaign004::BuildSchedule(const std::vector<Camp004_SpawnWaveData>& waves,
         ids.insert(ids.end(), static_cast<size_t>(std::max(0, wave.SquirollAmount)), 2);
         const int32_t step = ChapterTicks::SpawnInterval(wave.EachEnemySpawnInterval, tickRate);
         for (size_t k = 0; k < ids.size(); ++k)
-            entries.emplace_back(ids[k], tick + wave.SpawnAtSecond * tickRate + static_cast<int32_t>(k) * step);
+            entries.emplace_back(ids[k],
+                                 tick + wave.SpawnAtSecond * tickRate + static_cast<int32_t>(k) * step);
     }
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const Camp004_SpawnTickData& a, const Camp004_SpawnTickData& b) { return a.SpawnTick < b.SpawnTick; });
+                     [](const Camp004_SpawnTickData& a, const Camp004_SpawnTickData& b) {
+                         return a.SpawnTick < b.SpawnTick;
+                     });
     _currentSpawnTickDataQueue.assign(entries.begin(), entries.end());
     _hasQueue = true;
     _minSpawnTick = entries.empty() ? kNoSpawnTick : entries.front().SpawnTick;
@@ -239,7 +247,8 @@ void Campaign004::OnEnemyDead(int32_t enemyId) {
         auto callback = _onSecondSpawnWaveClearCallback;
         callback();
     }
-    if (_isCheckingFirstSpawnWaveClear || _isCheckingSecondSpawnWaveClear || _isCheckingFinalTrialSpawnWaveClear)
+    if (_isCheckingFirstSpawnWaveClear || _isCheckingSecondSpawnWaveClear ||
+        _isCheckingFinalTrialSpawnWaveClear)
         Score(enemyId);
 }
 
@@ -278,11 +287,13 @@ loom::Routine Campaign004::TutorialWave(bool first) {
         Publish(Camp004_ShowSkillHintEvent{});
         Publish(TutorialShowShootButtonEvent{false});
     }
-    if (loom::net::NetworkRunner* r = runner()) BuildSchedule({first ? _firstWaveData : _secondWaveData}, r->tick(), r->tickRate());
+    if (loom::net::NetworkRunner* r = runner())
+        BuildSchedule({first ? _firstWaveData : _secondWaveData}, r->tick(), r->tickRate());
     const loom::Handle<Campaign004> self(this);
     auto cleared = [self, first] {
         if (Campaign004* chapter = self.Get()) {
-            (first ? chapter->_onFirstSpawnWaveClearCallback : chapter->_onSecondSpawnWaveClearCallback) = nullptr;
+            (first ? chapter->_onFirstSpawnWaveClearCallback : chapter->_onSecondSpawnWaveClearCallback) =
+                nullptr;
             chapter->StartCoroutine(chapter->AfterWaveCleared(first), "Campaign004.Cleared");
         }
     };
@@ -292,7 +303,9 @@ loom::Routine Campaign004::TutorialWave(bool first) {
     } else {
         _onSecondSpawnWaveClearCallback = cleared;
     }
-    auto armed = [this, first] { return static_cast<bool>(first ? _onFirstSpawnWaveClearCallback : _onSecondSpawnWaveClearCallback); };
+    auto armed = [this, first] {
+        return static_cast<bool>(first ? _onFirstSpawnWaveClearCallback : _onSecondSpawnWaveClearCallback);
+    };
     for (int32_t seconds = 0; armed();) {
         co_await loom::WaitForSeconds(1.0f);
         if (!armed()) co_return;
@@ -316,13 +329,15 @@ loom::Routine Campaign004::AfterWaveCleared(bool first) {
         ResetLocalSkills();
     }
     Reset();
-    if (Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner()) spawner->Network_KillAllEnemies();
+    if (Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner())
+        spawner->Network_KillAllEnemies();
 }
 
 void Campaign004::StartFinalTrial() {
     Logger::LogWarning("Camp004 Debug: Survive 90 Seconds");
     _isCheckingFinalTrialSpawnWaveClear = true;
-    if (loom::net::NetworkRunner* r = runner()) BuildSchedule(_finalTrialSpawnWaveData, r->tick(), r->tickRate());
+    if (loom::net::NetworkRunner* r = runner())
+        BuildSchedule(_finalTrialSpawnWaveData, r->tick(), r->tickRate());
     _timerCoroutine = StartCoroutine(TrialTimer(_totalGameplayTimeInSecond), "Campaign004.Timer");
 }
 
@@ -339,13 +354,15 @@ loom::Routine Campaign004::TrialTimer(int32_t seconds) {
             Publish(Camp004_PassEvery10Second{_timePassed});
             lastFired = _timePassed;
         }
-        if (remaining == 15) Publish(Camp004_TimerUpdateColorEvent{{1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f}});
+        if (remaining == 15)
+            Publish(Camp004_TimerUpdateColorEvent{{1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f}});
         co_await loom::WaitForSecondsRealtime(1.0f);
     }
     _currentSpawnTickDataQueue.clear();
     _hasQueue = false;
     _timerCoroutine = {};
-    if (Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner()) spawner->Network_DespawnAllEnemies();
+    if (Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner())
+        spawner->Network_DespawnAllEnemies();
     if (_points >= TargetPoints) {
         ChapterFrame::SendCommon("FinalTrialMissionStart");
         co_return;
@@ -353,12 +370,15 @@ loom::Routine Campaign004::TrialTimer(int32_t seconds) {
     // A scene without a mission manager misses only the conversations: the
     // failure still counts, so the next attempt is a retry, and still ends.
     Missions::MissionManager* manager = _missionManager.Get();
-    if (!manager) Logger::LogError("Campaign004: Cannot find MissionManager! The failure conversation is skipped.");
+    if (!manager)
+        Logger::LogError("Campaign004: Cannot find MissionManager! The failure conversation is skipped.");
     const char* conversation =
         _failedCount == 0 ? "camp004/FinalTrialFailedOnce" : "camp004/FinalTrialFailedMoreThanOnce";
     if (manager) manager->StartConversationWithMissionControl(conversation);
-    if (_failedCount == 0) Publish(Camp004_FinalTrialFirstRetry{});
-    else Publish(Camp004_FinalTrialMultipleRetry{});
+    if (_failedCount == 0)
+        Publish(Camp004_FinalTrialFirstRetry{});
+    else
+        Publish(Camp004_FinalTrialMultipleRetry{});
     ++_failedCount;
     co_await loom::WaitForSeconds(3.0f);
     const int32_t timePassed = _timePassed;

@@ -5,53 +5,53 @@
 #include "agents/AgentFSM.h"
 #include "agents/AgentSpawnData.h"
 #include "agents/AgentStateTypes.h"
-#include "campaigns/chapters/Campaign005TeleportPortal.h"
-#include "core/hub/events/HudEvents.h"
-#include "core/hub/events/MissionEvents.h"
-#include "core/hub/events/ScreenEvents.h"
-#include "core/ui/EViewLogicID.h"
-#include "core/ui/ViewHelper.h"
-#include "platform/engine/Wait.h"
-#include "platform/net/NetworkTransform.h"
 #include "agents/CharacterAgent.h"
 #include "agents/CharacterEvents.h"
 #include "agents/CharacterSpawner.h"
-#include "agents/NetworkGlobal.h"
-#include "core/hub/MessageHubSingleton.h"
 #include "agents/Factions.h"
+#include "agents/NetworkGlobal.h"
+#include "campaigns/chapters/Campaign005TeleportPortal.h"
 #include "combat/projectiles/ProjectileSO.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/projectiles/ProjectileSpawnerStore.h"
-#include "core/services/ObjectPool.h"
-#include "weapons/services/ProjectileBuilder.h"
-#include "ui/camera/VirtualCamera.h"
+#include "core/data/Definitions.h"
+#include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CampaignEvents.h"
+#include "core/hub/events/HudEvents.h"
+#include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/ScreenEvents.h"
 #include "core/services/Logger.h"
+#include "core/services/ObjectPool.h"
+#include "core/ui/EViewLogicID.h"
+#include "core/ui/ViewHelper.h"
 #include "core/util/CommonUtilities.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
-#include "core/data/Definitions.h"
 #include "inventory/InventoryEvents.h"
 #include "maps/model/Map.h"
 #include "maps/resources/MapResource.h"
 #include "maps/resources/ResourcePlacer.h"
 #include "maps/tiles/ResourceDataSO.h"
-#include "platform/engine/Guid.h"
-#include "platform/engine/Random.h"
-#include "platform/engine/Templates.h"
-#include "platform/tilemap/Grid.h"
 #include "missions/DialogueBridges.h"
 #include "missions/MissionManager.h"
-#include "platform/dialogue/QuestJournal.h"
 #include "missions/NetGameManager.h"
+#include "net/context/GameContext.h"
+#include "platform/dialogue/QuestJournal.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Guid.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/Wait.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
-#include "net/context/GameContext.h"
+#include "platform/net/NetworkTransform.h"
+#include "platform/tilemap/Grid.h"
+#include "ui/camera/VirtualCamera.h"
+#include "weapons/services/ProjectileBuilder.h"
 
 namespace Quillmoor::Campaigns {
 
@@ -140,11 +140,14 @@ std::vector<std::string> Campaign005::OnValidate() {
     check(!_trainingDummySpawnPositions.empty(), "_trainingDummySpawnPositions.Count <= 0!");
     const std::pair<const loom::Vector3*, const char*> positions[] = {
         {&_squirmKingLobProjectileSpawnPosition, "_squirmKingLobProjectileSpawnPosition"},
-        {&_fruitSpawnPosition, "_fruitSpawnPosition"},         {&_portalSpawnPosition, "_portalSpawnPosition"},
-        {&_teleportTargetPosition, "_teleportTargetPosition"}, {&_respawnPosition, "_respawnPosition"},
+        {&_fruitSpawnPosition, "_fruitSpawnPosition"},
+        {&_portalSpawnPosition, "_portalSpawnPosition"},
+        {&_teleportTargetPosition, "_teleportTargetPosition"},
+        {&_respawnPosition, "_respawnPosition"},
         {&_squirmKingSpawnPosition, "_squirmKingSpawnPosition"},
     };
-    for (const auto& [at, name] : positions) check(at->sqrMagnitude() >= 1e-10f, std::string(name) + " == (0, 0, 0)!");
+    for (const auto& [at, name] : positions)
+        check(at->sqrMagnitude() >= 1e-10f, std::string(name) + " == (0, 0, 0)!");
     check(!_mapResourcePrefabs.empty(), "_mapResourcePrefabs.Count > 0");
     check(!_mapResourceSpawnPositions.empty(), "_mapResourceSpawnPositions.Count > 0");
     for (std::string& line : ChapterFrame::CheckConfiguration(
@@ -155,26 +158,29 @@ std::vector<std::string> Campaign005::OnValidate() {
 
 void Campaign005::Spawned() {
     ResolveSceneReferences();
-    if (loom::Scene* scene = gameObject()->scene()) _missionManager = scene->FindFirstObjectOfType<Missions::MissionManager>();
+    if (loom::Scene* scene = gameObject()->scene())
+        _missionManager = scene->FindFirstObjectOfType<Missions::MissionManager>();
     if (!_missionManager) Logger::LogError("Campaign005: Cannot find MissionManager!");
     SpawnTrainingDummies();
     _areTrainingDummiesActivated = false;
     const int32_t rate = runner() ? runner()->tickRate() : 60;
     _trainingDummyRefillHPIntervalTicks =
         static_cast<int32_t>(std::ceil(static_cast<double>(_trainingDummyRefillHPInterval) * rate));
-    _mapResourceSpawnIntervalTicks = static_cast<int32_t>(std::ceil(static_cast<double>(_mapResourceSpawnInterval) * rate));
+    _mapResourceSpawnIntervalTicks =
+        static_cast<int32_t>(std::ceil(static_cast<double>(_mapResourceSpawnInterval) * rate));
     _squirmKingLastHP.reset();
     StartProjectileSpawner();
     _messages.Register(this, {{"Common", nullptr}, {"Campaign005", nullptr}});
     if (auto* hub = MessageHubSingleton::Instance()) {
         _tokenList.push_back(hub->Subscribe<Missions::NetGameManager_OnBeforeTeleportPlayers>([this] {
-            ChapterFrame::EquipLocalPlayer({_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr});
+            ChapterFrame::EquipLocalPlayer(
+                {_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr});
         }));
         _tokenList.push_back(
             hub->Subscribe<GameViewCreatedEvent>([] { ViewHelper::AddPopup(EViewLogicID::GameTutorial); }));
         _tokenList.push_back(hub->Subscribe<Agents::AttackPressedEvent>([this] { OnAttackPressed(); }));
-        _tokenList.push_back(
-            hub->Subscribe<ConsumedItemEvent>([this](const ConsumedItemEvent& e) { OnConsumedItem(e.ItemDataSO); }));
+        _tokenList.push_back(hub->Subscribe<ConsumedItemEvent>(
+            [this](const ConsumedItemEvent& e) { OnConsumedItem(e.ItemDataSO); }));
     }
     CatCharacterSO = _catCharacterSO;
     StartCoroutine(FirstTopUp(), "Campaign005.FirstTopUp");
@@ -197,7 +203,8 @@ void Campaign005::OnMessage(const loom::dialogue::MessageArgs& args) {
         _startTime = loom::Time::time();
         if (Agents::Agent* player = ChapterFrame::LocalPlayer(); player && _disableUseItemDebuff) {
             Logger::Log("Campaign005.AddDisableUseItemDebuff");
-            if (auto* buffs = player->CharacterBuffController()) buffs->Network_TryAddBuff(*_disableUseItemDebuff);
+            if (auto* buffs = player->CharacterBuffController())
+                buffs->Network_TryAddBuff(*_disableUseItemDebuff);
         }
         return;
     }
@@ -213,7 +220,8 @@ void Campaign005::OnMessage(const loom::dialogue::MessageArgs& args) {
         Logger::Log("Campaign005.SpawnPortal");
         const loom::Handle<Campaign005> self(this);
         _portalInstance = SpawnArmedPortal(_portalSpawnPosition, [self] {
-            if (Campaign005* chapter = self.Get()) chapter->StartCoroutine(chapter->TeleportToBoss(), "Campaign005.Teleport");
+            if (Campaign005* chapter = self.Get())
+                chapter->StartCoroutine(chapter->TeleportToBoss(), "Campaign005.Teleport");
         });
     } else if (args.parameter == "RestartBossFight") {
         Publish(Camp005_RestartBossFight{});
@@ -222,7 +230,8 @@ void Campaign005::OnMessage(const loom::dialogue::MessageArgs& args) {
         Publish(Camp005_SpawnExitPortal{});
         const loom::Handle<Campaign005> self(this);
         SpawnArmedPortal(_squirmKingLastPosition, [self] {
-            if (Campaign005* chapter = self.Get()) chapter->StartCoroutine(chapter->EndChapter(), "Campaign005.End");
+            if (Campaign005* chapter = self.Get())
+                chapter->StartCoroutine(chapter->EndChapter(), "Campaign005.End");
         });
     } else if (args.parameter == "SpawnFruit") {
         Publish(Camp005_SpawnFruit{});
@@ -233,10 +242,12 @@ void Campaign005::OnMessage(const loom::dialogue::MessageArgs& args) {
     } else if (args.parameter == "AllowEatFruit") {
         Publish(Camp005_AllowEatFruit{});
         if (loom::dialogue::MessageSystem* messages = ChapterFrame::Messages())
-            messages->Send(loom::dialogue::MessageSender(ChapterFrame::LocalPlayerTransform()), "Tutorial", "UseItem");
+            messages->Send(loom::dialogue::MessageSender(ChapterFrame::LocalPlayerTransform()), "Tutorial",
+                           "UseItem");
         if (Agents::Agent* player = ChapterFrame::LocalPlayer(); player && _disableUseItemDebuff) {
             Logger::Log("Campaign005.RemoveDisableUseItemDebuff");
-            if (auto* buffs = player->CharacterBuffController()) buffs->Network_TryRemoveBuff(*_disableUseItemDebuff);
+            if (auto* buffs = player->CharacterBuffController())
+                buffs->Network_TryRemoveBuff(*_disableUseItemDebuff);
         }
     }
 }
@@ -247,7 +258,9 @@ class ZeroAttackStat final : public Core::Projectiles::IAttackStatGetter {
 public:
     float GetAttackStat(EAttribute) const override { return 0.0f; }
 };
-std::string Text(loom::Vector3 v) { return loom::Format("({0}, {1}, {2})", v.x, v.y, v.z); }
+std::string Text(loom::Vector3 v) {
+    return loom::Format("({0}, {1}, {2})", v.x, v.y, v.z);
+}
 }  // namespace
 
 void Campaign005::StartProjectileSpawner() {
@@ -275,15 +288,16 @@ void Campaign005::StartProjectileSpawner() {
 loom::Routine Campaign005::LobAttack() {
     Agents::Agent* player = ChapterFrame::LocalPlayer();
     const loom::Vector3 destination = player ? player->transform()->position() : loom::Vector3{};
-    const std::string projectile = _squirmKingLobProjectile ? _squirmKingLobProjectile->gameObject()->name() : "null";
-    Logger::Log(loom::Format("Campaign005.SquirmKingAttack: Spawning {0} from {1}, destination: {2}", projectile,
-                             Text(_squirmKingLobProjectileSpawnPosition), Text(destination)));
+    const std::string projectile =
+        _squirmKingLobProjectile ? _squirmKingLobProjectile->gameObject()->name() : "null";
+    Logger::Log(loom::Format("Campaign005.SquirmKingAttack: Spawning {0} from {1}, destination: {2}",
+                             projectile, Text(_squirmKingLobProjectileSpawnPosition), Text(destination)));
     for (int32_t i = 0; i < _lobProjectileCount; ++i) {
         if (_projectileSpawner && _squirmKingLobProjectile) {
             Core::Projectiles::FireParameters parameters;
             parameters["lobTargetPosition"].Position = destination;
-            _projectileSpawner->Network_SpawnProjectile(_squirmKingLobProjectile, _squirmKingLobProjectileSpawnPosition,
-                                                        loom::Vector3(), parameters);
+            _projectileSpawner->Network_SpawnProjectile(
+                _squirmKingLobProjectile, _squirmKingLobProjectileSpawnPosition, loom::Vector3(), parameters);
         }
         co_await loom::WaitForSecondsRealtime(_lobProjectileInterval);
     }
@@ -346,7 +360,8 @@ void Campaign005::OnAttackPressed() {
 
 bool Campaign005::IsFruitEatenInLesson(const ItemDataSO* consumed, const Maps::ResourceDataSO* fruit,
                                        std::optional<loom::dialogue::QuestNodeState> eatFruitNode) {
-    if (!consumed || !fruit || fruit->ItemDrops.empty() || eatFruitNode != loom::dialogue::QuestNodeState::Active)
+    if (!consumed || !fruit || fruit->ItemDrops.empty() ||
+        eatFruitNode != loom::dialogue::QuestNodeState::Active)
         return false;
     const ItemDataSO* drop = fruit->ItemDrops.front().itemData.Get();
     return drop && drop->itemId == consumed->itemId;
@@ -354,7 +369,8 @@ bool Campaign005::IsFruitEatenInLesson(const ItemDataSO* consumed, const Maps::R
 
 void Campaign005::OnConsumedItem(const ItemDataSO* item) {
     if (loom::dialogue::MessageSystem* messages = ChapterFrame::Messages())
-        messages->Send(loom::dialogue::MessageSender(ChapterFrame::LocalPlayerTransform()), "Common", "UseItem");
+        messages->Send(loom::dialogue::MessageSender(ChapterFrame::LocalPlayerTransform()), "Common",
+                       "UseItem");
     loom::dialogue::QuestJournal* journal = Missions::DialogueSystemUtilities::PlayerQuestJournal();
     loom::dialogue::Quest* quest = journal ? journal->FindQuest("camp005") : nullptr;
     if (!quest) {
@@ -373,7 +389,9 @@ void Campaign005::OnConsumedItem(const ItemDataSO* item) {
     SendCampaign005("AteFruit");
 }
 
-Maps::MapResource* Campaign005::Fruit() const { return _fruitInstance.Get(); }
+Maps::MapResource* Campaign005::Fruit() const {
+    return _fruitInstance.Get();
+}
 
 Maps::MapResource* Campaign005::PlaceMapResource(const std::string& templateName, loom::Vector3 at) {
     Maps::Map* map = Maps::Models::GameContext::CurrentMap();
@@ -441,12 +459,14 @@ void Campaign005::SpawnMaxMapResources() {
 bool Campaign005::TryTopUpMapResource() {
     Maps::Map* map = Maps::Models::GameContext::CurrentMap();
     if (!map || !map->IsRegionalPlaceObjectAlgorithmInitialized()) {
-        Logger::LogError("Campaign005: regional place object algo not yet initialized! unable to spawn random map resource!");
+        Logger::LogError(
+            "Campaign005: regional place object algo not yet initialized! unable to spawn random map "
+            "resource!");
         return false;
     }
     if (static_cast<int32_t>(_spawnedMapResources.size()) >= _maxMapResources) {
-        Logger::LogError(loom::Format("Campaign005: map resources count ({0}) >= max ({1})", _spawnedMapResources.size(),
-                                      _maxMapResources));
+        Logger::LogError(loom::Format("Campaign005: map resources count ({0}) >= max ({1})",
+                                      _spawnedMapResources.size(), _maxMapResources));
         return false;
     }
     if (_mapResourceSpawnPositions.empty() || _mapResourcePrefabs.empty()) return false;
@@ -455,7 +475,9 @@ bool Campaign005::TryTopUpMapResource() {
             if ((spawned.SpawnPosition - at).sqrMagnitude() < 1e-10f) return true;
         return false;
     };
-    auto pick = [](size_t count) { return static_cast<size_t>(loom::Random::Range(0, static_cast<int32_t>(count))); };
+    auto pick = [](size_t count) {
+        return static_cast<size_t>(loom::Random::Range(0, static_cast<int32_t>(count)));
+    };
     loom::Vector3 at = _mapResourceSpawnPositions[pick(_mapResourceSpawnPositions.size())];
     for (int32_t tries = 1; taken(at); ++tries) {
         if (tries >= kMaxTopUpTries) {
@@ -478,8 +500,9 @@ bool Campaign005::TryTopUpMapResource() {
     resource->Server_OnMapResourceCollected.Connect([self, resource] {
         Campaign005* chapter = self.Get();
         if (!chapter) return;
-        std::erase_if(chapter->_spawnedMapResources,
-                      [resource](const MapResourceSpawnData& d) { return d.MapResourceInstance == resource; });
+        std::erase_if(chapter->_spawnedMapResources, [resource](const MapResourceSpawnData& d) {
+            return d.MapResourceInstance == resource;
+        });
     });
     return true;
 }
@@ -522,7 +545,8 @@ void Campaign005::SpawnSquirmKing() {
     Agents::CharacterAgent* boss = spawner->SpawnCharacter(TemplateName(_squirmKingPrefab), data);
     _squirmKingInstance = boss;
     if (boss && _squirmKingLastHP) {
-        Logger::Log(loom::Format("Campaign005.SpawnSquirmKing: Setting boss HP from last HP {0}", *_squirmKingLastHP));
+        Logger::Log(loom::Format("Campaign005.SpawnSquirmKing: Setting boss HP from last HP {0}",
+                                 *_squirmKingLastHP));
         if (Agents::IHealth* health = boss->GetHealth()) health->Network_SetCurrentHP(*_squirmKingLastHP);
     }
 }
@@ -530,11 +554,12 @@ void Campaign005::SpawnSquirmKing() {
 Campaign005TeleportPortal* Campaign005::SpawnArmedPortal(loom::Vector3 at, std::function<void()> onStepped) {
     loom::net::NetworkRunner* r = runner();
     if (!r || _teleportPortalPrefab.empty()) return nullptr;
-    loom::net::NetworkObject* object = r->Spawn(
-        _teleportPortalPrefab, at, loom::Quaternion::identity(), r->localPlayer(),
-        [](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
-            if (auto* portal = o.gameObject()->GetComponent<Campaign005TeleportPortal>()) portal->OnBeforeSpawned();
-        });
+    loom::net::NetworkObject* object =
+        r->Spawn(_teleportPortalPrefab, at, loom::Quaternion::identity(), r->localPlayer(),
+                 [](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
+                     if (auto* portal = o.gameObject()->GetComponent<Campaign005TeleportPortal>())
+                         portal->OnBeforeSpawned();
+                 });
     auto* portal = object ? object->gameObject()->GetComponent<Campaign005TeleportPortal>() : nullptr;
     if (!portal) return nullptr;
     portal->OnPlayerSteppedOnPortal.push_back(std::move(onStepped));
@@ -545,7 +570,8 @@ Campaign005TeleportPortal* Campaign005::SpawnArmedPortal(loom::Vector3 at, std::
 loom::Routine Campaign005::TeleportToBoss() {
     Publish(SetPortalIndicatorEvent{nullptr});
     TriggerLocal(Agents::EAgentFSMEvent::StartTeleporting);
-    ChapterFrame::ShowPooledEffect(_teleportOutObjectPool.Get(), ChapterFrame::LocalPlayerPropDisplayPosition());
+    ChapterFrame::ShowPooledEffect(_teleportOutObjectPool.Get(),
+                                   ChapterFrame::LocalPlayerPropDisplayPosition());
     co_await loom::WaitForSecondsRealtime(_teleportEffectDuration);
     ChapterFrame::FadeLocalCat(false);
     co_await loom::WaitForSecondsRealtime(_playerFadeDuration);
@@ -555,7 +581,8 @@ loom::Routine Campaign005::TeleportToBoss() {
     SpawnSquirmKing();
     Publish(CompleteTeleportTransitionEvent{});
     co_await loom::WaitForSecondsRealtime(_fadeToBlackDuration);
-    ChapterFrame::ShowPooledEffect(_teleportInObjectPool.Get(), ChapterFrame::LocalPlayerPropDisplayPosition());
+    ChapterFrame::ShowPooledEffect(_teleportInObjectPool.Get(),
+                                   ChapterFrame::LocalPlayerPropDisplayPosition());
     co_await loom::WaitForSecondsRealtime(_teleportEffectDuration);
     ChapterFrame::FadeLocalCat(true);
     co_await loom::WaitForSecondsRealtime(_playerFadeDuration);
@@ -575,18 +602,21 @@ loom::Routine Campaign005::RestartBossFight() {
     MoveLocalPlayer(_respawnPosition);
     TriggerLocal(Agents::EAgentFSMEvent::FinishedBeingRevived);
     if (Agents::Agent* player = ChapterFrame::LocalPlayer())
-        if (Agents::IHealth* health = player->GetHealth()) health->Network_SetCurrentHP(health->RuntimeMaxHP());
+        if (Agents::IHealth* health = player->GetHealth())
+            health->Network_SetCurrentHP(health->RuntimeMaxHP());
     Publish(CompleteTeleportTransitionEvent{});
     co_await loom::WaitForSecondsRealtime(_fadeToBlackDuration);
     TriggerLocal(Agents::EAgentFSMEvent::FinishedTeleporting);
-    if (Campaign005TeleportPortal* portal = _portalInstance.Get()) Publish(SetPortalIndicatorEvent{portal->transform()});
+    if (Campaign005TeleportPortal* portal = _portalInstance.Get())
+        Publish(SetPortalIndicatorEvent{portal->transform()});
 }
 
 loom::Routine Campaign005::EndChapter() {
     SendCampaign005("SteppedOnExitPortal");
     Publish(SetPortalIndicatorEvent{nullptr});
     TriggerLocal(Agents::EAgentFSMEvent::StartTeleporting);
-    ChapterFrame::ShowPooledEffect(_teleportOutObjectPool.Get(), ChapterFrame::LocalPlayerPropDisplayPosition());
+    ChapterFrame::ShowPooledEffect(_teleportOutObjectPool.Get(),
+                                   ChapterFrame::LocalPlayerPropDisplayPosition());
     co_await loom::WaitForSecondsRealtime(_teleportEffectDuration);
     ChapterFrame::FadeLocalCat(false);
     co_await loom::WaitForSecondsRealtime(_playerFadeDuration);
@@ -600,7 +630,8 @@ void Campaign005::SaveAndDespawnSquirmKing() {
         return;
     }
     if (Agents::IHealth* health = boss->GetHealth()) _squirmKingLastHP = health->CurrentHP();
-    Logger::Log(loom::Format("Campaign005.RestartBossFightAsync: Saved boss last HP as {0}", _squirmKingLastHP.value_or(0)));
+    Logger::Log(loom::Format("Campaign005.RestartBossFightAsync: Saved boss last HP as {0}",
+                             _squirmKingLastHP.value_or(0)));
     if (runner() && boss->object()) runner()->Despawn(boss->object());
     _squirmKingInstance = nullptr;
 }

@@ -23,11 +23,11 @@
 namespace Quillmoor {
 class BuffData;
 class ItemDataSO;
-}
+}  // namespace Quillmoor
 namespace Quillmoor::Maps {
 class MapResource;
 class ResourceDataSO;
-}
+}  // namespace Quillmoor::Maps
 namespace Quillmoor::Missions {
 class MissionManager;
 }
@@ -107,7 +107,9 @@ public:
 
     void OnMessage(const loom::dialogue::MessageArgs& args) override;
 
-    const std::vector<loom::Handle<Agents::CharacterAgent>>& TrainingDummies() const { return _trainingDummyInstances; }
+    const std::vector<loom::Handle<Agents::CharacterAgent>>& TrainingDummies() const {
+        return _trainingDummyInstances;
+    }
     bool AreTrainingDummiesActivated() const { return _areTrainingDummiesActivated; }
     int32_t ShootCount() const { return _shootCount; }
     int32_t RefillIntervalTicks() const { return _trainingDummyRefillHPIntervalTicks; }

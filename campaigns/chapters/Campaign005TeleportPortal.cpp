@@ -10,7 +10,8 @@
 namespace Quillmoor::Campaigns {
 
 bool Campaign005TeleportPortal::OnFound(const loom::GameObject* found) {
-    if (!found || !IsRaycastingForPlayers() || !found->GetComponentInParent<Agents::PlayerAgent>()) return false;
+    if (!found || !IsRaycastingForPlayers() || !found->GetComponentInParent<Agents::PlayerAgent>())
+        return false;
     Logger::Log("Campaign005TeleportPortal: Player stepped on portal!");
     SetRaycastingForPlayers(false);
     const auto listeners = OnPlayerSteppedOnPortal;
@@ -24,7 +25,8 @@ void Campaign005TeleportPortal::FixedUpdateNetwork() {
     if (!r || !IsRaycastingForPlayers()) return;
     bool fired = false;
     Weapons::GearSkillUtilities::Network_SimpleBoxRaycast(
-        *r, inputAuthority(), transform()->position(), *this, [this, &fired](Core::Projectiles::HitboxCallbacks& hit) {
+        *r, inputAuthority(), transform()->position(), *this,
+        [this, &fired](Core::Projectiles::HitboxCallbacks& hit) {
             // The first player ends the handling of this query.
             if (!fired) fired = OnFound(hit.gameObject());
         });

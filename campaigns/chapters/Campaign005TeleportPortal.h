@@ -19,7 +19,8 @@ class GameObject;
 
 namespace Quillmoor::Campaigns {
 
-class Campaign005TeleportPortal final : public loom::net::NetworkBehaviour, public Weapons::IBoxRaycastParameters {
+class Campaign005TeleportPortal final : public loom::net::NetworkBehaviour,
+                                        public Weapons::IBoxRaycastParameters {
 public:
     LOOM_COMPONENT(Campaign005TeleportPortal)
 
@@ -44,7 +45,8 @@ protected:
     void FixedUpdateNetwork() override;
 
 private:
-    loom::net::Networked<bool> _network_isRaycastingForPlayers{this, "_network_isRaycastingForPlayers", false};
+    loom::net::Networked<bool> _network_isRaycastingForPlayers{this, "_network_isRaycastingForPlayers",
+                                                               false};
 };
 
 }  // namespace Quillmoor::Campaigns

@@ -8,7 +8,8 @@
 namespace Quillmoor::Campaigns {
 
 void Campaign006::Spawned() {
-    _messages.Register(this, {{"Tutorial", nullptr}, {"Common", nullptr}, {"EnterZone", "TutorialDestination"}});
+    _messages.Register(this,
+                       {{"Tutorial", nullptr}, {"Common", nullptr}, {"EnterZone", "TutorialDestination"}});
     auto* hub = MessageHubSingleton::Instance();
     if (!hub) return;
     _tokens.push_back(hub->Subscribe<GameViewCreatedEvent>([this] {

@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <random>
 
+#include "agents/AgentServices.h"
 #include "agents/CharacterAgent.h"
 #include "agents/CharacterSpawner.h"
+#include "agents/IPlayerAgent.h"
 #include "agents/NetworkGlobal.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerControllers.h"
 #include "agents/player/PlayerManager.h"
+#include "agents/records/CharacterData.h"
 #include "campaigns/bosses/BossBattleManager.h"
 #include "campaigns/chapters/Campaign001.h"
 #include "campaigns/chapters/Campaign002.h"
@@ -20,21 +23,18 @@
 #include "campaigns/chapters/Campaign005TeleportPortal.h"
 #include "campaigns/chapters/Campaign006.h"
 #include "campaigns/zones/CampaignServices.h"
-#include "platform/engine/ComponentRegistry.h"
-#include "core/data/AgentDataManager.h"
-#include "core/data/Definitions.h"
-#include "core/util/CommonUtilities.h"
-#include "agents/records/CharacterData.h"
-#include "core/services/Logger.h"
-#include "core/services/ObjectPool.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/projectiles/ProjectileSpawnerStore.h"
-#include "agents/AgentServices.h"
-#include "agents/IPlayerAgent.h"
-#include "platform/render/ParticleSystem.h"
+#include "core/data/AgentDataManager.h"
+#include "core/data/Definitions.h"
+#include "core/services/Logger.h"
+#include "core/services/ObjectPool.h"
+#include "core/util/CommonUtilities.h"
 #include "enemies/components/EnemySpawnRequest.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace Quillmoor::Campaigns {
 
@@ -70,7 +70,9 @@ int32_t ChapterTicks::SpawnInterval(float seconds, int32_t tickRate) {
     return static_cast<int32_t>(std::nearbyint(static_cast<double>(seconds) * tickRate)) + 1;
 }
 
-loom::dialogue::MessageSystem* ChapterFrame::Messages() { return QuestMessages(); }
+loom::dialogue::MessageSystem* ChapterFrame::Messages() {
+    return QuestMessages();
+}
 
 Agents::Agent* ChapterFrame::LocalPlayer() {
     if (!Agents::PlayerManager::HasInstance()) return nullptr;
@@ -103,7 +105,8 @@ void ChapterFrame::EquipLocalPlayer(const ChapterLoadout& loadout) {
     }
     if (Agents::IAgentWeaponController* weapons = player->WeaponController()) {
         if (loadout.primaryWeapon) {
-            weapons->Network_SetNewPrimaryWeaponAndMainSkill(static_cast<uint16_t>(loadout.primaryWeapon->baseWeaponID), 0);
+            weapons->Network_SetNewPrimaryWeaponAndMainSkill(
+                static_cast<uint16_t>(loadout.primaryWeapon->baseWeaponID), 0);
             weapons->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
         }
         if (loadout.augmentSkillWeapon)
@@ -129,8 +132,9 @@ Agents::CharacterAgent* ChapterFrame::SpawnEnemy(const EnemySpawn& spawn) {
     data->SpawnPosition.z = spawn.z;
     if (spawn.onDespawned) data->WithServerOnDespawned(spawn.onDespawned);
     const loom::net::NetworkObject* object = spawn.characterTemplate->object();
-    const std::string name = object && !object->templateName().empty() ? object->templateName()
-                                                                       : spawn.characterTemplate->gameObject()->name();
+    const std::string name = object && !object->templateName().empty()
+                                 ? object->templateName()
+                                 : spawn.characterTemplate->gameObject()->name();
     return spawner->SpawnCharacter(name, data);
 }
 
@@ -148,7 +152,8 @@ void ChapterFrame::FadeLocalCat(bool fadeIn) {
     Agents::Agent* player = LocalPlayer();
     if (!player) return;
     if (auto* cat = dynamic_cast<Agents::IPlayerAgent*>(player))
-        if (Agents::ICatDisplay* display = cat->CatDisplay()) display->Local_SetAllAnimatorTrigger(fadeIn ? "FadeIn" : "FadeOut");
+        if (Agents::ICatDisplay* display = cat->CatDisplay())
+            display->Local_SetAllAnimatorTrigger(fadeIn ? "FadeIn" : "FadeOut");
     if (fadeWeaponDisplay.Get()) fadeWeaponDisplay.Get()(*player, fadeIn);
 }
 
@@ -173,14 +178,16 @@ void ChapterFrame::ResolveRoutes(RouteTable& routes, const std::vector<ChapterRo
     for (const ChapterRoute& route : document) routes.emplace_back(route.Start, route.End);
 }
 
-void ChapterFrame::Resolve(Agents::CharacterAgent*& field, loom::GameObject& owner, const loom::TemplateRef& reference) {
+void ChapterFrame::Resolve(Agents::CharacterAgent*& field, loom::GameObject& owner,
+                           const loom::TemplateRef& reference) {
     if (field || reference.empty()) return;
     loom::GameObject* standIn = loom::GameObject::Create(reference.key, &owner);
     standIn->SetActive(false);
     field = standIn->AddComponent<Agents::CharacterAgent>();
 }
 
-std::vector<std::string> ChapterFrame::CheckConfiguration(const loom::GameObject* context, const ChapterLoadout& loadout) {
+std::vector<std::string> ChapterFrame::CheckConfiguration(const loom::GameObject* context,
+                                                          const ChapterLoadout& loadout) {
     std::vector<std::string> failures;
     const std::string path = CommonUtilities::GetParentGameObjectNameRecursively(context);
     auto fail = [&](const std::string& line) {
@@ -219,12 +226,14 @@ void ChapterMessageListener::Register(loom::dialogue::IMessageHandler* handler,
                                       std::initializer_list<std::pair<const char*, const char*>> pairs) {
     loom::dialogue::MessageSystem* messages = ChapterFrame::Messages();
     if (!messages) return;
-    for (const auto& [message, parameter] : pairs) messages->AddListener(handler, message, parameter ? parameter : "");
+    for (const auto& [message, parameter] : pairs)
+        messages->AddListener(handler, message, parameter ? parameter : "");
     _registeredWith = messages;
 }
 
 void ChapterMessageListener::Release(loom::dialogue::IMessageHandler* handler) {
-    if (_registeredWith && ChapterFrame::Messages() == _registeredWith) _registeredWith->RemoveListener(handler);
+    if (_registeredWith && ChapterFrame::Messages() == _registeredWith)
+        _registeredWith->RemoveListener(handler);
     _registeredWith = nullptr;
 }
 

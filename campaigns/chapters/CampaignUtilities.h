@@ -15,8 +15,8 @@
 #include "agents/AgentManager.h"
 #include "core/util/RNG.h"
 #include "platform/dialogue/MessageSystem.h"
-#include "platform/engine/Component.h"
 #include "platform/engine/AssetRef.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Vector2.h"
@@ -135,7 +135,9 @@ bool DrawRoute(SubtractiveRandom& random, const RouteTable& routes, loom::Vector
 struct ChapterRoute {
     loom::Vector2 Start{};
     loom::Vector2 End{};
-    static void Reflect(loom::Fields<ChapterRoute>& f) { f.Add("Start", &ChapterRoute::Start).Add("End", &ChapterRoute::End); }
+    static void Reflect(loom::Fields<ChapterRoute>& f) {
+        f.Add("Start", &ChapterRoute::Start).Add("End", &ChapterRoute::End);
+    }
 };
 // The document's crossings into `routes` unless code filled them already.
 void ResolveRoutes(RouteTable& routes, const std::vector<ChapterRoute>& document);
@@ -172,7 +174,8 @@ void RegisterCampaignChapterTypes();
 
 class ChapterMessageListener {
 public:
-    void Register(loom::dialogue::IMessageHandler* handler, std::initializer_list<std::pair<const char*, const char*>> pairs);
+    void Register(loom::dialogue::IMessageHandler* handler,
+                  std::initializer_list<std::pair<const char*, const char*>> pairs);
     void Release(loom::dialogue::IMessageHandler* handler);
 
 private:

@@ -22,9 +22,9 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Format.h"
-#include "platform/engine/SceneManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Wait.h"
@@ -42,7 +42,9 @@ int32_t CurseRoomManager::WaveAmount(int32_t cycle, int32_t amount) {
     return static_cast<int32_t>(std::trunc(factor * static_cast<double>(amount)));
 }
 
-bool CurseRoomManager::IsServer() const { return IsSpawned() && HasStateAuthority(); }
+bool CurseRoomManager::IsServer() const {
+    return IsSpawned() && HasStateAuthority();
+}
 
 void CurseRoomManager::Spawned() {
     if (_buffs.empty())
@@ -60,27 +62,32 @@ void CurseRoomManager::Spawned() {
     auto* hub = MessageHubSingleton::Instance();
     if (hub) {
         _tokenList.push_back(hub->Subscribe<CurseRoomPlayerStateSpawnedEvent>(
-            [this](const CurseRoomPlayerStateSpawnedEvent& e) { _curseRoomPlayerStates.push_back(e.CurseRoomPlayerState); }));
+            [this](const CurseRoomPlayerStateSpawnedEvent& e) {
+                _curseRoomPlayerStates.push_back(e.CurseRoomPlayerState);
+            }));
         _tokenList.push_back(hub->Subscribe<GameViewCreatedEvent>([](const GameViewCreatedEvent&) {
             if (auto* h = MessageHubSingleton::Instance()) h->Publish(ShowBuffPanelEvent{});
         }));
         if (IsServer()) {
-            _tokenList.push_back(
-                hub->Subscribe<ServerGainExpEvent>([this](const ServerGainExpEvent& e) { OnServerGainExp(e.Exp); }));
+            _tokenList.push_back(hub->Subscribe<ServerGainExpEvent>(
+                [this](const ServerGainExpEvent& e) { OnServerGainExp(e.Exp); }));
             _tokenList.push_back(hub->Subscribe<KilledEnemyServerEvent>(
                 [this](const KilledEnemyServerEvent& e) { SpawnShard(e.DeadPosition); }));
             _tokenList.push_back(hub->Subscribe<LocalGamePausedEvent>(
                 [this](const LocalGamePausedEvent& e) { _canSpawn = !e.isPause; }));
             // A player who leaves is no longer waited for.
             _tokenList.push_back(hub->Subscribe<MessageHubEvents::PlayerManager_PlayerLeftEvent>(
-                [this](const MessageHubEvents::PlayerManager_PlayerLeftEvent&) { Server_TryEndBuffSelection(); }));
+                [this](const MessageHubEvents::PlayerManager_PlayerLeftEvent&) {
+                    Server_TryEndBuffSelection();
+                }));
         }
     }
     if (!IsServer()) return;
     Agents::PlayerManager* players = Agents::PlayerManager::Instance();
     if (!players || _curseRoomPlayerState.empty()) return;
     for (Agents::Agent* agent : players->GetPlayers())
-        runner()->Spawn(_curseRoomPlayerState, loom::Vector3{}, loom::Quaternion::identity(), agent->inputAuthority());
+        runner()->Spawn(_curseRoomPlayerState, loom::Vector3{}, loom::Quaternion::identity(),
+                        agent->inputAuthority());
 }
 
 void CurseRoomManager::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
@@ -105,7 +112,8 @@ void CurseRoomManager::Render() {
 }
 
 loom::Routine CurseRoomManager::SpawnWave(int32_t waveIndex) {
-    const std::vector<CurseRoomEnemy> enemies = _curseRoomEnemyWaves[static_cast<size_t>(waveIndex)].EnemyWaves;
+    const std::vector<CurseRoomEnemy> enemies =
+        _curseRoomEnemyWaves[static_cast<size_t>(waveIndex)].EnemyWaves;
     for (const CurseRoomEnemy& entry : enemies) {
         co_await SpawnEnemies(entry.CharacterAgent, WaveAmount(_currentCycle, entry.Amount));
         co_await loom::NextFrame();
@@ -136,7 +144,8 @@ loom::Routine CurseRoomManager::SpawnEnemies(std::string characterTemplate, int3
 // first frame, ten in each later one, never giving up.
 loom::Routine CurseRoomManager::FindSpawnPosition(std::optional<loom::Vector3>& found) {
     Agents::PlayerManager* players = Agents::PlayerManager::Instance();
-    const std::vector<Agents::Agent*> agents = players ? players->GetPlayers() : std::vector<Agents::Agent*>{};
+    const std::vector<Agents::Agent*> agents =
+        players ? players->GetPlayers() : std::vector<Agents::Agent*>{};
     const loom::Vector3 centre =
         agents.empty() ? loom::Vector3{}
                        : agents[static_cast<size_t>(loom::Random::Range(0, static_cast<int>(agents.size())))]
@@ -150,12 +159,15 @@ loom::Routine CurseRoomManager::FindSpawnPosition(std::optional<loom::Vector3>& 
         }
         loom::Vector2 direction = loom::Random::insideUnitCircle();
         const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
-        direction = length > 0.00001f ? loom::Vector2{direction.x / length, direction.y / length} : loom::Vector2{};
+        direction =
+            length > 0.00001f ? loom::Vector2{direction.x / length, direction.y / length} : loom::Vector2{};
         const float distance = static_cast<float>(loom::Random::Range(10, 12));
-        const loom::Vector3 candidate{centre.x + direction.x * distance, centre.y + direction.y * distance, centre.z};
+        const loom::Vector3 candidate{centre.x + direction.x * distance, centre.y + direction.y * distance,
+                                      centre.z};
         if (candidate.z < 2.0f) {
-            Logger::LogError(loom::Format("CurseRoomManager: candidate z {0} below 2 (centre {1}, direction {2})",
-                                          candidate.z, centre, direction));
+            Logger::LogError(
+                loom::Format("CurseRoomManager: candidate z {0} below 2 (centre {1}, direction {2})",
+                             candidate.z, centre, direction));
             continue;
         }
         if (!_map) continue;
@@ -163,14 +175,16 @@ loom::Routine CurseRoomManager::FindSpawnPosition(std::optional<loom::Vector3>& 
         if (!tile) continue;
         const loom::Vector3Int coord = tile->WorldCoord;
         if (coord.z < 2) {
-            Logger::LogError(loom::Format("CurseRoomManager: tile z {0} below 2 (tile {1}, candidate {2}, centre {3}, "
-                                          "direction {4})",
-                                          coord.z, coord, candidate, centre, direction));
+            Logger::LogError(
+                loom::Format("CurseRoomManager: tile z {0} below 2 (tile {1}, candidate {2}, centre {3}, "
+                             "direction {4})",
+                             coord.z, coord, candidate, centre, direction));
             continue;
         }
         Maps::TilePtr support = _map->MainArea().PtrOfCell({coord.x, coord.y, coord.z - 2});
         if (support && !tile->IsOccupied() && support->TileType == Maps::TileType::Ground &&
-            support->TileAreaType == Maps::TileAreaType::Normal && support->AreaType == Maps::AreaType::General) {
+            support->TileAreaType == Maps::TileAreaType::Normal &&
+            support->AreaType == Maps::AreaType::General) {
             found = tile->WorldPosition;
             co_return;
         }
@@ -191,7 +205,8 @@ void CurseRoomManager::OnServerGainExp(int32_t exp) {
 void CurseRoomManager::LevelUp() {
     _teamLevel = _teamLevel.Get() + 1;
     _exp = 0;  // what lies beyond the threshold is dropped
-    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(ServerPauseGameEvent{true, EPauseSource::WaveEvent});
+    if (auto* hub = MessageHubSingleton::Instance())
+        hub->Publish(ServerPauseGameEvent{true, EPauseSource::WaveEvent});
     CurseRoomPlayerState::SelectedOptionPlayers->clear();
     for (CurseRoomPlayerState* state : _curseRoomPlayerStates)
         if (state) state->Server_EnterBuffSelection();
@@ -206,7 +221,8 @@ void CurseRoomManager::Server_TryEndBuffSelection() {
     for (Agents::Agent* agent : players->GetPlayers())
         if (std::find(chosen.begin(), chosen.end(), agent->inputAuthority()) == chosen.end()) return;
     CurseRoomPlayerState::SelectedOptionPlayers->clear();
-    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(ServerPauseGameEvent{false, EPauseSource::WaveEvent});
+    if (auto* hub = MessageHubSingleton::Instance())
+        hub->Publish(ServerPauseGameEvent{false, EPauseSource::WaveEvent});
     for (CurseRoomPlayerState* state : _curseRoomPlayerStates)
         if (state) {
             state->RPC_ExitBuffsSelection();
@@ -235,7 +251,8 @@ void CurseRoomPlayerState::Server_EnterBuffSelection() {
     if (!_curseRoomManager || !HasStateAuthority()) return;
     std::vector<const BuffData*> available;
     for (const BuffData* buff : _curseRoomManager->Buffs())
-        if (buff && LevelByBuffId.Get(buff->BuffID()) != CurseRoomManager::MAX_BUFF_LEVEL) available.push_back(buff);
+        if (buff && LevelByBuffId.Get(buff->BuffID()) != CurseRoomManager::MAX_BUFF_LEVEL)
+            available.push_back(buff);
     _currentBuffOptions.clear();
     std::vector<BuffOptions> offer;
     for (int draw = 0; draw < CurseRoomManager::MAX_BUFF_OPTIONS && !available.empty(); ++draw) {
@@ -260,8 +277,9 @@ void CurseRoomPlayerState::Server_EnterBuffSelection() {
 }
 
 void CurseRoomPlayerState::OnEnterBuffSelection(PlayerRef player, const std::vector<BuffOptions>& options) {
-    Logger::Log(loom::Format("CurseRoomPlayerState.RPC_EnterBuffSelection: Player {0} is selectecting random buffs.",
-                             player.ToString()));
+    Logger::Log(
+        loom::Format("CurseRoomPlayerState.RPC_EnterBuffSelection: Player {0} is selectecting random buffs.",
+                     player.ToString()));
     Logger::Log(loom::Format("CurseRoomPlayerState.RPC_EnterBuffSelection: Current player is {0}",
                              object()->inputAuthority().ToString()));
     std::vector<const BuffData*> resolved;
@@ -270,16 +288,18 @@ void CurseRoomPlayerState::OnEnterBuffSelection(PlayerRef player, const std::vec
     Agents::Agent* agent = nullptr;
     Agents::PlayerManager* players = Agents::PlayerManager::Instance();
     if (!players || !players->TryGetPlayer(player, agent)) {
-        Logger::LogError(loom::Format("CurseRoomPlayerState.RPC_EnterBuffSelection: {0} does not exist!", player.ToString()));
+        Logger::LogError(loom::Format("CurseRoomPlayerState.RPC_EnterBuffSelection: {0} does not exist!",
+                                      player.ToString()));
         return;
     }
     ShowBuffOptionsEvent show;
     for (size_t i = 0; i < options.size(); ++i) {
         const BuffData* buff = resolved[i];
         if (!buff) continue;
-        show.BuffOptionPropsList.emplace_back(buff->BigIcon(), buff->Name(),
-                                              EffectUtility::ParseBuffDescription(*buff, buff->Description(), options[i].Level),
-                                              buff->BuffID());
+        show.BuffOptionPropsList.emplace_back(
+            buff->BigIcon(), buff->Name(),
+            EffectUtility::ParseBuffDescription(*buff, buff->Description(), options[i].Level),
+            buff->BuffID());
     }
     if (!runner() || runner()->localPlayer() != player) return;
     const loom::Handle<CurseRoomPlayerState> self(this);
@@ -293,36 +313,42 @@ void CurseRoomPlayerState::SelectBuffOption(uint8_t option) {
     if (runner()) RPC_PlayerSelectBuffOption(runner()->localPlayer(), option);
 }
 
-void CurseRoomPlayerState::OnPlayerSelectBuffOption(const loom::net::RpcInfo& info, PlayerRef player, int32_t buffId) {
-    Logger::Log(loom::Format("CurseRoomPlayerState.RPC_PlayerSelectBuffOption: Player {0} selected option {1}",
-                             player.ToString(), buffId));
+void CurseRoomPlayerState::OnPlayerSelectBuffOption(const loom::net::RpcInfo& info, PlayerRef player,
+                                                    int32_t buffId) {
+    Logger::Log(
+        loom::Format("CurseRoomPlayerState.RPC_PlayerSelectBuffOption: Player {0} selected option {1}",
+                     player.ToString(), buffId));
     Logger::Log(loom::Format("CurseRoomPlayerState.RPC_PlayerSelectBuffOption: Current player is {0}",
                              object()->inputAuthority().ToString()));
     // Only this state's own player chooses, and only for its open offer.
     const PlayerRef owner = object()->inputAuthority();
-    const bool fromOwner = info.isInvokeLocal ? runner()->localPlayer() == owner || info.source == owner
-                                              : info.source == owner;
+    const bool fromOwner =
+        info.isInvokeLocal ? runner()->localPlayer() == owner || info.source == owner : info.source == owner;
     if (player != owner || !fromOwner) {
-        Logger::LogError(loom::Format("CurseRoomPlayerState.RPC_PlayerSelectBuffOption: {0} may not choose for {1}",
-                                      info.source.ToString(), owner.ToString()));
+        Logger::LogError(
+            loom::Format("CurseRoomPlayerState.RPC_PlayerSelectBuffOption: {0} may not choose for {1}",
+                         info.source.ToString(), owner.ToString()));
         return;
     }
     Agents::Agent* agent = nullptr;
     Agents::PlayerManager* players = Agents::PlayerManager::Instance();
     if (!players || !players->TryGetPlayer(player, agent)) {
-        Logger::LogError(loom::Format("CurseRoomPlayerState.RPC_PlayerSelectBuffOption: {0} does not exist!", player.ToString()));
+        Logger::LogError(loom::Format("CurseRoomPlayerState.RPC_PlayerSelectBuffOption: {0} does not exist!",
+                                      player.ToString()));
         return;
     }
     if (!_server_selectionOpen) {
-        Logger::LogError("CurseRoomPlayerState.RPC_PlayerSelectBuffOption: no choice is open for " + player.ToString());
+        Logger::LogError("CurseRoomPlayerState.RPC_PlayerSelectBuffOption: no choice is open for " +
+                         player.ToString());
         return;
     }
     const BuffData* buff = nullptr;
     for (const BuffData* offered : _currentBuffOptions)
         if (offered && offered->BuffID() == buffId) buff = offered;
     if (!buff) {
-        Logger::LogError(loom::Format("CurseRoomPlayerState.RPC_PlayerSelectBuffOption: {0} was not offered to {1}",
-                                      buffId, player.ToString()));
+        Logger::LogError(
+            loom::Format("CurseRoomPlayerState.RPC_PlayerSelectBuffOption: {0} was not offered to {1}",
+                         buffId, player.ToString()));
         return;
     }
     const int32_t level = LevelByBuffId.Get(buff->BuffID()) + 1;

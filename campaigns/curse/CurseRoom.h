@@ -45,7 +45,9 @@ struct CurseRoomEnemy {
 };
 struct CurseRoomEnemyWave {
     std::vector<CurseRoomEnemy> EnemyWaves;
-    static void Reflect(loom::Fields<CurseRoomEnemyWave>& f) { f.Add("EnemyWaves", &CurseRoomEnemyWave::EnemyWaves); }
+    static void Reflect(loom::Fields<CurseRoomEnemyWave>& f) {
+        f.Add("EnemyWaves", &CurseRoomEnemyWave::EnemyWaves);
+    }
 };
 
 struct UpdateCurseRoomExpUIEvent {
@@ -164,16 +166,15 @@ public:
 
     loom::net::Rpc<loom::net::PlayerRef, std::vector<BuffOptions>> RPC_EnterBuffSelection{
         this, "RPC_EnterBuffSelection", loom::net::RpcSources::StateAuthority, loom::net::RpcTargets::All,
-        [this](const loom::net::RpcInfo&, loom::net::PlayerRef player, const std::vector<BuffOptions>& options) {
-            OnEnterBuffSelection(player, options);
-        }};
+        [this](const loom::net::RpcInfo&, loom::net::PlayerRef player,
+               const std::vector<BuffOptions>& options) { OnEnterBuffSelection(player, options); }};
     loom::net::Rpc<loom::net::PlayerRef, int32_t> RPC_PlayerSelectBuffOption{
         this, "RPC_PlayerSelectBuffOption", loom::net::RpcSources::All, loom::net::RpcTargets::StateAuthority,
         [this](const loom::net::RpcInfo& info, loom::net::PlayerRef player, int32_t buffId) {
             OnPlayerSelectBuffOption(info, player, buffId);
         }};
-    loom::net::Rpc<> RPC_ExitBuffsSelection{this, "RPC_ExitBuffsSelection", loom::net::RpcSources::StateAuthority,
-                                            loom::net::RpcTargets::All,
+    loom::net::Rpc<> RPC_ExitBuffsSelection{this, "RPC_ExitBuffsSelection",
+                                            loom::net::RpcSources::StateAuthority, loom::net::RpcTargets::All,
                                             [this](const loom::net::RpcInfo&) { OnExitBuffsSelection(); }};
 
 protected:
@@ -181,12 +182,14 @@ protected:
 
 private:
     void OnEnterBuffSelection(loom::net::PlayerRef player, const std::vector<BuffOptions>& options);
-    void OnPlayerSelectBuffOption(const loom::net::RpcInfo& info, loom::net::PlayerRef player, int32_t buffId);
+    void OnPlayerSelectBuffOption(const loom::net::RpcInfo& info, loom::net::PlayerRef player,
+                                  int32_t buffId);
     void OnExitBuffsSelection();
     void RecordChoice(loom::net::PlayerRef player);
     const BuffData* FindBuff(int32_t buffId) const;
 
-    loom::net::NetworkDictionary<uint8_t, int32_t, CurseRoomManager::MaxBuffs> LevelByBuffId{this, "LevelByBuffId"};
+    loom::net::NetworkDictionary<uint8_t, int32_t, CurseRoomManager::MaxBuffs> LevelByBuffId{this,
+                                                                                             "LevelByBuffId"};
     CurseRoomManager* _curseRoomManager = nullptr;
     std::vector<const BuffData*> _currentBuffOptions;
     bool _server_selectionOpen = false;

@@ -17,7 +17,9 @@ void SetActive(const loom::Handle<loom::GameObject>& object, bool active) {
 }
 }  // namespace
 
-CaveEntrance::~CaveEntrance() { Release(); }
+CaveEntrance::~CaveEntrance() {
+    Release();
+}
 
 void CaveEntrance::Release() {
     if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
@@ -71,8 +73,8 @@ loom::Routine CaveEntrance::NetworkEnterCave() {
     Logger::Log("CaveEntrance.NetworkEnterCave(): Requesting to enter cave...");
     if (auto* hub = MessageHubSingleton::Instance()) {
         RequestChangeMapWithMapIdEvent event;
-        event.MapId = Common::Models::MapId(EPlanetID::Planet1,
-                                            static_cast<int32_t>(EPlanet1Biomes::Dungeon));
+        event.MapId =
+            Common::Models::MapId(EPlanetID::Planet1, static_cast<int32_t>(EPlanet1Biomes::Dungeon));
         hub->Publish(event);
     }
 }

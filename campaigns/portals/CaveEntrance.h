@@ -15,7 +15,9 @@
 
 namespace Quillmoor::Campaigns {
 
-class CaveEntrance final : public loom::net::NetworkBehaviour, public IZoneCountdownCallbacks, public PlayerZoneListener {
+class CaveEntrance final : public loom::net::NetworkBehaviour,
+                           public IZoneCountdownCallbacks,
+                           public PlayerZoneListener {
 public:
     LOOM_COMPONENT(CaveEntrance)
     static constexpr float EnterCaveDelaySeconds = 0.2f;

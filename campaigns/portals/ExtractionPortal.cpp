@@ -38,7 +38,8 @@ void PickableItemZone::VerifyItemsInZoneList() {
     if (!HasStateAuthority()) return;
     std::erase_if(_server_itemsInZone, [](IPickableItem* item) {
         if (item->IsValidItem()) return false;
-        Logger::Log("PickableItemZone.VerifyItemsInZoneList(): Removed invalid item '" + item->ItemObjectName() + "'");
+        Logger::Log("PickableItemZone.VerifyItemsInZoneList(): Removed invalid item '" +
+                    item->ItemObjectName() + "'");
         return true;
     });
 }
@@ -47,7 +48,8 @@ void PickableItemZone::LogItems() const {
     std::string line = "(" + gameObject()->name() + ") Items in zone: [";
     for (size_t i = 0; i < _server_itemsInZone.size(); ++i) {
         if (i) line += ", ";
-        line += "[" + _server_itemsInZone[i]->ItemID() + ": " + std::to_string(_server_itemsInZone[i]->CurrentStackAmount()) + "]";
+        line += "[" + _server_itemsInZone[i]->ItemID() + ": " +
+                std::to_string(_server_itemsInZone[i]->CurrentStackAmount()) + "]";
     }
     Logger::Log(line + "]");
 }
@@ -57,7 +59,8 @@ void PickableItemZone::TriggerEnter(loom::physics::Collider2D* col) {
     if (!item) return;
     VerifyItemsInZoneList();
     if (!HasStateAuthority() || !object()) return;
-    if (std::find(_server_itemsInZone.begin(), _server_itemsInZone.end(), item) != _server_itemsInZone.end()) return;
+    if (std::find(_server_itemsInZone.begin(), _server_itemsInZone.end(), item) != _server_itemsInZone.end())
+        return;
     _server_itemsInZone.push_back(item);
     LogItems();
 }
@@ -115,10 +118,12 @@ void TakeGround(loom::Vector3 position, int size) {
 ExtractionPortal::ExtractionPortal()
     : RPC_CountPickableItemsInZone(
           this, "RPC_CountPickableItemsInZone", RpcSources::StateAuthority, RpcTargets::All,
-          [](const loom::net::RpcInfo&, const std::vector<std::string>& itemIDs, const std::vector<int32_t>& amounts) {
+          [](const loom::net::RpcInfo&, const std::vector<std::string>& itemIDs,
+             const std::vector<int32_t>& amounts) {
               if (itemIDs.size() != amounts.size() || itemIDs.size() > MaxCountedItems) {
-                  Logger::LogWarning("ExtractionPortal.RPC_CountPickableItemsInZone(): " + std::to_string(itemIDs.size()) +
-                                     " ids and " + std::to_string(amounts.size()) + " amounts; ignored");
+                  Logger::LogWarning(
+                      "ExtractionPortal.RPC_CountPickableItemsInZone(): " + std::to_string(itemIDs.size()) +
+                      " ids and " + std::to_string(amounts.size()) + " amounts; ignored");
                   return;
               }
               for (size_t i = 0; i < itemIDs.size(); ++i) {
@@ -136,7 +141,9 @@ ExtractionPortal::~ExtractionPortal() {
     if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
 }
 
-bool ExtractionPortal::IsPortalActive() const { return object() && IsSpawned() && Network_IsActive.Get() && _isLocalPlayerOutside; }
+bool ExtractionPortal::IsPortalActive() const {
+    return object() && IsSpawned() && Network_IsActive.Get() && _isLocalPlayerOutside;
+}
 
 void ExtractionPortal::Show(bool shown) {
     if (display) display->SetActive(shown);
@@ -152,7 +159,8 @@ void ExtractionPortal::PublishIndicator(bool pointAtPortal) {
 }
 
 bool ExtractionPortal::IsLocalPlayer(const Agents::Agent* agent) const {
-    return agent && Agents::PlayerManager::HasInstance() && Agents::PlayerManager::Instance()->LocalPlayer.Get() == agent;
+    return agent && Agents::PlayerManager::HasInstance() &&
+           Agents::PlayerManager::Instance()->LocalPlayer.Get() == agent;
 }
 
 void ExtractionPortal::Spawned() {
@@ -183,7 +191,8 @@ void ExtractionPortal::Server_SetupPortal(const Common::Models::MapId& mapId, st
     _mapEntryData = std::move(mapEntryData);
 }
 
-void ExtractionPortal::OnAgentEnterZone(Agents::Agent* enteredAgent, const AgentList&, const AgentList&, bool) {
+void ExtractionPortal::OnAgentEnterZone(Agents::Agent* enteredAgent, const AgentList&, const AgentList&,
+                                        bool) {
     if (IsLocalPlayer(enteredAgent)) PublishIndicator(false);
 }
 

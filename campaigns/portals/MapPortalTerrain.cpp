@@ -8,7 +8,9 @@
 namespace Quillmoor::Campaigns {
 
 namespace {
-const Maps::TileGrid* MainTiles(const Maps::Map& map) { return map.MainArea().TileData.get(); }
+const Maps::TileGrid* MainTiles(const Maps::Map& map) {
+    return map.MainArea().TileData.get();
+}
 
 std::optional<PortalPathNode> AsNode(const loom::pathfinding::GridNode* node) {
     if (!node) return std::nullopt;
@@ -60,7 +62,8 @@ std::optional<PortalPathNode> MapPortalTerrain::NearestNode(loom::Vector3 positi
     return _paths ? AsNode(_paths->GetNearest(position)) : std::nullopt;
 }
 
-std::optional<PortalPathNode> MapPortalTerrain::NearestWalkableNodeInArea(loom::Vector3 position, uint32_t area) const {
+std::optional<PortalPathNode> MapPortalTerrain::NearestWalkableNodeInArea(loom::Vector3 position,
+                                                                          uint32_t area) const {
     if (!_paths) return std::nullopt;
     loom::pathfinding::NearestNodeConstraint constraint;
     constraint.walkable = true;

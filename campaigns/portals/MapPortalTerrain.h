@@ -18,7 +18,8 @@ namespace Quillmoor::Campaigns {
 class MapPortalTerrain final : public IExitPortalTerrain {
 public:
     // `paths` may be null (no graph yet): then no node is found.
-    MapPortalTerrain(Maps::Map& map, loom::pathfinding::PathfindingSystem* paths) : _map(map), _paths(paths) {}
+    MapPortalTerrain(Maps::Map& map, loom::pathfinding::PathfindingSystem* paths)
+        : _map(map), _paths(paths) {}
 
     loom::Vector3Int WorldToCell(loom::Vector3 position) const override;
     loom::Vector3 CellToWorld(loom::Vector3Int cell) const override;
@@ -27,7 +28,8 @@ public:
     bool IsAreaValid(int width, int depth, loom::Vector3Int cell) const override;
     std::optional<loom::Vector3Int> TryFindValidArea(int width, int depth, int height) const override;
     std::optional<PortalPathNode> NearestNode(loom::Vector3 position) const override;
-    std::optional<PortalPathNode> NearestWalkableNodeInArea(loom::Vector3 position, uint32_t area) const override;
+    std::optional<PortalPathNode> NearestWalkableNodeInArea(loom::Vector3 position,
+                                                            uint32_t area) const override;
     bool IsPathPossible(const PortalPathNode& a, const PortalPathNode& b) const override;
 
 private:

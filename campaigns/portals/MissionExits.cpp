@@ -73,8 +73,8 @@ void RegisterMissionExitTemplates() {
 
 void PlaceMissionExit(loom::Scene& scene) {
     RegisterMissionExitTemplates();
-    loom::GameObject* portal = loom::TemplateRegistry::Instance().Instantiate(kExitPortalTemplate, nullptr, {},
-                                                                              loom::Quaternion::identity(), &scene);
+    loom::GameObject* portal = loom::TemplateRegistry::Instance().Instantiate(
+        kExitPortalTemplate, nullptr, {}, loom::Quaternion::identity(), &scene);
     auto* generator = loom::GameObject::Create("PortalGenerator", &scene)->AddComponent<PortalGenerator>();
     generator->portal = loom::Handle<loom::GameObject>(portal);
 }

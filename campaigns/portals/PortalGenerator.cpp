@@ -8,9 +8,9 @@
 #include "campaigns/portals/MapPortalTerrain.h"
 #include "core/services/Logger.h"
 #include "maps/model/Map.h"
-#include "platform/pathfinding/PathfindingSystem.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Transform.h"
+#include "platform/pathfinding/PathfindingSystem.h"
 
 namespace Quillmoor::Campaigns {
 
@@ -23,7 +23,9 @@ struct SavedPortal {
 // session, and a peer beside it in the same process does not share it.
 loom::DeviceValue<SavedPortal> _server_saved;
 
-std::string CellText(loom::Vector3 p) { return p.ToString(); }
+std::string CellText(loom::Vector3 p) {
+    return p.ToString();
+}
 }  // namespace
 
 loom::Vector2Int GetOppositeCoordinate(int px, int py, int width, int depth) {
@@ -40,8 +42,8 @@ loom::Vector2Int GetOppositeCoordinate(int px, int py, int width, int depth) {
         oy = dx == 0 ? cy : cy + (dy * cx) / std::abs(dx);
         ox = dx < 0 ? 0 : width - 1;
     }
-    Logger::Log("PortalGenerator.GetOppositeCoordinate(): player: (" + std::to_string(px) + ", " + std::to_string(py) +
-                "), opposite: (" + std::to_string(ox) + ", " + std::to_string(oy) + ")");
+    Logger::Log("PortalGenerator.GetOppositeCoordinate(): player: (" + std::to_string(px) + ", " +
+                std::to_string(py) + "), opposite: (" + std::to_string(ox) + ", " + std::to_string(oy) + ")");
     return {ox, oy};
 }
 
@@ -58,9 +60,15 @@ std::vector<loom::Vector2Int> RingCells(int ox, int oy, int r) {
     return cells;
 }
 
-void PortalGenerator::Server_OnGameSessionStart() { *_server_saved = SavedPortal{}; }
-bool PortalGenerator::Server_IsSpawned() { return _server_saved->isSpawned; }
-loom::Vector3 PortalGenerator::Server_SpawnPosition() { return _server_saved->position; }
+void PortalGenerator::Server_OnGameSessionStart() {
+    *_server_saved = SavedPortal{};
+}
+bool PortalGenerator::Server_IsSpawned() {
+    return _server_saved->isSpawned;
+}
+loom::Vector3 PortalGenerator::Server_SpawnPosition() {
+    return _server_saved->position;
+}
 
 void PortalGenerator::Init(const IExitPortalTerrain* terrain, int width, int depth) {
     _terrain = terrain;
@@ -74,7 +82,8 @@ void PortalGenerator::Init(Maps::Map* map) {
         Logger::LogError("PortalGenerator.Init: no map!");
         return;
     }
-    _mapTerrain = std::make_unique<MapPortalTerrain>(*map, loom::pathfinding::PathfindingSystem::For(gameObject()->scene()));
+    _mapTerrain = std::make_unique<MapPortalTerrain>(
+        *map, loom::pathfinding::PathfindingSystem::For(gameObject()->scene()));
     Init(_mapTerrain.get(), map->width(), map->depth());
 }
 
@@ -100,7 +109,8 @@ void PortalGenerator::Server_SpawnPortal() {
     }
     const loom::Vector3 position = _server_saved->position;
     object->transform()->SetPosition(position);
-    if (auto* extraction = object->GetComponentInChildren<ExtractionPortal>(true)) extraction->Server_OnPortalCreated();
+    if (auto* extraction = object->GetComponentInChildren<ExtractionPortal>(true))
+        extraction->Server_OnPortalCreated();
     Logger::Log("Spawned portal at position " + CellText(position));
 }
 
@@ -118,8 +128,8 @@ bool PortalGenerator::CheckIfPortalNodeIsWalkable(loom::Vector3Int cell, PortalP
     return node->walkable;
 }
 
-bool PortalGenerator::CheckIfAllPlayersCanReachPortalFromSpawnPosition(loom::Vector3Int cell,
-                                                                       const PortalPathNode& portalNode) const {
+bool PortalGenerator::CheckIfAllPlayersCanReachPortalFromSpawnPosition(
+    loom::Vector3Int cell, const PortalPathNode& portalNode) const {
     if (cell.z < 2) {
         Logger::Log("PortalGenerator.CheckIfAllPlayersCanReachPortalFromSpawnPosition(): gridZ (" +
                     std::to_string(cell.z) + ") < 2! Setting gridZ = 2...");
@@ -136,16 +146,19 @@ bool PortalGenerator::CheckIfAllPlayersCanReachPortalFromSpawnPosition(loom::Vec
             loom::Vector3(spawn.x, spawn.y, static_cast<float>(cell.z - 2)), portalNode.area);
         if (!playerNode) {
             Logger::LogError(
-                "Player node is not on the same walkable area as the exit portal! Assuming the player can still reach "
+                "Player node is not on the same walkable area as the exit portal! Assuming the player can "
+                "still reach "
                 "the portal from spawn position...");
             continue;
         }
-        const std::string info = ". [Debug Info] playerNode.Walkable:" + std::string(playerNode->walkable ? "True" : "False") +
-                                 ", playerNode.Area: " + std::to_string(playerNode->area) +
-                                 ", portalNode.Walkable: " + std::string(portalNode.walkable ? "True" : "False") +
-                                 ", portalNode.Area: " + std::to_string(portalNode.area);
+        const std::string info =
+            ". [Debug Info] playerNode.Walkable:" + std::string(playerNode->walkable ? "True" : "False") +
+            ", playerNode.Area: " + std::to_string(playerNode->area) +
+            ", portalNode.Walkable: " + std::string(portalNode.walkable ? "True" : "False") +
+            ", portalNode.Area: " + std::to_string(portalNode.area);
         if (!_terrain->IsPathPossible(portalNode, *playerNode)) {
-            Logger::Log("No path between " + CellText(portalNode.position) + " and " + CellText(playerNode->position) + info);
+            Logger::Log("No path between " + CellText(portalNode.position) + " and " +
+                        CellText(playerNode->position) + info);
             return false;
         }
         Logger::Log("Have path between position " + CellText(playerNode->position) + " and exit portal " +

@@ -44,7 +44,8 @@ public:
     // Any free width × depth area at `height` on the enemy spawn tiles.
     virtual std::optional<loom::Vector3Int> TryFindValidArea(int width, int depth, int height) const = 0;
     virtual std::optional<PortalPathNode> NearestNode(loom::Vector3 position) const = 0;
-    virtual std::optional<PortalPathNode> NearestWalkableNodeInArea(loom::Vector3 position, uint32_t area) const = 0;
+    virtual std::optional<PortalPathNode> NearestWalkableNodeInArea(loom::Vector3 position,
+                                                                    uint32_t area) const = 0;
     virtual bool IsPathPossible(const PortalPathNode& a, const PortalPathNode& b) const = 0;
 };
 
@@ -87,8 +88,10 @@ public:
 
 private:
     void Server_SpawnPortal();
-    bool CheckIfPortalNodeIsWalkable(loom::Vector3Int cell, PortalPathNode& portalNode, loom::Vector3& portalPosition) const;
-    bool CheckIfAllPlayersCanReachPortalFromSpawnPosition(loom::Vector3Int cell, const PortalPathNode& portalNode) const;
+    bool CheckIfPortalNodeIsWalkable(loom::Vector3Int cell, PortalPathNode& portalNode,
+                                     loom::Vector3& portalPosition) const;
+    bool CheckIfAllPlayersCanReachPortalFromSpawnPosition(loom::Vector3Int cell,
+                                                          const PortalPathNode& portalNode) const;
 
     const IExitPortalTerrain* _terrain = nullptr;
     std::unique_ptr<IExitPortalTerrain> _mapTerrain;

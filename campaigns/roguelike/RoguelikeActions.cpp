@@ -26,7 +26,9 @@ namespace {
 void Publish(auto&& event) {
     if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(event);
 }
-int32_t Percent(float fraction) { return static_cast<int32_t>(fraction * 100.0f); }
+int32_t Percent(float fraction) {
+    return static_cast<int32_t>(fraction * 100.0f);
+}
 }  // namespace
 
 CharacterBuffController* BuffControllerOf(const IRoguelikeActionContext& context) {
@@ -51,8 +53,8 @@ std::vector<std::string> RoguelikeActionSO::CheckName(const std::string& assetNa
         return problems;
     }
     if (parsed != actionID)
-        problems.push_back(loom::Format("actionID in name ({0}) is not equal to actionID in field ({1})!", parsed,
-                                        static_cast<int>(actionID)));
+        problems.push_back(loom::Format("actionID in name ({0}) is not equal to actionID in field ({1})!",
+                                        parsed, static_cast<int>(actionID)));
     return problems;
 }
 
@@ -136,7 +138,9 @@ bool HealOreActionSO::Server_IsActionExecutable(const IRoguelikeActionContext&) 
     return false;
 }
 
-loom::render::Sprite* HealOreActionSO::Local_GetIcon(const IRoguelikeActionContext&) const { return _icon.Get(); }
+loom::render::Sprite* HealOreActionSO::Local_GetIcon(const IRoguelikeActionContext&) const {
+    return _icon.Get();
+}
 std::string HealOreActionSO::Local_GetName(const IRoguelikeActionContext&) const {
     return _actionName.GetLocalizedString();
 }
@@ -186,7 +190,8 @@ bool UpgradePrimaryWeaponActionSO::Server_IsActionExecutable(const IRoguelikeAct
 void UpgradePrimaryWeaponActionSO::Server_OnBeforeSelection(const IRoguelikeActionContext& context) const {
     if (RoguelikeWeaponState* state = context.WeaponState()) state->Server_SelectNextPrimaryWeaponBuff();
 }
-loom::render::Sprite* UpgradePrimaryWeaponActionSO::Local_GetIcon(const IRoguelikeActionContext& context) const {
+loom::render::Sprite* UpgradePrimaryWeaponActionSO::Local_GetIcon(
+    const IRoguelikeActionContext& context) const {
     RoguelikeWeaponState* state = context.WeaponState();
     const std::optional<uint16_t> weapon = state ? state->PrimaryWeaponID() : std::nullopt;
     return weapon ? UpgradeWeaponActionUtilities::Local_GetIcon(*weapon) : nullptr;
@@ -206,7 +211,8 @@ std::string UpgradePrimaryWeaponActionSO::Local_GetDescription(const IRoguelikeA
                                                               state->NextPrimaryWeaponBuff());
 }
 void UpgradePrimaryWeaponActionSO::Server_ExecuteAction(const IRoguelikeActionContext& context) const {
-    if (RoguelikeWeaponState* state = context.WeaponState()) state->Server_LevelUpPrimaryWeaponAndAddNextBuff();
+    if (RoguelikeWeaponState* state = context.WeaponState())
+        state->Server_LevelUpPrimaryWeaponAndAddNextBuff();
 }
 
 bool UpgradeSecondaryWeaponActionSO::Server_IsActionExecutable(const IRoguelikeActionContext& context) const {
@@ -217,7 +223,8 @@ bool UpgradeSecondaryWeaponActionSO::Server_IsActionExecutable(const IRoguelikeA
 void UpgradeSecondaryWeaponActionSO::Server_OnBeforeSelection(const IRoguelikeActionContext& context) const {
     if (RoguelikeWeaponState* state = context.WeaponState()) state->Server_SelectNextSecondaryWeaponBuff();
 }
-loom::render::Sprite* UpgradeSecondaryWeaponActionSO::Local_GetIcon(const IRoguelikeActionContext& context) const {
+loom::render::Sprite* UpgradeSecondaryWeaponActionSO::Local_GetIcon(
+    const IRoguelikeActionContext& context) const {
     RoguelikeWeaponState* state = context.WeaponState();
     const std::optional<uint16_t> weapon = state ? state->SecondaryWeaponID() : std::nullopt;
     return weapon ? UpgradeWeaponActionUtilities::Local_GetIcon(*weapon) : nullptr;
@@ -229,7 +236,8 @@ std::string UpgradeSecondaryWeaponActionSO::Local_GetName(const IRoguelikeAction
                                                        state->CurrentSecondaryWeaponUpgradeLevel(),
                                                        state->NextSecondaryWeaponBuff());
 }
-std::string UpgradeSecondaryWeaponActionSO::Local_GetDescription(const IRoguelikeActionContext& context) const {
+std::string UpgradeSecondaryWeaponActionSO::Local_GetDescription(
+    const IRoguelikeActionContext& context) const {
     RoguelikeWeaponState* state = context.WeaponState();
     if (!state) return {};
     return UpgradeWeaponActionUtilities::Local_GetDescription(state->SecondaryWeaponID().value_or(0),
@@ -237,7 +245,8 @@ std::string UpgradeSecondaryWeaponActionSO::Local_GetDescription(const IRoguelik
                                                               state->NextSecondaryWeaponBuff());
 }
 void UpgradeSecondaryWeaponActionSO::Server_ExecuteAction(const IRoguelikeActionContext& context) const {
-    if (RoguelikeWeaponState* state = context.WeaponState()) state->Server_LevelUpSecondaryWeaponAndAddNextBuff();
+    if (RoguelikeWeaponState* state = context.WeaponState())
+        state->Server_LevelUpSecondaryWeaponAndAddNextBuff();
 }
 
 bool UpgradeWeaponActionUtilities::Server_IsActionExecutable(uint16_t weaponID) {

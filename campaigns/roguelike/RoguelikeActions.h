@@ -18,7 +18,7 @@ class Sprite;
 namespace Quillmoor {
 class AgentDataManager;
 class CharacterBuffController;
-}
+}  // namespace Quillmoor
 namespace Quillmoor::Agents {
 class Agent;
 }

@@ -32,7 +32,9 @@ namespace Quillmoor::RoguelikeMode {
 using loom::net::PlayerRef;
 
 namespace {
-MessageHubSingleton* Hub() { return MessageHubSingleton::Instance(); }
+MessageHubSingleton* Hub() {
+    return MessageHubSingleton::Instance();
+}
 }  // namespace
 
 // ---- RoguelikeState
@@ -41,7 +43,9 @@ int32_t RoguelikeState::ToThousandths(float value) {
     return static_cast<int32_t>(std::lround(static_cast<double>(value) * 1000.0));
 }
 
-void RoguelikeState::SetEXPGainMultiplier(float value) { _expGainMultiplierThousandths = ToThousandths(value); }
+void RoguelikeState::SetEXPGainMultiplier(float value) {
+    _expGainMultiplierThousandths = ToThousandths(value);
+}
 
 void RoguelikeState::Spawned() {
     if (!HasStateAuthority()) return;
@@ -80,14 +84,18 @@ void RoguelikeManager::Reflect(loom::Fields<RoguelikeManager>& f) {
         .Add("_roguelikePlayerStatePrefab", &RoguelikeManager::_roguelikePlayerStatePrefab);
 }
 
-RoguelikeManager::RoguelikeManager() { _instance = this; }
+RoguelikeManager::RoguelikeManager() {
+    _instance = this;
+}
 
 void RoguelikeManager::OnDestroy() {
     if (_instance.Get() == this) _instance = nullptr;
     NetworkBehaviour::OnDestroy();
 }
 
-bool RoguelikeManager::IsServer() const { return IsSpawned() && HasStateAuthority(); }
+bool RoguelikeManager::IsServer() const {
+    return IsSpawned() && HasStateAuthority();
+}
 
 bool RoguelikeManager::TryGetPlayerState(PlayerRef player, RoguelikePlayerState*& playerState) {
     playerState = nullptr;
@@ -117,34 +125,40 @@ std::vector<RoguelikePlayerState*> RoguelikeManager::PlayerStates() const {
 }
 
 const RoguelikeActionSO* RoguelikeManager::Local_GetActionSOFromActionID(uint8_t actionID) const {
-    for (const auto* pool : {&_levelUpActionPool1, &_levelUpActionPool2, &_levelUpActionPool3, &_fallbackActionPool
+    for (const auto* pool : {
+             &_levelUpActionPool1, &_levelUpActionPool2, &_levelUpActionPool3, &_fallbackActionPool
 #if QUILLMOOR_DEVELOPMENT_TOOLS
-                             ,
-                             &_debugActionPool
+                 ,
+                 &_debugActionPool
 #endif
          })
         for (const AssetRef<RoguelikeActionSO>& ref : *pool)
-            if (const RoguelikeActionSO* action = ref.Get(); action && action->ActionID() == actionID) return action;
-    Logger::LogError(loom::Format("RoguelikeManager.Local_GetActionSOFromActionID: Cannot find actionSO with actionID {0}!",
-                                  static_cast<int>(actionID)));
+            if (const RoguelikeActionSO* action = ref.Get(); action && action->ActionID() == actionID)
+                return action;
+    Logger::LogError(loom::Format(
+        "RoguelikeManager.Local_GetActionSOFromActionID: Cannot find actionSO with actionID {0}!",
+        static_cast<int>(actionID)));
     return nullptr;
 }
 
 int32_t RoguelikeManager::GetNextLevelExp() const {
     if (_levelExp.empty()) return 0;
-    const int32_t index = std::clamp(_network_currentLevel.Get() - 1, 0, static_cast<int32_t>(_levelExp.size()) - 1);
+    const int32_t index =
+        std::clamp(_network_currentLevel.Get() - 1, 0, static_cast<int32_t>(_levelExp.size()) - 1);
     return _levelExp[static_cast<size_t>(index)];
 }
 
 void RoguelikeManager::ValidateBuffs(const AgentDataManager& agentDataManager) const {
-    for (const auto* pool : {&_levelUpActionPool1, &_levelUpActionPool2, &_levelUpActionPool3, &_fallbackActionPool
+    for (const auto* pool : {
+             &_levelUpActionPool1, &_levelUpActionPool2, &_levelUpActionPool3, &_fallbackActionPool
 #if QUILLMOOR_DEVELOPMENT_TOOLS
-                             ,
-                             &_debugActionPool
+                 ,
+                 &_debugActionPool
 #endif
          })
         for (const AssetRef<RoguelikeActionSO>& ref : *pool)
-            if (const auto* buff = dynamic_cast<const AddOneBuffActionSO*>(ref.Get())) buff->ValidateBuff(agentDataManager);
+            if (const auto* buff = dynamic_cast<const AddOneBuffActionSO*>(ref.Get()))
+                buff->ValidateBuff(agentDataManager);
 }
 
 std::vector<std::string> RoguelikeManager::OnValidate() const {
@@ -153,8 +167,9 @@ std::vector<std::string> RoguelikeManager::OnValidate() const {
     if (_roguelikePlayerStatePrefab.empty()) problems.push_back("roguelikePlayerStatePrefab is not set!");
     // One history entry per level-up: the table may not outgrow the history.
     if (_levelExp.size() > static_cast<size_t>(RoguelikePlayerState::MAX_ACTION_HISTORY))
-        problems.push_back(loom::Format("levelExp has {0} levels, more than the {1} a player's history holds!",
-                                        _levelExp.size(), RoguelikePlayerState::MAX_ACTION_HISTORY));
+        problems.push_back(
+            loom::Format("levelExp has {0} levels, more than the {1} a player's history holds!",
+                         _levelExp.size(), RoguelikePlayerState::MAX_ACTION_HISTORY));
     for (int32_t exp : _levelExp)
         if (exp <= 0) {
             problems.push_back(loom::Format("levelExp holds {0}: every level needs a positive amount!", exp));
@@ -218,7 +233,8 @@ void RoguelikeManager::ResetServerCounters() {
 
 void RoguelikeManager::Local_UpdateExpUI() {
     if (MessageHubSingleton* hub = Hub())
-        hub->Publish(UpdateRoguelikeExpUIEvent(_network_exp.Get(), GetNextLevelExp(), _network_currentLevel.Get()));
+        hub->Publish(
+            UpdateRoguelikeExpUIEvent(_network_exp.Get(), GetNextLevelExp(), _network_currentLevel.Get()));
 }
 
 void RoguelikeManager::OnPostBuildStep() {
@@ -231,15 +247,17 @@ void RoguelikeManager::OnPostBuildStep() {
     if (!players) return;
     for (Agents::Agent* agent : players->GetPlayers()) {
         if (!agent || !dynamic_cast<Agents::IPlayerAgent*>(agent)) continue;
-        loom::net::NetworkObject* spawned = runner()->Spawn(
-            _roguelikePlayerStatePrefab, loom::Vector3{}, loom::Quaternion::identity(), agent->inputAuthority(),
-            [this, agent](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
-                if (auto* state = object.gameObject()->GetComponent<RoguelikePlayerState>())
-                    state->OnBeforeSpawned(this, agent, _roguelikeState.Get());
-            });
+        loom::net::NetworkObject* spawned =
+            runner()->Spawn(_roguelikePlayerStatePrefab, loom::Vector3{}, loom::Quaternion::identity(),
+                            agent->inputAuthority(),
+                            [this, agent](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+                                if (auto* state = object.gameObject()->GetComponent<RoguelikePlayerState>())
+                                    state->OnBeforeSpawned(this, agent, _roguelikeState.Get());
+                            });
         if (!spawned) continue;
         if (auto* state = spawned->gameObject()->GetComponent<RoguelikePlayerState>())
-            _network_roguelikePlayerStateList.Add(loom::net::NetworkBehaviourRef<RoguelikePlayerState>(state));
+            _network_roguelikePlayerStateList.Add(
+                loom::net::NetworkBehaviourRef<RoguelikePlayerState>(state));
     }
 }
 
@@ -260,8 +278,9 @@ void RoguelikeManager::OnServerGainExp(int32_t exp) {
     while (_network_exp.Get() >= GetNextLevelExp()) {
         const int32_t needed = GetNextLevelExp();
         if (needed <= 0) {
-            Logger::LogError(loom::Format("RoguelikeManager: level {0} needs {1} experience; no level-up from it!",
-                                          _network_currentLevel.Get(), needed));
+            Logger::LogError(
+                loom::Format("RoguelikeManager: level {0} needs {1} experience; no level-up from it!",
+                             _network_currentLevel.Get(), needed));
             break;
         }
         _network_exp = _network_exp.Get() - needed;
@@ -286,8 +305,8 @@ std::vector<const RoguelikeActionSO*> RoguelikeManager::ExecutableCandidates(
 
 std::vector<const RoguelikeActionSO*> RoguelikeManager::Server_GetRandomLevelUpActionsForSelection(
     const IRoguelikeActionContext& context) const {
-    std::vector<const std::vector<AssetRef<RoguelikeActionSO>>*> pools = {&_levelUpActionPool1, &_levelUpActionPool2,
-                                                                         &_levelUpActionPool3};
+    std::vector<const std::vector<AssetRef<RoguelikeActionSO>>*> pools = {
+        &_levelUpActionPool1, &_levelUpActionPool2, &_levelUpActionPool3};
 #if QUILLMOOR_DEVELOPMENT_TOOLS
     if (_useDebugActionPool) pools = {&_debugActionPool, &_debugActionPool, &_debugActionPool};
 #endif
@@ -299,10 +318,12 @@ std::vector<const RoguelikeActionSO*> RoguelikeManager::Server_GetRandomLevelUpA
                 break;
             }
     if (chosen.empty()) {
-        const std::vector<const RoguelikeActionSO*> fallback = ExecutableCandidates(_fallbackActionPool, context);
+        const std::vector<const RoguelikeActionSO*> fallback =
+            ExecutableCandidates(_fallbackActionPool, context);
         if (fallback.empty())
             Logger::LogError(
-                "Hey your fallback actions are not even executable! You'll probably have like, zero actions available, "
+                "Hey your fallback actions are not even executable! You'll probably have like, zero actions "
+                "available, "
                 "soft-locking your game, good luck with that\xF0\x9F\x91\x85");
         else
             chosen.push_back(fallback.front());
@@ -315,15 +336,18 @@ std::vector<const RoguelikeActionSO*> RoguelikeManager::Server_GetRandomLevelUpA
 
 void RoguelikeManager::Server_EnterActionSelection() {
     if (Settings::ApplicationSettings::IsDedicatedServer())
-        if (MessageHubSingleton* hub = Hub()) hub->Publish(LocalPauseGameEvent{true, EPauseSource::WaveEvent});
+        if (MessageHubSingleton* hub = Hub())
+            hub->Publish(LocalPauseGameEvent{true, EPauseSource::WaveEvent});
     _server_selectedOptionPlayers.clear();
     // The list is read again at every step: a state may go away meanwhile.
     for (int i = 0; i < _network_roguelikePlayerStateList.Count(); ++i) {
         RoguelikePlayerState* state = nullptr;
-        if (!runner()->TryFindBehaviour(_network_roguelikePlayerStateList.Get(i), state) || !state || !state->object())
+        if (!runner()->TryFindBehaviour(_network_roguelikePlayerStateList.Get(i), state) || !state ||
+            !state->object())
             continue;
         std::vector<uint8_t> ids;
-        for (const RoguelikeActionSO* action : Server_GetRandomLevelUpActionsForSelection(state->ActionContext()))
+        for (const RoguelikeActionSO* action :
+             Server_GetRandomLevelUpActionsForSelection(state->ActionContext()))
             ids.push_back(action->ActionID());
         state->Server_OpenChoice(ids);
     }
@@ -391,7 +415,9 @@ void RoguelikeManager::OnExitBuffsSelection() {
 
 // ---- RoguelikeExpShard
 
-void RoguelikeExpShard::StartAutoCollect(loom::Transform* target) { _flight.Start(transform(), target); }
+void RoguelikeExpShard::StartAutoCollect(loom::Transform* target) {
+    _flight.Start(transform(), target);
+}
 
 void RoguelikeExpShard::Update() {
     _flight.Step(*this, _timeNeeded, [this] { AutoCollected(); });

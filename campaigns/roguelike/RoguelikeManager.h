@@ -37,7 +37,8 @@ struct UpdateRoguelikeExpUIEvent {
 struct ServerIncreaseEXPGainLevelEvent {
     QM_EVENT(ServerIncreaseEXPGainLevelEvent);
     ServerIncreaseEXPGainLevelEvent() = default;
-    explicit ServerIncreaseEXPGainLevelEvent(float expGainMultiplier) : EXPGainMultiplier(expGainMultiplier) {}
+    explicit ServerIncreaseEXPGainLevelEvent(float expGainMultiplier)
+        : EXPGainMultiplier(expGainMultiplier) {}
     float EXPGainMultiplier = 0.0f;
 };
 
@@ -48,7 +49,9 @@ public:
 
     int32_t ExpGainActionLevel() const { return _expGainActionLevel.Get(); }
     // Kept in thousandths, rounded half away from zero.
-    float EXPGainMultiplier() const { return static_cast<float>(_expGainMultiplierThousandths.Get()) / 1000.0f; }
+    float EXPGainMultiplier() const {
+        return static_cast<float>(_expGainMultiplierThousandths.Get()) / 1000.0f;
+    }
     void SetEXPGainMultiplier(float value);
     // A bonus fraction in thousandths, half away from zero.
     static int32_t ToThousandths(float value);
@@ -108,21 +111,33 @@ public:
     // (1 + bonus) × exp in single precision, truncated toward zero.
     static int32_t GainedExp(float bonus, int32_t exp);
 
-    int32_t Exp() const { return _network_exp.Get(); }
-    int32_t CurrentLevel() const { return _network_currentLevel.Get(); }
-    int32_t TotalExp() const { return _server_totalExp; }
-    int32_t RemainingSelections() const { return _server_actionSelectionRemainingCount; }
-    bool IsInBuffSelectionPhase() const { return _server_isInBuffSelectionPhase; }
+    int32_t Exp() const {
+        return _network_exp.Get();
+    }
+    int32_t CurrentLevel() const {
+        return _network_currentLevel.Get();
+    }
+    int32_t TotalExp() const {
+        return _server_totalExp;
+    }
+    int32_t RemainingSelections() const {
+        return _server_actionSelectionRemainingCount;
+    }
+    bool IsInBuffSelectionPhase() const {
+        return _server_isInBuffSelectionPhase;
+    }
     std::vector<RoguelikePlayerState*> PlayerStates() const;
-    RoguelikeState* SharedState() const { return _roguelikeState.Get(); }
+    RoguelikeState* SharedState() const {
+        return _roguelikeState.Get();
+    }
 
     // Drawn on the state authority for one player: at most one action per
     // pool, the fallback when they give nothing, at most three, shuffled.
     std::vector<const RoguelikeActionSO*> Server_GetRandomLevelUpActionsForSelection(
         const IRoguelikeActionContext& context) const;
 
-    loom::net::Rpc<> RPC_ExitBuffsSelection{this, "RPC_ExitBuffsSelection", loom::net::RpcSources::StateAuthority,
-                                            loom::net::RpcTargets::All,
+    loom::net::Rpc<> RPC_ExitBuffsSelection{this, "RPC_ExitBuffsSelection",
+                                            loom::net::RpcSources::StateAuthority, loom::net::RpcTargets::All,
                                             [this](const loom::net::RpcInfo&) { OnExitBuffsSelection(); }};
 
 protected:
@@ -141,8 +156,8 @@ private:
     loom::Routine Server_EnterBuffSelectionAgainCoroutine();
     void OnExitBuffsSelection();
     void ResetServerCounters();
-    std::vector<const RoguelikeActionSO*> ExecutableCandidates(const std::vector<AssetRef<RoguelikeActionSO>>& pool,
-                                                               const IRoguelikeActionContext& context) const;
+    std::vector<const RoguelikeActionSO*> ExecutableCandidates(
+        const std::vector<AssetRef<RoguelikeActionSO>>& pool, const IRoguelikeActionContext& context) const;
 
     loom::net::Networked<int32_t> _network_exp{this, "_network_exp"};
     loom::net::Networked<int32_t> _network_currentLevel{this, "_network_currentLevel"};

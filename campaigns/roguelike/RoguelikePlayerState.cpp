@@ -19,7 +19,9 @@ namespace Quillmoor::RoguelikeMode {
 using loom::net::PlayerRef;
 
 namespace {
-MessageHubSingleton* Hub() { return MessageHubSingleton::Instance(); }
+MessageHubSingleton* Hub() {
+    return MessageHubSingleton::Instance();
+}
 }  // namespace
 
 void RoguelikePlayerState::OnBeforeSpawned(RoguelikeManager* roguelikeManager, Agents::Agent* playerAgent,
@@ -38,10 +40,13 @@ Agents::Agent* RoguelikePlayerState::PlayerAgent() const {
 
 RoguelikeManager* RoguelikePlayerState::Manager() const {
     RoguelikeManager* manager = nullptr;
-    return runner() && runner()->TryFindBehaviour(_network_roguelikeManager.Get(), manager) ? manager : nullptr;
+    return runner() && runner()->TryFindBehaviour(_network_roguelikeManager.Get(), manager) ? manager
+                                                                                            : nullptr;
 }
 
-const IRoguelikeActionContext& RoguelikePlayerState::ActionContext() const { return *_local_actionContext; }
+const IRoguelikeActionContext& RoguelikePlayerState::ActionContext() const {
+    return *_local_actionContext;
+}
 
 void RoguelikePlayerState::Spawned() {
     if (!_weaponState) _weaponState = gameObject()->GetComponent<RoguelikeWeaponState>();
@@ -49,7 +54,8 @@ void RoguelikePlayerState::Spawned() {
     RoguelikeMode::RoguelikeState* shared = nullptr;
     if (runner()) runner()->TryFindBehaviour(_network_roguelikeState.Get(), shared);
     _local_actionContext = std::make_unique<RoguelikeActionContext>(PlayerAgent(), _weaponState, shared);
-    if (MessageHubSingleton* hub = Hub()) _tokenList.push_back(hub->Subscribe<RestartQuestEvent>([this] { OnRestartQuest(); }));
+    if (MessageHubSingleton* hub = Hub())
+        _tokenList.push_back(hub->Subscribe<RestartQuestEvent>([this] { OnRestartQuest(); }));
 }
 
 void RoguelikePlayerState::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
@@ -87,9 +93,9 @@ void RoguelikePlayerState::OnEnterActionSelection(const std::vector<uint8_t>& ac
         // An id this peer's pools do not hold cannot be shown; it is left out.
         const RoguelikeActionSO* action = manager ? manager->Local_GetActionSOFromActionID(id) : nullptr;
         if (!action) continue;
-        show.BuffOptionPropsList.emplace_back(action->Local_GetIcon(ActionContext()),
-                                              action->Local_GetName(ActionContext()),
-                                              action->Local_GetDescription(ActionContext()), action->ActionID());
+        show.BuffOptionPropsList.emplace_back(
+            action->Local_GetIcon(ActionContext()), action->Local_GetName(ActionContext()),
+            action->Local_GetDescription(ActionContext()), action->ActionID());
     }
     const loom::Handle<RoguelikePlayerState> self(this);
     show.OnClickCallback = [self](uint8_t option) {
@@ -108,8 +114,9 @@ void RoguelikePlayerState::OnPlayerSelectActionOption(const loom::net::RpcInfo& 
     // Only this state's own player chooses, once, one of the ids it was offered.
     const bool fromOwner = info.isInvokeLocal ? runner()->localPlayer() == owner : info.source == owner;
     if (!fromOwner) {
-        Logger::LogError(loom::Format("RoguelikePlayerState.RPC_OnPlayerSelectActionOption: {0} may not choose for {1}",
-                                      info.source.ToString(), owner.ToString()));
+        Logger::LogError(
+            loom::Format("RoguelikePlayerState.RPC_OnPlayerSelectActionOption: {0} may not choose for {1}",
+                         info.source.ToString(), owner.ToString()));
         return;
     }
     if (!_server_choiceOpen) {
@@ -119,8 +126,9 @@ void RoguelikePlayerState::OnPlayerSelectActionOption(const loom::net::RpcInfo& 
     }
     if (std::find(_server_offeredActionIDs.begin(), _server_offeredActionIDs.end(), actionID) ==
         _server_offeredActionIDs.end()) {
-        Logger::LogError(loom::Format("RoguelikePlayerState.RPC_OnPlayerSelectActionOption: {0} was not offered to {1}",
-                                      static_cast<int>(actionID), owner.ToString()));
+        Logger::LogError(
+            loom::Format("RoguelikePlayerState.RPC_OnPlayerSelectActionOption: {0} was not offered to {1}",
+                         static_cast<int>(actionID), owner.ToString()));
         return;
     }
     Server_CloseChoice();
@@ -129,10 +137,11 @@ void RoguelikePlayerState::OnPlayerSelectActionOption(const loom::net::RpcInfo& 
     if (action) {
         if (_network_executedActionIDs.Count() >= MAX_ACTION_HISTORY) {
             // Not recordable means not undoable at a restart: not executed.
-            Logger::LogError(loom::Format(
-                "RoguelikePlayerState.RPC_OnPlayerSelectActionOption: the history of {0} is full ({1}); action {2} "
-                "is not executed!",
-                owner.ToString(), MAX_ACTION_HISTORY, static_cast<int>(actionID)));
+            Logger::LogError(
+                loom::Format("RoguelikePlayerState.RPC_OnPlayerSelectActionOption: the history of {0} is "
+                             "full ({1}); action {2} "
+                             "is not executed!",
+                             owner.ToString(), MAX_ACTION_HISTORY, static_cast<int>(actionID)));
         } else {
             action->Server_ExecuteAction(ActionContext());
             _network_executedActionIDs.Add(actionID);

@@ -58,12 +58,14 @@ public:
     void Local_OnSelectActionOption(uint8_t actionID);
 
     loom::net::Rpc<std::vector<uint8_t>> RPC_EnterActionSelection{
-        this, "RPC_EnterActionSelection", loom::net::RpcSources::StateAuthority, loom::net::RpcTargets::InputAuthority,
+        this, "RPC_EnterActionSelection", loom::net::RpcSources::StateAuthority,
+        loom::net::RpcTargets::InputAuthority,
         [this](const loom::net::RpcInfo&, const std::vector<uint8_t>& ids) { OnEnterActionSelection(ids); }};
     loom::net::Rpc<uint8_t> RPC_OnPlayerSelectActionOption{
         this, "RPC_OnPlayerSelectActionOption", loom::net::RpcSources::InputAuthority,
-        loom::net::RpcTargets::StateAuthority,
-        [this](const loom::net::RpcInfo& info, uint8_t actionID) { OnPlayerSelectActionOption(info, actionID); }};
+        loom::net::RpcTargets::StateAuthority, [this](const loom::net::RpcInfo& info, uint8_t actionID) {
+            OnPlayerSelectActionOption(info, actionID);
+        }};
 
 protected:
     void Spawned() override;
@@ -75,14 +77,14 @@ private:
     void OnRestartQuest();
     RoguelikeManager* Manager() const;
 
-    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_playerAgent{this,
-                                                                                           "_network_playerAgent"};
+    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_playerAgent{
+        this, "_network_playerAgent"};
     loom::net::Networked<loom::net::NetworkBehaviourRef<RoguelikeManager>> _network_roguelikeManager{
         this, "_network_roguelikeManager"};
-    loom::net::Networked<loom::net::NetworkBehaviourRef<RoguelikeMode::RoguelikeState>> _network_roguelikeState{
-        this, "_network_roguelikeState"};
-    loom::net::NetworkLinkedList<uint8_t, MAX_ACTION_HISTORY> _network_executedActionIDs{this,
-                                                                                        "_network_executedActionIDs"};
+    loom::net::Networked<loom::net::NetworkBehaviourRef<RoguelikeMode::RoguelikeState>>
+        _network_roguelikeState{this, "_network_roguelikeState"};
+    loom::net::NetworkLinkedList<uint8_t, MAX_ACTION_HISTORY> _network_executedActionIDs{
+        this, "_network_executedActionIDs"};
     std::unique_ptr<RoguelikeActionContext> _local_actionContext;
     std::vector<uint8_t> _server_offeredActionIDs;
     bool _server_choiceOpen = false;

@@ -35,7 +35,9 @@ namespace Quillmoor::RoguelikeMode {
 using loom::net::PlayerRef;
 
 namespace {
-MessageHubSingleton* Hub() { return MessageHubSingleton::Instance(); }
+MessageHubSingleton* Hub() {
+    return MessageHubSingleton::Instance();
+}
 
 const Weapons::BaseWeaponSO* WeaponDefinition(uint16_t weaponID) {
     const AgentDataManager* data = AgentDataManager::Instance();
@@ -122,20 +124,23 @@ uint8_t RoguelikeWeaponState::SelectNextWeaponBuff(uint16_t weaponID) const {
     const Weapons::BaseWeaponSO* weapon = WeaponDefinition(weaponID);
     const std::vector<BuffData*> available = weapon ? weapon->AvailableBuffs() : std::vector<BuffData*>{};
     if (available.empty()) {
-        Logger::LogError("SelectNextWeaponBuff: " + WeaponName(weapon, weaponID) + " does not have any available buffs!");
+        Logger::LogError("SelectNextWeaponBuff: " + WeaponName(weapon, weaponID) +
+                         " does not have any available buffs!");
         return fallback;
     }
     Agents::Agent* agent = PlayerAgent();
-    CharacterBuffController* buffs = agent ? agent->gameObject()->GetComponent<CharacterBuffController>() : nullptr;
+    CharacterBuffController* buffs =
+        agent ? agent->gameObject()->GetComponent<CharacterBuffController>() : nullptr;
     std::vector<BuffData*> candidates;
     for (BuffData* buff : available)
         if (buff && AddOneBuffActionSO::IsExecutable(buffs, buff)) candidates.push_back(buff);
     if (candidates.empty()) return fallback;
     const int index = loom::Random::Range(0, static_cast<int>(candidates.size()));
     const uint8_t id = candidates[static_cast<size_t>(index)]->BuffID();
-    Logger::Log(loom::Format("SelectNextWeaponBuff: randomIndex: {0}, availableBuffs.Count: {1}, nextWeaponBuffID: {2}, "
-                             "weapon: {3}",
-                             index, candidates.size(), static_cast<int>(id), WeaponName(weapon, weaponID)));
+    Logger::Log(loom::Format(
+        "SelectNextWeaponBuff: randomIndex: {0}, availableBuffs.Count: {1}, nextWeaponBuffID: {2}, "
+        "weapon: {3}",
+        index, candidates.size(), static_cast<int>(id), WeaponName(weapon, weaponID)));
     return id;
 }
 
@@ -147,8 +152,9 @@ void RoguelikeWeaponState::Server_SelectNextPrimaryWeaponBuff() {
 void RoguelikeWeaponState::Server_SelectNextSecondaryWeaponBuff() {
     const std::optional<uint16_t> weapon = SecondaryWeaponID();
     if (!weapon) {
-        Logger::LogError("RoguelikeWeaponState.Server_SelectNextSecondaryWeaponBuff: Player does not have secondary "
-                         "weapon! This shouldnt be called!");
+        Logger::LogError(
+            "RoguelikeWeaponState.Server_SelectNextSecondaryWeaponBuff: Player does not have secondary "
+            "weapon! This shouldnt be called!");
         return;
     }
     _network_nextSecondaryWeaponBuffID = SelectNextWeaponBuff(*weapon);
@@ -160,10 +166,11 @@ void RoguelikeWeaponState::AddWeaponBuff(bool primary, uint8_t buffID) {
     Weapons::AgentWeaponServices* services = controller ? controller->Services() : nullptr;
     Weapons::Service::WeaponInstanceService* instances = services ? services->WeaponInstances() : nullptr;
     if (!instances) return;
-    const uint16_t instanceID =
-        primary ? controller->Network_PrimaryWeaponInstanceID() : controller->Network_AugmentSkillWeaponInstanceID();
+    const uint16_t instanceID = primary ? controller->Network_PrimaryWeaponInstanceID()
+                                        : controller->Network_AugmentSkillWeaponInstanceID();
     Weapons::Service::WeaponInstanceHelper* helper = nullptr;
-    if (instances->Network_TryGetWeaponInstance(instanceID, helper) && helper) helper->Network_TryAddNewWeaponBuff(buffID);
+    if (instances->Network_TryGetWeaponInstance(instanceID, helper) && helper)
+        helper->Network_TryAddNewWeaponBuff(buffID);
 }
 
 void RoguelikeWeaponState::Server_LevelUpPrimaryWeaponAndAddNextBuff() {
@@ -182,8 +189,8 @@ void ClearWeaponBuffs(Weapons::AgentWeaponController* controller, bool primary) 
     Weapons::Service::WeaponInstanceService* instances = services ? services->WeaponInstances() : nullptr;
     if (!instances) return;
     if (!primary && !controller->Network_HasAugmentSkillWeapon()) return;
-    const uint16_t instanceID =
-        primary ? controller->Network_PrimaryWeaponInstanceID() : controller->Network_AugmentSkillWeaponInstanceID();
+    const uint16_t instanceID = primary ? controller->Network_PrimaryWeaponInstanceID()
+                                        : controller->Network_AugmentSkillWeaponInstanceID();
     Weapons::Service::WeaponInstanceHelper* helper = nullptr;
     if (instances->Network_TryGetWeaponInstance(instanceID, helper) && helper)
         helper->Network_TryRemoveAndClearAllWeaponBuffs();
@@ -192,17 +199,19 @@ void ClearWeaponBuffs(Weapons::AgentWeaponController* controller, bool primary) 
 
 void RoguelikeWeaponState::Network_ResetPrimaryWeaponLevelAndRemoveExistingBuffs() {
     if (HasStateAuthority()) _network_currentPrimaryWeaponUpgradeLevel = 0;
-    Logger::Log(loom::Format("RoguelikePlayerState.Network_ResetPrimaryWeaponLevelAndRemoveExistingBuffs: reset current "
-                             "weapon upgrade level to {0}",
-                             _network_currentPrimaryWeaponUpgradeLevel.Get()));
+    Logger::Log(loom::Format(
+        "RoguelikePlayerState.Network_ResetPrimaryWeaponLevelAndRemoveExistingBuffs: reset current "
+        "weapon upgrade level to {0}",
+        _network_currentPrimaryWeaponUpgradeLevel.Get()));
     ClearWeaponBuffs(WeaponController(), true);
 }
 
 void RoguelikeWeaponState::Network_ResetSecondaryWeaponLevelAndRemoveExistingBuffs() {
     if (HasStateAuthority()) _network_currentSecondaryWeaponUpgradeLevel = 0;
-    Logger::Log(loom::Format("RoguelikePlayerState.Network_ResetSecondaryWeaponLevelAndRemoveExistingBuffs: reset "
-                             "current weapon upgrade level to {0}",
-                             _network_currentSecondaryWeaponUpgradeLevel.Get()));
+    Logger::Log(
+        loom::Format("RoguelikePlayerState.Network_ResetSecondaryWeaponLevelAndRemoveExistingBuffs: reset "
+                     "current weapon upgrade level to {0}",
+                     _network_currentSecondaryWeaponUpgradeLevel.Get()));
     ClearWeaponBuffs(WeaponController(), false);
 }
 
@@ -235,7 +244,8 @@ void RoguelikeWeaponState::OnEnterWeaponSelection(const EnterWeaponSelectionEven
         const Weapons::BaseWeaponSO* weapon = Weapons::BaseWeaponSO::From(listed);
         if (!weapon || offer.WeaponIDs.size() >= static_cast<size_t>(MAX_OFFERED_WEAPONS)) continue;
         std::vector<uint8_t> ids;
-        for (const BuffData* buff : BuffDataListUtilities::GetRandomBuffsFromList(b, weapon->AvailableBuffs()))
+        for (const BuffData* buff :
+             BuffDataListUtilities::GetRandomBuffsFromList(b, weapon->AvailableBuffs()))
             if (buff) ids.push_back(buff->BuffID());
         // The same count for every weapon on the wire; 0 marks no buff.
         ids.resize(static_cast<size_t>(b), 0);
@@ -249,7 +259,8 @@ void RoguelikeWeaponState::OnEnterWeaponSelection(const EnterWeaponSelectionEven
 }
 
 void RoguelikeWeaponState::Local_ShowWeaponOptions(const std::vector<uint16_t>& weaponIDs, int32_t level,
-                                                   const std::vector<uint8_t>& buffs, int32_t selectionCount) {
+                                                   const std::vector<uint8_t>& buffs,
+                                                   int32_t selectionCount) {
     const AgentDataManager* data = AgentDataManager::Instance();
     const size_t perWeapon = weaponIDs.empty() ? 0 : buffs.size() / weaponIDs.size();
     ShowWeaponOptionsEvent show;
@@ -259,22 +270,25 @@ void RoguelikeWeaponState::Local_ShowWeaponOptions(const std::vector<uint16_t>& 
         for (size_t k = 0; k < perWeapon; ++k)
             if (const uint8_t id = buffs[i * perWeapon + k]; id != 0 && data)
                 if (BuffData* buff = data->GetBuffDataByID(id)) optionBuffs.push_back(buff);
-        show.WeaponOptionPropsList.emplace_back(WeaponDefinition(weaponIDs[i]), level, std::move(optionBuffs));
+        show.WeaponOptionPropsList.emplace_back(WeaponDefinition(weaponIDs[i]), level,
+                                                std::move(optionBuffs));
     }
     const loom::Handle<RoguelikeWeaponState> self(this);
-    show.PrimaryWeaponSlotProps.WithIsLocked(selectionCount == 2).WithOnSelectedCallback(
-        [self](const UI_WeaponOptionProps& option) {
+    show.PrimaryWeaponSlotProps.WithIsLocked(selectionCount == 2)
+        .WithOnSelectedCallback([self](const UI_WeaponOptionProps& option) {
             if (self) self->Local_ChooseWeapon(true, option);
         });
     if (selectionCount > 1)
         if (const std::optional<uint16_t> primary = PrimaryWeaponID())
-            show.PrimaryWeaponSlotProps.WithWeapon(WeaponDefinition(*primary), CurrentPrimaryWeaponUpgradeLevel());
-    show.SecondaryWeaponSlotProps.WithIsLocked(selectionCount < 2).WithOnSelectedCallback(
-        [self](const UI_WeaponOptionProps& option) {
+            show.PrimaryWeaponSlotProps.WithWeapon(WeaponDefinition(*primary),
+                                                   CurrentPrimaryWeaponUpgradeLevel());
+    show.SecondaryWeaponSlotProps.WithIsLocked(selectionCount < 2)
+        .WithOnSelectedCallback([self](const UI_WeaponOptionProps& option) {
             if (self) self->Local_ChooseWeapon(false, option);
         });
     if (const std::optional<uint16_t> secondary = SecondaryWeaponID())
-        show.SecondaryWeaponSlotProps.WithWeapon(WeaponDefinition(*secondary), CurrentSecondaryWeaponUpgradeLevel());
+        show.SecondaryWeaponSlotProps.WithWeapon(WeaponDefinition(*secondary),
+                                                 CurrentSecondaryWeaponUpgradeLevel());
     show.ShowKeepExistingWeaponButton = selectionCount > 2;
     show.KeepExistingWeaponsCallback = [self] {
         if (self && self->runner() && !self->runner()->isResimulation()) self->RPC_KeepExistingWeapons();
@@ -291,7 +305,8 @@ void RoguelikeWeaponState::Local_ChooseWeapon(bool primary, const UI_WeaponOptio
     const uint16_t weaponID = static_cast<uint16_t>(option.WeaponSO->baseWeaponID);
     if (MessageHubSingleton* hub = Hub()) {
         const auto& props = Maps::Models::GameContext::SessionProps();
-        hub->Publish(SetUserPropertyEvent{"last_played_mission", props && props->MissionId ? *props->MissionId : ""});
+        hub->Publish(
+            SetUserPropertyEvent{"last_played_mission", props && props->MissionId ? *props->MissionId : ""});
         hub->Publish(SetUserPropertyEvent{primary ? "last_primary_weapon_id" : "last_secondary_weapon_id",
                                           std::to_string(weaponID)});
     }
@@ -313,17 +328,17 @@ bool RoguelikeWeaponState::IsFromOwner(const loom::net::RpcInfo& info, const cha
     return fromOwner && _server_offer.has_value();
 }
 
-void RoguelikeWeaponState::OnTryEquip(const loom::net::RpcInfo& info, bool primary, uint16_t weaponID, int32_t,
-                                      const std::vector<uint8_t>&) {
+void RoguelikeWeaponState::OnTryEquip(const loom::net::RpcInfo& info, bool primary, uint16_t weaponID,
+                                      int32_t, const std::vector<uint8_t>&) {
     const char* call = primary ? "RPC_TryEquipNewPrimaryWeapon" : "RPC_TryEquipNewSecondaryWeapon";
     if (!IsFromOwner(info, call)) return;
     const Offer& offer = *_server_offer;
     const bool slotOpen = primary ? offer.SelectionCount != 2 : offer.SelectionCount >= 2;
     const auto found = std::find(offer.WeaponIDs.begin(), offer.WeaponIDs.end(), weaponID);
     if (!slotOpen || found == offer.WeaponIDs.end()) {
-        Logger::LogError(loom::Format("RoguelikeWeaponState.{0}: weapon {1} in the {2} slot was not offered to {3}",
-                                      call, weaponID, primary ? "primary" : "secondary",
-                                      object()->inputAuthority().ToString()));
+        Logger::LogError(
+            loom::Format("RoguelikeWeaponState.{0}: weapon {1} in the {2} slot was not offered to {3}", call,
+                         weaponID, primary ? "primary" : "secondary", object()->inputAuthority().ToString()));
         return;
     }
     // The level and buffs are the recorded ones, whatever the call says.
@@ -340,21 +355,24 @@ void RoguelikeWeaponState::OnTryEquip(const loom::net::RpcInfo& info, bool prima
         if (Networking::Session::HasInstance())
             for (const auto& [player, roomPlayer] : Networking::Session::Instance()->GetRoomPlayers())
                 if (player == object()->inputAuthority() && roomPlayer &&
-                    !roomPlayer->GetPlayerStateNetworkData().Network_TryGetMissionWeaponLevel(weaponID, gearLevel))
+                    !roomPlayer->GetPlayerStateNetworkData().Network_TryGetMissionWeaponLevel(weaponID,
+                                                                                              gearLevel))
                     gearLevel = 0;
         Agents::Agent* agent = PlayerAgent();
         const std::string agentName = agent ? agent->gameObject()->name() : std::string();
         if (primary) {
-            Logger::Log(loom::Format("Server_TryEquipNewPrimaryWeapon: Equipping new primary weapon {0}, level {1}, to "
-                                     "player {2}!",
-                                     weaponID, static_cast<int>(gearLevel), agentName));
+            Logger::Log(loom::Format(
+                "Server_TryEquipNewPrimaryWeapon: Equipping new primary weapon {0}, level {1}, to "
+                "player {2}!",
+                weaponID, static_cast<int>(gearLevel), agentName));
             controller->Network_SetNewPrimaryWeaponAndMainSkill(weaponID, gearLevel);
             controller->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
             _network_currentPrimaryWeaponUpgradeLevel = level;
         } else {
-            Logger::Log(loom::Format("Server_TryEquipNewSecondaryWeapon: Equipping new secondary weapon {0}, level {1}, "
-                                     "to player {2}!",
-                                     weaponID, static_cast<int>(gearLevel), agentName));
+            Logger::Log(loom::Format(
+                "Server_TryEquipNewSecondaryWeapon: Equipping new secondary weapon {0}, level {1}, "
+                "to player {2}!",
+                weaponID, static_cast<int>(gearLevel), agentName));
             controller->Network_SetNewAugmentSkillWeaponAndAugmentSkill(weaponID, gearLevel);
             controller->Network_SetAugmentSkillWeaponAsDefaultAndActiveWeapon();
             _network_currentSecondaryWeaponUpgradeLevel = level;

@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/hub/events/MissionEvents.h"
 #include "core/hub/EventType.h"
 #include "core/hub/SubscriptionToken.h"
+#include "core/hub/events/MissionEvents.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Reflection.h"
@@ -24,7 +24,7 @@ namespace Quillmoor {
 class BaseWeaponSO;
 class BuffData;
 struct UI_WeaponOptionProps;
-}
+}  // namespace Quillmoor
 namespace Quillmoor::Agents {
 class Agent;
 }
@@ -33,7 +33,6 @@ class AgentWeaponController;
 }
 
 namespace Quillmoor::RoguelikeMode {
-
 
 class RoguelikeWeaponState final : public loom::net::NetworkBehaviour {
 public:
@@ -56,8 +55,12 @@ public:
     Agents::Agent* PlayerAgent() const;
     Weapons::AgentWeaponController* WeaponController() const;
 
-    int32_t CurrentPrimaryWeaponUpgradeLevel() const { return _network_currentPrimaryWeaponUpgradeLevel.Get(); }
-    int32_t CurrentSecondaryWeaponUpgradeLevel() const { return _network_currentSecondaryWeaponUpgradeLevel.Get(); }
+    int32_t CurrentPrimaryWeaponUpgradeLevel() const {
+        return _network_currentPrimaryWeaponUpgradeLevel.Get();
+    }
+    int32_t CurrentSecondaryWeaponUpgradeLevel() const {
+        return _network_currentSecondaryWeaponUpgradeLevel.Get();
+    }
     uint8_t NextPrimaryWeaponBuff() const { return _network_nextPrimaryWeaponBuffID.Get(); }
     uint8_t NextSecondaryWeaponBuff() const { return _network_nextSecondaryWeaponBuffID.Get(); }
     int32_t Local_EnterWeaponSelectionCount() const { return _local_enterWeaponSelectionCount; }
@@ -83,17 +86,16 @@ public:
     loom::net::Rpc<uint16_t, int32_t, std::vector<uint8_t>> RPC_TryEquipNewPrimaryWeapon{
         this, "RPC_TryEquipNewPrimaryWeapon", loom::net::RpcSources::InputAuthority,
         loom::net::RpcTargets::StateAuthority,
-        [this](const loom::net::RpcInfo& info, uint16_t weaponID, int32_t level, const std::vector<uint8_t>& buffs) {
-            OnTryEquip(info, true, weaponID, level, buffs);
-        }};
+        [this](const loom::net::RpcInfo& info, uint16_t weaponID, int32_t level,
+               const std::vector<uint8_t>& buffs) { OnTryEquip(info, true, weaponID, level, buffs); }};
     loom::net::Rpc<uint16_t, int32_t, std::vector<uint8_t>> RPC_TryEquipNewSecondaryWeapon{
         this, "RPC_TryEquipNewSecondaryWeapon", loom::net::RpcSources::InputAuthority,
         loom::net::RpcTargets::StateAuthority,
-        [this](const loom::net::RpcInfo& info, uint16_t weaponID, int32_t level, const std::vector<uint8_t>& buffs) {
-            OnTryEquip(info, false, weaponID, level, buffs);
-        }};
+        [this](const loom::net::RpcInfo& info, uint16_t weaponID, int32_t level,
+               const std::vector<uint8_t>& buffs) { OnTryEquip(info, false, weaponID, level, buffs); }};
     loom::net::Rpc<> RPC_KeepExistingWeapons{
-        this, "RPC_KeepExistingWeapons", loom::net::RpcSources::InputAuthority, loom::net::RpcTargets::StateAuthority,
+        this, "RPC_KeepExistingWeapons", loom::net::RpcSources::InputAuthority,
+        loom::net::RpcTargets::StateAuthority,
         [this](const loom::net::RpcInfo& info) { OnKeepExistingWeapons(info); }};
     loom::net::Rpc<> RPC_ExitWeaponsSelection{
         this, "RPC_ExitWeaponsSelection", loom::net::RpcSources::StateAuthority, loom::net::RpcTargets::All,
@@ -102,11 +104,11 @@ public:
     // upgrade level, the buff ids (the same count for every weapon, weapon
     // after weapon) and the selection's number, which decides the open slots.
     loom::net::Rpc<std::vector<uint16_t>, int32_t, std::vector<uint8_t>, int32_t> RPC_EnterWeaponSelection{
-        this, "RPC_EnterWeaponSelection", loom::net::RpcSources::StateAuthority, loom::net::RpcTargets::InputAuthority,
+        this, "RPC_EnterWeaponSelection", loom::net::RpcSources::StateAuthority,
+        loom::net::RpcTargets::InputAuthority,
         [this](const loom::net::RpcInfo&, const std::vector<uint16_t>& weaponIDs, int32_t level,
-               const std::vector<uint8_t>& buffs, int32_t selectionCount) {
-            Local_ShowWeaponOptions(weaponIDs, level, buffs, selectionCount);
-        }};
+               const std::vector<uint8_t>& buffs,
+               int32_t selectionCount) { Local_ShowWeaponOptions(weaponIDs, level, buffs, selectionCount); }};
 
 protected:
     void Spawned() override;
@@ -136,14 +138,15 @@ private:
     void Server_OnPlayerSelectedWeaponOption(loom::net::PlayerRef player);
     void OnExitWeaponsSelection();
 
-    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_playerAgent{this,
-                                                                                           "_network_playerAgent"};
+    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_playerAgent{
+        this, "_network_playerAgent"};
     loom::net::Networked<int32_t> _network_currentPrimaryWeaponUpgradeLevel{
         this, "_network_currentPrimaryWeaponUpgradeLevel"};
     loom::net::Networked<uint8_t> _network_nextPrimaryWeaponBuffID{this, "_network_nextPrimaryWeaponBuffID"};
     loom::net::Networked<int32_t> _network_currentSecondaryWeaponUpgradeLevel{
         this, "_network_currentSecondaryWeaponUpgradeLevel"};
-    loom::net::Networked<uint8_t> _network_nextSecondaryWeaponBuffID{this, "_network_nextSecondaryWeaponBuffID"};
+    loom::net::Networked<uint8_t> _network_nextSecondaryWeaponBuffID{this,
+                                                                     "_network_nextSecondaryWeaponBuffID"};
     int32_t _local_enterWeaponSelectionCount = 0;
     std::optional<Offer> _server_offer;
     std::vector<uint16_t> _local_shownWeaponIDs;

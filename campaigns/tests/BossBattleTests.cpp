@@ -11,13 +11,13 @@
 #include "campaigns/bosses/BossBattleManager.h"
 #include "campaigns/bosses/BossRoomPieces.h"
 #include "campaigns/portals/ExtractionPortal.h"
-#include "core/hub/events/ChangeMapEvents.h"
 #include "core/hub/events/BossEvents.h"
+#include "core/hub/events/ChangeMapEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"
+#include "core/hub/events/SessionEvents.h"
 #include "core/ui/EViewLogicID.h"
 #include "core/ui/ViewHelper.h"
-#include "core/hub/events/SessionEvents.h"
 #include "enemies/bosses/BossBehavior.h"
 #include "enemies/tests/EnemyTestKit.h"
 #include "maps/model/Map.h"
@@ -60,7 +60,8 @@ void RegisterTemplates() {
         root.AddComponent<Enemies::testing::TreeBehavior>();
         root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
             Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
-        root.AddComponent<Agents::CharacterAgent>()->SetCharacterData(&Enemies::testing::EnemyAssets::Shared().data);
+        root.AddComponent<Agents::CharacterAgent>()->SetCharacterData(
+            &Enemies::testing::EnemyAssets::Shared().data);
         root.AddComponent<Enemies::BossBehavior>()->_bossBGMEvent = "BossTheme";
     });
     registry.Register(kEntrance, [](loom::GameObject& root) {
@@ -92,7 +93,8 @@ void RegisterTemplates() {
         portal->_playerZone = zone;
     });
     for (const char* name : {kZone, kChest})
-        registry.Register(name, [](loom::GameObject& root) { root.AddComponent<loom::net::NetworkObject>(); });
+        registry.Register(name,
+                          [](loom::GameObject& root) { root.AddComponent<loom::net::NetworkObject>(); });
 }
 
 // The ground a map-change portal takes, by device.
@@ -124,7 +126,8 @@ struct BossBattle : DevicesFixture {
             std::vector<loom::Vector3>{{1.0f, 1.0f, 2.0f}, {2.0f, 1.0f, 2.0f}, {3.0f, 1.0f, 2.0f}};
         for (size_t peer = 0; peer < peers.size(); ++peer) {
             auto in = devices->Enter(peer);
-            auto* grid = loom::GameObject::Create("Grid", peers[peer].scene)->AddComponent<loom::tilemap::Grid>();
+            auto* grid =
+                loom::GameObject::Create("Grid", peers[peer].scene)->AddComponent<loom::tilemap::Grid>();
             maps.push_back(std::make_unique<Maps::Map>(8, 8, 1, grid));
             maps.back()->BossRoomData = &room;
             Maps::Models::GameContext::SetCurrentMap(maps.back().get());
@@ -136,21 +139,26 @@ struct BossBattle : DevicesFixture {
             ViewHelper::messageHub = &hub->GetMessageHub();
             auto note = [this, peer](std::string line) { heard[peer].push_back(std::move(line)); };
             hub->Subscribe<BossBattleEvent>([note](const BossBattleEvent& e) {
-                note(std::string("battle ") + (e.hasTriggerBattle ? "on " : "off ") + std::to_string(e.currentHp));
+                note(std::string("battle ") + (e.hasTriggerBattle ? "on " : "off ") +
+                     std::to_string(e.currentHp));
             });
             hub->Subscribe<CreatePopupEvent>([note](const CreatePopupEvent& e) {
                 if (e.Id == EViewLogicID::BossCutscene) note("cutscene popup");
             });
-            hub->Subscribe<ServerPauseEnemySpawnEvent>([note](const ServerPauseEnemySpawnEvent&) { note("waves paused"); });
-            hub->Subscribe<ServerResumeEnemySpawnEvent>([note](const ServerResumeEnemySpawnEvent&) { note("waves resumed"); });
+            hub->Subscribe<ServerPauseEnemySpawnEvent>(
+                [note](const ServerPauseEnemySpawnEvent&) { note("waves paused"); });
+            hub->Subscribe<ServerResumeEnemySpawnEvent>(
+                [note](const ServerResumeEnemySpawnEvent&) { note("waves resumed"); });
             hub->Subscribe<BossDeadEvent>([note](const BossDeadEvent&) { note("boss dead"); });
-            hub->Subscribe<ShowBossBattleVictoryEvent>([note](const ShowBossBattleVictoryEvent&) { note("victory"); });
+            hub->Subscribe<ShowBossBattleVictoryEvent>(
+                [note](const ShowBossBattleVictoryEvent&) { note("victory"); });
             hub->Subscribe<ServerRequestChangeMapEvent>([note](const ServerRequestChangeMapEvent& e) {
                 note("change map " + std::to_string(static_cast<int>(e.MapId.PlanetID)) + "." +
                      std::to_string(e.MapId.GetBiomeID()));
             });
             hub->Subscribe<TeleportPlayerInServerEvent>([note](const TeleportPlayerInServerEvent& e) {
-                note(std::string("teleported ") + std::to_string(e.PlayerRefs.size()) + (e.IsFinished ? " done" : " loading"));
+                note(std::string("teleported ") + std::to_string(e.PlayerRefs.size()) +
+                     (e.IsFinished ? " done" : " loading"));
             });
         }
         devices->RunFrames(5);
@@ -225,7 +233,8 @@ TEST_F(BossBattle, TheFightStartsOnceOnBothPeersAndTheLastDeathOpensTheWayOut) {
         EXPECT_EQ(manager->bossCharacterAgent(), kBoss);
         EXPECT_EQ(manager->BossBGMEvent(), "BossTheme") << "read from the boss's settings";
         EXPECT_FALSE(peers[peer].scene->FindFirstObjectOfType<BossRoomPostEntrance>()->IsDisplayed());
-        EXPECT_FALSE(peers[peer].scene->FindFirstObjectOfType<BossRoomDoor>()->IsOpen()) << "closed from its first frame";
+        EXPECT_FALSE(peers[peer].scene->FindFirstObjectOfType<BossRoomDoor>()->IsOpen())
+            << "closed from its first frame";
     }
     (void)entranceObject;
     loom::net::NetworkObject* bossObject = nullptr;
@@ -235,7 +244,8 @@ TEST_F(BossBattle, TheFightStartsOnceOnBothPeersAndTheLastDeathOpensTheWayOut) {
         bossObject = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(kBoss, request)->object();
     }
     devices->RunFrames(5);
-    for (size_t peer = 0; peer < 2; ++peer) EXPECT_EQ(Manager(peer)->BossCharacterAgents().size(), 1u) << peer;
+    for (size_t peer = 0; peer < 2; ++peer)
+        EXPECT_EQ(Manager(peer)->BossCharacterAgents().size(), 1u) << peer;
 
     // Both players' feet touch the trigger on the host; the battle starts once.
     Agents::Agent* players[2] = {};
@@ -264,7 +274,8 @@ TEST_F(BossBattle, TheFightStartsOnceOnBothPeersAndTheLastDeathOpensTheWayOut) {
     EXPECT_TRUE(Has(0, "waves paused"));
     EXPECT_FALSE(Has(1, "waves paused")) << "the authority's waves";
     devices->RunFrames(70);
-    for (size_t peer = 0; peer < 2; ++peer) EXPECT_TRUE(Has(peer, "battle on 120")) << "after 1 s, peer " << peer;
+    for (size_t peer = 0; peer < 2; ++peer)
+        EXPECT_TRUE(Has(peer, "battle on 120")) << "after 1 s, peer " << peer;
 
     // The host kills the boss: 2 real seconds of slow motion, then victory.
     {
@@ -319,7 +330,8 @@ TEST_F(BossBattle, TheFightStartsOnceOnBothPeersAndTheLastDeathOpensTheWayOut) {
     EXPECT_EQ(Count(0, "change map 2.3"), 0) << "not before the countdown ends";
     devices->RunFrames(100);
     EXPECT_EQ(Count(0, "change map 2.3"), 1);
-    for (const std::string& line : heard[1]) EXPECT_NE(line.rfind("change map", 0), 0u) << "the client asks nothing";
+    for (const std::string& line : heard[1])
+        EXPECT_NE(line.rfind("change map", 0), 0u) << "the client asks nothing";
     {
         auto in = devices->Enter(0);
         portal->OnCountdownEnd();
@@ -341,7 +353,8 @@ TEST_F(BossBattle, TeleportedPlayersTakeTheRoomsPositionsInTurnAndJoinTheRoomLis
         auto in = devices->Enter(0);
         auto* list = Agents::PlayerManager::Instance();
         for (int i = 0; i < 4; ++i) {
-            players.push_back(peers[0].runner->Spawn(kPlayer, {9.0f, 9.0f, 2.0f})->GetComponent<TestPlayerAgent>());
+            players.push_back(
+                peers[0].runner->Spawn(kPlayer, {9.0f, 9.0f, 2.0f})->GetComponent<TestPlayerAgent>());
             list->Server_AddPlayer(players.back());
         }
         BossBattleManager* manager = BossBattleManager::Instance();
@@ -409,8 +422,8 @@ TEST_F(BossBattle, TheWakeUpObjectActsOnItsFirstHitAndTheBarrierMovesOnlyItsPlay
     Agents::CharacterData bossData = Enemies::testing::EnemyAssets::Shared().data;
     {
         auto in = devices->Enter(0);
-        BossBattleManager::Instance()->Init(&room, &bossData, Missions::SetupBossStep::resolveBossAgent(kBoss), "",
-                                            0.0f);
+        BossBattleManager::Instance()->Init(&room, &bossData,
+                                            Missions::SetupBossStep::resolveBossAgent(kBoss), "", 0.0f);
         auto* wake = wakeObject->GetComponent<BossRoomTeleportTrigger>();
         Core::Projectiles::DamageActionData hit;
         wake->OnEnterHitbox(hit);
@@ -436,7 +449,8 @@ TEST_F(BossBattle, TheWakeUpObjectActsOnItsFirstHitAndTheBarrierMovesOnlyItsPlay
         auto* toucher = peers[0].runner->Spawn(kPlayer, {9.0f, 9.0f, 2.0f});
         auto* other = peers[0].runner->Spawn(kPlayer, {8.0f, 9.0f, 2.0f});
         toucher->gameObject()->SetTag("Player");
-        auto* body = loom::GameObject::Create("Body", toucher->gameObject())->AddComponent<loom::physics::BoxCollider2D>();
+        auto* body = loom::GameObject::Create("Body", toucher->gameObject())
+                         ->AddComponent<loom::physics::BoxCollider2D>();
         entrance->OnTriggerEnter2D(body);
         EXPECT_FLOAT_EQ(toucher->transform()->position().x, 1.0f);
         EXPECT_FLOAT_EQ(toucher->transform()->position().z, 2.0f);

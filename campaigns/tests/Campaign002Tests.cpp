@@ -16,8 +16,8 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CampaignEvents.h"
 #include "core/hub/events/CampaignHudEvents.h"
-#include "platform/engine/Templates.h"
 #include "enemies/bosses/SpotlightAttack.h"
+#include "platform/engine/Templates.h"
 #include "platform/net/NetworkRunner.h"
 
 namespace Quillmoor::Campaigns::testing {
@@ -29,8 +29,10 @@ using Agents::testing::kGlobal;
 TEST(Campaign002, ADrillScoresItsSecondsLeftRoundedHalfToEvenPlusTenAndHealthReadsInPercent) {
     const std::pair<float, int32_t> scores[] = {{7.6f, 18}, {2.5f, 12}, {3.5f, 14}, {0.4f, 10}, {20.0f, 30}};
     for (const auto& [left, score] : scores) EXPECT_EQ(Campaign002::DrillScore(left), score) << left;
-    const std::tuple<int32_t, int32_t, int32_t> health[] = {{57, 80, 71}, {1, 8, 12}, {3, 8, 38}, {80, 80, 100}, {5, 0, 0}};
-    for (const auto& [hp, max, percent] : health) EXPECT_EQ(Campaign002::HealthPercent(hp, max), percent) << hp << "/" << max;
+    const std::tuple<int32_t, int32_t, int32_t> health[] = {
+        {57, 80, 71}, {1, 8, 12}, {3, 8, 38}, {80, 80, 100}, {5, 0, 0}};
+    for (const auto& [hp, max, percent] : health)
+        EXPECT_EQ(Campaign002::HealthPercent(hp, max), percent) << hp << "/" << max;
 }
 
 inline constexpr const char* kChapter002 = "CampaignsTest.Campaign002";
@@ -71,7 +73,9 @@ struct Chapter002 : ZoneFixture {
             auto in = devices->Enter(peer);
             questMessages = &messages[peer];
             MessageHubSingleton::Instance()->Subscribe<Camp002_SelfDestructWarningToggledEvent>(
-                [this, peer](const Camp002_SelfDestructWarningToggledEvent& e) { toggles[peer].push_back(e.IsEnabled); });
+                [this, peer](const Camp002_SelfDestructWarningToggledEvent& e) {
+                    toggles[peer].push_back(e.IsEnabled);
+                });
         }
         {
             auto in = devices->Enter(0);
@@ -79,9 +83,12 @@ struct Chapter002 : ZoneFixture {
             standIn->SetActive(false);
             drillStandIn = standIn->AddComponent<Agents::CharacterAgent>();
             auto* hub = MessageHubSingleton::Instance();
-            hub->Subscribe<Camp002_BeforeEndCampaignEvent>([this](const Camp002_BeforeEndCampaignEvent& e) { beforeEnd.push_back(e); });
-            hub->Subscribe<Camp002_MissionFinishedEvent>([this](const Camp002_MissionFinishedEvent& e) { finished.push_back(e); });
-            hub->Subscribe<Camp002_DrillSelfDestructEvent>([this](const Camp002_DrillSelfDestructEvent& e) { selfDestructs.push_back(e.Id); });
+            hub->Subscribe<Camp002_BeforeEndCampaignEvent>(
+                [this](const Camp002_BeforeEndCampaignEvent& e) { beforeEnd.push_back(e); });
+            hub->Subscribe<Camp002_MissionFinishedEvent>(
+                [this](const Camp002_MissionFinishedEvent& e) { finished.push_back(e); });
+            hub->Subscribe<Camp002_DrillSelfDestructEvent>(
+                [this](const Camp002_DrillSelfDestructEvent& e) { selfDestructs.push_back(e.Id); });
         }
         object = Spawn(0, kChapter002);
         devices->RunFrames(3);
@@ -256,7 +263,8 @@ TEST_F(Chapter002, ASpotlightThatDespawnsItselfIsReplacedAfterTheRespawnDelay) {
     auto spotlights = [&] {
         auto in = devices->Enter(0);
         std::vector<Enemies::SpotlightAttack*> found;
-        for (Agents::CharacterAgent* agent : Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents())
+        for (Agents::CharacterAgent* agent :
+             Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents())
             if (auto* attack = agent->GetComponent<Enemies::SpotlightAttack>()) found.push_back(attack);
         return found;
     };

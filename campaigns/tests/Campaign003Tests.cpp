@@ -18,8 +18,8 @@
 #include "core/services/ObjectPool.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Templates.h"
-#include "platform/render/ParticleSystem.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace Quillmoor::Campaigns::testing {
 namespace {
@@ -57,7 +57,9 @@ struct Chapter003 : ZoneFixture, loom::dialogue::IMessageHandler {
     std::vector<Camp003_MissionFinishedEvent> finished;
     Campaign003* chapter = nullptr;
 
-    void OnMessage(const loom::dialogue::MessageArgs& args) override { log.push_back("send " + args.parameter); }
+    void OnMessage(const loom::dialogue::MessageArgs& args) override {
+        log.push_back("send " + args.parameter);
+    }
 
     void SetUp() override {
         auto& registry = loom::TemplateRegistry::Instance();
@@ -77,18 +79,22 @@ struct Chapter003 : ZoneFixture, loom::dialogue::IMessageHandler {
         standIns003->clear();
         for (int i = 0; i < 3; ++i) {
             // The orbs stand on the players' side, out of reach of kill-all.
-        auto* o = loom::GameObject::Create(i == 0 ? Agents::testing::kFriendlyCharacter : kCharacter);
+            auto* o = loom::GameObject::Create(i == 0 ? Agents::testing::kFriendlyCharacter : kCharacter);
             o->SetActive(false);
             standIns003->push_back(o->AddComponent<Agents::CharacterAgent>());
         }
         auto* hub = MessageHubSingleton::Instance();
-        hub->Subscribe<Camp003_TimerUpdateEvent>([this](const Camp003_TimerUpdateEvent& e) { log.push_back(e.TimeRemaining); });
-        hub->Subscribe<Camp003_CompletedWave>([this](const Camp003_CompletedWave& e) { log.push_back("wave done " + std::to_string(e.NumberOfWave)); });
+        hub->Subscribe<Camp003_TimerUpdateEvent>(
+            [this](const Camp003_TimerUpdateEvent& e) { log.push_back(e.TimeRemaining); });
+        hub->Subscribe<Camp003_CompletedWave>([this](const Camp003_CompletedWave& e) {
+            log.push_back("wave done " + std::to_string(e.NumberOfWave));
+        });
         hub->Subscribe<Camp003_TopOreNoDamage>([this] { log.push_back("top untouched"); });
         hub->Subscribe<Camp003_TopOreAtleastHalfHP>([this] { log.push_back("top half"); });
         hub->Subscribe<Camp003_BottomOreNoDamage>([this] { log.push_back("bottom untouched"); });
         hub->Subscribe<Camp003_BottomOreAtleastHalfHP>([this] { log.push_back("bottom half"); });
-        hub->Subscribe<Camp003_MissionFinishedEvent>([this](const Camp003_MissionFinishedEvent& e) { finished.push_back(e); });
+        hub->Subscribe<Camp003_MissionFinishedEvent>(
+            [this](const Camp003_MissionFinishedEvent& e) { finished.push_back(e); });
         auto* object = peers[0].runner->Spawn(kChapter003, {}, loom::Quaternion::identity());
         chapter = object->gameObject()->GetComponent<Campaign003>();
     }
@@ -113,10 +119,14 @@ struct Chapter003 : ZoneFixture, loom::dialogue::IMessageHandler {
         TestHealth* health = Health(agent);
         health->hp = 0;
         // The chapter's callback is chained into the health's own.
-        if (health->Server_OnAgentDead()) health->Server_OnAgentDead()(agent);
-        else if (health->serverOnDead) health->serverOnDead(agent);
+        if (health->Server_OnAgentDead())
+            health->Server_OnAgentDead()(agent);
+        else if (health->serverOnDead)
+            health->serverOnDead(agent);
     }
-    size_t Count(const std::string& line) const { return static_cast<size_t>(std::count(log.begin(), log.end(), line)); }
+    size_t Count(const std::string& line) const {
+        return static_cast<size_t>(std::count(log.begin(), log.end(), line));
+    }
 };
 
 TEST_F(Chapter003, TheWaveQueueSpacesEachWavesEnemiesByItsRoundedInterval) {
@@ -124,7 +134,8 @@ TEST_F(Chapter003, TheWaveQueueSpacesEachWavesEnemiesByItsRoundedInterval) {
     chapter->_spawnWaveData = {{EOrbPosition::Top, 5, 2, 1, 0.5f}, {EOrbPosition::Bottom, 5, 1, 0, 0.5f}};
     chapter->BuildWaveQueue(1000, 60);
     std::vector<std::tuple<int32_t, int32_t, EOrbPosition, int32_t>> got;
-    for (const SpawnTickData& e : chapter->SpawnQueue()) got.emplace_back(e.SpawnTick, e.EnemyID, e.OrbPosition, e.NumberOfWave);
+    for (const SpawnTickData& e : chapter->SpawnQueue())
+        got.emplace_back(e.SpawnTick, e.EnemyID, e.OrbPosition, e.NumberOfWave);
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[0], std::make_tuple(1300, 0, EOrbPosition::Top, 1));
     EXPECT_EQ(std::get<0>(got[1]), 1300) << "the bottom wave's first, same tick";
@@ -153,7 +164,8 @@ TEST_F(Chapter003, TheOpeningTheKillLessonAndACompletedDefence) {
     EXPECT_EQ(Count("send Kill"), 1u);
     {
         auto in = devices->Enter(0);
-        EXPECT_EQ(chapter->SmallBugKilledAmount() + chapter->BigBugKilledAmount(), 0) << "the lesson counts nothing";
+        EXPECT_EQ(chapter->SmallBugKilledAmount() + chapter->BigBugKilledAmount(), 0)
+            << "the lesson counts nothing";
     }
     Tell("FirstSwarmWaveStarted");  // no camera here: the timer starts at once
     {
@@ -208,7 +220,8 @@ TEST_F(Chapter003, TheOpeningTheKillLessonAndACompletedDefence) {
     auto in = devices->Enter(0);
     std::vector<std::pair<float, float>> shown;
     for (auto* effect : teleports->gameObject()->scene()->FindObjectsOfType<Common::PooledObject>())
-        if (effect->parentPool() == teleports) shown.emplace_back(effect->transform()->position().x, effect->transform()->position().y);
+        if (effect->parentPool() == teleports)
+            shown.emplace_back(effect->transform()->position().x, effect->transform()->position().y);
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, (std::vector<std::pair<float, float>>{{0, -10}, {0, 0}, {0, 10}}));
 }

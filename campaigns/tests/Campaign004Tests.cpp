@@ -72,7 +72,10 @@ struct Chapter004 : ZoneFixture, loom::dialogue::IMessageHandler {
             [this](const Camp004_ScoreUpdateColorEvent& e) { colours.push_back(e.Color); });
         hub->Subscribe<Camp004_ShowMissionStartEvent>(
             [](const Camp004_ShowMissionStartEvent& e) { e.OnMissionStartViewCompleted(); });
-        chapter = peers[0].runner->Spawn(kChapter004, {}, loom::Quaternion::identity())->gameObject()->GetComponent<Campaign004>();
+        chapter = peers[0]
+                      .runner->Spawn(kChapter004, {}, loom::Quaternion::identity())
+                      ->gameObject()
+                      ->GetComponent<Campaign004>();
     }
     void TearDown() override {
         auto in = devices->Enter(0);

@@ -12,28 +12,27 @@
 #include "agents/NetworkGlobal.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerManager.h"
-#include "combat/projectiles/ProjectileSO.h"
-#include "combat/projectiles/ProjectileSpawner.h"
-#include "combat/projectiles/ProjectileSpawnerStore.h"
-#include "core/services/ObjectPool.h"
-#include "platform/render/ParticleSystem.h"
-#include "weapons/services/ProjectileBuilder.h"
 #include "campaigns/chapters/Campaign005.h"
 #include "campaigns/chapters/Campaign005TeleportPortal.h"
 #include "campaigns/tests/CampaignsTestKit.h"
 #include "campaigns/zones/CampaignServices.h"
-#include "core/hub/MessageHubSingleton.h"
+#include "combat/projectiles/ProjectileSO.h"
+#include "combat/projectiles/ProjectileSpawner.h"
+#include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "core/data/Definitions.h"
+#include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CampaignEvents.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionEvents.h"
+#include "core/services/ObjectPool.h"
 #include "maps/resources/MapResource.h"
 #include "maps/tiles/ResourceDataSO.h"
 #include "missions/tests/RoundTestKit.h"
-#include "core/hub/events/HudEvents.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/render/ParticleSystem.h"
+#include "weapons/services/ProjectileBuilder.h"
 
 namespace Quillmoor::Campaigns::testing {
 namespace {
@@ -73,14 +72,19 @@ struct Chapter005 : ZoneFixture, loom::dialogue::IMessageHandler {
         auto* o = loom::GameObject::Create(kCharacter);
         o->SetActive(false);
         standIn005 = o->AddComponent<Agents::CharacterAgent>();
-        chapter = peers[0].runner->Spawn(kChapter005, {}, loom::Quaternion::identity())->gameObject()->GetComponent<Campaign005>();
+        chapter = peers[0]
+                      .runner->Spawn(kChapter005, {}, loom::Quaternion::identity())
+                      ->gameObject()
+                      ->GetComponent<Campaign005>();
     }
     void TearDown() override {
         auto in = devices->Enter(0);
         questMessages = nullptr;
         standIn005 = nullptr;
     }
-    TestHealth* Health(size_t dummy) { return chapter->TrainingDummies().at(dummy)->GetComponent<TestHealth>(); }
+    TestHealth* Health(size_t dummy) {
+        return chapter->TrainingDummies().at(dummy)->GetComponent<TestHealth>();
+    }
     int32_t Tick() {
         auto in = devices->Enter(0);
         return peers[0].runner->tick();
@@ -152,13 +156,15 @@ TEST_F(Chapter005, ThePortalFiresOncePerArmingAtTheFirstPlayerFound) {
             root.AddComponent<Campaign005TeleportPortal>();
         });
     auto in = devices->Enter(0);
-    auto* portal = peers[0].runner
-                       ->Spawn("CampaignsTest.Portal005", {}, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
-                               [](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
-                                   o.gameObject()->GetComponent<Campaign005TeleportPortal>()->OnBeforeSpawned();
-                               })
-                       ->gameObject()
-                       ->GetComponent<Campaign005TeleportPortal>();
+    auto* portal =
+        peers[0]
+            .runner
+            ->Spawn("CampaignsTest.Portal005", {}, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
+                    [](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
+                        o.gameObject()->GetComponent<Campaign005TeleportPortal>()->OnBeforeSpawned();
+                    })
+            ->gameObject()
+            ->GetComponent<Campaign005TeleportPortal>();
     int fired = 0;
     portal->OnPlayerSteppedOnPortal.push_back([&fired] { ++fired; });
     auto* player = loom::GameObject::Create("Player");
@@ -191,7 +197,8 @@ TEST_F(Chapter005, ThePortalTakesThePlayerToTheBossWhoComesBackWithItsSavedHealt
         chapter->_teleportEffectDuration = chapter->_fadeToBlackDuration = chapter->_playerFadeDuration =
             chapter->_playerDeathAnimationDuration = 0.1f;
         auto* hub = MessageHubSingleton::Instance();
-        hub->Subscribe<SetPortalIndicatorEvent>([&pointed](const SetPortalIndicatorEvent& e) { pointed = e.PointTarget; });
+        hub->Subscribe<SetPortalIndicatorEvent>(
+            [&pointed](const SetPortalIndicatorEvent& e) { pointed = e.PointTarget; });
         hub->Subscribe<Camp005_MissionFinishedEvent>([&finished] { ++finished; });
         player = loom::GameObject::Create("Player");
         player->AddComponent<Agents::PlayerAgent>();
@@ -232,7 +239,8 @@ TEST_F(Chapter005, ThePortalTakesThePlayerToTheBossWhoComesBackWithItsSavedHealt
     EXPECT_EQ(finished, 0);
     devices->RunFrames(30);
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(sent, (std::vector<std::string>{"DefeatedSquirmKing", "SpawnExitPortal", "SteppedOnExitPortal"}));
+    EXPECT_EQ(sent,
+              (std::vector<std::string>{"DefeatedSquirmKing", "SpawnExitPortal", "SteppedOnExitPortal"}));
 }
 
 // A second chapter on the host with its own spawner and lob projectile, and
@@ -246,7 +254,9 @@ public:
     std::vector<std::string>* log = nullptr;
     void Local_ResetAnimationAndReturnToCatDisplay() override {}
     void Local_TriggerFrontLeftGenericAnimationEvent(std::string_view) override {}
-    void Local_SetAllAnimatorTrigger(std::string_view trigger) override { log->push_back(std::string(trigger)); }
+    void Local_SetAllAnimatorTrigger(std::string_view trigger) override {
+        log->push_back(std::string(trigger));
+    }
 };
 
 struct Chapter005Player : Chapter005 {
@@ -273,7 +283,8 @@ struct Chapter005Player : Chapter005 {
                 ProjectileSO lob;
                 lob._projectileBase = EProjectileBase::KinematicLobProjectile;
                 lob._kinematicLobProjectileFields->LobTime = 1.0f;
-                c->_squirmKingLobProjectile = Weapons::ProjectileBuilder(spawner, lob.GenerateProjectileProperties()).BuildPrefab();
+                c->_squirmKingLobProjectile =
+                    Weapons::ProjectileBuilder(spawner, lob.GenerateProjectileProperties()).BuildPrefab();
                 c->_squirmKingLobProjectileSpawnPosition = {10, 0, 0};
                 c->_lobProjectileCount = 3;
                 c->_lobProjectileInterval = 0.5f;
@@ -283,7 +294,10 @@ struct Chapter005Player : Chapter005 {
         Spawn(0, kPlayers005);
         devices->RunFrames(2);
         auto in = devices->Enter(0);
-        lob = peers[0].runner->Spawn(kLobChapter005, {}, loom::Quaternion::identity())->gameObject()->GetComponent<Campaign005>();
+        lob = peers[0]
+                  .runner->Spawn(kLobChapter005, {}, loom::Quaternion::identity())
+                  ->gameObject()
+                  ->GetComponent<Campaign005>();
         auto* object = loom::GameObject::Create("LocalPlayer");
         object->transform()->SetPosition({4, 6, 0});
         player = object->AddComponent<Agents::PlayerAgent>();
@@ -291,7 +305,8 @@ struct Chapter005Player : Chapter005 {
         player->SetCatDisplay(&display);
         Agents::PlayerManager::Instance()->AssignLocalPlayer(peers[0].runner->localPlayer(), player);
         ChapterFrame::fadeWeaponDisplay = [this](Agents::Agent& agent, bool in) {
-            fades.push_back(std::string(&agent == player ? "player" : "other") + (in ? " weapon in" : " weapon out"));
+            fades.push_back(std::string(&agent == player ? "player" : "other") +
+                            (in ? " weapon in" : " weapon out"));
         };
     }
     void TearDown() override {
@@ -310,7 +325,8 @@ struct Chapter005Player : Chapter005 {
             const Core::Projectiles::ProjectileNetworkData data = store->ReadRecord(slot);
             if (!data.IsActive() && data.FireTick == 0) continue;
             const loom::Vector3 from = data.FirePosition;
-            fired.emplace_back(data.FireTick, from, from + loom::Vector3(data.FireDirection) * data.FireSpeed * 1.0f);
+            fired.emplace_back(data.FireTick, from,
+                               from + loom::Vector3(data.FireDirection) * data.FireSpeed * 1.0f);
         }
         return fired;
     }
@@ -383,7 +399,8 @@ TEST_F(Chapter005Player, TheTeleportShowsItsEffectsAndFadesTheCatOutThenBackInAt
     devices->RunFrames(6, 0.05);
     EXPECT_EQ(fades, (std::vector<std::string>{"FadeOut", "player weapon out"}));
     devices->RunFrames(40, 0.05);
-    EXPECT_EQ(fades, (std::vector<std::string>{"FadeOut", "player weapon out", "FadeIn", "player weapon in"}));
+    EXPECT_EQ(fades,
+              (std::vector<std::string>{"FadeOut", "player weapon out", "FadeIn", "player weapon in"}));
     EXPECT_EQ(shown(1), std::vector<loom::Vector3>{loom::Vector3(20, 0, 0)}) << "where the player arrives";
     auto in = devices->Enter(0);
     EXPECT_EQ(player->transform()->position(), loom::Vector3(20, 0, 0));
@@ -395,7 +412,9 @@ TEST(Campaign005Fruit, OnlyTheFruitsFirstDropEatenWhileItsLessonNodeIsActiveCoun
     other.itemId = "I_Stone";
     struct Resolver final : loom::AssetResolver {
         ItemDataSO* fruit = nullptr;
-        void* Resolve(std::type_index, std::string_view key) override { return key == "fruit" ? fruit : nullptr; }
+        void* Resolve(std::type_index, std::string_view key) override {
+            return key == "fruit" ? fruit : nullptr;
+        }
     } resolver;
     resolver.fruit = &fruit;
     loom::AssetResolver::SetCurrent(&resolver);
@@ -405,12 +424,9 @@ TEST(Campaign005Fruit, OnlyTheFruitsFirstDropEatenWhileItsLessonNodeIsActiveCoun
     resource.ItemDrops = {drop};
     using S = loom::dialogue::QuestNodeState;
     const std::tuple<const ItemDataSO*, const Maps::ResourceDataSO*, std::optional<S>, bool> cases[] = {
-        {&fruit, &resource, S::Active, true},
-        {&other, &resource, S::Active, false},
-        {&fruit, &resource, S::Inactive, false},
-        {&fruit, &resource, S::True, false},
-        {&fruit, &resource, std::nullopt, false},
-        {&fruit, &bare, S::Active, false},
+        {&fruit, &resource, S::Active, true},     {&other, &resource, S::Active, false},
+        {&fruit, &resource, S::Inactive, false},  {&fruit, &resource, S::True, false},
+        {&fruit, &resource, std::nullopt, false}, {&fruit, &bare, S::Active, false},
         {nullptr, &resource, S::Active, false},
     };
     for (const auto& [item, definition, node, eaten] : cases)
@@ -424,7 +440,8 @@ inline constexpr const char* kResource005 = "CampaignsTest.Resource005";
 void RegisterResource005() {
     auto& registry = loom::TemplateRegistry::Instance();
     if (!registry.Has(kResource005))
-        registry.Register(kResource005, [](loom::GameObject& root) { root.AddComponent<Maps::MapResource>(); });
+        registry.Register(kResource005,
+                          [](loom::GameObject& root) { root.AddComponent<Maps::MapResource>(); });
 }
 
 // The map keeps its listed resources topped up to the maximum, each on a
@@ -438,7 +455,8 @@ TEST_F(Chapter005, TheTopUpKeepsTheMaximumOnFreePositionsAndRefillsWhatIsCollect
         map = Missions::testing::GroundMap(10, 10);
         chapter->_mapResourcePrefabs = {kResource005};
         // The centres of three ground cells.
-        for (loom::Vector3Int cell : {loom::Vector3Int{2, 2, 2}, loom::Vector3Int{4, 4, 2}, loom::Vector3Int{6, 2, 2}})
+        for (loom::Vector3Int cell :
+             {loom::Vector3Int{2, 2, 2}, loom::Vector3Int{4, 4, 2}, loom::Vector3Int{6, 2, 2}})
             chapter->_mapResourceSpawnPositions.push_back(map->GetGrid()->GetCellCenterWorld(cell));
         chapter->_maxMapResources = 2;
     }
@@ -446,8 +464,10 @@ TEST_F(Chapter005, TheTopUpKeepsTheMaximumOnFreePositionsAndRefillsWhatIsCollect
     auto positions = [&] {
         auto in = devices->Enter(0);
         std::set<std::pair<float, float>> at;
-        for (const auto& spawned : chapter->SpawnedMapResources()) EXPECT_NE(spawned.MapResourceInstance, nullptr);
-        for (const auto& spawned : chapter->SpawnedMapResources()) at.insert({spawned.SpawnPosition.x, spawned.SpawnPosition.y});
+        for (const auto& spawned : chapter->SpawnedMapResources())
+            EXPECT_NE(spawned.MapResourceInstance, nullptr);
+        for (const auto& spawned : chapter->SpawnedMapResources())
+            at.insert({spawned.SpawnPosition.x, spawned.SpawnPosition.y});
         return at;
     };
     EXPECT_EQ(positions().size(), 2u) << "two resources on two different positions";
@@ -467,7 +487,8 @@ TEST_F(Chapter005, TheTopUpKeepsTheMaximumOnFreePositionsAndRefillsWhatIsCollect
         chapter->_mapResourceSpawnPositions.clear();
         for (const auto& spawned : chapter->SpawnedMapResources())
             chapter->_mapResourceSpawnPositions.push_back(spawned.SpawnPosition);
-        EXPECT_FALSE(chapter->TryTopUpMapResource()) << "every position taken: eleven tries, then it gives up";
+        EXPECT_FALSE(chapter->TryTopUpMapResource())
+            << "every position taken: eleven tries, then it gives up";
         EXPECT_EQ(chapter->SpawnedMapResources().size(), 2u);
         Maps::Models::GameContext::SetCurrentMap(nullptr);
         EXPECT_FALSE(chapter->TryTopUpMapResource()) << "no placement index";

@@ -12,20 +12,20 @@
 #include "agents/CharacterEvents.h"
 #include "agents/CharacterSpawner.h"
 #include "agents/NetworkGlobal.h"
-#include "agents/player/PlayerManager.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerControllers.h"
+#include "agents/player/PlayerManager.h"
 #include "campaigns/chapters/Campaign001.h"
 #include "campaigns/chapters/Campaign006.h"
-#include "core/data/Definitions.h"
-#include "core/hub/events/ScreenEvents.h"
 #include "campaigns/chapters/CampaignUtilities.h"
 #include "campaigns/tests/CampaignsTestKit.h"
 #include "campaigns/zones/CampaignServices.h"
+#include "core/data/Definitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CampaignEvents.h"
 #include "core/hub/events/CampaignHudEvents.h"
 #include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/ScreenEvents.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
 
@@ -37,7 +37,8 @@ using Agents::testing::kGlobal;
 
 TEST(CampaignUtilities, SecondsReadAsMinutesAndSecondsEachWithItsOwnSign) {
     const std::pair<int32_t, const char*> cases[] = {
-        {0, "00:00"}, {5, "00:05"}, {75, "01:15"}, {599, "09:59"}, {6000, "100:00"}, {-5, "00:-05"}, {-75, "-01:-15"},
+        {0, "00:00"},     {5, "00:05"},   {75, "01:15"},    {599, "09:59"},
+        {6000, "100:00"}, {-5, "00:-05"}, {-75, "-01:-15"},
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(CampaignUtilities::ModifiedFromSecondToMinutes(seconds), text) << seconds;
@@ -45,7 +46,8 @@ TEST(CampaignUtilities, SecondsReadAsMinutesAndSecondsEachWithItsOwnSign) {
 
 TEST(CampaignUtilities, SeedTextsComeFromTheNinetyTwoCharacterAlphabet) {
     EXPECT_EQ(CampaignUtilities::kSeedAlphabet.size(), 92u);
-    EXPECT_EQ(std::set<char>(CampaignUtilities::kSeedAlphabet.begin(), CampaignUtilities::kSeedAlphabet.end()).size(),
+    EXPECT_EQ(std::set<char>(CampaignUtilities::kSeedAlphabet.begin(), CampaignUtilities::kSeedAlphabet.end())
+                  .size(),
               92u);
     EXPECT_EQ(CampaignUtilities::kSeedAlphabet.substr(62, 4), "!@#$");
     EXPECT_EQ(CampaignUtilities::kSeedAlphabet.back(), '?');
@@ -134,9 +136,12 @@ struct Chapter001 : ZoneFixture {
         hostKinds = std::make_unique<Kinds>();
         kinds = hostKinds.get();
         auto* hub = MessageHubSingleton::Instance();
-        hub->Subscribe<Camp001_TimerUpdateEvent>([this](const Camp001_TimerUpdateEvent& e) { timerTexts.push_back(e.TimeRemaining); });
-        hub->Subscribe<Camp001_PassEvery10Second>([this](const Camp001_PassEvery10Second& e) { tenSeconds.push_back(e.TimePassed); });
-        hub->Subscribe<Camp001_MissionFinishedEvent>([this](const Camp001_MissionFinishedEvent& e) { finished.push_back(e); });
+        hub->Subscribe<Camp001_TimerUpdateEvent>(
+            [this](const Camp001_TimerUpdateEvent& e) { timerTexts.push_back(e.TimeRemaining); });
+        hub->Subscribe<Camp001_PassEvery10Second>(
+            [this](const Camp001_PassEvery10Second& e) { tenSeconds.push_back(e.TimePassed); });
+        hub->Subscribe<Camp001_MissionFinishedEvent>(
+            [this](const Camp001_MissionFinishedEvent& e) { finished.push_back(e); });
         hub->Subscribe<Camp001_KilledEnemyUpdatePointEvent>(
             [this](const Camp001_KilledEnemyUpdatePointEvent& e) { points.push_back(e.Points); });
     }
@@ -218,7 +223,8 @@ TEST_F(Chapter001, AWaveWithMoreOfAKindThanAQuarterOfItsTicksSchedulesNothing) {
         {{10, 0, 150, 0, 0}, 0, 150},
     };
     for (const auto& [wave, small, big] : cases) {
-        for (int32_t id = 0; id < 4; ++id) const_cast<std::deque<EnemySpawnTickData>&>(chapter->SpawnQueue(id)).clear();
+        for (int32_t id = 0; id < 4; ++id)
+            const_cast<std::deque<EnemySpawnTickData>&>(chapter->SpawnQueue(id)).clear();
         chapter->ScheduleWave(wave, 500, 60);
         EXPECT_EQ(chapter->SpawnQueue(0).size(), small) << wave.NumberOfSmallBug;
         EXPECT_EQ(chapter->SpawnQueue(1).size(), big);
@@ -243,7 +249,8 @@ TEST_F(Chapter001, TheCountdownCountsDownEverySecondThenFinishesTheChapterAndKil
         for (int32_t id : {0, 1, 2, 3, 2}) chapter->OnEnemyDead(id);
         EXPECT_EQ(points, (std::vector<int32_t>{1, 4, 9, 9, 14}));
         EXPECT_EQ(chapter->EnemyKilledCounter(),
-                  (std::map<std::string, int32_t>{{"bigbug", 1}, {"minibomb", 0}, {"smallbug", 1}, {"squiroll", 2}}));
+                  (std::map<std::string, int32_t>{
+                      {"bigbug", 1}, {"minibomb", 0}, {"smallbug", 1}, {"squiroll", 2}}));
     }
     devices->RunFrames(10 * 30, 0.1);
     ASSERT_EQ(timerTexts.size(), 46u);

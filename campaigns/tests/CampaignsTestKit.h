@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "agents/tests/AgentTestKit.h"
-#include "core/hub/events/HudEvents.h"
 #include "campaigns/zones/PlayerZone.h"
 #include "campaigns/zones/ZoneCallbacks.h"
 #include "campaigns/zones/ZoneCountdown.h"
 #include "campaigns/zones/ZoneProgress.h"
+#include "core/hub/events/HudEvents.h"
 #include "platform/engine/Templates.h"
 #include "platform/physics/CircleCollider2D.h"
 
@@ -49,9 +49,11 @@ class RecordingListener final : public loom::Component,
 public:
     LOOM_COMPONENT(RecordingListener)
     const AgentList* lastTargets = nullptr;
-    void OnAgentEnterZone(Agents::Agent* a, const AgentList& in, const AgentList& targets, bool all) override {
+    void OnAgentEnterZone(Agents::Agent* a, const AgentList& in, const AgentList& targets,
+                          bool all) override {
         lastTargets = &targets;
-        zoneLog->push_back("enter " + Id(a) + " in " + Ids(in) + " targets " + Ids(targets) + (all ? " all" : ""));
+        zoneLog->push_back("enter " + Id(a) + " in " + Ids(in) + " targets " + Ids(targets) +
+                           (all ? " all" : ""));
     }
     void OnAgentExitZone(Agents::Agent* a, const AgentList& in, const AgentList& targets) override {
         lastTargets = &targets;
@@ -65,7 +67,8 @@ public:
     void OnCountdownEnd() override { zoneLog->push_back("countdown end"); }
     void OnZoneProgressStarted() override { zoneLog->push_back("progress started"); }
     void OnZoneProgressUpdated(loom::net::NetworkRunner*, float max, float current) override {
-        zoneLog->push_back("progress " + std::to_string(current).substr(0, 5) + "/" + std::to_string(static_cast<int>(max)));
+        zoneLog->push_back("progress " + std::to_string(current).substr(0, 5) + "/" +
+                           std::to_string(static_cast<int>(max)));
     }
     void OnZoneProgressCompleted() override { zoneLog->push_back("progress completed"); }
 };

@@ -49,12 +49,15 @@ struct CaveEntranceTest : ZoneFixture {
     }
     loom::net::NetworkObject* SpawnCave(bool isOpen) {
         auto in = devices->Enter(0);
-        return peers[0].runner->Spawn(kCave, loom::Vector3{}, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
-                                      [isOpen](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
-                                          o.gameObject()->GetComponent<CaveEntrance>()->OnBeforeSpawned("Cave", isOpen);
-                                      });
+        return peers[0].runner->Spawn(
+            kCave, loom::Vector3{}, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
+            [isOpen](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
+                o.gameObject()->GetComponent<CaveEntrance>()->OnBeforeSpawned("Cave", isOpen);
+            });
     }
-    CaveEntrance* On(size_t peer, loom::net::NetworkObject* object) { return Find<CaveEntrance>(peer, object); }
+    CaveEntrance* On(size_t peer, loom::net::NetworkObject* object) {
+        return Find<CaveEntrance>(peer, object);
+    }
     void PublishRoundStart() {
         for (size_t peer : {0u, 1u}) {
             auto in = devices->Enter(peer);

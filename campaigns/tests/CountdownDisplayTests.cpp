@@ -40,13 +40,14 @@ void BuildDisplayZone(loom::GameObject& root) {
     ui->_textGroup = loom::GameObject::Create("Text", panel);
     ui->_loadingBarGroup = loom::GameObject::Create("Bar", panel);
     ui->_loadingBar = MakeImage(ui->_loadingBarGroup, "Fill");
-    CountdownUI::Display* layouts[] = {&ui->_onePlayerDisplay, &ui->_twoPlayersDisplay, &ui->_threePlayersDisplay,
-                                       &ui->_fourPlayersDisplay};
+    CountdownUI::Display* layouts[] = {&ui->_onePlayerDisplay, &ui->_twoPlayersDisplay,
+                                       &ui->_threePlayersDisplay, &ui->_fourPlayersDisplay};
     for (int count = 1; count <= 4; ++count) {
         CountdownUI::Display& layout = *layouts[count - 1];
         layout.parent = loom::GameObject::Create("Layout" + std::to_string(count), panel);
         layout.container = MakeImage(layout.parent, "Container");
-        for (int h = 0; h < count; ++h) layout.catHeads.push_back({MakeImage(layout.parent, "Fill"), MakeImage(layout.parent, "Stroke")});
+        for (int h = 0; h < count; ++h)
+            layout.catHeads.push_back({MakeImage(layout.parent, "Fill"), MakeImage(layout.parent, "Stroke")});
     }
     zone->_callbacks = {outline, panel};
 }
@@ -67,8 +68,10 @@ struct CountdownDisplays : ZoneFixture {
         auto in = devices->Enter(0);
         auto* manager = peers[0].runner->Spawn(kManager)->GetComponent<Agents::PlayerManager>();
         for (auto player : peers[0].runner->activePlayers()) {
-            auto* agent = peers[0].runner->Spawn(kPlayer, {}, loom::Quaternion::identity(), player)
-                              ->gameObject()->GetComponent<Agents::Agent>();
+            auto* agent = peers[0]
+                              .runner->Spawn(kPlayer, {}, loom::Quaternion::identity(), player)
+                              ->gameObject()
+                              ->GetComponent<Agents::Agent>();
             manager->Server_AddPlayer(agent);
             players.push_back(agent);
             feet.push_back(Feet(agent));
@@ -92,15 +95,19 @@ struct CountdownDisplays : ZoneFixture {
     }
     loom::Color Outline(size_t peer, bool floor) {
         auto* zone = Find<ZoneCountdown>(peer, zoneObject);
-        auto* boundary = zone->transform()->Find("Outline")->gameObject()->GetComponent<ZoneCountdownBoundary>();
+        auto* boundary =
+            zone->transform()->Find("Outline")->gameObject()->GetComponent<ZoneCountdownBoundary>();
         auto in = devices->Enter(peer);
-        return (floor ? boundary->_areaRenderer : boundary->_lineRenderer)->material()->GetColor(ZoneCountdownBoundary::kShapeColor);
+        return (floor ? boundary->_areaRenderer : boundary->_lineRenderer)
+            ->material()
+            ->GetColor(ZoneCountdownBoundary::kShapeColor);
     }
 };
 
 TEST_F(CountdownDisplays, OneOfTwoInsideShowsARedPanelWithOneHeadAndTheSecondTurnsItBlueWhileTheBarFills) {
     devices->RunFrames(10);
-    for (size_t peer : {0u, 1u}) EXPECT_FLOAT_EQ(Outline(peer, false).r, 0.1f) << "nobody inside, peer " << peer;
+    for (size_t peer : {0u, 1u})
+        EXPECT_FLOAT_EQ(Outline(peer, false).r, 0.1f) << "nobody inside, peer " << peer;
     Trigger(0, true);
     for (size_t peer : {0u, 1u}) {
         CountdownUI* ui = Ui(peer);

@@ -30,9 +30,11 @@ inline constexpr const char* kShard = "CampaignsTest.CurseShard";
 TEST(CurseRoomWaves, TheAmountGrowsByAFifthEachCycle) {
     struct Case {
         int32_t cycle, amount, expected;
-    } cases[] = {{0, 5, 5}, {1, 5, 6}, {2, 5, 7}, {3, 5, 8}, {5, 5, 10}, {0, 3, 3}, {1, 3, 3}, {2, 3, 4}, {5, 3, 6}};
+    } cases[] = {{0, 5, 5}, {1, 5, 6}, {2, 5, 7}, {3, 5, 8}, {5, 5, 10},
+                 {0, 3, 3}, {1, 3, 3}, {2, 3, 4}, {5, 3, 6}};
     for (const Case& c : cases)
-        EXPECT_EQ(CurseRoomManager::WaveAmount(c.cycle, c.amount), c.expected) << c.cycle << " x " << c.amount;
+        EXPECT_EQ(CurseRoomManager::WaveAmount(c.cycle, c.amount), c.expected)
+            << c.cycle << " x " << c.amount;
 }
 
 // The room's buffs for this process's tests.
@@ -79,8 +81,10 @@ struct CurseRoom : ZoneFixture {
             auto in = devices->Enter(peer);
             roomBuffCount = buffCount;
             auto* hub = MessageHubSingleton::Instance();
-            hub->Subscribe<ShowBuffOptionsEvent>([this, peer](const ShowBuffOptionsEvent& e) { shown[peer].push_back(e); });
-            hub->Subscribe<HideBuffOptionsEvent>([this, peer](const HideBuffOptionsEvent&) { ++hides[peer]; });
+            hub->Subscribe<ShowBuffOptionsEvent>(
+                [this, peer](const ShowBuffOptionsEvent& e) { shown[peer].push_back(e); });
+            hub->Subscribe<HideBuffOptionsEvent>(
+                [this, peer](const HideBuffOptionsEvent&) { ++hides[peer]; });
             if (peer == 0)
                 hub->Subscribe<ServerPauseGameEvent>([this](const ServerPauseGameEvent& e) {
                     EXPECT_EQ(e.PauseSource, EPauseSource::WaveEvent);
@@ -95,12 +99,15 @@ struct CurseRoom : ZoneFixture {
         host = peers[0].runner->localPlayer();
         auto* players = peers[0].runner->Spawn(kPlayers)->GetComponent<Agents::PlayerManager>();
         for (auto player : {host, client})
-            players->Server_AddPlayer(peers[0].runner->Spawn(kPlayer, {}, loom::Quaternion::identity(), player)
-                                          ->gameObject()->GetComponent<Agents::Agent>());
-        room = peers[0].runner->Spawn(kRoom, loom::Vector3{}, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
-                                      [waves](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
-                                          o.gameObject()->GetComponent<CurseRoomManager>()->_curseRoomEnemyWaves = waves;
-                                      });
+            players->Server_AddPlayer(peers[0]
+                                          .runner->Spawn(kPlayer, {}, loom::Quaternion::identity(), player)
+                                          ->gameObject()
+                                          ->GetComponent<Agents::Agent>());
+        room = peers[0].runner->Spawn(
+            kRoom, loom::Vector3{}, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
+            [waves](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
+                o.gameObject()->GetComponent<CurseRoomManager>()->_curseRoomEnemyWaves = waves;
+            });
     }
     CurseRoomManager* Manager(size_t peer) { return Find<CurseRoomManager>(peer, room); }
     CurseRoomPlayerState* StateOf(size_t peer, loom::net::PlayerRef player) {

@@ -41,7 +41,8 @@ void BuildPod(loom::GameObject& root) {
 struct InteractListener final : loom::dialogue::IMessageHandler {
     int interacts = 0;
     void OnMessage(const loom::dialogue::MessageArgs& args) override {
-        if (args.message == "Interact" && args.parameter == EscapePodControl::EscapePodControlText) ++interacts;
+        if (args.message == "Interact" && args.parameter == EscapePodControl::EscapePodControlText)
+            ++interacts;
     }
 };
 
@@ -51,7 +52,8 @@ struct EscapePod : ZoneFixture {
     int indicatorsHidden[2] = {0, 0};
     loom::net::NetworkObject* pod = nullptr;
     Agents::Agent* player = nullptr;
-    std::shared_ptr<std::vector<float>> rates = std::make_shared<std::vector<float>>(std::vector<float>{45.5f});
+    std::shared_ptr<std::vector<float>> rates =
+        std::make_shared<std::vector<float>>(std::vector<float>{45.5f});
 
     void SetUp() override {
         auto& registry = loom::TemplateRegistry::Instance();
@@ -62,13 +64,16 @@ struct EscapePod : ZoneFixture {
             questMessages = &messages[peer];
             messages[peer].AddListener(&listeners[peer], "Interact");
             MessageHubSingleton::Instance()->Subscribe<SetPortalIndicatorEvent>(
-                [this, peer](const SetPortalIndicatorEvent& e) { indicatorsHidden[peer] += e.PointTarget == nullptr; });
+                [this, peer](const SetPortalIndicatorEvent& e) {
+                    indicatorsHidden[peer] += e.PointTarget == nullptr;
+                });
         }
         auto* playerObject = Spawn(0, kPlayer, peers[0].runner->localPlayer());
         devices->RunFrames(5);
         auto in = devices->Enter(0);
         player = playerObject->gameObject()->GetComponent<Agents::Agent>();
-        pod = peers[0].runner->Spawn(kPod, loom::Vector3{}, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
+        pod = peers[0].runner->Spawn(kPod, loom::Vector3{}, loom::Quaternion::identity(),
+                                     loom::net::PlayerRef::None(),
                                      [this](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
                                          auto* zone = o.gameObject()->GetComponent<ZoneProgress>();
                                          zone->SetupZoneTargetAgents({player});
@@ -84,7 +89,8 @@ struct EscapePod : ZoneFixture {
     }
     EscapePodControl* Lever(size_t peer) {
         auto* zone = Find<ZoneProgress>(peer, pod);
-        return zone ? zone->transform()->Find("Lever")->gameObject()->GetComponent<EscapePodControl>() : nullptr;
+        return zone ? zone->transform()->Find("Lever")->gameObject()->GetComponent<EscapePodControl>()
+                    : nullptr;
     }
     // Runs frames until `done` holds (read on whichever device it enters).
     template <class F>

@@ -66,8 +66,10 @@ struct ExtractionPortalTest : ZoneFixture {
             auto* hub = MessageHubSingleton::Instance();
             tokens[peer].push_back(hub->Subscribe<ExtractionPortalCountdownEndEvent>(
                 [this, peer](const ExtractionPortalCountdownEndEvent&) { ++ends[peer]; }));
-            tokens[peer].push_back(hub->Subscribe<SetPortalIndicatorEvent>(
-                [this, peer](const SetPortalIndicatorEvent& e) { indicatorsOn[peer] += e.PointTarget ? 1 : 0; }));
+            tokens[peer].push_back(
+                hub->Subscribe<SetPortalIndicatorEvent>([this, peer](const SetPortalIndicatorEvent& e) {
+                    indicatorsOn[peer] += e.PointTarget ? 1 : 0;
+                }));
         }
     }
 };
@@ -95,7 +97,8 @@ TEST_F(ExtractionPortalTest, StandingTheCountdownOutEndsTheMissionOnceOnTheServe
             t->amount = amount;
             auto* child = loom::GameObject::Create("Collider", o);
             items->TriggerEnter(o->AddComponent<loom::physics::CircleCollider2D>());
-            items->TriggerEnter(child->AddComponent<loom::physics::CircleCollider2D>());  // the same item once
+            items->TriggerEnter(
+                child->AddComponent<loom::physics::CircleCollider2D>());  // the same item once
             return t;
         };
         item("A", 3);
@@ -163,7 +166,9 @@ TEST_F(ExtractionPortalTest, AMapChangePortalTakesItsCellsOnTheHostsCurrentMap) 
         portalObject = peers[0].runner->Spawn(kMapPortal, maps[0]->GetGrid()->CellToWorld({4, 4, 2}));
     }
     devices->RunFrames(5);
-    auto taken = [&](size_t peer, int x, int y) { return (*maps[peer]->MainArea().TileData)(x, y, 1).IsOccupied(); };
+    auto taken = [&](size_t peer, int x, int y) {
+        return (*maps[peer]->MainArea().TileData)(x, y, 1).IsOccupied();
+    };
     for (auto [x, y] : {std::pair{4, 4}, {5, 4}, {4, 5}}) {
         EXPECT_TRUE(taken(0, x, y)) << x << "," << y;
         EXPECT_FALSE(taken(1, x, y)) << x << "," << y;

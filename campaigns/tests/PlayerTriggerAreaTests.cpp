@@ -70,11 +70,9 @@ TEST_F(TriggerAreas, TheTagOptionsDecideWhichColliderSignalsAndEachSignalLastsAF
         bool useFeet;
         bool signals;
     } cases[] = {
-        {false, false, true, true},   // any collider under a networked "Player"
-        {true, false, true, true},
-        {true, false, false, false},  // a body is not feet
-        {false, true, false, true},
-        {true, true, true, false},    // one tag cannot be both
+        {false, false, true, true},                               // any collider under a networked "Player"
+        {true, false, true, true},  {true, false, false, false},  // a body is not feet
+        {false, true, false, true}, {true, true, true, false},    // one tag cannot be both
         {true, true, false, false},
     };
     for (const Case& c : cases) {
@@ -155,7 +153,8 @@ TEST_F(TriggerAreas, TheMagnetFliesACollectableOnScaledTimeThenRunsItsCommandsOn
     auto command = std::make_shared<CountingCommand>();
     collectable->_eventCommands = {command};
     collectable->_timeNeeded = 0.5f;
-    auto* shardCollider = loom::GameObject::Create("Hit", shard)->AddComponent<loom::physics::CircleCollider2D>();
+    auto* shardCollider =
+        loom::GameObject::Create("Hit", shard)->AddComponent<loom::physics::CircleCollider2D>();
     auto* magnet = loom::GameObject::Create("Magnet")->AddComponent<AutoCollectItem>();
     magnet->_autoCollectToTarget = loom::GameObject::Create("Target")->transform();
     magnet->_autoCollectToTarget->SetPosition({10, 0, 0});

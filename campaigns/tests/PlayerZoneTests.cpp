@@ -32,9 +32,7 @@ struct PlayerZoneTest : ZoneFixture {
         p = Id(player);
         n = Id(npc);
     }
-    void Settle() {
-        devices->RunFrames(10);
-    }
+    void Settle() { devices->RunFrames(10); }
 };
 
 TEST_F(PlayerZoneTest, WithoutTargetsEveryChangeIsAllInAndAllOutAndOnlyFeetCount) {
@@ -55,8 +53,8 @@ TEST_F(PlayerZoneTest, WithoutTargetsEveryChangeIsAllInAndAllOutAndOnlyFeetCount
     // Both entered in one change: the same snapshot and all-in for each.
     const auto both = "in [" + p + "," + n + "] targets []";
     for (size_t peer : {0u, 1u}) {
-        EXPECT_THAT(TakeZoneLog(peer), ElementsAre("enter " + p + " " + both + " all", "enter " + n + " " + both + " all",
-                                                   "all out"))
+        EXPECT_THAT(TakeZoneLog(peer), ElementsAre("enter " + p + " " + both + " all",
+                                                   "enter " + n + " " + both + " all", "all out"))
             << "peer " << peer;
     }
 }
@@ -79,7 +77,8 @@ TEST_F(PlayerZoneTest, TargetsAreTrackedAndAnAgentThatDiesInsideLeaves) {
         EXPECT_TRUE(zone->CheckIfAnyTargetAgentIsInTheZone());
     }
     Settle();
-    EXPECT_THAT(TakeZoneLog(1), ElementsAre("enter " + p + " in [" + n + "," + p + "] targets [" + p + "] all"));
+    EXPECT_THAT(TakeZoneLog(1),
+                ElementsAre("enter " + p + " in [" + n + "," + p + "] targets [" + p + "] all"));
     {
         auto in = devices->Enter(0);
         EXPECT_TRUE(zone->CheckIfAllTargetAgentsAreInTheZone());
@@ -89,8 +88,9 @@ TEST_F(PlayerZoneTest, TargetsAreTrackedAndAnAgentThatDiesInsideLeaves) {
         zone->TriggerEnter(npcFeet);  // a dead agent is not counted again
     }
     Settle();
-    EXPECT_THAT(TakeZoneLog(0), ElementsAre("enter " + p + " in [" + n + "," + p + "] targets [" + p + "] all",
-                                            "exit " + n + " in [" + p + "] targets [" + p + "]"));
+    EXPECT_THAT(TakeZoneLog(0),
+                ElementsAre("enter " + p + " in [" + n + "," + p + "] targets [" + p + "] all",
+                            "exit " + n + " in [" + p + "] targets [" + p + "]"));
     {
         auto in = devices->Enter(0);
         zone->TriggerExit(Feet(player));

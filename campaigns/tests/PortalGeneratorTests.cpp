@@ -11,11 +11,11 @@
 #include "maps/model/Map.h"
 #include "missions/SetupSteps.h"
 #include "net/context/GameContext.h"
-#include "platform/tilemap/Grid.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/testing/Devices.h"
+#include "platform/tilemap/Grid.h"
 
 namespace Quillmoor::Campaigns::testing {
 namespace {
@@ -24,9 +24,8 @@ TEST(PortalGenerator, OppositeBorderCells) {
     struct Case {
         int width, depth, px, py, ox, oy;
     } cases[] = {
-        {41, 41, 5, 20, 40, 20},  {41, 41, 20, 20, 40, 20}, {41, 41, 0, 0, 40, 40},
-        {41, 41, 35, 30, 0, 7},   {41, 21, 10, 0, 30, 20},  {41, 21, 30, 15, 0, 0},
-        {100, 80, 99, 79, 0, 0},
+        {41, 41, 5, 20, 40, 20}, {41, 41, 20, 20, 40, 20}, {41, 41, 0, 0, 40, 40},  {41, 41, 35, 30, 0, 7},
+        {41, 21, 10, 0, 30, 20}, {41, 21, 30, 15, 0, 0},   {100, 80, 99, 79, 0, 0},
     };
     for (const Case& c : cases) {
         const loom::Vector2Int o = GetOppositeCoordinate(c.px, c.py, c.width, c.depth);
@@ -73,7 +72,9 @@ public:
         return c.x + w <= width && c.y + d <= depth ? rooms.count({c.x, c.y}) > 0 : false;
     }
     std::optional<loom::Vector3Int> TryFindValidArea(int, int, int) const override { return fallback; }
-    std::optional<PortalPathNode> NearestNode(loom::Vector3 p) const override { return PortalPathNode{p, true, 1}; }
+    std::optional<PortalPathNode> NearestNode(loom::Vector3 p) const override {
+        return PortalPathNode{p, true, 1};
+    }
     std::optional<PortalPathNode> NearestWalkableNodeInArea(loom::Vector3 p, uint32_t) const override {
         return PortalPathNode{p, true, 1};
     }
@@ -114,7 +115,7 @@ TEST_F(PortalGeneratorFixture, TheNearestPassingCellToTheOppositeBorderWins) {
 }
 
 TEST_F(PortalGeneratorFixture, TheFarthestCornerIsStillSearched) {
-    Make(5, 5, {4, 4, 0});  // opposite (0, 0); the far corner lies on the last ring
+    Make(5, 5, {4, 4, 0});                // opposite (0, 0); the far corner lies on the last ring
     terrain.width = terrain.depth = 100;  // room everywhere for the table of this test
     terrain.rooms = {{4, 4}};
     const loom::Vector3 at = generator->Server_GeneratePortal();
@@ -152,7 +153,6 @@ TEST_F(PortalGeneratorFixture, APortalPlacedThisSessionComesBackOnTheNextMapAndE
     EXPECT_FALSE(PortalGenerator::Server_IsSpawned());
 }
 
-
 // Over a built map: cells read the main area's layer z / 2, with ground one
 // layer below and anything outside the map taken; a path needs one walkable
 // area; the round's set-up step reaches the latest generator, which puts a
@@ -170,8 +170,9 @@ TEST(MapPortalTerrain, TheMapAnswersTheCellQuestionsAndTheRoundHandsItOver) {
         bool occupied;
         bool groundBelow;
     };
-    for (const Case c : {Case{{3, 3, 2}, false, true}, Case{{3, 3, 3}, false, true}, Case{{4, 3, 2}, true, false},
-                         Case{{3, 3, 0}, true, false}, Case{{8, 3, 2}, true, false}, Case{{-1, 3, 2}, true, false}}) {
+    for (const Case c :
+         {Case{{3, 3, 2}, false, true}, Case{{3, 3, 3}, false, true}, Case{{4, 3, 2}, true, false},
+          Case{{3, 3, 0}, true, false}, Case{{8, 3, 2}, true, false}, Case{{-1, 3, 2}, true, false}}) {
         EXPECT_EQ(terrain.IsOccupied(c.cell), c.occupied) << c.cell.ToString();
         EXPECT_EQ(terrain.IsGroundBelow(c.cell), c.groundBelow) << c.cell.ToString();
     }

@@ -42,7 +42,8 @@ TEST(RoguelikeGains, TheBonusIsKeptInThousandthsRoundedHalfAwayFromZero) {
     struct Case {
         float value;
         int32_t thousandths;
-    } cases[] = {{0.1f, 100}, {0.2f, 200}, {0.3f, 300}, {0.0005f, 1}, {0.00049f, 0}, {-0.0005f, -1}, {0.25f, 250}};
+    } cases[] = {{0.1f, 100},   {0.2f, 200},    {0.3f, 300}, {0.0005f, 1},
+                 {0.00049f, 0}, {-0.0005f, -1}, {0.25f, 250}};
     for (const Case& c : cases) EXPECT_EQ(RoguelikeState::ToThousandths(c.value), c.thousandths) << c.value;
 }
 
@@ -78,7 +79,8 @@ public:
     bool executable = true;
     bool Server_IsActionExecutable(const IRoguelikeActionContext&) const override { return executable; }
     void Server_ExecuteAction(const IRoguelikeActionContext& context) const override {
-        actionLog.push_back("execute " + std::to_string(ActionID()) + " " + Campaigns::testing::Id(context.PlayerAgent()));
+        actionLog.push_back("execute " + std::to_string(ActionID()) + " " +
+                            Campaigns::testing::Id(context.PlayerAgent()));
     }
     void Server_OnRestartQuest(const IRoguelikeActionContext&) const override {
         actionLog.push_back("undo " + std::to_string(ActionID()));
@@ -108,7 +110,9 @@ inline constexpr const char* kShared = "RoguelikeTest.State";
 inline constexpr const char* kPlayerState = "RoguelikeTest.PlayerState";
 inline constexpr const char* kPlayers = "RoguelikeTest.PlayerManager";
 
-AssetRef<RoguelikeActionSO> Ref(int id) { return AssetRef<RoguelikeActionSO>("action" + std::to_string(id)); }
+AssetRef<RoguelikeActionSO> Ref(int id) {
+    return AssetRef<RoguelikeActionSO>("action" + std::to_string(id));
+}
 
 struct RoguelikeRound : Agents::testing::DevicesFixture {
     TestAssets assets;
@@ -196,7 +200,8 @@ struct RoguelikeRound : Agents::testing::DevicesFixture {
             for (auto& weapon : weapons) data->_localBaseWeaponSOList.push_back(weapon.get());
             for (auto& buff : buffs) data->_allBuffs.push_back(&buff);
             auto* hub = MessageHubSingleton::Instance();
-            hub->Subscribe<ShowBuffOptionsEvent>([this, peer](const ShowBuffOptionsEvent& e) { shown[peer].push_back(e); });
+            hub->Subscribe<ShowBuffOptionsEvent>(
+                [this, peer](const ShowBuffOptionsEvent& e) { shown[peer].push_back(e); });
             hub->Subscribe<HideBuffOptionsEvent>([this, peer] { ++hides[peer]; });
             hub->Subscribe<ShowWeaponOptionsEvent>(
                 [this, peer](const ShowWeaponOptionsEvent& e) { weaponOffers[peer].push_back(e); });
@@ -214,14 +219,17 @@ struct RoguelikeRound : Agents::testing::DevicesFixture {
         auto in = devices->Enter(0);
         auto* playerManager = peers[0].runner->Spawn(kPlayers)->GetComponent<Agents::PlayerManager>();
         for (PlayerRef player : players)
-            playerManager->Server_AddPlayer(peers[0].runner->Spawn(kPlayer, {}, loom::Quaternion::identity(), player)
-                                                ->gameObject()
-                                                ->GetComponent<Agents::Agent>());
+            playerManager->Server_AddPlayer(
+                peers[0]
+                    .runner->Spawn(kPlayer, {}, loom::Quaternion::identity(), player)
+                    ->gameObject()
+                    ->GetComponent<Agents::Agent>());
         peers[0].runner->Spawn(kShared);
-        manager = peers[0].runner->Spawn(kManager, loom::Vector3{}, loom::Quaternion::identity(), PlayerRef::None(),
-                                         [levelExp](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
-                                             o.gameObject()->GetComponent<RoguelikeManager>()->_levelExp = levelExp;
-                                         });
+        manager =
+            peers[0].runner->Spawn(kManager, loom::Vector3{}, loom::Quaternion::identity(), PlayerRef::None(),
+                                   [levelExp](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
+                                       o.gameObject()->GetComponent<RoguelikeManager>()->_levelExp = levelExp;
+                                   });
         devices->RunFrames(10);
         Publish(0, PostBuildStepEvent{});
         devices->RunFrames(10);
@@ -362,7 +370,8 @@ TEST_F(RoguelikeRound, DrawingTakesOneNewExecutableActionPerPoolAndFallsBackOnly
             m->_levelUpActionPool2 = refs(c.pool2);
             m->_levelUpActionPool3 = refs(c.pool3);
             for (auto& [id, action] : actions)
-                action->executable = std::find(c.notExecutable.begin(), c.notExecutable.end(), id) == c.notExecutable.end();
+                action->executable =
+                    std::find(c.notExecutable.begin(), c.notExecutable.end(), id) == c.notExecutable.end();
             std::set<int> drawn;
             const auto options = m->Server_GetRandomLevelUpActionsForSelection(state->ActionContext());
             for (const RoguelikeActionSO* action : options) drawn.insert(action->ActionID());
@@ -503,7 +512,8 @@ TEST_F(RoguelikeRound, TheManagersContentCheckNeedsAFallbackAndAPositiveTableOfA
                  {{10}, false, 1}};
     for (const Case& c : cases) {
         m->_levelExp = c.levels;
-        m->_fallbackActionPool = c.fallback ? std::vector{Ref(9)} : std::vector<AssetRef<RoguelikeActionSO>>{};
+        m->_fallbackActionPool =
+            c.fallback ? std::vector{Ref(9)} : std::vector<AssetRef<RoguelikeActionSO>>{};
         EXPECT_EQ(m->OnValidate().size(), c.problems) << c.levels.size() << " levels";
     }
 }
@@ -528,7 +538,8 @@ TEST_F(RoguelikeRound, TheOreHealIsOfferedOnlyWhileAnOreIsStrictlyBelowItsThresh
     } cases[] = {{{0.49f}, true}, {{0.9f, 0.49f}, true}, {{0.5f}, false}, {{0.5f, 0.7f}, false}, {{}, false}};
     for (const Case& c : cases) {
         ores = c.ores;
-        EXPECT_EQ(heal.Server_IsActionExecutable(state->ActionContext()), c.offered) << c.ores.size() << " ores";
+        EXPECT_EQ(heal.Server_IsActionExecutable(state->ActionContext()), c.offered)
+            << c.ores.size() << " ores";
     }
     heal.Server_ExecuteAction(state->ActionContext());
     EXPECT_EQ(heals, std::vector<float>{0.25f});
@@ -592,7 +603,8 @@ TEST_F(RoguelikeRound, WeaponSelectionsOpenTheSlotsInTurnAndEndOnceEveryPlayerCh
     {
         RoguelikePlayerState* state = StateOf(1, players[1]);
         auto in = devices->Enter(1);
-        EXPECT_EQ(state->WeaponState()->CurrentPrimaryWeaponUpgradeLevel(), 1) << "the recorded level, on every peer";
+        EXPECT_EQ(state->WeaponState()->CurrentPrimaryWeaponUpgradeLevel(), 1)
+            << "the recorded level, on every peer";
     }
 
     // The second selection: the secondary slot, at level 2 with two buffs.
@@ -602,7 +614,8 @@ TEST_F(RoguelikeRound, WeaponSelectionsOpenTheSlotsInTurnAndEndOnceEveryPlayerCh
         for (const auto& option : offer.WeaponOptionPropsList) {
             EXPECT_EQ(option.UpgradeLevel, 2);
             EXPECT_EQ(option.Buffs.size(), 2u);
-            for (const BuffData* buff : option.Buffs) EXPECT_GE(buff->BuffID(), 3) << "from the weapon's list";
+            for (const BuffData* buff : option.Buffs)
+                EXPECT_GE(buff->BuffID(), 3) << "from the weapon's list";
         }
         EXPECT_TRUE(offer.PrimaryWeaponSlotProps.IsLocked);
         EXPECT_FALSE(offer.SecondaryWeaponSlotProps.IsLocked);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "agents/CharacterAgent.h"
+#include "agents/CharacterEvents.h"
 #include "agents/CharacterSpawner.h"
 #include "agents/NetworkGlobal.h"
 #include "agents/player/PlayerAgent.h"
@@ -24,26 +25,25 @@
 #include "campaigns/zones/CampaignServices.h"
 #include "combat/hits/HitboxCallbacks.h"
 #include "combat/projectiles/ProjectileSpawner.h"
-#include "platform/net/LagCompensation.h"
 #include "combat/tests/ShippedContent.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/ui/ViewHelper.h"
-#include "platform/render/VirtualCamera.h"
-#include "ui/camera/VirtualCamera.h"
 #include "enemies/components/CharacterHealth.h"
 #include "inventory/InventoryList.h"
 #include "maps/resources/MapResource.h"
 #include "maps/tiles/ResourceDataSO.h"
 #include "missions/DialogueBridges.h"
 #include "missions/MissionManager.h"
-#include "agents/CharacterEvents.h"
 #include "missions/tests/RoundTestKit.h"
 #include "platform/dialogue/QuestJournal.h"
 #include "platform/engine/Templates.h"
+#include "platform/net/LagCompensation.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/render/VirtualCamera.h"
+#include "ui/camera/VirtualCamera.h"
 
 namespace Quillmoor::Campaigns::testing {
 namespace {
@@ -58,7 +58,9 @@ struct RecordingBuffs final : Agents::ICharacterBuffController {
     std::vector<std::string> calls;
     void Network_TryRemoveBuffsOnDeath() override {}
     bool IsContainingAnUndesiredBuffCategory(const BuffData&) const override { return false; }
-    bool IsContainingAnUndesiredBuffCategory(const std::vector<EBuffCategory>&) const override { return false; }
+    bool IsContainingAnUndesiredBuffCategory(const std::vector<EBuffCategory>&) const override {
+        return false;
+    }
     bool Network_HasBuffInstance(const loom::Guid&) const override { return false; }
     void Network_TryAddBuff(const BuffData& buff) override { calls.push_back("add " + buff.assetName); }
     bool Network_TryAddBuff(const BuffData& buff, loom::Guid&) override {
@@ -136,7 +138,8 @@ struct ShippedChapter005Run : DevicesFixture {
 
         auto in = devices->Enter(0);
         dialogue = std::make_unique<loom::dialogue::DialogueManager>();
-        ASSERT_TRUE(dialogue->LoadDatabase(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/Dialogue/CampaignQuests.json"));
+        ASSERT_TRUE(dialogue->LoadDatabase(std::string(QUILLMOOR_SOURCE_DIR) +
+                                           "/content/Data/Dialogue/CampaignQuests.json"));
         journal = std::make_unique<loom::dialogue::QuestJournal>(dialogue->messages());
         journal->Register(*dialogue);
         dialogue->SetPlayerJournal(journal.get());
@@ -164,7 +167,8 @@ struct ShippedChapter005Run : DevicesFixture {
         hub->Subscribe<CreatePopupEvent>([this](const CreatePopupEvent& e) { popups.push_back(e.Id); });
         hub->Subscribe<CompleteTeleportTransitionEvent>([this] { ++transitionsCompleted; });
         hub->Subscribe<Camp005_MissionFinishedEvent>([this] { ++finished; });
-        hub->Subscribe<SetPortalIndicatorEvent>([this](const SetPortalIndicatorEvent& e) { pointed = e.PointTarget; });
+        hub->Subscribe<SetPortalIndicatorEvent>(
+            [this](const SetPortalIndicatorEvent& e) { pointed = e.PointTarget; });
     }
     void TearDown() override {
         for (size_t d = 0; d < 2; ++d) {
@@ -180,7 +184,8 @@ struct ShippedChapter005Run : DevicesFixture {
     }
     int64_t Counter(const char* name) {
         auto in = devices->Enter(0);
-        return loom::dialogue::AsInt(RunScript(*dialogue, std::string("return GetQuestCounter('camp005', '") + name + "')"));
+        return loom::dialogue::AsInt(
+            RunScript(*dialogue, std::string("return GetQuestCounter('camp005', '") + name + "')"));
     }
     void NextStage() {
         auto in = devices->Enter(0);
@@ -189,7 +194,8 @@ struct ShippedChapter005Run : DevicesFixture {
     // The copy of a host object on the client, by its network id.
     loom::GameObject* OnClient(const loom::Component* onHost) {
         auto in = devices->Enter(1);
-        loom::net::NetworkObject* copy = peers[1].runner->FindObject(onHost->gameObject()->GetComponent<loom::net::NetworkObject>()->id());
+        loom::net::NetworkObject* copy =
+            peers[1].runner->FindObject(onHost->gameObject()->GetComponent<loom::net::NetworkObject>()->id());
         return copy ? copy->gameObject() : nullptr;
     }
     int32_t HealthOf(loom::GameObject* object, size_t device) {
@@ -215,10 +221,12 @@ TEST_F(ShippedChapter005Run, TheQuestPlaysTheWholeChapterAndThePortalAndBossReac
         ASSERT_EQ(chapter->TrainingDummies().size(), 3u);
         // The plain ground map here has no cells at the shipped fruit place.
         chapter->_fruitSpawnPosition = map->GetGrid()->GetCellCenterWorld({6, 6, 2});
-        stages = dialogue->StartConversation("camp005/Stages", nullptr, loom::GameObject::Create("Control"), &ui);
+        stages =
+            dialogue->StartConversation("camp005/Stages", nullptr, loom::GameObject::Create("Control"), &ui);
         ASSERT_NE(stages, nullptr);
         EXPECT_TRUE(chapter->AreTrainingDummiesActivated());
-        EXPECT_EQ(buffs.calls, std::vector<std::string>{"add CampaignDisableUseItem"}) << "no eating before the lesson";
+        EXPECT_EQ(buffs.calls, std::vector<std::string>{"add CampaignDisableUseItem"})
+            << "no eating before the lesson";
         // The hint comes on the shipped fifth attack press and only then.
         std::vector<size_t> started;
         for (int press = 1; press <= 7; ++press) {
@@ -256,7 +264,8 @@ TEST_F(ShippedChapter005Run, TheQuestPlaysTheWholeChapterAndThePortalAndBossReac
     NextStage();  // eating allowed
     {
         auto in = devices->Enter(0);
-        EXPECT_EQ(buffs.calls, (std::vector<std::string>{"add CampaignDisableUseItem", "remove CampaignDisableUseItem"}));
+        EXPECT_EQ(buffs.calls,
+                  (std::vector<std::string>{"add CampaignDisableUseItem", "remove CampaignDisableUseItem"}));
         using namespace Inventory::Models;
         InventoryList backpack("Backpack", EInventoryType::Backpack, 4);
         const ItemDataSO* drop = chapter->_fruitResource->ItemDrops.front().itemData.Get();

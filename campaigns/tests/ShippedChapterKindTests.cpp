@@ -45,13 +45,15 @@ struct ShippedChapterKinds : DevicesFixture {
         Spawn(0, Agents::testing::kGlobal);
         auto in = devices->Enter(0);
         content = std::make_unique<loom::content::ContentSystem>();
-        ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(devices->engine(0), *content, "shipped-chapter-kinds-cache"));
+        ASSERT_NO_FATAL_FAILURE(
+            Testing::StartShippedContent(devices->engine(0), *content, "shipped-chapter-kinds-cache"));
         std::vector<decltype(content->LoadAssetAsync<Agents::CharacterData>(""))> data;
         std::vector<decltype(content->LoadAssetAsync<Enemies::BehaviorTreeAsset>(""))> trees;
         std::vector<decltype(content->LoadAssetAsync<Core::Projectiles::ProjectileSO>(""))> shots;
         for (const char* key : {Enemies::BigBugData, Enemies::OrbData, Enemies::SquirmKingData})
             data.push_back(content->LoadAssetAsync<Agents::CharacterData>(key));
-        for (const char* key : {"Data/Behaviors/BigBug.json", "Data/Behaviors/Tower.json", "Data/Behaviors/SquirmKing.json"})
+        for (const char* key :
+             {"Data/Behaviors/BigBug.json", "Data/Behaviors/Tower.json", "Data/Behaviors/SquirmKing.json"})
             trees.push_back(content->LoadAssetAsync<Enemies::BehaviorTreeAsset>(key));
         for (const char* key : {Enemies::SquirmKingSpitProjectile, Enemies::SquirmKingSlamProjectile})
             shots.push_back(content->LoadAssetAsync<Core::Projectiles::ProjectileSO>(key));
@@ -60,7 +62,8 @@ struct ShippedChapterKinds : DevicesFixture {
                 if (!load.IsDone()) return false;
             return true;
         };
-        for (int i = 0; i < 2000 && !(done(data) && done(trees) && done(shots)); ++i) devices->engine(0).RunFrame();
+        for (int i = 0; i < 2000 && !(done(data) && done(trees) && done(shots)); ++i)
+            devices->engine(0).RunFrame();
         for (auto& load : data) ASSERT_NE(load.Result(), nullptr) << load.ErrorMessage();
         for (auto& load : trees) ASSERT_NE(load.Result(), nullptr) << load.ErrorMessage();
         for (auto& load : shots) ASSERT_NE(load.Result(), nullptr) << load.ErrorMessage();
@@ -121,11 +124,12 @@ TEST_F(ShippedChapterKinds, EachKindTheScenesNameSpawnsWithItsHealthSideAndAttac
     ASSERT_NE(king->_slamProjectile, nullptr);
     auto* spawner = spawned[2]->GetComponent<Core::Projectiles::ProjectileSpawner>();
     ASSERT_NE(spawner, nullptr);
-    EXPECT_EQ(spawner->ProjectilePrefabs(),
-              (std::vector<Core::Projectiles::ProjectileBase*>{king->_spitLobProjectile, king->_slamProjectile}));
+    EXPECT_EQ(spawner->ProjectilePrefabs(), (std::vector<Core::Projectiles::ProjectileBase*>{
+                                                king->_spitLobProjectile, king->_slamProjectile}));
 
     // Every kind a shipped chapter scene asks for by name has a template.
-    for (const char* name : {"SmallBug", "BigBug", "Squirrel", "MiniBomb", "Orb", "TrainingDummy", "SquirmKing"})
+    for (const char* name :
+         {"SmallBug", "BigBug", "Squirrel", "MiniBomb", "Orb", "TrainingDummy", "SquirmKing"})
         EXPECT_TRUE(loom::TemplateRegistry::Instance().Has(name)) << name;
 }
 

@@ -64,7 +64,8 @@ inline const T* Load(loom::Engine& engine, loom::content::ContentSystem& content
 
 // Loads every key (any asset kind) with its dependencies; a failed load
 // names its key.
-inline void LoadAll(loom::Engine& engine, loom::content::ContentSystem& content, const std::vector<std::string>& keys) {
+inline void LoadAll(loom::Engine& engine, loom::content::ContentSystem& content,
+                    const std::vector<std::string>& keys) {
     std::vector<loom::content::AsyncOperation> loads;
     for (const std::string& key : keys) loads.push_back(content.LoadUntyped(key));
     auto done = [&] {

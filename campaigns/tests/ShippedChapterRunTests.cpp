@@ -10,8 +10,8 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "agents/CharacterAgent.h"
@@ -22,14 +22,14 @@
 #include "campaigns/chapters/Campaign002.h"
 #include "campaigns/chapters/Campaign003.h"
 #include "campaigns/chapters/Campaign004.h"
-#include "core/hub/MessageHubSingleton.h"
-#include "core/hub/events/CampaignHudEvents.h"
-#include "core/hub/events/MissionEvents.h"
-#include "enemies/components/CharacterHealth.h"
 #include "campaigns/tests/CampaignsTestKit.h"
 #include "campaigns/tests/ShippedChapterKit.h"
 #include "campaigns/zones/CampaignServices.h"
 #include "combat/tests/ShippedContent.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/CampaignHudEvents.h"
+#include "core/hub/events/MissionEvents.h"
+#include "enemies/components/CharacterHealth.h"
 #include "platform/dialogue/QuestJournal.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
@@ -49,23 +49,25 @@ struct ShippedChapterRun : DevicesFixture {
         {
             auto in = devices->Enter(0);
             content = std::make_unique<loom::content::ContentSystem>();
-            ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(devices->engine(0), *content, "shipped-chapter-run-cache"));
-            ASSERT_NO_FATAL_FAILURE(LoadAll(devices->engine(0), *content,
-                                            {"Templates/Campaigns/Campaign002.json", "Templates/Campaigns/Campaign003.json",
-                                             "Templates/Campaigns/Campaign004.json", "Data/Bosses/Drill.json",
-                                             "Data/Bosses/Spotlight.json", "Data/Characters/Rootling.json",
-                                             "Data/Behaviors/Rootling.json", "Data/UniqueFiringObjects/RingTurret.json",
-                                             Enemies::SmallBugData, Enemies::BigBugData, Enemies::OrbData,
-                                             Enemies::SquirrelData, "Data/Behaviors/SmallBug.json",
-                                             "Data/Behaviors/BigBug.json", "Data/Behaviors/Tower.json",
-                                             "Data/Behaviors/Squirrel.json", Enemies::FaceHugBuff}));
+            ASSERT_NO_FATAL_FAILURE(
+                Testing::StartShippedContent(devices->engine(0), *content, "shipped-chapter-run-cache"));
+            ASSERT_NO_FATAL_FAILURE(
+                LoadAll(devices->engine(0), *content,
+                        {"Templates/Campaigns/Campaign002.json", "Templates/Campaigns/Campaign003.json",
+                         "Templates/Campaigns/Campaign004.json", "Data/Bosses/Drill.json",
+                         "Data/Bosses/Spotlight.json", "Data/Characters/Rootling.json",
+                         "Data/Behaviors/Rootling.json", "Data/UniqueFiringObjects/RingTurret.json",
+                         Enemies::SmallBugData, Enemies::BigBugData, Enemies::OrbData, Enemies::SquirrelData,
+                         "Data/Behaviors/SmallBug.json", "Data/Behaviors/BigBug.json",
+                         "Data/Behaviors/Tower.json", "Data/Behaviors/Squirrel.json", Enemies::FaceHugBuff}));
         }
         Enemies::RegisterEnemyTemplates();
         Spawn(0, Agents::testing::kGlobal);
         devices->RunFrames(3);
         auto in = devices->Enter(0);
         dialogue = std::make_unique<loom::dialogue::DialogueManager>();
-        ASSERT_TRUE(dialogue->LoadDatabase(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/Dialogue/CampaignQuests.json"));
+        ASSERT_TRUE(dialogue->LoadDatabase(std::string(QUILLMOOR_SOURCE_DIR) +
+                                           "/content/Data/Dialogue/CampaignQuests.json"));
         journal = std::make_unique<loom::dialogue::QuestJournal>(dialogue->messages());
         journal->Register(*dialogue);
         questMessages = &dialogue->messages();
@@ -92,7 +94,8 @@ struct ShippedChapterRun : DevicesFixture {
     std::multimap<std::string, std::pair<int32_t, const Agents::FactionSO*>> Standing() {
         auto in = devices->Enter(0);
         std::multimap<std::string, std::pair<int32_t, const Agents::FactionSO*>> standing;
-        for (Agents::CharacterAgent* agent : Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents()) {
+        for (Agents::CharacterAgent* agent :
+             Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents()) {
             auto* member = agent->GetComponent<Agents::FactionMember>();
             standing.emplace(agent->object()->templateName(),
                              std::pair{agent->GetHealth() ? agent->GetHealth()->CurrentHP() : -1,
@@ -102,7 +105,8 @@ struct ShippedChapterRun : DevicesFixture {
     }
 };
 
-TEST_F(ShippedChapterRun, TheDrillQuestStandsTheFirstStagesShippedDrillsAndSpotlightAndScoresADestroyedDrill) {
+TEST_F(ShippedChapterRun,
+       TheDrillQuestStandsTheFirstStagesShippedDrillsAndSpotlightAndScoresADestroyedDrill) {
     loom::net::NetworkObject* object = Spawn(0, "Templates/Campaigns/Campaign002.json");
     ASSERT_NE(object, nullptr);
     std::vector<Agents::CharacterAgent*> drills;
@@ -112,7 +116,8 @@ TEST_F(ShippedChapterRun, TheDrillQuestStandsTheFirstStagesShippedDrillsAndSpotl
         MessageHubSingleton::Instance()->Subscribe<Agents::CharacterSpawnedServerEvent>(
             [&](const Agents::CharacterSpawnedServerEvent& e) {
                 spawned.insert(e.CharacterInstance->object()->templateName());
-                if (e.CharacterInstance->object()->templateName() == "Boss.Drill") drills.push_back(e.CharacterInstance);
+                if (e.CharacterInstance->object()->templateName() == "Boss.Drill")
+                    drills.push_back(e.CharacterInstance);
             });
     }
     devices->RunFrames(3);
@@ -153,7 +158,8 @@ TEST_F(ShippedChapterRun, TheOrbQuestStandsTheShippedOrbsAndBringsTheShippedBugs
         EXPECT_EQ(it->second.second, players);
     }
     EXPECT_EQ(opening.size(), 3u) << "and the biting bug";
-    for (int stage = 0; stage < 4; ++stage) Continue(stages);  // the highlight, the kill lesson, both orbs, the defence
+    for (int stage = 0; stage < 4; ++stage)
+        Continue(stages);             // the highlight, the kill lesson, both orbs, the defence
     devices->RunFrames(10 * 8, 0.1);  // past the waves' fifth second and their four spaced spawns
     const auto defence = Standing();
     // Raised to the defence's 500, less what the hunting bugs have bitten off since.
@@ -179,10 +185,13 @@ TEST_F(ShippedChapterRun, TheWavesQuestPlaysItsLessonsScoresTheKillsAndStartsThe
         chapter = object->gameObject()->GetComponent<Campaign004>();
         auto* hub = MessageHubSingleton::Instance();
         hub->Subscribe<Camp004_ShowMissionStartEvent>(
-            [&startCardDone](const Camp004_ShowMissionStartEvent& e) { startCardDone = e.OnMissionStartViewCompleted; });
-        hub->Subscribe<Agents::CharacterSpawnedServerEvent>([&spawned](const Agents::CharacterSpawnedServerEvent& e) {
-            spawned.insert(e.CharacterInstance->object()->templateName());
-        });
+            [&startCardDone](const Camp004_ShowMissionStartEvent& e) {
+                startCardDone = e.OnMissionStartViewCompleted;
+            });
+        hub->Subscribe<Agents::CharacterSpawnedServerEvent>(
+            [&spawned](const Agents::CharacterSpawnedServerEvent& e) {
+                spawned.insert(e.CharacterInstance->object()->templateName());
+            });
     }
     devices->RunFrames(3);
     loom::dialogue::ActiveConversation* stages = StartStages("camp004/Stages");
@@ -197,12 +206,14 @@ TEST_F(ShippedChapterRun, TheWavesQuestPlaysItsLessonsScoresTheKillsAndStartsThe
     EXPECT_EQ(spawned.count("BigBug"), 2u);
     {
         auto in = devices->Enter(0);
-        for (Agents::CharacterAgent* agent : Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents())
-            if (agent->object()->templateName() == "BigBug") agent->GetComponent<Enemies::CharacterHealth>()->Network_Kill();
+        for (Agents::CharacterAgent* agent :
+             Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents())
+            if (agent->object()->templateName() == "BigBug")
+                agent->GetComponent<Enemies::CharacterHealth>()->Network_Kill();
         EXPECT_EQ(chapter->Points(), 20) << "the lessons' kills count toward the trial's score";
     }
     devices->RunFrames(3);  // the cleared lesson tells the quest, which goes on
-    Continue(stages);  // the final trial's start card
+    Continue(stages);       // the final trial's start card
     ASSERT_TRUE(startCardDone);
     spawned.clear();
     {

@@ -32,9 +32,9 @@
 #include "combat/buffs/StatusEffects.h"
 #include "combat/projectiles/ProjectileSO.h"
 #include "combat/tests/ShippedContent.h"
-#include "core/hub/MessageHubSingleton.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/Definitions.h"
+#include "core/hub/MessageHubSingleton.h"
 #include "inventory/CraftingManager.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/resources/MapResource.h"
@@ -95,7 +95,8 @@ TEST_F(ShippedChapters, EachSceneHoldsItsChaptersSetUpAndPassesTheConfigurationC
     EXPECT_EQ(c1->_minibombSpawnPositions.size(), 2u);
     ASSERT_EQ(c1->_spawnIntervalData.size(), 2u);
     const SpawnIntervalData& w = c1->_spawnIntervalData[0];
-    EXPECT_EQ(std::vector<int32_t>({w.Duration, w.NumberOfSmallBug, w.NumberOfBigBug, w.NumberOfSquiroll, w.NumberOfMiniBomb}),
+    EXPECT_EQ(std::vector<int32_t>(
+                  {w.Duration, w.NumberOfSmallBug, w.NumberOfBigBug, w.NumberOfSquiroll, w.NumberOfMiniBomb}),
               (std::vector<int32_t>{10, 5, 2, 1, 1}));
     EXPECT_EQ(c1->_spawnIntervalData[1].Duration, 5);
     EXPECT_EQ(c1->_spawnIntervalData[1].NumberOfSmallBug, 3);
@@ -151,7 +152,8 @@ TEST_F(ShippedChapters, EachSceneHoldsItsChaptersSetUpAndPassesTheConfigurationC
     auto* fruit = loom::Instantiate(c5->_fruitResourcePrefab);
     ASSERT_NE(fruit, nullptr);
     ASSERT_NE(fruit->GetComponent<Maps::MapResource>(), nullptr);
-    EXPECT_EQ(fruit->GetComponent<Maps::MapResource>()->Definition(), c5->_fruitResource) << "the placed fruit is the eaten one";
+    EXPECT_EQ(fruit->GetComponent<Maps::MapResource>()->Definition(), c5->_fruitResource)
+        << "the placed fruit is the eaten one";
     EXPECT_NE(c5->_disableUseItemDebuff, nullptr);
     EXPECT_NE(c5->_squirmKingPrefab, nullptr);
     ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, c5->_teleportPortalPrefab), nullptr);
@@ -176,17 +178,23 @@ TEST_F(ShippedChapters, TheChecksNameEachDefinitionMissingFromTheAgentDataAndEac
         std::string line;
     };
     const Case005 cases005[] = {
-        {[](Campaign005& c) { c._trainingDummySpawnPositions.clear(); }, "_trainingDummySpawnPositions.Count <= 0!"},
+        {[](Campaign005& c) { c._trainingDummySpawnPositions.clear(); },
+         "_trainingDummySpawnPositions.Count <= 0!"},
         {[](Campaign005& c) { c._fruitSpawnPosition = {}; }, "_fruitSpawnPosition == (0, 0, 0)!"},
-        {[](Campaign005& c) { c._respawnPosition = {0, 0, 1e-6f}; }, "_respawnPosition == (0, 0, 0)!"},
+        {[](Campaign005& c) {
+             c._respawnPosition = {0, 0, 1e-6f};
+         },
+         "_respawnPosition == (0, 0, 0)!"},
         {[](Campaign005& c) { c._mapResourcePrefabs.clear(); }, "_mapResourcePrefabs.Count > 0"},
-        {[](Campaign005& c) { c._mapResourceSpawnPositions.clear(); }, "_mapResourceSpawnPositions.Count > 0"},
+        {[](Campaign005& c) { c._mapResourceSpawnPositions.clear(); },
+         "_mapResourceSpawnPositions.Count > 0"},
     };
     for (const Case005& c : cases005) {
         auto* c5 = Chapter<Campaign005>(engine, content, "Templates/Campaigns/Campaign005.json");
         ASSERT_NE(c5, nullptr);
         c.breakIt(*c5);
-        EXPECT_EQ(c5->OnValidate(), std::vector<std::string>{c5->gameObject()->name() + ": " + c.line}) << c.line;
+        EXPECT_EQ(c5->OnValidate(), std::vector<std::string>{c5->gameObject()->name() + ": " + c.line})
+            << c.line;
     }
 
     const std::string prefix = c1->gameObject()->name() + ": AgentDataManager does not contain ";
@@ -196,11 +204,15 @@ TEST_F(ShippedChapters, TheChecksNameEachDefinitionMissingFromTheAgentDataAndEac
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"a hero outside the local cats", [&] { c1->_characterSO = tansy; }, {prefix + tansy->assetName + " in local list!"}},
+        {"a hero outside the local cats",
+         [&] { c1->_characterSO = tansy; },
+         {prefix + tansy->assetName + " in local list!"}},
         {"a weapon outside the local weapons",
          [&] { agents->_localBaseWeaponSOList.clear(); },
          {prefix + tansy->assetName + " in local list!", prefix + weapon->assetName + " in local list!"}},
-        {"no agent data at all", [&] { loom::Object::Destroy(agents->gameObject()); }, {c1->gameObject()->name() + ": AgentDataManager is null!"}},
+        {"no agent data at all",
+         [&] { loom::Object::Destroy(agents->gameObject()); },
+         {c1->gameObject()->name() + ": AgentDataManager is null!"}},
     };
     for (const Case& c : cases) {
         c.breakIt();
@@ -231,8 +243,9 @@ TEST(ChapterHero, EachCampaignQuestShowsTheHeroItsChapterKeepsAndOtherQuestsNone
         {"camp005", &heroes[4]}, {"camp006", nullptr},    {"m01g001", nullptr},    {"", nullptr},
     };
     for (const auto& [quest, hero] : cases) EXPECT_EQ(ChapterHero(quest), hero) << quest;
-    for (auto* slot : {&Campaign001::CatCharacterSO, &Campaign002::CatCharacterSO, &Campaign003::CatCharacterSO,
-                       &Campaign004::CatCharacterSO, &Campaign005::CatCharacterSO})
+    for (auto* slot :
+         {&Campaign001::CatCharacterSO, &Campaign002::CatCharacterSO, &Campaign003::CatCharacterSO,
+          &Campaign004::CatCharacterSO, &Campaign005::CatCharacterSO})
         *slot = nullptr;
 }
 
@@ -248,27 +261,30 @@ TEST(ShippedCampaignQuests, EachQuestSendsItsStagesInOrderAndCountsTheChaptersAn
     loom::Log::SetStderrEnabled(false);
     loom::Engine engine;
     loom::dialogue::DialogueManager dialogue;
-    ASSERT_TRUE(dialogue.LoadDatabase(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/Dialogue/CampaignQuests.json"));
+    ASSERT_TRUE(dialogue.LoadDatabase(std::string(QUILLMOOR_SOURCE_DIR) +
+                                      "/content/Data/Dialogue/CampaignQuests.json"));
     loom::dialogue::QuestJournal journal(dialogue.messages());
     journal.Register(dialogue);
     const std::pair<const char*, std::vector<std::string>> quests[] = {
         {"camp001", {"Tutorial/Shoot", "Tutorial/StartPrepareTime", "Tutorial/StartSwarmExtermination"}},
         {"camp002", {"Common/MissionStarted"}},
         {"camp003",
-         {"Tutorial/Opening", "Tutorial/Highlight1", "Tutorial/Kill", "Tutorial/ShowTwoOrbs", "Tutorial/FirstSwarmWaveStarted"}},
+         {"Tutorial/Opening", "Tutorial/Highlight1", "Tutorial/Kill", "Tutorial/ShowTwoOrbs",
+          "Tutorial/FirstSwarmWaveStarted"}},
         {"camp004",
-         {"Tutorial/NewGame", "Tutorial/SpawnFirstWave", "Tutorial/SpawnSecondWave", "Tutorial/FinalTrialMissionStart",
-          "Tutorial/ShowResultPage", "Tutorial/CompletedFadeOut"}},
+         {"Tutorial/NewGame", "Tutorial/SpawnFirstWave", "Tutorial/SpawnSecondWave",
+          "Tutorial/FinalTrialMissionStart", "Tutorial/ShowResultPage", "Tutorial/CompletedFadeOut"}},
         {"camp005",
          {"Common/MissionStarted", "Campaign005/ActivateTrainingDummies", "Campaign005/SquirmKingAttack",
-          "Campaign005/SpawnFruit", "Campaign005/HighlightFruit", "Campaign005/AllowEatFruit", "Campaign005/SpawnPortal",
-          "Campaign005/SpawnExitPortal"}},
+          "Campaign005/SpawnFruit", "Campaign005/HighlightFruit", "Campaign005/AllowEatFruit",
+          "Campaign005/SpawnPortal", "Campaign005/SpawnExitPortal"}},
     };
     loom::dialogue::testing::SilentDialogueUI ui;
     auto* control = loom::GameObject::Create("Control");
     for (const auto& [quest, stages] : quests) {
         Heard heard;
-        for (const char* message : {"Tutorial", "Common", "Campaign005"}) dialogue.messages().AddListener(&heard, message);
+        for (const char* message : {"Tutorial", "Common", "Campaign005"})
+            dialogue.messages().AddListener(&heard, message);
         loom::dialogue::ActiveConversation* conversation =
             dialogue.StartConversation(std::string(quest) + "/Stages", nullptr, control, &ui);
         ASSERT_NE(conversation, nullptr) << quest;
@@ -277,14 +293,20 @@ TEST(ShippedCampaignQuests, EachQuestSendsItsStagesInOrderAndCountsTheChaptersAn
         EXPECT_EQ(heard.messages, stages) << quest;
     }
     // The fruit lesson opens the node the chapter checks before counting a fruit.
-    EXPECT_EQ(loom::dialogue::AsString(RunScript(dialogue, "return GetQuestNodeState('camp005', 'EatFruit')")), "active");
+    EXPECT_EQ(
+        loom::dialogue::AsString(RunScript(dialogue, "return GetQuestNodeState('camp005', 'EatFruit')")),
+        "active");
 
     // The stages gave their quests, which count the chapters' answers.
     EXPECT_EQ(loom::dialogue::AsString(RunScript(dialogue, "return GetQuestState('camp003')")), "active");
     dialogue.messages().Send("Player", "Common", "StartPrepareTime");
-    EXPECT_EQ(loom::dialogue::AsInt(RunScript(dialogue, "return GetQuestCounter('camp001', 'StartPrepareTime')")), 1);
+    EXPECT_EQ(
+        loom::dialogue::AsInt(RunScript(dialogue, "return GetQuestCounter('camp001', 'StartPrepareTime')")),
+        1);
     dialogue.messages().Send("Player", "Campaign005", "SteppedOnExitPortal");
-    EXPECT_EQ(loom::dialogue::AsInt(RunScript(dialogue, "return GetQuestCounter('camp005', 'SteppedOnExitPortal')")), 1);
+    EXPECT_EQ(loom::dialogue::AsInt(
+                  RunScript(dialogue, "return GetQuestCounter('camp005', 'SteppedOnExitPortal')")),
+              1);
 }
 
 // The swarm chapter on a host, from its shipped scene, driven by its shipped
@@ -314,12 +336,15 @@ struct ShippedChapter001Run : DevicesFixture {
                 addedKinds.push_back(kind);
             }
         content = std::make_unique<loom::content::ContentSystem>();
-        ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(devices->engine(0), *content, "shipped-chapter001-cache"));
-        auto op = content->LoadAssetAsync<loom::content::TemplateAsset>("Templates/Campaigns/Campaign001.json");
+        ASSERT_NO_FATAL_FAILURE(
+            Testing::StartShippedContent(devices->engine(0), *content, "shipped-chapter001-cache"));
+        auto op =
+            content->LoadAssetAsync<loom::content::TemplateAsset>("Templates/Campaigns/Campaign001.json");
         for (int i = 0; i < 1000 && !op.IsDone(); ++i) devices->engine(0).RunFrame();
         ASSERT_NE(op.Result(), nullptr) << op.ErrorMessage();
         dialogue = std::make_unique<loom::dialogue::DialogueManager>();
-        ASSERT_TRUE(dialogue->LoadDatabase(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/Dialogue/CampaignQuests.json"));
+        ASSERT_TRUE(dialogue->LoadDatabase(std::string(QUILLMOOR_SOURCE_DIR) +
+                                           "/content/Data/Dialogue/CampaignQuests.json"));
         journal = std::make_unique<loom::dialogue::QuestJournal>(dialogue->messages());
         journal->Register(*dialogue);
         questMessages = &dialogue->messages();
@@ -332,7 +357,8 @@ struct ShippedChapter001Run : DevicesFixture {
     }
     int64_t Counter(const char* name) {
         auto in = devices->Enter(0);
-        return loom::dialogue::AsInt(RunScript(*dialogue, std::string("return GetQuestCounter('camp001', '") + name + "')"));
+        return loom::dialogue::AsInt(
+            RunScript(*dialogue, std::string("return GetQuestCounter('camp001', '") + name + "')"));
     }
 };
 
@@ -343,7 +369,8 @@ TEST_F(ShippedChapter001Run, TheQuestDrivesTheShippedWavesAlongTheShippedRoutesA
     loom::dialogue::ActiveConversation* stages = nullptr;
     {
         auto in = devices->Enter(0);
-        stages = dialogue->StartConversation("camp001/Stages", nullptr, loom::GameObject::Create("Control"), &ui);
+        stages =
+            dialogue->StartConversation("camp001/Stages", nullptr, loom::GameObject::Create("Control"), &ui);
         ASSERT_NE(stages, nullptr);
         MessageHubSingleton::Instance()->Publish(Agents::AttackPressedEvent{});
     }
@@ -358,7 +385,8 @@ TEST_F(ShippedChapter001Run, TheQuestDrivesTheShippedWavesAlongTheShippedRoutesA
     for (int f = 0; f < 60 * 18; ++f) {
         devices->RunFrame();
         auto in = devices->Enter(0);
-        for (Agents::CharacterAgent* agent : Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents())
+        for (Agents::CharacterAgent* agent :
+             Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents())
             if (known.insert(agent).second) {
                 const loom::Vector3 p = agent->transform()->position();
                 routeEnds += (std::abs(p.x) == 10 && p.y == 0) || (p.x == 0 && std::abs(p.y) == 8);

@@ -11,8 +11,8 @@
 #include "campaigns/roguelike/RoguelikeManager.h"
 #include "campaigns/roguelike/RoguelikeWeaponState.h"
 #include "campaigns/zones/PlayerTriggerAreas.h"
-#include "combat/tests/ShippedContent.h"
 #include "combat/buffs/Effects.h"
+#include "combat/tests/ShippedContent.h"
 #include "core/data/Definitions.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/GameObject.h"
@@ -77,12 +77,14 @@ TEST(ShippedRoundContent, TheRoguelikeSetUpAndTheCurseRoomLoadWithTheirTablesPoo
     ASSERT_NE(heal, nullptr);
     EXPECT_FLOAT_EQ(heal->_healPercentage, 0.25f);
     EXPECT_FLOAT_EQ(heal->_decreasedOreHealthPercentageToTriggerAction, 0.5f);
-    const auto* gain = dynamic_cast<const IncreaseEXPGainActionSO*>(manager->Local_GetActionSOFromActionID(4));
+    const auto* gain =
+        dynamic_cast<const IncreaseEXPGainActionSO*>(manager->Local_GetActionSOFromActionID(4));
     ASSERT_NE(gain, nullptr);
     EXPECT_EQ(gain->_expGainMultiplier, (std::vector<float>{0.1f, 0.2f, 0.3f}));
     EXPECT_EQ(UpgradeWeaponActionUtilities::Local_GetName(0, 1, 0), "Weapon upgrade: level 2");
 
-    ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, "Templates/RoguelikePlayerState.json"), nullptr);
+    ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, "Templates/RoguelikePlayerState.json"),
+              nullptr);
     auto* playerState = loom::Instantiate("Templates/RoguelikePlayerState.json");
     ASSERT_NE(playerState, nullptr);
     auto* weaponState = playerState->GetComponent<RoguelikeWeaponState>();

@@ -20,7 +20,9 @@ class LinkedMap final : public ITeleportMap {
 public:
     std::vector<loom::Vector3> free = {{11, 0, 0}, {12, 1, 0}};
     mutable std::vector<int> radii;
-    std::string GetMapEntryLinkTarget(const std::string& entryId) const override { return entryId == "A" ? "B" : "A"; }
+    std::string GetMapEntryLinkTarget(const std::string& entryId) const override {
+        return entryId == "A" ? "B" : "A";
+    }
     std::vector<loom::Vector3> FindSurroundingUnoccupiedTiles(loom::Vector3, int radius) const override {
         radii.push_back(radius);
         return free;
@@ -60,11 +62,11 @@ struct TeleportZoneTest : ZoneFixture {
     }
     PlayerZone* SpawnZone(const char* entry, loom::Vector3 at) {
         auto in = devices->Enter(0);
-        auto* object = peers[0].runner->Spawn(kTeleport, at, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
-                                              [entry](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
-                                                  o.gameObject()->GetComponent<TeleportZone>()->OnBeforeSpawn(
-                                                      std::string(entry), nullptr);
-                                              });
+        auto* object = peers[0].runner->Spawn(
+            kTeleport, at, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
+            [entry](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
+                o.gameObject()->GetComponent<TeleportZone>()->OnBeforeSpawn(std::string(entry), nullptr);
+            });
         return object->gameObject()->GetComponent<PlayerZone>();
     }
     void SpawnAll() {

@@ -51,7 +51,8 @@ TEST_F(ZoneCountdownTest, ACancelledCountdownRestartsFullAndAnEndedOneNeverResta
     Step(false);
     Step(true);
     for (size_t peer : {0u, 1u}) {
-        EXPECT_THAT(CountdownLines(peer), ElementsAre("countdown start 3", "countdown cancelled", "countdown start 3"))
+        EXPECT_THAT(CountdownLines(peer),
+                    ElementsAre("countdown start 3", "countdown cancelled", "countdown start 3"))
             << "peer " << peer;
     }
     {

@@ -18,7 +18,8 @@ struct ZoneProgressTest : ZoneFixture {
     Agents::Agent* player = nullptr;
     Agents::Agent* npc = nullptr;
     ZoneProgress* zone = nullptr;
-    std::shared_ptr<std::vector<float>> rates = std::make_shared<std::vector<float>>(std::vector<float>{1, 2, 3});
+    std::shared_ptr<std::vector<float>> rates =
+        std::make_shared<std::vector<float>>(std::vector<float>{1, 2, 3});
     void SpawnZone() {
         auto* playerObject = Spawn(0, kPlayer, peers[0].runner->localPlayer());
         auto* npcObject = Spawn(0, kCharacter);
@@ -31,12 +32,13 @@ struct ZoneProgressTest : ZoneFixture {
             target = player;
         }
         auto in = devices->Enter(0);
-        auto* zoneObject = peers[0].runner->Spawn(kProgressZone, loom::Vector3{}, loom::Quaternion::identity(),
-                                                  loom::net::PlayerRef::None(), [&](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
-                                                      auto* z = o.gameObject()->GetComponent<ZoneProgress>();
-                                                      z->SetupZoneTargetAgents({target});
-                                                      z->Server_SetupZoneProgress(0.5f, rates);
-                                                  });
+        auto* zoneObject = peers[0].runner->Spawn(
+            kProgressZone, loom::Vector3{}, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
+            [&](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
+                auto* z = o.gameObject()->GetComponent<ZoneProgress>();
+                z->SetupZoneTargetAgents({target});
+                z->Server_SetupZoneProgress(0.5f, rates);
+            });
         zone = zoneObject->gameObject()->GetComponent<ZoneProgress>();
     }
     std::vector<std::string> ProgressLines(size_t peer) {
@@ -85,7 +87,8 @@ TEST_F(ZoneProgressTest, ReachingAHundredCompletesOnceAndAStartAgainBeginsAtZero
     devices->RunFrames(40);
     *rates = {2.0f};  // the zone holds the caller's list itself
     devices->RunFrames(60);
-    EXPECT_THAT(ProgressLines(1), ElementsAre("progress started", "progress 99.50/100", "progress completed"));
+    EXPECT_THAT(ProgressLines(1),
+                ElementsAre("progress started", "progress 99.50/100", "progress completed"));
     {
         auto in = devices->Enter(0);
         EXPECT_FALSE(zone->ProgressStarted());

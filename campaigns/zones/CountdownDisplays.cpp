@@ -19,13 +19,16 @@ void ColourImage(loom::render::Image* image, loom::Color color) {
 }
 void SetShapeColor(loom::render::Renderer* renderer, loom::Color color) {
     if (!renderer) return;
-    if (const auto& material = renderer->material()) material->SetColor(ZoneCountdownBoundary::kShapeColor, color);
+    if (const auto& material = renderer->material())
+        material->SetColor(ZoneCountdownBoundary::kShapeColor, color);
 }
 }  // namespace
 
 // ---- ZoneCountdownBoundary
 
-void ZoneCountdownBoundary::Start() { SetSituation(RED, _noPlayersInZone); }
+void ZoneCountdownBoundary::Start() {
+    SetSituation(RED, _noPlayersInZone);
+}
 
 void ZoneCountdownBoundary::SetSituation(loom::Color lineColor, loom::Color situationColor) {
     if (_boundaryLines) _boundaryLines->startColor = _boundaryLines->endColor = lineColor;
@@ -52,7 +55,9 @@ void ZoneCountdownBoundary::OnCountdownStart(loom::net::NetworkRunner*, const lo
     SetSituation(ORANGE, _allPlayersInZoneCountdownStart);
 }
 
-void ZoneCountdownBoundary::OnCountdownEnd() { SetSituation(GREEN, _allPlayersInZoneCountdownEnd); }
+void ZoneCountdownBoundary::OnCountdownEnd() {
+    SetSituation(GREEN, _allPlayersInZoneCountdownEnd);
+}
 
 // ---- CountdownUI
 
@@ -125,7 +130,8 @@ void CountdownUI::OnAgentEnterZone(Agents::Agent* enteredAgent, const AgentList&
 
 void CountdownUI::OnAgentExitZone(Agents::Agent* exitedAgent, const AgentList&, const AgentList&) {
     if (IsPlayerCharacter(exitedAgent)) {
-        auto it = std::find(_playerAgentsInCountdownZone.begin(), _playerAgentsInCountdownZone.end(), exitedAgent);
+        auto it =
+            std::find(_playerAgentsInCountdownZone.begin(), _playerAgentsInCountdownZone.end(), exitedAgent);
         if (it != _playerAgentsInCountdownZone.end()) _playerAgentsInCountdownZone.erase(it);
     }
     if (_playerAgentsInCountdownZone.empty()) {
@@ -157,8 +163,9 @@ void CountdownUI::UpdateUI(int numberOfPlayersInZone) {
 
 void CountdownUI::SelectDisplay(int totalPlayerCount) {
     if (totalPlayerCount < 1 || totalPlayerCount > MAXIMUM_NUMBER_OF_PLAYERS) {
-        Logger::LogError(loom::Format("CountdownUI.SelectDisplay(): _totalPlayerCount < 1 || _totalPlayerCount > {0}.........",
-                                      MAXIMUM_NUMBER_OF_PLAYERS));
+        Logger::LogError(loom::Format(
+            "CountdownUI.SelectDisplay(): _totalPlayerCount < 1 || _totalPlayerCount > {0}.........",
+            MAXIMUM_NUMBER_OF_PLAYERS));
         return;
     }
     for (int i = 0; i < MAXIMUM_NUMBER_OF_PLAYERS; ++i) {
@@ -182,6 +189,8 @@ void CountdownUI::OnCountdownCancelled() {
     if (_loadingBar) _loadingBar->SetFillAmount(0.0f);
 }
 
-void CountdownUI::OnCountdownEnd() { ResetCountdown(); }
+void CountdownUI::OnCountdownEnd() {
+    ResetCountdown();
+}
 
 }  // namespace Quillmoor::Campaigns

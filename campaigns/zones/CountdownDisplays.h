@@ -40,8 +40,10 @@ public:
     static constexpr float kAreaAlpha = 10.0f / 255.0f;
     static constexpr const char* kShapeColor = "_Shape2Color";
 
-    void OnAgentEnterZone(Agents::Agent*, const AgentList&, const AgentList&, bool areAllAgentsInTheZone) override;
-    void OnAgentExitZone(Agents::Agent*, const AgentList&, const AgentList& targetAgentsCurrentlyInZone) override;
+    void OnAgentEnterZone(Agents::Agent*, const AgentList&, const AgentList&,
+                          bool areAllAgentsInTheZone) override;
+    void OnAgentExitZone(Agents::Agent*, const AgentList&,
+                         const AgentList& targetAgentsCurrentlyInZone) override;
     void OnAllTargetAgentsExitedZone() override {}
     void OnCountdownStart(loom::net::NetworkRunner*, const loom::net::TickTimer&, float) override;
     void OnCountdownCancelled() override {}

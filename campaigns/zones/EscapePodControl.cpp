@@ -12,9 +12,13 @@
 
 namespace Quillmoor::Campaigns {
 
-loom::Transform* EscapePodControl::Local_GetTransform() { return transform(); }
+loom::Transform* EscapePodControl::Local_GetTransform() {
+    return transform();
+}
 
-float EscapePodControl::LocalY(const loom::Transform* part) { return part ? part->localPosition().y : 0.0f; }
+float EscapePodControl::LocalY(const loom::Transform* part) {
+    return part ? part->localPosition().y : 0.0f;
+}
 
 void EscapePodControl::SetLocalY(loom::Transform* part, float y) {
     if (!part) return;
@@ -112,19 +116,20 @@ void EscapePodControl::OnZoneProgressStarted() {
     _state = EscapePodControlState::Active;
 }
 
-void EscapePodControl::OnZoneProgressUpdated(loom::net::NetworkRunner*, float maxProgress, float currentProgress) {
+void EscapePodControl::OnZoneProgressUpdated(loom::net::NetworkRunner*, float maxProgress,
+                                             float currentProgress) {
     const float r = maxProgress != 0.0f ? currentProgress / maxProgress : 0.0f;
     if (r > kAlmostFinished && _state != EscapePodControlState::AlmostFinish) {
         if (_animator) _animator->SetTrigger("AlmostFinish");
         _state = EscapePodControlState::AlmostFinish;
     }
     StopTweens();
-    _podControlTopTween = MoveY(_podControlTop,
-                                _podControlTopDefaultY + (1.0f - r) * (_podControlTopActiveY - _podControlTopDefaultY),
-                                kSinkSeconds);
-    _podControlMidTween = MoveY(_podControlMid,
-                                _podControlMidDefaultY + (1.0f - r) * (_podControlMidActiveY - _podControlMidDefaultY),
-                                kSinkSeconds);
+    _podControlTopTween = MoveY(
+        _podControlTop,
+        _podControlTopDefaultY + (1.0f - r) * (_podControlTopActiveY - _podControlTopDefaultY), kSinkSeconds);
+    _podControlMidTween = MoveY(
+        _podControlMid,
+        _podControlMidDefaultY + (1.0f - r) * (_podControlMidActiveY - _podControlMidDefaultY), kSinkSeconds);
 }
 
 void EscapePodControl::OnZoneProgressCompleted() {

@@ -68,15 +68,16 @@ public:
 
     // The progress zone's listener.
     void OnZoneProgressStarted() override;
-    void OnZoneProgressUpdated(loom::net::NetworkRunner* runner, float maxProgress, float currentProgress) override;
+    void OnZoneProgressUpdated(loom::net::NetworkRunner* runner, float maxProgress,
+                               float currentProgress) override;
     void OnZoneProgressCompleted() override;
 
     // "Activate" with the lever's name makes it usable.
     void OnMessage(const loom::dialogue::MessageArgs& args) override;
 
-    loom::net::Rpc<> RPC_TriggerEscapePodControl{this, "RPC_TriggerEscapePodControl",
-                                                 loom::net::RpcSources::StateAuthority, loom::net::RpcTargets::All,
-                                                 [this](const loom::net::RpcInfo&) { OnTriggerEscapePodControl(); }};
+    loom::net::Rpc<> RPC_TriggerEscapePodControl{
+        this, "RPC_TriggerEscapePodControl", loom::net::RpcSources::StateAuthority,
+        loom::net::RpcTargets::All, [this](const loom::net::RpcInfo&) { OnTriggerEscapePodControl(); }};
 
 protected:
     void Spawned() override;

@@ -17,11 +17,13 @@ void EscapeZone::Spawned() {
 }
 
 void EscapeZone::OnZoneProgressCompleted() {
-    if (auto* messages = QuestMessages()) messages->Send(loom::dialogue::MessageSender(this), "Common", "EscapeZoneFinishedCountdown");
+    if (auto* messages = QuestMessages())
+        messages->Send(loom::dialogue::MessageSender(this), "Common", "EscapeZoneFinishedCountdown");
     if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(MessageHubEvents::GameCompleteEvent(true));
 }
 
-void EscapeZoneProgressUI::OnZoneProgressUpdated(loom::net::NetworkRunner*, float maxProgress, float currentProgress) {
+void EscapeZoneProgressUI::OnZoneProgressUpdated(loom::net::NetworkRunner*, float maxProgress,
+                                                 float currentProgress) {
     if (auto* hub = MessageHubSingleton::Instance()) {
         UpdateEscapeZoneProgressEvent event;
         event.CurrentProgress = currentProgress;

@@ -11,7 +11,9 @@
 
 namespace Quillmoor::Campaigns {
 
-class EscapeZone final : public loom::net::NetworkBehaviour, public IZoneProgressCallbacks, public PlayerZoneListener {
+class EscapeZone final : public loom::net::NetworkBehaviour,
+                         public IZoneProgressCallbacks,
+                         public PlayerZoneListener {
 public:
     LOOM_COMPONENT(EscapeZone)
     uint8_t _size = 4;
@@ -25,11 +27,14 @@ protected:
     void Spawned() override;
 };
 
-class EscapeZoneProgressUI final : public loom::Component, public IZoneProgressCallbacks, public PlayerZoneListener {
+class EscapeZoneProgressUI final : public loom::Component,
+                                   public IZoneProgressCallbacks,
+                                   public PlayerZoneListener {
 public:
     LOOM_COMPONENT(EscapeZoneProgressUI)
     void OnZoneProgressStarted() override {}
-    void OnZoneProgressUpdated(loom::net::NetworkRunner* runner, float maxProgress, float currentProgress) override;
+    void OnZoneProgressUpdated(loom::net::NetworkRunner* runner, float maxProgress,
+                               float currentProgress) override;
     void OnZoneProgressCompleted() override {}
 };
 

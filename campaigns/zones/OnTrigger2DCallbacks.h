@@ -10,8 +10,8 @@
 
 #include "campaigns/zones/ZoneCallbacks.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/Reflection.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Reflection.h"
 #include "platform/physics/Collision2D.h"
 
 namespace Quillmoor::Campaigns {

@@ -25,7 +25,8 @@ loom::GameObject* ParentOf(loom::physics::Collider2D* collider) {
 
 // ---- PlayerTriggerCollider
 
-std::optional<loom::net::PlayerRef> PlayerTriggerCollider::AcceptedPlayer(loom::physics::Collider2D* other) const {
+std::optional<loom::net::PlayerRef> PlayerTriggerCollider::AcceptedPlayer(
+    loom::physics::Collider2D* other) const {
     if (!other) return std::nullopt;
     if (_playerFeet && !other->gameObject()->CompareTag("PlayerFeet")) return std::nullopt;
     if (_playerBody && !other->gameObject()->CompareTag("PlayerBody")) return std::nullopt;
@@ -79,7 +80,9 @@ void PlayerAwarenessCollider::Start() {
     if (!runner()) Init();
 }
 
-void PlayerAwarenessCollider::Spawned() { Init(); }
+void PlayerAwarenessCollider::Spawned() {
+    Init();
+}
 
 void PlayerAwarenessCollider::Shutdown() {
     StopAllCoroutines();
@@ -170,7 +173,9 @@ void AutoCollectFlight::Step(loom::Component& self, float timeNeeded, const std:
     }
 }
 
-void AutoCollectByPlayer::StartAutoCollect(loom::Transform* target) { _flight.Start(transform(), target); }
+void AutoCollectByPlayer::StartAutoCollect(loom::Transform* target) {
+    _flight.Start(transform(), target);
+}
 
 void AutoCollectByPlayer::AutoCollected() {
     for (const auto& command : _eventCommands)
@@ -189,9 +194,8 @@ void AutoCollectItem::OnTriggerEnter2D(loom::physics::Collider2D* other) {
 
 }  // namespace Quillmoor::Campaigns
 
-bool loom::FieldTraits<std::shared_ptr<Quillmoor::EventCommand>>::Read(const loom::Json& j,
-                                                                        std::shared_ptr<Quillmoor::EventCommand>& out,
-                                                                        loom::FieldReadContext& ctx) {
+bool loom::FieldTraits<std::shared_ptr<Quillmoor::EventCommand>>::Read(
+    const loom::Json& j, std::shared_ptr<Quillmoor::EventCommand>& out, loom::FieldReadContext& ctx) {
     if (loom::detail::IsNull(j)) {
         out.reset();
         return true;

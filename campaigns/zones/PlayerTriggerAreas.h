@@ -30,14 +30,17 @@ class PolygonCollider2D;
 // An event command in a document: {"type": "CollectedExpShardEventCommand",
 // "_exp": 10}; another type is refused with an error.
 template <>
-struct loom::FieldTraits<std::shared_ptr<Quillmoor::EventCommand>> : loom::ValueCopy<std::shared_ptr<Quillmoor::EventCommand>> {
+struct loom::FieldTraits<std::shared_ptr<Quillmoor::EventCommand>>
+    : loom::ValueCopy<std::shared_ptr<Quillmoor::EventCommand>> {
     static const char* Name() { return "event command"; }
-    static bool Read(const loom::Json& j, std::shared_ptr<Quillmoor::EventCommand>& out, loom::FieldReadContext& ctx);
+    static bool Read(const loom::Json& j, std::shared_ptr<Quillmoor::EventCommand>& out,
+                     loom::FieldReadContext& ctx);
 };
 
 namespace Quillmoor::Campaigns {
 
-class PlayerTriggerCollider final : public loom::net::NetworkBehaviour, public loom::physics::CollisionReceiver2D {
+class PlayerTriggerCollider final : public loom::net::NetworkBehaviour,
+                                    public loom::physics::CollisionReceiver2D {
 public:
     LOOM_COMPONENT(PlayerTriggerCollider)
     bool _playerFeet = false;
@@ -59,12 +62,15 @@ private:
     loom::Routine Signal(bool entered, loom::net::PlayerRef player);
 
     loom::net::Networked<bool> _hasPlayerEntered{this, "_hasPlayerEntered"};
-    loom::net::Networked<loom::net::PlayerRef> _playerThatEntered{this, "_playerThatEntered", loom::net::PlayerRef::None()};
+    loom::net::Networked<loom::net::PlayerRef> _playerThatEntered{this, "_playerThatEntered",
+                                                                  loom::net::PlayerRef::None()};
     loom::net::Networked<bool> _hasPlayerExited{this, "_hasPlayerExited"};
-    loom::net::Networked<loom::net::PlayerRef> _playerThatExited{this, "_playerThatExited", loom::net::PlayerRef::None()};
+    loom::net::Networked<loom::net::PlayerRef> _playerThatExited{this, "_playerThatExited",
+                                                                 loom::net::PlayerRef::None()};
 };
 
-class PlayerAwarenessCollider final : public loom::net::NetworkBehaviour, public loom::physics::CollisionReceiver2D {
+class PlayerAwarenessCollider final : public loom::net::NetworkBehaviour,
+                                      public loom::physics::CollisionReceiver2D {
 public:
     LOOM_COMPONENT(PlayerAwarenessCollider)
     static constexpr int MaxPlayers = 4;
@@ -72,7 +78,9 @@ public:
     loom::physics::PolygonCollider2D* _polygonCollider2D = nullptr;
 
     std::vector<loom::net::PlayerRef> PlayersInProximity() const { return _playersInProximity.ToVector(); }
-    bool IsPlayerWithinAwarenessArea(loom::net::PlayerRef player) const { return _playersInProximity.Contains(player); }
+    bool IsPlayerWithinAwarenessArea(loom::net::PlayerRef player) const {
+        return _playersInProximity.Contains(player);
+    }
     void SetColliderPoints(std::vector<loom::Vector2> points);
     void Init();
     std::string ToString() const;
@@ -91,7 +99,8 @@ private:
     void Enter(loom::net::PlayerRef player, bool dead);
     void Shutdown();
 
-    loom::net::NetworkLinkedList<loom::net::PlayerRef, MaxPlayers> _playersInProximity{this, "_playersInProximity"};
+    loom::net::NetworkLinkedList<loom::net::PlayerRef, MaxPlayers> _playersInProximity{this,
+                                                                                       "_playersInProximity"};
 };
 
 // A collectable that a magnet flies to its target over `_timeNeeded` seconds
@@ -120,7 +129,8 @@ public:
     std::vector<std::shared_ptr<EventCommand>> _eventCommands;
     float _timeNeeded = 0.5f;
     static void Reflect(loom::Fields<AutoCollectByPlayer>& f) {
-        f.Add("_eventCommands", &AutoCollectByPlayer::_eventCommands).Add("_timeNeeded", &AutoCollectByPlayer::_timeNeeded);
+        f.Add("_eventCommands", &AutoCollectByPlayer::_eventCommands)
+            .Add("_timeNeeded", &AutoCollectByPlayer::_timeNeeded);
     }
 
     void StartAutoCollect(loom::Transform* target);

@@ -29,25 +29,28 @@ bool IsAgentDead(Agents::Agent* agent) {
     return health && health->IsDead();
 }
 
-bool IsPlayerCharacter(const Agents::Agent* agent) { return dynamic_cast<const Agents::IPlayerAgent*>(agent) != nullptr; }
+bool IsPlayerCharacter(const Agents::Agent* agent) {
+    return dynamic_cast<const Agents::IPlayerAgent*>(agent) != nullptr;
+}
 
 PlayerZone::PlayerZone() {
-    _agentsInZone.OnChanged([this](const std::vector<AgentRef>& previous, const std::vector<AgentRef>& current) {
-        AgentList entered;
-        AgentList exited;
-        for (const AgentRef& ref : current) {
-            if (std::find(previous.begin(), previous.end(), ref) == previous.end()) {
-                for (auto* agent : Resolve({ref})) entered.push_back(agent);
+    _agentsInZone.OnChanged(
+        [this](const std::vector<AgentRef>& previous, const std::vector<AgentRef>& current) {
+            AgentList entered;
+            AgentList exited;
+            for (const AgentRef& ref : current) {
+                if (std::find(previous.begin(), previous.end(), ref) == previous.end()) {
+                    for (auto* agent : Resolve({ref})) entered.push_back(agent);
+                }
             }
-        }
-        for (const AgentRef& ref : previous) {
-            if (std::find(current.begin(), current.end(), ref) == current.end()) {
-                for (auto* agent : Resolve({ref})) exited.push_back(agent);
+            for (const AgentRef& ref : previous) {
+                if (std::find(current.begin(), current.end(), ref) == current.end()) {
+                    for (auto* agent : Resolve({ref})) exited.push_back(agent);
+                }
             }
-        }
-        bool allIn = false;
-        OnAgentsInZoneChanged(entered, exited, allIn);
-    });
+            bool allIn = false;
+            OnAgentsInZoneChanged(entered, exited, allIn);
+        });
 }
 
 std::vector<Agents::Agent*> PlayerZone::Resolve(const std::vector<AgentRef>& refs) const {
@@ -60,8 +63,12 @@ std::vector<Agents::Agent*> PlayerZone::Resolve(const std::vector<AgentRef>& ref
     return agents;
 }
 
-std::vector<Agents::Agent*> PlayerZone::AgentsInZone() const { return Resolve(_agentsInZone.ToVector()); }
-std::vector<Agents::Agent*> PlayerZone::TargetAgents() const { return Resolve(_targetAgents.ToVector()); }
+std::vector<Agents::Agent*> PlayerZone::AgentsInZone() const {
+    return Resolve(_agentsInZone.ToVector());
+}
+std::vector<Agents::Agent*> PlayerZone::TargetAgents() const {
+    return Resolve(_targetAgents.ToVector());
+}
 
 void PlayerZone::Spawned() {
     if (HasStateAuthority()) _agentsInZone.Clear();
@@ -93,7 +100,9 @@ bool PlayerZone::CheckIfAllTargetAgentsAreInTheZone() const {
     return static_cast<int>(_targetAgentsInZone.size()) == _targetAgents.Count();
 }
 
-bool PlayerZone::CheckIfAllTargetAgentsAreOutsideZone() const { return _targetAgentsInZone.empty(); }
+bool PlayerZone::CheckIfAllTargetAgentsAreOutsideZone() const {
+    return _targetAgentsInZone.empty();
+}
 
 void PlayerZone::Server_Enter(Agents::Agent* agent) {
     if (!object() || !HasStateAuthority() || IsAgentDead(agent)) return;
@@ -125,7 +134,8 @@ void PlayerZone::TriggerExit(loom::physics::Collider2D* col) {
 
 std::string PlayerZone::ZoneLogName() const {
     loom::GameObject* parent = gameObject() ? gameObject()->parent() : nullptr;
-    return (parent ? parent->name() : std::string()) + "." + (gameObject() ? gameObject()->name() : std::string());
+    return (parent ? parent->name() : std::string()) + "." +
+           (gameObject() ? gameObject()->name() : std::string());
 }
 
 void PlayerZone::OnAgentsInZoneChanged(const AgentList& enteredAgents, const AgentList& exitedAgents,
@@ -137,7 +147,8 @@ void PlayerZone::OnAgentsInZoneChanged(const AgentList& enteredAgents, const Age
     }
     const AgentList agentsCurrentlyInTheZone = AgentsInZone();
     Logger::Log(ZoneLogName() + ".PlayerZone.OnPlayersInZoneChanged(): Players in zone: " +
-                std::to_string(agentsCurrentlyInTheZone.size()) + ". Total non-dead players: " + std::to_string(alive));
+                std::to_string(agentsCurrentlyInTheZone.size()) +
+                ". Total non-dead players: " + std::to_string(alive));
     UpdateTargetAgentsInZone();
     // Both before any listener runs, so every listener of this change sees
     // the same answers.
@@ -165,10 +176,12 @@ void PlayerZone::UpdateTargetAgentsInZone() {
     }
 }
 
-void PlayerZone::TriggerOnAgentEnterZone(Agents::Agent* enteredAgent, const AgentList& agentsCurrentlyInTheZone,
+void PlayerZone::TriggerOnAgentEnterZone(Agents::Agent* enteredAgent,
+                                         const AgentList& agentsCurrentlyInTheZone,
                                          const AgentList& targetAgentsInZone, bool allPlayersAreInTheZone) {
     ForEachListener<IPlayerZoneCallbacks>([&](IPlayerZoneCallbacks& listener) {
-        listener.OnAgentEnterZone(enteredAgent, agentsCurrentlyInTheZone, targetAgentsInZone, allPlayersAreInTheZone);
+        listener.OnAgentEnterZone(enteredAgent, agentsCurrentlyInTheZone, targetAgentsInZone,
+                                  allPlayersAreInTheZone);
     });
 }
 
@@ -180,7 +193,8 @@ void PlayerZone::TriggerOnAgentExitZone(Agents::Agent* exitedAgent, const AgentL
 }
 
 void PlayerZone::TriggerOnAllTargetAgentsExitedZone() {
-    ForEachListener<IPlayerZoneCallbacks>([](IPlayerZoneCallbacks& listener) { listener.OnAllTargetAgentsExitedZone(); });
+    ForEachListener<IPlayerZoneCallbacks>(
+        [](IPlayerZoneCallbacks& listener) { listener.OnAllTargetAgentsExitedZone(); });
 }
 
 }  // namespace Quillmoor::Campaigns

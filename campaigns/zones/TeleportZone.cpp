@@ -31,12 +31,13 @@ loom::DeviceValue<TeleportRegistry> _registry;
 }  // namespace
 
 TeleportZone::TeleportZone()
-    : RPC_ShowTeleportTransition(this, "RPC_ShowTeleportTransition", RpcSources::StateAuthority, RpcTargets::All,
+    : RPC_ShowTeleportTransition(this, "RPC_ShowTeleportTransition", RpcSources::StateAuthority,
+                                 RpcTargets::All,
                                  [](const loom::net::RpcInfo&, const loom::net::PlayerRef&) {
                                      ViewHelper::AddPopup(EViewLogicID::TeleportTransition, {}, false);
                                  }),
-      RPC_HideTeleportTransition(this, "RPC_HideTeleportTransition", RpcSources::StateAuthority, RpcTargets::All,
-                                 [](const loom::net::RpcInfo&, const loom::net::PlayerRef&) {
+      RPC_HideTeleportTransition(this, "RPC_HideTeleportTransition", RpcSources::StateAuthority,
+                                 RpcTargets::All, [](const loom::net::RpcInfo&, const loom::net::PlayerRef&) {
                                      if (auto* hub = MessageHubSingleton::Instance())
                                          hub->Publish<CompleteTeleportTransitionEvent>();
                                  }) {}
@@ -46,8 +47,12 @@ TeleportZone::~TeleportZone() {
     std::erase(_registry->zones, this);
 }
 
-void TeleportZone::Server_OnGameSessionStart() { *_registry = TeleportRegistry{}; }
-bool TeleportZone::IsProcessing() { return _registry->isProcessing; }
+void TeleportZone::Server_OnGameSessionStart() {
+    *_registry = TeleportRegistry{};
+}
+bool TeleportZone::IsProcessing() {
+    return _registry->isProcessing;
+}
 
 void TeleportZone::OnBeforeSpawn(std::optional<std::string> mapEntryId,
                                  std::shared_ptr<std::vector<loom::Vector3>> teleportDestination) {
@@ -113,8 +118,8 @@ loom::Routine TeleportZone::Server_TeleportPlayer(loom::Handle<Agents::Agent> en
     std::vector<loom::Vector3> candidates;
     if (_mapEntryId) {
         if (TeleportZone* target = GetTargetTeleportZone(); target && teleportMap.get()) {
-            candidates = teleportMap->FindSurroundingUnoccupiedTiles(target->gameObject()->transform()->position(),
-                                                                     target->_size / 2 + 2);
+            candidates = teleportMap->FindSurroundingUnoccupiedTiles(
+                target->gameObject()->transform()->position(), target->_size / 2 + 2);
         }
     } else if (_teleportDestination) {
         candidates = *_teleportDestination;
@@ -132,7 +137,8 @@ loom::Routine TeleportZone::Server_TeleportPlayer(loom::Handle<Agents::Agent> en
     ReleaseLock();
 }
 
-void ChangeSceneZone::OnAgentEnterZone(Agents::Agent* enteredAgent, const AgentList&, const AgentList&, bool) {
+void ChangeSceneZone::OnAgentEnterZone(Agents::Agent* enteredAgent, const AgentList&, const AgentList&,
+                                       bool) {
     if (!enteredAgent || !Agents::PlayerManager::HasInstance() ||
         Agents::PlayerManager::Instance()->LocalPlayer.Get() != enteredAgent)
         return;

@@ -28,7 +28,8 @@ public:
     virtual std::string GetMapEntryLinkTarget(const std::string& entryId) const = 0;
     // World positions of the unoccupied tiles within `radius` cells of the
     // grid cell of `position` + (0, 0, 1), that cell itself left out.
-    virtual std::vector<loom::Vector3> FindSurroundingUnoccupiedTiles(loom::Vector3 position, int radius) const = 0;
+    virtual std::vector<loom::Vector3> FindSurroundingUnoccupiedTiles(loom::Vector3 position,
+                                                                      int radius) const = 0;
 };
 inline loom::DeviceSlot<ITeleportMap> teleportMap;
 
@@ -44,7 +45,8 @@ public:
 
     // From the spawn hook of whoever spawns the zone; either may be absent.
     // The destinations are shared, not copied.
-    void OnBeforeSpawn(std::optional<std::string> mapEntryId, std::shared_ptr<std::vector<loom::Vector3>> teleportDestination);
+    void OnBeforeSpawn(std::optional<std::string> mapEntryId,
+                       std::shared_ptr<std::vector<loom::Vector3>> teleportDestination);
     const std::optional<std::string>& MapEntryId() const { return _mapEntryId; }
 
     void OnAgentEnterZone(Agents::Agent* enteredAgent, const AgentList&, const AgentList&, bool) override;

@@ -29,7 +29,8 @@ public:
     virtual ~IPlayerZoneCallbacks() = default;
     // `targetAgentsCurrentlyInZone` is the zone's own list, valid for the call.
     virtual void OnAgentEnterZone(Agents::Agent* enteredAgent, const AgentList& agentsCurrentlyInTheZone,
-                                  const AgentList& targetAgentsCurrentlyInZone, bool areAllAgentsInTheZone) = 0;
+                                  const AgentList& targetAgentsCurrentlyInZone,
+                                  bool areAllAgentsInTheZone) = 0;
     virtual void OnAgentExitZone(Agents::Agent* exitedAgent, const AgentList& agentsCurrentlyInTheZone,
                                  const AgentList& targetAgentsCurrentlyInZone) = 0;
     virtual void OnAllTargetAgentsExitedZone() = 0;
@@ -46,7 +47,8 @@ public:
 class IZoneProgressCallbacks : public virtual IPlayerZoneCallbacks {
 public:
     virtual void OnZoneProgressStarted() = 0;
-    virtual void OnZoneProgressUpdated(loom::net::NetworkRunner* runner, float maxProgress, float currentProgress) = 0;
+    virtual void OnZoneProgressUpdated(loom::net::NetworkRunner* runner, float maxProgress,
+                                       float currentProgress) = 0;
     virtual void OnZoneProgressCompleted() = 0;
 };
 

@@ -17,10 +17,12 @@ ZoneCountdown::ZoneCountdown() {
                 break;
             }
             case CountdownTimerState::Cancelled:
-                ForEachListener<IZoneCountdownCallbacks>([](IZoneCountdownCallbacks& l) { l.OnCountdownCancelled(); });
+                ForEachListener<IZoneCountdownCallbacks>(
+                    [](IZoneCountdownCallbacks& l) { l.OnCountdownCancelled(); });
                 break;
             case CountdownTimerState::Ended:
-                ForEachListener<IZoneCountdownCallbacks>([](IZoneCountdownCallbacks& l) { l.OnCountdownEnd(); });
+                ForEachListener<IZoneCountdownCallbacks>(
+                    [](IZoneCountdownCallbacks& l) { l.OnCountdownEnd(); });
                 break;
             case CountdownTimerState::NONE:
                 break;
@@ -46,7 +48,8 @@ void ZoneCountdown::OnAgentsInZoneChanged(const AgentList& enteredAgents, const 
                                           bool& areAllTargetAgentsInZone) {
     PlayerZone::OnAgentsInZoneChanged(enteredAgents, exitedAgents, areAllTargetAgentsInZone);
     if (!HasStateAuthority()) return;
-    const bool condition = _requireAllTargetAgents ? areAllTargetAgentsInZone : CheckIfAnyTargetAgentIsInTheZone();
+    const bool condition =
+        _requireAllTargetAgents ? areAllTargetAgentsInZone : CheckIfAnyTargetAgentIsInTheZone();
     if (condition && _autoStartCountDown)
         StartCountdown();
     else if (!condition && _interruptible)
@@ -55,7 +58,9 @@ void ZoneCountdown::OnAgentsInZoneChanged(const AgentList& enteredAgents, const 
 
 void ZoneCountdown::StartCountdown() {
     if (!HasStateAuthority()) return;
-    if (_countdownTimer.Get().IsRunning(*runner()) || _countdownTimerState.Get() == CountdownTimerState::Ended) return;
+    if (_countdownTimer.Get().IsRunning(*runner()) ||
+        _countdownTimerState.Get() == CountdownTimerState::Ended)
+        return;
     if (Maps::Models::GameContext::IsTutorialMap()) {
         EndCountdown();
         return;

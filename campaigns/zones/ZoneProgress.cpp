@@ -11,7 +11,8 @@ namespace Quillmoor::Campaigns {
 ZoneProgress::ZoneProgress() {
     _network_currentProgress.OnChanged([this](const float&, const float& progress) {
         if (progress >= MAX_PROGRESS) {
-            ForEachListener<IZoneProgressCallbacks>([](IZoneProgressCallbacks& l) { l.OnZoneProgressCompleted(); });
+            ForEachListener<IZoneProgressCallbacks>(
+                [](IZoneProgressCallbacks& l) { l.OnZoneProgressCompleted(); });
         } else {
             ForEachListener<IZoneProgressCallbacks>([&](IZoneProgressCallbacks& l) {
                 l.OnZoneProgressUpdated(runner(), MAX_PROGRESS, progress);
@@ -19,14 +20,17 @@ ZoneProgress::ZoneProgress() {
         }
     });
     _network_progressStarted.OnChanged([this](const bool&, const bool& started) {
-        if (started) ForEachListener<IZoneProgressCallbacks>([](IZoneProgressCallbacks& l) { l.OnZoneProgressStarted(); });
+        if (started)
+            ForEachListener<IZoneProgressCallbacks>(
+                [](IZoneProgressCallbacks& l) { l.OnZoneProgressStarted(); });
     });
 }
 
 void ZoneProgress::Server_SetupZoneProgress(float progressInterval,
                                             std::shared_ptr<std::vector<float>> progressRatePerAgent) {
     _server_progressRatePerAgent = std::move(progressRatePerAgent);
-    _server_progressTickInterval = static_cast<int32_t>(std::ceil(static_cast<float>(runner()->tickRate()) * progressInterval));
+    _server_progressTickInterval =
+        static_cast<int32_t>(std::ceil(static_cast<float>(runner()->tickRate()) * progressInterval));
 }
 
 void ZoneProgress::Spawned() {
@@ -34,8 +38,8 @@ void ZoneProgress::Spawned() {
     _hasStateAuthority = HasStateAuthority();
     if (!_hasStateAuthority) return;
     if (_server_progressTickInterval == -1) {
-        _server_progressTickInterval =
-            static_cast<int32_t>(std::ceil(_defaultProgressInterval * static_cast<float>(runner()->tickRate())));
+        _server_progressTickInterval = static_cast<int32_t>(
+            std::ceil(_defaultProgressInterval * static_cast<float>(runner()->tickRate())));
     }
     if (!_server_progressRatePerAgent)
         _server_progressRatePerAgent = std::make_shared<std::vector<float>>(_defaultProgressRatePerAgent);

@@ -23,7 +23,8 @@ public:
 
     // State authority, usually from the spawn hook: the rates are shared,
     // not copied.
-    void Server_SetupZoneProgress(float progressInterval, std::shared_ptr<std::vector<float>> progressRatePerAgent);
+    void Server_SetupZoneProgress(float progressInterval,
+                                  std::shared_ptr<std::vector<float>> progressRatePerAgent);
     void Server_StartProgress();
 
     float CurrentProgress() const { return _network_currentProgress.Get(); }

@@ -20,7 +20,8 @@ public:
     std::string zoneName;
 
     static void Reflect(loom::Fields<ZoneTriggerSendMessage>& f) {
-        f.Add("_triggerAction", &ZoneTriggerSendMessage::_triggerAction).Add("zoneName", &ZoneTriggerSendMessage::zoneName);
+        f.Add("_triggerAction", &ZoneTriggerSendMessage::_triggerAction)
+            .Add("zoneName", &ZoneTriggerSendMessage::zoneName);
     }
 
     const std::string& ZoneName() const { return _zoneName; }

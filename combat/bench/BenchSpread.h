@@ -15,7 +15,8 @@ inline Spread SpreadOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     double sum = 0;
     for (double x : v) sum += x;
-    return {sum / static_cast<double>(v.size()), v[static_cast<size_t>(0.99 * static_cast<double>(v.size() - 1))]};
+    return {sum / static_cast<double>(v.size()),
+            v[static_cast<size_t>(0.99 * static_cast<double>(v.size() - 1))]};
 }
 
 }  // namespace Quillmoor::Bench

@@ -106,8 +106,12 @@ private:
     BenchHealth _health;
 };
 
-int32_t BenchHealth::CurrentHP() const { return _agent.hp; }
-void BenchHealth::Network_Heal(int32_t value) { _agent.hp = _agent.hp + value; }
+int32_t BenchHealth::CurrentHP() const {
+    return _agent.hp;
+}
+void BenchHealth::Network_Heal(int32_t value) {
+    _agent.hp = _agent.hp + value;
+}
 
 // Before and after the controller of its object: the time between is buff work.
 class BeforeBuffs final : public NetworkBehaviour {
@@ -122,7 +126,8 @@ protected:
         // One agent a tick gets a fresh instance of one of its buffs.
         const int32_t tick = runner()->tick();
         if (tick % kAgents == index) {
-            GetComponent<CharacterBuffController>()->Network_TryAddBuff(gBuffs[static_cast<size_t>(tick) % gBuffs.size()], 2);
+            GetComponent<CharacterBuffController>()->Network_TryAddBuff(
+                gBuffs[static_cast<size_t>(tick) % gBuffs.size()], 2);
         }
     }
     void Render() override {
@@ -140,7 +145,8 @@ protected:
             gTickSeconds += std::chrono::duration<double>(Clock::now() - gStart).count();
     }
     void Render() override {
-        if (runner() == gClient) gRenderSeconds += std::chrono::duration<double>(Clock::now() - gStart).count();
+        if (runner() == gClient)
+            gRenderSeconds += std::chrono::duration<double>(Clock::now() - gStart).count();
     }
 };
 
@@ -168,7 +174,8 @@ void BM_HundredAgentsWithEightBuffs(benchmark::State& state) {
         e->_effectDuration = EffectSO::UNLIMITED_DURATION;
         e->_effectValueType = multiplicative ? EEffectValueType::Multiplicative : EEffectValueType::Additive;
         e->_effectValues = {multiplicative ? 1.1f : 2.0f, multiplicative ? 1.2f : 3.0f};
-        e->_targetMultiplicativeCharacterState = Agents::EMultiplicativeCharacterState::MovementSpeedMultiplier;
+        e->_targetMultiplicativeCharacterState =
+            Agents::EMultiplicativeCharacterState::MovementSpeedMultiplier;
         e->_targetAdditiveCharacterState = Agents::EAdditiveCharacterState::PotencyOffset;
         effects.push_back(std::move(e));
         return effects.back().get();
@@ -191,9 +198,15 @@ void BM_HundredAgentsWithEightBuffs(benchmark::State& state) {
     };
     using Agents::EBooleanCharacterState;
     const std::vector<std::vector<EffectSO*>> sets = {
-        {}, {stat(true)}, {stat(false)}, {overTime()}, {overTime(), stat(true)},
-        {flag(EBooleanCharacterState::Immobile)}, {flag(EBooleanCharacterState::Invincible)},
-        {stat(true), flag(EBooleanCharacterState::Immobile)}, {overTime(), stat(false)},
+        {},
+        {stat(true)},
+        {stat(false)},
+        {overTime()},
+        {overTime(), stat(true)},
+        {flag(EBooleanCharacterState::Immobile)},
+        {flag(EBooleanCharacterState::Invincible)},
+        {stat(true), flag(EBooleanCharacterState::Immobile)},
+        {overTime(), stat(false)},
     };
     for (size_t i = 0; i < sets.size(); ++i) {
         buffs.push_back(std::make_unique<BuffData>());
@@ -232,7 +245,8 @@ void BM_HundredAgentsWithEightBuffs(benchmark::State& state) {
     };
     gServer = makePeer("Server", GameMode::Server);
     gClient = makePeer("Client", GameMode::Client);
-    for (int i = 0; i < kAgents; ++i) gServer->Spawn("BenchBuffAgent")->GetComponent<BeforeBuffs>()->index = i;
+    for (int i = 0; i < kAgents; ++i)
+        gServer->Spawn("BenchBuffAgent")->GetComponent<BeforeBuffs>()->index = i;
     engine.RunFrames(120, 1.0 / 60.0);
 
     std::vector<double> ticks, renders;
@@ -246,10 +260,12 @@ void BM_HundredAgentsWithEightBuffs(benchmark::State& state) {
     }
     int buffsOnServer = 0, mirrorsOnClient = 0;
     for (auto* o : gServer->scene()->GetRootGameObjects()) {
-        if (auto* c = o->GetComponent<CharacterBuffController>()) buffsOnServer += static_cast<int>(c->NetworkBuffs().size());
+        if (auto* c = o->GetComponent<CharacterBuffController>())
+            buffsOnServer += static_cast<int>(c->NetworkBuffs().size());
     }
     for (auto* o : gClient->scene()->GetRootGameObjects()) {
-        if (auto* c = o->GetComponent<CharacterBuffController>()) mirrorsOnClient += static_cast<int>(c->LocalBuffs().size());
+        if (auto* c = o->GetComponent<CharacterBuffController>())
+            mirrorsOnClient += static_cast<int>(c->LocalBuffs().size());
     }
     const Spread tick = SpreadOf(ticks), render = SpreadOf(renders);
     state.counters["buffs_on_server"] = buffsOnServer;

@@ -21,11 +21,11 @@
 #include "agents/AgentServices.h"
 #include "agents/Factions.h"
 #include "agents/NetworkGlobal.h"
+#include "combat/bench/BenchSpread.h"
 #include "combat/hits/HitboxCallbacks.h"
 #include "combat/projectiles/KinematicProjectiles.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileKindFields.h"
-#include "combat/bench/BenchSpread.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "core/services/Global.h"
@@ -161,7 +161,8 @@ void BM_HitResolution500BoxesAgainstHitboxes(benchmark::State& state) {
     runner->Spawn("HitBench.Global");
     const int hitboxes = static_cast<int>(state.range(0));
     for (int i = 0; i < hitboxes; ++i) {
-        const float x = 1.0f + 2.0f * static_cast<float>(i % 10), y = 1.0f + 2.0f * static_cast<float>(i / 10);
+        const float x = 1.0f + 2.0f * static_cast<float>(i % 10),
+                    y = 1.0f + 2.0f * static_cast<float>(i / 10);
         runner->Spawn("HitBench.Target", {x, y, 0});
     }
     for (int i = 0; i < 4; ++i) runner->Spawn("HitBench.Shooter");
@@ -194,7 +195,8 @@ void BM_HitResolution500BoxesAgainstHitboxes(benchmark::State& state) {
     state.counters["live_projectiles"] = live;
     state.counters["server_tick_mean_us"] = tick.mean;
     state.counters["server_tick_p99_us"] = tick.p99;
-    state.counters["hits_per_tick"] = samples ? static_cast<double>(insideSum) / static_cast<double>(samples) : 0;
+    state.counters["hits_per_tick"] =
+        samples ? static_cast<double>(insideSum) / static_cast<double>(samples) : 0;
     state.counters["enters_per_tick"] =
         samples ? static_cast<double>(gEnters - entersBefore) / static_cast<double>(samples) : 0;
     for (const char* n : {"HitBench.Box", "HitBench.Global", "HitBench.Shooter", "HitBench.Target"}) {

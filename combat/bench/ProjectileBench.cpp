@@ -45,7 +45,7 @@ using namespace loom::net;
 
 namespace {
 
-constexpr int kLifeTicks = 120;  // 20 units at 10 a second
+constexpr int kLifeTicks = 120;   // 20 units at 10 a second
 constexpr int kFactionEvery = 6;  // the faction spawner's 20 live projectiles
 
 ProjectileBase* gShot = nullptr;
@@ -68,7 +68,8 @@ protected:
     void FixedUpdateNetwork() override {
         ProjectileSpawner* s = spawner();
         const bool faction = s->Store()->Capacity() == 32;
-        if ((HasStateAuthority() || HasInputAuthority()) && (!faction || runner()->tick() % kFactionEvery == 0)) {
+        if ((HasStateAuthority() || HasInputAuthority()) &&
+            (!faction || runner()->tick() % kFactionEvery == 0)) {
             const float angle = static_cast<float>(runner()->tick() % 360) * 0.01745329f;
             s->Network_SpawnProjectile(gShot, Vector3(0, 0, 0), Vector3(std::cos(angle), std::sin(angle), 0));
         }
@@ -231,9 +232,11 @@ void BM_FiveHundredLiveProjectiles(benchmark::State& state) {
         resimulations.empty() ? 0 : resimulatedTicks / static_cast<double>(resimulations.size());
     state.counters["client_reconcile_mean_us"] = render.mean;
     state.counters["client_reconcile_p99_us"] = render.p99;
-    state.counters["snapshot_KB_per_s_per_client"] = seconds > 0 ? static_cast<double>(total) / 2.0 / seconds / 1000.0 : 0;
+    state.counters["snapshot_KB_per_s_per_client"] =
+        seconds > 0 ? static_cast<double>(total) / 2.0 / seconds / 1000.0 : 0;
 
-    for (const char* n : {"BenchShot", "BenchSpawner128", "BenchFactionSpawner"}) TemplateRegistry::Instance().Remove(n);
+    for (const char* n : {"BenchShot", "BenchSpawner128", "BenchFactionSpawner"})
+        TemplateRegistry::Instance().Remove(n);
     gTimedRunner = nullptr;
 }
 // The argument is the snapshot byte rate per client in KB/s: the session

@@ -33,8 +33,8 @@ std::vector<BuffData*> BuffDataList::Buffs() const {
     return buffs;
 }
 
-std::vector<BuffData*> BuffDataListUtilities::GetRandomBuffsFromList(int32_t targetCount,
-                                                                     const std::vector<BuffData*>& buffDatas) {
+std::vector<BuffData*> BuffDataListUtilities::GetRandomBuffsFromList(
+    int32_t targetCount, const std::vector<BuffData*>& buffDatas) {
     std::vector<BuffData*> result;
     if (targetCount <= 0 || buffDatas.empty()) return result;
     static thread_local std::mt19937 engine{std::random_device{}()};
@@ -64,7 +64,8 @@ BuffRuntimeData NetworkBuff::RuntimeData() const {
 }
 
 loom::Guid NetworkBuff::GetInstanceGuid(const loom::Guid& controllerInstanceGuid) const {
-    return Common::Services::RNG::SeedToGuid(controllerInstanceGuid.ToString() + std::to_string(_controllerBuffCount));
+    return Common::Services::RNG::SeedToGuid(controllerInstanceGuid.ToString() +
+                                             std::to_string(_controllerBuffCount));
 }
 
 bool NetworkBuff::IsEqual(const NetworkBuff& other) const {

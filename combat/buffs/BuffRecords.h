@@ -39,7 +39,9 @@ public:
     void SetControllerBuffCount(uint16_t count) { _controllerBuffCount = count; }
 
     // Same buff and level; the start tick is not compared.
-    bool IsEqual(const BuffRuntimeData& other) const { return _buffID == other._buffID && _level == other._level; }
+    bool IsEqual(const BuffRuntimeData& other) const {
+        return _buffID == other._buffID && _level == other._level;
+    }
     bool SameWords(const BuffRuntimeData& other) const {
         return IsEqual(other) && _startTick == other._startTick;
     }
@@ -72,14 +74,17 @@ class BuffDataList : public DataAsset {
 public:
     std::vector<AssetRef<BuffData>> _buffs;
     std::vector<BuffData*> Buffs() const;
-    static void Reflect(Fields<BuffDataList>& f) { f.Inherit<DataAsset>().Add("_buffs", &BuffDataList::_buffs); }
+    static void Reflect(Fields<BuffDataList>& f) {
+        f.Inherit<DataAsset>().Add("_buffs", &BuffDataList::_buffs);
+    }
 };
 
 class BuffDataListUtilities {
 public:
     // targetCount independent uniform picks (repeats allowed), for local
     // presentation only; empty for a count of 0 or less or an empty list.
-    static std::vector<BuffData*> GetRandomBuffsFromList(int32_t targetCount, const std::vector<BuffData*>& buffDatas);
+    static std::vector<BuffData*> GetRandomBuffsFromList(int32_t targetCount,
+                                                         const std::vector<BuffData*>& buffDatas);
 };
 
 }  // namespace Quillmoor

@@ -25,7 +25,8 @@ BuffData* DefinitionAt(uint8_t index) {
 }  // namespace
 
 LocalBuff::LocalBuff(const NetworkBuff& networkBuff)
-    : _networkBuff(networkBuff), _buffData(DefinitionAt(networkBuff.BuffDataSOIndex())),
+    : _networkBuff(networkBuff),
+      _buffData(DefinitionAt(networkBuff.BuffDataSOIndex())),
       _runtimeData(networkBuff.RuntimeData()) {
     _effectHasExitedList.assign(_buffData ? _buffData->Effects().size() : 0, false);
 }
@@ -63,7 +64,9 @@ using Buff::LocalBuff;
 using Buff::NetworkBuff;
 
 namespace {
-AgentDataManager* Manager() { return AgentDataManager::Instance(); }
+AgentDataManager* Manager() {
+    return AgentDataManager::Instance();
+}
 }  // namespace
 
 // Life cycle
@@ -105,7 +108,9 @@ void CharacterBuffController::Despawned(loom::net::NetworkRunner&, bool) {
     _local_buffs.clear();
 }
 
-int32_t CharacterBuffController::CurrentTick() const { return runner() ? runner()->tick() : 0; }
+int32_t CharacterBuffController::CurrentTick() const {
+    return runner() ? runner()->tick() : 0;
+}
 
 std::string CharacterBuffController::AgentName() const {
     if (Agents::Agent* a = agent.Get()) return a->gameObject()->name();
@@ -149,8 +154,9 @@ void CharacterBuffController::Render() {
 
     bool added = false;
     for (const NetworkBuff& record : records) {
-        const bool mirrored = std::any_of(_local_buffs.begin(), _local_buffs.end(),
-                                          [&](const auto& local) { return local->GetNetworkBuff().IsEqual(record); });
+        const bool mirrored = std::any_of(_local_buffs.begin(), _local_buffs.end(), [&](const auto& local) {
+            return local->GetNetworkBuff().IsEqual(record);
+        });
         if (mirrored) continue;
         _local_buffs.push_back(std::make_unique<LocalBuff>(record));
         _local_buffs.back()->Local_OnActivate(_local_buffContext);
@@ -167,13 +173,15 @@ void CharacterBuffController::Render() {
             props.emplace_back(manager ? manager->GetBuffDataByIndex(record.BuffDataSOIndex()) : nullptr,
                                record.RuntimeData().Level());
         }
-        if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(UpdateBuffUIEvent(inputAuthority(), std::move(props)));
+        if (auto* hub = MessageHubSingleton::Instance())
+            hub->Publish(UpdateBuffUIEvent(inputAuthority(), std::move(props)));
     }
 }
 
 // Adding
 
-bool CharacterBuffController::Network_TryAddBuff(const BuffData* buffToAdd, int32_t level, loom::Guid& instanceGuid) {
+bool CharacterBuffController::Network_TryAddBuff(const BuffData* buffToAdd, int32_t level,
+                                                 loom::Guid& instanceGuid) {
     instanceGuid = loom::Guid::Empty();
     if (!Network_CanAddBuff(buffToAdd, level, false)) return false;
     NetworkBuff existing;
@@ -192,11 +200,12 @@ bool CharacterBuffController::Network_TryAddBuff(int32_t buffID) {
     // An id no byte can hold names no buff: the default one stands in, as for
     // any unknown id, rather than whichever buff its low byte names.
     if (buffID < 0 || buffID > 255) {
-        loom::Log::Error(
-            loom::Format("DataManager.Cannot find buff with ID {0}! Returning DefaultBuff instead...", buffID));
+        loom::Log::Error(loom::Format(
+            "DataManager.Cannot find buff with ID {0}! Returning DefaultBuff instead...", buffID));
         buffID = 1;
     }
-    return Network_TryAddBuff(manager->GetBuffDataByID(static_cast<uint8_t>(buffID)), BuffRuntimeData::BASE_LEVEL);
+    return Network_TryAddBuff(manager->GetBuffDataByID(static_cast<uint8_t>(buffID)),
+                              BuffRuntimeData::BASE_LEVEL);
 }
 
 bool CharacterBuffController::Network_TryAddBuff(const BuffData* buffData, loom::Guid& instanceGuid) {
@@ -216,14 +225,16 @@ void CharacterBuffController::Network_TryAddBuffs(const std::vector<int32_t>& bu
     for (int32_t id : buffIDs) Network_TryAddBuff(id);
 }
 
-bool CharacterBuffController::Network_CanAddBuff(const BuffData* buffToAdd, int32_t level, bool ignoreWarning) {
+bool CharacterBuffController::Network_CanAddBuff(const BuffData* buffToAdd, int32_t level,
+                                                 bool ignoreWarning) {
     if (!buffToAdd) return false;
     const int count = _network_buffs.Count();
     if (count >= MAX_BUFF_COUNT) {
         if (!ignoreWarning) {
-            loom::Log::Error(loom::Format(
-                "Reached max buff count! Current count: {0}, max count: {1}, Unable to add more buffs to {2}!", count,
-                MAX_BUFF_COUNT, AgentName()));
+            loom::Log::Error(
+                loom::Format("Reached max buff count! Current count: {0}, max count: {1}, Unable to add more "
+                             "buffs to {2}!",
+                             count, MAX_BUFF_COUNT, AgentName()));
         }
         return false;
     }
@@ -236,14 +247,16 @@ bool CharacterBuffController::Network_CanAddBuff(const BuffData* buffToAdd, int3
     }
     if (level == 0) {
         loom::Log::Error(
-            "CharacterBuffController.IsValidLevel: Level does not start from 0! Should start from 1! Returning true "
+            "CharacterBuffController.IsValidLevel: Level does not start from 0! Should start from 1! "
+            "Returning true "
             "anyways to prevent unexpected behaviour!");
     } else if (level < 0 || level > MAX_LEVEL) {
         if (!ignoreWarning) {
-            loom::Log::Error(loom::Format(
-                "CharacterBuffController.IsValidLevel: Level ({0}) is larger than {1} or smaller than {2}! Returning "
-                "false...",
-                level, MAX_LEVEL, 0));
+            loom::Log::Error(
+                loom::Format("CharacterBuffController.IsValidLevel: Level ({0}) is larger than {1} or "
+                             "smaller than {2}! Returning "
+                             "false...",
+                             level, MAX_LEVEL, 0));
         }
         return false;
     }
@@ -265,8 +278,8 @@ void CharacterBuffController::Network_AddBuff(const BuffData& buffToAdd, const B
 
 void CharacterBuffController::Network_RemoveBuff(const NetworkBuff& record) {
     if (!_network_buffs.Remove(record)) {
-        loom::Log::Error(
-            loom::Format("CharacterBuffController.RemoveBuff: NetworkBuff with {0} does not exist!", record.ToString()));
+        loom::Log::Error(loom::Format(
+            "CharacterBuffController.RemoveBuff: NetworkBuff with {0} does not exist!", record.ToString()));
         return;
     }
     AgentDataManager* manager = Manager();
@@ -287,10 +300,13 @@ bool CharacterBuffController::TryFindFirst(uint8_t buffID, NetworkBuff& found) c
 
 void CharacterBuffController::Network_TryRemoveBuff(int32_t buffID) {
     NetworkBuff found;
-    if (buffID >= 0 && buffID <= 255 && TryFindFirst(static_cast<uint8_t>(buffID), found)) Network_RemoveBuff(found);
+    if (buffID >= 0 && buffID <= 255 && TryFindFirst(static_cast<uint8_t>(buffID), found))
+        Network_RemoveBuff(found);
 }
 
-void CharacterBuffController::Network_TryRemoveBuff(const BuffData& buff) { Network_TryRemoveBuff(buff.BuffID()); }
+void CharacterBuffController::Network_TryRemoveBuff(const BuffData& buff) {
+    Network_TryRemoveBuff(buff.BuffID());
+}
 
 void CharacterBuffController::Network_TryRemoveBuffs(const std::vector<const BuffData*>& buffs) {
     for (const BuffData* buff : buffs) {
@@ -321,7 +337,8 @@ void CharacterBuffController::Network_RemoveAllBuffs() {
     for (const NetworkBuff& record : _network_buffs.ToVector()) Network_RemoveBuff(record);
     if (_network_buffs.Count() > 0) {
         loom::Log::Error(
-            "CharacterBuffController.Network_RemoveAllBuffs: _network_buffs.Count > 0! Clearing anyways... May lead to "
+            "CharacterBuffController.Network_RemoveAllBuffs: _network_buffs.Count > 0! Clearing anyways... "
+            "May lead to "
             "unexpected errors due to no proper cleanup (OnBuffRemoved)!");
         _network_buffs.Clear();
     }
@@ -359,8 +376,8 @@ bool CharacterBuffController::Network_TryGetFirstExistingBuffInstanceGuid(uint8_
     return true;
 }
 
-bool CharacterBuffController::Network_TryGetFirstExistingBuffRuntimeData(uint8_t buffID,
-                                                                         BuffRuntimeData& buffRuntimeData) const {
+bool CharacterBuffController::Network_TryGetFirstExistingBuffRuntimeData(
+    uint8_t buffID, BuffRuntimeData& buffRuntimeData) const {
     NetworkBuff found;
     if (!TryFindFirst(buffID, found)) {
         buffRuntimeData = BuffRuntimeData::Empty();
@@ -403,8 +420,8 @@ void CharacterBuffController::DEBUG_AllBuffs() const {
     AgentDataManager* manager = Manager();
     for (const NetworkBuff& record : _network_buffs.ToVector()) {
         BuffData* definition = manager ? manager->GetBuffDataByIndex(record.BuffDataSOIndex()) : nullptr;
-        loom::Log::Info(loom::Format("{0}.ChracterBuffController: Has Buff {1}, level: {2}", gameObject()->name(),
-                                     definition ? definition->assetName : std::string(),
+        loom::Log::Info(loom::Format("{0}.ChracterBuffController: Has Buff {1}, level: {2}",
+                                     gameObject()->name(), definition ? definition->assetName : std::string(),
                                      static_cast<int>(record.RuntimeData().Level())));
     }
 }
@@ -421,8 +438,10 @@ void CharacterBuffVisualController::Start() {
         loom::Log::Error("CharacterBuffVisualController: _characterBuffController is not set!");
         return;
     }
-    _added = _characterBuffController->Local_OnBuffAdded.Connect([this](BuffData* b) { Local_AddBuffVfx(b); });
-    _removed = _characterBuffController->Local_OnBuffRemoved.Connect([this](BuffData* b) { Local_RemoveBuffVfx(b); });
+    _added =
+        _characterBuffController->Local_OnBuffAdded.Connect([this](BuffData* b) { Local_AddBuffVfx(b); });
+    _removed = _characterBuffController->Local_OnBuffRemoved.Connect(
+        [this](BuffData* b) { Local_RemoveBuffVfx(b); });
 }
 
 void CharacterBuffVisualController::OnDestroy() {
@@ -442,7 +461,8 @@ void CharacterBuffVisualController::Local_AddBuffVfx(BuffData* buffData) {
         return;
     }
     ObjectCache* cache = Global::ObjectCache();
-    loom::GameObject* instance = cache ? cache->Get(buffData->BuffVfx().key, _buffVfxParent.Get(), true, true) : nullptr;
+    loom::GameObject* instance =
+        cache ? cache->Get(buffData->BuffVfx().key, _buffVfxParent.Get(), true, true) : nullptr;
     if (!instance) return;
     instance->transform()->SetLocalPosition(loom::Vector3(0, 0, 0));
     BuffVfxList[buffData->BuffID()] = instance;
@@ -460,7 +480,8 @@ void CharacterBuffVisualController::Local_RemoveBuffVfx(BuffData* buffData) {
         count != _buffVfxCounts.end() && --count->second > 0)
         return;
     _buffVfxCounts.erase(buffData->BuffID());
-    if (ObjectCache* cache = Global::ObjectCache()) cache->ReturnDeferred(found->second, buffData->DestroyVfxDelay());
+    if (ObjectCache* cache = Global::ObjectCache())
+        cache->ReturnDeferred(found->second, buffData->DestroyVfxDelay());
     BuffVfxList.erase(found);
     if (buffData->HasPostProcessing() && HasInputAuthority() && Local_SetPostProcessing) {
         Local_SetPostProcessing(buffData->PostProcessingType(), false);

@@ -28,22 +28,26 @@ int32_t BooleanStateId(EBooleanCharacterState state, const IEffectContext& conte
                        const IEffectRuntimeData& runtimeData) {
     uint32_t agentByte = 0;
     if (Agents::Agent* agent = context.Agent()) {
-        if (loom::net::NetworkObject* object = agent->object()) agentByte = static_cast<uint32_t>(object->id()) & 0xFFu;
+        if (loom::net::NetworkObject* object = agent->object())
+            agentByte = static_cast<uint32_t>(object->id()) & 0xFFu;
     }
     uint32_t instance = static_cast<uint32_t>(runtimeData.StartTick()) & 0xFFFFu;
-    if (const auto* buff = dynamic_cast<const BuffRuntimeData*>(&runtimeData)) instance = buff->ControllerBuffCount();
+    if (const auto* buff = dynamic_cast<const BuffRuntimeData*>(&runtimeData))
+        instance = buff->ControllerBuffCount();
     const uint32_t id = (static_cast<uint32_t>(state) & 0xFFu) | (agentByte << 8) | (instance << 16);
     return static_cast<int32_t>(id);
 }
 
 // ChangeCharacterStateEffectSO
 
-void ChangeCharacterStateEffectSO::Network_OnEnter(IEffectContext& context, const IEffectRuntimeData& runtimeData) {
+void ChangeCharacterStateEffectSO::Network_OnEnter(IEffectContext& context,
+                                                   const IEffectRuntimeData& runtimeData) {
     EffectSO::Network_OnEnter(context, runtimeData);
     Apply(context, runtimeData, true);
 }
 
-void ChangeCharacterStateEffectSO::Network_OnExit(IEffectContext& context, const IEffectRuntimeData& runtimeData) {
+void ChangeCharacterStateEffectSO::Network_OnExit(IEffectContext& context,
+                                                  const IEffectRuntimeData& runtimeData) {
     EffectSO::Network_OnExit(context, runtimeData);
     Apply(context, runtimeData, false);
 }
@@ -57,25 +61,32 @@ void ChangeCharacterStateEffectSO::Apply(IEffectContext& context, const IEffectR
     const float value = GetEffectValueByLevel(level);
     switch (_effectValueType) {
         case EEffectValueType::Additive:
-            if (enter) states.ApplyAdditiveEffect(_targetAdditiveCharacterState, value);
-            else states.RemoveAdditiveEffect(_targetAdditiveCharacterState, value);
+            if (enter)
+                states.ApplyAdditiveEffect(_targetAdditiveCharacterState, value);
+            else
+                states.RemoveAdditiveEffect(_targetAdditiveCharacterState, value);
             break;
         case EEffectValueType::Multiplicative:
             if (value == 0.0f) {
                 loom::Log::Warning(loom::Format(
-                    enter ? "ApplyMultiplicativeEffect: effectValue is zero! Applying anyways... [Debug Info] "
-                            "characterState: {0}, level: {1}, _effectValues.Count: {2}"
-                          : "RemoveMultiplicativeEffect: effectValue is zero! Removing anyways... [Debug Info] "
-                            "characterState: {0}, level: {1}, _effectValues.Count: {2}",
+                    enter
+                        ? "ApplyMultiplicativeEffect: effectValue is zero! Applying anyways... [Debug Info] "
+                          "characterState: {0}, level: {1}, _effectValues.Count: {2}"
+                        : "RemoveMultiplicativeEffect: effectValue is zero! Removing anyways... [Debug Info] "
+                          "characterState: {0}, level: {1}, _effectValues.Count: {2}",
                     Agents::ToString(_targetMultiplicativeCharacterState), level, EffectValuesCount()));
             }
-            if (enter) states.ApplyMultiplicativeEffect(_targetMultiplicativeCharacterState, value);
-            else states.RemoveMultiplicativeEffect(_targetMultiplicativeCharacterState, value);
+            if (enter)
+                states.ApplyMultiplicativeEffect(_targetMultiplicativeCharacterState, value);
+            else
+                states.RemoveMultiplicativeEffect(_targetMultiplicativeCharacterState, value);
             break;
         case EEffectValueType::Boolean: {
             const int32_t id = BooleanStateId(_targetBooleanCharacterState, context, runtimeData);
-            if (enter) states.ApplyBooleanEffect(_targetBooleanCharacterState, id);
-            else states.RemoveBooleanEffect(_targetBooleanCharacterState, id);
+            if (enter)
+                states.ApplyBooleanEffect(_targetBooleanCharacterState, id);
+            else
+                states.RemoveBooleanEffect(_targetBooleanCharacterState, id);
             break;
         }
     }
@@ -84,18 +95,21 @@ void ChangeCharacterStateEffectSO::Apply(IEffectContext& context, const IEffectR
 void ChangeCharacterStateEffectSO::Reflect(Fields<ChangeCharacterStateEffectSO>& f) {
     f.Inherit<EffectSO>()
         .Add("_targetAdditiveCharacterState", &ChangeCharacterStateEffectSO::_targetAdditiveCharacterState)
-        .Add("_targetMultiplicativeCharacterState", &ChangeCharacterStateEffectSO::_targetMultiplicativeCharacterState)
+        .Add("_targetMultiplicativeCharacterState",
+             &ChangeCharacterStateEffectSO::_targetMultiplicativeCharacterState)
         .Add("_targetBooleanCharacterState", &ChangeCharacterStateEffectSO::_targetBooleanCharacterState);
 }
 
 // ChangeCurrentHPEffectSO
 
-void ChangeCurrentHPEffectSO::Network_OnEnter(IEffectContext& context, const IEffectRuntimeData& runtimeData) {
+void ChangeCurrentHPEffectSO::Network_OnEnter(IEffectContext& context,
+                                              const IEffectRuntimeData& runtimeData) {
     EffectSO::Network_OnEnter(context, runtimeData);
     if (_effectDuration <= -1.0f) ChangeHP(context, runtimeData);
 }
 
-void ChangeCurrentHPEffectSO::Network_OnFixedUpdate(IEffectContext& context, const IEffectRuntimeData& runtimeData) {
+void ChangeCurrentHPEffectSO::Network_OnFixedUpdate(IEffectContext& context,
+                                                    const IEffectRuntimeData& runtimeData) {
     EffectSO::Network_OnFixedUpdate(context, runtimeData);
     if (Network_HasAlreadyExitedEffect(context, runtimeData)) return;
     if (IsOnEffectIntervalTick(CurrentTick(context), runtimeData.StartTick(), TickRate(context))) {
@@ -103,7 +117,8 @@ void ChangeCurrentHPEffectSO::Network_OnFixedUpdate(IEffectContext& context, con
     }
 }
 
-bool ChangeCurrentHPEffectSO::IsOnEffectIntervalTick(int32_t currentTick, int32_t startTick, int32_t tickRate) const {
+bool ChangeCurrentHPEffectSO::IsOnEffectIntervalTick(int32_t currentTick, int32_t startTick,
+                                                     int32_t tickRate) const {
     const int32_t n =
         Common::Utilities::DamageFormula::RoundHalfToEven(_effectInterval * static_cast<float>(tickRate));
     const int64_t elapsed = static_cast<int64_t>(currentTick) - startTick;
@@ -127,7 +142,8 @@ int32_t ChangeCurrentHPEffectSO::HPChangeAmount(int32_t level, int32_t currentHP
             if (value >= 2147483647.0f) return INT32_MAX;
             if (value <= -2147483648.0f) return INT32_MIN + 1;
             return static_cast<int32_t>(value);
-        case EEffectValueType::Boolean: break;
+        case EEffectValueType::Boolean:
+            break;
     }
     return 0;
 }
@@ -141,7 +157,8 @@ void ChangeCurrentHPEffectSO::ChangeHP(IEffectContext& context, const IEffectRun
     if (amount >= 0) {
         health->Network_Heal(amount);
     } else {
-        health->Network_DealDamage(Core::Projectiles::DamageActionData::CreateWithDefaults(-amount, _dealDamageAttribute));
+        health->Network_DealDamage(
+            Core::Projectiles::DamageActionData::CreateWithDefaults(-amount, _dealDamageAttribute));
     }
 }
 
@@ -163,13 +180,15 @@ const std::vector<Agents::EHumanoidBehaviorType> kShoot{Agents::EHumanoidBehavio
 void DisableAllAttackEffect::Network_OnEnter(IEffectContext& context, const IEffectRuntimeData& runtimeData) {
     EffectSO::Network_OnEnter(context, runtimeData);
     if (auto* player = PlayerOf(context))
-        player->Network_DisableHumanoidBehaviors(Agents::EDisableHumanoidBehaviorSource::UnarmedEffect, kShoot);
+        player->Network_DisableHumanoidBehaviors(Agents::EDisableHumanoidBehaviorSource::UnarmedEffect,
+                                                 kShoot);
 }
 
 void DisableAllAttackEffect::Network_OnExit(IEffectContext& context, const IEffectRuntimeData& runtimeData) {
     EffectSO::Network_OnExit(context, runtimeData);
     if (auto* player = PlayerOf(context))
-        player->Network_EnableHumanoidBehaviors(Agents::EDisableHumanoidBehaviorSource::UnarmedEffect, kShoot);
+        player->Network_EnableHumanoidBehaviors(Agents::EDisableHumanoidBehaviorSource::UnarmedEffect,
+                                                kShoot);
 }
 
 void HealingEffect::Network_OnTrigger(IEffectContext& context) {
@@ -236,7 +255,8 @@ int32_t EffectManager::FindIndexOfEffectSO(const EffectSO* effect) {
 }
 
 EffectSO* EffectManager::GetEffectSOByIndex(int32_t index) {
-    if (!_instance || index < 0 || index >= static_cast<int32_t>(_instance->_effectList.size())) return nullptr;
+    if (!_instance || index < 0 || index >= static_cast<int32_t>(_instance->_effectList.size()))
+        return nullptr;
     return _instance->_effectList[static_cast<size_t>(index)];
 }
 
@@ -340,15 +360,16 @@ void RegisterBuffAssetTypes() {
         RegisterStatusEffectTypes();
         types.RegisterDataAsset<BuffDataList>("BuffDataList");
         using namespace Agents;
-        loom::RegisterEnumNames<EBooleanCharacterState>({{"Invincible", EBooleanCharacterState::Invincible},
-                                                         {"Immobile", EBooleanCharacterState::Immobile},
-                                                         {"Immunity", EBooleanCharacterState::Immunity},
-                                                         {"DisableHitbox", EBooleanCharacterState::DisableHitbox},
-                                                         {"DisableUseItem", EBooleanCharacterState::DisableUseItem},
-                                                         {"DisableSkills", EBooleanCharacterState::DisableSkills},
-                                                         {"Immovable", EBooleanCharacterState::Immovable},
-                                                         {"Intangible", EBooleanCharacterState::Intangible},
-                                                         {"HealthLowerBound", EBooleanCharacterState::HealthLowerBound}});
+        loom::RegisterEnumNames<EBooleanCharacterState>(
+            {{"Invincible", EBooleanCharacterState::Invincible},
+             {"Immobile", EBooleanCharacterState::Immobile},
+             {"Immunity", EBooleanCharacterState::Immunity},
+             {"DisableHitbox", EBooleanCharacterState::DisableHitbox},
+             {"DisableUseItem", EBooleanCharacterState::DisableUseItem},
+             {"DisableSkills", EBooleanCharacterState::DisableSkills},
+             {"Immovable", EBooleanCharacterState::Immovable},
+             {"Intangible", EBooleanCharacterState::Intangible},
+             {"HealthLowerBound", EBooleanCharacterState::HealthLowerBound}});
         loom::RegisterEnumNames<EMultiplicativeCharacterState>(
             {{"MovementSpeedMultiplier", EMultiplicativeCharacterState::MovementSpeedMultiplier},
              {"PotencyMultiplier", EMultiplicativeCharacterState::PotencyMultiplier},

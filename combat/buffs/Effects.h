@@ -23,7 +23,8 @@ int32_t BooleanStateId(Agents::EBooleanCharacterState state, const IEffectContex
 
 class ChangeCharacterStateEffectSO final : public EffectSO {
 public:
-    Agents::EAdditiveCharacterState _targetAdditiveCharacterState = Agents::EAdditiveCharacterState::ProjectilePiercingCount;
+    Agents::EAdditiveCharacterState _targetAdditiveCharacterState =
+        Agents::EAdditiveCharacterState::ProjectilePiercingCount;
     Agents::EMultiplicativeCharacterState _targetMultiplicativeCharacterState =
         Agents::EMultiplicativeCharacterState::MovementSpeedMultiplier;
     Agents::EBooleanCharacterState _targetBooleanCharacterState = Agents::EBooleanCharacterState::Invincible;
@@ -96,7 +97,9 @@ public:
 class FeedSableBeanEffect final : public EffectSO {
 public:
     int32_t Exp = 0;
-    static void Reflect(Fields<FeedSableBeanEffect>& f) { f.Inherit<EffectSO>().Add("Exp", &FeedSableBeanEffect::Exp); }
+    static void Reflect(Fields<FeedSableBeanEffect>& f) {
+        f.Inherit<EffectSO>().Add("Exp", &FeedSableBeanEffect::Exp);
+    }
 };
 
 class ReviveEffect final : public EffectSO {
@@ -140,7 +143,8 @@ public:
     // "{index:Value|Interval|Duration}" filled for the buff's effect of that
     // index at the level; a placeholder of an index past the effects or of
     // another kind stays as written.
-    static std::string ParseBuffDescription(const BuffData& buffData, const std::string& description, int32_t level);
+    static std::string ParseBuffDescription(const BuffData& buffData, const std::string& description,
+                                            int32_t level);
 };
 
 // Makes the effect kinds, the buff list and the buff definitions known to

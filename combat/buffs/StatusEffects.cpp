@@ -51,17 +51,21 @@ void Behaviours(const IEffectContext& context, EDisableHumanoidBehaviorSource so
         player->Network_EnableHumanoidBehaviors(source, types);
 }
 
-const std::vector<EHumanoidBehaviorType> kStunned{B::Revive, B::Shoot, B::CollectResource, B::Interact, B::UseItem, B::Move};
-const std::vector<EHumanoidBehaviorType> kMummified{B::Revive, B::Shoot, B::CollectResource, B::Interact, B::UseItem, B::Dash};
+const std::vector<EHumanoidBehaviorType> kStunned{B::Revive,   B::Shoot,   B::CollectResource,
+                                                  B::Interact, B::UseItem, B::Move};
+const std::vector<EHumanoidBehaviorType> kMummified{B::Revive,   B::Shoot,   B::CollectResource,
+                                                    B::Interact, B::UseItem, B::Dash};
 const std::vector<EHumanoidBehaviorType> kUsingItem{B::Shoot, B::CollectResource};
 
 // A buff's instance is one entry of its controller's list, told apart by
 // the controller's count at its add.
-bool StillListed(const CharacterBuffController& buffs, uint8_t buffID, const IEffectRuntimeData& runtimeData) {
+bool StillListed(const CharacterBuffController& buffs, uint8_t buffID,
+                 const IEffectRuntimeData& runtimeData) {
     const auto* data = dynamic_cast<const BuffRuntimeData*>(&runtimeData);
     if (!data) return buffs.Network_GetBuffCount(buffID) > 0;
     for (const auto& entry : buffs.NetworkBuffs())
-        if (entry.BuffID() == buffID && entry.ControllerBuffCount() == data->ControllerBuffCount()) return true;
+        if (entry.BuffID() == buffID && entry.ControllerBuffCount() == data->ControllerBuffCount())
+            return true;
     return false;
 }
 
@@ -107,13 +111,15 @@ void MummyEffectSO::Network_OnEnter(IEffectContext& context, const IEffectRuntim
     EffectSO::Network_OnEnter(context, runtimeData);
     Agents::IPlayerAgent* player = PlayerOf(context);
     if (!player) {
-        if (Agents::AgentFSM* fsm = CatFSMOf(context.Agent())) fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::StartMummify);
+        if (Agents::AgentFSM* fsm = CatFSMOf(context.Agent()))
+            fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::StartMummify);
         return;
     }
     Behaviours(context, EDisableHumanoidBehaviorSource::Mummified, kMummified, true);
     Agents::Agent* agent = context.Agent();
     if (agent->HasStateAuthority() && player->Pickup_IsHoldingItem()) player->Pickup_Server_DropHeldItem();
-    if (Agents::AgentFSM* fsm = agent->GetAgentFSM()) fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::StartMummify);
+    if (Agents::AgentFSM* fsm = agent->GetAgentFSM())
+        fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::StartMummify);
 }
 
 void MummyEffectSO::Network_OnExit(IEffectContext& context, const IEffectRuntimeData& runtimeData) {
@@ -122,21 +128,23 @@ void MummyEffectSO::Network_OnExit(IEffectContext& context, const IEffectRuntime
     const BuffData* buff = _mummifyBuff.Get();
     Agents::Agent* agent = context.Agent();
     auto* buffs = agent ? dynamic_cast<CharacterBuffController*>(agent->CharacterBuffController()) : nullptr;
-    if (!buffs && agent && agent->gameObject()) buffs = agent->gameObject()->GetComponent<CharacterBuffController>();
+    if (!buffs && agent && agent->gameObject())
+        buffs = agent->gameObject()->GetComponent<CharacterBuffController>();
     Agents::AgentFSM* catFSM = player ? nullptr : CatFSMOf(agent);
     if ((!player && !catFSM) || !buff || !buffs) return;
     // Other mummify instances still running keep the player wrapped. The
     // exiting one may still be listed (its own exit tick) or already gone
     // (taken away early, or on death).
-    const int32_t others =
-        buffs->Network_GetBuffCount(buff->BuffID()) - (StillListed(*buffs, buff->BuffID(), runtimeData) ? 1 : 0);
+    const int32_t others = buffs->Network_GetBuffCount(buff->BuffID()) -
+                           (StillListed(*buffs, buff->BuffID(), runtimeData) ? 1 : 0);
     if (others > 0) return;
     if (catFSM) {
         catFSM->Network_TriggerEvent(Agents::EAgentFSMEvent::StopMummify);
         return;
     }
     Behaviours(context, EDisableHumanoidBehaviorSource::Mummified, kMummified, false);
-    if (Agents::AgentFSM* fsm = agent->GetAgentFSM()) fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::StopMummify);
+    if (Agents::AgentFSM* fsm = agent->GetAgentFSM())
+        fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::StopMummify);
 }
 
 void UnarmedEffect::Network_OnEnter(IEffectContext& context, const IEffectRuntimeData& runtimeData) {

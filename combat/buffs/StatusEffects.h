@@ -67,7 +67,9 @@ public:
     uint8_t _level = 0;
     void Network_OnTrigger(IEffectContext& context) override;
     static void Reflect(Fields<EquipWeaponEffect>& f) {
-        f.Inherit<EffectSO>().Add("_baseWeaponSO", &EquipWeaponEffect::_baseWeaponSO).Add("_level", &EquipWeaponEffect::_level);
+        f.Inherit<EffectSO>()
+            .Add("_baseWeaponSO", &EquipWeaponEffect::_baseWeaponSO)
+            .Add("_level", &EquipWeaponEffect::_level);
     }
 };
 

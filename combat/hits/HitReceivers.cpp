@@ -6,12 +6,12 @@
 #include "agents/Factions.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerKnockback.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Handle.h"
-#include "platform/net/NetworkRunner.h"
 #include "combat/buffs/CharacterBuffController.h"
 #include "combat/hits/TestCharacterHealth.h"
 #include "combat/projectiles/ProjectileActionData.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+#include "platform/net/NetworkRunner.h"
 
 namespace Quillmoor::Core::Projectiles {
 
@@ -51,7 +51,8 @@ void InstallDamageRecordReader() {
 
 void InstallDefaultDamageRecords() {
     InstallDamageRecordReader();
-    Agents::DamageRecords::DealDefaultDamage = [](Agents::IHealth& health, int32_t potency, EAttribute attribute) {
+    Agents::DamageRecords::DealDefaultDamage = [](Agents::IHealth& health, int32_t potency,
+                                                  EAttribute attribute) {
         health.Network_DealDamage(DamageActionData::CreateWithDefaults(potency, attribute));
     };
 }

@@ -30,7 +30,8 @@ public:
 class KnockbackHitboxReceiver final : public loom::Component, public IHitboxCallback {
 public:
     LOOM_COMPONENT(KnockbackHitboxReceiver)
-    using Knockback = std::function<void(loom::Vector3 forceVector, float knockbackDuration, float stunDuration)>;
+    using Knockback =
+        std::function<void(loom::Vector3 forceVector, float knockbackDuration, float stunDuration)>;
     Knockback OnKnockback;
 
     void OnEnterHitbox(IProjectileActionData& actionData) override;

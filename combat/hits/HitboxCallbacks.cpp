@@ -19,28 +19,36 @@ namespace Quillmoor::Core::Projectiles {
 
 using Agents::ERelationship;
 
-ProjectileCallbackData::ProjectileCallbackData(ProjectileContext& context, ProjectileActionDataList actionDataList)
+ProjectileCallbackData::ProjectileCallbackData(ProjectileContext& context,
+                                               ProjectileActionDataList actionDataList)
     : Spawner(context.Spawner), ActionDataList(std::move(actionDataList)) {}
 
 // ---- matching ----
 
 bool HitboxCallbacks::MatchesHitHeight(EHitHeight projectileHeight, EHitHeight hitboxHeight) {
-    const bool knownHitbox =
-        hitboxHeight == EHitHeight::MID || hitboxHeight == EHitHeight::HIGH || hitboxHeight == EHitHeight::LOW;
+    const bool knownHitbox = hitboxHeight == EHitHeight::MID || hitboxHeight == EHitHeight::HIGH ||
+                             hitboxHeight == EHitHeight::LOW;
     if (!knownHitbox) return false;
     switch (projectileHeight) {
-        case EHitHeight::MID: return true;
-        case EHitHeight::HIGH: return hitboxHeight != EHitHeight::LOW;
-        case EHitHeight::LOW: return hitboxHeight != EHitHeight::HIGH;
-        default: return false;
+        case EHitHeight::MID:
+            return true;
+        case EHitHeight::HIGH:
+            return hitboxHeight != EHitHeight::LOW;
+        case EHitHeight::LOW:
+            return hitboxHeight != EHitHeight::HIGH;
+        default:
+            return false;
     }
 }
 
 bool HitboxCallbacks::MatchesTargetRelationship(TargetRelationship relationship, ERelationship towardTarget) {
     switch (towardTarget) {
-        case ERelationship::Friendly: return relationship.Friendly != 0;
-        case ERelationship::Hostile: return relationship.Hostile != 0;
-        case ERelationship::Neutral: return relationship.Neutral != 0;
+        case ERelationship::Friendly:
+            return relationship.Friendly != 0;
+        case ERelationship::Hostile:
+            return relationship.Hostile != 0;
+        case ERelationship::Neutral:
+            return relationship.Neutral != 0;
     }
     return false;
 }
@@ -51,7 +59,8 @@ bool HitboxCallbacks::MatchHitCriteria(const IProjectileActionData& data, ERelat
     const bool byRelationship = MatchesTargetRelationship(data.GetTargetRelationship(), relationship);
     if (!data.TargetSameFaction()) return byRelationship;
     Agents::Faction* own = Faction();
-    const bool sameFaction = own && projectileFaction && own->FactionName() == projectileFaction->FactionName();
+    const bool sameFaction =
+        own && projectileFaction && own->FactionName() == projectileFaction->FactionName();
     return byRelationship || sameFaction;
 }
 
@@ -88,7 +97,9 @@ void HitboxCallbacks::AddDisableSource(EDisableHitboxSource source, DisablePredi
                                              source == EDisableHitboxSource::Debug ? "Debug" : "Toggle"));
 }
 
-void HitboxCallbacks::RemoveDisableSource(EDisableHitboxSource source) { _disableSources.erase(source); }
+void HitboxCallbacks::RemoveDisableSource(EDisableHitboxSource source) {
+    _disableSources.erase(source);
+}
 
 void HitboxCallbacks::Awake() {
     _hitbox = GetComponent<loom::net::Hitbox>();
@@ -128,7 +139,9 @@ void HitboxCallbacks::OnDisable() {
     Uninitialize();
 }
 
-void HitboxCallbacks::OnDestroy() { Uninitialize(); }
+void HitboxCallbacks::OnDestroy() {
+    Uninitialize();
+}
 
 // ---- overlap and delivery ----
 
@@ -172,8 +185,8 @@ void HitboxCallbacks::TryTriggerCallbacks(const ProjectileCallbackData& data, bo
     TryTriggerCallbacks(faction, data.ActionDataList, isEnter);
 }
 
-void HitboxCallbacks::TryTriggerCallbacks(Agents::Faction* projectileFaction, const ProjectileActionDataList& list,
-                                          bool isEnter) {
+void HitboxCallbacks::TryTriggerCallbacks(Agents::Faction* projectileFaction,
+                                          const ProjectileActionDataList& list, bool isEnter) {
     if (!IsHitboxEnabled()) return;
     const ERelationship relationship = RelationshipFrom(projectileFaction);
     for (const auto& data : list) {
@@ -218,7 +231,8 @@ void HitboxCallbacks::OnFixedUpdate() {
 
 // ---- hit utility ----
 
-BackwardActionResponse HitUtility::Network_ProcessHit(ProjectileContext& context, ProjectileNetworkData& networkData,
+BackwardActionResponse HitUtility::Network_ProcessHit(ProjectileContext& context,
+                                                      ProjectileNetworkData& networkData,
                                                       ProjectileBase* projectilePrefab,
                                                       HitboxCallbacks* hitboxCallbacks,
                                                       const ProjectileActionDataList* actionDataList,
@@ -232,7 +246,8 @@ BackwardActionResponse HitUtility::Network_ProcessHit(ProjectileContext& context
     if (!actionDataList) {
         loom::net::NetworkRunner* runner = context.Runner;
         loom::Log::Error(loom::Format(
-            "HitUtility.Network_ProcessHit: actionDataList is null! [Debug Info] projectilePrefab: {0}, isClient: {1}, "
+            "HitUtility.Network_ProcessHit: actionDataList is null! [Debug Info] projectilePrefab: {0}, "
+            "isClient: {1}, "
             "isForward: {2}",
             projectilePrefab && projectilePrefab->gameObject() ? projectilePrefab->gameObject()->name()
                                                                : std::string("null"),
@@ -245,11 +260,12 @@ BackwardActionResponse HitUtility::Network_ProcessHit(ProjectileContext& context
         if (!data) continue;
         // Callers that are no projectile (the collecting gun) pass no template;
         // their data needs no adapting.
-        updated.push_back(projectilePrefab
-                              ? data->Network_GetUpdatedDataOnHit(hitboxCallbacks, context, networkData, *projectilePrefab)
-                              : data);
+        updated.push_back(projectilePrefab ? data->Network_GetUpdatedDataOnHit(hitboxCallbacks, context,
+                                                                               networkData, *projectilePrefab)
+                                           : data);
     }
-    return hitboxCallbacks->Network_OnOverlapHitbox(networkData.GetInstanceGuid(context), context, std::move(updated));
+    return hitboxCallbacks->Network_OnOverlapHitbox(networkData.GetInstanceGuid(context), context,
+                                                    std::move(updated));
 }
 
 namespace {
@@ -279,12 +295,14 @@ std::tuple<uint32_t, int> ColliderKey(loom::physics::Collider2D* collider) {
     if (!object) return {0u, -1};
     const auto all = object->gameObject()->GetComponentsInChildren<loom::physics::Collider2D>(true);
     auto found = std::find(all.begin(), all.end(), collider);
-    return {static_cast<uint32_t>(object->id()), found == all.end() ? -1 : static_cast<int>(found - all.begin())};
+    return {static_cast<uint32_t>(object->id()),
+            found == all.end() ? -1 : static_cast<int>(found - all.begin())};
 }
 
 }  // namespace
 
-BackwardActionResponse HitUtility::Network_ProcessHits(ProjectileContext& context, ProjectileNetworkData& networkData,
+BackwardActionResponse HitUtility::Network_ProcessHits(ProjectileContext& context,
+                                                       ProjectileNetworkData& networkData,
                                                        ProjectileBase* projectilePrefab,
                                                        const std::vector<loom::net::LagCompensatedHit>& hits,
                                                        const ProjectileActionDataList* actionDataList,
@@ -295,23 +313,23 @@ BackwardActionResponse HitUtility::Network_ProcessHits(ProjectileContext& contex
     ordered.reserve(hits.size());
     for (const auto& hit : hits) ordered.push_back(&hit);
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
-        return std::make_tuple(NetworkIdOf(*a), IndexInRoot(*a)) < std::make_tuple(NetworkIdOf(*b), IndexInRoot(*b));
+        return std::make_tuple(NetworkIdOf(*a), IndexInRoot(*a)) <
+               std::make_tuple(NetworkIdOf(*b), IndexInRoot(*b));
     });
     BackwardActionResponse total;
     for (const auto* hit : ordered) {
         auto* callbacks = hit->hitbox ? hit->hitbox->GetComponent<HitboxCallbacks>() : nullptr;
         if (!callbacks) continue;
-        Accumulate(total, Network_ProcessHit(context, networkData, projectilePrefab, callbacks, actionDataList,
-                                             ignoreSpawnerHitbox));
+        Accumulate(total, Network_ProcessHit(context, networkData, projectilePrefab, callbacks,
+                                             actionDataList, ignoreSpawnerHitbox));
     }
     return total;
 }
 
-BackwardActionResponse HitUtility::Network_ProcessHits(ProjectileContext& context, ProjectileNetworkData& networkData,
-                                                       ProjectileBase* projectilePrefab,
-                                                       const std::vector<loom::physics::Collider2D*>& colliders,
-                                                       const ProjectileActionDataList* actionDataList,
-                                                       bool ignoreSpawnerHitbox) {
+BackwardActionResponse HitUtility::Network_ProcessHits(
+    ProjectileContext& context, ProjectileNetworkData& networkData, ProjectileBase* projectilePrefab,
+    const std::vector<loom::physics::Collider2D*>& colliders, const ProjectileActionDataList* actionDataList,
+    bool ignoreSpawnerHitbox) {
     std::vector<std::pair<std::tuple<uint32_t, int>, loom::physics::Collider2D*>> ordered;
     ordered.reserve(colliders.size());
     for (loom::physics::Collider2D* collider : colliders) {
@@ -323,8 +341,8 @@ BackwardActionResponse HitUtility::Network_ProcessHits(ProjectileContext& contex
     for (const auto& [key, collider] : ordered) {
         auto* callbacks = collider->GetComponent<HitboxCallbacks>();
         if (!callbacks) continue;
-        Accumulate(total, Network_ProcessHit(context, networkData, projectilePrefab, callbacks, actionDataList,
-                                             ignoreSpawnerHitbox));
+        Accumulate(total, Network_ProcessHit(context, networkData, projectilePrefab, callbacks,
+                                             actionDataList, ignoreSpawnerHitbox));
     }
     return total;
 }

@@ -77,14 +77,17 @@ public:
     loom::Handle<Agents::FactionMember> _factionMember;
     std::vector<HitboxCallbackData> _callbacks;
 
-    void AddCallback(loom::Component* receiver) { _callbacks.push_back({loom::Handle<loom::Component>(receiver)}); }
+    void AddCallback(loom::Component* receiver) {
+        _callbacks.push_back({loom::Handle<loom::Component>(receiver)});
+    }
 
     loom::Transform* RootTransform() const;
     Agents::Faction* Faction() const;
     const std::vector<HitboxCallbackData>& Callbacks() const { return _callbacks; }
     bool IsHitboxEnabled() const;
 
-    BackwardActionResponse Network_OnOverlapHitbox(const loom::Guid& projectileGuid, ProjectileContext& context,
+    BackwardActionResponse Network_OnOverlapHitbox(const loom::Guid& projectileGuid,
+                                                   ProjectileContext& context,
                                                    ProjectileActionDataList actionDataList);
     // Deliver at once, without enter/exit tracking.
     void TryTriggerOnEnterCallbacks(Agents::Faction* projectileFaction, const ProjectileActionDataList& list);
@@ -110,7 +113,8 @@ public:
 
     // The two matching rules, for other code.
     static bool MatchesHitHeight(EHitHeight projectileHeight, EHitHeight hitboxHeight);
-    static bool MatchesTargetRelationship(TargetRelationship relationship, Agents::ERelationship towardTarget);
+    static bool MatchesTargetRelationship(TargetRelationship relationship,
+                                          Agents::ERelationship towardTarget);
 
 protected:
     void Awake() override;
@@ -123,7 +127,8 @@ private:
     bool MatchHitCriteria(const IProjectileActionData& data, Agents::ERelationship relationship,
                           Agents::Faction* projectileFaction) const;
     Agents::ERelationship RelationshipFrom(Agents::Faction* projectileFaction) const;
-    void TryTriggerCallbacks(Agents::Faction* projectileFaction, const ProjectileActionDataList& list, bool isEnter);
+    void TryTriggerCallbacks(Agents::Faction* projectileFaction, const ProjectileActionDataList& list,
+                             bool isEnter);
     void TryTriggerCallbacks(const ProjectileCallbackData& data, bool isEnter);
     void Initialize();
     void Uninitialize();
@@ -139,17 +144,18 @@ private:
 
 class HitUtility {
 public:
-    static BackwardActionResponse Network_ProcessHits(ProjectileContext& context, ProjectileNetworkData& networkData,
+    static BackwardActionResponse Network_ProcessHits(ProjectileContext& context,
+                                                      ProjectileNetworkData& networkData,
                                                       ProjectileBase* projectilePrefab,
                                                       const std::vector<loom::net::LagCompensatedHit>& hits,
                                                       const ProjectileActionDataList* actionDataList,
                                                       bool ignoreSpawnerHitbox);
-    static BackwardActionResponse Network_ProcessHits(ProjectileContext& context, ProjectileNetworkData& networkData,
-                                                      ProjectileBase* projectilePrefab,
-                                                      const std::vector<loom::physics::Collider2D*>& colliders,
-                                                      const ProjectileActionDataList* actionDataList,
-                                                      bool ignoreSpawnerHitbox);
-    static BackwardActionResponse Network_ProcessHit(ProjectileContext& context, ProjectileNetworkData& networkData,
+    static BackwardActionResponse Network_ProcessHits(
+        ProjectileContext& context, ProjectileNetworkData& networkData, ProjectileBase* projectilePrefab,
+        const std::vector<loom::physics::Collider2D*>& colliders,
+        const ProjectileActionDataList* actionDataList, bool ignoreSpawnerHitbox);
+    static BackwardActionResponse Network_ProcessHit(ProjectileContext& context,
+                                                     ProjectileNetworkData& networkData,
                                                      ProjectileBase* projectilePrefab,
                                                      HitboxCallbacks* hitboxCallbacks,
                                                      const ProjectileActionDataList* actionDataList,
@@ -157,7 +163,8 @@ public:
     static bool MatchesHitHeight(EHitHeight projectileHeight, EHitHeight hitboxHeight) {
         return HitboxCallbacks::MatchesHitHeight(projectileHeight, hitboxHeight);
     }
-    static bool MatchesTargetRelationship(TargetRelationship relationship, Agents::ERelationship towardTarget) {
+    static bool MatchesTargetRelationship(TargetRelationship relationship,
+                                          Agents::ERelationship towardTarget) {
         return HitboxCallbacks::MatchesTargetRelationship(relationship, towardTarget);
     }
 };

@@ -8,15 +8,20 @@
 
 namespace Quillmoor::Core::Projectiles {
 
-void NetworkHitboxToggle::SetAgent(Agents::Agent* agent) { _agent = agent; }
+void NetworkHitboxToggle::SetAgent(Agents::Agent* agent) {
+    _agent = agent;
+}
 
-void NetworkHitboxToggle::SetHitboxCallbacks(HitboxCallbacks* hitboxCallbacks) { _hitboxCallbacks = hitboxCallbacks; }
+void NetworkHitboxToggle::SetHitboxCallbacks(HitboxCallbacks* hitboxCallbacks) {
+    _hitboxCallbacks = hitboxCallbacks;
+}
 
 void NetworkHitboxToggle::Network_AddDisableSource(int32_t id) {
     if (_network_isDisabledList.Count() >= MAX_DISABLE_SOURCES) {
-        loom::Log::Error(loom::Format("NetworkHitboxToggle: Cannot add disable source {0}! At most {1} sources are "
-                                      "kept. Ignoring...",
-                                      id, MAX_DISABLE_SOURCES));
+        loom::Log::Error(
+            loom::Format("NetworkHitboxToggle: Cannot add disable source {0}! At most {1} sources are "
+                         "kept. Ignoring...",
+                         id, MAX_DISABLE_SOURCES));
         return;
     }
     _network_isDisabledList.Add(id);
@@ -25,7 +30,8 @@ void NetworkHitboxToggle::Network_AddDisableSource(int32_t id) {
 void NetworkHitboxToggle::Spawned() {
     _network_isDisabledList.Clear();
     if (HitboxCallbacks* callbacks = _hitboxCallbacks.Get()) {
-        callbacks->AddDisableSource(EDisableHitboxSource::Toggle, [this] { return Network_IsHitboxDisabled(); });
+        callbacks->AddDisableSource(EDisableHitboxSource::Toggle,
+                                    [this] { return Network_IsHitboxDisabled(); });
     }
     if (Agents::Agent* agent = _agent.Get()) {
         agent->GetCharacterStateManager().RegisterBooleanState(
@@ -37,7 +43,8 @@ void NetworkHitboxToggle::Spawned() {
 }
 
 void NetworkHitboxToggle::Despawned(loom::net::NetworkRunner&, bool) {
-    if (HitboxCallbacks* callbacks = _hitboxCallbacks.Get()) callbacks->RemoveDisableSource(EDisableHitboxSource::Toggle);
+    if (HitboxCallbacks* callbacks = _hitboxCallbacks.Get())
+        callbacks->RemoveDisableSource(EDisableHitboxSource::Toggle);
 }
 
 }  // namespace Quillmoor::Core::Projectiles

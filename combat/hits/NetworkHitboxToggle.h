@@ -44,8 +44,8 @@ protected:
 private:
     loom::Handle<Agents::Agent> _agent;
     loom::Handle<HitboxCallbacks> _hitboxCallbacks;
-    loom::net::NetworkLinkedList<int32_t, MAX_DISABLE_SOURCES> _network_isDisabledList{this,
-                                                                                       "_network_isDisabledList"};
+    loom::net::NetworkLinkedList<int32_t, MAX_DISABLE_SOURCES> _network_isDisabledList{
+        this, "_network_isDisabledList"};
 };
 
 }  // namespace Quillmoor::Core::Projectiles

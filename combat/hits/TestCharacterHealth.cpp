@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "combat/projectiles/ProjectileActionData.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Format.h"
+#include "platform/engine/Log.h"
 #include "platform/net/NetworkRunner.h"
 
 namespace Quillmoor::Core::Projectiles {
@@ -32,8 +32,8 @@ void TestCharacterHealth::Network_DealDamage(const DamageActionData& damage) {
     const int32_t before = _network_currentHP;
     const int32_t after = std::max(before - damage.FinalPotency, 0);
     _network_currentHP = after;
-    loom::Log::Info(loom::Format("TestCharacterHealth: took {0} damage, hit points {1} -> {2}", damage.FinalPotency,
-                             before, after));
+    loom::Log::Info(loom::Format("TestCharacterHealth: took {0} damage, hit points {1} -> {2}",
+                                 damage.FinalPotency, before, after));
     if (after == 0) {
         if (Server_OnAgentDead()) Server_OnAgentDead()(nullptr);
         if (Network_OnAgentDead()) Network_OnAgentDead()();

@@ -3,34 +3,36 @@
 #include <algorithm>
 #include <cmath>
 
+#include "agents/NetworkGlobal.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileKindFields.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/projectiles/SpawnProjectileActions.h"
 #include "core/services/Global.h"
 #include "core/services/ObjectCache.h"
-#include "agents/NetworkGlobal.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
+#include "platform/net/LagCompensation.h"
 #include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/tween/TransformTweens.h"
-#include "platform/net/LagCompensation.h"
-#include "platform/net/NetworkRunner.h"
 
 namespace Quillmoor::Core::Projectiles {
 
 namespace {
 
-int32_t TickRateOf(const loom::net::NetworkRunner* runner) { return ProjectileUtility::TickRateOf(runner); }
+int32_t TickRateOf(const loom::net::NetworkRunner* runner) {
+    return ProjectileUtility::TickRateOf(runner);
+}
 
 float FireNumber(const FireParameters& parameters, const char* key, float fallback) {
     auto found = parameters.find(key);
     return found == parameters.end() ? fallback : found->second.Number;
 }
 
-void ApplyImpact(const BackwardActionResponse& response, ProjectileNetworkData& networkData, loom::Vector3 position,
-                 int32_t currentTick) {
+void ApplyImpact(const BackwardActionResponse& response, ProjectileNetworkData& networkData,
+                 loom::Vector3 position, int32_t currentTick) {
     if (networkData.IsFinished() || !response.HasImpacted) return;
     networkData.SetImpacted(position);
     networkData.SetFinished(currentTick);
@@ -49,8 +51,8 @@ bool BoxProjectileUtilities::Network_LagCompRaycast(loom::Vector3 position, loom
     const loom::Vector3 centre = position + rotation * loom::Vector3(offset.x, offset.y, 0.0f);
     const loom::Vector2 extents = parameters.BoxExtents();
     return ProjectileUtility::LagCompOverlapBoxAll(context.Runner, context.GetInputAuthority(), centre,
-                                                  loom::Vector3(extents.x / 2.0f, extents.y / 2.0f, 0.0f), rotation,
-                                                  parameters.ContactFilter().layerMask, hits);
+                                                   loom::Vector3(extents.x / 2.0f, extents.y / 2.0f, 0.0f),
+                                                   rotation, parameters.ContactFilter().layerMask, hits);
 }
 
 bool BoxProjectileUtilities::Network_Physics2DRaycast(loom::Vector3 position, loom::Vector3 direction,
@@ -63,8 +65,9 @@ bool BoxProjectileUtilities::Network_Physics2DRaycast(loom::Vector3 position, lo
     const loom::Vector3 centre = position + rotation * loom::Vector3(offset.x, offset.y, 0.0f);
     // The 2D box turns with the fire velocity, not with the sweep direction.
     const float angle = ProjectileUtility::GetSignedAngleFromDirection(networkData.FireVelocity());
-    return ProjectileUtility::Physics2DOverlapBoxAll(context.Runner, {centre.x, centre.y}, parameters.BoxExtents(),
-                                                     angle, parameters.ContactFilter(), colliders);
+    return ProjectileUtility::Physics2DOverlapBoxAll(context.Runner, {centre.x, centre.y},
+                                                     parameters.BoxExtents(), angle,
+                                                     parameters.ContactFilter(), colliders);
 }
 
 void BoxProjectileUtilities::Network_BoxRaycast(loom::Vector3 position, loom::Vector3 direction,
@@ -76,8 +79,9 @@ void BoxProjectileUtilities::Network_BoxRaycast(loom::Vector3 position, loom::Ve
     const auto currentTick = static_cast<int32_t>(context.FloatTick);
     std::vector<loom::net::LagCompensatedHit> hits;
     Network_LagCompRaycast(position, direction, parameters, context, networkData, hits);
-    const bool skipHits = parameters.IgnoreInitialHitbox() &&
-                          ProjectileUtility::HasOverlapInitialHits(localNetworkData.InitialLagCompHitboxes, hits);
+    const bool skipHits =
+        parameters.IgnoreInitialHitbox() &&
+        ProjectileUtility::HasOverlapInitialHits(localNetworkData.InitialLagCompHitboxes, hits);
     if (!skipHits && !hits.empty()) {
         ApplyImpact(HitUtility::Network_ProcessHits(context, networkData, &projectile, hits, &actionDataList,
                                                     parameters.IgnoreSpawnerHitbox()),
@@ -89,8 +93,8 @@ void BoxProjectileUtilities::Network_BoxRaycast(loom::Vector3 position, loom::Ve
         parameters.IgnoreInitialHitbox() &&
         ProjectileUtility::HasOverlapInitialColliderHits(localNetworkData.InitialColliderHits, colliders);
     if (!skipColliders && !colliders.empty()) {
-        ApplyImpact(HitUtility::Network_ProcessHits(context, networkData, &projectile, colliders, &actionDataList,
-                                                    parameters.IgnoreSpawnerHitbox()),
+        ApplyImpact(HitUtility::Network_ProcessHits(context, networkData, &projectile, colliders,
+                                                    &actionDataList, parameters.IgnoreSpawnerHitbox()),
                     networkData, position, currentTick);
     }
 }
@@ -105,7 +109,8 @@ void KinematicProjectile::Local_SetFields(const ProjectileBaseFields& baseFields
 }
 
 ProjectileNetworkData KinematicProjectile::Network_GetFireData(loom::net::NetworkRunner* runner,
-                                                               loom::Vector3 firePosition, loom::Vector3 fireDirection,
+                                                               loom::Vector3 firePosition,
+                                                               loom::Vector3 fireDirection,
                                                                const FireParameters& parameters) {
     ProjectileNetworkData data;
     data.FirePosition = firePosition;
@@ -116,7 +121,8 @@ ProjectileNetworkData KinematicProjectile::Network_GetFireData(loom::net::Networ
     return data;
 }
 
-void KinematicProjectile::Network_OnFixedUpdate(ProjectileContext& context, ProjectileNetworkData& networkData,
+void KinematicProjectile::Network_OnFixedUpdate(ProjectileContext& context,
+                                                ProjectileNetworkData& networkData,
                                                 ProjectileLocalNetworkData&,
                                                 const ProjectileActionDataList& actionDataList) {
     const auto currentTick = static_cast<int32_t>(context.FloatTick);
@@ -135,7 +141,8 @@ void KinematicProjectile::Network_OnFinished(ProjectileContext& context, Project
     Network_BackwardActionsOnFinished(*this, context, networkData, actionDataList, finishPosition);
 }
 
-void KinematicProjectile::Network_BackwardActionsOnFinished(ProjectileBase& projectile, ProjectileContext& context,
+void KinematicProjectile::Network_BackwardActionsOnFinished(ProjectileBase& projectile,
+                                                            ProjectileContext& context,
                                                             ProjectileNetworkData& networkData,
                                                             const ProjectileActionDataList& actionDataList,
                                                             loom::Vector3 finishPosition) {
@@ -148,12 +155,15 @@ void KinematicProjectile::Network_BackwardActionsOnFinished(ProjectileBase& proj
         }
         auto* respawn = dynamic_cast<RespawnProjectileActionData*>(data.get());
         if (respawn && networkData.RespawnCount < respawn->RespawnCount) {
-            respawned = respawn->Network_RespawnProjectileOnFinished(projectile, context, networkData, finishPosition);
+            respawned = respawn->Network_RespawnProjectileOnFinished(projectile, context, networkData,
+                                                                     finishPosition);
         }
         auto* spawn = dynamic_cast<const SpawnProjectileActionData*>(data.get());
-        if (spawn && !respawned) spawn->Network_SpawnProjectileOnFinished(projectile, context, networkData, finishPosition);
+        if (spawn && !respawned)
+            spawn->Network_SpawnProjectileOnFinished(projectile, context, networkData, finishPosition);
         auto* callback = dynamic_cast<ISpawnerCallbackActionData*>(data.get());
-        if (callback && callback->IsInvokeOnFinish()) callback->Network_InvokeCallbackOnSpawner(context, networkData);
+        if (callback && callback->IsInvokeOnFinish())
+            callback->Network_InvokeCallbackOnSpawner(context, networkData);
     }
 }
 
@@ -164,9 +174,11 @@ void KinematicProjectile::Local_OnComponentAddedToGameObject() {
 void KinematicProjectile::OnActivated(ProjectileContext& context, ProjectileNetworkData& data) {
     ProjectileBase::OnActivated(context, data);
     transform()->SetPosition(data.FirePosition);
-    transform()->SetRotation(ProjectileUtility::GetRotationFromDirection(DefaultInitialRenderDirection(data)));
+    transform()->SetRotation(
+        ProjectileUtility::GetRotationFromDirection(DefaultInitialRenderDirection(data)));
     // A pooled instance's trails still hold its last flight.
-    for (auto* trail : gameObject()->GetComponentsInChildren<loom::render::TrailRenderer>(true)) trail->Clear();
+    for (auto* trail : gameObject()->GetComponentsInChildren<loom::render::TrailRenderer>(true))
+        trail->Clear();
 }
 
 void KinematicProjectile::OnRender(ProjectileContext& context, ProjectileNetworkData& data,
@@ -174,7 +186,8 @@ void KinematicProjectile::OnRender(ProjectileContext& context, ProjectileNetwork
     const loom::Vector3 position = GetRenderPosition(context, data);
     if (!data.IsFinished()) {
         transform()->SetPosition(position);
-        transform()->SetRotation(ProjectileUtility::GetRotationFromDirection(GetRenderDirection(context, data)));
+        transform()->SetRotation(
+            ProjectileUtility::GetRotationFromDirection(GetRenderDirection(context, data)));
         return;
     }
     if (projectileActionData) {
@@ -193,14 +206,16 @@ void KinematicProjectile::OnRender(ProjectileContext& context, ProjectileNetwork
 
 // ---- the box kinds ----
 
-bool KinematicBoxProjectile::Network_LagCompRaycast(ProjectileContext& context, ProjectileNetworkData& networkData,
+bool KinematicBoxProjectile::Network_LagCompRaycast(ProjectileContext& context,
+                                                    ProjectileNetworkData& networkData,
                                                     std::vector<loom::net::LagCompensatedHit>& hits) {
     return BoxProjectileUtilities::Network_LagCompRaycast(GetRenderPosition(context, networkData),
-                                                          GetLocalDirection(networkData), *this, context, networkData,
-                                                          hits);
+                                                          GetLocalDirection(networkData), *this, context,
+                                                          networkData, hits);
 }
 
-bool KinematicBoxProjectile::Network_Physics2DRaycast(ProjectileContext& context, ProjectileNetworkData& networkData,
+bool KinematicBoxProjectile::Network_Physics2DRaycast(ProjectileContext& context,
+                                                      ProjectileNetworkData& networkData,
                                                       std::vector<loom::physics::Collider2D*>& colliderHits) {
     return BoxProjectileUtilities::Network_Physics2DRaycast(GetRenderPosition(context, networkData),
                                                             GetLocalDirection(networkData), *this, context,
@@ -229,12 +244,12 @@ void KinematicBoxProjectile::Local_OnDiscarded() {
         .OnComplete([handle = loom::Handle<loom::GameObject>(gameObject())] {
             if (!handle) return;
             loom::tween::Kill(loom::tween::Target::Of(handle->transform()).key);
-            loom::tween::DelayedCall(0.0f, [handle] { ProjectileUtility::Local_ReturnToCache(handle.Get(), 0.0f); });
+            loom::tween::DelayedCall(
+                0.0f, [handle] { ProjectileUtility::Local_ReturnToCache(handle.Get(), 0.0f); });
         });
 }
 
 // ---- the simple box ----
-
 
 void SimpleKinematicBoxProjectile::Local_SetFields(const ProjectileBaseFields& baseFields) {
     KinematicProjectile::Local_SetFields(baseFields);
@@ -249,18 +264,19 @@ ProjectileNetworkData SimpleKinematicBoxProjectile::Network_GetFireData(loom::ne
                                                                         loom::Vector3 firePosition,
                                                                         loom::Vector3 fireDirection,
                                                                         const FireParameters& parameters) {
-    ProjectileNetworkData data = KinematicProjectile::Network_GetFireData(runner, firePosition, fireDirection,
-                                                                          parameters);
+    ProjectileNetworkData data =
+        KinematicProjectile::Network_GetFireData(runner, firePosition, fireDirection, parameters);
     const float speed = FireNumber(parameters, "speed", _defaultSpeed);
     const float multiplier = FireNumber(parameters, "speedMultiplier", 1.0f);
     // The life time follows the speed before the multiplier.
-    data.MaxLiveTimeTicks =
-        ProjectileUtility::CalculateMaxLiveTimeTicks(TickRateOf(runner), data.MaxLiveTimeTicks, speed, _maxDistance);
+    data.MaxLiveTimeTicks = ProjectileUtility::CalculateMaxLiveTimeTicks(
+        TickRateOf(runner), data.MaxLiveTimeTicks, speed, _maxDistance);
     data.FireSpeed = speed * multiplier;
     return data;
 }
 
-loom::Vector3 SimpleKinematicBoxProjectile::GetMovePosition(int32_t tickRate, const ProjectileNetworkData& data,
+loom::Vector3 SimpleKinematicBoxProjectile::GetMovePosition(int32_t tickRate,
+                                                            const ProjectileNetworkData& data,
                                                             float tick) const {
     const float seconds = data.GetFloatElapsedTicks(tick) / static_cast<float>(tickRate);
     if (seconds <= 0.0f) return data.FirePosition;
@@ -277,8 +293,9 @@ void SimpleKinematicBoxProjectile::Network_OnFixedUpdate(ProjectileContext& cont
                                                          ProjectileLocalNetworkData& localNetworkData,
                                                          const ProjectileActionDataList& actionDataList) {
     if (networkData.IsFinished()) return;
-    BoxProjectileUtilities::Network_BoxRaycast(GetRenderPosition(context, networkData), GetLocalDirection(networkData),
-                                               *this, *this, context, networkData, localNetworkData, actionDataList);
+    BoxProjectileUtilities::Network_BoxRaycast(GetRenderPosition(context, networkData),
+                                               GetLocalDirection(networkData), *this, *this, context,
+                                               networkData, localNetworkData, actionDataList);
     KinematicProjectile::Network_OnFixedUpdate(context, networkData, localNetworkData, actionDataList);
 }
 
@@ -287,7 +304,8 @@ loom::Vector3 SimpleKinematicBoxProjectile::GetRenderPosition(ProjectileContext&
     return GetMovePosition(TickRateOf(context.Runner), data, context.FloatTick);
 }
 
-loom::Vector3 SimpleKinematicBoxProjectile::GetRenderDirection(ProjectileContext&, ProjectileNetworkData& data) {
+loom::Vector3 SimpleKinematicBoxProjectile::GetRenderDirection(ProjectileContext&,
+                                                               ProjectileNetworkData& data) {
     return GetLocalDirection(data);
 }
 
@@ -305,8 +323,8 @@ ProjectileNetworkData KinematicHomingBoxProjectile::Network_GetFireData(loom::ne
                                                                         loom::Vector3 firePosition,
                                                                         loom::Vector3 fireDirection,
                                                                         const FireParameters& parameters) {
-    ProjectileNetworkData data = KinematicProjectile::Network_GetFireData(runner, firePosition, fireDirection,
-                                                                          parameters);
+    ProjectileNetworkData data =
+        KinematicProjectile::Network_GetFireData(runner, firePosition, fireDirection, parameters);
     loom::net::NetworkObject* target = nullptr;
     auto found = parameters.find("homingTargetNetworkObject");
     if (found != parameters.end() && runner) runner->TryFindObject(found->second.NetworkObjectId, target);
@@ -328,17 +346,20 @@ void KinematicHomingBoxProjectile::Network_UpdateHomingData(loom::net::NetworkRu
                                                             ProjectileNetworkData& networkData) const {
     HomingData& homing = networkData.Homing;
     // The heading of the last tick: the turn toward a moving target lags a tick.
-    const loom::Vector3 heading = (loom::Vector3(homing.TargetPosition) - loom::Vector3(homing.Position)).normalized();
+    const loom::Vector3 heading =
+        (loom::Vector3(homing.TargetPosition) - loom::Vector3(homing.Position)).normalized();
     loom::Transform* targetTransform = nullptr;
-    if (homing.TryGetTargetTransform(runner, targetTransform)) homing.TargetPosition = targetTransform->position();
+    if (homing.TryGetTargetTransform(runner, targetTransform))
+        homing.TargetPosition = targetTransform->position();
     const float tickSeconds = 1.0f / static_cast<float>(TickRateOf(runner));
     homing.Position = loom::Vector3(homing.Position) + heading * (networkData.FireSpeed * tickSeconds);
 }
 
-void KinematicHomingBoxProjectile::Network_SetAsFinishedIfWithinDistance(ProjectileContext& context,
-                                                                         ProjectileNetworkData& networkData) const {
+void KinematicHomingBoxProjectile::Network_SetAsFinishedIfWithinDistance(
+    ProjectileContext& context, ProjectileNetworkData& networkData) const {
     if (networkData.IsFinished()) return;
-    const loom::Vector3 gap = loom::Vector3(networkData.Homing.TargetPosition) - loom::Vector3(networkData.Homing.Position);
+    const loom::Vector3 gap =
+        loom::Vector3(networkData.Homing.TargetPosition) - loom::Vector3(networkData.Homing.Position);
     if (gap.sqrMagnitude() <= _endReachedDistance * _endReachedDistance) {
         networkData.SetFinished(static_cast<int32_t>(context.FloatTick));
     }
@@ -350,8 +371,9 @@ void KinematicHomingBoxProjectile::Network_OnFixedUpdate(ProjectileContext& cont
                                                          const ProjectileActionDataList& actionDataList) {
     if (networkData.IsFinished()) return;
     Network_UpdateHomingData(context.Runner, networkData);
-    BoxProjectileUtilities::Network_BoxRaycast(networkData.Homing.Position, GetLocalDirection(networkData), *this,
-                                               *this, context, networkData, localNetworkData, actionDataList);
+    BoxProjectileUtilities::Network_BoxRaycast(networkData.Homing.Position, GetLocalDirection(networkData),
+                                               *this, *this, context, networkData, localNetworkData,
+                                               actionDataList);
     Network_SetAsFinishedIfWithinDistance(context, networkData);
     KinematicProjectile::Network_OnFixedUpdate(context, networkData, localNetworkData, actionDataList);
 }
@@ -359,15 +381,18 @@ void KinematicHomingBoxProjectile::Network_OnFixedUpdate(ProjectileContext& cont
 loom::Vector3 KinematicHomingBoxProjectile::GetRenderPosition(ProjectileContext& context,
                                                               ProjectileNetworkData& data) {
     const HomingData& homing = data.Homing;
-    const loom::Vector3 heading = (loom::Vector3(homing.TargetPosition) - loom::Vector3(homing.Position)).normalized();
+    const loom::Vector3 heading =
+        (loom::Vector3(homing.TargetPosition) - loom::Vector3(homing.Position)).normalized();
     // Without a runner the whole ticks of the render time stand for the current tick.
     const float currentTick =
         context.Runner ? static_cast<float>(context.Runner->tick()) : std::floor(context.FloatTick);
     const float tickSeconds = 1.0f / static_cast<float>(TickRateOf(context.Runner));
-    return loom::Vector3(homing.Position) + heading * ((context.FloatTick - currentTick) * data.FireSpeed * tickSeconds);
+    return loom::Vector3(homing.Position) +
+           heading * ((context.FloatTick - currentTick) * data.FireSpeed * tickSeconds);
 }
 
-loom::Vector3 KinematicHomingBoxProjectile::GetRenderDirection(ProjectileContext&, ProjectileNetworkData& data) {
+loom::Vector3 KinematicHomingBoxProjectile::GetRenderDirection(ProjectileContext&,
+                                                               ProjectileNetworkData& data) {
     return GetLocalDirection(data);
 }
 

@@ -75,7 +75,8 @@ public:
 
     void Local_SetFields(const ProjectileBaseFields& baseFields) override;
     ProjectileNetworkData Network_GetFireData(loom::net::NetworkRunner* runner, loom::Vector3 firePosition,
-                                              loom::Vector3 fireDirection, const FireParameters& parameters) override;
+                                              loom::Vector3 fireDirection,
+                                              const FireParameters& parameters) override;
     // Ends the record at the end of its life; a record that ended this tick
     // runs its finish step once, at its finish position.
     void Network_OnFixedUpdate(ProjectileContext& context, ProjectileNetworkData& networkData,
@@ -86,13 +87,15 @@ public:
     void OnRender(ProjectileContext& context, ProjectileNetworkData& data,
                   const ProjectileActionDataList* projectileActionData) override;
     loom::Vector3 DefaultInitialRenderDirection(const ProjectileNetworkData& data) const {
-        return _initializeRotationWithFireDirection ? loom::Vector3(data.FireDirection) : DefaultRenderDirection();
+        return _initializeRotationWithFireDirection ? loom::Vector3(data.FireDirection)
+                                                    : DefaultRenderDirection();
     }
 
 protected:
     // What a finished record does; the finish actions hook in here.
     virtual void Network_OnFinished(ProjectileContext& context, ProjectileNetworkData& networkData,
-                                    const ProjectileActionDataList& actionDataList, loom::Vector3 finishPosition);
+                                    const ProjectileActionDataList& actionDataList,
+                                    loom::Vector3 finishPosition);
 };
 
 // What the simple and the homing box share: their hit box, filter, fade and
@@ -146,7 +149,8 @@ public:
 
     void Local_SetFields(const ProjectileBaseFields& baseFields) override;
     ProjectileNetworkData Network_GetFireData(loom::net::NetworkRunner* runner, loom::Vector3 firePosition,
-                                              loom::Vector3 fireDirection, const FireParameters& parameters) override;
+                                              loom::Vector3 fireDirection,
+                                              const FireParameters& parameters) override;
     void Network_OnFixedUpdate(ProjectileContext& context, ProjectileNetworkData& networkData,
                                ProjectileLocalNetworkData& localNetworkData,
                                const ProjectileActionDataList& actionDataList) override;
@@ -168,7 +172,8 @@ public:
 
     void Local_SetFields(const ProjectileBaseFields& baseFields) override;
     ProjectileNetworkData Network_GetFireData(loom::net::NetworkRunner* runner, loom::Vector3 firePosition,
-                                              loom::Vector3 fireDirection, const FireParameters& parameters) override;
+                                              loom::Vector3 fireDirection,
+                                              const FireParameters& parameters) override;
     void Network_OnFixedUpdate(ProjectileContext& context, ProjectileNetworkData& networkData,
                                ProjectileLocalNetworkData& localNetworkData,
                                const ProjectileActionDataList& actionDataList) override;
@@ -178,7 +183,8 @@ public:
 
     // Steps the homing block by one tick of flight.
     void Network_UpdateHomingData(loom::net::NetworkRunner* runner, ProjectileNetworkData& networkData) const;
-    void Network_SetAsFinishedIfWithinDistance(ProjectileContext& context, ProjectileNetworkData& networkData) const;
+    void Network_SetAsFinishedIfWithinDistance(ProjectileContext& context,
+                                               ProjectileNetworkData& networkData) const;
 };
 
 }  // namespace Quillmoor::Core::Projectiles

@@ -17,7 +17,8 @@ namespace Quillmoor::Core::Projectiles {
 namespace {
 
 // The telegraphed target, or `fallback` after an error line naming the template.
-loom::Vector3 LobTarget(const FireParameters& parameters, const loom::GameObject* prefab, loom::Vector3 fallback) {
+loom::Vector3 LobTarget(const FireParameters& parameters, const loom::GameObject* prefab,
+                        loom::Vector3 fallback) {
     auto found = parameters.find("lobTargetPosition");
     if (found != parameters.end()) return found->second.Position;
     loom::Log::Error(prefab->name() + ".KinematicLobProjectile: No target position given!");
@@ -44,9 +45,10 @@ ProjectileNetworkData KinematicLobProjectile::Network_GetFireData(loom::net::Net
                                                                   loom::Vector3 firePosition,
                                                                   loom::Vector3 fireDirection,
                                                                   const FireParameters& parameters) {
-    ProjectileNetworkData data = KinematicProjectile::Network_GetFireData(runner, firePosition, fireDirection,
-                                                                          parameters);
-    const loom::Vector3 target = LobTarget(parameters, gameObject(), firePosition + loom::Vector3(2.0f, 2.0f, 0.0f));
+    ProjectileNetworkData data =
+        KinematicProjectile::Network_GetFireData(runner, firePosition, fireDirection, parameters);
+    const loom::Vector3 target =
+        LobTarget(parameters, gameObject(), firePosition + loom::Vector3(2.0f, 2.0f, 0.0f));
     const loom::Vector3 toTarget = target - firePosition;
     const float distance = toTarget.magnitude();
     // A target on the fire point (or no flight time) leaves the lob where it
@@ -71,7 +73,8 @@ loom::Vector3 KinematicLobProjectile::GetMovePosition(int32_t tickRate, const Pr
     return {ground.x, ground.y + height, ground.z + 2.0f * height};
 }
 
-loom::Vector3 KinematicLobProjectile::GetRenderPosition(ProjectileContext& context, ProjectileNetworkData& data) {
+loom::Vector3 KinematicLobProjectile::GetRenderPosition(ProjectileContext& context,
+                                                        ProjectileNetworkData& data) {
     return GetMovePosition(ProjectileUtility::TickRateOf(context.Runner), data, context.FloatTick);
 }
 
@@ -79,12 +82,14 @@ loom::Vector3 KinematicLobProjectile::GetRenderDirection(ProjectileContext&, Pro
     return DefaultInitialRenderDirection(data);
 }
 
-void KinematicLobProjectile::Network_OnFixedUpdate(ProjectileContext& context, ProjectileNetworkData& networkData,
+void KinematicLobProjectile::Network_OnFixedUpdate(ProjectileContext& context,
+                                                   ProjectileNetworkData& networkData,
                                                    ProjectileLocalNetworkData& localNetworkData,
                                                    const ProjectileActionDataList& actionDataList) {
     const auto currentTick = static_cast<int32_t>(context.FloatTick);
     const int32_t landingTick =
-        networkData.FireTick + ProjectileUtility::SecondsToTicks(_lobTime, ProjectileUtility::TickRateOf(context.Runner));
+        networkData.FireTick +
+        ProjectileUtility::SecondsToTicks(_lobTime, ProjectileUtility::TickRateOf(context.Runner));
     if (!networkData.IsFinished() && currentTick >= std::max(landingTick, 0)) {
         networkData.SetImpacted(GetRenderPosition(context, networkData));
         networkData.SetFinished(currentTick);
@@ -136,7 +141,9 @@ void KinematicLobProjectile::DiscardTelegraphInstance() {
         marker, std::max(_delayBeforeDisplayTelegraph + _displayTelegraphDuration - _lobTime, 0.0f));
 }
 
-void KinematicLobProjectile::Local_OnDeactivated(ProjectileContext&) { DiscardTelegraphInstance(); }
+void KinematicLobProjectile::Local_OnDeactivated(ProjectileContext&) {
+    DiscardTelegraphInstance();
+}
 
 void KinematicLobProjectile::Local_OnDiscarded() {
     Local_IsFinished = true;
@@ -165,7 +172,8 @@ ProjectileNetworkData BoxAreaOfEffectProjectile::Network_GetFireData(loom::net::
                                                                      loom::Vector3 fireDirection,
                                                                      const FireParameters& parameters) {
     ProjectileNetworkData data;
-    data.MaxLiveTimeTicks = ProjectileUtility::SecondsToTicks(_maxTime, ProjectileUtility::TickRateOf(runner));
+    data.MaxLiveTimeTicks =
+        ProjectileUtility::SecondsToTicks(_maxTime, ProjectileUtility::TickRateOf(runner));
     auto respawn = parameters.find("respawnCount");
     data.RespawnCount = respawn == parameters.end() ? 0 : static_cast<int32_t>(respawn->second.Number);
     data.FirePosition = firePosition;
@@ -178,21 +186,21 @@ ProjectileNetworkData BoxAreaOfEffectProjectile::Network_GetFireData(loom::net::
     return data;
 }
 
-bool BoxAreaOfEffectProjectile::Network_LagCompRaycast(ProjectileContext& context, ProjectileNetworkData& networkData,
+bool BoxAreaOfEffectProjectile::Network_LagCompRaycast(ProjectileContext& context,
+                                                       ProjectileNetworkData& networkData,
                                                        std::vector<loom::net::LagCompensatedHit>& hits) {
     const loom::Quaternion rotation = ProjectileUtility::GetRotationFromDirection(networkData.FireDirection);
     // The offset turns with the fire direction even when the box does not.
     const loom::Vector3 centre =
         loom::Vector3(networkData.FirePosition) + rotation * loom::Vector3(_boxOffset.x, _boxOffset.y, 0.0f);
-    return ProjectileUtility::LagCompOverlapBoxAll(context.Runner, context.GetInputAuthority(), centre,
-                                                  _boxExtents / 2.0f,
-                                                  _freezeRotation ? loom::Quaternion::identity() : rotation,
-                                                  _contactFilter.layerMask, hits);
+    return ProjectileUtility::LagCompOverlapBoxAll(
+        context.Runner, context.GetInputAuthority(), centre, _boxExtents / 2.0f,
+        _freezeRotation ? loom::Quaternion::identity() : rotation, _contactFilter.layerMask, hits);
 }
 
-bool BoxAreaOfEffectProjectile::Network_Physics2DRaycast(ProjectileContext& context,
-                                                         ProjectileNetworkData& networkData,
-                                                         std::vector<loom::physics::Collider2D*>& colliderHits) {
+bool BoxAreaOfEffectProjectile::Network_Physics2DRaycast(
+    ProjectileContext& context, ProjectileNetworkData& networkData,
+    std::vector<loom::physics::Collider2D*>& colliderHits) {
     const loom::Quaternion rotation = ProjectileUtility::GetRotationFromDirection(networkData.FireDirection);
     const loom::Vector3 centre =
         loom::Vector3(networkData.FirePosition) + rotation * loom::Vector3(_boxOffset.x, _boxOffset.y, 0.0f);
@@ -208,15 +216,18 @@ void BoxAreaOfEffectProjectile::Network_TryHit(ProjectileContext& context, Proje
     // An area never ends by impact, and what it overlapped at its spawn counts.
     std::vector<loom::net::LagCompensatedHit> hits;
     if (Network_LagCompRaycast(context, networkData, hits)) {
-        HitUtility::Network_ProcessHits(context, networkData, this, hits, &actionDataList, _ignoreSpawnerHitbox);
+        HitUtility::Network_ProcessHits(context, networkData, this, hits, &actionDataList,
+                                        _ignoreSpawnerHitbox);
     }
     std::vector<loom::physics::Collider2D*> colliders;
     if (Network_Physics2DRaycast(context, networkData, colliders)) {
-        HitUtility::Network_ProcessHits(context, networkData, this, colliders, &actionDataList, _ignoreSpawnerHitbox);
+        HitUtility::Network_ProcessHits(context, networkData, this, colliders, &actionDataList,
+                                        _ignoreSpawnerHitbox);
     }
 }
 
-void BoxAreaOfEffectProjectile::Server_OnFixedUpdate(ProjectileContext& context, ProjectileNetworkData& networkData,
+void BoxAreaOfEffectProjectile::Server_OnFixedUpdate(ProjectileContext& context,
+                                                     ProjectileNetworkData& networkData,
                                                      ProjectileServerData& serverData,
                                                      const ProjectileActionDataList& actionDataList) {
     if (networkData.IsFinished()) return;
@@ -239,8 +250,9 @@ void BoxAreaOfEffectProjectile::Server_OnFixedUpdate(ProjectileContext& context,
 void BoxAreaOfEffectProjectile::OnActivated(ProjectileContext& context, ProjectileNetworkData& data) {
     ProjectileBase::OnActivated(context, data);
     transform()->SetPosition(data.FirePosition);
-    transform()->SetRotation(_freezeRotation ? loom::Quaternion::identity()
-                                             : ProjectileUtility::GetRotationFromDirection(data.FireDirection));
+    transform()->SetRotation(_freezeRotation
+                                 ? loom::Quaternion::identity()
+                                 : ProjectileUtility::GetRotationFromDirection(data.FireDirection));
 }
 
 void BoxAreaOfEffectProjectile::OnRender(ProjectileContext&, ProjectileNetworkData& data,

@@ -32,7 +32,8 @@ public:
 
     void Local_SetFields(const ProjectileBaseFields& baseFields) override;
     ProjectileNetworkData Network_GetFireData(loom::net::NetworkRunner* runner, loom::Vector3 firePosition,
-                                              loom::Vector3 fireDirection, const FireParameters& parameters) override;
+                                              loom::Vector3 fireDirection,
+                                              const FireParameters& parameters) override;
     // Lands `_lobTime` after its fire tick: the impact point is where it is then.
     void Network_OnFixedUpdate(ProjectileContext& context, ProjectileNetworkData& networkData,
                                ProjectileLocalNetworkData& localNetworkData,
@@ -75,12 +76,14 @@ public:
 
     void Local_SetFields(const ProjectileBaseFields& baseFields) override;
     ProjectileNetworkData Network_GetFireData(loom::net::NetworkRunner* runner, loom::Vector3 firePosition,
-                                              loom::Vector3 fireDirection, const FireParameters& parameters) override;
+                                              loom::Vector3 fireDirection,
+                                              const FireParameters& parameters) override;
     void Network_OnFixedUpdate(ProjectileContext&, ProjectileNetworkData&, ProjectileLocalNetworkData&,
                                const ProjectileActionDataList&) override {}
     // Pulses at the fire tick and every interval after it, then ends.
     void Server_OnFixedUpdate(ProjectileContext& context, ProjectileNetworkData& networkData,
-                              ProjectileServerData& serverData, const ProjectileActionDataList& actionDataList) override;
+                              ProjectileServerData& serverData,
+                              const ProjectileActionDataList& actionDataList) override;
     bool Network_LagCompRaycast(ProjectileContext& context, ProjectileNetworkData& networkData,
                                 std::vector<loom::net::LagCompensatedHit>& hits) override;
     bool Network_Physics2DRaycast(ProjectileContext& context, ProjectileNetworkData& networkData,

@@ -11,13 +11,14 @@ namespace Quillmoor::Core::Projectiles {
 loom::Vector3 OrbitPosition(loom::Vector3 centre, float radius, float speed, float angularOffsetDegrees,
                             loom::Vector2 scale, float time) {
     const float angle = time * speed + angularOffsetDegrees * loom::Mathf::Deg2Rad;
-    return centre + loom::Vector3(scale.x * radius * std::cos(angle), scale.y * radius * std::sin(angle), 0.0f);
+    return centre +
+           loom::Vector3(scale.x * radius * std::cos(angle), scale.y * radius * std::sin(angle), 0.0f);
 }
 
 void OrbitAroundCenter::Update() {
     if (!Target) return;
-    _orbitPosition =
-        OrbitPosition(Target->position(), OrbitRadius, OrbitSpeed, AnglarOffset, OrbitScale, loom::Time::time());
+    _orbitPosition = OrbitPosition(Target->position(), OrbitRadius, OrbitSpeed, AnglarOffset, OrbitScale,
+                                   loom::Time::time());
     transform()->SetPosition(_orbitPosition);
 }
 
@@ -46,15 +47,18 @@ void OrbitAroundCenterTween::OnEnable() {
 
 void OrbitAroundCenterTween::Update() {
     if (!Target) return;
-    _orbitPosition =
-        OrbitPosition(Target->position(), _orbitRadius, OrbitSpeed, AnglarOffset, OrbitScale, loom::Time::time());
+    _orbitPosition = OrbitPosition(Target->position(), _orbitRadius, OrbitSpeed, AnglarOffset, OrbitScale,
+                                   loom::Time::time());
     transform()->SetPosition(_orbitPosition);
 }
 
-void OrbitAroundCenterTween::OnDestroy() { KillTweens(); }
+void OrbitAroundCenterTween::OnDestroy() {
+    KillTweens();
+}
 
 void HoverEffect::Update() {
-    transform()->SetLocalPosition(Offset + loom::Vector3(0.0f, Magnitude * std::sin(loom::Time::time() * Speed), 0.0f));
+    transform()->SetLocalPosition(
+        Offset + loom::Vector3(0.0f, Magnitude * std::sin(loom::Time::time() * Speed), 0.0f));
 }
 
 }  // namespace Quillmoor::Core::Projectiles

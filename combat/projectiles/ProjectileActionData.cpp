@@ -71,7 +71,8 @@ int32_t DamageActionData::DeterministicRandomRange(int32_t seed, int32_t minIncl
     return static_cast<int32_t>(minInclusive + static_cast<int64_t>(seed) % range);
 }
 
-DamageActionData DamageActionData::UpdateOnSpawn(int32_t seed, std::shared_ptr<IDamageInstigator> damageInstigator,
+DamageActionData DamageActionData::UpdateOnSpawn(int32_t seed,
+                                                 std::shared_ptr<IDamageInstigator> damageInstigator,
                                                  int32_t runtimePotencyOffset, float damageMultiplier) const {
     DamageActionData data = *this;
     const auto spread = static_cast<int32_t>(std::ceil(static_cast<float>(BasePotency) * PotencyFluctuation));
@@ -103,10 +104,12 @@ std::shared_ptr<IProjectileActionData> DamageAction::Local_GetActionDataOnSpawn(
             multiplier = modifiers->DamageMultiplier();
         }
     }
-    return std::make_shared<DamageActionData>(_actionData.UpdateOnSpawn(seed, Unowned(context), offset, multiplier));
+    return std::make_shared<DamageActionData>(
+        _actionData.UpdateOnSpawn(seed, Unowned(context), offset, multiplier));
 }
 
-void DamageAction::SetActionData(const std::shared_ptr<ProjectileActionFields>& fields, IProjectileActionContext&) {
+void DamageAction::SetActionData(const std::shared_ptr<ProjectileActionFields>& fields,
+                                 IProjectileActionContext&) {
     const auto* record = FieldsOf<DamageActionFields>(fields, "DamageAction");
     if (!record) return;
     _actionData = DamageActionData{};
@@ -119,7 +122,8 @@ void DamageAction::SetActionData(const std::shared_ptr<ProjectileActionFields>& 
 
 // ---- heal ----
 
-void HealAction::SetActionData(const std::shared_ptr<ProjectileActionFields>& fields, IProjectileActionContext&) {
+void HealAction::SetActionData(const std::shared_ptr<ProjectileActionFields>& fields,
+                               IProjectileActionContext&) {
     const auto* record = FieldsOf<HealActionFields>(fields, "HealAction");
     if (!record) return;
     _actionData.Match = ActionMatch::From(*record);
@@ -132,15 +136,22 @@ KnockbackActionData KnockbackActionData::Network_UpdateDataOnHit(loom::Vector3 f
                                                                  loom::Vector3 originPoint,
                                                                  loom::Vector3 targetPoint) const {
     if (KnockbackDuration < 0.0f || StunDuration < 0.0f) {
-        loom::Log::Error(loom::Format(
-            "KnockbackAction: KnockbackDuration {0} or StunDuration {1} is less than 0! Setting to fallback values...",
-            KnockbackDuration, StunDuration));
+        loom::Log::Error(
+            loom::Format("KnockbackAction: KnockbackDuration {0} or StunDuration {1} is less than 0! Setting "
+                         "to fallback values...",
+                         KnockbackDuration, StunDuration));
     }
     KnockbackActionData data = *this;
     switch (KnockbackType) {
-        case EKnockbackType::Push: data.ForceVector = fireDirection.normalized() * Force; break;
-        case EKnockbackType::Explode: data.ForceVector = (targetPoint - originPoint).normalized() * Force; break;
-        default: data.ForceVector = {}; break;
+        case EKnockbackType::Push:
+            data.ForceVector = fireDirection.normalized() * Force;
+            break;
+        case EKnockbackType::Explode:
+            data.ForceVector = (targetPoint - originPoint).normalized() * Force;
+            break;
+        default:
+            data.ForceVector = {};
+            break;
     }
     data.KnockbackDuration = std::max(KnockbackDuration, 0.0f);
     data.StunDuration = std::max(StunDuration, 0.0f);
@@ -152,7 +163,8 @@ std::shared_ptr<IProjectileActionData> KnockbackActionData::Network_GetUpdatedDa
     ProjectileBase& projectilePrefab) {
     const loom::Vector3 origin = projectilePrefab.GetRenderPosition(context, networkData);
     const loom::Vector3 target = hit && hit->RootTransform() ? hit->RootTransform()->position() : origin;
-    return std::make_shared<KnockbackActionData>(Network_UpdateDataOnHit(networkData.FireDirection, origin, target));
+    return std::make_shared<KnockbackActionData>(
+        Network_UpdateDataOnHit(networkData.FireDirection, origin, target));
 }
 
 void KnockbackAction::SetActionData(const std::shared_ptr<ProjectileActionFields>& fields,
@@ -224,9 +236,8 @@ uint32_t TemplateIdentityHash(const std::string& templateName) {
 
 }  // namespace
 
-loom::net::NetworkObject* ImpactActionData::Network_SpawnImpactNetworkObject(ProjectileContext& context,
-                                                                            bool hasImpacted,
-                                                                            loom::Vector3 impactPosition) const {
+loom::net::NetworkObject* ImpactActionData::Network_SpawnImpactNetworkObject(
+    ProjectileContext& context, bool hasImpacted, loom::Vector3 impactPosition) const {
     if (ImpactNetworkObjectPrefab.empty()) return nullptr;
     loom::net::NetworkRunner* runner = context.Runner;
     if (!runner || !runner->isInSimulation()) {
@@ -235,22 +246,25 @@ loom::net::NetworkObject* ImpactActionData::Network_SpawnImpactNetworkObject(Pro
     }
     if (!hasImpacted) return nullptr;
     const loom::net::PlayerRef inputAuthority = context.GetInputAuthority();
-    const uint32_t key =
-        ImpactPredictionKey(inputAuthority.raw, TemplateIdentityHash(ImpactNetworkObjectPrefab), runner->tick());
-    return runner->Spawn(ImpactNetworkObjectPrefab, impactPosition, loom::Quaternion::identity(), inputAuthority,
-                         OnBeforeSpawnDelegate, loom::net::NetworkObjectPredictionKey(key), true);
+    const uint32_t key = ImpactPredictionKey(inputAuthority.raw,
+                                             TemplateIdentityHash(ImpactNetworkObjectPrefab), runner->tick());
+    return runner->Spawn(ImpactNetworkObjectPrefab, impactPosition, loom::Quaternion::identity(),
+                         inputAuthority, OnBeforeSpawnDelegate, loom::net::NetworkObjectPredictionKey(key),
+                         true);
 }
 
 std::shared_ptr<IProjectileActionData> ImpactAction::Local_GetActionDataOnSpawn(ProjectileContext&,
                                                                                 ProjectileNetworkData&,
                                                                                 ProjectileBase&) {
-    static const ImpactActionData::BeforeSpawn doNothing = [](loom::net::NetworkRunner&, loom::net::NetworkObject&) {};
+    static const ImpactActionData::BeforeSpawn doNothing = [](loom::net::NetworkRunner&,
+                                                              loom::net::NetworkObject&) {};
     auto data = std::make_shared<ImpactActionData>(_actionData);
     data->OnBeforeSpawnDelegate = doNothing;
     return data;
 }
 
-void ImpactAction::SetActionData(const std::shared_ptr<ProjectileActionFields>& fields, IProjectileActionContext&) {
+void ImpactAction::SetActionData(const std::shared_ptr<ProjectileActionFields>& fields,
+                                 IProjectileActionContext&) {
     const auto* record = FieldsOf<ImpactActionFields>(fields, "ImpactAction");
     if (!record) return;
     _actionData.Match = ActionMatch::From(*record);
@@ -304,15 +318,21 @@ void CollectAction::SetActionData(const std::shared_ptr<ProjectileActionFields>&
 
 std::string InvokeSpawnerCallbackActionData::GetSpawnerCallbackName(Fields::ECallbackName name) {
     switch (name) {
-        case Fields::ECallbackName::DEPRECATED_EndWeaponFireDurationOnRelease: return "";
-        case Fields::ECallbackName::StartDashToFireDirection: return "StartDashToFireDirection";
-        case Fields::ECallbackName::EndDash: return "EndDash";
-        case Fields::ECallbackName::AddBuff: return "AddBuff";
-        case Fields::ECallbackName::RemoveBuff: return "RemoveBuff";
+        case Fields::ECallbackName::DEPRECATED_EndWeaponFireDurationOnRelease:
+            return "";
+        case Fields::ECallbackName::StartDashToFireDirection:
+            return "StartDashToFireDirection";
+        case Fields::ECallbackName::EndDash:
+            return "EndDash";
+        case Fields::ECallbackName::AddBuff:
+            return "AddBuff";
+        case Fields::ECallbackName::RemoveBuff:
+            return "RemoveBuff";
     }
-    loom::Log::Error(loom::Format("InvokeSpawnerCallbackActionData.GetSpawnerCallbackName: Did not implement {0}! "
-                                  "Returning empty string as fallback...",
-                                  static_cast<int32_t>(name)));
+    loom::Log::Error(
+        loom::Format("InvokeSpawnerCallbackActionData.GetSpawnerCallbackName: Did not implement {0}! "
+                     "Returning empty string as fallback...",
+                     static_cast<int32_t>(name)));
     return "";
 }
 
@@ -325,9 +345,10 @@ void InvokeSpawnerCallbackActionData::Network_InvokeCallbackOnSpawner(Projectile
         if (parameter.Name == Fields::FloatParameter::EName::StartDashSpeed) {
             name = "StartDashSpeed";
         } else {
-            loom::Log::Error(loom::Format("InvokeSpawnerCallbackActionData.GetFloatParameterName: Did not implement "
-                                          "{0}! Returning empty string as fallback...",
-                                          static_cast<int32_t>(parameter.Name)));
+            loom::Log::Error(
+                loom::Format("InvokeSpawnerCallbackActionData.GetFloatParameterName: Did not implement "
+                             "{0}! Returning empty string as fallback...",
+                             static_cast<int32_t>(parameter.Name)));
         }
         callback.Parameters[name].push_back(loom::Format("{0}", parameter.Value));
     }
@@ -336,9 +357,10 @@ void InvokeSpawnerCallbackActionData::Network_InvokeCallbackOnSpawner(Projectile
         if (parameter.Name == Fields::IntParameter::EName::BuffID) {
             name = "BuffID";
         } else {
-            loom::Log::Error(loom::Format("InvokeSpawnerCallbackActionData.GetIntParameterName: Did not implement "
-                                          "{0}! Returning empty string as fallback...",
-                                          static_cast<int32_t>(parameter.Name)));
+            loom::Log::Error(
+                loom::Format("InvokeSpawnerCallbackActionData.GetIntParameterName: Did not implement "
+                             "{0}! Returning empty string as fallback...",
+                             static_cast<int32_t>(parameter.Name)));
         }
         callback.Parameters[name].push_back(std::to_string(parameter.Value));
     }

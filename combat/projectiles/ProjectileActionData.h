@@ -38,8 +38,9 @@ struct ActionMatch {
     bool TargetSameFaction = false;
 
     static ActionMatch From(const ProjectileActionFields& fields) {
-        return {fields.HitHeight, fields.TargetRelationship ? fields.TargetRelationship->ToStruct()
-                                                            : Projectiles::TargetRelationship{},
+        return {fields.HitHeight,
+                fields.TargetRelationship ? fields.TargetRelationship->ToStruct()
+                                          : Projectiles::TargetRelationship{},
                 fields.TargetSameFaction};
     }
 };
@@ -119,10 +120,9 @@ struct KnockbackActionData final : public ActionDataOf<KnockbackActionData> {
     // from the projectile toward the target's root for an explosion.
     KnockbackActionData Network_UpdateDataOnHit(loom::Vector3 fireDirection, loom::Vector3 originPoint,
                                                 loom::Vector3 targetPoint) const;
-    std::shared_ptr<IProjectileActionData> Network_GetUpdatedDataOnHit(HitboxCallbacks* hit,
-                                                                       ProjectileContext& context,
-                                                                       ProjectileNetworkData& networkData,
-                                                                       ProjectileBase& projectilePrefab) override;
+    std::shared_ptr<IProjectileActionData> Network_GetUpdatedDataOnHit(
+        HitboxCallbacks* hit, ProjectileContext& context, ProjectileNetworkData& networkData,
+        ProjectileBase& projectilePrefab) override;
 };
 
 struct ImpactActionData final : public ActionDataOf<ImpactActionData> {
@@ -143,7 +143,7 @@ struct ImpactActionData final : public ActionDataOf<ImpactActionData> {
     // Simulation only: refused outside a simulation step. The state
     // authority and the predicting player compute the same spawn key.
     loom::net::NetworkObject* Network_SpawnImpactNetworkObject(ProjectileContext& context, bool hasImpacted,
-                                                              loom::Vector3 impactPosition) const;
+                                                               loom::Vector3 impactPosition) const;
     // (player + template hash − 1) × tick, wrapping in 32 bits.
     static uint32_t ImpactPredictionKey(int32_t playerRaw, uint32_t templateHash, int32_t tick);
 };
@@ -164,7 +164,8 @@ template <class Data>
 class ActionWithData : public ProjectileAction {
 public:
     const Data& ActionData() const { return _actionData; }
-    std::shared_ptr<IProjectileActionData> Local_GetActionDataOnSpawn(ProjectileContext&, ProjectileNetworkData&,
+    std::shared_ptr<IProjectileActionData> Local_GetActionDataOnSpawn(ProjectileContext&,
+                                                                      ProjectileNetworkData&,
                                                                       ProjectileBase&) override {
         return std::make_shared<Data>(_actionData);
     }
@@ -176,9 +177,9 @@ protected:
 class DamageAction final : public ActionWithData<DamageActionData> {
 public:
     LOOM_COMPONENT(DamageAction)
-    std::shared_ptr<IProjectileActionData> Local_GetActionDataOnSpawn(ProjectileContext& context,
-                                                                      ProjectileNetworkData& networkData,
-                                                                      ProjectileBase& projectilePrefab) override;
+    std::shared_ptr<IProjectileActionData> Local_GetActionDataOnSpawn(
+        ProjectileContext& context, ProjectileNetworkData& networkData,
+        ProjectileBase& projectilePrefab) override;
     void SetActionData(const std::shared_ptr<ProjectileActionFields>& fields,
                        IProjectileActionContext& context) override;
 };
@@ -200,9 +201,9 @@ public:
 class ImpactAction final : public ActionWithData<ImpactActionData> {
 public:
     LOOM_COMPONENT(ImpactAction)
-    std::shared_ptr<IProjectileActionData> Local_GetActionDataOnSpawn(ProjectileContext& context,
-                                                                      ProjectileNetworkData& networkData,
-                                                                      ProjectileBase& projectilePrefab) override;
+    std::shared_ptr<IProjectileActionData> Local_GetActionDataOnSpawn(
+        ProjectileContext& context, ProjectileNetworkData& networkData,
+        ProjectileBase& projectilePrefab) override;
     void SetActionData(const std::shared_ptr<ProjectileActionFields>& fields,
                        IProjectileActionContext& context) override;
 };
@@ -210,9 +211,9 @@ public:
 class AddBuffAction final : public ActionWithData<AddBuffActionData> {
 public:
     LOOM_COMPONENT(AddBuffAction)
-    std::shared_ptr<IProjectileActionData> Local_GetActionDataOnSpawn(ProjectileContext& context,
-                                                                      ProjectileNetworkData& networkData,
-                                                                      ProjectileBase& projectilePrefab) override;
+    std::shared_ptr<IProjectileActionData> Local_GetActionDataOnSpawn(
+        ProjectileContext& context, ProjectileNetworkData& networkData,
+        ProjectileBase& projectilePrefab) override;
     void SetActionData(const std::shared_ptr<ProjectileActionFields>& fields,
                        IProjectileActionContext& context) override;
 };
@@ -222,9 +223,9 @@ class CollectAction final : public ActionWithData<Models::CollectActionData> {
 public:
     LOOM_COMPONENT(CollectAction)
     Models::CollectActionData& Configure() { return _actionData; }
-    std::shared_ptr<IProjectileActionData> Local_GetActionDataOnSpawn(ProjectileContext& context,
-                                                                      ProjectileNetworkData& networkData,
-                                                                      ProjectileBase& projectilePrefab) override;
+    std::shared_ptr<IProjectileActionData> Local_GetActionDataOnSpawn(
+        ProjectileContext& context, ProjectileNetworkData& networkData,
+        ProjectileBase& projectilePrefab) override;
     void SetActionData(const std::shared_ptr<ProjectileActionFields>& fields,
                        IProjectileActionContext& context) override;
 };
@@ -242,7 +243,8 @@ struct InvokeSpawnerCallbackActionData final : public ActionDataOf<InvokeSpawner
 
     bool IsInvokeOnFire() const override { return _isInvokeOnFire; }
     bool IsInvokeOnFinish() const override { return _isInvokeOnFinish; }
-    void Network_InvokeCallbackOnSpawner(ProjectileContext& context, ProjectileNetworkData networkData) override;
+    void Network_InvokeCallbackOnSpawner(ProjectileContext& context,
+                                         ProjectileNetworkData networkData) override;
     static std::string GetSpawnerCallbackName(Fields::ECallbackName name);
 };
 

@@ -169,7 +169,8 @@ public:
             .Add("OffsetAngle", &RespawnProjectileActionFields::OffsetAngle)
             .Add("Radius", &RespawnProjectileActionFields::Radius)
             .Add("RespawnOnlyOnImpact", &RespawnProjectileActionFields::RespawnOnlyOnImpact)
-            .Add("RespawnOnlyIfHaveTargetInRadius", &RespawnProjectileActionFields::RespawnOnlyIfHaveTargetInRadius)
+            .Add("RespawnOnlyIfHaveTargetInRadius",
+                 &RespawnProjectileActionFields::RespawnOnlyIfHaveTargetInRadius)
             .Add("FallbackSpawnDirection", &RespawnProjectileActionFields::FallbackSpawnDirection)
             .Add("ContactFilter", &RespawnProjectileActionFields::ContactFilter)
             .Add("RespawnCount", &RespawnProjectileActionFields::RespawnCount);
@@ -197,7 +198,8 @@ public:
             .Add("ProjectileToSpawn", &SpawnProjectileActionFields::ProjectileToSpawn);
     }
 };
-class InvokeSpawnerCallbackActionFields final : public ActionFieldsOf<InvokeSpawnerCallbackActionFields, false> {
+class InvokeSpawnerCallbackActionFields final
+    : public ActionFieldsOf<InvokeSpawnerCallbackActionFields, false> {
 public:
     enum class ECallbackName : int32_t {
         DEPRECATED_EndWeaponFireDurationOnRelease = 0,

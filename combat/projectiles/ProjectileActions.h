@@ -33,10 +33,9 @@ public:
     virtual TargetRelationship GetTargetRelationship() const = 0;
     virtual bool TargetSameFaction() const = 0;
     // What to deliver for this hit.
-    virtual std::shared_ptr<IProjectileActionData> Network_GetUpdatedDataOnHit(HitboxCallbacks* hit,
-                                                                               ProjectileContext& context,
-                                                                               ProjectileNetworkData& networkData,
-                                                                               ProjectileBase& projectilePrefab) = 0;
+    virtual std::shared_ptr<IProjectileActionData> Network_GetUpdatedDataOnHit(
+        HitboxCallbacks* hit, ProjectileContext& context, ProjectileNetworkData& networkData,
+        ProjectileBase& projectilePrefab) = 0;
 };
 
 using ProjectileActionDataList = std::vector<std::shared_ptr<IProjectileActionData>>;
@@ -70,9 +69,8 @@ public:
 // One action of a template; each concrete action keeps its data in `_actionData`.
 class ProjectileAction : public loom::Component {
 public:
-    virtual std::shared_ptr<IProjectileActionData> Local_GetActionDataOnSpawn(ProjectileContext& context,
-                                                                              ProjectileNetworkData& networkData,
-                                                                              ProjectileBase& projectilePrefab) = 0;
+    virtual std::shared_ptr<IProjectileActionData> Local_GetActionDataOnSpawn(
+        ProjectileContext& context, ProjectileNetworkData& networkData, ProjectileBase& projectilePrefab) = 0;
     virtual void SetActionData(const std::shared_ptr<ProjectileActionFields>& fields,
                                IProjectileActionContext& context) = 0;
 };

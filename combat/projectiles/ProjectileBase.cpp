@@ -71,7 +71,8 @@ void ProjectileBase::Network_OnLateSpawned(ProjectileContext& context, Projectil
     (void)localNetworkData;
     for (const auto& data : actionDataList) {
         auto* callback = dynamic_cast<ISpawnerCallbackActionData*>(data.get());
-        if (callback && callback->IsInvokeOnFire()) callback->Network_InvokeCallbackOnSpawner(context, networkData);
+        if (callback && callback->IsInvokeOnFire())
+            callback->Network_InvokeCallbackOnSpawner(context, networkData);
     }
 }
 
@@ -83,7 +84,7 @@ void ProjectileBase::OnRender(ProjectileContext& context, ProjectileNetworkData&
 }
 
 bool ProjectileBase::Network_LagCompRaycast(ProjectileContext&, ProjectileNetworkData&,
-                                           std::vector<loom::net::LagCompensatedHit>& hits) {
+                                            std::vector<loom::net::LagCompensatedHit>& hits) {
     hits.clear();
     return false;
 }
@@ -190,7 +191,9 @@ void SpawnSubVfx::Local_TrySpawnSubVfx(loom::Vector3 pos) {
     cache->ReturnDeferred(instance, _subVfxDuration);
 }
 
-void SubVfx::Init() { PublishShake(_shakeAmplitude); }
+void SubVfx::Init() {
+    PublishShake(_shakeAmplitude);
+}
 
 void TelegraphTransform::Update() {
     if (!Character) return;
@@ -214,8 +217,8 @@ float ProjectileUtility::GetSignedAngleFromDirection(loom::Vector3 direction) {
     return cross.z < 0.0f ? -angle : angle;
 }
 
-int32_t ProjectileUtility::CalculateMaxLiveTimeTicks(int32_t tickRate, int32_t defaultMaxTimeTicks, float speed,
-                                                     float maxDistance) {
+int32_t ProjectileUtility::CalculateMaxLiveTimeTicks(int32_t tickRate, int32_t defaultMaxTimeTicks,
+                                                     float speed, float maxDistance) {
     if (speed == 0.0f) return defaultMaxTimeTicks;
     const float ticks = maxDistance / speed * static_cast<float>(tickRate);
     const int32_t t = Common::Utilities::DamageFormula::RoundHalfToEven(ticks);
@@ -238,7 +241,8 @@ bool ProjectileUtility::HasOverlapInitialColliderHits(
     const std::vector<loom::physics::Collider2D*>& initialColliderHits,
     const std::vector<loom::physics::Collider2D*>& colliderHits) {
     for (auto* collider : colliderHits) {
-        if (std::find(initialColliderHits.begin(), initialColliderHits.end(), collider) != initialColliderHits.end()) {
+        if (std::find(initialColliderHits.begin(), initialColliderHits.end(), collider) !=
+            initialColliderHits.end()) {
             return true;
         }
     }
@@ -246,17 +250,19 @@ bool ProjectileUtility::HasOverlapInitialColliderHits(
 }
 
 bool ProjectileUtility::LagCompOverlapBoxAll(loom::net::NetworkRunner* runner, loom::net::PlayerRef owner,
-                                            loom::Vector3 center, loom::Vector3 halfExtents,
-                                            loom::Quaternion orientation, loom::physics::LayerMask hitMask,
-                                            std::vector<loom::net::LagCompensatedHit>& hits) {
+                                             loom::Vector3 center, loom::Vector3 halfExtents,
+                                             loom::Quaternion orientation, loom::physics::LayerMask hitMask,
+                                             std::vector<loom::net::LagCompensatedHit>& hits) {
     hits.clear();
     if (!runner) return false;
-    return runner->lagCompensation().OverlapBox(center, halfExtents, orientation, owner, hits, hitMask, true) > 0;
+    return runner->lagCompensation().OverlapBox(center, halfExtents, orientation, owner, hits, hitMask,
+                                                true) > 0;
 }
 
 bool ProjectileUtility::LagCompOverlapCircleAll(loom::net::NetworkRunner* runner, loom::net::PlayerRef owner,
-                                               loom::Vector3 center, float radius, loom::physics::LayerMask hitMask,
-                                               std::vector<loom::net::LagCompensatedHit>& hits) {
+                                                loom::Vector3 center, float radius,
+                                                loom::physics::LayerMask hitMask,
+                                                std::vector<loom::net::LagCompensatedHit>& hits) {
     hits.clear();
     if (!runner) return false;
     return runner->lagCompensation().OverlapSphere(center, radius, owner, hits, hitMask, true) > 0;
@@ -274,7 +280,8 @@ bool ProjectileUtility::Physics2DOverlapBoxAll(loom::net::NetworkRunner* runner,
 }
 
 bool ProjectileUtility::Physics2DOverlapCircleAll(loom::net::NetworkRunner* runner, loom::Vector2 point,
-                                                  float radius, const loom::physics::ContactFilter2D& contactFilter,
+                                                  float radius,
+                                                  const loom::physics::ContactFilter2D& contactFilter,
                                                   std::vector<loom::physics::Collider2D*>& results) {
     results.clear();
     auto* world = runner ? loom::physics::PhysicsWorld::Find(runner->scene()) : nullptr;

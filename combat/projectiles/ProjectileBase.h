@@ -58,8 +58,8 @@ public:
     // Copies the eight shared settings; kinds add their own.
     virtual void Local_SetFields(const ProjectileBaseFields& baseFields);
     // The motion part of a new record.
-    virtual ProjectileNetworkData Network_GetFireData(loom::net::NetworkRunner* runner, loom::Vector3 firePosition,
-                                                      loom::Vector3 fireDirection,
+    virtual ProjectileNetworkData Network_GetFireData(loom::net::NetworkRunner* runner,
+                                                      loom::Vector3 firePosition, loom::Vector3 fireDirection,
                                                       const FireParameters& parameters) = 0;
     // One value per cached action, in order.
     virtual std::shared_ptr<ProjectileActionDataList> Local_GetActionDataList(
@@ -82,7 +82,7 @@ public:
     // Lag-compensated and 2D-physics overlaps of the projectile, filling the
     // list; none in the base.
     virtual bool Network_LagCompRaycast(ProjectileContext& context, ProjectileNetworkData& networkData,
-                                       std::vector<loom::net::LagCompensatedHit>& hits);
+                                        std::vector<loom::net::LagCompensatedHit>& hits);
     virtual bool Network_Physics2DRaycast(ProjectileContext& context, ProjectileNetworkData& networkData,
                                           std::vector<loom::physics::Collider2D*>& colliderHits);
     virtual loom::Vector3 GetRenderPosition(ProjectileContext& context, ProjectileNetworkData& data) = 0;
@@ -183,17 +183,19 @@ public:
                                              float maxDistance);
     static bool HasOverlapInitialHits(const std::vector<loom::net::Hitbox*>& initialHitboxes,
                                       const std::vector<loom::net::LagCompensatedHit>& hits);
-    static bool HasOverlapInitialColliderHits(const std::vector<loom::physics::Collider2D*>& initialColliderHits,
-                                              const std::vector<loom::physics::Collider2D*>& colliderHits);
+    static bool HasOverlapInitialColliderHits(
+        const std::vector<loom::physics::Collider2D*>& initialColliderHits,
+        const std::vector<loom::physics::Collider2D*>& colliderHits);
     static bool LagCompOverlapBoxAll(loom::net::NetworkRunner* runner, loom::net::PlayerRef owner,
-                                    loom::Vector3 center, loom::Vector3 halfExtents, loom::Quaternion orientation,
-                                    loom::physics::LayerMask hitMask,
-                                    std::vector<loom::net::LagCompensatedHit>& hits);
+                                     loom::Vector3 center, loom::Vector3 halfExtents,
+                                     loom::Quaternion orientation, loom::physics::LayerMask hitMask,
+                                     std::vector<loom::net::LagCompensatedHit>& hits);
     static bool LagCompOverlapCircleAll(loom::net::NetworkRunner* runner, loom::net::PlayerRef owner,
-                                       loom::Vector3 center, float radius, loom::physics::LayerMask hitMask,
-                                       std::vector<loom::net::LagCompensatedHit>& hits);
-    static bool Physics2DOverlapBoxAll(loom::net::NetworkRunner* runner, loom::Vector2 point, loom::Vector2 size,
-                                       float angle, const loom::physics::ContactFilter2D& contactFilter,
+                                        loom::Vector3 center, float radius, loom::physics::LayerMask hitMask,
+                                        std::vector<loom::net::LagCompensatedHit>& hits);
+    static bool Physics2DOverlapBoxAll(loom::net::NetworkRunner* runner, loom::Vector2 point,
+                                       loom::Vector2 size, float angle,
+                                       const loom::physics::ContactFilter2D& contactFilter,
                                        std::vector<loom::physics::Collider2D*>& results);
     static bool Physics2DOverlapCircleAll(loom::net::NetworkRunner* runner, loom::Vector2 point, float radius,
                                           const loom::physics::ContactFilter2D& contactFilter,

@@ -26,8 +26,9 @@ public:
         }
     }
     static void Reflect(loom::Fields<KinematicProjectileFields>& f) {
-        f.Inherit<ProjectileBaseFields>().Add("InitializeRotationWithFireDirection",
-                                              &KinematicProjectileFields::InitializeRotationWithFireDirection);
+        f.Inherit<ProjectileBaseFields>().Add(
+            "InitializeRotationWithFireDirection",
+            &KinematicProjectileFields::InitializeRotationWithFireDirection);
     }
 };
 

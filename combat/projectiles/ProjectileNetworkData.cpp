@@ -14,7 +14,8 @@
 
 namespace Quillmoor::Core::Projectiles {
 
-bool HomingData::TryGetTargetTransform(loom::net::NetworkRunner* runner, loom::Transform*& targetTransform) const {
+bool HomingData::TryGetTargetTransform(loom::net::NetworkRunner* runner,
+                                       loom::Transform*& targetTransform) const {
     targetTransform = nullptr;
     if (TargetID == 0) {
         loom::Log::Error("HomingData.TryGetTargetTransform: TargetID is invalid!");
@@ -45,7 +46,9 @@ void ProjectileNetworkData::SetImpactPosition(const loom::Vector3& position) {
     _ImpactPosition[2] = EncodeHundredths(position.z);
 }
 
-bool ProjectileNetworkData::HasImpacted() const { return !(ImpactPosition().sqrMagnitude() < 1e-10f); }
+bool ProjectileNetworkData::HasImpacted() const {
+    return !(ImpactPosition().sqrMagnitude() < 1e-10f);
+}
 
 void ProjectileNetworkData::InitializeOnSpawn(uint8_t prefabIndex, int32_t currentTick,
                                               int32_t spawnerProjectileCount) {
@@ -70,7 +73,8 @@ float ProjectileNetworkData::GetFloatElapsedTicks(float currentFloatTick) const 
 
 loom::Guid ProjectileNetworkData::InstanceGuid(const loom::Guid& spawnerGuid, int32_t fireTick,
                                                int32_t spawnerProjectileCount) {
-    return Common::Services::RNG::SeedToGuid(spawnerGuid.ToString() + std::to_string(fireTick) + std::to_string(spawnerProjectileCount));
+    return Common::Services::RNG::SeedToGuid(spawnerGuid.ToString() + std::to_string(fireTick) +
+                                             std::to_string(spawnerProjectileCount));
 }
 
 loom::Guid ProjectileNetworkData::GetInstanceGuid(const ProjectileContext& context) const {
@@ -78,7 +82,8 @@ loom::Guid ProjectileNetworkData::GetInstanceGuid(const ProjectileContext& conte
     return InstanceGuid(spawnerGuid, FireTick, SpawnerProjectileCount);
 }
 
-void ProjectileLocalNetworkData::InitializeOnSpawn(ProjectileBase& projectilePrefab, ProjectileContext& context,
+void ProjectileLocalNetworkData::InitializeOnSpawn(ProjectileBase& projectilePrefab,
+                                                   ProjectileContext& context,
                                                    ProjectileNetworkData& networkData) {
     InitialLagCompHitboxes.clear();
     InitialColliderHits.clear();

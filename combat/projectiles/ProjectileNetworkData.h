@@ -33,7 +33,8 @@ struct PackedVector3 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 
     PackedVector3() = default;
-    PackedVector3(const loom::Vector3& v) : x(v.x), y(v.y), z(v.z) {}  // NOLINT: a record field reads as a vector
+    PackedVector3(const loom::Vector3& v)
+        : x(v.x), y(v.y), z(v.z) {}  // NOLINT: a record field reads as a vector
     operator loom::Vector3() const { return {x, y, z}; }
 };
 
@@ -92,14 +93,16 @@ struct ProjectileNetworkData {
     // Alike on every peer: from the spawner's GUID text, the fire tick and
     // the ordinal, with nothing in between.
     loom::Guid GetInstanceGuid(const ProjectileContext& context) const;
-    static loom::Guid InstanceGuid(const loom::Guid& spawnerGuid, int32_t fireTick, int32_t spawnerProjectileCount);
+    static loom::Guid InstanceGuid(const loom::Guid& spawnerGuid, int32_t fireTick,
+                                   int32_t spawnerProjectileCount);
 
     // Stored half away from zero, truncated toward zero.
     static int32_t EncodeHundredths(float value);
 
     void SetBit(int bit, bool value) {
         const uint8_t mask = static_cast<uint8_t>(1u << bit);
-        _booleanState = value ? static_cast<uint8_t>(_booleanState | mask) : static_cast<uint8_t>(_booleanState & ~mask);
+        _booleanState =
+            value ? static_cast<uint8_t>(_booleanState | mask) : static_cast<uint8_t>(_booleanState & ~mask);
     }
 };
 

@@ -9,18 +9,23 @@ namespace Quillmoor::Core::Projectiles {
 
 const char* ToString(EProjectileBase projectileBase) {
     switch (projectileBase) {
-        case EProjectileBase::SimpleKinematicBoxProjectile: return "SimpleKinematicBoxProjectile";
-        case EProjectileBase::BoxAreaOfEffectProjectile: return "BoxAreaOfEffectProjectile";
-        case EProjectileBase::KinematicHomingBoxProjectile: return "KinematicHomingBoxProjectile";
-        case EProjectileBase::KinematicLobProjectile: return "KinematicLobProjectile";
+        case EProjectileBase::SimpleKinematicBoxProjectile:
+            return "SimpleKinematicBoxProjectile";
+        case EProjectileBase::BoxAreaOfEffectProjectile:
+            return "BoxAreaOfEffectProjectile";
+        case EProjectileBase::KinematicHomingBoxProjectile:
+            return "KinematicHomingBoxProjectile";
+        case EProjectileBase::KinematicLobProjectile:
+            return "KinematicLobProjectile";
     }
     return "Unknown";
 }
 
 std::shared_ptr<WeaponProjectileProperties> ProjectileStat::GenerateProjectileProperties() const {
     auto properties = std::make_shared<WeaponProjectileProperties>();
-    properties->WithFireProperties(
-        WeaponProjectileFireProperties().WithFireFromGunPoint(FireFromGunPoint).WithOffsetDistance(FireOffsetDistance));
+    properties->WithFireProperties(WeaponProjectileFireProperties()
+                                       .WithFireFromGunPoint(FireFromGunPoint)
+                                       .WithOffsetDistance(FireOffsetDistance));
     return properties;
 }
 
@@ -39,7 +44,9 @@ void CloneRecord(std::shared_ptr<T>& own, const std::shared_ptr<T>& source) {
 
 }  // namespace
 
-ProjectileSO::ProjectileSO() { FillMissingRecords(); }
+ProjectileSO::ProjectileSO() {
+    FillMissingRecords();
+}
 
 void ProjectileSO::FillMissingRecords() {
     Fill(_simpleKinematicBoxProjectileFields);
@@ -83,7 +90,8 @@ std::shared_ptr<WeaponProjectileProperties> ProjectileSO::GenerateProjectileProp
     if (_hasSpawnProjectileAction) properties->WithProjectileAction(_SpawnProjectileActionFields);
     if (_hasAddBuffAction) properties->WithProjectileAction(_AddBuffActionFields);
     if (_hasInvokeSpawnerCallbackAction) {
-        for (const auto& callback : _InvokeSpawnerCallbackActionFieldsList) properties->WithProjectileAction(callback);
+        for (const auto& callback : _InvokeSpawnerCallbackActionFieldsList)
+            properties->WithProjectileAction(callback);
     }
     return properties;
 }
@@ -134,12 +142,17 @@ bool ProjectileSO::TryGetHitbox(loom::Vector3& boxExtents, loom::Vector3& boxOff
         return true;
     };
     switch (_projectileBase) {
-        case EProjectileBase::SimpleKinematicBoxProjectile: return take(_simpleKinematicBoxProjectileFields);
-        case EProjectileBase::BoxAreaOfEffectProjectile: return take(_boxAreaOfEffectProjectileFields);
-        case EProjectileBase::KinematicHomingBoxProjectile: return take(_kinematicHomingBoxProjectileFields);
-        default: break;
+        case EProjectileBase::SimpleKinematicBoxProjectile:
+            return take(_simpleKinematicBoxProjectileFields);
+        case EProjectileBase::BoxAreaOfEffectProjectile:
+            return take(_boxAreaOfEffectProjectileFields);
+        case EProjectileBase::KinematicHomingBoxProjectile:
+            return take(_kinematicHomingBoxProjectileFields);
+        default:
+            break;
     }
-    loom::Log::Error(loom::Format("Unknown projectile base {0}! returning default...", ToString(_projectileBase)));
+    loom::Log::Error(
+        loom::Format("Unknown projectile base {0}! returning default...", ToString(_projectileBase)));
     boxExtents = loom::Vector3::zero();
     boxOffset = loom::Vector3::zero();
     return false;
@@ -183,8 +196,8 @@ void RegisterProjectileAssetTypes() {
         types.RegisterCast<ProjectileSO>();
         types.Register("ProjectileSO", [](std::string_view key, std::string_view text) {
             auto asset = std::make_unique<ProjectileSO>();
-            loom::content::detail::ReadDataAsset(loom::FieldsOf<ProjectileSO>(), "ProjectileSO", asset.get(), key,
-                                                 text);
+            loom::content::detail::ReadDataAsset(loom::FieldsOf<ProjectileSO>(), "ProjectileSO", asset.get(),
+                                                 key, text);
             asset->FillMissingRecords();
             return std::unique_ptr<loom::content::Asset>(std::move(asset));
         });
@@ -197,8 +210,8 @@ void RegisterProjectileAssetTypes() {
             if (table->Count() > ProjectileTemplateTableSO::kMaxTemplates) {
                 throw loom::content::ContentException(
                     loom::content::ContentErrorKind::InvalidBundle,
-                    loom::Format("{0}: {1} projectile templates, at most {2} can be told apart", key, table->Count(),
-                                 ProjectileTemplateTableSO::kMaxTemplates));
+                    loom::Format("{0}: {1} projectile templates, at most {2} can be told apart", key,
+                                 table->Count(), ProjectileTemplateTableSO::kMaxTemplates));
             }
             return std::unique_ptr<loom::content::Asset>(std::move(table));
         });

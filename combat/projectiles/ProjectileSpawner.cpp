@@ -47,13 +47,18 @@ loom::net::PlayerRef ProjectileContext::GetInputAuthority() const {
     return isNone ? loom::net::PlayerRef::None() : agent->inputAuthority();
 }
 
-Agents::Faction* ProjectileContext::Faction() const { return Spawner ? Spawner->GetFaction() : nullptr; }
+Agents::Faction* ProjectileContext::Faction() const {
+    return Spawner ? Spawner->GetFaction() : nullptr;
+}
 
-IAttackStatGetter* ProjectileContext::AttackStat() const { return Spawner ? Spawner->AttackStatGetter() : nullptr; }
+IAttackStatGetter* ProjectileContext::AttackStat() const {
+    return Spawner ? Spawner->AttackStatGetter() : nullptr;
+}
 
 float ProjectileSpawner::DefaultAttackStatGetter::GetAttackStat(EAttribute) const {
     loom::Log::Warning(
-        "ProjectileSpawner: Using default attack stat getter! Make sure to set the correct attack stat getter for "
+        "ProjectileSpawner: Using default attack stat getter! Make sure to set the correct attack stat "
+        "getter for "
         "damage calculation! Returning 0 as fallback...");
     return 0.0f;
 }
@@ -104,8 +109,8 @@ bool ProjectileSpawner::TryGetPrefabIndex(const ProjectileBase* projectilePrefab
     }
     prefabIndex = -1;
     const std::string shown = projectilePrefab ? name + " (" + projectilePrefab->TypeName() + ")" : "null";
-    Logger::LogError(loom::Format("Projectile {0} not found even by name. Add it in ProjectileSpawner prefab array.",
-                                  shown));
+    Logger::LogError(loom::Format(
+        "Projectile {0} not found even by name. Add it in ProjectileSpawner prefab array.", shown));
     Logger::LogError("Current prefab array:", gameObject());
     for (ProjectileBase* prefab : _projectilePrefabs) {
         Logger::LogError("Prefab Name: " + NameOf(prefab), prefab ? prefab->gameObject() : nullptr);
@@ -115,7 +120,8 @@ bool ProjectileSpawner::TryGetPrefabIndex(const ProjectileBase* projectilePrefab
 
 void ProjectileSpawner::Local_CacheProjectilePrefabActions(ProjectileBase* projectilePrefab) {
     if (!projectilePrefab) {
-        Logger::LogError(ObjectPath() + ".ProjectileSpawner: prefab null! Unable to cache actions!", gameObject());
+        Logger::LogError(ObjectPath() + ".ProjectileSpawner: prefab null! Unable to cache actions!",
+                         gameObject());
         return;
     }
     _local_projectilePrefabActionsCache[projectilePrefab] = projectilePrefab->GetActions();
@@ -135,7 +141,8 @@ void ProjectileSpawner::OnSpawned() {
     _local_isProxy = IsProxy();
     // A peer that joins late makes no visuals for older projectiles.
     _local_visibleProjectileCount = _network_projectileCount;
-    const uint32_t id = _agent && _agent->object() ? _agent->object()->id() : (object() ? object()->id() : 0u);
+    const uint32_t id =
+        _agent && _agent->object() ? _agent->object()->id() : (object() ? object()->id() : 0u);
     _local_projectileContext = std::make_unique<ProjectileContext>(runner(), id, this);
     _local_projectilePrefabActionsCache.clear();
     for (ProjectileBase* prefab : _projectilePrefabs) Local_CacheProjectilePrefabActions(prefab);
@@ -143,9 +150,13 @@ void ProjectileSpawner::OnSpawned() {
     if (_local_hasStateAuthority) Server_OnSpawned();
 }
 
-void ProjectileSpawner::Server_OnSpawned() { _network_instanceGuid = loom::Guid::NewGuid(); }
+void ProjectileSpawner::Server_OnSpawned() {
+    _network_instanceGuid = loom::Guid::NewGuid();
+}
 
-void ProjectileSpawner::Despawned(loom::net::NetworkRunner&, bool) { Local_DiscardAllProjectileVisuals(); }
+void ProjectileSpawner::Despawned(loom::net::NetworkRunner&, bool) {
+    Local_DiscardAllProjectileVisuals();
+}
 
 // ---- firing ----
 
@@ -164,13 +175,16 @@ int ProjectileSpawner::Network_SpawnProjectile(ProjectileBase* projectilePrefab,
 }
 
 int ProjectileSpawner::Network_SpawnProjectile(ProjectileBase* projectilePrefab, loom::Vector3 firePosition,
-                                               loom::Vector3 fireDirection, const FireParameters& parameters) {
+                                               loom::Vector3 fireDirection,
+                                               const FireParameters& parameters) {
     if (!projectilePrefab) {
-        Logger::LogError(ObjectPath() + ".ProjectileSpawner: prefab null! Unable to spawn projectile!", gameObject());
+        Logger::LogError(ObjectPath() + ".ProjectileSpawner: prefab null! Unable to spawn projectile!",
+                         gameObject());
         return -1;
     }
     fireDirection = fireDirection.magnitude() > 1e-5f ? fireDirection.normalized() : loom::Vector3::zero();
-    ProjectileNetworkData data = projectilePrefab->Network_GetFireData(runner(), firePosition, fireDirection, parameters);
+    ProjectileNetworkData data =
+        projectilePrefab->Network_GetFireData(runner(), firePosition, fireDirection, parameters);
     return Network_SpawnProjectile(projectilePrefab, data);
 }
 
@@ -182,16 +196,18 @@ int ProjectileSpawner::Network_SpawnProjectile(ProjectileBase* projectilePrefabT
     // The record keeps the index in one byte: a later template would be read
     // back as another's.
     if (prefabIndex > ProjectileNetworkData::kMaxPrefabIndex) {
-        Logger::LogError(loom::Format("{0}.ProjectileSpawner: Template index {1} of {2} does not fit the projectile "
-                                      "record (at most 256 templates)! Projectile not spawned.",
-                                      ObjectPath(), prefabIndex, NameOf(projectilePrefabToSpawn)),
-                         gameObject());
+        Logger::LogError(
+            loom::Format("{0}.ProjectileSpawner: Template index {1} of {2} does not fit the projectile "
+                         "record (at most 256 templates)! Projectile not spawned.",
+                         ObjectPath(), prefabIndex, NameOf(projectilePrefabToSpawn)),
+            gameObject());
         return -1;
     }
     ProjectileSpawnerStore* store = _store.Get();
     if (!store || !_local_projectileContext || !runner()) {
-        Logger::LogError(ObjectPath() + ".ProjectileSpawner: not spawned or no store! Unable to spawn projectile!",
-                         gameObject());
+        Logger::LogError(
+            ObjectPath() + ".ProjectileSpawner: not spawned or no store! Unable to spawn projectile!",
+            gameObject());
         return -1;
     }
     ProjectileBase* prefab = _projectilePrefabs[prefabIndex];
@@ -204,11 +220,12 @@ int ProjectileSpawner::Network_SpawnProjectile(ProjectileBase* projectilePrefabT
     // on-finish callbacks (a dash's end, a buff's removal) must still run.
     if (current.IsActive() && !current.IsFinished()) Network_InvokeFinishCallbacks(slot, current);
     if (current.IsActive() && !current.IsFinished() && _warnIfExceedLimit) {
-        Logger::LogError(ObjectPath() + ".ProjectileSpawner: No space for another projectile " +
-                             NameOf(projectilePrefabToSpawn) +
-                             " - projectile buffer should be increased or projectile lives too long. Consider "
-                             "decreasing the MaxTime of this projectile if expected to spawn in large amounts.",
-                         gameObject());
+        Logger::LogError(
+            ObjectPath() + ".ProjectileSpawner: No space for another projectile " +
+                NameOf(projectilePrefabToSpawn) +
+                " - projectile buffer should be increased or projectile lives too long. Consider "
+                "decreasing the MaxTime of this projectile if expected to spawn in large amounts.",
+            gameObject());
     }
     ProjectileContext& context = *_local_projectileContext;
     ProjectileLocalNetworkData& local = store->LocalNetworkDataAt(slot);
@@ -290,8 +307,9 @@ void ProjectileSpawner::Local_PostSoundEvent(const std::string& eventName) {
 void ProjectileSpawner::OnFixedUpdate() {
     if (!runner() || !object() || IsProxy()) return;
     if (!_local_projectileContext) {
-        Logger::LogException(std::runtime_error("ProjectileSpawner.OnFixedUpdate: _local_projectilContext == null!"),
-                             ELogCategory::NoCategory);
+        Logger::LogException(
+            std::runtime_error("ProjectileSpawner.OnFixedUpdate: _local_projectilContext == null!"),
+            ELogCategory::NoCategory);
         return;
     }
     ProjectileSpawnerStore* store = _store.Get();
@@ -304,17 +322,19 @@ void ProjectileSpawner::OnFixedUpdate() {
         ProjectileNetworkData data = store->ReadRecord(slot);
         if (!data.IsActive() || data.IsFinished()) continue;
         if (data.PrefabId >= prefabCount) {
-            Logger::LogError(loom::Format("ProjectileSpawner.Network_UpdateProjectileNetworkData: Invalid PrefabId "
-                                          "({0})! [Debug Info] Prefab List Count: {1}",
-                                          static_cast<int>(data.PrefabId), prefabCount));
+            Logger::LogError(
+                loom::Format("ProjectileSpawner.Network_UpdateProjectileNetworkData: Invalid PrefabId "
+                             "({0})! [Debug Info] Prefab List Count: {1}",
+                             static_cast<int>(data.PrefabId), prefabCount));
             continue;
         }
         ProjectileBase* prefab = _projectilePrefabs[data.PrefabId];
         std::shared_ptr<ProjectileActionDataList> list = store->ActionDataAt(slot);
         if (!list) {
-            Logger::LogError("ProjectileSpawner.Network_UpdateProjectileNetworkData: projectile " + NameOf(prefab) +
-                             " actionDataList == null detected! This should not happen. An error may have occured "
-                             "during projectile spawn. Initializing actionDataList as fallback...");
+            Logger::LogError(
+                "ProjectileSpawner.Network_UpdateProjectileNetworkData: projectile " + NameOf(prefab) +
+                " actionDataList == null detected! This should not happen. An error may have occured "
+                "during projectile spawn. Initializing actionDataList as fallback...");
             list = Local_OverwriteProjectileActionDataOnSpawn(prefab, slot, data);
         }
         prefab->Network_OnFixedUpdate(context, data, store->LocalNetworkDataAt(slot), Items(list));
@@ -328,11 +348,14 @@ void ProjectileSpawner::OnFixedUpdate() {
 // ---- the frame ----
 
 void ProjectileSpawner::OnRender() {
-    if (!runner() || runner()->gameMode() == loom::net::GameMode::Server || Settings::ApplicationSettings::IsDedicatedServer()) return;
+    if (!runner() || runner()->gameMode() == loom::net::GameMode::Server ||
+        Settings::ApplicationSettings::IsDedicatedServer())
+        return;
     if (!_local_projectileContext) {
         // Visuals need the context; nothing is drawn until the spawner has spawned.
         Logger::LogException(
-            std::runtime_error("ProjectileSpawner.Local_UpdateProjectileContext: _local_projectilContext == null!"),
+            std::runtime_error(
+                "ProjectileSpawner.Local_UpdateProjectileContext: _local_projectilContext == null!"),
             ELogCategory::NoCategory);
         return;
     }
@@ -345,7 +368,8 @@ void ProjectileSpawner::OnRender() {
 }
 
 void ProjectileSpawner::Local_UpdateProjectileContext() {
-    if (object()) _local_projectileContext->FloatTick = Common::Utilities::RenderUtilities::GetFloatTick(*object());
+    if (object())
+        _local_projectileContext->FloatTick = Common::Utilities::RenderUtilities::GetFloatTick(*object());
 }
 
 void ProjectileSpawner::Local_DestroyVisual(int slot, ProjectileBase* visual) {
@@ -361,10 +385,11 @@ void ProjectileSpawner::Local_DiscardUnconfirmedProjectiles() {
         const int slot = i % length;
         ProjectileBase* visual = _store->VisualAt(slot);
         if (!visual) continue;
-        loom::Log::Info(loom::Format("Unconfirmed projectile instance! IsForward: {0}, Tick: {1}, i: {2}, "
-                                     "_local_visibleProjectileCount: {3}, _network_projectileCount: {4}",
-                                     runner()->isForward() ? "True" : "False", runner()->tick(), i,
-                                     _local_visibleProjectileCount, networkCount));
+        loom::Log::Info(
+            loom::Format("Unconfirmed projectile instance! IsForward: {0}, Tick: {1}, i: {2}, "
+                         "_local_visibleProjectileCount: {3}, _network_projectileCount: {4}",
+                         runner()->isForward() ? "True" : "False", runner()->tick(), i,
+                         _local_visibleProjectileCount, networkCount));
         Local_DestroyVisual(slot, visual);
     }
 }
@@ -385,16 +410,18 @@ void ProjectileSpawner::Local_SpawnMissingProjectiles() {
             if (_warnIfExceedLimit) {
                 loom::Log::Warning(
                     "No space for another projectile gameobject - projectile buffer should be increased or "
-                    "projectile lives too long. Consider decreasing the MaxTime of this projectile if expected to "
+                    "projectile lives too long. Consider decreasing the MaxTime of this projectile if "
+                    "expected to "
                     "spawn in large amounts.");
             }
             old->Local_Discard(context);
             _store->Local_SetProjectileVisual(slot, nullptr);
         }
         if (data.PrefabId >= prefabCount) {
-            Logger::LogError(loom::Format("ProjectileSpawner.Local_SpawnMissingProjectiles: Invalid PrefabId ({0})! "
-                                          "[Debug Info] Prefab List Count: {1}",
-                                          static_cast<int>(data.PrefabId), prefabCount));
+            Logger::LogError(
+                loom::Format("ProjectileSpawner.Local_SpawnMissingProjectiles: Invalid PrefabId ({0})! "
+                             "[Debug Info] Prefab List Count: {1}",
+                             static_cast<int>(data.PrefabId), prefabCount));
             continue;
         }
         ProjectileBase* prefab = _projectilePrefabs[data.PrefabId];
@@ -416,10 +443,11 @@ void ProjectileSpawner::Local_UpdateVisibleProjectiles() {
             auto [data, unreadable] = _store->GetProjectileNetworkData(slot);
             if (unreadable) continue;
             if (data.PrefabId != visual->PrefabId) {
-                Logger::LogError(loom::Format("{0}: Incorrect spawned prefab. Should be {1}, actual {2}. This should "
-                                              "not happen.",
-                                              runner()->gameObject()->name(), static_cast<int>(data.PrefabId),
-                                              static_cast<int>(visual->PrefabId)));
+                Logger::LogError(
+                    loom::Format("{0}: Incorrect spawned prefab. Should be {1}, actual {2}. This should "
+                                 "not happen.",
+                                 runner()->gameObject()->name(), static_cast<int>(data.PrefabId),
+                                 static_cast<int>(visual->PrefabId)));
                 Local_DestroyVisual(slot, visual);
                 continue;
             }

@@ -77,7 +77,9 @@ public:
     // Set-up.
     void SetAgent(Agents::Agent* agent) { _agent = agent; }
     void SetFactionMember(Agents::FactionMember* factionMember) { _factionMember = factionMember; }
-    void SetHitboxCallbacksList(std::vector<HitboxCallbacks*> list) { _hitboxCallbacksList = std::move(list); }
+    void SetHitboxCallbacksList(std::vector<HitboxCallbacks*> list) {
+        _hitboxCallbacksList = std::move(list);
+    }
     void Local_SetAttackStatGetter(std::shared_ptr<IAttackStatGetter> attackStatGetter) {
         _local_attackStatGetter = std::move(attackStatGetter);
     }
@@ -148,7 +150,8 @@ private:
     std::vector<ProjectileBase*> _projectilePrefabs;
     loom::net::Networked<loom::Guid> _network_instanceGuid{this, "_network_instanceGuid"};
     loom::net::Networked<int32_t> _network_projectileCount{this, "_network_projectileCount"};
-    std::unordered_map<const ProjectileBase*, std::vector<ProjectileAction*>> _local_projectilePrefabActionsCache;
+    std::unordered_map<const ProjectileBase*, std::vector<ProjectileAction*>>
+        _local_projectilePrefabActionsCache;
     int32_t _local_visibleProjectileCount = 0;
     std::unique_ptr<ProjectileContext> _local_projectileContext;
     bool _local_hasStateAuthority = false;

@@ -13,8 +13,9 @@ bool IsProjectileIndexValid(int projectileIndex, int length, const char* element
         return false;
     }
     if (projectileIndex > length - 1) {
-        loom::Log::Error(loom::Format("ProjectileSpawnerStore.GetData.{0}: ProjectileIndex ({1}) > length - 1 ({2})!",
-                                      elementName, projectileIndex, length - 1));
+        loom::Log::Error(
+            loom::Format("ProjectileSpawnerStore.GetData.{0}: ProjectileIndex ({1}) > length - 1 ({2})!",
+                         elementName, projectileIndex, length - 1));
         return false;
     }
     return true;
@@ -40,13 +41,15 @@ void ProjectileSpawnerStore::Server_SetProjectileServerData(int slot, const Proj
     Server_ProjectileServerData()[slot] = data;
 }
 
-std::pair<ProjectileLocalNetworkData, bool> ProjectileSpawnerStore::LocalNetwork_GetProjectileLocalNetworkData(
-    int slot) const {
-    if (!IsIndexValid<ProjectileLocalNetworkData>(slot, Capacity())) return {ProjectileLocalNetworkData{}, true};
+std::pair<ProjectileLocalNetworkData, bool>
+ProjectileSpawnerStore::LocalNetwork_GetProjectileLocalNetworkData(int slot) const {
+    if (!IsIndexValid<ProjectileLocalNetworkData>(slot, Capacity()))
+        return {ProjectileLocalNetworkData{}, true};
     return {LocalData()[slot], false};
 }
 
-void ProjectileSpawnerStore::LocalNetwork_SetProjectileLocalNetworkData(int slot, ProjectileLocalNetworkData data) {
+void ProjectileSpawnerStore::LocalNetwork_SetProjectileLocalNetworkData(int slot,
+                                                                        ProjectileLocalNetworkData data) {
     if (!IsIndexValid<ProjectileLocalNetworkData>(slot, Capacity())) return;
     LocalNetwork_ProjectileLocalNetworkData()[slot] = std::move(data);
 }
@@ -61,13 +64,14 @@ void ProjectileSpawnerStore::Local_SetProjectileVisual(int slot, ProjectileBase*
     Local_VisibleProjectiles()[slot] = loom::Handle<ProjectileBase>(visual);
 }
 
-std::pair<std::shared_ptr<ProjectileActionDataList>, bool> ProjectileSpawnerStore::Local_GetProjectileActionData(
-    int slot) const {
+std::pair<std::shared_ptr<ProjectileActionDataList>, bool>
+ProjectileSpawnerStore::Local_GetProjectileActionData(int slot) const {
     if (!IsIndexValid<std::shared_ptr<ProjectileActionDataList>>(slot, Capacity())) return {nullptr, true};
     return {ActionData()[slot], false};
 }
 
-void ProjectileSpawnerStore::Local_SetProjectileActionData(int slot, std::shared_ptr<ProjectileActionDataList> list) {
+void ProjectileSpawnerStore::Local_SetProjectileActionData(int slot,
+                                                           std::shared_ptr<ProjectileActionDataList> list) {
     if (!IsIndexValid<std::shared_ptr<ProjectileActionDataList>>(slot, Capacity())) return;
     Local_ProjectileActionData()[slot] = std::move(list);
 }

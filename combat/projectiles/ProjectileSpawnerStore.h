@@ -70,9 +70,13 @@ public:
     // the pair getters; the slot must be valid.
     ProjectileNetworkData ReadRecord(int slot) const { return Network_ProjectileData(slot); }
     void WriteRecord(int slot, const ProjectileNetworkData& data) { SetNetwork_ProjectileData(slot, data); }
-    ProjectileLocalNetworkData& LocalNetworkDataAt(int slot) { return LocalNetwork_ProjectileLocalNetworkData()[slot]; }
+    ProjectileLocalNetworkData& LocalNetworkDataAt(int slot) {
+        return LocalNetwork_ProjectileLocalNetworkData()[slot];
+    }
     ProjectileServerData& ServerDataAt(int slot) { return Server_ProjectileServerData()[slot]; }
-    const std::shared_ptr<ProjectileActionDataList>& ActionDataAt(int slot) const { return ActionData()[slot]; }
+    const std::shared_ptr<ProjectileActionDataList>& ActionDataAt(int slot) const {
+        return ActionData()[slot];
+    }
     ProjectileBase* VisualAt(int slot) const { return Visuals()[slot].Get(); }
 
     virtual int Capacity() const = 0;
@@ -110,31 +114,38 @@ public:
     int Capacity() const override { return N; }
 
 protected:
-    ProjectileNetworkData Network_ProjectileData(int slot) const override { return _network_projectileData.Get(slot); }
+    ProjectileNetworkData Network_ProjectileData(int slot) const override {
+        return _network_projectileData.Get(slot);
+    }
     void SetNetwork_ProjectileData(int slot, const ProjectileNetworkData& data) override {
         _network_projectileData.Set(slot, data);
     }
-    ProjectileServerData* Server_ProjectileServerData() override { return _server_projectileServerData.data(); }
+    ProjectileServerData* Server_ProjectileServerData() override {
+        return _server_projectileServerData.data();
+    }
     ProjectileLocalNetworkData* LocalNetwork_ProjectileLocalNetworkData() override {
         return _projectileLocalNetworkData.data();
     }
-    loom::Handle<ProjectileBase>* Local_VisibleProjectiles() override { return _local_visibleProjectiles.data(); }
+    loom::Handle<ProjectileBase>* Local_VisibleProjectiles() override {
+        return _local_visibleProjectiles.data();
+    }
     std::shared_ptr<ProjectileActionDataList>* Local_ProjectileActionData() override {
         return _local_projectileActionData.data();
     }
 
 private:
-    loom::net::NetworkArray<ProjectileNetworkData, N> _network_projectileData{this, "_network_projectileData"};
+    loom::net::NetworkArray<ProjectileNetworkData, N> _network_projectileData{this,
+                                                                              "_network_projectileData"};
     std::array<ProjectileServerData, N> _server_projectileServerData{};
     std::array<ProjectileLocalNetworkData, N> _projectileLocalNetworkData{};
     std::array<loom::Handle<ProjectileBase>, N> _local_visibleProjectiles{};
     std::array<std::shared_ptr<ProjectileActionDataList>, N> _local_projectileActionData{};
 };
 
-#define QUILLMOOR_PROJECTILE_STORE(N)                                              \
+#define QUILLMOOR_PROJECTILE_STORE(N)                                             \
     class ProjectileSpawnerStore_##N final : public ProjectileSpawnerStoreOf<N> { \
-    public:                                                                        \
-        LOOM_COMPONENT(ProjectileSpawnerStore_##N)                                 \
+    public:                                                                       \
+        LOOM_COMPONENT(ProjectileSpawnerStore_##N)                                \
     };
 QUILLMOOR_PROJECTILE_STORE(4)
 QUILLMOOR_PROJECTILE_STORE(8)

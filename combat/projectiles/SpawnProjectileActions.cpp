@@ -30,13 +30,18 @@ constexpr const char* kNotOnFinish = "SpawnProjectileAction: Did not implement i
 
 const char* ToString(ESpawnProjectileDirection direction) {
     switch (direction) {
-        case ESpawnProjectileDirection::Random: return "Random";
-        case ESpawnProjectileDirection::BackToSpawner: return "BackToSpawner";
-        case ESpawnProjectileDirection::FireDirection: return "FireDirection";
+        case ESpawnProjectileDirection::Random:
+            return "Random";
+        case ESpawnProjectileDirection::BackToSpawner:
+            return "BackToSpawner";
+        case ESpawnProjectileDirection::FireDirection:
+            return "FireDirection";
         case ESpawnProjectileDirection::RelativeOffsetAngleToFireDirection:
             return "RelativeOffsetAngleToFireDirection";
-        case ESpawnProjectileDirection::NearestHostile: return "NearestHostile";
-        case ESpawnProjectileDirection::FurthestHostile: return "FurthestHostile";
+        case ESpawnProjectileDirection::NearestHostile:
+            return "NearestHostile";
+        case ESpawnProjectileDirection::FurthestHostile:
+            return "FurthestHostile";
     }
     return "Unknown";
 }
@@ -46,7 +51,8 @@ loom::Transform* LivingHostileRoot(HitboxCallbacks* callbacks, Agents::Faction* 
                                    const std::unordered_set<HitboxCallbacks*>& excluded) {
     if (!callbacks || excluded.contains(callbacks)) return nullptr;
     Agents::FactionManager* factions = Agents::FactionManager::Instance();
-    if (!factions || factions->GetRelationship(projectileFaction, callbacks->Faction()) != Agents::ERelationship::Hostile) {
+    if (!factions || factions->GetRelationship(projectileFaction, callbacks->Faction()) !=
+                         Agents::ERelationship::Hostile) {
         return nullptr;
     }
     loom::Transform* root = callbacks->RootTransform();
@@ -63,9 +69,11 @@ HitboxCallbacks* CallbacksOf(loom::GameObject* object) {
 // decides, the first of equals wins.
 template <class Better>
 std::pair<loom::Vector3, bool> DirectionToHostile(const ISpawnProjectileActionData& actionData,
-                                                  ProjectileBase& parentProjectile, ProjectileContext& context,
-                                                  ProjectileNetworkData& networkData, loom::Vector3 currentPosition,
-                                                  float startBest, Better better) {
+                                                  ProjectileBase& parentProjectile,
+                                                  ProjectileContext& context,
+                                                  ProjectileNetworkData& networkData,
+                                                  loom::Vector3 currentPosition, float startBest,
+                                                  Better better) {
     // What the parent overlaps now, so the target it just hit is not chosen.
     std::unordered_set<HitboxCallbacks*> excluded;
     std::vector<loom::net::LagCompensatedHit> ownHits;
@@ -80,18 +88,22 @@ std::pair<loom::Vector3, bool> DirectionToHostile(const ISpawnProjectileActionDa
     }
 
     const auto fallback = SpawnProjectileActionUtilities::GetFireDirection(
-        actionData, actionData.FallbackSpawnDirection(), currentPosition, parentProjectile, context, networkData);
+        actionData, actionData.FallbackSpawnDirection(), currentPosition, parentProjectile, context,
+        networkData);
     if (fallback.second) return {loom::Vector3(), true};
 
     std::vector<HitboxCallbacks*> candidates;
     std::vector<loom::net::LagCompensatedHit> hits;
     ProjectileUtility::LagCompOverlapCircleAll(context.Runner, context.GetInputAuthority(), currentPosition,
-                                              actionData.Radius(), actionData.ContactFilter().layerMask, hits);
-    for (const auto& hit : hits) candidates.push_back(hit.hitbox ? CallbacksOf(hit.hitbox->gameObject()) : nullptr);
+                                               actionData.Radius(), actionData.ContactFilter().layerMask,
+                                               hits);
+    for (const auto& hit : hits)
+        candidates.push_back(hit.hitbox ? CallbacksOf(hit.hitbox->gameObject()) : nullptr);
     std::vector<loom::physics::Collider2D*> colliders;
     ProjectileUtility::Physics2DOverlapCircleAll(context.Runner, {currentPosition.x, currentPosition.y},
                                                  actionData.Radius(), actionData.ContactFilter(), colliders);
-    for (auto* collider : colliders) candidates.push_back(collider ? CallbacksOf(collider->gameObject()) : nullptr);
+    for (auto* collider : colliders)
+        candidates.push_back(collider ? CallbacksOf(collider->gameObject()) : nullptr);
 
     Agents::Faction* faction = context.Faction();
     float best = startBest;
@@ -130,15 +142,18 @@ std::pair<loom::Vector3, bool> SpawnProjectileActionUtilities::GetFireDirection(
             if (!agent) return {loom::Vector3(), true};
             return {(agent->transform()->position() - currentPosition).normalized(), false};
         }
-        case ESpawnProjectileDirection::FireDirection: return {networkData.FireDirection, false};
+        case ESpawnProjectileDirection::FireDirection:
+            return {networkData.FireDirection, false};
         case ESpawnProjectileDirection::RelativeOffsetAngleToFireDirection:
             return {loom::Quaternion::AngleAxis(actionData.OffsetAngle(), loom::Vector3(0.0f, 0.0f, 1.0f)) *
                         loom::Vector3(networkData.FireDirection),
                     false};
         case ESpawnProjectileDirection::NearestHostile:
-            return GetDirectionToNearestHostile(actionData, parentProjectile, context, networkData, currentPosition);
+            return GetDirectionToNearestHostile(actionData, parentProjectile, context, networkData,
+                                                currentPosition);
         case ESpawnProjectileDirection::FurthestHostile:
-            return GetDirectionToFurthestHostile(actionData, parentProjectile, context, networkData, currentPosition);
+            return GetDirectionToFurthestHostile(actionData, parentProjectile, context, networkData,
+                                                 currentPosition);
     }
     loom::Log::Error(loom::Format("SpawnProjectileAction: Did not handle {0}! Unable to fire",
                                   ToString(actionData.SpawnDirection())));
@@ -146,16 +161,16 @@ std::pair<loom::Vector3, bool> SpawnProjectileActionUtilities::GetFireDirection(
 }
 
 std::pair<loom::Vector3, bool> SpawnProjectileActionUtilities::GetDirectionToNearestHostile(
-    const ISpawnProjectileActionData& actionData, ProjectileBase& parentProjectile, ProjectileContext& context,
-    ProjectileNetworkData& networkData, loom::Vector3 currentPosition) {
+    const ISpawnProjectileActionData& actionData, ProjectileBase& parentProjectile,
+    ProjectileContext& context, ProjectileNetworkData& networkData, loom::Vector3 currentPosition) {
     return DirectionToHostile(actionData, parentProjectile, context, networkData, currentPosition,
                               std::numeric_limits<float>::infinity(),
                               [](float distance, float best) { return distance < best; });
 }
 
 std::pair<loom::Vector3, bool> SpawnProjectileActionUtilities::GetDirectionToFurthestHostile(
-    const ISpawnProjectileActionData& actionData, ProjectileBase& parentProjectile, ProjectileContext& context,
-    ProjectileNetworkData& networkData, loom::Vector3 currentPosition) {
+    const ISpawnProjectileActionData& actionData, ProjectileBase& parentProjectile,
+    ProjectileContext& context, ProjectileNetworkData& networkData, loom::Vector3 currentPosition) {
     return DirectionToHostile(actionData, parentProjectile, context, networkData, currentPosition, 0.0f,
                               [](float distance, float best) { return distance > best; });
 }
@@ -177,7 +192,8 @@ FireParameters SpawnProjectileActionUtilities::GetFireParameters(const ISpawnPro
                 context.Runner->TryFindObject(networkData.Homing.TargetID, target);
             }
             break;
-        default: break;
+        default:
+            break;
     }
     if (target) {
         FireParameter value;
@@ -188,7 +204,8 @@ FireParameters SpawnProjectileActionUtilities::GetFireParameters(const ISpawnPro
 }
 
 bool SpawnProjectileActionUtilities::Network_SpawnProjectile(ProjectileBase* projectilePrefab,
-                                                             ProjectileContext& context, loom::Vector3 firePosition,
+                                                             ProjectileContext& context,
+                                                             loom::Vector3 firePosition,
                                                              loom::Vector3 fireDirection,
                                                              const FireParameters& parameters) {
     if (!context.Runner || !context.Runner->isInSimulation()) {
@@ -196,15 +213,15 @@ bool SpawnProjectileActionUtilities::Network_SpawnProjectile(ProjectileBase* pro
         return false;
     }
     if (firePosition == loom::Vector3()) {
-        loom::Log::Error(loom::Format("Network_SpawnProjectile: Not spawning {0} because firePosition is at default "
-                                      "position {1}! Assuming did not set the fire position properly...",
-                                      projectilePrefab ? projectilePrefab->gameObject()->name() : std::string("null"),
-                                      loom::Format("({0}, {1}, {2})", firePosition.x, firePosition.y,
-                                                   firePosition.z)));
+        loom::Log::Error(
+            loom::Format("Network_SpawnProjectile: Not spawning {0} because firePosition is at default "
+                         "position {1}! Assuming did not set the fire position properly...",
+                         projectilePrefab ? projectilePrefab->gameObject()->name() : std::string("null"),
+                         loom::Format("({0}, {1}, {2})", firePosition.x, firePosition.y, firePosition.z)));
         return false;
     }
-    return context.Spawner &&
-           context.Spawner->Network_SpawnProjectile(projectilePrefab, firePosition, fireDirection, parameters) >= 0;
+    return context.Spawner && context.Spawner->Network_SpawnProjectile(projectilePrefab, firePosition,
+                                                                       fireDirection, parameters) >= 0;
 }
 
 // ---- spawn ----
@@ -214,9 +231,10 @@ void SpawnProjectileActionData::Network_SpawnProjectileOnFinished(ProjectileBase
                                                                   ProjectileNetworkData& networkData,
                                                                   loom::Vector3 currentPosition) const {
     if (!ProjectilePrefab) {
-        loom::Log::Error("Projectie Prefab null for SpawnProjectileActionData! Was the runtime projectile prefab "
-                         "destroyed? Consider using a standalone projectile spawner if needed. Or prolonging the "
-                         "cooldown duration.");
+        loom::Log::Error(
+            "Projectie Prefab null for SpawnProjectileActionData! Was the runtime projectile prefab "
+            "destroyed? Consider using a standalone projectile spawner if needed. Or prolonging the "
+            "cooldown duration.");
         return;
     }
     if (!Settings.IsSpawnOnFinish) {
@@ -266,12 +284,13 @@ bool RespawnProjectileActionData::Network_RespawnProjectileOnFinished(Projectile
     const auto [direction, invalid] = SpawnProjectileActionUtilities::GetFireDirection(
         *this, Settings.SpawnDirection, currentPosition, parentProjectile, context, networkData);
     if (invalid || (RespawnOnlyOnImpact && !networkData.HasImpacted())) return false;
-    FireParameters parameters = SpawnProjectileActionUtilities::GetFireParameters(*this, context, networkData);
+    FireParameters parameters =
+        SpawnProjectileActionUtilities::GetFireParameters(*this, context, networkData);
     FireParameter count;
     count.Number = static_cast<float>(networkData.RespawnCount + 1);
     parameters["respawnCount"] = count;
-    return SpawnProjectileActionUtilities::Network_SpawnProjectile(&parentProjectile, context, currentPosition,
-                                                                   direction, parameters);
+    return SpawnProjectileActionUtilities::Network_SpawnProjectile(&parentProjectile, context,
+                                                                   currentPosition, direction, parameters);
 }
 
 void RespawnProjectileAction::SetActionData(const std::shared_ptr<ProjectileActionFields>& fields,

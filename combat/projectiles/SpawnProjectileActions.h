@@ -58,7 +58,9 @@ public:
     float OffsetAngle() const override { return Settings.OffsetAngle; }
     float Radius() const override { return Settings.Radius; }
     bool SpawnOnlyIfHaveTargetInRadius() const override { return Settings.SpawnOnlyIfHaveTargetInRadius; }
-    ESpawnProjectileDirection FallbackSpawnDirection() const override { return Settings.FallbackSpawnDirection; }
+    ESpawnProjectileDirection FallbackSpawnDirection() const override {
+        return Settings.FallbackSpawnDirection;
+    }
     const loom::physics::ContactFilter2D& ContactFilter() const override { return Settings.ContactFilter; }
 };
 
@@ -67,7 +69,8 @@ struct SpawnProjectileActionData final : public SpawnActionDataOf<SpawnProjectil
     ProjectileBase* ProjectilePrefab = nullptr;
 
     void Network_SpawnProjectileOnFinished(ProjectileBase& parentProjectile, ProjectileContext& context,
-                                           ProjectileNetworkData& networkData, loom::Vector3 currentPosition) const;
+                                           ProjectileNetworkData& networkData,
+                                           loom::Vector3 currentPosition) const;
 };
 
 // One object shared by every projectile of its template.
@@ -83,7 +86,8 @@ public:
     // True when the parent's template was fired again; a refused spawn
     // (outside a step, at the origin) is no respawn, so later spawn actions run.
     bool Network_RespawnProjectileOnFinished(ProjectileBase& parentProjectile, ProjectileContext& context,
-                                             ProjectileNetworkData& networkData, loom::Vector3 currentPosition);
+                                             ProjectileNetworkData& networkData,
+                                             loom::Vector3 currentPosition);
 };
 
 class SpawnProjectileActionUtilities {
@@ -95,17 +99,14 @@ public:
                                                            ProjectileBase& parentProjectile,
                                                            ProjectileContext& context,
                                                            ProjectileNetworkData& networkData);
-    static std::pair<loom::Vector3, bool> GetDirectionToNearestHostile(const ISpawnProjectileActionData& actionData,
-                                                                       ProjectileBase& parentProjectile,
-                                                                       ProjectileContext& context,
-                                                                       ProjectileNetworkData& networkData,
-                                                                       loom::Vector3 currentPosition);
-    static std::pair<loom::Vector3, bool> GetDirectionToFurthestHostile(const ISpawnProjectileActionData& actionData,
-                                                                        ProjectileBase& parentProjectile,
-                                                                        ProjectileContext& context,
-                                                                        ProjectileNetworkData& networkData,
-                                                                        loom::Vector3 currentPosition);
-    static FireParameters GetFireParameters(const ISpawnProjectileActionData& actionData, ProjectileContext& context,
+    static std::pair<loom::Vector3, bool> GetDirectionToNearestHostile(
+        const ISpawnProjectileActionData& actionData, ProjectileBase& parentProjectile,
+        ProjectileContext& context, ProjectileNetworkData& networkData, loom::Vector3 currentPosition);
+    static std::pair<loom::Vector3, bool> GetDirectionToFurthestHostile(
+        const ISpawnProjectileActionData& actionData, ProjectileBase& parentProjectile,
+        ProjectileContext& context, ProjectileNetworkData& networkData, loom::Vector3 currentPosition);
+    static FireParameters GetFireParameters(const ISpawnProjectileActionData& actionData,
+                                            ProjectileContext& context,
                                             const ProjectileNetworkData& networkData);
     // Whether the spawner took the shot.
     static bool Network_SpawnProjectile(ProjectileBase* projectilePrefab, ProjectileContext& context,
@@ -125,7 +126,8 @@ class RespawnProjectileAction final : public ProjectileAction {
 public:
     LOOM_COMPONENT(RespawnProjectileAction)
     const std::shared_ptr<RespawnProjectileActionData>& ActionData() const { return _actionData; }
-    std::shared_ptr<IProjectileActionData> Local_GetActionDataOnSpawn(ProjectileContext&, ProjectileNetworkData&,
+    std::shared_ptr<IProjectileActionData> Local_GetActionDataOnSpawn(ProjectileContext&,
+                                                                      ProjectileNetworkData&,
                                                                       ProjectileBase&) override {
         return _actionData;
     }
@@ -133,7 +135,8 @@ public:
                        IProjectileActionContext& context) override;
 
 private:
-    std::shared_ptr<RespawnProjectileActionData> _actionData = std::make_shared<RespawnProjectileActionData>();
+    std::shared_ptr<RespawnProjectileActionData> _actionData =
+        std::make_shared<RespawnProjectileActionData>();
 };
 
 }  // namespace Quillmoor::Core::Projectiles

@@ -12,7 +12,8 @@ public:
     virtual bool IsInvokeOnFire() const = 0;
     // Whether it fires when the projectile ends, however it ends.
     virtual bool IsInvokeOnFinish() const { return false; }
-    virtual void Network_InvokeCallbackOnSpawner(ProjectileContext& context, ProjectileNetworkData networkData) = 0;
+    virtual void Network_InvokeCallbackOnSpawner(ProjectileContext& context,
+                                                 ProjectileNetworkData networkData) = 0;
 };
 
 }  // namespace Quillmoor::Core::Projectiles

@@ -47,10 +47,11 @@ float UniqueFiringObjectDataSO::InitialAimAngle() const {
 }
 
 std::vector<std::pair<loom::Vector3, loom::Vector3>> UniqueFiringObjectDataSO::VolleyShots(loom::Vector3 c,
-                                                                                         float base) const {
+                                                                                           float base) const {
     std::vector<std::pair<loom::Vector3, loom::Vector3>> shots;
-    const float spacing = _equalSpacingBetweenTurrets ? (_turretCount < 1 ? 0.0f : 360.0f / static_cast<float>(_turretCount))
-                                                      : _angleBetweenTurrets;
+    const float spacing = _equalSpacingBetweenTurrets
+                              ? (_turretCount < 1 ? 0.0f : 360.0f / static_cast<float>(_turretCount))
+                              : _angleBetweenTurrets;
     const auto m = static_cast<int32_t>(std::ceil(_turretSelectionAngle * _turretSelectionDensity));
     if (m < 1) return shots;
     const float step = _turretSelectionAngle / static_cast<float>(m);
@@ -58,10 +59,12 @@ std::vector<std::pair<loom::Vector3, loom::Vector3>> UniqueFiringObjectDataSO::V
         const float a = std::fmod(base + spacing * static_cast<float>(i), 360.0f);
         for (int32_t j = 0; j < m; ++j) {
             const float b = std::fmod(a + step * static_cast<float>(j), 360.0f);
-            const loom::Vector3 p = IsometricCircularMotion::CalculateIsometricCirclePosition(c, _radius, b / 360.0f);
+            const loom::Vector3 p =
+                IsometricCircularMotion::CalculateIsometricCirclePosition(c, _radius, b / 360.0f);
             loom::Vector3 d{p.x - c.x, p.y - c.y, p.z - c.z};
             const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-            d = length <= 1e-5f ? loom::Vector3{0.0f, 0.0f, 0.0f} : loom::Vector3{d.x / length, d.y / length, d.z / length};
+            d = length <= 1e-5f ? loom::Vector3{0.0f, 0.0f, 0.0f}
+                                : loom::Vector3{d.x / length, d.y / length, d.z / length};
             shots.emplace_back(p, d);
         }
     }
@@ -92,7 +95,8 @@ void UniqueFiringObject::Spawned() {
         _dataSO = found;
         if (gameObject()) gameObject()->SetName(found->assetName + "_UFOInstance_(Clone)");
     } else {
-        Logger::LogError(loom::Format("UniqueFiringObject: Cannot find UFODataSO with id {0}! Using fallback...", id));
+        Logger::LogError(
+            loom::Format("UniqueFiringObject: Cannot find UFODataSO with id {0}! Using fallback...", id));
     }
     Agents::Agent* owner = nullptr;
     if (runner()) runner()->TryFindBehaviour(_network_agent.Get(), owner);
@@ -100,7 +104,8 @@ void UniqueFiringObject::Spawned() {
         using Services = Core::Projectiles::UniqueFiringObjectServices;
         if (Services::prepareSpawner) Services::prepareSpawner(owner, *spawner);
         if (Services::buildTemplates && _dataSO)
-            _local_runtimeProjectilePrefabs = Services::buildTemplates(*spawner, {_dataSO->_projectileSO.Get()});
+            _local_runtimeProjectilePrefabs =
+                Services::buildTemplates(*spawner, {_dataSO->_projectileSO.Get()});
     }
     if (!HasStateAuthority()) return;
     _network_isActive = true;
@@ -120,10 +125,12 @@ void UniqueFiringObject::Server_FireVolley() {
     Core::Projectiles::ProjectileBase* fired =
         _local_runtimeProjectilePrefabs.empty() ? nullptr : _local_runtimeProjectilePrefabs.front();
     if (spawner && fired)
-        for (const auto& [position, direction] : _dataSO->VolleyShots(transform()->position(), _server_nextBaseFireAngle))
+        for (const auto& [position, direction] :
+             _dataSO->VolleyShots(transform()->position(), _server_nextBaseFireAngle))
             spawner->Network_SpawnProjectile(fired, position, direction);
     _server_nextFireTick = t + Ticks(_dataSO->_fireInterval);
-    _server_nextBaseFireAngle = std::fmod(_server_nextBaseFireAngle + _dataSO->_angleToIncreasePerInterval, 360.0f);
+    _server_nextBaseFireAngle =
+        std::fmod(_server_nextBaseFireAngle + _dataSO->_angleToIncreasePerInterval, 360.0f);
 }
 
 void UniqueFiringObject::FixedUpdateNetwork() {
@@ -154,7 +161,8 @@ void UniqueFiringObject::Despawned(loom::net::NetworkRunner& runner, bool) {
 
 void RegisterUniqueFiringObjectTypes() {
     static const bool registered = [] {
-        loom::content::AssetTypes::Instance().RegisterDataAsset<UniqueFiringObjectDataSO>("UniqueFiringObjectDataSO");
+        loom::content::AssetTypes::Instance().RegisterDataAsset<UniqueFiringObjectDataSO>(
+            "UniqueFiringObjectDataSO");
         loom::ComponentRegistry::Instance().Register<Weapons::VuzEroZoDodaDUR>();
         return true;
     }();
@@ -165,7 +173,8 @@ void RegisterUniqueFiringObjectTypes() {
         registry.Register("UniqueFiringObject", [](loom::GameObject& root) {
             root.AddComponent<loom::net::NetworkObject>();
             auto* turret = root.AddComponent<UniqueFiringObject>();
-            turret->_allDataSO = {loom::AssetRef<UniqueFiringObjectDataSO>("Data/UniqueFiringObjects/RingTurret.json")};
+            turret->_allDataSO = {
+                loom::AssetRef<UniqueFiringObjectDataSO>("Data/UniqueFiringObjects/RingTurret.json")};
             auto* spawner = root.AddComponent<ProjectileSpawner>();
             spawner->SetStore(root.AddComponent<Core::Projectiles::ProjectileSpawnerStore_64>());
             turret->_projectileSpawner = loom::Handle<ProjectileSpawner>(spawner);
@@ -178,13 +187,18 @@ void RegisterUniqueFiringObjectTypes() {
             turret->_turretCount = 4;
             turret->_fireInterval = 0.5f;
             turret->_angleToIncreasePerInterval = 15.0f;
-            turret->_projectileSO = loom::AssetRef<Core::Projectiles::ProjectileSO>("Data/Projectiles/MachineGunProjectile.json");
+            turret->_projectileSO =
+                loom::AssetRef<Core::Projectiles::ProjectileSO>("Data/Projectiles/MachineGunProjectile.json");
             turret->_lifetimeDuration = 4.0f;
-            turret->_onDespawnProjectileSO = loom::AssetRef<Core::Projectiles::ProjectileSO>("Data/Projectiles/BigBoneProjectile.json");
+            turret->_onDespawnProjectileSO =
+                loom::AssetRef<Core::Projectiles::ProjectileSO>("Data/Projectiles/BigBoneProjectile.json");
             turret->_despawnDelay = 2.0f;
-            turret->_visualParent = loom::Handle<loom::Transform>(loom::GameObject::Create("Visual", &root)->transform());
-            turret->_fireOrigin = loom::Handle<loom::Transform>(loom::GameObject::Create("FireOrigin", &root)->transform());
-            turret->_explodeOrigin = loom::Handle<loom::Transform>(loom::GameObject::Create("ExplodeOrigin", &root)->transform());
+            turret->_visualParent =
+                loom::Handle<loom::Transform>(loom::GameObject::Create("Visual", &root)->transform());
+            turret->_fireOrigin =
+                loom::Handle<loom::Transform>(loom::GameObject::Create("FireOrigin", &root)->transform());
+            turret->_explodeOrigin =
+                loom::Handle<loom::Transform>(loom::GameObject::Create("ExplodeOrigin", &root)->transform());
             auto* spawner = root.AddComponent<ProjectileSpawner>();
             spawner->SetStore(root.AddComponent<Core::Projectiles::ProjectileSpawnerStore_32>());
             turret->_projectileSpawner = loom::Handle<ProjectileSpawner>(spawner);
@@ -272,18 +286,22 @@ void VuzEroZoDodaDUR::Spawned() {
         Agents::PlayerManager::Instance()->TryGetPlayer(inputAuthority(), found) && found) {
         owner = dynamic_cast<Agents::PlayerAgent*>(found);
     } else {
-        Logger::LogError(loom::Format("UFO: Cannot find player agent from input authority {0}!", inputAuthority()));
+        Logger::LogError(
+            loom::Format("UFO: Cannot find player agent from input authority {0}!", inputAuthority()));
     }
     if (HasStateAuthority()) {
         _network_playerAgent = loom::net::NetworkBehaviourRef<Agents::Agent>(owner);
         loom::Vector2 direction{0.0f, 1.0f};
         if (owner) {
             using Services = Core::Projectiles::UniqueFiringObjectServices;
-            const loom::Vector2 look = Services::lookDirection ? Services::lookDirection(*owner) : loom::Vector2{};
+            const loom::Vector2 look =
+                Services::lookDirection ? Services::lookDirection(*owner) : loom::Vector2{};
             const float length = std::sqrt(look.x * look.x + look.y * look.y);
-            direction = length <= 1e-5f ? loom::Vector2{0.0f, 0.0f} : loom::Vector2{look.x / length, look.y / length};
+            direction =
+                length <= 1e-5f ? loom::Vector2{0.0f, 0.0f} : loom::Vector2{look.x / length, look.y / length};
         } else {
-            Logger::LogError(loom::Format("UFO: Player agent null! Set move direction to fallback {0}...", direction));
+            Logger::LogError(
+                loom::Format("UFO: Player agent null! Set move direction to fallback {0}...", direction));
         }
         _network_moveDirection = direction;
     }
@@ -327,7 +345,8 @@ void VuzEroZoDodaDUR::Server_FallSilent() {
     Core::Projectiles::ProjectileBase* explosion =
         _local_runtimeProjectilePrefabs.size() < 2 ? nullptr : _local_runtimeProjectilePrefabs[1];
     if (spawner && explosion)
-        spawner->Network_SpawnProjectile(explosion, _explodeOrigin ? _explodeOrigin->position() : transform()->position());
+        spawner->Network_SpawnProjectile(
+            explosion, _explodeOrigin ? _explodeOrigin->position() : transform()->position());
 }
 
 void VuzEroZoDodaDUR::FixedUpdateNetwork() {

@@ -37,7 +37,8 @@ class ProjectileSpawner;
 // template builder): both unset do nothing.
 struct UniqueFiringObjectServices {
     static inline std::function<void(Agents::Agent*, ProjectileSpawner&)> prepareSpawner;
-    static inline std::function<std::vector<ProjectileBase*>(ProjectileSpawner&, const std::vector<const ProjectileSO*>&)>
+    static inline std::function<std::vector<ProjectileBase*>(ProjectileSpawner&,
+                                                             const std::vector<const ProjectileSO*>&)>
         buildTemplates;
     // A player's unnormalised look direction as its weapons hold it; unset
     // reads as no direction.
@@ -110,7 +111,8 @@ private:
     int32_t Ticks(float seconds) const;
     void Server_FireVolley();
 
-    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_agent{this, "_network_agent"};
+    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_agent{this,
+                                                                                       "_network_agent"};
     loom::net::Networked<uint16_t> _network_ufoDataID{this, "_network_ufoDataID"};
     loom::net::Networked<bool> _network_isActive{this, "_network_isActive"};
     loom::net::Networked<loom::Vector2> _network_moveDirection{this, "_network_moveDirection"};
@@ -184,7 +186,8 @@ private:
     void Server_FallSilent();
     void OnIsActiveChanged();
 
-    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_playerAgent{this, "_network_playerAgent"};
+    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_playerAgent{
+        this, "_network_playerAgent"};
     loom::net::Networked<loom::Vector2> _network_moveDirection{this, "_network_moveDirection"};
     loom::net::Networked<bool> _network_isActive{this, "_network_isActive"};
 

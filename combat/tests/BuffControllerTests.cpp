@@ -57,7 +57,9 @@ TEST_F(SoloBuffs, AddingFollowsCapacityStackingLevelAndCategoryRules) {
     for (int i = 0; i < 31; ++i) ASSERT_TRUE(controller->Network_TryAddBuff(filler, 1)) << i;
     ASSERT_TRUE(controller->Network_TryAddBuff(marker, 1));
     EXPECT_FALSE(controller->Network_TryAddBuff(filler, 1));
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "Reached max buff count! Current count: 32, max count: 32, Unable to add more buffs to"));
+    EXPECT_TRUE(log->Contains(
+        loom::LogLevel::Error,
+        "Reached max buff count! Current count: 32, max count: 32, Unable to add more buffs to"));
     EXPECT_FALSE(controller->Network_TryAddBuff(marker, 2));
     EXPECT_EQ(controller->Network_GetBuffCount(9), 1);
     controller->Network_TryRemoveBuff(10);
@@ -101,8 +103,10 @@ TEST_F(SoloBuffs, AddingFollowsCapacityStackingLevelAndCategoryRules) {
     for (const auto& c : levels) {
         loom::ScopedLogCapture lines;
         EXPECT_EQ(controller->Network_CanAddBuff(marker, c.level, c.ignoreWarning), c.admitted) << c.level;
-        if (c.message) EXPECT_TRUE(lines->Contains(loom::LogLevel::Error, c.message)) << c.level;
-        else EXPECT_TRUE(lines->Records().empty()) << c.level;
+        if (c.message)
+            EXPECT_TRUE(lines->Contains(loom::LogLevel::Error, c.message)) << c.level;
+        else
+            EXPECT_TRUE(lines->Records().empty()) << c.level;
     }
 
     // A present buff that refuses a category turns new buffs of it away silently.
@@ -117,7 +121,8 @@ TEST_F(SoloBuffs, AddingFollowsCapacityStackingLevelAndCategoryRules) {
         EXPECT_FALSE(controller->Network_TryAddBuff(occupyToo, 1));
         EXPECT_TRUE(lines->Records().empty());
     }
-    EXPECT_TRUE(controller->IsContainingAnUndesiredBuffCategory(std::vector<EBuffCategory>{EBuffCategory::OccupyPlayer}));
+    EXPECT_TRUE(controller->IsContainingAnUndesiredBuffCategory(
+        std::vector<EBuffCategory>{EBuffCategory::OccupyPlayer}));
     EXPECT_FALSE(controller->Network_TryAddBuff(nullptr, 1));
 
     // Ids by number: an unknown one, or one past a byte, adds the default buff.
@@ -125,7 +130,8 @@ TEST_F(SoloBuffs, AddingFollowsCapacityStackingLevelAndCategoryRules) {
     for (int32_t id : {5, 42, 261, -3}) EXPECT_TRUE(controller->Network_TryAddBuff(id)) << id;
     EXPECT_EQ(controller->Network_GetBuffCount(5), 1);
     EXPECT_EQ(controller->Network_GetBuffCount(1), 1);  // not stackable: one default buff
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "DataManager.Cannot find buff with ID 261! Returning DefaultBuff instead..."));
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
+                              "DataManager.Cannot find buff with ID 261! Returning DefaultBuff instead..."));
 }
 
 TEST_F(SoloBuffs, AReplacedBuffExitsBeforeItsSuccessorEntersAndRemovalsFindTheirInstance) {
@@ -138,7 +144,8 @@ TEST_F(SoloBuffs, AReplacedBuffExitsBeforeItsSuccessorEntersAndRemovalsFindTheir
     EXPECT_NE(old, fresh);
     EXPECT_EQ(controller->Network_GetBuffCount(9), 1);
     const std::string t = "@" + std::to_string(Tick());
-    EXPECT_EQ(forever.log[solo.runner.Get()], (std::vector<std::string>{"enter" + t + " L1", "exit" + t + " L1", "enter" + t + " L2"}));
+    EXPECT_EQ(forever.log[solo.runner.Get()],
+              (std::vector<std::string>{"enter" + t + " L1", "exit" + t + " L1", "enter" + t + " L2"}));
     EXPECT_TRUE(controller->Network_HasBuffInstance(fresh));
     EXPECT_FALSE(controller->Network_HasBuffInstance(old));
 
@@ -176,7 +183,8 @@ TEST_F(SoloBuffs, ATwoSecondBuffExitsOnItsExitTickAndIsRemovedTheTickAfterWithou
     HitDriver::data = AddBuffData({rootedBuff});
     RunUntil(at + 125);
     EXPECT_EQ(recording.log[solo.runner.Get()],
-              (std::vector<std::string>{"enter@" + std::to_string(at) + " L1", "exit@" + std::to_string(at + 120) + " L1"}));
+              (std::vector<std::string>{"enter@" + std::to_string(at) + " L1",
+                                        "exit@" + std::to_string(at + 120) + " L1"}));
     EXPECT_GE(Probe::samples[solo.runner.Get()].size(), 125u);
     for (const Probe::Sample& s : Probe::samples[solo.runner.Get()]) {
         if (s.tick < at) continue;
@@ -259,13 +267,16 @@ struct HostAndClientBuffs : BuffFixture {
         ASSERT_TRUE(Start(host, GameMode::Host).ok);
         client.runner->SetProvideInput(true);
         ASSERT_TRUE(Start(client, GameMode::Client).ok);
-        id = host.runner->Spawn("BuffAgent", {}, loom::Quaternion::identity(), client.runner->localPlayer())->id();
+        id = host.runner->Spawn("BuffAgent", {}, loom::Quaternion::identity(), client.runner->localPlayer())
+                 ->id();
         Frames(60);
         for (Peer* p : {&host, &client}) {
             CharacterBuffController* c = ControllerOn(*p, id);
             ASSERT_NE(c, nullptr);
-            c->Local_OnBuffAdded.Connect([this, p](BuffData* b) { mirrors[p].push_back("+" + b->assetName); });
-            c->Local_OnBuffRemoved.Connect([this, p](BuffData* b) { mirrors[p].push_back("-" + b->assetName); });
+            c->Local_OnBuffAdded.Connect(
+                [this, p](BuffData* b) { mirrors[p].push_back("+" + b->assetName); });
+            c->Local_OnBuffRemoved.Connect(
+                [this, p](BuffData* b) { mirrors[p].push_back("-" + b->assetName); });
         }
         hudEvents = 0;
         MessageHubSingleton::Instance()->Subscribe<UpdateBuffUIEvent>([this](const UpdateBuffUIEvent& e) {
@@ -300,7 +311,8 @@ TEST_F(HostAndClientBuffs, ABuffFromAHitShowsOnBothPeersRunsOnBothAndIsGoneAtThe
     }
     for (Peer* p : {&host, &client}) {
         EXPECT_EQ(recording.log[p->runner.Get()],
-                  (std::vector<std::string>{"enter@" + std::to_string(at) + " L1", "exit@" + std::to_string(at + 120) + " L1"}))
+                  (std::vector<std::string>{"enter@" + std::to_string(at) + " L1",
+                                            "exit@" + std::to_string(at + 120) + " L1"}))
             << p->scene->name();
         const auto& samples = Probe::samples[p->runner.Get()];
         EXPECT_EQ(std::count_if(samples.begin(), samples.end(),

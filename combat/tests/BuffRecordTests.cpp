@@ -38,7 +38,8 @@ TEST(EffectValues, TheValueOfALevelClampsToTheListAndShowsAsPlayersReadIt) {
     ChangeCharacterStateEffectSO effect;
     EXPECT_EQ(effect.GetEffectValueByLevel(1), 0.0f);  // no values
     effect._effectValues = {10, 20, 30};
-    for (auto [level, value] : std::vector<std::pair<int, float>>{{1, 10}, {3, 30}, {7, 30}, {0, 10}, {-5, 10}}) {
+    for (auto [level, value] :
+         std::vector<std::pair<int, float>>{{1, 10}, {3, 30}, {7, 30}, {0, 10}, {-5, 10}}) {
         EXPECT_EQ(effect.GetEffectValueByLevel(level), value) << level;
     }
     const struct {
@@ -47,10 +48,14 @@ TEST(EffectValues, TheValueOfALevelClampsToTheListAndShowsAsPlayersReadIt) {
         bool noDeduct;
         const char* shown;
     } cases[] = {
-        {EEffectValueType::Additive, -3.5f, false, "4"},       {EEffectValueType::Additive, 2.5f, false, "2"},
-        {EEffectValueType::Multiplicative, 0.5f, false, "50%"}, {EEffectValueType::Multiplicative, 0.5f, true, "50%"},
-        {EEffectValueType::Multiplicative, 1.5f, false, "50%"}, {EEffectValueType::Multiplicative, 1.5f, true, "150%"},
-        {EEffectValueType::Multiplicative, 0.8f, false, "20%"}, {EEffectValueType::Boolean, 1.25f, false, "25%"},
+        {EEffectValueType::Additive, -3.5f, false, "4"},
+        {EEffectValueType::Additive, 2.5f, false, "2"},
+        {EEffectValueType::Multiplicative, 0.5f, false, "50%"},
+        {EEffectValueType::Multiplicative, 0.5f, true, "50%"},
+        {EEffectValueType::Multiplicative, 1.5f, false, "50%"},
+        {EEffectValueType::Multiplicative, 1.5f, true, "150%"},
+        {EEffectValueType::Multiplicative, 0.8f, false, "20%"},
+        {EEffectValueType::Boolean, 1.25f, false, "25%"},
     };
     for (const auto& c : cases) {
         effect._effectValueType = c.type;
@@ -65,7 +70,8 @@ TEST(EffectTiming, DurationsRoundUpAndIntervalsRoundHalvesToEven) {
     PlainRuntime runtime;
     runtime.start = 1000;
     ChangeCurrentHPEffectSO effect;
-    for (auto [seconds, ticks] : std::vector<std::pair<float, int>>{{1.01f, 61}, {2.0f, 120}, {0.0f, 0}, {0.001f, 1}}) {
+    for (auto [seconds, ticks] :
+         std::vector<std::pair<float, int>>{{1.01f, 61}, {2.0f, 120}, {0.0f, 0}, {0.001f, 1}}) {
         effect._effectDuration = seconds;
         EXPECT_EQ(effect.GetTotalEffectDurationTicks(context), ticks) << seconds;
         EXPECT_EQ(effect.Network_GetEffectExitTick(context, runtime), 1000 + ticks) << seconds;
@@ -106,8 +112,7 @@ TEST(EffectHPChange, MultipliersRoundUpAndAdditiveValuesTruncate) {
         {EEffectValueType::Multiplicative, -0.1f, false, -9},  // ceil(-9.5)
         {EEffectValueType::Multiplicative, 0.1f, false, 10},   // ceil(9.5)
         {EEffectValueType::Multiplicative, -0.1f, true, -4},   // of the current 40: ceil(-4.0)
-        {EEffectValueType::Additive, -3.7f, false, -3},
-        {EEffectValueType::Boolean, 5.0f, false, 0},
+        {EEffectValueType::Additive, -3.7f, false, -3},       {EEffectValueType::Boolean, 5.0f, false, 0},
     };
     for (const auto& c : cases) {
         effect._effectValueType = c.type;
@@ -141,7 +146,8 @@ TEST(BuffDescriptions, PlaceholdersTakeTheEffectsValuesInTheirColoursAndUnknownO
         {"{x:Value} {0:Val\nue} {0:Value", "{x:Value} {0:Val\nue} {0:Value"},
         {"{99999999999999999999:Value}", "{99999999999999999999:Value}"},
     };
-    for (const auto& c : cases) EXPECT_EQ(EffectUtility::ParseBuffDescription(buff, c.description, 2), c.filled);
+    for (const auto& c : cases)
+        EXPECT_EQ(EffectUtility::ParseBuffDescription(buff, c.description, 2), c.filled);
 }
 
 TEST(BuffRecords, LayoutsEqualityAndTextForm) {
@@ -149,7 +155,8 @@ TEST(BuffRecords, LayoutsEqualityAndTextForm) {
     const NetworkBuff record = NetworkBuff::Create(7, BuffRuntimeData::Create(5, 255, -3), 65535);
     uint32_t words[5] = {0xAAAAAAAAu, 0xAAAAAAAAu, 0xAAAAAAAAu, 0xAAAAAAAAu, 0xAAAAAAAAu};
     record.Write(words);
-    EXPECT_EQ(std::vector<uint32_t>(words, words + 5), (std::vector<uint32_t>{7, 5, 255, 0xFFFFFFFDu, 65535}));
+    EXPECT_EQ(std::vector<uint32_t>(words, words + 5),
+              (std::vector<uint32_t>{7, 5, 255, 0xFFFFFFFDu, 65535}));
     EXPECT_TRUE(NetworkBuff::Read(words) == record);
     EXPECT_EQ(record.RuntimeData().ControllerBuffCount(), 65535);
     EXPECT_EQ(record.ToString(), "(NetworkBuff, ID: 5, Level:255, Count: 65535)");
@@ -160,7 +167,8 @@ TEST(BuffRecords, LayoutsEqualityAndTextForm) {
     const NetworkBuff a = make(1, 5, 2, 10, 3);
     EXPECT_TRUE(a.IsEqual(make(1, 5, 2, 99, 3)));  // only the start tick differs
     EXPECT_FALSE(a == make(1, 5, 2, 99, 3));
-    for (const NetworkBuff& other : {make(2, 5, 2, 10, 3), make(1, 6, 2, 10, 3), make(1, 5, 3, 10, 3), make(1, 5, 2, 10, 4)})
+    for (const NetworkBuff& other :
+         {make(2, 5, 2, 10, 3), make(1, 6, 2, 10, 3), make(1, 5, 3, 10, 3), make(1, 5, 2, 10, 4)})
         EXPECT_FALSE(a.IsEqual(other)) << other.ToString();
     EXPECT_TRUE(BuffRuntimeData::Create(5, 2, 1).IsEqual(BuffRuntimeData::Create(5, 2, 9)));
 }
@@ -172,7 +180,8 @@ TEST(BuffRecords, InstanceGuidsDependOnlyOnTheControllerAndItsCount) {
         return NetworkBuff::Create(index, BuffRuntimeData::Create(3, level, tick), count).GetInstanceGuid(c);
     };
     EXPECT_EQ(guid(controller, 0, 1, 0, 0), Common::Services::RNG::SeedToGuid(controller.ToString() + "0"));
-    EXPECT_EQ(guid(controller, 0, 1, 0, 65535), Common::Services::RNG::SeedToGuid(controller.ToString() + "65535"));
+    EXPECT_EQ(guid(controller, 0, 1, 0, 65535),
+              Common::Services::RNG::SeedToGuid(controller.ToString() + "65535"));
     const struct {
         loom::Guid controller;
         uint8_t index, level;
@@ -196,18 +205,21 @@ TEST(BuffRecords, InstanceGuidsDependOnlyOnTheControllerAndItsCount) {
 TEST(BooleanStateIds, InstancesOfOneBuffAddedInTheSameTickHoldDistinctIds) {
     NoRunner context;
     const auto id = [&](int32_t tick, uint16_t count) {
-        return BooleanStateId(Agents::EBooleanCharacterState::Immobile, context,
-                              NetworkBuff::Create(0, BuffRuntimeData::Create(5, 1, tick), count).RuntimeData());
+        return BooleanStateId(
+            Agents::EBooleanCharacterState::Immobile, context,
+            NetworkBuff::Create(0, BuffRuntimeData::Create(5, 1, tick), count).RuntimeData());
     };
     std::set<int32_t> ids = {id(100, 0), id(100, 1), id(356, 2), id(100, 256)};
     EXPECT_EQ(ids.size(), 4u);
-    EXPECT_EQ(id(100, 3), id(999, 3));  // the instance, not the tick, tells them apart
+    EXPECT_EQ(id(100, 3), id(999, 3));   // the instance, not the tick, tells them apart
     EXPECT_EQ(id(0, 0x1234) & 0xFF, 1);  // byte 0: the state
     EXPECT_EQ(static_cast<uint32_t>(id(0, 0x1234)) >> 16, 0x1234u);
     PlainRuntime item;
     item.start = 0x10203;
-    EXPECT_EQ(static_cast<uint32_t>(BooleanStateId(Agents::EBooleanCharacterState::Invincible, context, item)) >> 16,
-              0x0203u);
+    EXPECT_EQ(
+        static_cast<uint32_t>(BooleanStateId(Agents::EBooleanCharacterState::Invincible, context, item)) >>
+            16,
+        0x0203u);
 }
 
 TEST(BuffLists, RandomPicksRepeatAndEmptyAsksGiveNothing) {
@@ -216,7 +228,8 @@ TEST(BuffLists, RandomPicksRepeatAndEmptyAsksGiveNothing) {
     EXPECT_TRUE(BuffDataListUtilities::GetRandomBuffsFromList(0, {&a, &b}).empty());
     EXPECT_TRUE(BuffDataListUtilities::GetRandomBuffsFromList(-2, {&a, &b}).empty());
     EXPECT_TRUE(BuffDataListUtilities::GetRandomBuffsFromList(2, {}).empty());
-    for (BuffData* pick : BuffDataListUtilities::GetRandomBuffsFromList(20, {&a, &b})) EXPECT_TRUE(pick == &a || pick == &b);
+    for (BuffData* pick : BuffDataListUtilities::GetRandomBuffsFromList(20, {&a, &b}))
+        EXPECT_TRUE(pick == &a || pick == &b);
 }
 
 TEST(BuffDefinitions, CategoriesStackableWarningsAndTheVerdictOfEffectsThatNeverEnd) {
@@ -244,8 +257,9 @@ TEST(BuffDefinitions, CategoriesStackableWarningsAndTheVerdictOfEffectsThatNever
     loom::Log::SetStderrEnabled(false);
     loom::ScopedLogCapture log;
     buff.OnValidate();
-    EXPECT_TRUE(log->Contains(
-        "Stacking: is stackable but effect Forever has more than 1 effect value. Are you sure this should be stackable?"));
+    EXPECT_TRUE(
+        log->Contains("Stacking: is stackable but effect Forever has more than 1 effect value. Are you sure "
+                      "this should be stackable?"));
     NoRunner context;
     PlainRuntime runtime;
     EXPECT_FALSE(buff.Network_OnFixedUpdate(context, runtime));

@@ -63,27 +63,37 @@ protected:
         Agent::Spawned();
         GetCharacterStateManager().RegisterBooleanState(
             Agents::EBooleanCharacterState::Immobile, [this] { return IsImmobile(); },
-            [this](int32_t id) { return _immobileIds.Contains(id); }, [this](int32_t id) { _immobileIds.Add(id); },
-            [this](int32_t id) { _immobileIds.Remove(id); });
+            [this](int32_t id) { return _immobileIds.Contains(id); },
+            [this](int32_t id) { _immobileIds.Add(id); }, [this](int32_t id) { _immobileIds.Remove(id); });
     }
 
 private:
     TestHealth _health;
 };
 
-inline int32_t TestHealth::CurrentHP() const { return _agent.hp; }
+inline int32_t TestHealth::CurrentHP() const {
+    return _agent.hp;
+}
 inline void TestHealth::Network_DealDamage(const Core::Projectiles::DamageActionData& damage) {
     _agent.hp = _agent.hp - damage.BasePotency;
 }
-inline void TestHealth::Network_Heal(int32_t value) { _agent.hp = _agent.hp + value; }
-inline void TestHealth::Network_SetCurrentHP(int32_t value) { _agent.hp = value; }
+inline void TestHealth::Network_Heal(int32_t value) {
+    _agent.hp = _agent.hp + value;
+}
+inline void TestHealth::Network_SetCurrentHP(int32_t value) {
+    _agent.hp = value;
+}
 
 // Notes every enter and exit of forward ticks, by runner, as "enter@tick".
 class RecordingEffect final : public EffectSO {
 public:
     std::map<loom::net::NetworkRunner*, std::vector<std::string>> log;
-    void Network_OnEnter(IEffectContext& context, const IEffectRuntimeData& runtime) override { Note(context, "enter", runtime); }
-    void Network_OnExit(IEffectContext& context, const IEffectRuntimeData& runtime) override { Note(context, "exit", runtime); }
+    void Network_OnEnter(IEffectContext& context, const IEffectRuntimeData& runtime) override {
+        Note(context, "enter", runtime);
+    }
+    void Network_OnExit(IEffectContext& context, const IEffectRuntimeData& runtime) override {
+        Note(context, "exit", runtime);
+    }
 
 private:
     void Note(IEffectContext& context, const char* what, const IEffectRuntimeData& runtime) {
@@ -123,7 +133,8 @@ public:
 protected:
     void FixedUpdateNetwork() override {
         if (!runner()->isForward()) return;
-        samples[runner()].push_back({runner()->tick(), GetComponent<CharacterBuffController>()->Network_GetBuffCount(buffID),
+        samples[runner()].push_back({runner()->tick(),
+                                     GetComponent<CharacterBuffController>()->Network_GetBuffCount(buffID),
                                      GetComponent<TestBuffAgent>()->IsImmobile()});
     }
 };

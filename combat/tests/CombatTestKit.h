@@ -31,7 +31,8 @@ public:
     int renders = 0;
 
     ProjectileNetworkData Network_GetFireData(loom::net::NetworkRunner* runner, loom::Vector3 firePosition,
-                                              loom::Vector3 fireDirection, const FireParameters& parameters) override {
+                                              loom::Vector3 fireDirection,
+                                              const FireParameters& parameters) override {
         ProjectileNetworkData data;
         const auto found = parameters.find("speed");
         const float s = found == parameters.end() ? speed : found->second.Number;
@@ -43,8 +44,8 @@ public:
             rate, static_cast<int32_t>(std::ceil(_maxTime * static_cast<float>(rate))), s, maxDistance);
         return data;
     }
-    void Network_OnFixedUpdate(ProjectileContext& context, ProjectileNetworkData& data, ProjectileLocalNetworkData&,
-                               const ProjectileActionDataList&) override {
+    void Network_OnFixedUpdate(ProjectileContext& context, ProjectileNetworkData& data,
+                               ProjectileLocalNetworkData&, const ProjectileActionDataList&) override {
         if (data.GetFloatElapsedTicks(context.FloatTick) >= static_cast<float>(data.MaxLiveTimeTicks)) {
             data.SetFinished(static_cast<int32_t>(context.FloatTick));
         }
@@ -53,7 +54,8 @@ public:
                               const ProjectileActionDataList&) override {
         ++serverData.CurrentEffectCount;
     }
-    void OnRender(ProjectileContext& context, ProjectileNetworkData& data, const ProjectileActionDataList*) override {
+    void OnRender(ProjectileContext& context, ProjectileNetworkData& data,
+                  const ProjectileActionDataList*) override {
         ++renders;
         transform()->SetPosition(GetRenderPosition(context, data));
         if (data.IsFinished()) Local_IsFinished = true;

@@ -122,11 +122,14 @@ TEST_F(FinishFixture, RespawnOnlyOnImpactWaitsForAnImpactAndTheOriginIsRefused) 
         still.Number = 0.0f;
         // One that expires, one with no speed; later an impact at the origin.
         if (shots == 0) s.Network_SpawnProjectile(shot, loom::Vector3(1, 1, 0), loom::Vector3(1, 0, 0));
-        if (shots == 1) s.Network_SpawnProjectile(shot, loom::Vector3(2, 2, 0), loom::Vector3(1, 0, 0), {{"speed", still}});
+        if (shots == 1)
+            s.Network_SpawnProjectile(shot, loom::Vector3(2, 2, 0), loom::Vector3(1, 0, 0),
+                                      {{"speed", still}});
         if (shots == 40) {
             ProjectileNetworkData atOrigin;
             atOrigin.SetImpacted({0.5f, 0, 0});
-            respawnedAtOrigin = respawnData->Network_RespawnProjectileOnFinished(*shot, *s.Context(), atOrigin, {});
+            respawnedAtOrigin =
+                respawnData->Network_RespawnProjectileOnFinished(*shot, *s.Context(), atOrigin, {});
         }
         ++shots;
     };
@@ -154,10 +157,28 @@ TEST(SpawnDirections, FixedRulesAndTheirFallbacks) {
         bool invalid;
     } cases[] = {
         {"the fire direction", D::FireDirection, 0, false, D::FireDirection, {1, 0, 0}, false},
-        {"turned counter-clockwise", D::RelativeOffsetAngleToFireDirection, 90, false, D::FireDirection, {0, 1, 0}, false},
-        {"turned clockwise", D::RelativeOffsetAngleToFireDirection, -90, false, D::FireDirection, {0, -1, 0}, false},
+        {"turned counter-clockwise",
+         D::RelativeOffsetAngleToFireDirection,
+         90,
+         false,
+         D::FireDirection,
+         {0, 1, 0},
+         false},
+        {"turned clockwise",
+         D::RelativeOffsetAngleToFireDirection,
+         -90,
+         false,
+         D::FireDirection,
+         {0, -1, 0},
+         false},
         {"no agent to return to", D::BackToSpawner, 0, false, D::FireDirection, {}, true},
-        {"no hostile: the fallback", D::NearestHostile, 0, false, D::RelativeOffsetAngleToFireDirection, {1, 0, 0}, false},
+        {"no hostile: the fallback",
+         D::NearestHostile,
+         0,
+         false,
+         D::RelativeOffsetAngleToFireDirection,
+         {1, 0, 0},
+         false},
         {"no hostile and a target required", D::FurthestHostile, 0, true, D::FireDirection, {}, true},
         {"an unusable fallback", D::NearestHostile, 0, false, D::BackToSpawner, {}, true},
         {"an unknown rule", static_cast<D>(9), 0, false, D::FireDirection, {}, true},
@@ -168,8 +189,8 @@ TEST(SpawnDirections, FixedRulesAndTheirFallbacks) {
         action.Settings.OffsetAngle = c.offsetAngle;
         action.Settings.SpawnOnlyIfHaveTargetInRadius = c.onlyIfTarget;
         action.Settings.FallbackSpawnDirection = c.fallback;
-        const auto [direction, invalid] =
-            SpawnProjectileActionUtilities::GetFireDirection(action, c.direction, {3, 3, 0}, *parent, context, data);
+        const auto [direction, invalid] = SpawnProjectileActionUtilities::GetFireDirection(
+            action, c.direction, {3, 3, 0}, *parent, context, data);
         EXPECT_EQ(invalid, c.invalid) << c.name;
         EXPECT_NEAR(direction.x, c.expected.x, 1e-5f) << c.name;
         EXPECT_NEAR(direction.y, c.expected.y, 1e-5f) << c.name;
@@ -178,8 +199,8 @@ TEST(SpawnDirections, FixedRulesAndTheirFallbacks) {
 
     SpawnProjectileActionData random;
     for (int i = 0; i < 20; ++i) {
-        const auto [direction, invalid] =
-            SpawnProjectileActionUtilities::GetFireDirection(random, D::Random, {3, 3, 0}, *parent, context, data);
+        const auto [direction, invalid] = SpawnProjectileActionUtilities::GetFireDirection(
+            random, D::Random, {3, 3, 0}, *parent, context, data);
         EXPECT_FALSE(invalid);
         EXPECT_NEAR(direction.magnitude(), 1.0f, 1e-4f);
         EXPECT_EQ(direction.z, 0.0f);

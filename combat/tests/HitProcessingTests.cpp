@@ -6,18 +6,18 @@
 
 #include "agents/AgentServices.h"
 #include "agents/AgentTemplates.h"
-#include "agents/player/PlayerAgent.h"
 #include "agents/Factions.h"
-#include "combat/hits/HitboxCallbacks.h"
+#include "agents/player/PlayerAgent.h"
 #include "combat/buffs/CharacterBuffController.h"
 #include "combat/hits/HitReceivers.h"
+#include "combat/hits/HitboxCallbacks.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "core/services/Global.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
 
@@ -33,10 +33,17 @@ TEST(HitMatching, HeightMatrix) {
         H projectile, hitbox;
         bool hits;
     } cases[] = {
-        {H::MID, H::MID, true},   {H::MID, H::HIGH, true},  {H::MID, H::LOW, true},
-        {H::HIGH, H::MID, true},  {H::HIGH, H::HIGH, true}, {H::HIGH, H::LOW, false},
-        {H::LOW, H::MID, true},   {H::LOW, H::HIGH, false}, {H::LOW, H::LOW, true},
-        {static_cast<H>(7), H::MID, false}, {H::MID, static_cast<H>(7), false},
+        {H::MID, H::MID, true},
+        {H::MID, H::HIGH, true},
+        {H::MID, H::LOW, true},
+        {H::HIGH, H::MID, true},
+        {H::HIGH, H::HIGH, true},
+        {H::HIGH, H::LOW, false},
+        {H::LOW, H::MID, true},
+        {H::LOW, H::HIGH, false},
+        {H::LOW, H::LOW, true},
+        {static_cast<H>(7), H::MID, false},
+        {H::MID, static_cast<H>(7), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HitUtility::MatchesHitHeight(c.projectile, c.hitbox), c.hits)
@@ -102,7 +109,8 @@ struct HitFixture : ::testing::Test {
     }
     static std::shared_ptr<DamageActionData> Damage(int32_t potency, TargetRelationship to = {0, 1, 0},
                                                     bool sameFaction = false) {
-        auto data = std::make_shared<DamageActionData>(DamageActionData::CreateWithDefaults(potency, EAttribute::Tech));
+        auto data = std::make_shared<DamageActionData>(
+            DamageActionData::CreateWithDefaults(potency, EAttribute::Tech));
         data->Match.TargetRelationship = to;
         data->Match.TargetSameFaction = sameFaction;
         return data;
@@ -115,7 +123,8 @@ struct HitFixture : ::testing::Test {
 
 TEST_F(HitFixture, FactionsDecideWithTheRelationshipFlagsAndTheSameFactionFlag) {
     Agents::Faction* player = factions->GetFaction(EDesignTimeFaction::Player);
-    ASSERT_EQ(factions->GetRelationship(player, factions->GetFaction(EDesignTimeFaction::Enemy)), ERelationship::Hostile);
+    ASSERT_EQ(factions->GetRelationship(player, factions->GetFaction(EDesignTimeFaction::Enemy)),
+              ERelationship::Hostile);
     ASSERT_EQ(factions->GetRelationship(player, factions->GetFaction(EDesignTimeFaction::Obstacle)),
               ERelationship::Neutral);
     struct Case {
@@ -126,7 +135,7 @@ TEST_F(HitFixture, FactionsDecideWithTheRelationshipFlagsAndTheSameFactionFlag) 
     } cases[] = {
         {{0, 1, 0}, false, EDesignTimeFaction::Enemy, true},
         {{0, 1, 0}, false, EDesignTimeFaction::Player, false},
-        {{0, 1, 0}, true, EDesignTimeFaction::Player, true},   // own faction through the flag
+        {{0, 1, 0}, true, EDesignTimeFaction::Player, true},  // own faction through the flag
         {{0, 1, 0}, true, EDesignTimeFaction::Obstacle, false},
         {{0, 0, 1}, false, EDesignTimeFaction::Obstacle, true},
         {{1, 0, 0}, false, EDesignTimeFaction::Player, true},
@@ -171,7 +180,8 @@ TEST_F(HitFixture, AnImpactDeliversEnterThenExitAtOnceAndCachesNothing) {
     const auto response = target.hitbox->Network_OnOverlapHitbox(GuidOf(1), *context, {Damage(33), impact});
     EXPECT_TRUE(response.HasImpacted);
     EXPECT_TRUE(response.HasOverlappedHitbox);
-    const std::vector<std::string> expected = {"enter damage 33", "enter impact", "exit damage 33", "exit impact"};
+    const std::vector<std::string> expected = {"enter damage 33", "enter impact", "exit damage 33",
+                                               "exit impact"};
     EXPECT_EQ(target.receiver->calls, expected);
     target.hitbox->OnFixedUpdate();
     target.hitbox->OnFixedUpdate();
@@ -250,7 +260,8 @@ TEST_F(HitFixture, InactiveTargetsOwnHitboxesAndMissingDataAreRefusedBeforeAnyAd
     Target target = MakeTarget(EDesignTimeFaction::Enemy);
     EXPECT_FALSE(HitUtility::Network_ProcessHit(*context, record, nullptr, target.hitbox, nullptr, false)
                      .HasOverlappedHitbox);
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "HitUtility.Network_ProcessHit: actionDataList is null!"));
+    EXPECT_TRUE(
+        log->Contains(loom::LogLevel::Error, "HitUtility.Network_ProcessHit: actionDataList is null!"));
 }
 
 // The small health of a test target.
@@ -349,9 +360,9 @@ TEST(DamageActionData, DeterministicRandomRange) {
     struct Case {
         int32_t seed, low, high, expected;
     } cases[] = {
-        {101, 33, 37, 34}, {0, 33, 37, 33}, {3, 33, 37, 36}, {4, 33, 37, 33},
-        {-1, 33, 37, 32},  // the remainder keeps the seed's sign
-        {9, 35, 35, 35},   {9, 35, 30, 35},  // empty ranges give the low end
+        {101, 33, 37, 34}, {0, 33, 37, 33},  {3, 33, 37, 36},
+        {4, 33, 37, 33},   {-1, 33, 37, 32},  // the remainder keeps the seed's sign
+        {9, 35, 35, 35},   {9, 35, 30, 35},   // empty ranges give the low end
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DamageActionData::DeterministicRandomRange(c.seed, c.low, c.high), c.expected)
@@ -375,7 +386,8 @@ TEST(DamageActionData, TheRollIsSeededByTheSpawnTickThenOffsetAndMultiplied) {
 
     base.BasePotency = 1;
     base.PotencyFluctuation = 2.0f;  // F = 2: low clamps to 0, high is 3
-    for (int32_t tick = 0; tick < 6; ++tick) EXPECT_EQ(base.UpdateOnSpawn(tick, nullptr, 0, 1.0f).FinalPotency, tick % 3);
+    for (int32_t tick = 0; tick < 6; ++tick)
+        EXPECT_EQ(base.UpdateOnSpawn(tick, nullptr, 0, 1.0f).FinalPotency, tick % 3);
 
     base.UseStandaloneAttackStat = true;
     base.StandaloneAttackStat = 7.5f;
@@ -402,7 +414,7 @@ TEST(KnockbackActionData, ForceVectors) {
         V fire, origin, target, expected;
     } cases[] = {
         {EKnockbackType::Push, V(0, 2, 0), V(5, 5, 0), V(9, 9, 0), V(0, 3, 0)},
-        {EKnockbackType::Push, V(), V(0, 0, 0), V(1, 0, 0), V()},            // no fire direction
+        {EKnockbackType::Push, V(), V(0, 0, 0), V(1, 0, 0), V()},  // no fire direction
         {EKnockbackType::Explode, V(0, 1, 0), V(1, 1, 0), V(1, 5, 0), V(0, 3, 0)},
         {EKnockbackType::Explode, V(0, 1, 0), V(2, 2, 0), V(2, 2, 0), V()},  // origin on the target
         {static_cast<EKnockbackType>(9), V(1, 0, 0), V(), V(1, 0, 0), V()},

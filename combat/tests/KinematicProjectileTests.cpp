@@ -117,8 +117,9 @@ TEST(SimpleKinematicBox, APooledVisualComesBackWithoutTheTrailOfItsLastFlight) {
     EXPECT_EQ(trail->positionCount(), 0);
     engine.RunFrames(1);
     const auto points = trail->positions();
-    EXPECT_TRUE(std::all_of(points.begin(), points.end(), [](loom::Vector3 p) { return std::abs(p.y - 50.0f) < 1e-4f; }))
-        << "no point of the last flight is left";
+    EXPECT_TRUE(std::all_of(points.begin(), points.end(), [](loom::Vector3 p) {
+        return std::abs(p.y - 50.0f) < 1e-4f;
+    })) << "no point of the last flight is left";
     loom::TemplateRegistry::Instance().Remove("TrailShot");
 }
 

@@ -11,11 +11,11 @@
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "core/services/Global.h"
-#include "platform/physics/BoxCollider2D.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/tests/NetTestKit.h"
+#include "platform/physics/BoxCollider2D.h"
 
 namespace Quillmoor::Core::Projectiles {
 namespace {

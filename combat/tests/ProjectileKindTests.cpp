@@ -48,7 +48,7 @@ TEST(LobProjectile, LandsAfterItsFlightTimeOnItsTargetWithTheArcAtHalfTime) {
         lob->Network_GetFireData(nullptr, {1, 1, 0}, {1, 0, 0}, {{"lobTargetPosition", At({7, 9, 0})}});
     data.FireTick = 100;
     EXPECT_NEAR(data.FireSpeed, 10.0f / 1.5f, 1e-4f);  // |(6, 8)| over the flight time
-    context.FloatTick = 145.0f;                         // half time
+    context.FloatTick = 145.0f;                        // half time
     const loom::Vector3 top = lob->GetRenderPosition(context, data);
     EXPECT_NEAR(top.x, 4.0f, 1e-3f);
     EXPECT_NEAR(top.y, 5.0f + 1.5f, 1e-3f) << "raised by its height in y";
@@ -127,9 +127,8 @@ TEST(LobProjectile, TelegraphIsTakenFromThePoolAfterItsDelayAndGivenBackOnceOnTi
         loom::GameObject::Create("Global")->AddComponent<Global>();
         ObjectCache* cache = Global::ObjectCache();
         ASSERT_NE(cache, nullptr);
-        loom::TemplateRegistry::Instance().Register("TelegraphLob", [](loom::GameObject& root) {
-            root.AddComponent<KinematicLobProjectile>();
-        });
+        loom::TemplateRegistry::Instance().Register(
+            "TelegraphLob", [](loom::GameObject& root) { root.AddComponent<KinematicLobProjectile>(); });
         loom::TemplateRegistry::Instance().Register("Marker", [](loom::GameObject&) {});
         auto* lob = cache->Get("TelegraphLob", true, true)->GetComponent<KinematicLobProjectile>();
         lob->_telegraphPrefab = "Marker";
@@ -251,7 +250,8 @@ TEST(HomingProjectile, TurnsOneTickLateAndEndsWithinItsReach) {
     // without one; "speed" never changes a homing shot.
     FireParameter speed;
     speed.Number = 50.0f;
-    ProjectileNetworkData data = homing->Network_GetFireData(nullptr, {0, 0, 0}, {1, 0, 0}, {{"speed", speed}});
+    ProjectileNetworkData data =
+        homing->Network_GetFireData(nullptr, {0, 0, 0}, {1, 0, 0}, {{"speed", speed}});
     EXPECT_EQ(data.FireSpeed, 6.0f);
     EXPECT_EQ(data.Homing.TargetID, 0u);
 
@@ -275,13 +275,15 @@ TEST(OrbitAndHover, FollowTheirFormulasOfGameTime) {
     struct Case {
         float time;
         float x, y;
-    } cases[] = {{0.0f, 1.0f, 0.0f}, {loom::Mathf::PI / 4.0f, 0.0f, 0.5f}, {loom::Mathf::PI / 2.0f, -1.0f, 0.0f}};
+    } cases[] = {
+        {0.0f, 1.0f, 0.0f}, {loom::Mathf::PI / 4.0f, 0.0f, 0.5f}, {loom::Mathf::PI / 2.0f, -1.0f, 0.0f}};
     for (const auto& c : cases) {
         const loom::Vector3 p = OrbitPosition({0, 0, 0}, 1.0f, 2.0f, 0.0f, {1.0f, 0.5f}, c.time);
         EXPECT_NEAR(p.x, c.x, 1e-5f) << c.time;
         EXPECT_NEAR(p.y, c.y, 1e-5f) << c.time;
     }
-    EXPECT_NEAR(OrbitPosition({2, 0, 0}, 1.0f, 0.0f, 90.0f, {1.0f, 0.5f}, 3.0f).y, 0.5f, 1e-5f) << "start angle";
+    EXPECT_NEAR(OrbitPosition({2, 0, 0}, 1.0f, 0.0f, 90.0f, {1.0f, 0.5f}, 3.0f).y, 0.5f, 1e-5f)
+        << "start angle";
 
     loom::Engine engine{loom::ManualClockOptions()};
     auto* hover = loom::GameObject::Create("Hover")->AddComponent<HoverEffect>();

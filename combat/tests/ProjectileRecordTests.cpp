@@ -84,14 +84,21 @@ TEST(ProjectileRecord, TravelsAsTwentyFourWordsInTheFixedOrder) {
     const ProjectileNetworkData d = SampleRecord();
     ASSERT_EQ(sizeof(ProjectileNetworkData), 96u);
     const uint32_t expected[24] = {
-        7u, 200u, 11u, 12u, 13u, 14u,                                   // FinishTick, PrefabId + padding, ticks
-        Bits(1.5f), Bits(-2.5f), Bits(3.0f),                            // FirePosition
-        Bits(0.0f), Bits(1.0f), Bits(0.0f),                             // FireDirection
-        Bits(8.0f),                                                     // FireSpeed
-        123u, static_cast<uint32_t>(-124), 0u,                          // ImpactPosition in hundredths
-        0xABCDu, Bits(4.0f), Bits(5.0f), Bits(6.0f),                    // Homing target
-        Bits(7.0f), Bits(8.0f), Bits(9.0f),                             // Homing position
-        3u,                                                             // IsActive | IsFinished, padding 0
+        7u,         200u,
+        11u,        12u,
+        13u,        14u,  // FinishTick, PrefabId + padding, ticks
+        Bits(1.5f), Bits(-2.5f),
+        Bits(3.0f),  // FirePosition
+        Bits(0.0f), Bits(1.0f),
+        Bits(0.0f),  // FireDirection
+        Bits(8.0f),  // FireSpeed
+        123u,       static_cast<uint32_t>(-124),
+        0u,  // ImpactPosition in hundredths
+        0xABCDu,    Bits(4.0f),
+        Bits(5.0f), Bits(6.0f),  // Homing target
+        Bits(7.0f), Bits(8.0f),
+        Bits(9.0f),  // Homing position
+        3u,          // IsActive | IsFinished, padding 0
     };
     for (int i = 0; i < 24; ++i) EXPECT_EQ(Word(&d, i), expected[i]) << "word " << i;
 }
@@ -169,9 +176,10 @@ TEST(ProjectileRecord, InstanceGuidIsTheSeededGuidOfSpawnerTickAndCount) {
     std::vector<loom::Guid> seen;
     for (const Case& c : cases) {
         const loom::Guid g = ProjectileNetworkData::InstanceGuid(c.spawner, c.tick, c.count);
-        EXPECT_EQ(g, ::Quillmoor::Common::Services::RNG::SeedToGuid(c.spawner.ToString() + std::to_string(c.tick) +
-                                                        std::to_string(c.count)));
-        EXPECT_EQ(g, ProjectileNetworkData::InstanceGuid(c.spawner, c.tick, c.count)) << "alike on every call";
+        EXPECT_EQ(g, ::Quillmoor::Common::Services::RNG::SeedToGuid(
+                         c.spawner.ToString() + std::to_string(c.tick) + std::to_string(c.count)));
+        EXPECT_EQ(g, ProjectileNetworkData::InstanceGuid(c.spawner, c.tick, c.count))
+            << "alike on every call";
         for (const loom::Guid& s : seen) EXPECT_NE(g, s);
         seen.push_back(g);
     }
@@ -213,14 +221,16 @@ TEST_F(StoreOnRunner, ASlotOutsideTheRingGivesTheInvalidPairOneErrorAndChangesNo
         EXPECT_EQ(log->Count(loom::LogLevel::Error), 9u) << "one line per access of slot " << slot;
         const std::string expected =
             slot < 0 ? "ProjectileSpawnerStore.GetData.ProjectileNetworkData: ProjectileIndex -1!"
-                     : "ProjectileSpawnerStore.GetData.ProjectileNetworkData: ProjectileIndex (4) > length - 1 (3)!";
+                     : "ProjectileSpawnerStore.GetData.ProjectileNetworkData: ProjectileIndex (4) > length - "
+                       "1 (3)!";
         EXPECT_TRUE(log->Contains(loom::LogLevel::Error, expected)) << slot;
         EXPECT_TRUE(log->Contains("ProjectileSpawnerStore.GetData.ProjectileServerData"));
     }
     for (uint32_t w : object->stateWords()) EXPECT_EQ(w, 0u);
     for (int slot = 0; slot < 4; ++slot) {
         EXPECT_EQ(store->Server_GetProjectileServerData(slot).first.CurrentEffectCount, 0);
-        EXPECT_TRUE(store->LocalNetwork_GetProjectileLocalNetworkData(slot).first.InitialColliderHits.empty());
+        EXPECT_TRUE(
+            store->LocalNetwork_GetProjectileLocalNetworkData(slot).first.InitialColliderHits.empty());
         EXPECT_EQ(store->Local_GetProjectileActionData(slot).first, nullptr);
     }
 }

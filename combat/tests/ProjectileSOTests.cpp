@@ -47,7 +47,8 @@ TEST(ProjectileDefinition, ActionsComeInTheFixedOrderWithCallbacksLast) {
                                                  std::make_shared<InvokeSpawnerCallbackActionFields>()};
     auto without = so.GenerateProjectileProperties();
     const std::vector<std::shared_ptr<ProjectileActionFields>> expected = {
-        so._damageActionFields, so._KnockbackActionFields, so._SpawnProjectileActionFields, so._AddBuffActionFields};
+        so._damageActionFields, so._KnockbackActionFields, so._SpawnProjectileActionFields,
+        so._AddBuffActionFields};
     EXPECT_EQ(without->ProjectileActionFieldsList(), expected);
     EXPECT_TRUE(without->Fire().FireFromGunPoint());
     EXPECT_FLOAT_EQ(without->Fire().OffsetDistance(), 0.25f);
@@ -58,10 +59,14 @@ TEST(ProjectileDefinition, ActionsComeInTheFixedOrderWithCallbacksLast) {
     so._hasRespawnProjectileAction = true;
     auto all = so.GenerateProjectileProperties();
     const std::vector<std::shared_ptr<ProjectileActionFields>> full = {
-        so._damageActionFields,           so._healActionFields,
-        so._impactActionFields,           so._KnockbackActionFields,
-        so._RespawnProjectileActionFields, so._SpawnProjectileActionFields,
-        so._AddBuffActionFields,          so._InvokeSpawnerCallbackActionFieldsList[0],
+        so._damageActionFields,
+        so._healActionFields,
+        so._impactActionFields,
+        so._KnockbackActionFields,
+        so._RespawnProjectileActionFields,
+        so._SpawnProjectileActionFields,
+        so._AddBuffActionFields,
+        so._InvokeSpawnerCallbackActionFieldsList[0],
         so._InvokeSpawnerCallbackActionFieldsList[1]};
     EXPECT_EQ(all->ProjectileActionFieldsList(), full);
     EXPECT_TRUE(so._damageActionFields->ShowTargetRelationshipField());
@@ -72,9 +77,9 @@ TEST(ProjectileDefinition, HitboxesBelongToTheBoxKindsOnly) {
     ProjectileSO so;
     so.SetHitbox({0.3f, 0.2f, 1.0f}, {0.1f, -0.1f});
     loom::Vector3 extents, offset;
-    for (EProjectileBase kind : {EProjectileBase::SimpleKinematicBoxProjectile,
-                                 EProjectileBase::BoxAreaOfEffectProjectile,
-                                 EProjectileBase::KinematicHomingBoxProjectile}) {
+    for (EProjectileBase kind :
+         {EProjectileBase::SimpleKinematicBoxProjectile, EProjectileBase::BoxAreaOfEffectProjectile,
+          EProjectileBase::KinematicHomingBoxProjectile}) {
         so._projectileBase = kind;
         ASSERT_TRUE(so.TryGetHitbox(extents, offset)) << ToString(kind);
         EXPECT_FLOAT_EQ(extents.x, 0.3f);
@@ -85,7 +90,8 @@ TEST(ProjectileDefinition, HitboxesBelongToTheBoxKindsOnly) {
     so._projectileBase = EProjectileBase::KinematicLobProjectile;
     loom::ScopedLogCapture log;
     EXPECT_FALSE(so.TryGetHitbox(extents, offset));
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "Unknown projectile base KinematicLobProjectile! returning default..."));
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
+                              "Unknown projectile base KinematicLobProjectile! returning default..."));
     EXPECT_EQ(extents.sqrMagnitude(), 0.0f);
     EXPECT_EQ(offset.sqrMagnitude(), 0.0f);
 }
@@ -112,7 +118,8 @@ TEST(ProjectileDefinition, ACopyKeepsItsOwnRecordsAndMakesNewCallbackRecords) {
     EXPECT_TRUE(copy._hasDamageAction);
     EXPECT_EQ(copy._damageActionFields->HitHeight, EHitHeight::LOW);
     ASSERT_EQ(copy._InvokeSpawnerCallbackActionFieldsList.size(), 1u);
-    EXPECT_NE(copy._InvokeSpawnerCallbackActionFieldsList[0], source._InvokeSpawnerCallbackActionFieldsList[0]);
+    EXPECT_NE(copy._InvokeSpawnerCallbackActionFieldsList[0],
+              source._InvokeSpawnerCallbackActionFieldsList[0]);
     // Cloned action records share one relationship object.
     copy._damageActionFields->TargetRelationship->Friendly = true;
     EXPECT_TRUE(source._damageActionFields->TargetRelationship->Friendly);
@@ -130,7 +137,8 @@ TEST(ProjectileDefinition, ReadsFromADocumentAndFillsWhatItLeavesOut) {
         "_damageActionFields": {"HitHeight": 1, "TargetRelationship": {"Friendly": true, "Hostile": false}},
         "_KnockbackActionFields": null
     })";
-    auto asset = loom::content::AssetTypes::Instance().Create("ProjectileSO", "Data/Projectiles/Bolt.json", text);
+    auto asset =
+        loom::content::AssetTypes::Instance().Create("ProjectileSO", "Data/Projectiles/Bolt.json", text);
     auto* so = dynamic_cast<ProjectileSO*>(asset.get());
     ASSERT_NE(so, nullptr);
     auto description = so->GenerateProjectileProperties();
@@ -147,8 +155,9 @@ TEST(ProjectileDefinition, ReadsFromADocumentAndFillsWhatItLeavesOut) {
     EXPECT_EQ(r.Hostile, 0);
     EXPECT_EQ(r.Neutral, 1);
     EXPECT_NE(so->_simpleKinematicBoxProjectileFields, nullptr);
-    EXPECT_THROW(loom::content::AssetTypes::Instance().Create("ProjectileSO", "Bad", R"({"_projectileBase": "x"})"),
-                 std::exception);
+    EXPECT_THROW(
+        loom::content::AssetTypes::Instance().Create("ProjectileSO", "Bad", R"({"_projectileBase": "x"})"),
+        std::exception);
 }
 
 TEST(ProjectileDefinition, ActionRecordsReadTheirOwnValuesAndKeepDefaultsOtherwise) {
@@ -160,7 +169,8 @@ TEST(ProjectileDefinition, ActionRecordsReadTheirOwnValuesAndKeepDefaultsOtherwi
         "_KnockbackActionFields": {"KnockbackType": 1, "Force": 6},
         "_AddBuffActionFields": {"BuffIDsToAdd": [7, 9]}
     })";
-    auto asset = loom::content::AssetTypes::Instance().Create("ProjectileSO", "Data/Projectiles/Slam.json", text);
+    auto asset =
+        loom::content::AssetTypes::Instance().Create("ProjectileSO", "Data/Projectiles/Slam.json", text);
     auto* so = dynamic_cast<ProjectileSO*>(asset.get());
     ASSERT_NE(so, nullptr);
     EXPECT_EQ(so->_damageActionFields->BasePotency, 50);

@@ -10,10 +10,10 @@
 #include <set>
 
 #include "combat/projectiles/ProjectileActionData.h"
+#include "combat/projectiles/SpawnerCallbackActionData.h"
 #include "combat/tests/CombatTestKit.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
-#include "combat/projectiles/SpawnerCallbackActionData.h"
 #include "core/services/Logger.h"
 #include "platform/engine/Log.h"
 #include "platform/net/NetworkInput.h"
@@ -40,7 +40,8 @@ struct FireInput {
 
 int VisualCount(ProjectileSpawner& spawner) {
     int n = 0;
-    for (int slot = 0; slot < spawner.Store()->GetProjectileVisualsLength(); ++slot) n += spawner.Store()->VisualAt(slot) ? 1 : 0;
+    for (int slot = 0; slot < spawner.Store()->GetProjectileVisualsLength(); ++slot)
+        n += spawner.Store()->VisualAt(slot) ? 1 : 0;
     return n;
 }
 
@@ -175,7 +176,9 @@ TEST_F(SpawnerFixture, VisualsShowRecentShotsActivateTheirComponentsAndShakeOnly
             kind->maxDistance = 1000.0f;
             loom::GameObject::Create("Sprite", &root)->AddComponent<CountingVisual>();
             struct Shake : ProjectileBaseFields {
-                EProjectileBase ProjectileBase() const override { return EProjectileBase::SimpleKinematicBoxProjectile; }
+                EProjectileBase ProjectileBase() const override {
+                    return EProjectileBase::SimpleKinematicBoxProjectile;
+                }
             } fields;
             fields.OnSpawnCameraShakeForInputAuthorityOnly = inputAuthorityOnly;
             kind->Local_SetFields(fields);
@@ -211,7 +214,8 @@ TEST_F(SpawnerFixture, VisualsShowRecentShotsActivateTheirComponentsAndShakeOnly
         d.SetFinished(now);
         spawner->Store()->WriteRecord(slot, d);
         Frames(1);
-        EXPECT_EQ(CountingVisual::activations - before, c.activations) << "fired at " << c.fireTick << ", now " << now;
+        EXPECT_EQ(CountingVisual::activations - before, c.activations)
+            << "fired at " << c.fireTick << ", now " << now;
         EXPECT_EQ(VisualCount(*spawner), 0) << "a finished visual is discarded once its end was shown";
     }
     EXPECT_EQ(shakes, 0) << "only the firing player's camera shakes, and no player fired";
@@ -238,14 +242,16 @@ public:
     }
     bool IsInvokeOnFire() const override { return onFire; }
     void Network_InvokeCallbackOnSpawner(ProjectileContext& context, ProjectileNetworkData data) override {
-        context.Spawner->Network_InvokeCallback({"fired", {{"count", {std::to_string(data.SpawnerProjectileCount)}}}});
+        context.Spawner->Network_InvokeCallback(
+            {"fired", {{"count", {std::to_string(data.SpawnerProjectileCount)}}}});
     }
 };
 class CallbackAction final : public ProjectileAction {
 public:
     LOOM_COMPONENT(CallbackAction)
     bool onFire = true;
-    std::shared_ptr<IProjectileActionData> Local_GetActionDataOnSpawn(ProjectileContext&, ProjectileNetworkData&,
+    std::shared_ptr<IProjectileActionData> Local_GetActionDataOnSpawn(ProjectileContext&,
+                                                                      ProjectileNetworkData&,
                                                                       ProjectileBase&) override {
         return std::make_shared<CallbackOnFireData>(onFire);
     }
@@ -306,7 +312,8 @@ TEST_F(SpawnerFixture, RecordsThatEndWithoutFinishingStillRunTheirFinishCallback
     auto addBuff = std::make_shared<Fields>();
     addBuff->IsInvokeOnFire = true;
     addBuff->Callback = Fields::ECallbackName::AddBuff;
-    addBuff->IntParameters = {{Fields::IntParameter::EName::BuffID, 7}, {Fields::IntParameter::EName::BuffID, 9}};
+    addBuff->IntParameters = {{Fields::IntParameter::EName::BuffID, 7},
+                              {Fields::IntParameter::EName::BuffID, 9}};
     struct NoContext final : IProjectileActionContext {
         ProjectileSpawner* Spawner() const override { return nullptr; }
     } builder;
@@ -330,7 +337,8 @@ TEST_F(SpawnerFixture, RecordsThatEndWithoutFinishingStillRunTheirFinishCallback
 
 TEST(SpawnerCallbackData, NamesAndTheFallbackForUnknownOnes) {
     using Fields = InvokeSpawnerCallbackActionFields;
-    EXPECT_EQ(InvokeSpawnerCallbackActionData::GetSpawnerCallbackName(Fields::ECallbackName::StartDashToFireDirection),
+    EXPECT_EQ(InvokeSpawnerCallbackActionData::GetSpawnerCallbackName(
+                  Fields::ECallbackName::StartDashToFireDirection),
               "StartDashToFireDirection");
     EXPECT_EQ(InvokeSpawnerCallbackActionData::GetSpawnerCallbackName(
                   Fields::ECallbackName::DEPRECATED_EndWeaponFireDurationOnRelease),
@@ -338,7 +346,9 @@ TEST(SpawnerCallbackData, NamesAndTheFallbackForUnknownOnes) {
     loom::Log::SetStderrEnabled(false);
     {
         loom::ScopedLogCapture log;
-        EXPECT_EQ(InvokeSpawnerCallbackActionData::GetSpawnerCallbackName(static_cast<Fields::ECallbackName>(9)), "");
+        EXPECT_EQ(
+            InvokeSpawnerCallbackActionData::GetSpawnerCallbackName(static_cast<Fields::ECallbackName>(9)),
+            "");
         EXPECT_TRUE(log->Contains("GetSpawnerCallbackName: Did not implement 9!"));
     }
     loom::Log::SetStderrEnabled(true);
@@ -363,7 +373,8 @@ struct PredictedSpawns : SpawnerFixture {
         client.runner->SetProvideInput(true);
         client.runner->AddCallbacks(&input);
         ASSERT_TRUE(Start(client, GameMode::Client).ok);
-        auto* o = host.runner->Spawn("Spawner32", {}, loom::Quaternion::identity(), client.runner->localPlayer());
+        auto* o =
+            host.runner->Spawn("Spawner32", {}, loom::Quaternion::identity(), client.runner->localPlayer());
         id = o->id();
         Frames(60);
         for (Peer* p : {&host, &client}) {

@@ -41,7 +41,8 @@ TEST(ShippedBuffs, TheBuffsLoadWithTheirEffectsAndTheirDescriptionsFillIn) {
     for (const auto& b : buffs) {
         auto op = content.LoadAssetAsync<BuffData>(b.key);
         for (int i = 0; i < 1000 && !op.IsDone(); ++i) engine.RunFrame();
-        ASSERT_EQ(op.Status(), loom::content::OperationStatus::Succeeded) << b.key << ": " << op.ErrorMessage();
+        ASSERT_EQ(op.Status(), loom::content::OperationStatus::Succeeded)
+            << b.key << ": " << op.ErrorMessage();
         const BuffData* buff = op.Result();
         for (const auto& effect : buff->_effects) load(effect.key());
         EXPECT_EQ(buff->BuffID(), b.id) << b.key;
@@ -66,8 +67,9 @@ TEST(ShippedBuffs, TheBuffsLoadWithTheirEffectsAndTheirDescriptionsFillIn) {
     ASSERT_NE(immobile, nullptr);
     EXPECT_EQ(immobile->_targetBooleanCharacterState, Agents::EBooleanCharacterState::Immobile);
     EXPECT_EQ(immobile->EffectDuration(), 2.0f);
-    EXPECT_EQ(EffectUtility::ParseBuffDescription(*burn.Result(),
-                                                  "Loses {0:Value} of max HP every {0:Interval} seconds for {0:Duration} seconds.", 2),
+    EXPECT_EQ(EffectUtility::ParseBuffDescription(
+                  *burn.Result(),
+                  "Loses {0:Value} of max HP every {0:Interval} seconds for {0:Duration} seconds.", 2),
               "Loses [color=#CC3333]5%[/color] of max HP every 0.5 seconds for 3 seconds.");
 }
 

@@ -60,7 +60,8 @@ TEST(ShippedProjectiles, ATableOfMoreThan256TemplatesIsRefused) {
         FAIL() << "a table of 257 was read";
     } catch (const loom::content::ContentException& e) {
         EXPECT_EQ(e.kind(), loom::content::ContentErrorKind::InvalidBundle);
-        EXPECT_NE(std::string(e.what()).find("257 projectile templates, at most 256"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("257 projectile templates, at most 256"), std::string::npos)
+            << e.what();
     }
 }
 

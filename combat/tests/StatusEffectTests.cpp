@@ -58,7 +58,9 @@ public:
 };
 
 // An AI cat's attack: it keeps the state machine the mummify events reach.
-class TestCatAttack final : public loom::Component, public Agents::ICharacterAttack, public Agents::ICatCharacterAttack {
+class TestCatAttack final : public loom::Component,
+                            public Agents::ICharacterAttack,
+                            public Agents::ICatCharacterAttack {
 public:
     LOOM_COMPONENT(TestCatAttack)
     void OnBeforeSpawned(Agents::AgentSpawnData&) override {}
@@ -182,7 +184,8 @@ TEST_F(StatusEffects, AnAICatIsWrappedThroughItsAttacksStateMachineUntilTheLastI
     Frames(1);
     EXPECT_TRUE(fsm->Network_IsInAnimationState(Agents::EAnimationState::Mummified));
     RunUntil(start + 130);
-    EXPECT_FALSE(fsm->Network_IsInAnimationState(Agents::EAnimationState::Mummified)) << "undone on its exit tick";
+    EXPECT_FALSE(fsm->Network_IsInAnimationState(Agents::EAnimationState::Mummified))
+        << "undone on its exit tick";
 }
 
 }  // namespace

@@ -12,13 +12,13 @@
 #include "combat/projectiles/ProjectileSO.h"
 #include "combat/projectiles/UniqueFiringObject.h"
 #include "combat/tests/ShippedContent.h"
+#include "core/services/Logger.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Engine.h"
-#include "core/services/Logger.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Templates.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
-#include "platform/engine/Templates.h"
 #include "platform/net/tests/NetTestKit.h"
 
 namespace Quillmoor {
@@ -62,7 +62,8 @@ TEST(UniqueFiringObjectVolleys, TurretsAndFansSpreadAsConfigured) {
         data._turretSelectionDensity = c.density;
         const auto shots = data.VolleyShots({0, 0, 0}, c.base);
         ASSERT_EQ(shots.size(), c.angles.size()) << c.name;
-        for (size_t i = 0; i < shots.size(); ++i) EXPECT_NEAR(AngleOf(shots[i].second), IsoAngle(c.angles[i]), 0.01f) << c.name;
+        for (size_t i = 0; i < shots.size(); ++i)
+            EXPECT_NEAR(AngleOf(shots[i].second), IsoAngle(c.angles[i]), 0.01f) << c.name;
     }
     // A fan of 30 degrees at density 0.5: 15 projectiles 2 degrees apart.
     UniqueFiringObjectDataSO fan;
@@ -91,7 +92,8 @@ TEST(UniqueFiringObjectVolleys, TurretsAndFansSpreadAsConfigured) {
 struct TurretData final : loom::AssetResolver {
     UniqueFiringObjectDataSO* data = nullptr;
     void* Resolve(std::type_index type, std::string_view key) override {
-        return type == std::type_index(typeid(UniqueFiringObjectDataSO*)) && key == "Turret7" ? data : nullptr;
+        return type == std::type_index(typeid(UniqueFiringObjectDataSO*)) && key == "Turret7" ? data
+                                                                                              : nullptr;
     }
 };
 
@@ -108,7 +110,8 @@ struct FiringObjectOnTwoPeers : loom::net::testing::NetFixture {
         data._speed = 1.0f;
         Template("Turret", [this](loom::GameObject& root) {
             root.AddComponent<loom::net::NetworkObject>();
-            root.AddComponent<UniqueFiringObject>()->_allDataSO = {loom::AssetRef<UniqueFiringObjectDataSO>("Turret7")};
+            root.AddComponent<UniqueFiringObject>()->_allDataSO = {
+                loom::AssetRef<UniqueFiringObjectDataSO>("Turret7")};
         });
     }
     UniqueFiringObjectDataSO data;
@@ -127,10 +130,11 @@ TEST_F(FiringObjectOnTwoPeers, ItFiresOnItsIntervalFallsSilentAfterItsLifetimeAn
     clientArgs.tickRate = 60;
     ASSERT_TRUE(Start(client, clientArgs).ok);
     Frames(20);
-    loom::net::NetworkObject* object = host.runner->Spawn("Turret", {}, loom::Quaternion::identity(), {},
-                                                           [](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
-                                                               o.GetComponent<UniqueFiringObject>()->OnBeforeSpawned(nullptr, 7);
-                                                           });
+    loom::net::NetworkObject* object =
+        host.runner->Spawn("Turret", {}, loom::Quaternion::identity(), {},
+                           [](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
+                               o.GetComponent<UniqueFiringObject>()->OnBeforeSpawned(nullptr, 7);
+                           });
     const loom::net::NetworkId id = object->id();
     auto* turret = object->GetComponent<UniqueFiringObject>();
     const int32_t t = host.runner->tick();
@@ -143,7 +147,8 @@ TEST_F(FiringObjectOnTwoPeers, ItFiresOnItsIntervalFallsSilentAfterItsLifetimeAn
     for (size_t i = 0; i < volleys.size(); ++i) EXPECT_EQ(volleys[i], t + 61 * static_cast<int32_t>(i));
     EXPECT_FALSE(turret->Network_IsActive());
     Frames(20);
-    if (auto* o = client.runner->FindObject(id)) silentOnClient = !o->GetComponent<UniqueFiringObject>()->Network_IsActive();
+    if (auto* o = client.runner->FindObject(id))
+        silentOnClient = !o->GetComponent<UniqueFiringObject>()->Network_IsActive();
     EXPECT_TRUE(silentOnClient);
     for (int i = 0; i < 2000 && host.runner->tick() < t + 901; ++i) Frames(1);
     EXPECT_NE(host.runner->FindObject(id), nullptr) << "still there on the tick before";
@@ -208,7 +213,8 @@ TEST_F(GearSkillTurretOnTwoPeers, ItFliesFiresTurningVolleysExplodesAsItFallsSil
     ASSERT_TRUE(Start(client, clientArgs).ok);
     Frames(20);
     // No player agent behind the input authority: it flies along (0, 1).
-    loom::net::NetworkObject* object = host.runner->Spawn("SkillTurret", {}, loom::Quaternion::identity(), {});
+    loom::net::NetworkObject* object =
+        host.runner->Spawn("SkillTurret", {}, loom::Quaternion::identity(), {});
     const loom::net::NetworkId id = object->id();
     auto* turret = object->GetComponent<Weapons::VuzEroZoDodaDUR>();
     const int32_t t = host.runner->tick();
@@ -223,7 +229,8 @@ TEST_F(GearSkillTurretOnTwoPeers, ItFliesFiresTurningVolleysExplodesAsItFallsSil
     for (size_t i = 0; i < volleys.size(); ++i) {
         EXPECT_EQ(volleys[i].first, t + 61 * static_cast<int32_t>(i));
         const loom::Vector2 d = volleys[i].second;
-        EXPECT_NEAR(AngleOf({d.x, d.y, 0.0f}), 90.0f + 10.0f * static_cast<float>(i), 0.01f) << "turned after each";
+        EXPECT_NEAR(AngleOf({d.x, d.y, 0.0f}), 90.0f + 10.0f * static_cast<float>(i), 0.01f)
+            << "turned after each";
     }
     EXPECT_TRUE(turret->Server_Exploded());
     EXPECT_FALSE(turret->Network_IsActive());
@@ -250,14 +257,17 @@ TEST(ShippedFiringObjects, TheRingTurretsDataLoadsAndBothTemplatesHaveWhatTheyNe
     RegisterUniqueFiringObjectTypes();
     ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(engine, content, "firing-object-cache"));
     auto ring = content.LoadAssetAsync<UniqueFiringObjectDataSO>("Data/UniqueFiringObjects/RingTurret.json");
-    auto shot = content.LoadAssetAsync<Core::Projectiles::ProjectileSO>("Data/Projectiles/MachineGunProjectile.json");
-    auto blast = content.LoadAssetAsync<Core::Projectiles::ProjectileSO>("Data/Projectiles/BigBoneProjectile.json");
+    auto shot =
+        content.LoadAssetAsync<Core::Projectiles::ProjectileSO>("Data/Projectiles/MachineGunProjectile.json");
+    auto blast =
+        content.LoadAssetAsync<Core::Projectiles::ProjectileSO>("Data/Projectiles/BigBoneProjectile.json");
     for (int i = 0; i < 1000 && !(ring.IsDone() && shot.IsDone() && blast.IsDone()); ++i) engine.RunFrame();
     ASSERT_NE(ring.Result(), nullptr) << ring.ErrorMessage();
     const UniqueFiringObjectDataSO& data = *ring.Result();
     EXPECT_EQ(data.UFODataID(), 1);
     EXPECT_NE(data._projectileSO.Get(), nullptr);
-    EXPECT_EQ(data.VolleyShots({0, 0, 0}, 0.0f).size(), 15u) << "3 turrets of a 10-degree fan at 0.5 a degree";
+    EXPECT_EQ(data.VolleyShots({0, 0, 0}, 0.0f).size(), 15u)
+        << "3 turrets of a 10-degree fan at 0.5 a degree";
     EXPECT_FLOAT_EQ(data._lifetimeDuration, 10.0f);
 
     auto* turret = loom::Instantiate("UniqueFiringObject")->GetComponent<UniqueFiringObject>();

@@ -11,7 +11,8 @@ using Key = AnalyticsParameter::EventKey;
 std::string KeySafe(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        const bool keep =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (!keep) c = '_';
     }
     return out;

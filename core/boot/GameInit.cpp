@@ -36,7 +36,9 @@ bool IsServer() {
                                                : ApplicationSettings::IsDedicatedServer();
 }
 
-bool IsMobile() { return GameInit::IsMobileDevice(); }
+bool IsMobile() {
+    return GameInit::IsMobileDevice();
+}
 
 constexpr const char* kOnlineServicesSpan = "OnlineServices.InitializeAsync";
 constexpr const char* kLocalizationSpan = "LocalizationSettings.InitializationOperation";
@@ -68,7 +70,9 @@ struct SpanScope {
 
 }  // namespace
 
-bool GameInit::IsMobileDevice() { return links().isMobile ? links().isMobile() : Const::IsMobile; }
+bool GameInit::IsMobileDevice() {
+    return links().isMobile ? links().isMobile() : Const::IsMobile;
+}
 
 GameInit::Links& GameInit::links() {
     // Each device fills its own: the game handler and the server flag are
@@ -77,9 +81,15 @@ GameInit::Links& GameInit::links() {
     return *links;
 }
 
-std::string GameInit::BuildKey() { return _instance ? _instance->_buildKey : std::string(); }
-bool GameInit::FORCE_START_TUTORIAL_IN_EDITOR() { return _instance && _instance->_forceStartTutorialInEditor; }
-std::shared_ptr<loom::tracing::Span> GameInit::GetInitTrace() { return initTrace_; }
+std::string GameInit::BuildKey() {
+    return _instance ? _instance->_buildKey : std::string();
+}
+bool GameInit::FORCE_START_TUTORIAL_IN_EDITOR() {
+    return _instance && _instance->_forceStartTutorialInEditor;
+}
+std::shared_ptr<loom::tracing::Span> GameInit::GetInitTrace() {
+    return initTrace_;
+}
 
 void GameInit::FinishInitTrace() {
     if (initTrace_ && !initTrace_->IsFinished()) initTrace_->Finish();
@@ -139,12 +149,14 @@ void GameInit::InitUserRuntimeData() {
 
 void GameInit::InitSound() {
     for (const char* channel : {"MasterVolume", "BGMVolume", "SFXVolume"}) {
-        AudioService::SetRTPCValue(channel, loom::PlayerPrefs::GetFloat(channel, static_cast<float>(Const::AUDIO_MAX)));
+        AudioService::SetRTPCValue(
+            channel, loom::PlayerPrefs::GetFloat(channel, static_cast<float>(Const::AUDIO_MAX)));
     }
 }
 
 void GameInit::CheckDeviceSpecToSetupGameQuality() {
-    const int memory = links().systemMemorySize ? links().systemMemorySize() : loom::Application::systemMemorySize();
+    const int memory =
+        links().systemMemorySize ? links().systemMemorySize() : loom::Application::systemMemorySize();
     if (memory < 5120) {
         loom::PlayerPrefs::SetInt("FrameRateIndex", 0);
         loom::QualitySettings::SetQualityLevel(0, true);
@@ -166,7 +178,8 @@ bool GameInit::TryGetCommandLineArg(const std::string& argName, std::optional<st
 bool GameInit::IsMissionIdText(const std::string& text) {
     if (text.empty() || text.size() > 32) return false;
     for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_'))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+              c == '_'))
             return false;
     return true;
 }
@@ -188,8 +201,9 @@ std::optional<SessionProps> GameInit::BuildServerSessionProps() const {
     // the planet map of -PlanetID and -BiomeID.
     std::optional<std::string> missionId;
     if (TryGetCommandLineArg("-MissionID", missionId) && !IsMissionIdText(*missionId)) {
-        loom::Log::Error("GameInit: -MissionID '" + *missionId +
-                         "' is not a mission id (1 to 32 letters, digits, '-' or '_'); the server session is not started");
+        loom::Log::Error(
+            "GameInit: -MissionID '" + *missionId +
+            "' is not a mission id (1 to 32 letters, digits, '-' or '_'); the server session is not started");
         return std::nullopt;
     }
     const std::string difficulty = read("-Difficulty", d.Difficulty);
@@ -225,8 +239,8 @@ bool GameInit::InitializeDedicatedServer() {
         loom::Log::Error("GameInit: no game handler to start the server session");
         return false;
     }
-    loom::Log::Info("GameInit: requesting the server session '" + props->SessionId.value_or("") + "' in room '" +
-                    props->RoomName.value_or("") + "'");
+    loom::Log::Info("GameInit: requesting the server session '" + props->SessionId.value_or("") +
+                    "' in room '" + props->RoomName.value_or("") + "'");
     handler->TryConnectSessionAsync(GameMode::Server, *props);
     return true;
 }
@@ -241,11 +255,13 @@ loom::Task<void> GameInit::ServerInit() {
     // Scene loads run one after another on the main thread, so there is no
     // load priority to raise; a scene loaded in place of all others is the
     // active one once it is built.
-    auto load = MyAddressables::AddressablesManager::Content().LoadSceneAsync(address, loom::LoadSceneMode::Single);
+    auto load =
+        MyAddressables::AddressablesManager::Content().LoadSceneAsync(address, loom::LoadSceneMode::Single);
     auto loading = load.Wait();
     co_await loading;
     if (load.Status() != loom::content::OperationStatus::Succeeded || !load.Result()) {
-        loom::Log::Error("GameInit.ServerInit: the game-init scene '" + address + "' did not load: " + load.ErrorMessage());
+        loom::Log::Error("GameInit.ServerInit: the game-init scene '" + address +
+                         "' did not load: " + load.ErrorMessage());
         co_return;
     }
     loom::Scene* scene = load.Result();
@@ -266,8 +282,8 @@ void GameInit::MobileInit() {
         // content scale factor: the root's own units, where the effect plays.
         touchListener_ = root->onStageTouchBegin.Add([particles](loom::ui::EventContext& context) {
             const loom::Vector2 at = context.inputEvent.position;
-            particles->PlayParticleFromPool(IParticleManager::ParticleID::TouchScreenEffect, loom::ui::UIRoot::inst(),
-                                            loom::Vector3(at.x, at.y, 0), 1);
+            particles->PlayParticleFromPool(IParticleManager::ParticleID::TouchScreenEffect,
+                                            loom::ui::UIRoot::inst(), loom::Vector3(at.x, at.y, 0), 1);
         });
     }
     LogEvent("GameInit_MobileInit_OK");
@@ -311,7 +327,8 @@ loom::Routine GameInit::StartupRoutine() {
     {
         SpanScope span(initTrace_, "VideoService.InitializeStatic x 3");
         auto player = [this](size_t i) { return i < videoPlayers.size() ? videoPlayers[i] : nullptr; };
-        if (videoPlayers.size() < 3) loom::Log::Warning("GameInit: fewer than three video players; the rest are inert");
+        if (videoPlayers.size() < 3)
+            loom::Log::Warning("GameInit: fewer than three video players; the rest are inert");
         VideoService::MainVideoService = VideoService::InitializeStatic(player(0));
         VideoService::VideoService1 = VideoService::InitializeStatic(player(1));
         VideoService::VideoService2 = VideoService::InitializeStatic(player(2));

@@ -31,11 +31,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/EngineLocal.h"
 #include "core/boot/ParticleManager.h"
 #include "core/boot/SessionProps.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Task.h"
 #include "platform/net/Types.h"
@@ -114,7 +114,9 @@ public:
 
     static GameInit* instance() { return _instance; }
     // The manager the executable handed to the boot object, or null.
-    static IParticleManager* InstalledParticleManager() { return _instance ? _instance->particleManager : nullptr; }
+    static IParticleManager* InstalledParticleManager() {
+        return _instance ? _instance->particleManager : nullptr;
+    }
     static std::string BuildKey();
     static bool FORCE_START_TUTORIAL_IN_EDITOR();
     static std::shared_ptr<loom::tracing::Span> GetInitTrace();

@@ -11,7 +11,7 @@
 namespace loom::ui {
 class UIComponent;
 class UIGraph;
-}
+}  // namespace loom::ui
 
 namespace Quillmoor {
 
@@ -36,8 +36,8 @@ public:
     virtual ~IParticleManager() = default;
     virtual void CreateHolderPool() = 0;
     // Plays `particleID` under `parent` at `position` (stage units), scaled by `customScale`.
-    virtual void PlayParticleFromPool(ParticleID particleID, loom::ui::UIComponent* parent, loom::Vector3 position,
-                                      float customScale) = 0;
+    virtual void PlayParticleFromPool(ParticleID particleID, loom::ui::UIComponent* parent,
+                                      loom::Vector3 position, float customScale) = 0;
     // Places `particleID` in `holder`, scaled by `customScale` on all three axes.
     virtual void CreateParticle(ParticleID particleID, loom::ui::UIGraph* holder, float customScale) = 0;
 };

@@ -8,9 +8,9 @@
 
 #include "core/content/AnalyticsLog.h"
 #include "core/content/AssetDatabaseSO.h"
-#include "core/data/Definitions.h"
 #include "core/content/ChangeSceneManager.h"
 #include "core/content/FairyGUIAddressablesManager.h"
+#include "core/data/Definitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AnalyticsEvents.h"
 #include "core/hub/events/ScreenEvents.h"
@@ -39,7 +39,6 @@ using loom::content::OperationStatus;
 namespace {
 constexpr ELogCategory kCategory = ELogCategory::Addressable;
 
-
 template <class T>
 void Publish(T&& event) {
     if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(std::forward<T>(event));
@@ -53,7 +52,9 @@ std::string Text(const std::string& table, const std::string& key) {
     return Localization::LocalizationData::GetLocaleString(table, key);
 }
 
-void SetPriority(LoadingPriority p) { ContentSystem::SetBackgroundLoadingPriority(p); }
+void SetPriority(LoadingPriority p) {
+    ContentSystem::SetBackgroundLoadingPriority(p);
+}
 
 // Sets the priority to high for its lifetime, back to normal however it ends.
 struct HighPriority {
@@ -199,8 +200,10 @@ Task<bool> AddressablesManager::InitAsyncImpl() {
             Invoke("HideToastMessage", 3.0f);
         }
         if (auto* hub = MessageHubSingleton::Instance()) {
-            tokenList.push_back(hub->Subscribe<ReleaseAddressablesHandleEvent>([this] { ReleaseAllHandles(); }));
-            tokenList.push_back(hub->Subscribe<PlayerLoadedAddressablesEvent>([this] { OnPlayerLoadedAddressables(); }));
+            tokenList.push_back(
+                hub->Subscribe<ReleaseAddressablesHandleEvent>([this] { ReleaseAllHandles(); }));
+            tokenList.push_back(
+                hub->Subscribe<PlayerLoadedAddressablesEvent>([this] { OnPlayerLoadedAddressables(); }));
         }
         auto contentSpan = open("ContentSystem.InitializeAsync");
         auto init = Content().InitializeAsync();
@@ -233,7 +236,9 @@ Task<bool> AddressablesManager::InitAsyncImpl() {
     std::rethrow_exception(failure);
 }
 
-void AddressablesManager::HideToastMessage() { Publish(ToggleToastMessageEvent{false, {}}); }
+void AddressablesManager::HideToastMessage() {
+    Publish(ToggleToastMessageEvent{false, {}});
+}
 
 Task<void> AddressablesManager::ClearBundleCache() {
     if (!_instance) co_return;
@@ -263,7 +268,8 @@ Task<void> AddressablesManager::CheckCatalogUpdate() {
         co_await update;
         if (!*alive) co_return;
         if (update.IsValid()) Content().Release(update);
-        Logger::LogWarning("AddressablesManager.CheckCatalogUpdate: downloaded the latest catalog", kCategory);
+        Logger::LogWarning("AddressablesManager.CheckCatalogUpdate: downloaded the latest catalog",
+                           kCategory);
     } catch (const std::exception& e) {
         Logger::LogError(std::string("AddressablesManager.CheckCatalogUpdate: ") + e.what(), kCategory);
     }
@@ -331,14 +337,16 @@ void AddressablesManager::ReleaseSlot() {
     next->TrySetResult();  // the slot passes on without becoming free
 }
 
-Task<bool> AddressablesManager::TryDownloadBundle(std::string label, bool requirePopup, bool requireToastMessage,
+Task<bool> AddressablesManager::TryDownloadBundle(std::string label, bool requirePopup,
+                                                  bool requireToastMessage,
                                                   std::function<void(bool)> onStartDownload) {
     if (!_instance) throw std::logic_error("AddressablesManager.TryDownloadBundle: no manager exists");
     return _instance->TryDownloadBundleImpl(std::move(label), requirePopup, requireToastMessage,
                                             std::move(onStartDownload));
 }
 
-Task<bool> AddressablesManager::TryDownloadBundleImpl(std::string label, bool requirePopup, bool requireToastMessage,
+Task<bool> AddressablesManager::TryDownloadBundleImpl(std::string label, bool requirePopup,
+                                                      bool requireToastMessage,
                                                       std::function<void(bool)> onStartDownload) {
     auto started = std::chrono::steady_clock::now();
     auto checking = CheckCatalogUpdate();
@@ -350,7 +358,8 @@ Task<bool> AddressablesManager::TryDownloadBundleImpl(std::string label, bool re
     _currentRequest = request;
     bool r = false;
     try {
-        auto requesting = RequestDownloadBundles(label, requirePopup, requireToastMessage, onStartDownload, request);
+        auto requesting =
+            RequestDownloadBundles(label, requirePopup, requireToastMessage, onStartDownload, request);
         r = co_await requesting;
     } catch (...) {
         SetPriority(LoadingPriority::Normal);
@@ -368,7 +377,8 @@ Task<bool> AddressablesManager::TryDownloadBundleImpl(std::string label, bool re
     co_return r;
 }
 
-Task<bool> AddressablesManager::RequestDownloadBundles(std::string label, bool requirePopup, bool requireToastMessage,
+Task<bool> AddressablesManager::RequestDownloadBundles(std::string label, bool requirePopup,
+                                                       bool requireToastMessage,
                                                        std::function<void(bool)> onStartDownload,
                                                        RequestPtr request) {
     Logger::LogWarning("LoadAddressable - Request downloading Bundle for (" + label + ")", kCategory);
@@ -376,17 +386,21 @@ Task<bool> AddressablesManager::RequestDownloadBundles(std::string label, bool r
     std::exception_ptr error;
     bool downloadEnded = false;
     try {
-        auto downloading = DownloadBundles(label, requirePopup, requireToastMessage, onStartDownload, request);
+        auto downloading =
+            DownloadBundles(label, requirePopup, requireToastMessage, onStartDownload, request);
         co_await downloading;
         downloadEnded = true;
         auto outcome = request->outcome->GetTask();
         bool ok = co_await outcome;
-        if (!ok) Logger::LogWarning("LoadAddressable - TryDownloadBundles Bundles " + label + " with errors", kCategory);
+        if (!ok)
+            Logger::LogWarning("LoadAddressable - TryDownloadBundles Bundles " + label + " with errors",
+                               kCategory);
         co_return ok;
     } catch (...) {
         error = std::current_exception();
     }
-    Logger::LogError("LoadAddressable - RequestDownloadBundles UnSuccessfully. ErrorLog: (" + loom::ExceptionMessage(error) + ")",
+    Logger::LogError("LoadAddressable - RequestDownloadBundles UnSuccessfully. ErrorLog: (" +
+                         loom::ExceptionMessage(error) + ")",
                      kCategory);
     Message("DownloadAssetUnsuccessfullyMessage");
     if (!downloadEnded) {
@@ -398,8 +412,10 @@ Task<bool> AddressablesManager::RequestDownloadBundles(std::string label, bool r
     std::rethrow_exception(error);
 }
 
-Task<void> AddressablesManager::DownloadBundles(std::string label, bool requirePopup, bool requireToastMessage,
-                                                std::function<void(bool)> onStartDownload, RequestPtr request) {
+Task<void> AddressablesManager::DownloadBundles(std::string label, bool requirePopup,
+                                                bool requireToastMessage,
+                                                std::function<void(bool)> onStartDownload,
+                                                RequestPtr request) {
     auto slot = AcquireSlot();
     co_await slot;
     auto alive = alive_;
@@ -434,12 +450,16 @@ Task<void> AddressablesManager::DownloadBundles(std::string label, bool requireP
                                    loom::Format("{0}", ByteToMB(size)) + " MB",
                                kCategory);
             if (requirePopup) {
-                std::string title = label == "Essential-Update" ? Text("PopupText", "DownloadEssentialAssetTitle")
-                                                                : Text("PopupText", "DownloadGameContentTitle");
-                std::string content = loom::Format(Text("PopupText", "DownloadRequiredContext"), ByteToMB(size));
+                std::string title = label == "Essential-Update"
+                                        ? Text("PopupText", "DownloadEssentialAssetTitle")
+                                        : Text("PopupText", "DownloadGameContentTitle");
+                std::string content =
+                    loom::Format(Text("PopupText", "DownloadRequiredContext"), ByteToMB(size));
                 std::weak_ptr<bool> weak = alive;
                 ShowPopup(title, content, [this, weak, label, size, requireToastMessage, request] {
-                    if (weak.lock()) StartDownloadBundle(label, true, static_cast<float>(size), requireToastMessage, request);
+                    if (weak.lock())
+                        StartDownloadBundle(label, true, static_cast<float>(size), requireToastMessage,
+                                            request);
                 });
             } else {
                 StartDownloadBundle(label, false, static_cast<float>(size), requireToastMessage, request);
@@ -489,7 +509,9 @@ Task<int64_t> AddressablesManager::GetDownloadSize(std::string label, bool requi
             co_return size;
         }
         underlying = query.OperationException();
-        Logger::LogError("LoadAddressable - Unable to Get File download size: " + loom::ExceptionMessage(underlying), kCategory);
+        Logger::LogError(
+            "LoadAddressable - Unable to Get File download size: " + loom::ExceptionMessage(underlying),
+            kCategory);
         if (requirePopup) {
             std::string title = Text("PopupText", "FetchAssetFailed");
             std::string content = Text("PopupText", "FetchAssetFailedContext");
@@ -516,13 +538,15 @@ Task<void> AddressablesManager::StartDownloadBundle(std::string label, bool requ
     std::weak_ptr<bool> weak = alive;
     // The callback holds the operation weakly: the operation holds the callback.
     std::weak_ptr<loom::content::OperationState> weakDownload = download.state();
-    download.OnCompleted([this, weak, weakDownload, requirePopup, fileSize, requireToastMessage, label, request] {
-        auto state = weakDownload.lock();
-        AsyncOperation completed(state);
-        if (weak.lock() && completed.IsValid()) {
-            OnDownloadCompletedHandler(completed, requirePopup, fileSize, requireToastMessage, label, request);
-        }
-    });
+    download.OnCompleted(
+        [this, weak, weakDownload, requirePopup, fileSize, requireToastMessage, label, request] {
+            auto state = weakDownload.lock();
+            AsyncOperation completed(state);
+            if (weak.lock() && completed.IsValid()) {
+                OnDownloadCompletedHandler(completed, requirePopup, fileSize, requireToastMessage, label,
+                                           request);
+            }
+        });
     Message("ConnectingServerMessage");
     int lastProgress = -1;
     bool halfway = false;
@@ -540,9 +564,9 @@ Task<void> AddressablesManager::StartDownloadBundle(std::string label, bool requ
     OnDownloadPercentageProgressUpdate(100);
 }
 
-Task<void> AddressablesManager::OnDownloadCompletedHandler(AsyncOperation operation, bool requirePopup, float fileSize,
-                                                           bool requireToastMessage, std::string label,
-                                                           RequestPtr request) {
+Task<void> AddressablesManager::OnDownloadCompletedHandler(AsyncOperation operation, bool requirePopup,
+                                                           float fileSize, bool requireToastMessage,
+                                                           std::string label, RequestPtr request) {
     auto alive = alive_;
     try {
         co_await loom::NextFrame();
@@ -554,10 +578,12 @@ Task<void> AddressablesManager::OnDownloadCompletedHandler(AsyncOperation operat
         }
         if (operation.IsDone()) {
             if (operation.Status() == OperationStatus::Succeeded) {
-                Logger::LogWarning("LoadAddressable - Successful Downloaded (" + label + ") Addressable", kCategory);
+                Logger::LogWarning("LoadAddressable - Successful Downloaded (" + label + ") Addressable",
+                                   kCategory);
                 if (fileSize > 0) Publish(AddressableDownloadCompletedEvent{label});
             } else {
-                Logger::LogError("LoadAddressable - Failed to Download (" + label + ") Addressable", kCategory);
+                Logger::LogError("LoadAddressable - Failed to Download (" + label + ") Addressable",
+                                 kCategory);
                 if (fileSize > 0) Publish(AddressableDownloadFailedEvent{label});
             }
         }
@@ -591,7 +617,8 @@ void AddressablesManager::OnDownloadTaskCompleted(const AsyncOperation& download
 
 // ---- locations and loads
 
-Task<std::optional<std::vector<ResourceLocation>>> AddressablesManager::GetLocationByLabel(std::string label) {
+Task<std::optional<std::vector<ResourceLocation>>> AddressablesManager::GetLocationByLabel(
+    std::string label) {
     HighPriority priority;
     auto query = Content().LoadResourceLocationsAsync(label);
     co_await query;
@@ -604,7 +631,8 @@ Task<std::optional<std::vector<ResourceLocation>>> AddressablesManager::GetLocat
     co_return list;
 }
 
-Task<std::optional<std::vector<ResourceLocation>>> AddressablesManager::GetResourcesLocationByLabel(std::string label) {
+Task<std::optional<std::vector<ResourceLocation>>> AddressablesManager::GetResourcesLocationByLabel(
+    std::string label) {
     if (!_instance) co_return std::nullopt;
     auto query = _instance->GetLocationByLabel(std::move(label));
     co_return co_await query;
@@ -641,8 +669,8 @@ void AddressablesManager::Release(const AsyncOperation& op) {
     if (op.IsValid()) Content().Release(op);
 }
 
-void AddressablesManager::RemoveOldHandle(const std::string& assetLocation, std::shared_ptr<HandleData> existed,
-                                          bool canHandleBeRemoved) {
+void AddressablesManager::RemoveOldHandle(const std::string& assetLocation,
+                                          std::shared_ptr<HandleData> existed, bool canHandleBeRemoved) {
     if (_loadedAddressablesHandles.empty()) return;
     if (!existed) std::tie(canHandleBeRemoved, existed) = IsAssetAlreadyLoaded(assetLocation);
     if (!existed) return;
@@ -703,9 +731,11 @@ Task<std::optional<std::vector<loom::content::Asset*>>> AddressablesManager::Loa
                 auto loadStart = std::chrono::steady_clock::now();
                 AsyncOperation op = Content().LoadUntyped(text);
                 op.OnCompleted([text, loadStart] {
-                    Logger::LogWarning(loom::Format("LoadAddressables Optimization - Checking: Loaded asset {0} in {1} Seconds",
-                                                    text, SecondsSince(loadStart)),
-                                       kCategory);
+                    Logger::LogWarning(
+                        loom::Format(
+                            "LoadAddressables Optimization - Checking: Loaded asset {0} in {1} Seconds", text,
+                            SecondsSince(loadStart)),
+                        kCategory);
                 });
                 waits.push_back(op.Wait());
                 batch.emplace_back(op, text);
@@ -716,7 +746,8 @@ Task<std::optional<std::vector<loom::content::Asset*>>> AddressablesManager::Loa
             for (auto& [op, text] : batch) {
                 loom::content::Asset* asset = op.AssetResult();
                 RemoveOldHandle(text);
-                _loadedAddressablesHandles.emplace_back(std::make_shared<HandleData>(text, op), isAllowedAutoRelease);
+                _loadedAddressablesHandles.emplace_back(std::make_shared<HandleData>(text, op),
+                                                        isAllowedAutoRelease);
                 out.push_back(asset);
             }
         }
@@ -729,8 +760,9 @@ Task<std::optional<std::vector<loom::content::Asset*>>> AddressablesManager::Loa
         Logger::LogError("AddressablesManager - LoadAssetsAsync Error: " + failure, kCategory);
         co_return std::nullopt;
     }
-    Logger::Log(loom::Format("LoadAddressables Optimization: Load assets uses: {0} Seconds", SecondsSince(started)),
-                kCategory);
+    Logger::Log(
+        loom::Format("LoadAddressables Optimization: Load assets uses: {0} Seconds", SecondsSince(started)),
+        kCategory);
     co_return result;
 }
 
@@ -772,7 +804,8 @@ void AddressablesManager::ReleaseAddressablesHandles() {
 
 void AddressablesManager::OnSpriteAtlasRequested(const std::string& name,
                                                  loom::content::SpriteAtlasManager::Callback callback) {
-    Logger::LogWarning("AddressablesManager.OnSpriteAtlasRequested: queued the request for " + name, kCategory);
+    Logger::LogWarning("AddressablesManager.OnSpriteAtlasRequested: queued the request for " + name,
+                       kCategory);
     auto it = std::find_if(_spriteAtlasRequestingList.begin(), _spriteAtlasRequestingList.end(),
                            [&](auto& e) { return e.first == name; });
     if (it != _spriteAtlasRequestingList.end()) {
@@ -783,14 +816,16 @@ void AddressablesManager::OnSpriteAtlasRequested(const std::string& name,
         _spriteAtlasRequestingList.emplace_back(name, std::move(callback));
     }
     if (ChangeSceneManager::IsCurrentSceneAssetsLoaded()) {
-        Logger::LogWarning("AddressablesManager.OnSpriteAtlasRequested: the scene's content is loaded; answering " +
-                               name,
-                           kCategory);
+        Logger::LogWarning(
+            "AddressablesManager.OnSpriteAtlasRequested: the scene's content is loaded; answering " + name,
+            kCategory);
         AnswerPendingAtlasRequests();
     }
 }
 
-void AddressablesManager::OnPlayerLoadedAddressables() { AnswerPendingAtlasRequests(); }
+void AddressablesManager::OnPlayerLoadedAddressables() {
+    AnswerPendingAtlasRequests();
+}
 
 void AddressablesManager::AnswerPendingAtlasRequests() {
     if (_spriteAtlasRequestingList.empty()) return;
@@ -802,7 +837,8 @@ void AddressablesManager::AnswerPendingAtlasRequests() {
             if (!atlas) continue;
             std::string derived = handle->_location;
             if (!derived.empty()) derived = derived.substr(0, derived.find('.'));
-            if (auto slash = derived.rfind('/'); slash != std::string::npos) derived = derived.substr(slash + 1);
+            if (auto slash = derived.rfind('/'); slash != std::string::npos)
+                derived = derived.substr(slash + 1);
             Logger::Log("AddressablesManager: atlas " + derived + " for the request " + name, kCategory);
             if (derived == name) {
                 Logger::Log("AddressablesManager: loaded the atlas " + name, kCategory);

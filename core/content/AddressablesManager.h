@@ -19,13 +19,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/EngineLocal.h"
 #include "core/content/AddressablesEvents.h"
 #include "core/content/HandleData.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/content/SpriteAtlasManager.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Signal.h"
 #include "platform/engine/Task.h"
 
@@ -57,31 +57,36 @@ public:
     void SetClearCacheKey() { _clearCacheKey = GetAddressablesClearCacheKey(); }
 
     // ---- downloads
-    static Task<bool> TryDownloadBundle(std::string label, bool requirePopup = true, bool requireToastMessage = false,
+    static Task<bool> TryDownloadBundle(std::string label, bool requirePopup = true,
+                                        bool requireToastMessage = false,
                                         std::function<void(bool)> onStartDownload = {});
     static float ByteToMB(int64_t bytes);
 
     // ---- loads and handles
-    static Task<std::optional<std::vector<ResourceLocation>>> GetLocationByLabels(std::vector<std::string> labels);
+    static Task<std::optional<std::vector<ResourceLocation>>> GetLocationByLabels(
+        std::vector<std::string> labels);
     static Task<std::optional<std::vector<ResourceLocation>>> GetResourcesLocationByLabel(std::string label);
     template <class T>
-    static Operation<T*> LoadAssetAsync(const loom::AssetRef<T>* assetReference, bool isAllowedAutoRelease = true) {
+    static Operation<T*> LoadAssetAsync(const loom::AssetRef<T>* assetReference,
+                                        bool isAllowedAutoRelease = true) {
         if (!assetReference || assetReference->empty() || !_instance) return Operation<T*>();
         return Operation<T*>(_instance->LoadAssetUntyped(assetReference->key(), std::type_index(typeid(T*)),
                                                          isAllowedAutoRelease));
     }
     template <class T>
-    static Task<std::optional<std::vector<T*>>> LoadAssetsAsync(std::optional<std::vector<ResourceLocation>> assetResources,
-                                                                bool isAllowedAutoRelease = true);
+    static Task<std::optional<std::vector<T*>>> LoadAssetsAsync(
+        std::optional<std::vector<ResourceLocation>> assetResources, bool isAllowedAutoRelease = true);
     static Task<bool> LateCommonBundleInit();
 
     // (whether a new load may go ahead, the recorded entry or null)
     std::pair<bool, std::shared_ptr<HandleData>> IsAssetAlreadyLoaded(const std::string& assetLocation) const;
-    void RemoveOldHandle(const std::string& assetLocation, std::shared_ptr<HandleData> existedHandleData = nullptr,
+    void RemoveOldHandle(const std::string& assetLocation,
+                         std::shared_ptr<HandleData> existedHandleData = nullptr,
                          bool canHandleBeRemoved = false);
     void ReleaseAllHandles();
     void ReleaseAddressablesHandles();
-    void OnSpriteAtlasRequested(const std::string& name, loom::content::SpriteAtlasManager::Callback callback);
+    void OnSpriteAtlasRequested(const std::string& name,
+                                loom::content::SpriteAtlasManager::Callback callback);
     void OnPlayerLoadedAddressables();
 
     // ---- state (read by screens and tests)
@@ -115,8 +120,8 @@ private:
     Task<void> DownloadBundles(std::string label, bool requirePopup, bool requireToastMessage,
                                std::function<void(bool)> onStartDownload, RequestPtr request);
     Task<int64_t> GetDownloadSize(std::string label, bool requirePopup, RequestPtr request);
-    Task<void> StartDownloadBundle(std::string label, bool requirePopup, float fileSize, bool requireToastMessage,
-                                   RequestPtr request);
+    Task<void> StartDownloadBundle(std::string label, bool requirePopup, float fileSize,
+                                   bool requireToastMessage, RequestPtr request);
     Task<void> OnDownloadCompletedHandler(AsyncOperation operation, bool requirePopup, float fileSize,
                                           bool requireToastMessage, std::string label, RequestPtr request);
     void OnDownloadTaskCompleted(const AsyncOperation& downloadHandle, bool requirePopup, float fileSize,
@@ -141,7 +146,8 @@ private:
     RequestPtr _currentRequest;
     bool slotBusy_ = false;
     std::deque<std::shared_ptr<loom::TaskCompletionSource<>>> slotWaiters_;
-    std::vector<std::pair<std::string, loom::content::SpriteAtlasManager::Callback>> _spriteAtlasRequestingList;
+    std::vector<std::pair<std::string, loom::content::SpriteAtlasManager::Callback>>
+        _spriteAtlasRequestingList;
     std::vector<std::pair<std::shared_ptr<HandleData>, bool>> _loadedAddressablesHandles;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

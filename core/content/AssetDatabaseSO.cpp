@@ -5,7 +5,9 @@
 
 namespace Quillmoor::Core::Asset {
 
-std::unique_ptr<AssetNode> AssetSO::CreateAssetNode() const { return std::make_unique<AssetNode>(this); }
+std::unique_ptr<AssetNode> AssetSO::CreateAssetNode() const {
+    return std::make_unique<AssetNode>(this);
+}
 
 std::unique_ptr<AssetNode> AssetDatabaseSO::CreateAssetNode() const {
     auto node = std::make_unique<AssetNode>(this);
@@ -39,8 +41,8 @@ const AssetSO* AssetDatabaseSO::GetAssetSOByIndex(int32_t index) const {
 const AssetSO* AssetDatabaseSO::GetAssetSOByPath(std::string_view path) const {
     const AssetNode* node = PathNodeUtilities::FindNodeByPath(Root(), path);
     if (!node) {
-        throw std::logic_error(assetName + ".GetAssetSOByPath(): Cannot find asset with path " + std::string(path) +
-                               "!");
+        throw std::logic_error(assetName + ".GetAssetSOByPath(): Cannot find asset with path " +
+                               std::string(path) + "!");
     }
     return node->GetValue();
 }

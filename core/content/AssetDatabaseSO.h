@@ -50,8 +50,8 @@ public:
     }
 
 private:
-    static const TNode* Find(const TNode* at, int32_t index, int32_t& counter, int32_t max, const TNode* sought,
-                             int32_t* foundIndex = nullptr) {
+    static const TNode* Find(const TNode* at, int32_t index, int32_t& counter, int32_t max,
+                             const TNode* sought, int32_t* foundIndex = nullptr) {
         if (sought ? at == sought : index == counter) {
             if (foundIndex) *foundIndex = counter;
             return at;
@@ -81,14 +81,18 @@ public:
     virtual loom::content::Asset* GetAsset() const = 0;
     virtual std::unique_ptr<AssetNode> CreateAssetNode() const;
     const std::string& GetPathSegment() const { return _pathSegment; }
-    static void Reflect(Fields<AssetSO>& f) { f.Inherit<DataAsset>().Add("_pathSegment", &AssetSO::_pathSegment); }
+    static void Reflect(Fields<AssetSO>& f) {
+        f.Inherit<DataAsset>().Add("_pathSegment", &AssetSO::_pathSegment);
+    }
 };
 
 class AssetNode : public Node::Node<AssetNode, const AssetSO>, public Node::IPathNode {
 public:
     explicit AssetNode(const AssetSO* assetSO) : _assetSO(assetSO) {}
     const AssetSO* GetValue() const override { return _assetSO; }
-    std::string GetPathSegment() const override { return _assetSO ? _assetSO->GetPathSegment() : std::string(); }
+    std::string GetPathSegment() const override {
+        return _assetSO ? _assetSO->GetPathSegment() : std::string();
+    }
 
 private:
     const AssetSO* _assetSO;
@@ -142,7 +146,9 @@ class SpriteAssetSO : public AssetSO {
 public:
     AssetRef<loom::content::SpriteAtlas> _sprite;
     loom::content::Asset* GetAsset() const override { return _sprite.Get(); }
-    static void Reflect(Fields<SpriteAssetSO>& f) { f.Inherit<AssetSO>().Add("_sprite", &SpriteAssetSO::_sprite); }
+    static void Reflect(Fields<SpriteAssetSO>& f) {
+        f.Inherit<AssetSO>().Add("_sprite", &SpriteAssetSO::_sprite);
+    }
 };
 
 class GameObjectAssetSO : public AssetSO {

@@ -14,54 +14,84 @@ using MyAddressables::AddressablesManager;
 
 const char* ToString(FairyBundleData v) {
     switch (v) {
-        case FairyBundleData::LandingFairy: return "LandingFairy";
-        case FairyBundleData::SharedFairy: return "SharedFairy";
-        case FairyBundleData::HomeSpaceSocialHubFairy: return "HomeSpaceSocialHubFairy";
-        case FairyBundleData::HomeSpaceFairy: return "HomeSpaceFairy";
-        case FairyBundleData::GameSceneFairy: return "GameSceneFairy";
-        case FairyBundleData::CommonFairy: return "CommonFairy";
+        case FairyBundleData::LandingFairy:
+            return "LandingFairy";
+        case FairyBundleData::SharedFairy:
+            return "SharedFairy";
+        case FairyBundleData::HomeSpaceSocialHubFairy:
+            return "HomeSpaceSocialHubFairy";
+        case FairyBundleData::HomeSpaceFairy:
+            return "HomeSpaceFairy";
+        case FairyBundleData::GameSceneFairy:
+            return "GameSceneFairy";
+        case FairyBundleData::CommonFairy:
+            return "CommonFairy";
     }
     return "";
 }
 
 const char* ToString(AssetBundleData v) {
     switch (v) {
-        case AssetBundleData::SocialHub: return "SocialHub";
-        case AssetBundleData::HomeSpace: return "HomeSpace";
-        case AssetBundleData::GameScene: return "GameScene";
-        case AssetBundleData::SharedBundle: return "SharedBundle";
-        case AssetBundleData::Planet1: return "Planet1";
-        case AssetBundleData::Planet2: return "Planet2";
+        case AssetBundleData::SocialHub:
+            return "SocialHub";
+        case AssetBundleData::HomeSpace:
+            return "HomeSpace";
+        case AssetBundleData::GameScene:
+            return "GameScene";
+        case AssetBundleData::SharedBundle:
+            return "SharedBundle";
+        case AssetBundleData::Planet1:
+            return "Planet1";
+        case AssetBundleData::Planet2:
+            return "Planet2";
     }
     return "";
 }
 
 const char* ToString(EPlanetID v) {
     switch (v) {
-        case EPlanetID::Special: return "Special";
-        case EPlanetID::Planet1: return "Planet1";
-        case EPlanetID::Planet2: return "Planet2";
-        case EPlanetID::Planet3: return "Planet3";
-        case EPlanetID::NONE: return "NONE";
-        case EPlanetID::ALL: return "ALL";
+        case EPlanetID::Special:
+            return "Special";
+        case EPlanetID::Planet1:
+            return "Planet1";
+        case EPlanetID::Planet2:
+            return "Planet2";
+        case EPlanetID::Planet3:
+            return "Planet3";
+        case EPlanetID::NONE:
+            return "NONE";
+        case EPlanetID::ALL:
+            return "ALL";
     }
     return "";
 }
 
 const char* ToString(ESpecialEvents v) {
     switch (v) {
-        case ESpecialEvents::All: return "All";
-        case ESpecialEvents::Testing: return "Testing";
-        case ESpecialEvents::Tutorial: return "Tutorial";
-        case ESpecialEvents::CurseRoom: return "CurseRoom";
-        case ESpecialEvents::DEPRECATED_Campaign001: return "DEPRECATED_Campaign001";
-        case ESpecialEvents::Campaign002_Drill: return "Campaign002_Drill";
-        case ESpecialEvents::Campaign003_Orb: return "Campaign003_Orb";
-        case ESpecialEvents::Campaign004_NewHammer: return "Campaign004_NewHammer";
-        case ESpecialEvents::Campaign005_Shotgun: return "Campaign005_Shotgun";
-        case ESpecialEvents::Campaign006_Boss: return "Campaign006_Boss";
-        case ESpecialEvents::TrainingRoom: return "TrainingRoom";
-        case ESpecialEvents::Dirty: return "Dirty";
+        case ESpecialEvents::All:
+            return "All";
+        case ESpecialEvents::Testing:
+            return "Testing";
+        case ESpecialEvents::Tutorial:
+            return "Tutorial";
+        case ESpecialEvents::CurseRoom:
+            return "CurseRoom";
+        case ESpecialEvents::DEPRECATED_Campaign001:
+            return "DEPRECATED_Campaign001";
+        case ESpecialEvents::Campaign002_Drill:
+            return "Campaign002_Drill";
+        case ESpecialEvents::Campaign003_Orb:
+            return "Campaign003_Orb";
+        case ESpecialEvents::Campaign004_NewHammer:
+            return "Campaign004_NewHammer";
+        case ESpecialEvents::Campaign005_Shotgun:
+            return "Campaign005_Shotgun";
+        case ESpecialEvents::Campaign006_Boss:
+            return "Campaign006_Boss";
+        case ESpecialEvents::TrainingRoom:
+            return "TrainingRoom";
+        case ESpecialEvents::Dirty:
+            return "Dirty";
     }
     return "";
 }
@@ -74,8 +104,8 @@ void ChangeSceneManager::Awake() {
     _instance = this;
     if (!gameObject()->parent()) loom::GameObject::DontDestroyOnLoad(gameObject());
     if (auto* hub = MessageHubSingleton::Instance()) {
-        _tokenList.push_back(
-            hub->Subscribe<ChangeSceneEvent>([this](ChangeSceneEvent& e) { OnSceneChangeLoadSceneAssets(e); }));
+        _tokenList.push_back(hub->Subscribe<ChangeSceneEvent>(
+            [this](ChangeSceneEvent& e) { OnSceneChangeLoadSceneAssets(e); }));
     }
 }
 
@@ -85,10 +115,12 @@ void ChangeSceneManager::OnDestroy() {
 }
 
 loom::Task<void> ChangeSceneManager::LoadSceneAssetsAsync(std::string sceneName) {
-    return LoadSceneAssetsAsync(std::move(sceneName), std::nullopt, false, [] {}, std::nullopt);
+    return LoadSceneAssetsAsync(
+        std::move(sceneName), std::nullopt, false, [] {}, std::nullopt);
 }
 
-loom::Task<void> ChangeSceneManager::LoadSceneAssetsAsync(std::string sceneName, std::optional<std::string> mapName,
+loom::Task<void> ChangeSceneManager::LoadSceneAssetsAsync(std::string sceneName,
+                                                          std::optional<std::string> mapName,
                                                           bool isAssetAlreadyLoaded,
                                                           std::function<void()> loadFinishedCallback,
                                                           std::optional<std::string> specialEventName) {
@@ -117,7 +149,8 @@ SceneSO* ChangeSceneManager::GetSceneSO(const std::string& name,
 
 loom::Task<void> ChangeSceneManager::OnSceneChangeLoadSceneAssets(ChangeSceneEvent e) {
     isCurrentSceneAssetsLoaded_ = false;
-    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish<MyAddressables::ReleaseAddressablesHandleEvent>();
+    if (auto* hub = MessageHubSingleton::Instance())
+        hub->Publish<MyAddressables::ReleaseAddressablesHandleEvent>();
     auto scene = LoadAssets(e.SceneName, std::nullopt);
     co_await scene;
     loom::Log::Warning("LoadChangeScene: Loaded " + e.SceneName);
@@ -127,12 +160,14 @@ loom::Task<void> ChangeSceneManager::OnSceneChangeLoadSceneAssets(ChangeSceneEve
         loom::Log::Warning("LoadChangeScene: Loaded " + e.MapName);
     }
     co_await loom::NextFrame();
-    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish<MyAddressables::PlayerLoadedAddressablesEvent>();
+    if (auto* hub = MessageHubSingleton::Instance())
+        hub->Publish<MyAddressables::PlayerLoadedAddressablesEvent>();
     co_await loom::NextFrame();
     isCurrentSceneAssetsLoaded_ = true;
 }
 
-loom::Task<void> ChangeSceneManager::LoadAssets(std::string name, std::optional<std::string> specialEventName) {
+loom::Task<void> ChangeSceneManager::LoadAssets(std::string name,
+                                                std::optional<std::string> specialEventName) {
     loom::Log::Info("ChangeSceneManager.LoadAssets: name: " + name +
                     ", specialEventName: " + specialEventName.value_or(std::string()));
     SceneSO* definition = GetSceneSO(name, specialEventName);

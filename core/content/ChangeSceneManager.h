@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/EngineLocal.h"
 #include "core/content/AddressablesEvents.h"
 #include "core/content/SceneSO.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Task.h"
 
 namespace Quillmoor {

@@ -28,7 +28,9 @@ std::optional<std::string> PackageOf(const std::string& address) {
 }
 }  // namespace
 
-std::string FairyGUIAddressablesManager::UIPackageFolder() { return std::string(PackageManager::LocalPackageFolder); }
+std::string FairyGUIAddressablesManager::UIPackageFolder() {
+    return std::string(PackageManager::LocalPackageFolder);
+}
 
 loom::Task<bool> FairyGUIAddressablesManager::TryLoadFairyResources(std::vector<std::string> labels) {
     bool ok = false;
@@ -42,9 +44,10 @@ loom::Task<bool> FairyGUIAddressablesManager::TryLoadFairyResources(std::vector<
         failure = e.what();
     }
     if (!failure.empty() || !ok) {
-        Logger::LogError("FairyGUIAddressablesManager.TryLoadFairyResources: loading the UI resources failed" +
-                             (failure.empty() ? std::string() : " (" + failure + ")"),
-                         kCategory);
+        Logger::LogError(
+            "FairyGUIAddressablesManager.TryLoadFairyResources: loading the UI resources failed" +
+                (failure.empty() ? std::string() : " (" + failure + ")"),
+            kCategory);
         co_return false;
     }
     co_await loom::NextFrame();
@@ -54,7 +57,8 @@ loom::Task<bool> FairyGUIAddressablesManager::TryLoadFairyResources(std::vector<
 loom::Task<void> FairyGUIAddressablesManager::AssignFairyResourceList(std::vector<std::string> labels) {
     try {
         ContentSystem::SetBackgroundLoadingPriority(LoadingPriority::High);
-        auto query = AddressablesManager::Content().LoadResourceLocationsAsync(labels, loom::content::MergeMode::Union);
+        auto query = AddressablesManager::Content().LoadResourceLocationsAsync(
+            labels, loom::content::MergeMode::Union);
         co_await query;
         ContentSystem::SetBackgroundLoadingPriority(LoadingPriority::Normal);
         if (query.Status() != OperationStatus::Succeeded) throw std::runtime_error(query.ErrorMessage());
@@ -72,7 +76,8 @@ loom::Task<void> FairyGUIAddressablesManager::AssignFairyResourceList(std::vecto
         AddressablesManager::Content().Release(query);
     } catch (const std::exception& e) {
         ContentSystem::SetBackgroundLoadingPriority(LoadingPriority::Normal);
-        Logger::LogError(std::string("FairyGUIAddressablesManager.AssignFairyResourceList: ") + e.what(), kCategory);
+        Logger::LogError(std::string("FairyGUIAddressablesManager.AssignFairyResourceList: ") + e.what(),
+                         kCategory);
     }
 }
 
@@ -87,8 +92,8 @@ loom::Task<bool> FairyGUIAddressablesManager::LoadFairyAssets() {
             op.OnCompleted([weakOp, address] {
                 loom::content::AsyncOperation op(weakOp.lock());
                 if (op.Status() != OperationStatus::Succeeded) {
-                    Logger::LogError("FairyGUIAddressablesManager.LoadFairyAssets: " + address + " failed to load: " +
-                                         op.ErrorMessage(),
+                    Logger::LogError("FairyGUIAddressablesManager.LoadFairyAssets: " + address +
+                                         " failed to load: " + op.ErrorMessage(),
                                      kCategory);
                     return;
                 }
@@ -111,7 +116,8 @@ loom::Task<bool> FairyGUIAddressablesManager::LoadFairyAssets() {
     co_return true;
 }
 
-std::optional<std::string> FairyGUIAddressablesManager::LoadFunc(const std::string& name, const std::string& extension) {
+std::optional<std::string> FairyGUIAddressablesManager::LoadFunc(const std::string& name,
+                                                                 const std::string& extension) {
     auto it = AssetsList.find(UIPackageFolder() + "/" + name + extension);
     if (it == AssetsList.end()) return std::nullopt;
     auto* text = dynamic_cast<loom::content::TextAsset*>(it->second.AssetResult());

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/EngineLocal.h"
 #include "platform/content/Operation.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Task.h"
 
 namespace Quillmoor::MyAddressables {

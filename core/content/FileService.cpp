@@ -31,7 +31,8 @@ std::string FileService::PathOf(const std::string& fileName, const std::string& 
     return (folder / fileName).string();
 }
 
-bool FileService::TrySaveFile(const std::string& fileName, const nlohmann::json* data, const std::string& folderName) {
+bool FileService::TrySaveFile(const std::string& fileName, const nlohmann::json* data,
+                              const std::string& folderName) {
     if (!data) {
         loom::Log::Error("FileService.TrySaveFile: data cannot be null!");
         return false;
@@ -46,7 +47,8 @@ bool FileService::TrySaveFile(const std::string& fileName, const nlohmann::json*
     return TrySaveText(fileName, text, folderName);
 }
 
-bool FileService::TrySaveText(const std::string& fileName, std::string_view text, const std::string& folderName) {
+bool FileService::TrySaveText(const std::string& fileName, std::string_view text,
+                              const std::string& folderName) {
     if (fileName.empty()) {
         loom::Log::Error("FileService.TrySaveFile: fileName cannot be null or empty!");
         return false;
@@ -85,7 +87,8 @@ bool FileService::TryLoadJson(const std::string& fileName, std::optional<nlohman
     return true;
 }
 
-std::optional<std::string> FileService::TryLoadText(const std::string& fileName, const std::string& folderName) {
+std::optional<std::string> FileService::TryLoadText(const std::string& fileName,
+                                                    const std::string& folderName) {
     if (fileName.empty()) {
         loom::Log::Error("FileService.TryLoadFile: fileName cannot be null or empty!");
         return std::nullopt;
@@ -144,12 +147,14 @@ bool DownloadHelper::IsTrustedHttpsUrl(const std::string& url, const std::vector
     std::string authority = rest.substr(0, end);
     if (authority.find('@') != std::string::npos) return false;
     auto lower = [](std::string text) {
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         return text;
     };
     const std::string host = lower(authority.substr(0, authority.find(':')));
     if (host.empty()) return false;
-    return std::any_of(hosts.begin(), hosts.end(), [&](const std::string& trusted) { return lower(trusted) == host; });
+    return std::any_of(hosts.begin(), hosts.end(),
+                       [&](const std::string& trusted) { return lower(trusted) == host; });
 }
 
 loom::Task<std::optional<std::string>> DownloadHelper::GetStreamingAssetsTextFile(std::string filePath) {
@@ -157,7 +162,8 @@ loom::Task<std::optional<std::string>> DownloadHelper::GetStreamingAssetsTextFil
     co_return co_await fetching;
 }
 
-loom::Task<std::optional<std::string>> DownloadHelper::GetStreamingAssetsTextFileViaWebRequest(std::string filePath) {
+loom::Task<std::optional<std::string>> DownloadHelper::GetStreamingAssetsTextFileViaWebRequest(
+    std::string filePath) {
     auto fetching = Fetch(loom::Application::streamingAssetsPath() + filePath);
     co_return co_await fetching;
 }

@@ -21,7 +21,8 @@ class FileService {
 public:
     // Replaces the file with the JSON of `data`; false (logged) for a bad
     // name, no data, or a file that cannot be written.
-    static bool TrySaveFile(const std::string& fileName, const nlohmann::json* data, const std::string& folderName);
+    static bool TrySaveFile(const std::string& fileName, const nlohmann::json* data,
+                            const std::string& folderName);
     template <class T>
     static bool TrySaveFile(const std::string& fileName, const T* data, const std::string& folderName) {
         if (!data) return TrySaveFile(fileName, static_cast<const nlohmann::json*>(nullptr), folderName);
@@ -30,7 +31,8 @@ public:
     }
 
     // The same for a text as it is; the JSON forms are written through it.
-    static bool TrySaveText(const std::string& fileName, std::string_view text, const std::string& folderName);
+    static bool TrySaveText(const std::string& fileName, std::string_view text,
+                            const std::string& folderName);
     // The file's text; none when absent (a warning) or unreadable (an error).
     static std::optional<std::string> TryLoadText(const std::string& fileName, const std::string& folderName);
 
@@ -39,7 +41,8 @@ public:
     // Reads the file into T (keys matched to fields by T's from_json);
     // false with `data` none when absent (a warning) or unreadable (an error).
     template <class T>
-    static bool TryLoadFile(const std::string& fileName, std::optional<T>& data, const std::string& folderName) {
+    static bool TryLoadFile(const std::string& fileName, std::optional<T>& data,
+                            const std::string& folderName) {
         data.reset();
         std::optional<nlohmann::json> j;
         if (!TryLoadJson(fileName, j, folderName)) return false;
@@ -47,7 +50,8 @@ public:
             data = j->get<T>();
             return true;
         } catch (const std::exception& e) {
-            loom::Log::Error("Failed to load file: " + PathOf(fileName, folderName) + ", message: " + e.what());
+            loom::Log::Error("Failed to load file: " + PathOf(fileName, folderName) +
+                             ", message: " + e.what());
             return false;
         }
     }
@@ -66,7 +70,8 @@ public:
     // The text of "<streaming assets>" + filePath (no separator is added);
     // none on failure.
     static loom::Task<std::optional<std::string>> GetStreamingAssetsTextFile(std::string filePath);
-    static loom::Task<std::optional<std::string>> GetStreamingAssetsTextFileViaWebRequest(std::string filePath);
+    static loom::Task<std::optional<std::string>> GetStreamingAssetsTextFileViaWebRequest(
+        std::string filePath);
 };
 
 }  // namespace Quillmoor

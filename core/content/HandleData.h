@@ -11,7 +11,8 @@ namespace Quillmoor::MyAddressables {
 class HandleData {
 public:
     HandleData(std::string location, loom::content::AsyncOperation handle, std::string debugName = {})
-        : _location(std::move(location)), _debugName(debugName.empty() ? _location : std::move(debugName)),
+        : _location(std::move(location)),
+          _debugName(debugName.empty() ? _location : std::move(debugName)),
           Handle(std::move(handle)) {}
 
     bool IsEqual(const std::string& location) const { return _location == location; }

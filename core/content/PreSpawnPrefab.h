@@ -30,7 +30,9 @@ public:
     // Needs nothing before spawning: its id comes from its template.
     void OnBeforePreSpawn(const PreSpawnInfo& preSpawnInfo) override { (void)preSpawnInfo; }
 
-    static void Reflect(loom::Fields<PreSpawnPrefab>& f) { f.Add("_preSpawnPrefabId", &PreSpawnPrefab::_preSpawnPrefabId); }
+    static void Reflect(loom::Fields<PreSpawnPrefab>& f) {
+        f.Add("_preSpawnPrefabId", &PreSpawnPrefab::_preSpawnPrefabId);
+    }
 
 private:
     std::string _preSpawnPrefabId;

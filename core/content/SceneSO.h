@@ -55,7 +55,9 @@ public:
 class SceneListSO : public DataAsset {
 public:
     std::vector<AssetRef<SceneSO>> scenes;
-    static void Reflect(Fields<SceneListSO>& f) { f.Inherit<DataAsset>().Add("scenes", &SceneListSO::scenes); }
+    static void Reflect(Fields<SceneListSO>& f) {
+        f.Inherit<DataAsset>().Add("scenes", &SceneListSO::scenes);
+    }
 };
 
 }  // namespace Quillmoor

@@ -18,8 +18,12 @@ T* First(const std::vector<T*>& list) {
 }
 }  // namespace
 
-std::vector<BaseWeaponSO*> AddressablesAgentDataManager::BaseWeaponList() const { return ResolveAll(_baseWeaponSOList); }
-std::vector<GearSkillSO*> AddressablesAgentDataManager::GearSkillSOList() const { return ResolveAll(_gearSkillSOList); }
+std::vector<BaseWeaponSO*> AddressablesAgentDataManager::BaseWeaponList() const {
+    return ResolveAll(_baseWeaponSOList);
+}
+std::vector<GearSkillSO*> AddressablesAgentDataManager::GearSkillSOList() const {
+    return ResolveAll(_gearSkillSOList);
+}
 std::vector<CatCharacterSO*> AddressablesAgentDataManager::CatCharacterSOList() const {
     return ResolveAll(_catCharacterSOList);
 }
@@ -30,7 +34,8 @@ std::vector<DisplayMirelSpriteData*> AgentDataManager::GetDisplayMirelSpriteData
     return _localDisplayMirelSpriteDatas;
 }
 
-std::vector<std::shared_ptr<loom::render::SpriteLibraryAsset>> AgentDataManager::GetSpriteLibraryAssets() const {
+std::vector<std::shared_ptr<loom::render::SpriteLibraryAsset>> AgentDataManager::GetSpriteLibraryAssets()
+    const {
     if (_addressablesDataManager && !_addressablesDataManager->_spriteLibraryAssets.empty())
         return _addressablesDataManager->_spriteLibraryAssets;
     return _localSpriteLibraryAssets;
@@ -108,7 +113,8 @@ loom::Task<void> AgentDataManager::FetchAllCharacterBaseDataFromBackendAsync() {
     for (auto& record : *list) {
         if (_characterBaseData->count(record.id)) {
             loom::Log::Error(
-                "AgentDataManager.GetAllCharacterBaseData: Failed to add characterData to _characterBaseData because "
+                "AgentDataManager.GetAllCharacterBaseData: Failed to add characterData to _characterBaseData "
+                "because "
                 "there is already an entry with the same key.");
             continue;
         }
@@ -118,7 +124,8 @@ loom::Task<void> AgentDataManager::FetchAllCharacterBaseDataFromBackendAsync() {
 
 const CharacterBaseData* AgentDataManager::GetCharacterBaseData(const std::string& id) const {
     auto missing = [&] {
-        loom::Log::Error("AgentDataManager.GetCharacterBaseData: CharacterData with id '" + id + "' does not exist!");
+        loom::Log::Error("AgentDataManager.GetCharacterBaseData: CharacterData with id '" + id +
+                         "' does not exist!");
         return nullptr;
     };
     // Before the first fetch there is no data: every id is missing.
@@ -126,7 +133,8 @@ const CharacterBaseData* AgentDataManager::GetCharacterBaseData(const std::strin
     auto it = _characterBaseData->find(id);
     if (it == _characterBaseData->end()) return missing();
     if (!it->second) {
-        loom::Log::Error("AgentDataManager.GetCharacterBaseData: CharacterData with id '" + id + "' is null!");
+        loom::Log::Error("AgentDataManager.GetCharacterBaseData: CharacterData with id '" + id +
+                         "' is null!");
         return nullptr;
     }
     return &*it->second;
@@ -144,14 +152,15 @@ BaseWeaponSO* AgentDataManager::GetBaseWeaponSO(int32_t baseWeaponID) const {
     }
     if (!_addressablesDataManager) {
         loom::Log::Error(loom::Format(
-            "DataManager.GetBaseWeaponSO: AddressablesDataManager is null! Cannot find weaponID {0}.", baseWeaponID));
+            "DataManager.GetBaseWeaponSO: AddressablesDataManager is null! Cannot find weaponID {0}.",
+            baseWeaponID));
         return First(_localBaseWeaponSOList);
     }
     for (auto* w : _addressablesDataManager->BaseWeaponList()) {
         if (w->baseWeaponID == baseWeaponID) return w;
     }
-    loom::Log::Error(loom::Format("Cannot find BaseWeaponSO with BaseWeaponID {0}! Using the first one on the list...",
-                                  baseWeaponID));
+    loom::Log::Error(loom::Format(
+        "Cannot find BaseWeaponSO with BaseWeaponID {0}! Using the first one on the list...", baseWeaponID));
     return First(_localBaseWeaponSOList);
 }
 
@@ -167,14 +176,15 @@ GearSkillSO* AgentDataManager::GetGearSkillSO(int32_t skillID) const {
     }
     if (!_addressablesDataManager) {
         loom::Log::Error(loom::Format(
-            "DataManager.GetGearSkillSO: AddressablesDataManager is null! Cannot find skillID {0}.", skillID));
+            "DataManager.GetGearSkillSO: AddressablesDataManager is null! Cannot find skillID {0}.",
+            skillID));
         return First(_localGearSkillSOList);
     }
     for (auto* s : _addressablesDataManager->GearSkillSOList()) {
         if (s->gearSkillID == skillID) return s;
     }
-    loom::Log::Error(
-        loom::Format("Cannot find GearSkillSO with GearSkillID {0}! Using the first one on the list...", skillID));
+    loom::Log::Error(loom::Format(
+        "Cannot find GearSkillSO with GearSkillID {0}! Using the first one on the list...", skillID));
     return First(_localGearSkillSOList);
 }
 
@@ -184,32 +194,37 @@ CatCharacterSO* AgentDataManager::GetCharacterSO(int32_t id) const {
     }
     if (!_addressablesDataManager) {
         loom::Log::Error(loom::Format(
-            "DataManager.GetCharacterSO: AddressablesDataManager is null! Cannot find character ID {0}.", id));
+            "DataManager.GetCharacterSO: AddressablesDataManager is null! Cannot find character ID {0}.",
+            id));
         return First(_localCatCharacterSOList);
     }
     for (auto* c : _addressablesDataManager->CatCharacterSOList()) {
         if (c->id == id) return c;
     }
-    loom::Log::Error(loom::Format("Cannot find CatCharacterSO with ID {0}! Using the first one on the list...", id));
+    loom::Log::Error(
+        loom::Format("Cannot find CatCharacterSO with ID {0}! Using the first one on the list...", id));
     return First(_localCatCharacterSOList);
 }
 
 std::vector<GearSkillSO*> AgentDataManager::GetAllGearSkillSOs() const {
-    return _addressablesDataManager ? _addressablesDataManager->GearSkillSOList() : std::vector<GearSkillSO*>{};
+    return _addressablesDataManager ? _addressablesDataManager->GearSkillSOList()
+                                    : std::vector<GearSkillSO*>{};
 }
 
-std::vector<GearLevelUpRequirement> AgentDataManager::GetLocalUpgradeRequirementList(const std::string& gearID) const {
+std::vector<GearLevelUpRequirement> AgentDataManager::GetLocalUpgradeRequirementList(
+    const std::string& gearID) const {
     try {
         const std::string* text = nullptr;
         if (gearID == "G_11001") text = &_bigBoneUpgradeRequirements;
         if (gearID == "G_11036") text = &_musketUpgradeRequirements;
         if (gearID == "G_11048") text = &_machineGunUpgradeRequirements;
         if (!text) {
-            throw std::runtime_error("AgentDataManager.GetLocalUpgradeRequirementList: did not implement gearID " +
-                                     gearID + "!");
+            throw std::runtime_error(
+                "AgentDataManager.GetLocalUpgradeRequirementList: did not implement gearID " + gearID + "!");
         }
         auto j = nlohmann::json::parse(*text);
-        if (!j.is_array()) throw std::runtime_error("the requirements of " + gearID + " are not a JSON array");
+        if (!j.is_array())
+            throw std::runtime_error("the requirements of " + gearID + " are not a JSON array");
         std::vector<GearLevelUpRequirement> out;
         for (auto& r : j) {
             GearLevelUpRequirement req;
@@ -218,7 +233,8 @@ std::vector<GearLevelUpRequirement> AgentDataManager::GetLocalUpgradeRequirement
                 std::vector<GearLevelUpMaterial> items;
                 for (auto& m : r["items"]) {
                     GearLevelUpMaterial material;
-                    if (m.contains("ItemID") && m["ItemID"].is_string()) material.ItemID = m["ItemID"].get<std::string>();
+                    if (m.contains("ItemID") && m["ItemID"].is_string())
+                        material.ItemID = m["ItemID"].get<std::string>();
                     material.Quantity = m.value("Quantity", 0);
                     if (m.contains("InventoryType") && m["InventoryType"].is_string())
                         material.InventoryType = m["InventoryType"].get<std::string>();
@@ -230,8 +246,10 @@ std::vector<GearLevelUpRequirement> AgentDataManager::GetLocalUpgradeRequirement
         }
         return out;
     } catch (const std::exception& e) {
-        loom::Log::Error("AgentDataManager.GetLocalUpgradeRequirementList: Unable to get upgrade requirements of " +
-                         gearID + "! See next error log for exception and stack trace. Returning empty list as fallback...");
+        loom::Log::Error(
+            "AgentDataManager.GetLocalUpgradeRequirementList: Unable to get upgrade requirements of " +
+            gearID +
+            "! See next error log for exception and stack trace. Returning empty list as fallback...");
         loom::Log::Exception(e);
         return {};
     }
@@ -248,7 +266,8 @@ uint8_t AgentDataManager::FindIndexOfBuffData(uint8_t buffID) const {
     // The default buff itself missing would make the fallback look for
     // itself without end: position 0 answers instead.
     if (buffID == 1) {
-        loom::Log::Error("DataManager.FindIndexOfBuffData: the default buff (ID 1) is missing! Returning index 0...");
+        loom::Log::Error(
+            "DataManager.FindIndexOfBuffData: the default buff (ID 1) is missing! Returning index 0...");
         return 0;
     }
     return FindIndexOfBuffData(1);
@@ -257,7 +276,8 @@ uint8_t AgentDataManager::FindIndexOfBuffData(uint8_t buffID) const {
 BuffData* AgentDataManager::GetBuffDataByIndex(int index) const {
     if (index >= 0 && index < static_cast<int>(_allBuffs.size())) return _allBuffs[index];
     loom::Log::Error(loom::Format(
-        "DataManager.GetBuffDataByIndex: Invalid buff data index {0}! Returning DefaultBuff instead...", index));
+        "DataManager.GetBuffDataByIndex: Invalid buff data index {0}! Returning DefaultBuff instead...",
+        index));
     return GetBuffDataByID(1);
 }
 
@@ -268,7 +288,8 @@ BuffData* AgentDataManager::GetBuffDataByID(uint8_t buffID) const {
     loom::Log::Error(
         loom::Format("DataManager.Cannot find buff with ID {0}! Returning DefaultBuff instead...", buffID));
     if (buffID == 1) {
-        loom::Log::Error("DataManager.GetBuffDataByID: the default buff (ID 1) is missing! Returning the first buff...");
+        loom::Log::Error(
+            "DataManager.GetBuffDataByID: the default buff (ID 1) is missing! Returning the first buff...");
         return First(_allBuffs);
     }
     return GetBuffDataByID(1);
@@ -312,8 +333,9 @@ bool AgentDataManager::ValidateDefinitions() const {
         for (auto* ref : {&w->mainGearSkillSO, &w->augmentGearSkillSO}) {
             GearSkillSO* skill = ref->Get();
             if (!skill) continue;
-            bool found = std::any_of(_localGearSkillSOList.begin(), _localGearSkillSOList.end(),
-                                     [&](GearSkillSO* s) { return s && s->gearSkillID == skill->gearSkillID; });
+            bool found =
+                std::any_of(_localGearSkillSOList.begin(), _localGearSkillSOList.end(),
+                            [&](GearSkillSO* s) { return s && s->gearSkillID == skill->gearSkillID; });
             check(found, "Cannot find " + skill->assetName + " in _localGearSkillSOList for local weapon " +
                              w->assetName + "!");
         }

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/EngineLocal.h"
 #include "core/data/CatLevelData.h"
 #include "core/data/Definitions.h"
-#include "core/data/GearLevelUpRequirement.h"
 #include "core/data/DisplayMirelSpriteData.h"
+#include "core/data/GearLevelUpRequirement.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/content/Asset.h"
 #include "platform/content/Operation.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Task.h"
 #include "platform/render/SpriteLibrary.h"
@@ -36,7 +36,6 @@ struct CharacterBaseData {
     std::string id;
     std::map<std::string, std::string> attributes = {};
 };
-
 
 // The downloadable part: a component of a content-bundle object template.
 class AddressablesAgentDataManager : public loom::Component {
@@ -133,7 +132,9 @@ public:
     std::optional<CatLevelData> CatLevelData_;
     std::optional<SableBeanLevelData> SableBeanLevelData_;
     const CatLevelData* CatLevel() const { return CatLevelData_ ? &*CatLevelData_ : nullptr; }
-    const SableBeanLevelData* SableBeanLevel() const { return SableBeanLevelData_ ? &*SableBeanLevelData_ : nullptr; }
+    const SableBeanLevelData* SableBeanLevel() const {
+        return SableBeanLevelData_ ? &*SableBeanLevelData_ : nullptr;
+    }
     AddressablesAgentDataManager* _addressablesDataManager = nullptr;
 
     const std::vector<int32_t>& LevelList() const { return _levelList; }
@@ -148,7 +149,8 @@ public:
 
     loom::Task<void> LoadAddressablesDataManager();
     // Where the backend's character list comes from (the character module).
-    static inline std::function<loom::Task<std::optional<std::vector<CharacterBaseData>>>()> fetchAllCharacterBaseData;
+    static inline std::function<loom::Task<std::optional<std::vector<CharacterBaseData>>>()>
+        fetchAllCharacterBaseData;
     loom::Task<void> FetchAllCharacterBaseDataFromBackendAsync();
     const CharacterBaseData* GetCharacterBaseData(const std::string& id) const;
 

@@ -7,8 +7,8 @@ namespace Quillmoor {
 
 namespace {
 int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 }  // namespace
 
@@ -52,7 +52,9 @@ int32_t CatLevelData::GetLastNextLevelExp(int32_t levelFrom1) const {
     return _levelList[std::clamp(levelFrom1 - 1, 0, n - 1)];
 }
 
-int32_t CatLevelData::GetCatMaxExp() const { return Clamp32(SumTo(GetCatMaxLevel())); }
+int32_t CatLevelData::GetCatMaxExp() const {
+    return Clamp32(SumTo(GetCatMaxLevel()));
+}
 
 std::vector<int32_t> CatLevelData::GetAllNextLevelExp(int32_t currentExp, int32_t newExp) const {
     std::vector<int32_t> out;
@@ -92,7 +94,9 @@ int32_t CurrentIndex() {
 }
 }  // namespace
 
-int32_t CatLevelData::GetSelectedCatLevel() const { return LevelOfCat(CurrentIndex()); }
+int32_t CatLevelData::GetSelectedCatLevel() const {
+    return LevelOfCat(CurrentIndex());
+}
 
 int32_t CatLevelData::GetSelectedCatTotalExp() const {
     bool valid = false;
@@ -100,7 +104,9 @@ int32_t CatLevelData::GetSelectedCatTotalExp() const {
     return valid ? exp.value_or(0) : 0;
 }
 
-int32_t CatLevelData::GetReviewedCatLevel() const { return LevelOfCat(ReviewedCatIndex); }
+int32_t CatLevelData::GetReviewedCatLevel() const {
+    return LevelOfCat(ReviewedCatIndex);
+}
 
 int32_t CatLevelData::GetReviewedCatRemainExp() const {
     bool valid = false;
@@ -110,7 +116,9 @@ int32_t CatLevelData::GetReviewedCatRemainExp() const {
     return GetCatLevelExp(total, GetCatLevel(total));
 }
 
-int32_t CatLevelData::GetNFTCatLevel(int32_t /*index*/) const { return GetSelectedCatLevel(); }
+int32_t CatLevelData::GetNFTCatLevel(int32_t /*index*/) const {
+    return GetSelectedCatLevel();
+}
 
 int32_t SableBeanLevelData::GetSableBeanLevel(int32_t exp) const {
     const int32_t n = static_cast<int32_t>(_SableBeanLevelList.size());

@@ -34,17 +34,27 @@ std::vector<ItemDataSO*> AddressablesDataManager::CommonResourceReferences() con
 std::vector<ItemDataSO*> AddressablesDataManager::OriginResourceReferences() const {
     return ResolveAll(_originResourceReferences);
 }
-std::vector<ItemDataSO*> AddressablesDataManager::EssenceReferences() const { return ResolveAll(_essenceReferences); }
-std::vector<ItemDataSO*> AddressablesDataManager::FragmentReferences() const { return ResolveAll(_fragmentReferences); }
-std::vector<ItemDataSO*> AddressablesDataManager::ItemReferences() const { return ResolveAll(_itemReferences); }
-std::vector<IAPPackSO*> AddressablesDataManager::IAPPackSOList() const { return ResolveAll(_iapPackSOList); }
+std::vector<ItemDataSO*> AddressablesDataManager::EssenceReferences() const {
+    return ResolveAll(_essenceReferences);
+}
+std::vector<ItemDataSO*> AddressablesDataManager::FragmentReferences() const {
+    return ResolveAll(_fragmentReferences);
+}
+std::vector<ItemDataSO*> AddressablesDataManager::ItemReferences() const {
+    return ResolveAll(_itemReferences);
+}
+std::vector<IAPPackSO*> AddressablesDataManager::IAPPackSOList() const {
+    return ResolveAll(_iapPackSOList);
+}
 std::vector<AchievementDataSO*> AddressablesDataManager::AchievementSOList() const {
     return ResolveAll(_achievementSOList);
 }
 
 // ---- DataManager
 
-void DataManager::Awake() { TakeSlot(this, _instance); }
+void DataManager::Awake() {
+    TakeSlot(this, _instance);
+}
 void DataManager::OnDestroy() {
     *alive_ = false;
     if (_instance == this) _instance = nullptr;
@@ -53,8 +63,8 @@ void DataManager::OnDestroy() {
 loom::Task<void> DataManager::LoadAddressablesDataManager() {
     if (_addressablesDataManager) co_return;
     auto alive = alive_;
-    auto loading = LoadDownloadedPart<AddressablesDataManager>("DataManager", _addressablesDataManagerAssetReference,
-                                                               gameObject(), &templateLoad_, alive);
+    auto loading = LoadDownloadedPart<AddressablesDataManager>(
+        "DataManager", _addressablesDataManagerAssetReference, gameObject(), &templateLoad_, alive);
     auto* part = co_await loading;
     if (!*alive) co_return;
     _addressablesDataManager = part;
@@ -69,14 +79,24 @@ ItemDataSO* DataManager::FindItemByID(const std::string& itemID, ItemReferenceTy
     auto& d = *_addressablesDataManager;
     ItemDataSO* found = nullptr;
     switch (type) {
-        case ItemReferenceType::COMMON: found = FindIn(d.CommonResourceReferences(), itemID); break;
-        case ItemReferenceType::ORIGIN: found = FindIn(d.OriginResourceReferences(), itemID); break;
-        case ItemReferenceType::ESSENCE: found = FindIn(d.EssenceReferences(), itemID); break;
-        case ItemReferenceType::FRAGMENT: found = FindIn(d.FragmentReferences(), itemID); break;
-        case ItemReferenceType::OTHER: found = FindIn(d.ItemReferences(), itemID); break;
+        case ItemReferenceType::COMMON:
+            found = FindIn(d.CommonResourceReferences(), itemID);
+            break;
+        case ItemReferenceType::ORIGIN:
+            found = FindIn(d.OriginResourceReferences(), itemID);
+            break;
+        case ItemReferenceType::ESSENCE:
+            found = FindIn(d.EssenceReferences(), itemID);
+            break;
+        case ItemReferenceType::FRAGMENT:
+            found = FindIn(d.FragmentReferences(), itemID);
+            break;
+        case ItemReferenceType::OTHER:
+            found = FindIn(d.ItemReferences(), itemID);
+            break;
         default:
-            for (auto list : {d.CommonResourceReferences(), d.OriginResourceReferences(), d.EssenceReferences(),
-                              d.FragmentReferences(), d.ItemReferences()}) {
+            for (auto list : {d.CommonResourceReferences(), d.OriginResourceReferences(),
+                              d.EssenceReferences(), d.FragmentReferences(), d.ItemReferences()}) {
                 if ((found = FindIn(list, itemID))) break;
             }
     }
@@ -111,7 +131,9 @@ std::vector<ItemDataSO*> DataManager::GetAllItems() const {
 
 // ---- MapDataManager
 
-void MapDataManager::Awake() { TakeSlot(this, _instance); }
+void MapDataManager::Awake() {
+    TakeSlot(this, _instance);
+}
 void MapDataManager::OnDestroy() {
     if (_instance == this) _instance = nullptr;
 }
@@ -138,7 +160,8 @@ void MapScaling::Awake() {
     if (!TakeSlot(this, _instance)) return;
     if (!_baseScaling && !BaseScaling.empty()) {
         _baseScaling = BaseScaling.Get();
-        if (!_baseScaling) loom::Log::Error("MapScaling: the base table '" + BaseScaling.key() + "' is not loaded");
+        if (!_baseScaling)
+            loom::Log::Error("MapScaling: the base table '" + BaseScaling.key() + "' is not loaded");
     }
     if (_playerCountScaling.empty()) {
         for (const AssetRef<MapScalingSO>& table : PlayerScaling) {

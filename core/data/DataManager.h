@@ -7,18 +7,25 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/EngineLocal.h"
 #include "core/data/CatLevelData.h"
 #include "core/data/Definitions.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/content/Operation.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Task.h"
 
 namespace Quillmoor {
 
-enum class ItemReferenceType : int32_t { ANY = 0, COMMON = 1, ORIGIN = 2, ESSENCE = 3, FRAGMENT = 4, OTHER = 5 };
+enum class ItemReferenceType : int32_t {
+    ANY = 0,
+    COMMON = 1,
+    ORIGIN = 2,
+    ESSENCE = 3,
+    FRAGMENT = 4,
+    OTHER = 5
+};
 
 // The downloadable part of the item data: a component of a content-bundle
 // object template.
@@ -27,8 +34,8 @@ public:
     LOOM_COMPONENT(AddressablesDataManager)
     std::string _drawSRVideoClip, _drawNVideoClip;  // video clip keys
     std::string _networkProjectConfig;
-    std::vector<AssetRef<ItemDataSO>> _commonResourceReferences, _originResourceReferences, _essenceReferences,
-        _fragmentReferences, _itemReferences;
+    std::vector<AssetRef<ItemDataSO>> _commonResourceReferences, _originResourceReferences,
+        _essenceReferences, _fragmentReferences, _itemReferences;
     std::vector<AssetRef<IAPPackSO>> _iapPackSOList;
     std::vector<AssetRef<AchievementDataSO>> _achievementSOList;
 

@@ -17,10 +17,10 @@
 #include "core/services/Global.h"
 #include "core/services/ObjectCache.h"
 #include "core/util/DamageFormula.h"
-#include "platform/net/NetworkRunner.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
+#include "platform/net/NetworkRunner.h"
 
 namespace Quillmoor {
 
@@ -32,31 +32,46 @@ std::vector<OriginSO*> CatCharacterSO::Origins() const {
 }
 
 std::string CatCharacterSO::LocalizedCharacterName() const {
-    return Localization::LocalizationData::GetLocaleString("CharacterLocalization", "C_" + std::to_string(ID()) + "_Name");
+    return Localization::LocalizationData::GetLocaleString("CharacterLocalization",
+                                                           "C_" + std::to_string(ID()) + "_Name");
 }
 
 namespace Inventory::Models {
 std::string ToString(EItemType type) {
     switch (type) {
-        case EItemType::Currency: return "Currency";
-        case EItemType::CommonReward: return "CommonReward";
-        case EItemType::Orb: return "Orb";
-        case EItemType::FUEL: return "FUEL";
-        case EItemType::EXPReward: return "EXPReward";
-        case EItemType::Fruit: return "Fruit";
-        case EItemType::Fishy: return "Fishy";
-        case EItemType::Essence: return "Essence";
-        case EItemType::Fragment: return "Fragment";
-        case EItemType::COUNT: return "COUNT";
+        case EItemType::Currency:
+            return "Currency";
+        case EItemType::CommonReward:
+            return "CommonReward";
+        case EItemType::Orb:
+            return "Orb";
+        case EItemType::FUEL:
+            return "FUEL";
+        case EItemType::EXPReward:
+            return "EXPReward";
+        case EItemType::Fruit:
+            return "Fruit";
+        case EItemType::Fishy:
+            return "Fishy";
+        case EItemType::Essence:
+            return "Essence";
+        case EItemType::Fragment:
+            return "Fragment";
+        case EItemType::COUNT:
+            return "COUNT";
     }
     return {};
 }
 std::string ToString(EItemUsageType type) {
     switch (type) {
-        case EItemUsageType::None: return "None";
-        case EItemUsageType::Use: return "Use";
-        case EItemUsageType::Equip: return "Equip";
-        case EItemUsageType::Upgrade: return "Upgrade";
+        case EItemUsageType::None:
+            return "None";
+        case EItemUsageType::Use:
+            return "Use";
+        case EItemUsageType::Equip:
+            return "Equip";
+        case EItemUsageType::Upgrade:
+            return "Upgrade";
     }
     return {};
 }
@@ -116,7 +131,8 @@ void EffectSO::Local_InitObjectPool() const {
     if (ObjectCache* cache = Global::ObjectCache()) cache->Prepare(effectPrefab.key, _initAmount);
 }
 
-bool EffectSO::Network_IsOnExitTick(const IEffectContext& context, const IEffectRuntimeData& runtimeData) const {
+bool EffectSO::Network_IsOnExitTick(const IEffectContext& context,
+                                    const IEffectRuntimeData& runtimeData) const {
     if (_effectDuration == UNLIMITED_DURATION) return false;
     return CurrentTick(context) == Network_GetEffectExitTick(context, runtimeData);
 }
@@ -131,7 +147,8 @@ void EffectSO::WarnIfCurrentTickIsExitTick(const IEffectContext& context,
                                            const IEffectRuntimeData& runtimeData) const {
     if (!Network_IsOnExitTick(context, runtimeData)) return;
     loom::Log::Error(
-        "Current tick == exit tick! Effect may be exitted twice resulting in unexpected behavior! [Debug Info] "
+        "Current tick == exit tick! Effect may be exitted twice resulting in unexpected behavior! [Debug "
+        "Info] "
         "EffectID: " +
         assetName);
 }
@@ -151,8 +168,10 @@ const std::vector<EffectSO*>& BuffData::Effects() const {
     bool all = true;
     for (const auto& ref : _effects) {
         EffectSO* effect = ref.Get();
-        if (effect) resolved.push_back(effect);
-        else all = false;
+        if (effect)
+            resolved.push_back(effect);
+        else
+            all = false;
     }
     _resolvedEffects = std::move(resolved);
     // A reference not yet loaded is looked up again next time.
@@ -177,7 +196,8 @@ bool BuffData::CheckTargetBuffHasUndesiredBuffCatergories(const BuffData& target
 
 bool BuffData::IsAnyBuffCatergoryUndesired(const std::vector<EBuffCategory>& buffCategories) const {
     for (EBuffCategory category : _undesiredBuffCategories) {
-        if (std::find(buffCategories.begin(), buffCategories.end(), category) != buffCategories.end()) return true;
+        if (std::find(buffCategories.begin(), buffCategories.end(), category) != buffCategories.end())
+            return true;
     }
     return false;
 }
@@ -239,10 +259,12 @@ const ItemUsage* ItemDataSO::FindItemUsage(Inventory::Models::EItemUsageType typ
     return nullptr;
 }
 
-void ItemDataSO::Network_TriggerItemUsage(Inventory::Models::EItemUsageType usageType, Agents::Agent* targetAgent) const {
+void ItemDataSO::Network_TriggerItemUsage(Inventory::Models::EItemUsageType usageType,
+                                          Agents::Agent* targetAgent) const {
     const ItemUsage* usage = FindItemUsage(usageType);
     if (!usage) {
-        loom::Log::Info(loom::Format("No such ItemUsageType found: {0}", Inventory::Models::ToString(usageType)));
+        loom::Log::Info(
+            loom::Format("No such ItemUsageType found: {0}", Inventory::Models::ToString(usageType)));
         return;
     }
     ItemEffectContext context(targetAgent);
@@ -297,14 +319,16 @@ void RegisterDataAssetTypes() {
         // The named skill kinds and the compound skills' action assets.
         for (const char* kind :
              {"CompoundGearSkillSO", "SimpleGearSkillSO", "RechargeGearSkillSO", "ThreeAxesGearSkillSO",
-              "ScaleOfSoulGearSkillSO", "ShotgunGearSkillSO", "MoneyPrinterGearSkillSO", "HeatDetectionGearSkillSO",
-              "LadyOfTheLakeGearSkillSO", "WeaponSequenceOneGearSkillSO", "RocketManiaGearSkillSO", "AntiquityGearSkillSO",
-              "FortressModeGearSkillSO", "MagneticPullGearSkillSO", "PortalGearSkillSO", "RingOfFireGearSkillSO",
+              "ScaleOfSoulGearSkillSO", "ShotgunGearSkillSO", "MoneyPrinterGearSkillSO",
+              "HeatDetectionGearSkillSO", "LadyOfTheLakeGearSkillSO", "WeaponSequenceOneGearSkillSO",
+              "RocketManiaGearSkillSO", "AntiquityGearSkillSO", "FortressModeGearSkillSO",
+              "MagneticPullGearSkillSO", "PortalGearSkillSO", "RingOfFireGearSkillSO",
               "RainOfGloryGearSkillSO", "AvalancheGearSkillSO", "ShadowImageGearSkillSO"})
             RegisterIdentityReader<GearSkillSO>(kind);
-        for (const char* action : {"ChangeActiveWeaponActionSO", "InstantiateLocalVFXActionSO", "RemoveBuffActionSO",
-                                   "SpawnCharacterActionSO", "SpawnNetworkObjectActionSO", "AddBuffActionSO",
-                                   "AddDashActionSO", "AddForceActionSO", "ConstantFireActionSO"})
+        for (const char* action :
+             {"ChangeActiveWeaponActionSO", "InstantiateLocalVFXActionSO", "RemoveBuffActionSO",
+              "SpawnCharacterActionSO", "SpawnNetworkObjectActionSO", "AddBuffActionSO", "AddDashActionSO",
+              "AddForceActionSO", "ConstantFireActionSO"})
             RegisterIdentityReader<DataAsset>(action);
         RegisterIdentityReader<BaseWeaponSO>("BaseWeaponSO");
         types.RegisterDataAsset<BuffData>("BuffData");
@@ -354,8 +378,11 @@ void RegisterDataAssetTypes() {
         types.RegisterDataAsset<SceneSO>("SceneSO");
         types.RegisterDataAsset<SceneListSO>("SceneListSO");
         types.RegisterDataAsset<AgentDataManagerSettings>("AgentDataManagerSettings");
-        loom::RegisterEnumNames<ERarity>(
-            {{"UNKNOWN", ERarity::UNKNOWN}, {"N", ERarity::N}, {"R", ERarity::R}, {"SR", ERarity::SR}, {"SSR", ERarity::SSR}});
+        loom::RegisterEnumNames<ERarity>({{"UNKNOWN", ERarity::UNKNOWN},
+                                          {"N", ERarity::N},
+                                          {"R", ERarity::R},
+                                          {"SR", ERarity::SR},
+                                          {"SSR", ERarity::SSR}});
         loom::RegisterEnumNames<EAttribute>(
             {{"Strength", EAttribute::Strength}, {"Tech", EAttribute::Tech}, {"Occult", EAttribute::Occult}});
         loom::RegisterEnumNames<EEffectValueType>({{"Additive", EEffectValueType::Additive},
@@ -368,7 +395,8 @@ void RegisterDataAssetTypes() {
                                                 {"Heal", EBuffCategory::Heal},
                                                 {"Damage", EBuffCategory::Damage}});
         loom::RegisterEnumNames<EPostProcessingType>(
-            {{"FaceHug", EPostProcessingType::FaceHug}, {"DungeonVignette", EPostProcessingType::DungeonVignette}});
+            {{"FaceHug", EPostProcessingType::FaceHug},
+             {"DungeonVignette", EPostProcessingType::DungeonVignette}});
         loom::RegisterEnumNames<MapScalingDataKey>({
             {"NONE", MapScalingDataKey::NONE},
             {"MapSizeScaling", MapScalingDataKey::MapSizeScaling},
@@ -394,12 +422,13 @@ void RegisterDataAssetTypes() {
             {"ReviveHealthScaling", MapScalingDataKey::ReviveHealthScaling},
             {"EnemyDefenceScaling", MapScalingDataKey::EnemyDefenceScaling},
         });
-        loom::RegisterEnumNames<FairyBundleData>({{"LandingFairy", FairyBundleData::LandingFairy},
-                                                  {"SharedFairy", FairyBundleData::SharedFairy},
-                                                  {"HomeSpaceSocialHubFairy", FairyBundleData::HomeSpaceSocialHubFairy},
-                                                  {"HomeSpaceFairy", FairyBundleData::HomeSpaceFairy},
-                                                  {"GameSceneFairy", FairyBundleData::GameSceneFairy},
-                                                  {"CommonFairy", FairyBundleData::CommonFairy}});
+        loom::RegisterEnumNames<FairyBundleData>(
+            {{"LandingFairy", FairyBundleData::LandingFairy},
+             {"SharedFairy", FairyBundleData::SharedFairy},
+             {"HomeSpaceSocialHubFairy", FairyBundleData::HomeSpaceSocialHubFairy},
+             {"HomeSpaceFairy", FairyBundleData::HomeSpaceFairy},
+             {"GameSceneFairy", FairyBundleData::GameSceneFairy},
+             {"CommonFairy", FairyBundleData::CommonFairy}});
         loom::RegisterEnumNames<AssetBundleData>({{"SocialHub", AssetBundleData::SocialHub},
                                                   {"HomeSpace", AssetBundleData::HomeSpace},
                                                   {"GameScene", AssetBundleData::GameScene},

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/data/PlayerMirelDisplayData.h"
 #include "platform/content/AssetTypes.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/localization/LocalizedString.h"
-#include "core/data/PlayerMirelDisplayData.h"
 
 namespace loom::render {
 class Sprite;
@@ -27,7 +27,7 @@ namespace Agents {
 // Defined with the agents' stat blocks; a cat refers to it by content key.
 class CharacterData;
 class Agent;
-}
+}  // namespace Agents
 
 enum class ERarity : int32_t { UNKNOWN = 0, N = 1, R = 2, SR = 3, SSR = 4 };
 // Strength, Tech, Occult (core/hub/events/EventFieldTypes.h); declared here
@@ -44,7 +44,9 @@ public:
     int32_t gearSkillID = 0;
     std::string skillName;
     static void Reflect(Fields<GearSkillSO>& f) {
-        f.Inherit<DataAsset>().Add("gearSkillID", &GearSkillSO::gearSkillID).Add("skillName", &GearSkillSO::skillName);
+        f.Inherit<DataAsset>()
+            .Add("gearSkillID", &GearSkillSO::gearSkillID)
+            .Add("skillName", &GearSkillSO::skillName);
     }
 };
 
@@ -139,7 +141,6 @@ public:
     }
 };
 
-
 namespace Inventory::Models {
 // An item's kind; the value names are the keys of the resource inventories
 // in the player's document, so there is no 1 and no 6.
@@ -155,8 +156,21 @@ enum class EItemType : int32_t {
     Fragment = 10,
     COUNT = 11
 };
-enum class EItemTabType : int32_t { Upgrade = 0, Reincarnation = 1, Shard = 2, LootBox = 3, Consumable = 4, COUNT = 5 };
-enum class EItemSource : int32_t { SoloMission = 0, Multiplayer = 1, DailyShop = 2, BattlePass = 3, COUNT = 4 };
+enum class EItemTabType : int32_t {
+    Upgrade = 0,
+    Reincarnation = 1,
+    Shard = 2,
+    LootBox = 3,
+    Consumable = 4,
+    COUNT = 5
+};
+enum class EItemSource : int32_t {
+    SoloMission = 0,
+    Multiplayer = 1,
+    DailyShop = 2,
+    BattlePass = 3,
+    COUNT = 4
+};
 enum class EItemUsageType : int32_t { None = 0, Use = 1, Equip = 2, Upgrade = 3 };
 // The value name ("CommonReward", "Fruit", ...); empty for a value without one.
 std::string ToString(EItemType type);
@@ -260,9 +274,12 @@ public:
     void Local_InitObjectPool() const;
 
     bool Network_IsOnExitTick(const IEffectContext& context, const IEffectRuntimeData& runtimeData) const;
-    bool Network_HasAlreadyExitedEffect(const IEffectContext& context, const IEffectRuntimeData& runtimeData) const;
-    void WarnIfCurrentTickIsExitTick(const IEffectContext& context, const IEffectRuntimeData& runtimeData) const;
-    int32_t Network_GetEffectExitTick(const IEffectContext& context, const IEffectRuntimeData& runtimeData) const;
+    bool Network_HasAlreadyExitedEffect(const IEffectContext& context,
+                                        const IEffectRuntimeData& runtimeData) const;
+    void WarnIfCurrentTickIsExitTick(const IEffectContext& context,
+                                     const IEffectRuntimeData& runtimeData) const;
+    int32_t Network_GetEffectExitTick(const IEffectContext& context,
+                                      const IEffectRuntimeData& runtimeData) const;
     // The duration in ticks, rounded up.
     int32_t GetTotalEffectDurationTicks(const IEffectContext& context) const;
 
@@ -273,7 +290,8 @@ public:
 
     // The visual of a triggered effect at its agent; installed by the buffs
     // layer, which knows agents. Unset, the trigger shows nothing.
-    static inline std::function<void(const EffectSO& effect, IEffectContext& context)> Local_ShowTriggerVisual;
+    static inline std::function<void(const EffectSO& effect, IEffectContext& context)>
+        Local_ShowTriggerVisual;
 
     static void Reflect(Fields<EffectSO>& f) {
         f.Inherit<DataAsset>()
@@ -282,7 +300,8 @@ public:
             .Add("_effectValueType", &EffectSO::_effectValueType)
             .Add("_effectValues", &EffectSO::_effectValues)
             .Add("_isNegativeEffect", &EffectSO::_isNegativeEffect)
-            .Add("_shouldNotDeductOneForEffectValueDisplay", &EffectSO::_shouldNotDeductOneForEffectValueDisplay)
+            .Add("_shouldNotDeductOneForEffectValueDisplay",
+                 &EffectSO::_shouldNotDeductOneForEffectValueDisplay)
             .Add("effectPrefab", &EffectSO::effectPrefab)
             .Add("_initAmount", &EffectSO::_initAmount)
             .Add("_setTargetAsParent", &EffectSO::_setTargetAsParent)
@@ -484,7 +503,8 @@ public:
     const ItemUsage* FindItemUsage(Inventory::Models::EItemUsageType type) const;
     // Triggers the effects of the first usage of `usageType` on `targetAgent`;
     // an item without one logs and changes nothing.
-    void Network_TriggerItemUsage(Inventory::Models::EItemUsageType usageType, Agents::Agent* targetAgent) const;
+    void Network_TriggerItemUsage(Inventory::Models::EItemUsageType usageType,
+                                  Agents::Agent* targetAgent) const;
     template <class T>
     bool TryGetItemDataComponent(T*& component) const {
         for (const auto& ref : _itemDataComponents) {
@@ -530,7 +550,8 @@ public:
             .Add("_upgradeItemType", &ItemDataSO::_upgradeItemType)
             .Add("_pickableItemMovementBaseSlowFactor", &ItemDataSO::_pickableItemMovementBaseSlowFactor)
             .Add("_pickableItemMovementStackSlowFactor", &ItemDataSO::_pickableItemMovementStackSlowFactor)
-            .Add("_pickableItemMovementMinimumSlowFactor", &ItemDataSO::_pickableItemMovementMinimumSlowFactor)
+            .Add("_pickableItemMovementMinimumSlowFactor",
+                 &ItemDataSO::_pickableItemMovementMinimumSlowFactor)
             .Add("_itemDataComponents", &ItemDataSO::_itemDataComponents)
             .Add("_itemUsages", &ItemDataSO::_itemUsages);
     }
@@ -549,7 +570,9 @@ public:
     float _lootChance = 0.0f;
     bool _requireNft = false;
     ItemDataSO* LootItemData() const { return _lootItemData.Get(); }
-    loom::render::Sprite* LootSprite() const { return LootItemData() ? LootItemData()->DisplayIcon() : nullptr; }
+    loom::render::Sprite* LootSprite() const {
+        return LootItemData() ? LootItemData()->DisplayIcon() : nullptr;
+    }
     int32_t LootCount() const { return _lootCount; }
     float LootChance() const { return _lootChance; }
     bool RequireNft() const { return _requireNft; }

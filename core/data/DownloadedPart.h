@@ -37,15 +37,15 @@ loom::Task<C*> LoadDownloadedPart(std::string owner, std::string key, loom::Game
     if (!*alive) co_return nullptr;
     auto* asset = load.Result();
     if (!asset) {
-        throw std::runtime_error(owner + ".LoadAddressablesDataManager: '" + key + "' failed to load: " +
-                                 load.ErrorMessage());
+        throw std::runtime_error(owner + ".LoadAddressablesDataManager: '" + key +
+                                 "' failed to load: " + load.ErrorMessage());
     }
     *held = load;
     loom::GameObject* instance = loom::Instantiate(asset->templateName, parent);
     C* part = instance ? instance->GetComponent<C>() : nullptr;
     if (!part) {
-        throw std::runtime_error(owner + ".LoadAddressablesDataManager: the template '" + asset->templateName +
-                                 "' carries no " + C::StaticTypeName());
+        throw std::runtime_error(owner + ".LoadAddressablesDataManager: the template '" +
+                                 asset->templateName + "' carries no " + C::StaticTypeName());
     }
     co_return part;
 }

@@ -56,7 +56,9 @@ struct MapIdData {
 struct BiomeInfo {
     MapIdData MapId;
     AssetRef<MapDataSO> MapData;
-    static void Reflect(Fields<BiomeInfo>& f) { f.Add("MapId", &BiomeInfo::MapId).Add("MapData", &BiomeInfo::MapData); }
+    static void Reflect(Fields<BiomeInfo>& f) {
+        f.Add("MapId", &BiomeInfo::MapId).Add("MapData", &BiomeInfo::MapData);
+    }
 };
 
 struct PlanetInfo {
@@ -116,7 +118,9 @@ enum class MapScalingDataKey : int32_t {
 struct MapScalingData {
     MapScalingDataKey Name = MapScalingDataKey::NONE;
     float Value = 1.0f;
-    static void Reflect(Fields<MapScalingData>& f) { f.Add("Name", &MapScalingData::Name).Add("Value", &MapScalingData::Value); }
+    static void Reflect(Fields<MapScalingData>& f) {
+        f.Add("Name", &MapScalingData::Name).Add("Value", &MapScalingData::Value);
+    }
 };
 
 class MapScalingSO : public DataAsset {
@@ -134,7 +138,9 @@ class SharedFloatList : public DataAsset {
 public:
     std::vector<float> _values;
     const std::vector<float>& Values() const { return _values; }
-    static void Reflect(Fields<SharedFloatList>& f) { f.Inherit<DataAsset>().Add("_values", &SharedFloatList::_values); }
+    static void Reflect(Fields<SharedFloatList>& f) {
+        f.Inherit<DataAsset>().Add("_values", &SharedFloatList::_values);
+    }
 };
 
 }  // namespace Quillmoor

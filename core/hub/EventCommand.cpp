@@ -16,7 +16,8 @@ namespace Quillmoor {
 void CollectedExpShardEventCommand::Execute(NetworkRunner*) {
     MessageHubSingleton* hub = MessageHubSingleton::Instance();
     if (!hub) {
-        loom::Log::Error("CollectedExpShardEventCommand.Execute: no message hub; the experience is not granted");
+        loom::Log::Error(
+            "CollectedExpShardEventCommand.Execute: no message hub; the experience is not granted");
         return;
     }
     hub->Publish(ServerGainExpEvent{_exp});
@@ -29,17 +30,20 @@ void CreatePopupEventCommand::ExecuteCommands(NetworkRunner* runner) {
 }
 
 void HomeSpaceEntranceEventCommand::Execute(NetworkRunner*) {
-    GenericPopUpHelper::ShowToast(Localization::LocalizationData::GetLocaleString("PopupText", "HomeSpaceConstruction"),
-                                  ToastPosition::Top);
+    GenericPopUpHelper::ShowToast(
+        Localization::LocalizationData::GetLocaleString("PopupText", "HomeSpaceConstruction"),
+        ToastPosition::Top);
 }
 
 void SocialHubEntranceEventCommand::Execute(NetworkRunner*) {
     if (Session::HasInstance()) {
-        if (IRoomPlayer* roomPlayer = Session::Instance()->TryGetLocalRoomPlayer()) roomPlayer->RPC_SetIsReady(false);
+        if (IRoomPlayer* roomPlayer = Session::Instance()->TryGetLocalRoomPlayer())
+            roomPlayer->RPC_SetIsReady(false);
     }
     MessageHubSingleton* hub = MessageHubSingleton::Instance();
     if (!hub) {
-        loom::Log::Error("SocialHubEntranceEventCommand.Execute: no message hub; the social hub is not entered");
+        loom::Log::Error(
+            "SocialHubEntranceEventCommand.Execute: no message hub; the social hub is not entered");
         return;
     }
     hub->Publish(RemoveAllViewsEvent{false});

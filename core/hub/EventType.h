@@ -58,36 +58,38 @@ template <class T>
 concept HubEvent = requires {
     typename T::EventSelf;
     { T::StaticEventType() } -> std::same_as<const EventType&>;
-} && std::is_same_v<typename T::EventSelf, T>;
+}
+&&std::is_same_v<typename T::EventSelf, T>;
 
 }  // namespace Quillmoor
 
 #define QM_EVENT_PICK_(_1, _2, _3, _4, _5, NAME, ...) NAME
-#define QM_EVENT(...) \
-    QM_EVENT_PICK_(__VA_ARGS__, QM_EVENT_4_, QM_EVENT_3_, QM_EVENT_2_, QM_EVENT_1_, QM_EVENT_0_, )(__VA_ARGS__)
+#define QM_EVENT(...)                                                                              \
+    QM_EVENT_PICK_(__VA_ARGS__, QM_EVENT_4_, QM_EVENT_3_, QM_EVENT_2_, QM_EVENT_1_, QM_EVENT_0_, ) \
+    (__VA_ARGS__)
 
 #define QM_EVENT_HEAD_(Self) \
     using EventSelf = Self;  \
     static const ::Quillmoor::EventType& StaticEventType() noexcept
 
-#define QM_EVENT_0_(Self)                                                    \
+#define QM_EVENT_0_(Self)                                                \
+    QM_EVENT_HEAD_(Self) {                                               \
+        static constexpr ::Quillmoor::EventType type{#Self, nullptr, 0}; \
+        return type;                                                     \
+    }                                                                    \
+    static_assert(true)
+#define QM_EVENT_N_(Self, count, ...)                                        \
     QM_EVENT_HEAD_(Self) {                                                   \
-        static constexpr ::Quillmoor::EventType type{#Self, nullptr, 0};     \
+        static constexpr ::Quillmoor::EventBaseLink bases[] = {__VA_ARGS__}; \
+        static constexpr ::Quillmoor::EventType type{#Self, bases, count};   \
         return type;                                                         \
     }                                                                        \
-    static_assert(true)
-#define QM_EVENT_N_(Self, count, ...)                                                  \
-    QM_EVENT_HEAD_(Self) {                                                             \
-        static constexpr ::Quillmoor::EventBaseLink bases[] = {__VA_ARGS__};           \
-        static constexpr ::Quillmoor::EventType type{#Self, bases, count};             \
-        return type;                                                                   \
-    }                                                                                  \
     static_assert(true)
 #define QM_EVENT_LINK_(Self, B) ::Quillmoor::detail::EventLink<Self, B>()
 #define QM_EVENT_1_(Self, B1) QM_EVENT_N_(Self, 1, QM_EVENT_LINK_(Self, B1))
 #define QM_EVENT_2_(Self, B1, B2) QM_EVENT_N_(Self, 2, QM_EVENT_LINK_(Self, B1), QM_EVENT_LINK_(Self, B2))
 #define QM_EVENT_3_(Self, B1, B2, B3) \
     QM_EVENT_N_(Self, 3, QM_EVENT_LINK_(Self, B1), QM_EVENT_LINK_(Self, B2), QM_EVENT_LINK_(Self, B3))
-#define QM_EVENT_4_(Self, B1, B2, B3, B4)                                                        \
+#define QM_EVENT_4_(Self, B1, B2, B3, B4)                                                              \
     QM_EVENT_N_(Self, 4, QM_EVENT_LINK_(Self, B1), QM_EVENT_LINK_(Self, B2), QM_EVENT_LINK_(Self, B3), \
                 QM_EVENT_LINK_(Self, B4))

@@ -51,8 +51,7 @@ public:
         PublishRaw(T::StaticEventType(), &message);
     }
     template <class T>
-        requires(!std::is_lvalue_reference_v<T>)
-    void Publish(T&& message) {
+    requires(!std::is_lvalue_reference_v<T>) void Publish(T&& message) {
         Publish<T>(static_cast<T&>(message));
     }
     // Publishes an event without an object of its own: the handlers receive a

@@ -28,8 +28,7 @@ public:
         messageHub->Publish<T>(message);
     }
     template <class T>
-        requires(!std::is_lvalue_reference_v<T>)
-    void Publish(T&& message) {
+    requires(!std::is_lvalue_reference_v<T>) void Publish(T&& message) {
         messageHub->Publish<T>(static_cast<T&>(message));
     }
     template <HubEvent T>

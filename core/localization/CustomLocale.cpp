@@ -41,8 +41,9 @@ std::string HtmlDecode(std::string_view text) {
                 if (!entity.empty() && entity[0] == '#') {
                     bool hex = entity.size() > 1 && (entity[1] == 'x' || entity[1] == 'X');
                     std::string digits(entity.substr(hex ? 2 : 1));
-                    if (!digits.empty() && digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") ==
-                                               std::string::npos) {
+                    if (!digits.empty() &&
+                        digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") ==
+                            std::string::npos) {
                         cp = static_cast<uint32_t>(std::stoul(digits, nullptr, hex ? 16 : 10));
                         ok = cp > 0 && cp <= 0x10FFFF;
                     }
@@ -68,7 +69,8 @@ CustomLocale::CustomLocale(const std::vector<std::string>& texts) {
 }
 
 const std::string* CustomLocale::ForCode(std::string_view code) const {
-    static const char* codes[] = {"en", "zh-TW", "ja", "ko", "zh-CN", "de", "fr", "ru", "es", "it", "pt-BR", "pl"};
+    static const char* codes[] = {"en", "zh-TW", "ja", "ko", "zh-CN", "de",
+                                  "fr", "ru",    "es", "it", "pt-BR", "pl"};
     const std::string* fields[] = {&EN, &ZH_TW, &JP, &KR, &ZH_CN, &DE, &FR, &RU, &ES, &IT, &PT_BR, &PL};
     for (size_t i = 0; i < 12; ++i) {
         if (code == codes[i]) return fields[i];
@@ -82,7 +84,8 @@ namespace Quillmoor::Localization::Models {
 
 std::string RandomPlayerName::GetRandomName() const {
     std::string name;
-    if (!ingredients.empty()) name += ingredients[loom::Random::Range(0, static_cast<int>(ingredients.size()))];
+    if (!ingredients.empty())
+        name += ingredients[loom::Random::Range(0, static_cast<int>(ingredients.size()))];
     if (!seasonings.empty()) name += seasonings[loom::Random::Range(0, static_cast<int>(seasonings.size()))];
     return name;
 }

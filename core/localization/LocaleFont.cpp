@@ -10,8 +10,8 @@ std::string FontAsset::SourceFontName() const {
 }
 
 LocaleFont::LocaleFont(const FontAsset* headerGeneral, const FontAsset* paragraphGeneral,
-                       const FontAsset* headerDecorative, const FontAsset* paragraphDecorative, const FontAsset* dialog,
-                       const FontAsset* shopPackHeader, const FontAsset* loading) {
+                       const FontAsset* headerDecorative, const FontAsset* paragraphDecorative,
+                       const FontAsset* dialog, const FontAsset* shopPackHeader, const FontAsset* loading) {
     AddFontAsset(FontType::HeaderGeneral, headerGeneral);
     AddFontAsset(FontType::ParagraphGeneral, paragraphGeneral);
     AddFontAsset(FontType::HeaderDecorative, headerDecorative);

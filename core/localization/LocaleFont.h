@@ -27,9 +27,9 @@ enum class FontType : int32_t {
 
 class LocaleFont {
 public:
-    LocaleFont(const FontAsset* headerGeneral, const FontAsset* paragraphGeneral, const FontAsset* headerDecorative,
-               const FontAsset* paragraphDecorative, const FontAsset* dialog, const FontAsset* shopPackHeader,
-               const FontAsset* loading);
+    LocaleFont(const FontAsset* headerGeneral, const FontAsset* paragraphGeneral,
+               const FontAsset* headerDecorative, const FontAsset* paragraphDecorative,
+               const FontAsset* dialog, const FontAsset* shopPackHeader, const FontAsset* loading);
     void AddFontAsset(FontType fontType, const FontAsset* font);
     // The font of that type; the first entry's when the type is missing.
     const FontAsset* GetFontAsset(FontType fontType) const;

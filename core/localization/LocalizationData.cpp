@@ -21,14 +21,17 @@ Locale LocalizationData::GetSelectedLocale() {
     return fallback;
 }
 
-std::string LocalizationData::GetLocaleStringWith(std::string_view tableName, std::string_view tableEntryReference,
-                                                  std::span<const loom::FormatArg> args, std::string_view context) {
+std::string LocalizationData::GetLocaleStringWith(std::string_view tableName,
+                                                  std::string_view tableEntryReference,
+                                                  std::span<const loom::FormatArg> args,
+                                                  std::string_view context) {
     try {
         if (tableName.empty() || tableEntryReference.empty()) {
             std::string what = tableName.empty() ? "tableName" : "TableEntryReference";
             std::string of = context.empty() ? std::string() : " of " + std::string(context);
-            loom::Log::Error("Localization Warning: " + what + of +
-                             " is empty! Please check the setting again! Returing empty string as fallback...");
+            loom::Log::Error(
+                "Localization Warning: " + what + of +
+                " is empty! Please check the setting again! Returing empty string as fallback...");
             return {};
         }
         auto& settings = LocalizationSettings::Instance();
@@ -37,8 +40,9 @@ std::string LocalizationData::GetLocaleStringWith(std::string_view tableName, st
                              ") is not exist. Please check the text table name again!");
             return {};
         }
-        auto text = settings.GetLocalizedString(tableName, tableEntryReference, GetSelectedLocale(),
-                                                loom::localization::FallbackBehavior::UseProjectSettings, args);
+        auto text =
+            settings.GetLocalizedString(tableName, tableEntryReference, GetSelectedLocale(),
+                                        loom::localization::FallbackBehavior::UseProjectSettings, args);
         return text.value_or(std::string());
     } catch (const std::exception& e) {
         loom::Log::Exception(e);

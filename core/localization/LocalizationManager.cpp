@@ -85,8 +85,8 @@ void LocalizationManager::OnDestroy() {
 void LocalizationManager::Init(IMessageHub* hub) {
     hub_ = hub;
     if (hub_) {
-        _tokenList.push_back(
-            hub_->Subscribe<OnLanguageChangedEvent>([this](OnLanguageChangedEvent& e) { OnLanguageChanged(e); }));
+        _tokenList.push_back(hub_->Subscribe<OnLanguageChangedEvent>(
+            [this](OnLanguageChangedEvent& e) { OnLanguageChanged(e); }));
     }
     EarlyInit();
 }
@@ -97,7 +97,8 @@ void LocalizationManager::EarlyInit() {
     loom::Log::Warning(loom::Format("System Language = {0}", language));
     std::string code = loom::PlayerPrefs::GetString(kLanguageKey, "");
     if (code.empty()) {
-        if (language == loom::SystemLanguage::Chinese || language == loom::SystemLanguage::ChineseSimplified) {
+        if (language == loom::SystemLanguage::Chinese ||
+            language == loom::SystemLanguage::ChineseSimplified) {
             code = "zh-CN";
         } else if (language == loom::SystemLanguage::ChineseTraditional) {
             code = "zh-TW";
@@ -125,13 +126,15 @@ void LocalizationManager::EarlyInit() {
 
     settings.SetSelectedLocale(selected);
 
-    const std::optional<std::string>* csvs[] = {&_generalTutorialTipsCSV, &_pcTutorialTipsCSV, &_mobileTutorialTipsCSV};
-    std::optional<std::vector<CustomLocale>>* lists[] = {&_generalTutorialTips, &_pcTutorialTips, &_mobileTutorialTips};
+    const std::optional<std::string>* csvs[] = {&_generalTutorialTipsCSV, &_pcTutorialTipsCSV,
+                                                &_mobileTutorialTipsCSV};
+    std::optional<std::vector<CustomLocale>>* lists[] = {&_generalTutorialTips, &_pcTutorialTips,
+                                                         &_mobileTutorialTips};
     for (int i = 0; i < 3; ++i) {
         if (*csvs[i]) *lists[i] = ReadTips(**csvs[i]);
         if (!*lists[i]) {
-            loom::Log::Warning(
-                loom::Format("Custom Localization Warning: Custom Locale list ({0}) is not implemented yet.", i));
+            loom::Log::Warning(loom::Format(
+                "Custom Localization Warning: Custom Locale list ({0}) is not implemented yet.", i));
         }
     }
 
@@ -156,8 +159,8 @@ LocaleFont LocalizationManager::FontsFor(const std::string& n) const {
     if (n == "Russian") return all(&_notoSanChinese);
     if (n == "Korean") return all(&_bmJua);
     if (n == "Chinese (Traditional)" || n == "Chinese (Simplified)") {
-        return LocaleFont(&_notoSanChinese, &_notoSanChinese, &_notoSanChinese, &_notoSanChinese, &_notoSanChinese,
-                          &_mochiyPopOneDecorative, &_notoSanChinese);
+        return LocaleFont(&_notoSanChinese, &_notoSanChinese, &_notoSanChinese, &_notoSanChinese,
+                          &_notoSanChinese, &_mochiyPopOneDecorative, &_notoSanChinese);
     }
     if (n == "Japanese") {
         return LocaleFont(&_mochiyPopOne, &_kosugiMaru, &_mochiyPopOne, &_kosugiMaru, &_kosugiMaru,
@@ -170,8 +173,9 @@ LocaleFont LocalizationManager::FontsFor(const std::string& n) const {
 void LocalizationManager::RegisterFonts() {
     if (!_fontAssetLocales || _fontAssetLocales->empty()) return;
     const LocaleFont& fonts = _fontAssetLocales->begin()->second;
-    const FontType order[] = {FontType::HeaderGeneral, FontType::HeaderDecorative, FontType::ParagraphGeneral,
-                              FontType::ParagraphDecorative, FontType::Dialog, FontType::Loading,
+    const FontType order[] = {FontType::HeaderGeneral,    FontType::HeaderDecorative,
+                              FontType::ParagraphGeneral, FontType::ParagraphDecorative,
+                              FontType::Dialog,           FontType::Loading,
                               FontType::ShopPackHeader};
     for (FontType type : order) {
         const FontAsset* font = fonts.GetFontAsset(type);
@@ -212,7 +216,8 @@ const FontAsset* LocalizationManager::GetFontAsset(FontType fontType) {
     return it->second.GetFontAsset(fontType);
 }
 
-std::optional<std::string> LocalizationManager::GetLocaleString(const std::string& tableName, const std::string& key) {
+std::optional<std::string> LocalizationManager::GetLocaleString(const std::string& tableName,
+                                                                const std::string& key) {
     auto& settings = LocalizationSettings::Instance();
     if (!settings.GetTable(tableName)) {
         loom::Log::Warning("Localization Warning: StringTable (" + tableName +
@@ -221,8 +226,9 @@ std::optional<std::string> LocalizationManager::GetLocaleString(const std::strin
     }
     auto text = settings.GetLocalizedString(tableName, key, LocalizationData::GetSelectedLocale());
     if (!text) {
-        loom::Log::Warning(loom::Format("Localization Warning: key({0}) unable to be found in table ({1}) \n ErrorLog:({2})",
-                                        key, tableName, "no entry of that key"));
+        loom::Log::Warning(
+            loom::Format("Localization Warning: key({0}) unable to be found in table ({1}) \n ErrorLog:({2})",
+                         key, tableName, "no entry of that key"));
         return std::nullopt;
     }
     return text;
@@ -230,14 +236,18 @@ std::optional<std::string> LocalizationManager::GetLocaleString(const std::strin
 
 const std::vector<CustomLocale>* LocalizationManager::tips(CustomLocaleList list) const {
     switch (list) {
-        case CustomLocaleList::GeneralTutorialTips: return _generalTutorialTips ? &*_generalTutorialTips : nullptr;
-        case CustomLocaleList::PCTutorialTips: return _pcTutorialTips ? &*_pcTutorialTips : nullptr;
-        case CustomLocaleList::MobileTutorialTips: return _mobileTutorialTips ? &*_mobileTutorialTips : nullptr;
+        case CustomLocaleList::GeneralTutorialTips:
+            return _generalTutorialTips ? &*_generalTutorialTips : nullptr;
+        case CustomLocaleList::PCTutorialTips:
+            return _pcTutorialTips ? &*_pcTutorialTips : nullptr;
+        case CustomLocaleList::MobileTutorialTips:
+            return _mobileTutorialTips ? &*_mobileTutorialTips : nullptr;
     }
     return nullptr;
 }
 
-std::optional<std::string> LocalizationManager::GetCustomLocale(CustomLocaleList customLocaleList, int index) {
+std::optional<std::string> LocalizationManager::GetCustomLocale(CustomLocaleList customLocaleList,
+                                                                int index) {
     if (!_instance) return std::nullopt;
     std::vector<const CustomLocale*> list;
     auto append = [&](CustomLocaleList l) {
@@ -246,7 +256,9 @@ std::optional<std::string> LocalizationManager::GetCustomLocale(CustomLocaleList
         }
     };
     switch (customLocaleList) {
-        case CustomLocaleList::GeneralTutorialTips: append(CustomLocaleList::GeneralTutorialTips); break;
+        case CustomLocaleList::GeneralTutorialTips:
+            append(CustomLocaleList::GeneralTutorialTips);
+            break;
         case CustomLocaleList::PCTutorialTips:
             append(CustomLocaleList::PCTutorialTips);
             append(CustomLocaleList::GeneralTutorialTips);
@@ -256,9 +268,9 @@ std::optional<std::string> LocalizationManager::GetCustomLocale(CustomLocaleList
             append(CustomLocaleList::GeneralTutorialTips);
             break;
         default:
-            loom::Log::Warning(loom::Format(
-                "Custom Localization Warning: Custom Locale list ({0}) is not implemented yet.",
-                static_cast<int>(customLocaleList)));
+            loom::Log::Warning(
+                loom::Format("Custom Localization Warning: Custom Locale list ({0}) is not implemented yet.",
+                             static_cast<int>(customLocaleList)));
             return std::nullopt;
     }
     if (list.empty()) return std::nullopt;
@@ -271,7 +283,9 @@ std::optional<std::string> LocalizationManager::GetCustomLocale(CustomLocaleList
 
 int LocalizationManager::TutorialTipsCount() {
     if (!_instance) return 0;
-    auto size = [](const std::optional<std::vector<CustomLocale>>& l) { return l ? static_cast<int>(l->size()) : 0; };
+    auto size = [](const std::optional<std::vector<CustomLocale>>& l) {
+        return l ? static_cast<int>(l->size()) : 0;
+    };
     return size(_instance->_mobileTutorialTips) + size(_instance->_generalTutorialTips);
 }
 
@@ -290,8 +304,8 @@ bool LocalizationManager::TryGetRandomPlayerNameLocalContent(std::optional<Model
         return true;
     };
     if (!read("ingredients", name.ingredients) || !read("seasonings", name.seasonings)) {
-        loom::Log::Error("LocalizationManager.TryGetRandomPlayerNameLocalContent: the word lists of " + it->first +
-                         " are malformed");
+        loom::Log::Error("LocalizationManager.TryGetRandomPlayerNameLocalContent: the word lists of " +
+                         it->first + " are malformed");
         return false;
     }
     out = std::move(name);

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/EngineLocal.h"
 #include "core/hub/IMessageHub.h"
 #include "core/hub/SubscriptionToken.h"
 #include "core/localization/CustomLocale.h"
 #include "core/localization/LocaleFont.h"
 #include "core/localization/LocalizationEvents.h"
-#include "platform/engine/Component.h"
 #include "core/wiring/RequiredLink.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/EngineLocal.h"
 
 namespace Quillmoor::Localization {
 
@@ -48,8 +48,8 @@ public:
     FontAsset _dosisBold{"DosisBold", ""}, _chakraPetchBold{"ChakraPetchBold", ""},
         _chakraPetchBoldItalic{"ChakraPetchBoldItalic", ""}, _rockidsSofted{"RockidsSofted", ""},
         _rockidsSoftedItalic{"RockidsSoftedItalic", ""}, _notoSanChinese{"NotoSansChinese", ""},
-        _mochiyPopOne{"MochiyPopOne", ""}, _mochiyPopOneDecorative{"MochiyPopOneDecorative", ""}, _bmJua{"BMJua", ""},
-        _kosugiMaru{"KosugiMaru", ""};
+        _mochiyPopOne{"MochiyPopOne", ""}, _mochiyPopOneDecorative{"MochiyPopOneDecorative", ""},
+        _bmJua{"BMJua", ""}, _kosugiMaru{"KosugiMaru", ""};
     // Locale name -> JSON of {"ingredients": [...], "seasonings": [...]}.
     std::map<std::string, std::string> _randomPlayerNameLocaleData;
 

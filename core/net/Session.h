@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/EngineLocal.h"
 #include "core/boot/SessionProps.h"
 #include "core/hub/events/EventFieldTypes.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Task.h"
 
 namespace Quillmoor {

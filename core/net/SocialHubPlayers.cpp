@@ -8,7 +8,9 @@ bool SocialHubPlayers::Set(loom::net::PlayerRef player, loom::Component* avatar)
     return true;
 }
 
-bool SocialHubPlayers::Remove(loom::net::PlayerRef player) { return entries_.Get().erase(player) != 0; }
+bool SocialHubPlayers::Remove(loom::net::PlayerRef player) {
+    return entries_.Get().erase(player) != 0;
+}
 
 ISocialHubPlayer* SocialHubPlayers::Find(loom::net::PlayerRef player) {
     auto& table = entries_.Get();

@@ -1,14 +1,17 @@
 #include "core/services/AudioService.h"
 
-
 #include "platform/audio/AudioEngine.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/ui/UIRoot.h"
 
 namespace Quillmoor {
-void AudioService::RegisterGameObj(loom::GameObject* o) { loom::audio::AudioEngine::RegisterGameObj(o); }
+void AudioService::RegisterGameObj(loom::GameObject* o) {
+    loom::audio::AudioEngine::RegisterGameObj(o);
+}
 
-void AudioService::UnregisterGameObj(loom::GameObject* o) { loom::audio::AudioEngine::UnregisterGameObj(o); }
+void AudioService::UnregisterGameObj(loom::GameObject* o) {
+    loom::audio::AudioEngine::UnregisterGameObj(o);
+}
 
 void AudioService::PostEvent(std::string_view eventName) {
     PostEvent(eventName, loom::ui::UIRoot::inst()->stageObject());

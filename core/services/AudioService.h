@@ -30,7 +30,6 @@ public:
     static void PostButtonConfirmEvent() { PostEvent("Play_03002_UI_Confirm01"); }
     static void PostButtonErrorEvent() { PostEvent("Play_03003_UI_Error01"); }
     static void PostNotificationEvent() { PostEvent("Play_03004_UI_Notification01"); }
-
 };
 
 }  // namespace Quillmoor

@@ -18,7 +18,9 @@ std::vector<std::string>& Secrets() {
     return secrets;
 }
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool StartsWithWord(std::string_view text, size_t at, std::string_view word) {
     if (at + word.size() > text.size()) return false;
@@ -29,13 +31,14 @@ bool StartsWithWord(std::string_view text, size_t at, std::string_view word) {
 
 bool IsTokenChar(char c) {
     unsigned char u = static_cast<unsigned char>(c);
-    return std::isalnum(u) || c == '-' || c == '_' || c == '.' || c == '+' || c == '/' || c == '=' || c == '~';
+    return std::isalnum(u) || c == '-' || c == '_' || c == '.' || c == '+' || c == '/' || c == '=' ||
+           c == '~';
 }
 
 // Words after which a value is a credential: "AccessToken: abc", "password=abc",
 // "\"idToken\":\"abc\"", "Authorization: Bearer abc".
-constexpr std::string_view kCredentialWords[] = {"token",  "password", "passwd",        "secret",
-                                                 "apikey", "api_key",  "authorization", "credential",
+constexpr std::string_view kCredentialWords[] = {"token",    "password", "passwd",        "secret",
+                                                 "apikey",   "api_key",  "authorization", "credential",
                                                  "authcode", "bearer"};
 
 // Masks the value after a credential word followed by ':' or '=' (quotes and
@@ -113,13 +116,17 @@ std::string MaskWebTokens(std::string out) {
 
 const char* LevelTag(ELogLevel level) {
     switch (level) {
-        case ELogLevel::Error: return "[Error] ";
-        case ELogLevel::Warning: return "[Warning] ";
-        default: return "[Verbose] ";
+        case ELogLevel::Error:
+            return "[Error] ";
+        case ELogLevel::Warning:
+            return "[Warning] ";
+        default:
+            return "[Verbose] ";
     }
 }
 
-void Write(std::string_view message, ELogLevel level, ELogCategory category, const loom::GameObject* context) {
+void Write(std::string_view message, ELogLevel level, ELogCategory category,
+           const loom::GameObject* context) {
     if (!Logger::PassesThreshold(level)) return;
     if (!Logger::Instance()) return;
     if (!Logger::IsCategoryEnabled(category) || !Logger::IsLevelEnabled(level)) return;
@@ -145,26 +152,40 @@ void Write(std::string_view message, ELogLevel level, ELogCategory category, con
 
 const char* ToString(ELogCategory category) {
     switch (category) {
-        case ELogCategory::None: return "None";
-        case ELogCategory::NoCategory: return "NoCategory";
-        case ELogCategory::Addressable: return "Addressable";
-        case ELogCategory::Animation: return "Animation";
-        case ELogCategory::Analytics: return "Analytics";
-        case ELogCategory::API: return "API";
-        case ELogCategory::DEBUG: return "DEBUG";
-        case ELogCategory::IAP: return "IAP";
-        case ELogCategory::Game: return "Game";
-        case ELogCategory::All: return "All";
+        case ELogCategory::None:
+            return "None";
+        case ELogCategory::NoCategory:
+            return "NoCategory";
+        case ELogCategory::Addressable:
+            return "Addressable";
+        case ELogCategory::Animation:
+            return "Animation";
+        case ELogCategory::Analytics:
+            return "Analytics";
+        case ELogCategory::API:
+            return "API";
+        case ELogCategory::DEBUG:
+            return "DEBUG";
+        case ELogCategory::IAP:
+            return "IAP";
+        case ELogCategory::Game:
+            return "Game";
+        case ELogCategory::All:
+            return "All";
     }
     return "Unknown";
 }
 
 const char* ToString(ELogThreshold threshold) {
     switch (threshold) {
-        case ELogThreshold::Error: return "error";
-        case ELogThreshold::Warning: return "warning";
-        case ELogThreshold::Info: return "info";
-        case ELogThreshold::Verbose: return "verbose";
+        case ELogThreshold::Error:
+            return "error";
+        case ELogThreshold::Warning:
+            return "warning";
+        case ELogThreshold::Info:
+            return "info";
+        case ELogThreshold::Verbose:
+            return "verbose";
     }
     return "error";
 }
@@ -172,7 +193,8 @@ const char* ToString(ELogThreshold threshold) {
 std::optional<ELogThreshold> ParseLogThreshold(std::string_view text) {
     std::string lower;
     for (char c : text) lower.push_back(Lower(c));
-    for (ELogThreshold t : {ELogThreshold::Error, ELogThreshold::Warning, ELogThreshold::Info, ELogThreshold::Verbose})
+    for (ELogThreshold t :
+         {ELogThreshold::Error, ELogThreshold::Warning, ELogThreshold::Info, ELogThreshold::Verbose})
         if (lower == ToString(t)) return t;
     return std::nullopt;
 }
@@ -180,10 +202,14 @@ std::optional<ELogThreshold> ParseLogThreshold(std::string_view text) {
 bool Logger::PassesThreshold(ELogLevel level) {
     const ELogThreshold threshold = Threshold();
     switch (level) {
-        case ELogLevel::Error: return true;
-        case ELogLevel::Warning: return threshold >= ELogThreshold::Warning;
-        case ELogLevel::Verbose: return threshold >= ELogThreshold::Verbose;
-        default: return false;
+        case ELogLevel::Error:
+            return true;
+        case ELogLevel::Warning:
+            return threshold >= ELogThreshold::Warning;
+        case ELogLevel::Verbose:
+            return threshold >= ELogThreshold::Verbose;
+        default:
+            return false;
     }
 }
 
@@ -204,15 +230,27 @@ void Logger::OnDestroy() {
     if (_instance == this) _instance = nullptr;
 }
 
-void Logger::Log(std::string_view m) { Write(m, ELogLevel::Verbose, ELogCategory::NoCategory, nullptr); }
-void Logger::Log(std::string_view m, ELogCategory c) { Write(m, ELogLevel::Verbose, c, nullptr); }
-void Logger::LogWarning(std::string_view m) { Write(m, ELogLevel::Warning, ELogCategory::NoCategory, nullptr); }
-void Logger::LogWarning(std::string_view m, ELogCategory c) { Write(m, ELogLevel::Warning, c, nullptr); }
-void Logger::LogError(std::string_view m) { Write(m, ELogLevel::Error, ELogCategory::NoCategory, nullptr); }
+void Logger::Log(std::string_view m) {
+    Write(m, ELogLevel::Verbose, ELogCategory::NoCategory, nullptr);
+}
+void Logger::Log(std::string_view m, ELogCategory c) {
+    Write(m, ELogLevel::Verbose, c, nullptr);
+}
+void Logger::LogWarning(std::string_view m) {
+    Write(m, ELogLevel::Warning, ELogCategory::NoCategory, nullptr);
+}
+void Logger::LogWarning(std::string_view m, ELogCategory c) {
+    Write(m, ELogLevel::Warning, c, nullptr);
+}
+void Logger::LogError(std::string_view m) {
+    Write(m, ELogLevel::Error, ELogCategory::NoCategory, nullptr);
+}
 void Logger::LogError(std::string_view m, const loom::GameObject* ctx) {
     Write(m, ELogLevel::Error, ELogCategory::NoCategory, ctx);
 }
-void Logger::LogError(std::string_view m, ELogCategory c) { Write(m, ELogLevel::Error, c, nullptr); }
+void Logger::LogError(std::string_view m, ELogCategory c) {
+    Write(m, ELogLevel::Error, c, nullptr);
+}
 void Logger::Log(std::string_view m, ELogLevel level, ELogCategory c, const loom::GameObject* ctx) {
     Write(m, level, c, ctx);
 }

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineLocal.h"
 
 namespace loom {
 class GameObject;
@@ -72,7 +72,8 @@ public:
     static void LogError(std::string_view message);
     static void LogError(std::string_view message, const loom::GameObject* context);
     static void LogError(std::string_view message, ELogCategory category);
-    static void Log(std::string_view message, ELogLevel level, ELogCategory category, const loom::GameObject* context);
+    static void Log(std::string_view message, ELogLevel level, ELogCategory category,
+                    const loom::GameObject* context);
     static void LogException(const std::exception& exception, ELogCategory category);
 
     // Need an instance; false without one.

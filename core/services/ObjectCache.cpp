@@ -19,7 +19,8 @@ void ObjectCache::OnEarlyInitialize() {
 
 void ObjectCache::OnDeinitialize() {
     if (sceneChangedConnection_) {
-        if (auto* engine = loom::Engine::CurrentOrNull()) engine->scenes().activeSceneChanged.Disconnect(sceneChangedConnection_);
+        if (auto* engine = loom::Engine::CurrentOrNull())
+            engine->scenes().activeSceneChanged.Disconnect(sceneChangedConnection_);
         sceneChangedConnection_ = 0;
     }
     DestroyAllInstances();
@@ -142,14 +143,16 @@ void ObjectCache::ReturnDeferred(loom::Component* component, float delay, std::f
 void ObjectCache::DestroyAllInstances() {
     auto destroyChildren = [](loom::Transform* parent) {
         if (!parent) return;
-        for (int i = 0; i < parent->childCount(); ++i) loom::Object::Destroy(parent->GetChild(i)->gameObject());
+        for (int i = 0; i < parent->childCount(); ++i)
+            loom::Object::Destroy(parent->GetChild(i)->gameObject());
     };
     destroyChildren(_defaultParentTransform.Get());
     for (auto& [name, pool] : _poolParentTransformDict) destroyChildren(pool.Get());
 }
 
 void ObjectCache::OnActiveSceneChanged(loom::Scene* previous, loom::Scene* next) {
-    Logger::Log("ObjectCache.OnActiveSceneChanged: previous: " + (previous ? previous->name() : std::string("Replaced")) +
+    Logger::Log("ObjectCache.OnActiveSceneChanged: previous: " +
+                    (previous ? previous->name() : std::string("Replaced")) +
                     ", next: " + (next ? next->name() : std::string()) + ", Destroying all children...",
                 ELogCategory::Game);
     DestroyAllInstances();

@@ -44,7 +44,8 @@ public:
     // puts it under `parent`, or under "Active Pooled Objects" without one.
     // Null, after an error line, for no template or an empty pool.
     loom::GameObject* Get(std::string_view templateName, bool activate, bool createIfEmpty);
-    loom::GameObject* Get(std::string_view templateName, loom::Transform* parent, bool activate, bool createIfEmpty);
+    loom::GameObject* Get(std::string_view templateName, loom::Transform* parent, bool activate,
+                          bool createIfEmpty);
     template <class T>
     T* Get(const loom::Component* component, bool activate, bool createIfEmpty) {
         return Get<T>(component, nullptr, activate, createIfEmpty);

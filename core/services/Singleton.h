@@ -11,10 +11,10 @@
 // The slots are the device's (see DeviceLocal): each device of a test has its
 // own instances. Main thread only, like every scene object.
 
-#include "platform/engine/EngineLocal.h"
 #include "core/util/TypeName.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/GameObject.h"
 
 namespace Quillmoor {

@@ -17,11 +17,12 @@ bool IsServer() {
 
 void VideoLoadAndPlay::SetVideoPlayer(loom::video::VideoPlayer* videoPlayer) {
     _videoPlayer = videoPlayer;
-    if (videoPlayer) videoPlayer->loopPointReached.Connect([this](loom::video::VideoPlayer*) { OnLoopPointReached(); });
+    if (videoPlayer)
+        videoPlayer->loopPointReached.Connect([this](loom::video::VideoPlayer*) { OnLoopPointReached(); });
 }
 
-loom::Task<> VideoLoadAndPlay::PrepareVideoCoroutine(std::shared_ptr<const loom::video::VideoClip> videoToPlay,
-                                                     bool withSound) {
+loom::Task<> VideoLoadAndPlay::PrepareVideoCoroutine(
+    std::shared_ptr<const loom::video::VideoClip> videoToPlay, bool withSound) {
     auto* player = _videoPlayer.Get();
     if (!player) co_return;
     if (withSound) {

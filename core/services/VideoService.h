@@ -28,7 +28,8 @@ public:
 
     void SetVideoPlayer(loom::video::VideoPlayer* videoPlayer);
     // Runs until the player is prepared.
-    loom::Task<> PrepareVideoCoroutine(std::shared_ptr<const loom::video::VideoClip> videoToPlay, bool withSound);
+    loom::Task<> PrepareVideoCoroutine(std::shared_ptr<const loom::video::VideoClip> videoToPlay,
+                                       bool withSound);
     void PlayVideo(std::function<void()> onVideoEnd, bool isLoop);
     void StopVideo();
     void PauseVideo();

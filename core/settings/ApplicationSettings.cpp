@@ -10,7 +10,8 @@
 namespace Quillmoor::Settings {
 
 bool ApplicationSettings::IsDedicatedServer() {
-    if (!dedicatedServer_.has_value()) dedicatedServer_ = ApplicationUtility::HasCommandLineArgument("-dedicatedServer");
+    if (!dedicatedServer_.has_value())
+        dedicatedServer_ = ApplicationUtility::HasCommandLineArgument("-dedicatedServer");
     return *dedicatedServer_.Get();
 }
 
@@ -62,7 +63,8 @@ int32_t ApplicationUtility::GetTimeID(int32_t splitHours, int32_t splitMinutes, 
 
 int32_t ApplicationUtility::GetTimeID(int32_t secondsSinceMidnight, int32_t splitHours, int32_t splitMinutes,
                                       int32_t splitSeconds) {
-    const int64_t split = static_cast<int64_t>(splitHours) * 3600 + static_cast<int64_t>(splitMinutes) * 60 + splitSeconds;
+    const int64_t split =
+        static_cast<int64_t>(splitHours) * 3600 + static_cast<int64_t>(splitMinutes) * 60 + splitSeconds;
     if (split < 1) return secondsSinceMidnight;
     return static_cast<int32_t>(secondsSinceMidnight / split);
 }

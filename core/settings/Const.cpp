@@ -6,9 +6,14 @@ std::vector<RegionIp>& Regions() {
     // The addresses are configuration of the server fleet; an empty one is
     // measured as a region that does not answer.
     static std::vector<RegionIp> regions = {
-        {"asia", "SOUTH EAST ASIA", ""}, {"hk", "TAIWAN/HK/MACAU", ""}, {"eu", "EUROPE", ""},
-        {"jp", "JAPAN", ""},             {"kr", "SOUTH KOREA", ""},     {"sa", "SOUTH AMERICA", ""},
-        {"us", "USA (EAST)", ""},        {"usw", "USA (WEST)", ""},
+        {"asia", "SOUTH EAST ASIA", ""},
+        {"hk", "TAIWAN/HK/MACAU", ""},
+        {"eu", "EUROPE", ""},
+        {"jp", "JAPAN", ""},
+        {"kr", "SOUTH KOREA", ""},
+        {"sa", "SOUTH AMERICA", ""},
+        {"us", "USA (EAST)", ""},
+        {"usw", "USA (WEST)", ""},
     };
     return regions;
 }

@@ -215,9 +215,10 @@ inline constexpr std::string_view StarterPackBundle1 = "com.brannock.quillmoor.i
 inline constexpr std::string_view StarterPackBundle2 = "com.brannock.quillmoor.iap.enlistment2";
 inline constexpr std::string_view FirstTimeSmallBonus = "com.brannock.quillmoor.iap.first.time.small";
 inline constexpr std::string_view FirstTimeBigBonus = "com.brannock.quillmoor.iap.first.time.big";
-#define QM_GAMMA_ITEM_(n)                                                                               \
-    inline constexpr std::string_view SableGammaShopItem##n = "com.brannock.quillmoor.iap.sable.gamma.item" #n; \
-    inline constexpr std::string_view SableGammaShopItem##n##Extra50 =                                  \
+#define QM_GAMMA_ITEM_(n)                                              \
+    inline constexpr std::string_view SableGammaShopItem##n =          \
+        "com.brannock.quillmoor.iap.sable.gamma.item" #n;              \
+    inline constexpr std::string_view SableGammaShopItem##n##Extra50 = \
         "com.brannock.quillmoor.iap.sable.gamma.item" #n ".extra50";
 QM_GAMMA_ITEM_(1)
 QM_GAMMA_ITEM_(2)

@@ -47,6 +47,8 @@ QM_NAME_(OccultDEF)
 }  // namespace Attribute
 
 // The key of the description text that belongs to `key`.
-inline std::string Description(std::string_view key) { return std::string(key) + "_Description"; }
+inline std::string Description(std::string_view key) {
+    return std::string(key) + "_Description";
+}
 
 }  // namespace Quillmoor::Settings::LocaleConst

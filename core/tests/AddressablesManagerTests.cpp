@@ -19,7 +19,8 @@ std::vector<loom::content::PackedBundle> ServerContent() {
         {"essentialfairy",
          {{"ui/Landing/Landing.json", "TextAsset", {"EssentialFairy"}, R"({"package": "Landing"})", {}},
           {"ui/Common/Common.json", "TextAsset", {"EssentialFairy"}, R"({"package": "Common"})", {}}}},
-        {"homescene", {{"Data/Cats/Mirel.json", "CatCharacterSO", {"HomeSceneEssential"}, R"({"id": 1001})", {}}}},
+        {"homescene",
+         {{"Data/Cats/Mirel.json", "CatCharacterSO", {"HomeSceneEssential"}, R"({"id": 1001})", {}}}},
         {"gamecontent", {{"Data/Extra.txt", "TextAsset", {"GameContent"}, std::string(3000, 'x'), {}}}},
         {"overlap", {{"Data/Overlap.txt", "TextAsset", {"Overlap"}, std::string(2000, 'y'), {}}}},
     };
@@ -31,7 +32,9 @@ protected:
     void SetUp() override {
         ContentTest::SetUp();
         StartServer(ServerContent());
-        AnalyticsLog::forceLogEvent = [this](const std::string& key) { events.push_back("analytics " + key); };
+        AnalyticsLog::forceLogEvent = [this](const std::string& key) {
+            events.push_back("analytics " + key);
+        };
         tokens.push_back(hub->Subscribe<MessageHubEvents::ShowLoadingProgressEvent>(
             [this] { events.push_back("ShowLoadingProgressEvent"); }));
         tokens.push_back(hub->Subscribe<MessageHubEvents::BeforeInitAddressableLoadedEvent>(
@@ -91,11 +94,13 @@ TEST_F(StartUpContent, InitTracesEachStepAsAChildOfTheStepBefore) {
     using loom::tracing::Tracer;
     CreateManager(false, true);
     auto byName = [](const std::vector<SpanRecord>& spans, const std::string& name) {
-        auto it = std::find_if(spans.begin(), spans.end(), [&](const SpanRecord& s) { return s.name == name; });
+        auto it =
+            std::find_if(spans.begin(), spans.end(), [&](const SpanRecord& s) { return s.name == name; });
         EXPECT_NE(it, spans.end()) << name;
         return it == spans.end() ? SpanRecord{} : *it;
     };
-    const std::vector<std::string> steps{"LocalizationSettings.InitializationOperation", "ContentSystem.InitializeAsync",
+    const std::vector<std::string> steps{"LocalizationSettings.InitializationOperation",
+                                         "ContentSystem.InitializeAsync",
                                          "FairyGUIAddressablesManager.TryLoadFairyResources"};
 
     // Without a start-up trace the manager opens a transaction of its own.
@@ -144,8 +149,8 @@ TEST_F(StartUpContent, ADownloadWaitsForThePromptAndReportsItsProgressTexts) {
                                                           [&](bool s) { started.push_back(s); });
     ASSERT_TRUE(Pump([&] { return !popups.empty(); }));
     EXPECT_EQ(popups[0]->Title, "Download Game Content");
-    EXPECT_EQ(popups[0]->Content,
-              loom::Format("{0} MB of game content must be downloaded. Download now?", AddressablesManager::ByteToMB(size)));
+    EXPECT_EQ(popups[0]->Content, loom::Format("{0} MB of game content must be downloaded. Download now?",
+                                               AddressablesManager::ByteToMB(size)));
     EXPECT_TRUE(popups[0]->Closable);
     for (int i = 0; i < 5; ++i) engine.RunFrame();
     EXPECT_FALSE(request.IsCompleted());  // nothing starts before the player confirms
@@ -155,7 +160,9 @@ TEST_F(StartUpContent, ADownloadWaitsForThePromptAndReportsItsProgressTexts) {
     EXPECT_EQ(started, std::vector<bool>{true});
     EXPECT_EQ(SizeOf("GameContent"), 0);
     EXPECT_EQ(events, (std::vector<std::string>{"begin GameContent", "completed GameContent"}));
-    auto has = [&](const std::string& text) { return std::find(messages.begin(), messages.end(), text) != messages.end(); };
+    auto has = [&](const std::string& text) {
+        return std::find(messages.begin(), messages.end(), text) != messages.end();
+    };
     for (const char* text : {"Fetching essential resources...", "Checking the size of the resources...",
                              "Downloading game content is required.", "Connecting to the content server...",
                              "Entering the game..."}) {
@@ -165,7 +172,8 @@ TEST_F(StartUpContent, ADownloadWaitsForThePromptAndReportsItsProgressTexts) {
 
     // All cached now: no prompt, no events, told that nothing downloads.
     events.clear();
-    auto again = AddressablesManager::TryDownloadBundle("GameContent", true, false, [&](bool s) { started.push_back(s); });
+    auto again = AddressablesManager::TryDownloadBundle("GameContent", true, false,
+                                                        [&](bool s) { started.push_back(s); });
     ASSERT_TRUE(PumpTask(again));
     EXPECT_TRUE(again.Result());
     EXPECT_EQ(started, (std::vector<bool>{true, false}));
@@ -198,7 +206,8 @@ TEST_F(StartUpContent, AnUnreachableServerClearsTheCacheBeforeItsPopupOnlyWhenPo
     EXPECT_FALSE(quiet.Result());
     EXPECT_TRUE(popups.empty());
     EXPECT_FALSE(capture->Contains(loom::LogLevel::Error, "Error: "));
-    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "LoadAddressable - Failed to Download (Overlap) Asset Bundle"));
+    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error,
+                                  "LoadAddressable - Failed to Download (Overlap) Asset Bundle"));
 
     const std::string stale = root + "/cache/stale.bundle";
     WriteText(stale, "x");

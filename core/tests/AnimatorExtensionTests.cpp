@@ -39,7 +39,8 @@ TEST_F(AnimatorExtensionFixture, SafeCallsActOnlyWhereTheyCan) {
     EXPECT_TRUE(animator->GetBool("Jump"));
     AnimatorExtension::SetFloatSafe(animator, "speed", 2.5f);
     AnimatorExtension::SetIntegerSafe(animator, "weapon", 4);
-    EXPECT_TRUE(AnimatorExtension::SetBoolSafe(animator, AnimatorExtension::GetParameterNameHash("dead"), true));
+    EXPECT_TRUE(
+        AnimatorExtension::SetBoolSafe(animator, AnimatorExtension::GetParameterNameHash("dead"), true));
     EXPECT_FLOAT_EQ(AnimatorExtension::GetFloatSafe(animator, "speed", -1.0f), 2.5f);
     EXPECT_EQ(AnimatorExtension::GetIntegerSafe(animator, "weapon", -1), 4);
     EXPECT_TRUE(AnimatorExtension::GetBoolSafe(animator, "dead", false));
@@ -59,7 +60,8 @@ TEST_F(AnimatorExtensionFixture, SafeCallsActOnlyWhereTheyCan) {
 }
 
 TEST_F(AnimatorExtensionFixture, UsageCountsKeepTheParameterSetUntilTheLastUserGoes) {
-    EXPECT_EQ(AnimatorExtension::GetParameterNameHash("speed"), AnimatorExtension::GetParameterNameHash("speed"));
+    EXPECT_EQ(AnimatorExtension::GetParameterNameHash("speed"),
+              AnimatorExtension::GetParameterNameHash("speed"));
     AnimatorExtension::AddAnimatorUsage(animator);
     AnimatorExtension::AddAnimatorUsage(animator);
     AnimatorExtension::RemoveAnimatorUsage(animator);

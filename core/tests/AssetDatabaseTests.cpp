@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/content/AssetDatabaseSO.h"
 #include <map>
+#include "core/content/AssetDatabaseSO.h"
 
 using namespace Quillmoor;
 using namespace Quillmoor::Core::Asset;

@@ -6,11 +6,11 @@
 
 using namespace Quillmoor;
 using namespace Quillmoor::test;
-using Quillmoor::MyAddressables::AddressablesManager;
-using Quillmoor::MyAddressables::PlayerLoadedAddressablesEvent;
 using loom::content::Asset;
 using loom::content::PackedAsset;
 using loom::content::ResourceLocation;
+using Quillmoor::MyAddressables::AddressablesManager;
+using Quillmoor::MyAddressables::PlayerLoadedAddressablesEvent;
 
 namespace {
 
@@ -21,13 +21,15 @@ protected:
         ContentTest::SetUp();
         std::vector<PackedAsset> assets;
         for (int i = 0; i < 120; ++i) {
-            assets.push_back({"Data/Many/" + std::to_string(i) + ".txt", "TextAsset", {"Many"}, std::to_string(i), {}});
+            assets.push_back(
+                {"Data/Many/" + std::to_string(i) + ".txt", "TextAsset", {"Many"}, std::to_string(i), {}});
         }
         assets.push_back({"Scenes/Home.txt", "TextAsset", {"Many"}, "scene", {}});
         assets.push_back({"Data/Common.txt", "TextAsset", {"CommonBundle"}, "common", {}});
         assets.push_back({"Data/Scene.txt", "TextAsset", {"GameScene"}, "game", {}});
         assets.push_back({"Data/Planet1.txt", "TextAsset", {"Planet1"}, "planet", {}});
-        assets.push_back({"Atlases/Icons.spriteatlas", "SpriteAtlas", {"Atlas"}, R"({"sprites": ["Coin"]})", {}});
+        assets.push_back(
+            {"Atlases/Icons.spriteatlas", "SpriteAtlas", {"Atlas"}, R"({"sprites": ["Coin"]})", {}});
         WriteEmbedded(assets);
         manager = CreateManager(true, false);
         auto init = AddressablesManager::InitAsync();  // subscribes the release and loaded events
@@ -40,7 +42,8 @@ protected:
         return query.Result().value_or(std::vector<ResourceLocation>{});
     }
     template <class T>
-    std::optional<std::vector<T*>> LoadAll(std::optional<std::vector<ResourceLocation>> locations, bool releasable) {
+    std::optional<std::vector<T*>> LoadAll(std::optional<std::vector<ResourceLocation>> locations,
+                                           bool releasable) {
         auto load = AddressablesManager::LoadAssetsAsync<T>(std::move(locations), releasable);
         EXPECT_TRUE(PumpTask(load));
         return load.Result();
@@ -69,7 +72,8 @@ TEST_F(ContentHandles, LoadsInBatchesKeepTheLocationOrderAndSkipSceneContent) {
 }
 
 TEST_F(ContentHandles, TheReleaseFlagDecidesWhatAReleaseOrAReloadMayDrop) {
-    EXPECT_EQ(manager->IsAssetAlreadyLoaded("Data/Common.txt"), std::make_pair(true, std::shared_ptr<MyAddressables::HandleData>()));
+    EXPECT_EQ(manager->IsAssetAlreadyLoaded("Data/Common.txt"),
+              std::make_pair(true, std::shared_ptr<MyAddressables::HandleData>()));
     loom::AssetRef<loom::content::TextAsset> common("Data/Common.txt");
     auto permanent = AddressablesManager::LoadAssetAsync(&common, false);
     ASSERT_NE(permanent.Result(), nullptr);
@@ -129,7 +133,8 @@ protected:
     void SetUp() override {
         ContentHandles::SetUp();
         scenes = loom::GameObject::Create("ChangeScene")->AddComponent<ChangeSceneManager>();
-        auto add = [&](std::string scene, EPlanetID planet, ESpecialEvents special, std::vector<AssetBundleData> labels) {
+        auto add = [&](std::string scene, EPlanetID planet, ESpecialEvents special,
+                       std::vector<AssetBundleData> labels) {
             auto so = std::make_unique<SceneSO>();
             so->SceneName = std::move(scene);
             so->PlanetID = planet;
@@ -150,7 +155,8 @@ TEST_F(SceneChange, LoadsTheSceneThenItsPlanetAndReleasesThePreviousScene) {
     int loadedEvents = 0;
     tokens.push_back(hub->Subscribe<PlayerLoadedAddressablesEvent>([&] { ++loadedEvents; }));
     bool called = false;
-    auto change = ChangeSceneManager::LoadSceneAssetsAsync("GameScene", "Planet1", false, [&] { called = true; }, "All");
+    auto change = ChangeSceneManager::LoadSceneAssetsAsync(
+        "GameScene", "Planet1", false, [&] { called = true; }, "All");
     EXPECT_FALSE(ChangeSceneManager::IsCurrentSceneAssetsLoaded());
     ASSERT_TRUE(PumpTask(change));
     EXPECT_TRUE(called);
@@ -180,7 +186,8 @@ TEST_F(SceneChange, AMissingDefinitionLoadsNothingButTheChangeStillFinishes) {
     // Content already loaded: nothing is released or published; the callback runs at once.
     LoadAll<Asset>(Locations({"GameScene"}), true);
     bool called = false;
-    auto skip = ChangeSceneManager::LoadSceneAssetsAsync("GameScene", std::nullopt, true, [&] { called = true; });
+    auto skip =
+        ChangeSceneManager::LoadSceneAssetsAsync("GameScene", std::nullopt, true, [&] { called = true; });
     EXPECT_TRUE(skip.IsCompleted());
     EXPECT_TRUE(called);
     EXPECT_EQ(loadedEvents, 2);

@@ -61,10 +61,11 @@ protected:
         ViewHelper::messageHub = hub;
         tokens.push_back(hub->Subscribe<CreatePopupEvent>([this](CreatePopupEvent& e) {
             auto it = e.ViewInfo.find("GenericPopupData");
-            if (it != e.ViewInfo.end()) popups.push_back(std::any_cast<std::shared_ptr<GenericPopupData>>(it->second));
+            if (it != e.ViewInfo.end())
+                popups.push_back(std::any_cast<std::shared_ptr<GenericPopupData>>(it->second));
         }));
         loom::localization::LocalizationSettings::Instance().Configure(std::string(QUILLMOOR_SOURCE_DIR) +
-                                                                        "/content/Localization");
+                                                                       "/content/Localization");
         loom::Application::SetPersistentDataPath(root + "/data");
         loom::PlayerPrefs::Reload();
         content.InstallResolver();

@@ -65,7 +65,8 @@ TEST_F(AgentData, LookUpsFallBackToTheFirstLocalDefinitionWithAnErrorLine) {
     EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "Received EMPTY baseWeaponID!"));
     EXPECT_EQ(manager->GetBaseWeaponSO(11036)->baseWeaponID, 11036);
     EXPECT_EQ(manager->GetBaseWeaponSO(99999), manager->_localBaseWeaponSOList[0]);
-    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "AddressablesDataManager is null! Cannot find weaponID 99999."));
+    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error,
+                                  "AddressablesDataManager is null! Cannot find weaponID 99999."));
     EXPECT_EQ(manager->GetGearSkillSO(0), nullptr);
     EXPECT_EQ(manager->GetCharacterSO(1002)->id, 1002);
     EXPECT_EQ(manager->GetCharacterSO(5), manager->_localCatCharacterSOList[0]);
@@ -80,7 +81,8 @@ TEST_F(AgentData, LookUpsFallBackToTheFirstLocalDefinitionWithAnErrorLine) {
     cat->id = 7;
     manager->_localCatCharacterSOList.push_back(cat);
     const CatCharacterSO* answer = nullptr;
-    hubOwner->Publish(MessageHubEvents::RequestCatCharacterSOEvent{7, [&](const CatCharacterSO* c) { answer = c; }});
+    hubOwner->Publish(
+        MessageHubEvents::RequestCatCharacterSOEvent{7, [&](const CatCharacterSO* c) { answer = c; }});
     EXPECT_EQ(answer, cat);
 }
 
@@ -147,7 +149,8 @@ TEST_F(AgentData, LocalUpgradeRequirementsParseTheThreeWeaponsOnly) {
     for (const char* id : {"G_99999", "G_11036"}) {
         loom::ScopedLogCapture capture;
         EXPECT_TRUE(manager->GetLocalUpgradeRequirementList(id).empty()) << id;
-        EXPECT_EQ(capture->Count(loom::LogLevel::Error) + capture->Count(loom::LogLevel::Exception), 2u) << id;
+        EXPECT_EQ(capture->Count(loom::LogLevel::Error) + capture->Count(loom::LogLevel::Exception), 2u)
+            << id;
     }
 }
 
@@ -200,13 +203,16 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
             for (auto& l : locations) {
                 // Types of the layers above the kernel are loaded by their own tests.
                 const auto needed = typesUnder(l.primaryKey);
-                if (std::any_of(needed.begin(), needed.end(), [&](auto& t) { return !types.Has(t); })) continue;
+                if (std::any_of(needed.begin(), needed.end(), [&](auto& t) { return !types.Has(t); }))
+                    continue;
                 // The map layer's definitions depend on its types: maps/tests load them.
-                if (l.primaryKey.starts_with("Data/Maps/Built/") || l.primaryKey.starts_with("Data/Maps/Terrain/"))
+                if (l.primaryKey.starts_with("Data/Maps/Built/") ||
+                    l.primaryKey.starts_with("Data/Maps/Terrain/"))
                     continue;
                 auto op = content.LoadUntyped(l.primaryKey);
                 ASSERT_TRUE(Pump([&] { return op.IsDone(); }));
-                EXPECT_EQ(op.Status(), loom::content::OperationStatus::Succeeded) << l.primaryKey << ": " << op.ErrorMessage();
+                EXPECT_EQ(op.Status(), loom::content::OperationStatus::Succeeded)
+                    << l.primaryKey << ": " << op.ErrorMessage();
                 content.Release(op);
             }
         }
@@ -216,9 +222,10 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
     auto bare = [&](const std::string& key) {
         for (const std::string& type : typesUnder(key))
             if (!types.Has(type) && !type.starts_with("component "))
-                types.Register(type, [](std::string_view, std::string_view) -> std::unique_ptr<loom::content::Asset> {
-                    return std::make_unique<DataAsset>();
-                });
+                types.Register(
+                    type, [](std::string_view, std::string_view) -> std::unique_ptr<loom::content::Asset> {
+                        return std::make_unique<DataAsset>();
+                    });
     };
     bare("Data/AgentDataManager.json");
     auto settings = content.LoadAssetAsync<AgentDataManagerSettings>("Data/AgentDataManager.json");
@@ -268,9 +275,10 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
     for (auto* a : items->GetAddressablesDataManager()->AchievementSOList()) {
         achievements.push_back(a ? a->ID() + " " + a->_localizedTitle.entry : "none");
     }
-    EXPECT_EQ(achievements, (std::vector<std::string>{"ACH_MOBS_01 Achievement_ACH_MOBS_01_Title",
-                                                      "ACH_BATTLE_01 Achievement_ACH_BATTLE_01_Title",
-                                                      "ACH_COMMENDER_01 Achievement_ACH_COMMENDER_01_Title"}));
+    EXPECT_EQ(achievements,
+              (std::vector<std::string>{"ACH_MOBS_01 Achievement_ACH_MOBS_01_Title",
+                                        "ACH_BATTLE_01 Achievement_ACH_BATTLE_01_Title",
+                                        "ACH_COMMENDER_01 Achievement_ACH_COMMENDER_01_Title"}));
 
     // The shipped map list names mission rounds made of the layers above
     // (their managers and painters); the boot's mission tests find every
@@ -319,5 +327,6 @@ TEST(WeaponDefinitionDocument, TheCoreReaderTakesTheIdentityAndLeavesTheWeaponsF
     EXPECT_EQ(weapon->weaponName, "W");
     EXPECT_THROW(types.Create("BaseWeaponSO", "Data/Weapons/W.json", R"({"baseWeaponId": 1001})"),
                  loom::content::ContentException);
-    EXPECT_THROW(types.Create("BaseWeaponSO", "Data/Weapons/W.json", "not json"), loom::content::ContentException);
+    EXPECT_THROW(types.Create("BaseWeaponSO", "Data/Weapons/W.json", "not json"),
+                 loom::content::ContentException);
 }

@@ -24,7 +24,8 @@ TEST(AnimationUtilities, HasParameterMatchesTheExactName) {
     Engine engine(ManualTime());
     auto c = std::make_shared<animation::AnimatorController>("Cat");
     c->AddParameter("IdleTrigger", animation::AnimatorParameterType::Trigger);
-    auto* animator = GameObject::Create("Cat", engine.scenes().CreateScene("S"))->AddComponent<animation::Animator>();
+    auto* animator =
+        GameObject::Create("Cat", engine.scenes().CreateScene("S"))->AddComponent<animation::Animator>();
     animator->SetRuntimeAnimatorController(c);
     EXPECT_TRUE(Quillmoor::AnimationUtilities::HasParameter("IdleTrigger", animator));
     EXPECT_FALSE(Quillmoor::AnimationUtilities::HasParameter("idletrigger", animator));

@@ -150,7 +150,8 @@ TEST_F(RNGTest, ShuffleCountsOnceAndThenPerDraw) {
         EXPECT_EQ(RNG::CheckCount(), n);  // one for the shuffle, n − 1 draws
         const int32_t after = RNG::Next(0, 1000);
         RNG::Set("abc");
-        for (int i = 0; i < n - 1; ++i) std::swap(expected[static_cast<size_t>(i)], expected[static_cast<size_t>(RNG::Next(i, n))]);
+        for (int i = 0; i < n - 1; ++i)
+            std::swap(expected[static_cast<size_t>(i)], expected[static_cast<size_t>(RNG::Next(i, n))]);
         EXPECT_EQ(list, expected) << n;
         EXPECT_EQ(RNG::Next(0, 1000), after) << n;
     }
@@ -180,8 +181,9 @@ TEST_F(RNGTest, ShuffleFrontMakesTheShufflesDrawsAndNamesItsFirstEntry) {
 
 TEST_F(RNGTest, NextManyMakesTheDrawsOfNextInOrder) {
     // Narrow, empty and widest ranges (the widest takes two samples a draw).
-    for (const auto& [low, high] : {std::pair{0, 100}, std::pair{5, 5}, std::pair{std::numeric_limits<int32_t>::min(),
-                                                                                 std::numeric_limits<int32_t>::max()}}) {
+    for (const auto& [low, high] :
+         {std::pair{0, 100}, std::pair{5, 5},
+          std::pair{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}}) {
         RNG::Set("abc");
         std::vector<int32_t> one;
         for (int i = 0; i < 300; ++i) one.push_back(RNG::Next(low, high));
@@ -206,16 +208,19 @@ TEST_F(RNGTest, TheDrawCounterWrapsFromTheLargestCountToTheSmallest) {
         {"Next", [] { RNG::Next(0, 10); }},
         {"Next with decimals", [] { RNG::Next(0.0f, 1.0f, 1); }},
         {"NextDouble", [] { RNG::NextDouble(); }},
-        {"NextMany of one", [] {
+        {"NextMany of one",
+         [] {
              int32_t value[1];
              RNG::NextMany(0, 10, value);
          }},
         {"NextGuid", [] { RNG::NextGuid(); }},
-        {"Shuffle", [] {
+        {"Shuffle",
+         [] {
              std::vector<int> none;
              RNG::Shuffle(none);
          }},
-        {"ENGINE_RANDOM_Shuffle", [] {
+        {"ENGINE_RANDOM_Shuffle",
+         [] {
              std::vector<int> none;
              RNG::ENGINE_RANDOM_Shuffle(none);
          }},
@@ -284,19 +289,27 @@ TEST(DamageFormula, KnownResults) {
         int32_t expected;
     };
     const Case cases[] = {
-        {10, 0, 0, 0, 1, 1, 10},  {10, 10, 0, 0, 1, 1, 13},     {10, 0, 10, 0, 1, 1, 8},
-        {100, 5, 3, 20, 0.5f, 1.5f, 49}, {1, 0, 0, 50, 1, 1, 1}, {1, 0, 0, 50, 1, 0, 0},
-        {2.5f, 0, 0, 0, 1, 1, 2}, {3.5f, 0, 0, 0, 1, 1, 4},     {1, 0, 0, 0, 1, -2.5f, -2},
-        {1, 0, 0, 0, 1, 0.4f, 0}, {1e30f, 10, 0, 0, 1, 1e30f, std::numeric_limits<int32_t>::max()},
+        {10, 0, 0, 0, 1, 1, 10},
+        {10, 10, 0, 0, 1, 1, 13},
+        {10, 0, 10, 0, 1, 1, 8},
+        {100, 5, 3, 20, 0.5f, 1.5f, 49},
+        {1, 0, 0, 50, 1, 1, 1},
+        {1, 0, 0, 50, 1, 0, 0},
+        {2.5f, 0, 0, 0, 1, 1, 2},
+        {3.5f, 0, 0, 0, 1, 1, 4},
+        {1, 0, 0, 0, 1, -2.5f, -2},
+        {1, 0, 0, 0, 1, 0.4f, 0},
+        {1e30f, 10, 0, 0, 1, 1e30f, std::numeric_limits<int32_t>::max()},
         // Inputs whose result changes when v * potency - negation is fused.
         {0x1.a3a8b4p+6f, 0x1.0c7022p+6f, 0x1.4453d4p+6f, 0x1.110d04p+5f, 0x1.ff3062p+0f, 0x1.4f9574p+1f, 299},
         {0x1.6224bap+7f, 0x1.8525a4p+5f, 0x1.22c78cp+6f, 0x1.c166aep+3f, 0x1.b7e2c4p+0f, 0x1.7c5a74p+1f, 458},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DamageFormula::Calculate(c.potency, c.attack, c.defence, c.negation, c.mitigation, c.multiplier),
-                  c.expected)
-            << c.potency << " " << c.attack << " " << c.defence << " " << c.negation << " " << c.mitigation << " "
-            << c.multiplier;
+        EXPECT_EQ(
+            DamageFormula::Calculate(c.potency, c.attack, c.defence, c.negation, c.mitigation, c.multiplier),
+            c.expected)
+            << c.potency << " " << c.attack << " " << c.defence << " " << c.negation << " " << c.mitigation
+            << " " << c.multiplier;
     }
     // Not a number before the floor becomes 1.
     EXPECT_EQ(DamageFormula::Calculate(std::numeric_limits<float>::quiet_NaN(), 0, 0, 0, 1, 3), 3);
@@ -309,7 +322,7 @@ TEST(DamageFormula, PowerIsTheCorrectlyRoundedSinglePrecisionValue) {
         uint32_t bits;
     };
     const Case cases[] = {
-        {0, 0x3f800000u},   {1, 0x3f833333u},     {10, 0x3fa3d9cdu},  {-10, 0x3f47fca1u},
+        {0, 0x3f800000u},   {1, 0x3f833333u},    {10, 0x3fa3d9cdu},   {-10, 0x3f47fca1u},
         {100, 0x413d04dfu}, {-100, 0x3dad5bb4u}, {0.5f, 0x3f819712u}, {2.25f, 0x3f87500fu},
     };
     for (const Case& c : cases) {

@@ -22,9 +22,18 @@ TEST(EventChannels, RaiseCallsEveryListener) {
     BoolFuncEventChannelSO channel;
     EXPECT_FALSE(channel.RaiseEvent());
     std::string calls;
-    channel.AddListener([&] { calls += "a"; return false; });
-    auto second = channel.AddListener([&] { calls += "b"; return true; });
-    channel.AddListener([&] { calls += "c"; return false; });
+    channel.AddListener([&] {
+        calls += "a";
+        return false;
+    });
+    auto second = channel.AddListener([&] {
+        calls += "b";
+        return true;
+    });
+    channel.AddListener([&] {
+        calls += "c";
+        return false;
+    });
     EXPECT_TRUE(channel.RaiseEvent());
     EXPECT_EQ(calls, "abc");
     channel.RemoveListener(second);
@@ -55,7 +64,8 @@ TEST(EventCommands, ExperienceShardsAndPopupLists) {
 
     std::string log;
     CreatePopupEventCommand popup;
-    popup._eventCommands = {std::make_shared<Recording>(&log, "one"), nullptr, std::make_shared<Recording>(&log, "two")};
+    popup._eventCommands = {std::make_shared<Recording>(&log, "one"), nullptr,
+                            std::make_shared<Recording>(&log, "two")};
     popup.Execute(nullptr);
     EXPECT_EQ(log, "");
     popup.ExecuteCommands(reinterpret_cast<NetworkRunner*>(&log));

@@ -43,7 +43,8 @@ public:
         float scale;
     };
     void CreateHolderPool() override { ++pools; }
-    void PlayParticleFromPool(ParticleID id, loom::ui::UIComponent* parent, loom::Vector3 position, float scale) override {
+    void PlayParticleFromPool(ParticleID id, loom::ui::UIComponent* parent, loom::Vector3 position,
+                              float scale) override {
         played.push_back({id, parent, position, scale});
     }
     void CreateParticle(ParticleID, loom::ui::UIGraph*, float) override {}
@@ -91,9 +92,10 @@ TEST_F(GameInitTest, TheDeviceRoadWaitsForItsServicesAndOpensTheFirstScreen) {
     EXPECT_EQ(localizedWith, hub);
     EXPECT_EQ(Open(), (std::vector<EViewLogicID>{EViewLogicID::Init}));
     EXPECT_TRUE(handler.sessions.empty());
-    EXPECT_EQ(analytics, (std::vector<std::string>{"app_init", "first_app_init", "GameInit_UIServiceInit_OK",
-                                                   "GameInit_OnlineServicesInit_OK", "GameInit_LocalizationInit_OK",
-                                                   "first_LoadingView_start"}));
+    EXPECT_EQ(analytics,
+              (std::vector<std::string>{"app_init", "first_app_init", "GameInit_UIServiceInit_OK",
+                                        "GameInit_OnlineServicesInit_OK", "GameInit_LocalizationInit_OK",
+                                        "first_LoadingView_start"}));
 }
 
 TEST_F(GameInitTest, BothRoadsHandTheBackendClientTheBuildsIdentityBeforeAnythingElse) {
@@ -108,7 +110,8 @@ TEST_F(GameInitTest, BothRoadsHandTheBackendClientTheBuildsIdentityBeforeAnythin
         boot->_ignoreBackend = true;
         Frames(2);
         ASSERT_FALSE(steps.empty());
-        EXPECT_EQ(steps.front(), "api " + loom::Application::version() + " build-42") << (road ? "server" : "device");
+        EXPECT_EQ(steps.front(), "api " + loom::Application::version() + " build-42")
+            << (road ? "server" : "device");
         EXPECT_EQ(std::count(steps.begin(), steps.end(), steps.front()), 1);
         loom::Object::Destroy(boot->gameObject());
         Frames(1);
@@ -134,12 +137,22 @@ TEST_F(GameInitTest, TheServerRoadBuildsTheSessionFromTheCommandLineAndOpensNoSc
         int planet, biome, limit;
     };
     const Case cases[] = {
-        {{"quillmoor", "-dedicatedServer", "-session", "abc", "-RoomName", "r", "-PlanetID", "1", "-BiomeID", "2"},
-         "abc", "r", 1, 2, 4},
+        {{"quillmoor", "-dedicatedServer", "-session", "abc", "-RoomName", "r", "-PlanetID", "1", "-BiomeID",
+          "2"},
+         "abc",
+         "r",
+         1,
+         2,
+         4},
         // An option without a value as the last argument takes its default.
         {{"-session", "abc", "-RoomName"}, "abc", "DefaultRoomName", 1, 2, 4},
         // The port takes no part in the start, whatever it holds.
-        {{"-port", "many", "-PlayerLimit", "3", "-PlanetID", "-7"}, "DefaultSessionID", "DefaultRoomName", -7, 2, 3},
+        {{"-port", "many", "-PlayerLimit", "3", "-PlanetID", "-7"},
+         "DefaultSessionID",
+         "DefaultRoomName",
+         -7,
+         2,
+         3},
     };
     for (const auto& c : cases) {
         loom::Application::SetCommandLineArgs(c.args);
@@ -159,7 +172,8 @@ TEST_F(GameInitTest, TheServerRoadBuildsTheSessionFromTheCommandLineAndOpensNoSc
         EXPECT_EQ(loom::Application::targetFrameRate(), 30);
     }
     GameInit::links().gameHandler = &handler;
-    loom::Application::SetCommandLineArgs(std::vector<std::string>{"-session", "abc", "-GeneralQuestId", "q7"});
+    loom::Application::SetCommandLineArgs(
+        std::vector<std::string>{"-session", "abc", "-GeneralQuestId", "q7"});
     Boot();
     Frames(3);
     ASSERT_EQ(handler.sessions.size(), 1u);
@@ -192,20 +206,23 @@ TEST_P(MobileInitTest, OnlyAPhoneKeepsTheScreenAwakeAndPlaysTheTouchEffect) {
     RecordingParticles particles;
     GameInit* boot = Boot();
     boot->particleManager = &particles;
-    EXPECT_EQ(GameInit::InstalledParticleManager(), &particles) << "screens reach the manager through the boot object";
+    EXPECT_EQ(GameInit::InstalledParticleManager(), &particles)
+        << "screens reach the manager through the boot object";
     Frames(2);
     // A touch at screen pixel (600, 200 from the top) of a screen twice the design size.
     const loom::Vector2 touch = root->ScreenToStage({600, 1280 - 200});
     root->TouchBegin(touch);
     root->TouchEnd(touch);
-    EXPECT_EQ(loom::Screen::sleepTimeout(), mobile ? loom::SleepTimeout::NeverSleep : loom::SleepTimeout::SystemSetting);
+    EXPECT_EQ(loom::Screen::sleepTimeout(),
+              mobile ? loom::SleepTimeout::NeverSleep : loom::SleepTimeout::SystemSetting);
     EXPECT_EQ(particles.pools, mobile ? 1 : 0);
     ASSERT_EQ(particles.played.size(), mobile ? 1u : 0u);
     auto logged = std::find(analytics.begin(), analytics.end(), "GameInit_MobileInit_OK");
     EXPECT_EQ(logged != analytics.end(), mobile);
     if (mobile) {
-        EXPECT_LT(logged - analytics.begin(),
-                  std::find(analytics.begin(), analytics.end(), "GameInit_UIServiceInit_OK") - analytics.begin());
+        EXPECT_LT(
+            logged - analytics.begin(),
+            std::find(analytics.begin(), analytics.end(), "GameInit_UIServiceInit_OK") - analytics.begin());
     }
     EXPECT_EQ(loom::Application::targetFrameRate(), 60) << "the quality check runs on every device";
     if (mobile) {
@@ -278,7 +295,8 @@ TEST_F(ServerInitTest, AGameInitSceneThatCannotBeBuiltIsLogged) {
     auto loading = GameInit::ServerInit();
     for (int i = 0; i < 10 && !loading.IsCompleted(); ++i) Frames(1);
     EXPECT_TRUE(loading.IsCompleted());
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "GameInit.ServerInit: the game-init scene 'Scenes/GameInit' did not load"));
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
+                              "GameInit.ServerInit: the game-init scene 'Scenes/GameInit' did not load"));
 }
 
 TEST_F(GameInitTest, MemoryAndTheStoredIndexChooseTheFrameRateAndQuality) {
@@ -289,7 +307,7 @@ TEST_F(GameInitTest, MemoryAndTheStoredIndexChooseTheFrameRateAndQuality) {
         bool lowered;
     };
     const Case cases[] = {
-        {5119, std::nullopt, 30, true}, {5119, 1, 30, true}, {5120, std::nullopt, 60, false},
+        {5119, std::nullopt, 30, true}, {5119, 1, 30, true},  {5120, std::nullopt, 60, false},
         {5120, 0, 30, false},           {5120, 2, 60, false},
     };
     for (const auto& c : cases) {

@@ -12,9 +12,8 @@ class GenericPopupTest : public test::ScreenTest {
 protected:
     GenericPopupTest() {
         StartScreens();
-        tokens.push_back(hub->Subscribe<GenericPopupStartLogEvent>([this](GenericPopupStartLogEvent& e) {
-            started.push_back(e.Title + "/" + e.Content);
-        }));
+        tokens.push_back(hub->Subscribe<GenericPopupStartLogEvent>(
+            [this](GenericPopupStartLogEvent& e) { started.push_back(e.Title + "/" + e.Content); }));
     }
     bool PopupOpen() const { return std::count(Open().begin(), Open().end(), E::GenericPopUp) == 1; }
     std::vector<std::string> started;
@@ -36,7 +35,8 @@ TEST_F(GenericPopupTest, OkStyleWiresTheConfirmButtonByItsFlags) {
     for (auto& c : cases) {
         int confirmed = 0;
         auto data = std::make_shared<GenericPopupData>();
-        data->SetupPopup("Title", "Body", [&] { ++confirmed; }, c.okText);
+        data->SetupPopup(
+            "Title", "Body", [&] { ++confirmed; }, c.okText);
         data->Closable = c.closable;
         if (c.closeButton) data->WithCloseButton();
         AudioEngine::ClearCalls();
@@ -48,7 +48,8 @@ TEST_F(GenericPopupTest, OkStyleWiresTheConfirmButtonByItsFlags) {
         EXPECT_EQ(driver.Text("GenericPopUpView/Content"), "Body");
         EXPECT_EQ(driver.Text("GenericPopUpView/EnterButton"), c.label) << c.name;
         EXPECT_FALSE(driver.IsShown("GenericPopUpView/YesButton"));
-        EXPECT_FALSE(driver.IsShown("GenericPopUpView/CloseButton")) << c.name << ": only a closable popup shows it";
+        EXPECT_FALSE(driver.IsShown("GenericPopUpView/CloseButton"))
+            << c.name << ": only a closable popup shows it";
         ASSERT_TRUE(driver.Click("GenericPopUpView/EnterButton")) << c.name;
         EXPECT_EQ(confirmed, 1) << c.name;
         EXPECT_EQ(AudioEngine::PostCount("Play_03002_UI_Confirm01"), 1) << c.name;
@@ -78,7 +79,8 @@ TEST_F(GenericPopupTest, YesNoStyleRunsItsActionWithItsSoundAndCloses) {
     for (bool yes : {true, false}) {
         std::string answer;
         auto data = std::make_shared<GenericPopupData>();
-        data->SetupPopupWithYesNo("Quit?", "Really", [&] { answer = "yes"; }, [&] { answer = "no"; });
+        data->SetupPopupWithYesNo(
+            "Quit?", "Really", [&] { answer = "yes"; }, [&] { answer = "no"; });
         data->OkButtonText = "ignored";
         data->Closable = false;  // no effect on this style
         AudioEngine::ClearCalls();

@@ -11,8 +11,8 @@ TEST(CatLevelData, LevelsExperienceAndThresholdsAgreeOnTheRunningSums) {
     struct Case {
         int32_t exp, level;
     };
-    for (auto c : {Case{0, 1}, Case{99, 1}, Case{100, 2}, Case{299, 2}, Case{300, 3}, Case{599, 3}, Case{600, 4},
-                   Case{10000, 4}}) {
+    for (auto c : {Case{0, 1}, Case{99, 1}, Case{100, 2}, Case{299, 2}, Case{300, 3}, Case{599, 3},
+                   Case{600, 4}, Case{10000, 4}}) {
         EXPECT_EQ(data.GetCatLevel(c.exp), c.level) << c.exp;
     }
     EXPECT_EQ(data.GetCatLevelExp(150, 2), 50);
@@ -50,7 +50,7 @@ TEST(CatLevelData, TheSelectedAndReviewedCatReadThePlayersCats) {
     EXPECT_EQ(data.GetNFTCatLevel(99), 3);  // same table reading as the level
     data.ReviewedCatIndex = 0;
     EXPECT_EQ(data.GetReviewedCatRemainExp(), 50);  // 350 − 300, inside level 3
-    data.ReviewedCatIndex = 1;                       // a cat without experience
+    data.ReviewedCatIndex = 1;                      // a cat without experience
     EXPECT_EQ(data.GetReviewedCatLevel(), 1);
     EXPECT_EQ(data.GetReviewedCatRemainExp(), 0);
     data.ReviewedCatIndex = 2;  // past the top: the full top level
@@ -67,7 +67,8 @@ TEST(SableBeanLevelData, LevelStartsAndSpansFollowTheTable) {
     struct Case {
         int32_t exp, level;
     };
-    for (auto c : {Case{0, 1}, Case{9, 1}, Case{10, 2}, Case{29, 2}, Case{30, 3}, Case{60, 3}, Case{1000, 3}}) {
+    for (auto c :
+         {Case{0, 1}, Case{9, 1}, Case{10, 2}, Case{29, 2}, Case{30, 3}, Case{60, 3}, Case{1000, 3}}) {
         EXPECT_EQ(data.GetSableBeanLevel(c.exp), c.level) << c.exp;
     }
     // Level k starts at M[k − 1]: the level read back from its start is k.

@@ -1,10 +1,10 @@
 #include "ScreenTestFixture.h"
-#include "core/hub/events/CombatEvents.h"
 #include "core/hub/EventCommand.h"
+#include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/SessionEvents.h"
-#include "core/net/Session.h"
 #include "core/localization/LocalizationManager.h"
+#include "core/net/Session.h"
 #include "core/ui/LoadingViewLogic.h"
 #include "platform/localization/LocalizationSettings.h"
 #include "platform/ui/UIText.h"
@@ -25,7 +25,7 @@ protected:
         tokens.push_back(hub->Subscribe<AllowPlayerInputEvent>(
             [this](AllowPlayerInputEvent& e) { inputAllowed.push_back(e.CanInput); }));
         loom::localization::LocalizationSettings::Instance().Configure(std::string(QUILLMOOR_SOURCE_DIR) +
-                                                                        "/content/Localization");
+                                                                       "/content/Localization");
         auto init = loom::localization::LocalizationSettings::Instance().InitializationOperation();
         for (int i = 0; i < 10000 && !init.IsCompleted(); ++i) {
             Frames(1);
@@ -67,12 +67,14 @@ TEST_F(LoadingScreen, TheLoadingSceneChoosesTheDesignAndItsPackages) {
     };
     for (auto& c : cases) {
         loom::ScopedLogCapture capture;
-        ViewHelper::ChangeView(E::Loading, {{"LoadingScene", std::string(c.scene)}, {"SceneName", std::string("X")}});
+        ViewHelper::ChangeView(E::Loading,
+                               {{"LoadingScene", std::string(c.scene)}, {"SceneName", std::string("X")}});
         ASSERT_TRUE(LoadingOpen()) << c.scene;
         EXPECT_TRUE(LoadingViewLogic::IsLoading()) << c.scene;
         EXPECT_EQ(LoaderUrl(), c.url) << c.scene;
         for (auto* p : c.packages) EXPECT_TRUE(Loaded(p)) << c.scene << " " << p;
-        EXPECT_EQ(capture->Contains(loom::LogLevel::Error, "Did not handle loading scene name"), c.fallbackLogged)
+        EXPECT_EQ(capture->Contains(loom::LogLevel::Error, "Did not handle loading scene name"),
+                  c.fallbackLogged)
             << c.scene;
         EXPECT_FALSE(capture->Contains(loom::LogLevel::Error, "no loading design")) << c.scene;
         EXPECT_EQ(inputAllowed.back(), false);
@@ -102,7 +104,8 @@ TEST_F(LoadingScreen, TipsRotateWithoutRepeatUntilAllWereShown) {
     ASSERT_TRUE(LoadingViewLogic::IsLoading());
     auto* logic = dynamic_cast<LoadingViewLogic*>(UIService::viewManager()->GetViewLogic(E::Loading));
     ASSERT_NE(logic, nullptr);
-    auto handle = CoroutineHelper::HelpStartCoroutine(logic->RandomMessage([&](const std::string& t) { shown.push_back(t); }));
+    auto handle = CoroutineHelper::HelpStartCoroutine(
+        logic->RandomMessage([&](const std::string& t) { shown.push_back(t); }));
     (void)handle;
     for (int i = 0; i < 4 && shown.size() < 4; ++i) Frames(56, 0.1);  // 5.6 s per cycle
     ASSERT_GE(shown.size(), 4u);
@@ -120,7 +123,8 @@ TEST_F(LoadingScreen, TipsRotateWithoutRepeatUntilAllWereShown) {
 
 TEST_F(LoadingScreen, TheTeleportTransitionFadesInThenWaitsForTheTeleportToComplete) {
     int fadedIn = 0;
-    ViewHelper::AddPopup(E::TeleportTransition, {{"OnFadeInComplete", std::function<void()>([&] { ++fadedIn; })}});
+    ViewHelper::AddPopup(E::TeleportTransition,
+                         {{"OnFadeInComplete", std::function<void()>([&] { ++fadedIn; })}});
     auto open = [&] { return std::count(Open().begin(), Open().end(), E::TeleportTransition) == 1; };
     ASSERT_TRUE(open());
     Frames(30);
@@ -159,13 +163,13 @@ public:
 
 TEST_F(LoadingScreen, TheSocialHubEntranceUnreadiesClosesEverythingAndLoadsTheHub) {
     std::vector<std::string> order;
-    tokens.push_back(hub->Subscribe<RemoveAllViewsEvent>([&](RemoveAllViewsEvent& e) {
-        order.push_back(e.OnlyPopup ? "remove popups" : "remove all");
-    }));
+    tokens.push_back(hub->Subscribe<RemoveAllViewsEvent>(
+        [&](RemoveAllViewsEvent& e) { order.push_back(e.OnlyPopup ? "remove popups" : "remove all"); }));
     tokens.push_back(hub->Subscribe<ConnectSocialHubEvent>([&](ConnectSocialHubEvent& e) {
         order.push_back("connect hub, " + std::to_string(e.GameRunnersToRemove.size()) + " to remove");
     }));
-    ViewHelper::ChangeView(E::Loading, {{"LoadingScene", std::string("GameScene")}, {"SceneName", std::string("X")}});
+    ViewHelper::ChangeView(E::Loading,
+                           {{"LoadingScene", std::string("GameScene")}, {"SceneName", std::string("X")}});
     hub->Publish<LoadGameCompleteEvent>();
     Frames(30);
 
@@ -191,7 +195,8 @@ TEST_F(LoadingScreen, TheHomeSpaceEntranceOnlySaysItIsUnderConstruction) {
     HomeSpaceEntranceEventCommand().Execute(nullptr);
     Frames(1);
     EXPECT_TRUE(driver.IsShown("GenericToastView/TopToast"));
-    EXPECT_EQ(driver.Text("GenericToastView/TopToast/title"), "The home space is still being built. Come back soon!");
+    EXPECT_EQ(driver.Text("GenericToastView/TopToast/title"),
+              "The home space is still being built. Come back soon!");
     EXPECT_FALSE(LoadingOpen());
 }
 

@@ -75,7 +75,8 @@ TEST_F(Localized, TheFirstStartStoresTheSystemLanguageAndAStoredCodeIsKept) {
     loom::ScopedLogCapture capture;
     loom::PlayerPrefs::SetString("languageIndex", "xx");
     EXPECT_EQ(LocalizationData::GetSelectedLocale().code, "en");
-    EXPECT_TRUE(capture->Contains(loom::LogLevel::Warning, "Localization Warning: No such Language found (xx)"));
+    EXPECT_TRUE(
+        capture->Contains(loom::LogLevel::Warning, "Localization Warning: No such Language found (xx)"));
     EXPECT_EQ(loom::PlayerPrefs::GetString("languageIndex"), "xx");
 }
 
@@ -124,6 +125,8 @@ TEST_F(Localized, RandomNamesAndDigits) {
     EXPECT_FALSE(names);
 }
 
-TEST(LocalizationFonts, NoManagerNoFont) { EXPECT_EQ(LocalizationManager::GetFontAsset(FontType::Loading), nullptr); }
+TEST(LocalizationFonts, NoManagerNoFont) {
+    EXPECT_EQ(LocalizationManager::GetFontAsset(FontType::Loading), nullptr);
+}
 
 }  // namespace

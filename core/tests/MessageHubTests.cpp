@@ -79,8 +79,14 @@ TEST(MessageHub, DeliversByPublishedTypeToItsBasesAndInterfaces) {
 TEST(MessageHub, CallsHandlersInSubscriptionOrderAndAnswersRequests) {
     MessageHub hub;
     std::string order;
-    hub.Subscribe<AnswerEvent>([&](AnswerEvent& e) { order += "a"; e.Answer = 1; });
-    hub.Subscribe<AnswerEvent>([&](AnswerEvent& e) { order += "b"; e.Answer += 41; });
+    hub.Subscribe<AnswerEvent>([&](AnswerEvent& e) {
+        order += "a";
+        e.Answer = 1;
+    });
+    hub.Subscribe<AnswerEvent>([&](AnswerEvent& e) {
+        order += "b";
+        e.Answer += 41;
+    });
     AnswerEvent request;
     hub.Publish(request);
     EXPECT_EQ(order, "ab");
@@ -147,7 +153,8 @@ TEST(MessageHub, BaseAndDerivedSubscribersRunInOneOrderAndLateOnesWait) {
     EXPECT_EQ(calls, (std::vector<std::string>{"derived1", "base1", "score", "derived2"}));
     calls.clear();
     hub.Publish(e);
-    EXPECT_EQ(calls, (std::vector<std::string>{"derived1", "base1", "score", "derived2", "late base", "late derived"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"derived1", "base1", "score", "derived2", "late base",
+                                               "late derived"}));
     calls.clear();
     hub.Publish<BaseEvent>(e);
     EXPECT_EQ(calls, (std::vector<std::string>{"base1", "late base"}));
@@ -183,7 +190,7 @@ TEST(MessageHub, TokensAndTokenLists) {
     hub.Unsubscribe(tokens);
     EXPECT_TRUE(tokens.empty());
     hub.Unsubscribe(kept);
-    hub.Unsubscribe(kept);                          // twice: nothing
+    hub.Unsubscribe(kept);                   // twice: nothing
     hub.Unsubscribe(loom::Guid::NewGuid());  // unknown: nothing
     hub.Publish<OtherEvent>();
     EXPECT_EQ(count, 0);

@@ -23,7 +23,8 @@ struct PoolFixture : ::testing::Test {
               return o;
           }()) {
         Log::SetStderrEnabled(false);
-        TemplateRegistry::Instance().Register("Pooled", [](GameObject& root) { root.AddComponent<NetworkObject>(); });
+        TemplateRegistry::Instance().Register("Pooled",
+                                              [](GameObject& root) { root.AddComponent<NetworkObject>(); });
         Scene* scene = engine.scenes().CreateScene("Pools");
         GameObject* host = GameObject::Create("Host", scene);
         pools = host->AddComponent<NetworkObjectPoolRoot>();

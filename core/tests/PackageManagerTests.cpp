@@ -1,7 +1,7 @@
 #include <filesystem>
 
-#include "core/settings/PackageConst.h"
 #include "ScreenTestFixture.h"
+#include "core/settings/PackageConst.h"
 
 using namespace Quillmoor;
 using E = EViewLogicID;
@@ -53,7 +53,8 @@ TEST_F(PackageManagerTest, AFailedRemovalStopsTheListAndIsLogged) {
     PackageManager::RemovePackage("Game");
     EXPECT_FALSE(Loaded("GameSettings"));
     EXPECT_TRUE(Loaded("Game")) << "the packages after the failure stay";
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "RemovePackage error: Game. See following exception log for more info"));
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
+                              "RemovePackage error: Game. See following exception log for more info"));
     EXPECT_TRUE(log->Contains(loom::LogLevel::Exception, "Campaign"));
 }
 

@@ -19,15 +19,14 @@
 #include "core/util/CoroutineHelper.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ManualClockOptions.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIPackage.h"
 #include "platform/ui/UIRoot.h"
 
 namespace Quillmoor::test {
-
 
 // Reads the shipped package documents in place of the content bundles.
 inline std::optional<std::string> ReadShippedPackage(const std::string& name, const std::string& extension) {
@@ -70,8 +69,10 @@ protected:
     bool Loaded(const char* package) const { return loom::ui::UIPackage::GetByName(package) != nullptr; }
     // Records the screen events in order.
     void RecordScreenEvents() {
-        tokens.push_back(hub->Subscribe<AddedViewEvent>([this](AddedViewEvent& e) { events.push_back("added " + ToString(e.Id)); }));
-        tokens.push_back(hub->Subscribe<RemovedViewEvent>([this](RemovedViewEvent& e) { events.push_back("removed " + ToString(e.Id)); }));
+        tokens.push_back(hub->Subscribe<AddedViewEvent>(
+            [this](AddedViewEvent& e) { events.push_back("added " + ToString(e.Id)); }));
+        tokens.push_back(hub->Subscribe<RemovedViewEvent>(
+            [this](RemovedViewEvent& e) { events.push_back("removed " + ToString(e.Id)); }));
         tokens.push_back(hub->Subscribe<RemovedAllViewEvent>([this] { events.push_back("removed all"); }));
     }
     std::vector<std::string> events;

@@ -47,9 +47,7 @@ struct ServicesTest : ::testing::Test {
         engine.scenes().RegisterScene("Game", [](loom::Scene&) {});
         engine.scenes().LoadScene("Home");
     }
-    ~ServicesTest() override {
-        loom::TemplateRegistry::Instance().Remove("Spark");
-    }
+    ~ServicesTest() override { loom::TemplateRegistry::Instance().Remove("Spark"); }
     ObjectCache* StartHost() {
         auto* logger = loom::GameObject::Create("Logger")->AddComponent<Logger>();
         (void)logger;
@@ -71,7 +69,8 @@ TEST_F(ServicesTest, HostRunsItsPassesInListOrderUnderTheFrameLoop) {
     EXPECT_EQ(calls, (std::vector<std::string>{"factions.early"}));
 
     engine.RunFrames(2);
-    EXPECT_EQ(calls, (std::vector<std::string>{"factions.early", "factions.late", "factions.tick", "factions.tick"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"factions.early", "factions.late", "factions.tick",
+                                               "factions.tick"}));
 
     // A second host destroys itself and leaves the first one's services alone.
     auto* second = loom::GameObject::Create("Global copy");
@@ -133,9 +132,10 @@ TEST_F(ServicesTest, CacheRefusesWhatItCannotServe) {
     ObjectCache* cache = StartHost();
     capture->Clear();
     EXPECT_EQ(cache->Get("Spark", true, false), nullptr);
-    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error,
-                                  "[Game][Error] ObjectCache.Get: Prefab 'Spark' not available in cache, returning "
-                                  "null... [Debug Info] hasPool: False, hasPoolChildren: False"));
+    EXPECT_TRUE(
+        capture->Contains(loom::LogLevel::Error,
+                          "[Game][Error] ObjectCache.Get: Prefab 'Spark' not available in cache, returning "
+                          "null... [Debug Info] hasPool: False, hasPoolChildren: False"));
     EXPECT_EQ(cache->Get("", true, true), nullptr);
     EXPECT_TRUE(capture->Contains("ObjectCache.Get: prefab null! Returning null..."));
     auto* stranger = loom::GameObject::Create("Stranger");

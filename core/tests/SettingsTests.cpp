@@ -23,14 +23,15 @@ TEST_F(CommandLine, FlagsAndValues) {
     loom::EngineOptions options;
     options.separateDevice = true;
     loom::Engine device(std::move(options));
-    loom::Application::SetCommandLineArgs(std::vector<std::string>{"-session", "room-1", "-x", "a", "-x", "7", "-PlayerLimit", "four",
-                                  "-dedicatedServer"});
+    loom::Application::SetCommandLineArgs(std::vector<std::string>{
+        "-session", "room-1", "-x", "a", "-x", "7", "-PlayerLimit", "four", "-dedicatedServer"});
     // ApplicationSettings decides once, at its first use in the process.
     EXPECT_TRUE(ApplicationSettings::IsDedicatedServer());
     loom::Application::SetCommandLineArgs(std::vector<std::string>{});
     EXPECT_TRUE(ApplicationSettings::IsDedicatedServer());
 
-    loom::Application::SetCommandLineArgs(std::vector<std::string>{"-session", "room-1", "-x", "a", "-x", "7", "-PlayerLimit", "four", "-dataPath"});
+    loom::Application::SetCommandLineArgs(std::vector<std::string>{"-session", "room-1", "-x", "a", "-x", "7",
+                                                                   "-PlayerLimit", "four", "-dataPath"});
     EXPECT_TRUE(ApplicationUtility::HasCommandLineArgument("-dataPath"));
     EXPECT_FALSE(ApplicationUtility::HasCommandLineArgument("-datapath"));
 
@@ -66,9 +67,17 @@ TEST(NumberParsing, Int32AndSingle) {
         bool ok;
         int32_t value;
     };
-    for (const IntCase& c : {IntCase{"7", true, 7}, {" -12 ", true, -12}, {"+3", true, 3}, {"7\r", true, 7},
-                             {"2147483647", true, 2147483647}, {"2147483648", false, 0}, {"1.5", false, 0},
-                             {"", false, 0}, {"++1", false, 0}, {"0x10", false, 0}, {"four", false, 0}}) {
+    for (const IntCase& c : {IntCase{"7", true, 7},
+                             {" -12 ", true, -12},
+                             {"+3", true, 3},
+                             {"7\r", true, 7},
+                             {"2147483647", true, 2147483647},
+                             {"2147483648", false, 0},
+                             {"1.5", false, 0},
+                             {"", false, 0},
+                             {"++1", false, 0},
+                             {"0x10", false, 0},
+                             {"four", false, 0}}) {
         int32_t v = 0;
         EXPECT_EQ(TryParseInt32(c.text, v), c.ok) << c.text;
         if (c.ok) {
@@ -80,9 +89,15 @@ TEST(NumberParsing, Int32AndSingle) {
         bool ok;
         float value;
     };
-    for (const FloatCase& c : {FloatCase{"1.5", true, 1.5f}, {"-0.25", true, -0.25f}, {"1e3", true, 1000.0f},
-                               {".5", true, 0.5f}, {"1e40", true, INFINITY}, {"abc", false, 0}, {"1,5", false, 0},
-                               {"inf", false, 0}, {"0x1p3", false, 0}}) {
+    for (const FloatCase& c : {FloatCase{"1.5", true, 1.5f},
+                               {"-0.25", true, -0.25f},
+                               {"1e3", true, 1000.0f},
+                               {".5", true, 0.5f},
+                               {"1e40", true, INFINITY},
+                               {"abc", false, 0},
+                               {"1,5", false, 0},
+                               {"inf", false, 0},
+                               {"0x1p3", false, 0}}) {
         float v = 0;
         EXPECT_EQ(TryParseSingle(c.text, v), c.ok) << c.text;
         if (c.ok) {
@@ -104,7 +119,8 @@ TEST(ApplicationUtility, TimeIdSplitsTheDay) {
 TEST(Constants, KeyGroupsAndPackageLists) {
     EXPECT_EQ(Const::PlayerPrefsKey::MissionPlayCountPlayerPrefs("2-1"), "Mission_Play_Count_2-1");
     EXPECT_EQ(LocaleConst::Description(LocaleConst::Attribute::HP), "HP_Description");
-    EXPECT_EQ(Const::ProductID::SableGammaShopItem8Extra50, "com.brannock.quillmoor.iap.sable.gamma.item8.extra50");
+    EXPECT_EQ(Const::ProductID::SableGammaShopItem8Extra50,
+              "com.brannock.quillmoor.iap.sable.gamma.item8.extra50");
     EXPECT_EQ(Const::MessageSystem::CommonParameters::MissonCompleted, "MissionCompleted");
     EXPECT_EQ(Const::GetRegions().size(), 8u);
     EXPECT_EQ(Const::GetRegionNames()[6], "USA (EAST)");

@@ -14,8 +14,8 @@
 #include "platform/net/NetworkRunner.h"
 
 using namespace Quillmoor;
-using Quillmoor::Common::Services::RNG;
 using loom::testing::Devices;
+using Quillmoor::Common::Services::RNG;
 using E = EViewLogicID;
 
 namespace {
@@ -159,7 +159,8 @@ TEST_F(DeviceTest, ADedicatedServerAndTwoClientsRunAsThreeDevicesOverTheInProces
     }
     ASSERT_FALSE(loginName.empty());
     EXPECT_TRUE(Quillmoor::testing::DeviceUI(devices, 1).Exists(loginName));
-    EXPECT_FALSE(Quillmoor::testing::DeviceUI(devices, 2).Exists(loginName)) << "client 2's stage holds only its own screens";
+    EXPECT_FALSE(Quillmoor::testing::DeviceUI(devices, 2).Exists(loginName))
+        << "client 2's stage holds only its own screens";
     std::array<int, 3> children{};
     for (size_t i = 1; i < 3; ++i) {
         auto in = devices.Enter(i);

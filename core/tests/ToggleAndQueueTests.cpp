@@ -26,10 +26,12 @@ protected:
         UIToggleMediator::Initialize();
         UIToggleMediator::ResetAll();
         tokens.push_back(hub->Subscribe<ResponseUIToggleEvent>([this](ResponseUIToggleEvent& e) {
-            said.push_back(ToString(e.UIToggle) + (e.CanToggleOn ? " on" : " off") + (e.Id.empty() ? "" : " " + e.Id) +
+            said.push_back(ToString(e.UIToggle) + (e.CanToggleOn ? " on" : " off") +
+                           (e.Id.empty() ? "" : " " + e.Id) +
                            (e.UIViewType == EUIViewType::Fullscreen ? " full" : " window"));
         }));
-        for (auto t : {T::Station, T::Backpack, T::Shop, T::Inventory, T::GameSettings}) UIToggleMediator::Register(t);
+        for (auto t : {T::Station, T::Backpack, T::Shop, T::Inventory, T::GameSettings})
+            UIToggleMediator::Register(t);
     }
     ~ToggleTest() override {
         hub->Unsubscribe(tokens);
@@ -43,16 +45,18 @@ TEST_F(ToggleTest, SwitchesAnnounceEveryChangeWithTheirViewType) {
     UIToggleMediator::AutoToggle(T::Backpack);
     UIToggleMediator::AutoToggle(T::Backpack);
     UIToggleMediator::ToggleOn(T::Inventory);
-    EXPECT_EQ(said, (std::vector<std::string>{"Backpack on window", "Backpack off window", "Inventory on full"}));
+    EXPECT_EQ(said,
+              (std::vector<std::string>{"Backpack on window", "Backpack off window", "Inventory on full"}));
 
     said.clear();
     UIToggleMediator::ToggleOn(T::Shop, ViewInfo{{"tab", 1}});
     UIToggleMediator::ToggleOn(T::Shop, ViewInfo{{"tab", 2}});
-    EXPECT_EQ(std::count(UIToggleMediator::activeToggles().begin(), UIToggleMediator::activeToggles().end(), T::Shop),
+    EXPECT_EQ(std::count(UIToggleMediator::activeToggles().begin(), UIToggleMediator::activeToggles().end(),
+                         T::Shop),
               2);
     UIToggleMediator::ToggleOffAllActiveToggles();
-    EXPECT_EQ(said, (std::vector<std::string>{"Shop on full", "Shop on full", "Inventory off full", "Shop off full",
-                                              "Shop off full"}));
+    EXPECT_EQ(said, (std::vector<std::string>{"Shop on full", "Shop on full", "Inventory off full",
+                                              "Shop off full", "Shop off full"}));
     EXPECT_FALSE(UIToggleMediator::HasActiveToggle());
     said.clear();
     UIToggleMediator::ToggleOffMostRecentToggle();
@@ -89,7 +93,8 @@ TEST_F(ToggleTest, LocksHoldASwitchWhereItIsAndUnregisteredSwitchesAnswerFalse) 
     said.clear();
     UIToggleMediator::ToggleOn(T::MiniMap);
     EXPECT_TRUE(said.empty());
-    EXPECT_TRUE(log->Contains("UIToggleMediator.IsAllowedToToggle: MiniMap is not registered! Returning false as fallback..."));
+    EXPECT_TRUE(log->Contains(
+        "UIToggleMediator.IsAllowedToToggle: MiniMap is not registered! Returning false as fallback..."));
     EXPECT_FALSE(UIToggleMediator::IsActive(T::MiniMap));
     EXPECT_TRUE(log->Contains("UIToggleMediator.IsActive: MiniMap is not registered!"));
     EXPECT_FALSE(UIToggleMediator::IsAnyUIToggleActive({T::MiniMap, T::Shop}));

@@ -29,8 +29,12 @@ protected:
     std::shared_ptr<loom::ui::UIComponent> Panel() {
         auto p = std::make_shared<loom::ui::UIComponent>();
         p->SetSize(300, 100);
-        p->AddTransition("Show", {TransitionItem{0, "", TransitionProperty::Alpha, 0.5f, {0}, {1}, loom::tween::Ease::Linear, ""}});
-        p->AddTransition("Hide", {TransitionItem{0, "", TransitionProperty::Alpha, 0.5f, {1}, {0}, loom::tween::Ease::Linear, ""}});
+        p->AddTransition(
+            "Show", {TransitionItem{
+                        0, "", TransitionProperty::Alpha, 0.5f, {0}, {1}, loom::tween::Ease::Linear, ""}});
+        p->AddTransition(
+            "Hide", {TransitionItem{
+                        0, "", TransitionProperty::Alpha, 0.5f, {1}, {0}, loom::tween::Ease::Linear, ""}});
         parent->AddChild(p);
         return p;
     }
@@ -48,8 +52,8 @@ TEST_F(TooltipTest, PlacesThePanelBesideThePointerByTheRoomItHas) {
     struct Case {
         loom::Vector2 pointer, at;
     };
-    for (const Case& c : {Case{{200, 40}, {200, 40}}, Case{{800, 400}, {490, 290}}, Case{{800, 40}, {470, 100}},
-                          Case{{200, 400}, {210, 290}}}) {
+    for (const Case& c : {Case{{200, 40}, {200, 40}}, Case{{800, 400}, {490, 290}},
+                          Case{{800, 40}, {470, 100}}, Case{{200, 400}, {210, 290}}}) {
         tooltip.UpdateTooltipPosition(c.pointer);
         EXPECT_EQ(panel->xy(), c.at) << c.pointer.x << "," << c.pointer.y;
     }

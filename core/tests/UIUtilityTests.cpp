@@ -22,8 +22,8 @@ class UtilityTest : public test::ScreenTest {
 protected:
     ~UtilityTest() override {
         Util::SafeArea::ClearSafeAreaGObjects();
-        loom::Screen::SetSafeArea({0, 0, static_cast<float>(loom::Screen::width()),
-                                   static_cast<float>(loom::Screen::height())});
+        loom::Screen::SetSafeArea(
+            {0, 0, static_cast<float>(loom::Screen::width()), static_cast<float>(loom::Screen::height())});
         loom::Screen::SetOrientation(loom::ScreenOrientation::LandscapeLeft);
         Settings::ApplicationSettings::EnableSafeArea = false;
         VideoService::isDedicatedServer = nullptr;
@@ -129,7 +129,8 @@ TEST_F(UtilityTest, LineBreakingMovesPunctuationAndWordsOffTheWrongLineEnds) {
     auto t = field(4);
     t->SetText("漢字漢字。漢字");
     ASSERT_EQ(t->lines()[1].charIndex, 4);
-    EXPECT_EQ(GTextFieldExtension::FormatContent(t.get()), "漢字漢\n字。漢字") << "the kanji goes down with the stop";
+    EXPECT_EQ(GTextFieldExtension::FormatContent(t.get()), "漢字漢\n字。漢字")
+        << "the kanji goes down with the stop";
 
     // An opening bracket at the end of a line after the first moves down.
     t = field(3);

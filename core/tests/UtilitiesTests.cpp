@@ -45,7 +45,8 @@ TEST(TimeHelper, RemainingTimeAndItsText) {
     EXPECT_TRUE(atNow.IsExpired);
     EXPECT_EQ(atNow.ToString(), "Expired!");
     EXPECT_EQ(TimeHelper::CalculateTimeDifference(now, now + 59'000).ToString(), "Expire in a minute");
-    EXPECT_EQ(TimeHelper::CalculateTimeDifference(now, now + 3 * 3600'000 + 1).ToString(), "Expired in 3 hours");
+    EXPECT_EQ(TimeHelper::CalculateTimeDifference(now, now + 3 * 3600'000 + 1).ToString(),
+              "Expired in 3 hours");
     EXPECT_EQ(TimeHelper::CalculateTimeDifference(now, now + 61'000).ToString(), "Expired in 1 minutes");
     EXPECT_EQ((TimeResult{0, 0, 0, 0, false}).ToString(), "Expired!");
 
@@ -64,8 +65,8 @@ TEST(TimeHelper, RemainingTimeAndItsText) {
     // A local reading counts as if it were UTC.
     auto local = DateTime::FromParts(2024, 1, 2, 3, 4, 5, 0, loom::DateTimeKind::Local, 120);
     ASSERT_TRUE(local.has_value());
-    EXPECT_EQ(TimeHelper::ConvertToTimestampSeconds(*local), DateTime::FromParts(2024, 1, 2, 3, 4, 5, 0,
-                                                                                 loom::DateTimeKind::Utc)->ToUnixSeconds());
+    EXPECT_EQ(TimeHelper::ConvertToTimestampSeconds(*local),
+              DateTime::FromParts(2024, 1, 2, 3, 4, 5, 0, loom::DateTimeKind::Utc)->ToUnixSeconds());
     // Seconds and milliseconds name the same instant.
     EXPECT_EQ(TimeHelper::UnixTimeStampToDateTime(1'700'000'000.0),
               TimeHelper::UnixTimeStampToDateTime(1'700'000'000'000.0));
@@ -76,8 +77,15 @@ TEST(DirectionHelper, FacingsAndSlices) {
         loom::Vector2 dir;
         int32_t index;
     };
-    for (const Case& c : {Case{{0, 1}, 3}, {{0, 0}, 3}, {{-1, 0}, 1}, {{0, -1}, 2}, {{1, 0}, 2}, {{1, 1}, 3},
-                          {{-1, 1}, 0}, {{-1, -1}, 1}, {{1, -1}, 2}}) {
+    for (const Case& c : {Case{{0, 1}, 3},
+                          {{0, 0}, 3},
+                          {{-1, 0}, 1},
+                          {{0, -1}, 2},
+                          {{1, 0}, 2},
+                          {{1, 1}, 3},
+                          {{-1, 1}, 0},
+                          {{-1, -1}, 1},
+                          {{1, -1}, 2}}) {
         EXPECT_EQ(DirectionHelper::DirectionToIndex(c.dir), c.index) << c.dir.x << "," << c.dir.y;
     }
     EXPECT_EQ(DirectionHelper::DirectionToIndex({1, 1}, 8, true), 7);
@@ -85,7 +93,8 @@ TEST(DirectionHelper, FacingsAndSlices) {
     EXPECT_EQ(DirectionHelper::DirectionToIndex({0.2f, 1}, 2, false), 1);
     EXPECT_EQ(DirectionHelper::DirectionToIndex({0.2f, 1}, 2, true), 0);
     EXPECT_EQ(DirectionHelper::DirectionToIndex({-1, -0.1f}, 2, true), 1);
-    EXPECT_EQ(DirectionHelper::GetFixedDirection_Normalized({-3, -0.5f}), loom::Vector2(-0.70710677f, -0.70710677f));
+    EXPECT_EQ(DirectionHelper::GetFixedDirection_Normalized({-3, -0.5f}),
+              loom::Vector2(-0.70710677f, -0.70710677f));
     EXPECT_TRUE(DirectionHelper::IsFrontFacing(2));
     EXPECT_FALSE(DirectionHelper::IsFrontFacing(3));
     EXPECT_TRUE(DirectionHelper::IsLeftFacing(loom::Vector2(-1, 1)));
@@ -186,7 +195,8 @@ TEST_F(EngineTest, CoroutineHelperRunsRoutinesForOthers) {
     CoroutineHelper::HelpStopCoroutine(loom::RoutineHandle{});  // nothing, even without a helper
     EXPECT_TRUE(capture->Records().empty());
     CoroutineHelper::HelpStopCoroutine(loom::RoutineHandle(std::make_shared<loom::RoutineControl>()));
-    EXPECT_TRUE(capture->Contains(loom::LogLevel::Exception, "CoroutineHelper.HelpStopCoroutine: instance is null!"));
+    EXPECT_TRUE(
+        capture->Contains(loom::LogLevel::Exception, "CoroutineHelper.HelpStopCoroutine: instance is null!"));
 
     loom::GameObject::Create("Helper")->AddComponent<CoroutineHelper>();
     int n = 0;
@@ -226,9 +236,15 @@ TEST_F(EngineTest, CommonUtilitiesPathsAndChecks) {
     EXPECT_EQ(CommonUtilities::ClampString("abcde", 3), "abc");
     EXPECT_EQ(CommonUtilities::ClampString("abcde", 5), "abcde");
     EXPECT_EQ(CommonUtilities::ClampString("", 2), "");
-    EXPECT_EQ(CommonUtilities::ClampString("h\xC3\xA9llo", 2), "h\xC3\xA9");             // é is one unit
-    EXPECT_EQ(CommonUtilities::ClampString("a\xF0\x9F\x98\x80" "b", 2), "a");             // never half a pair
-    EXPECT_EQ(CommonUtilities::ClampString("a\xF0\x9F\x98\x80" "b", 3), "a\xF0\x9F\x98\x80");
+    EXPECT_EQ(CommonUtilities::ClampString("h\xC3\xA9llo", 2), "h\xC3\xA9");  // é is one unit
+    EXPECT_EQ(CommonUtilities::ClampString("a\xF0\x9F\x98\x80"
+                                           "b",
+                                           2),
+              "a");  // never half a pair
+    EXPECT_EQ(CommonUtilities::ClampString("a\xF0\x9F\x98\x80"
+                                           "b",
+                                           3),
+              "a\xF0\x9F\x98\x80");
 }
 
 TEST(IListExtensions, ListHelpers) {

@@ -41,8 +41,10 @@ public:
 
 TEST_F(ViewManagerTest, RegistersEveryScreenOnceAndLoadsTheStartPackages) {
     EXPECT_EQ(UIService::Registry().size(), 32u);
-    for (auto& entry : UIService::Registry()) EXPECT_NE(UIService::viewManager()->GetViewLogic(entry.id), nullptr);
-    for (E id : {E::Splash, E::LootPage, E::COUNT}) EXPECT_EQ(UIService::viewManager()->GetViewLogic(id), nullptr);
+    for (auto& entry : UIService::Registry())
+        EXPECT_NE(UIService::viewManager()->GetViewLogic(entry.id), nullptr);
+    for (E id : {E::Splash, E::LootPage, E::COUNT})
+        EXPECT_EQ(UIService::viewManager()->GetViewLogic(id), nullptr);
     for (auto* p : {"Common", "GenericPopUp", "GenericToast", "Loading", "TeleportTransition", "EnquiryForm"})
         EXPECT_TRUE(Loaded(p)) << p;
     EXPECT_NE(UIService::GetLogic("FriendListLogic"), nullptr);
@@ -100,11 +102,13 @@ TEST_F(ViewManagerTest, ReopeningAFullViewRecreatesItAndASecondPopupIsIgnored) {
     ViewHelper::ChangeView(E::Login, {{"step", 1}});
     auto* first = Root(E::Login);
     ViewInfo removedInfo;
-    tokens.push_back(hub->Subscribe<RemovedViewEvent>([&](RemovedViewEvent& e) { removedInfo = e.ViewInfo; }));
+    tokens.push_back(
+        hub->Subscribe<RemovedViewEvent>([&](RemovedViewEvent& e) { removedInfo = e.ViewInfo; }));
     events.clear();
     ViewHelper::ChangeView(E::Login, {{"step", 2}});
     EXPECT_EQ(events, (std::vector<std::string>{"removed Login", "added Login"}));
-    EXPECT_EQ(std::any_cast<int>(removedInfo.at("step")), 2) << "the removal carries the new view information";
+    EXPECT_EQ(std::any_cast<int>(removedInfo.at("step")), 2)
+        << "the removal carries the new view information";
     EXPECT_NE(Root(E::Login), first);
 
     auto data1 = std::make_shared<GenericPopupData>();
@@ -131,7 +135,8 @@ TEST_F(ViewManagerTest, UnregisteredIdsAndMissingPackagesOpenNothingUsable) {
     EXPECT_EQ(Open(), (std::vector<E>{E::MapSelection}));
     EXPECT_EQ(events, (std::vector<std::string>{"added MapSelection"}));
     EXPECT_FALSE(UIService::viewManager()->GetViewLogic(E::MapSelection)->IsCreated());
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Exception, "View.CreateView: Cannot find package MapSelection!"));
+    EXPECT_TRUE(
+        log->Contains(loom::LogLevel::Exception, "View.CreateView: Cannot find package MapSelection!"));
 }
 
 TEST_F(ViewManagerTest, OnlyCreatedScreensGetUpdatesAndTheirSubscriptionsEndWithThem) {
@@ -156,10 +161,11 @@ TEST_F(ViewManagerTest, OnlyCreatedScreensGetUpdatesAndTheirSubscriptionsEndWith
 }
 
 TEST_F(ViewManagerTest, MobileItemsArePreferredAndTheTopScreenCanMoveToFront) {
-    PackageManager::SetBundleLoadFunc([](const std::string&, const std::string&) -> std::optional<std::string> {
-        return R"({"name": "MapSelection", "items": [{"name": "MapSelectionView", "size": [10, 10]},
+    PackageManager::SetBundleLoadFunc(
+        [](const std::string&, const std::string&) -> std::optional<std::string> {
+            return R"({"name": "MapSelection", "items": [{"name": "MapSelectionView", "size": [10, 10]},
                    {"name": "MapSelectionView_Mobile", "size": [10, 10]}]})";
-    });
+        });
     ViewHelper::AddPopup(E::MapSelection);
     ASSERT_NE(Root(E::MapSelection), nullptr);
     EXPECT_EQ(Root(E::MapSelection)->name(), "MapSelectionView_Mobile");

@@ -32,7 +32,9 @@ void Fit(const Registered& r, loom::Rect safe) {
 
 }  // namespace
 
-loom::Rect SafeArea::CurrentSafeArea() { return loom::Screen::safeArea(); }
+loom::Rect SafeArea::CurrentSafeArea() {
+    return loom::Screen::safeArea();
+}
 
 void SafeArea::RegisterSafeAreaGObject(loom::ui::UIObject* gObject) {
     if (!gObject) return;
@@ -41,19 +43,24 @@ void SafeArea::RegisterSafeAreaGObject(loom::ui::UIObject* gObject) {
     Fit(r, CurrentSafeArea());
 }
 
-void SafeArea::ClearSafeAreaGObjects() { Objects().clear(); }
+void SafeArea::ClearSafeAreaGObjects() {
+    Objects().clear();
+}
 
 void SafeArea::RefreshSafeAreaGObject(loom::Rect safeArea) {
     for (auto& r : Objects()) Fit(r, safeArea);
 }
 
-size_t SafeArea::registeredCount() { return Objects().size(); }
+size_t SafeArea::registeredCount() {
+    return Objects().size();
+}
 
 void View::CreateFullScreenComponentAsChild(std::shared_ptr<loom::ui::UIObject> component,
                                             loom::ui::UIObject* spawner, loom::ui::UIComponent* mainView) {
     if (!mainView) return;
     int index = spawner ? mainView->GetChildIndex(spawner) : -1;
-    CreateFullScreenComponentAsChild(std::move(component), mainView, index < 0 ? mainView->numChildren() : index);
+    CreateFullScreenComponentAsChild(std::move(component), mainView,
+                                     index < 0 ? mainView->numChildren() : index);
 }
 
 void View::CreateFullScreenComponentAsChild(std::shared_ptr<loom::ui::UIObject> component,

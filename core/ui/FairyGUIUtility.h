@@ -27,7 +27,8 @@ public:
     // Inserts `component` into `mainView` where the placeholder `spawner`
     // stands, sized to the UI root and following mainView's size.
     static void CreateFullScreenComponentAsChild(std::shared_ptr<loom::ui::UIObject> component,
-                                                 loom::ui::UIObject* spawner, loom::ui::UIComponent* mainView);
+                                                 loom::ui::UIObject* spawner,
+                                                 loom::ui::UIComponent* mainView);
     static void CreateFullScreenComponentAsChild(std::shared_ptr<loom::ui::UIObject> component,
                                                  loom::ui::UIComponent* mainView, int index);
     // Strict: rectangles that only touch do not overlap.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/GameObject.h"
 
 namespace Quillmoor {

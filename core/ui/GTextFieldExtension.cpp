@@ -10,18 +10,22 @@ std::u32string Range(char32_t from, char32_t to) {
     for (char32_t c = from; c <= to; ++c) s.push_back(c);
     return s;
 }
-bool In(const std::u32string& set, char32_t c) { return set.find(c) != std::u32string::npos; }
+bool In(const std::u32string& set, char32_t c) {
+    return set.find(c) != std::u32string::npos;
+}
 constexpr int kMaxPasses = 100;
 }  // namespace
 
 const std::u32string GTextFieldExtension::followingChars =
-    std::u32string(U")]\uFF5D\u3015\u3009\u300B\u300D\u300F\u3011\u3019\u3017\u301F\u2019\u201D\uFF60\u00BB"
-                   U"\u30FD\u30FE\u30FC\u30A1\u30A3\u30A5\u30A7\u30A9\u30C3\u30E3\u30E5\u30E7\u30EE\u30F5\u30F6"
-                   U"\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u308E\u3095\u3096") +
+    std::u32string(
+        U")]\uFF5D\u3015\u3009\u300B\u300D\u300F\u3011\u3019\u3017\u301F\u2019\u201D\uFF60\u00BB"
+        U"\u30FD\u30FE\u30FC\u30A1\u30A3\u30A5\u30A7\u30A9\u30C3\u30E3\u30E5\u30E7\u30EE\u30F5\u30F6"
+        U"\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u308E\u3095\u3096") +
     Range(0x31F0, 0x31FF) +
-    std::u32string(U"\u3005\u303B\u2010\u30A0\u2013\u301C?!\u203C\u2047\u2048\u2049\u30FB\u3001%,.:;\u3002"
-                   U"\uFF01\uFF1F\uFF3D\uFF09\uFF1A\uFF1B\uFF1D}\u00A2\u00B0\"\u2020\u2021\u2103\u3006\uFF05"
-                   U"\uFF0C\uFF0E\u2026\u22EF");
+    std::u32string(
+        U"\u3005\u303B\u2010\u30A0\u2013\u301C?!\u203C\u2047\u2048\u2049\u30FB\u3001%,.:;\u3002"
+        U"\uFF01\uFF1F\uFF3D\uFF09\uFF1A\uFF1B\uFF1D}\u00A2\u00B0\"\u2020\u2021\u2103\u3006\uFF05"
+        U"\uFF0C\uFF0E\u2026\u22EF");
 
 const std::u32string GTextFieldExtension::leadingChars =
     U"([\uFF5B\u3008\u3014\u300A\u300C\u300E\u3010\u3018\u3016\u301D\u2018\u201C\uFF5F\u00AB$\u2014\u2025"

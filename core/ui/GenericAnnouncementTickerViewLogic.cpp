@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/services/AudioService.h"
+#include "core/util/CoroutineHelper.h"
 #include "generated/ui/GenericAnnouncementTicker.h"
 #include "platform/engine/Log.h"
-#include "core/util/CoroutineHelper.h"
 #include "platform/engine/Wait.h"
 
 namespace Quillmoor {
@@ -26,7 +26,8 @@ void GenericAnnouncementTickerViewLogic::CreatePopup(const ViewInfo* info) {
     }
     if (auto message = Info<std::string>("TickerMessage")) {
         if (!CoroutineHelper::Instance()) {
-            loom::Log::Error("GenericAnnouncementTickerViewLogic.CreatePopup: no routine runner; the ticker stays open");
+            loom::Log::Error(
+                "GenericAnnouncementTickerViewLogic.CreatePopup: no routine runner; the ticker stays open");
         } else {
             CoroutineHelper::HelpStopCoroutine(_instance->_tickerCoroutine);
             _tickerCoroutine = CoroutineHelper::HelpStartCoroutine(TickerRoutine(*message));
@@ -49,10 +50,12 @@ loom::Routine GenericAnnouncementTickerViewLogic::TickerRoutine(std::string mess
         // Shared with the tween, which may outlive a stopped routine.
         auto done = std::make_shared<bool>(false);
         bool* passOver = done.get();
-        title->TweenMoveX(target, kPassSeconds).SetEase(loom::tween::Ease::Linear).OnComplete([done, title, start] {
-            title->SetX(start);
-            *done = true;
-        });
+        title->TweenMoveX(target, kPassSeconds)
+            .SetEase(loom::tween::Ease::Linear)
+            .OnComplete([done, title, start] {
+                title->SetX(start);
+                *done = true;
+            });
         // A named wait: g++ 12 may destroy a temporary awaited object twice.
         loom::WaitUntil passed([passOver] { return *passOver; });
         co_await passed;

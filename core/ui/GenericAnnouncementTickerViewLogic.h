@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/EngineLocal.h"
 #include "core/ui/ViewLogic.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Routine.h"
 
 namespace Quillmoor {

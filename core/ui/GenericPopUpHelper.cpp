@@ -11,7 +11,8 @@ std::string NameOf(const ItemDataSO* item) {
 }
 }  // namespace
 
-void GenericPopUpHelper::ShowPopup(std::shared_ptr<GenericPopupData> data, std::function<void()> onBeforePopup) {
+void GenericPopUpHelper::ShowPopup(std::shared_ptr<GenericPopupData> data,
+                                   std::function<void()> onBeforePopup) {
     if (onBeforePopup) onBeforePopup();
     if (!data) data = std::make_shared<GenericPopupData>();
     loom::Log::Info("GenericPopupHelper.ShowPopup: " + data->Title + ", " + data->Content);
@@ -24,9 +25,10 @@ void GenericPopUpHelper::ShowUseItemPopup(const ItemDataSO* itemData, int32_t it
     if (onBeforePopup) onBeforePopup();
     loom::Log::Info("GenericPopupHelper.ShowUseItemPopup: itemName: " + NameOf(itemData) +
                     ", amount: " + std::to_string(itemAmount));
-    ViewHelper::AddPopup(EViewLogicID::UseItemPopup,
-                         {{"ItemSO", itemData}, {"UseItemAmount", itemAmount}, {"OnClickedUseButton", onClickUseButton}},
-                         false);
+    ViewHelper::AddPopup(
+        EViewLogicID::UseItemPopup,
+        {{"ItemSO", itemData}, {"UseItemAmount", itemAmount}, {"OnClickedUseButton", onClickUseButton}},
+        false);
 }
 
 void GenericPopUpHelper::ShowUseItemPopup(const ItemDataSO* itemData) {
@@ -38,13 +40,14 @@ void GenericPopUpHelper::ShowToast(std::string toastMessage, ToastPosition toast
     loom::Log::Info("GenericPopupHelper.ShowToast: ToastMessage: " + toastMessage +
                     " ToastPosition: " + ToString(toastPosition));
     ViewHelper::AddPopup(EViewLogicID::GenericToast,
-                         {{"ToastMessage", std::move(toastMessage)}, {"ToastPosition", toastPosition}}, false);
+                         {{"ToastMessage", std::move(toastMessage)}, {"ToastPosition", toastPosition}},
+                         false);
 }
 
 void GenericPopUpHelper::ShowAnnouncementTicker(std::string tickerMessage) {
     loom::Log::Info("GenericPopupHelper.ShowAnnouncementTicker: TickerMessage: " + tickerMessage);
-    ViewHelper::AddPopup(EViewLogicID::GenericAnnouncementTicker, {{"TickerMessage", std::move(tickerMessage)}},
-                         false);
+    ViewHelper::AddPopup(EViewLogicID::GenericAnnouncementTicker,
+                         {{"TickerMessage", std::move(tickerMessage)}}, false);
 }
 
 }  // namespace Quillmoor

@@ -16,9 +16,11 @@ namespace Quillmoor {
 
 class GenericPopUpHelper {
 public:
-    static void ShowPopup(std::shared_ptr<GenericPopupData> genericPopupData, std::function<void()> onBeforePopup = {});
+    static void ShowPopup(std::shared_ptr<GenericPopupData> genericPopupData,
+                          std::function<void()> onBeforePopup = {});
     static void ShowUseItemPopup(const ItemDataSO* itemData, int32_t itemAmount,
-                                 std::function<void(int32_t)> onClickUseButton, std::function<void()> onBeforePopup = {});
+                                 std::function<void(int32_t)> onClickUseButton,
+                                 std::function<void()> onBeforePopup = {});
     static void ShowUseItemPopup(const ItemDataSO* itemData);
     static void ShowToast(std::string toastMessage, ToastPosition toastPosition = ToastPosition::Top);
     static void ShowAnnouncementTicker(std::string tickerMessage);

@@ -17,7 +17,8 @@ void GenericPopUpViewLogic::CreatePopup(const ViewInfo* info) {
     }
     auto data = Info<std::shared_ptr<GenericPopupData>>("GenericPopupData");
     if (!data || !*data) {
-        loom::Log::Error("GenericPopupViewLogic.CreatePopup: viewInfo does not contain key GenericPopupData!");
+        loom::Log::Error(
+            "GenericPopupViewLogic.CreatePopup: viewInfo does not contain key GenericPopupData!");
         return;
     }
     if (!_view) return;  // the root failed to build; the package layer logged why

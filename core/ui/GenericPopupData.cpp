@@ -2,11 +2,16 @@
 
 namespace Quillmoor {
 
-const char* ToString(ResponseStyle style) { return style == ResponseStyle::yesno ? "yesno" : "ok"; }
-const char* ToString(ToastPosition) { return "Top"; }
+const char* ToString(ResponseStyle style) {
+    return style == ResponseStyle::yesno ? "yesno" : "ok";
+}
+const char* ToString(ToastPosition) {
+    return "Top";
+}
 
 GenericPopupData& GenericPopupData::SetupPopup(std::string title, std::string content,
-                                               std::function<void()> onConfirmPressed, std::string okButtonText) {
+                                               std::function<void()> onConfirmPressed,
+                                               std::string okButtonText) {
     responseStyle_ = ResponseStyle::ok;
     Title = std::move(title);
     Content = std::move(content);

@@ -28,9 +28,10 @@ public:
     bool Closable = true;
     ResponseStyle responseStyle() const { return responseStyle_; }
 
-    GenericPopupData& SetupPopup(std::string title, std::string content, std::function<void()> onConfirmPressed = {},
-                                 std::string okButtonText = {});
-    GenericPopupData& SetupPopupWithYesNo(std::string title, std::string content, std::function<void()> onYesPressed,
+    GenericPopupData& SetupPopup(std::string title, std::string content,
+                                 std::function<void()> onConfirmPressed = {}, std::string okButtonText = {});
+    GenericPopupData& SetupPopupWithYesNo(std::string title, std::string content,
+                                          std::function<void()> onYesPressed,
                                           std::function<void()> onNoPressed);
     GenericPopupData& WithCloseButton();
 

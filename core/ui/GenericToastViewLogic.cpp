@@ -1,8 +1,8 @@
 #include "core/ui/GenericToastViewLogic.h"
 
 #include "core/ui/GenericPopupData.h"
-#include "generated/ui/GenericToast.h"
 #include "core/util/CoroutineHelper.h"
+#include "generated/ui/GenericToast.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Wait.h"
 
@@ -10,7 +10,8 @@ namespace Quillmoor {
 
 GenericToastViewLogic::GenericToastViewLogic(std::shared_ptr<SystemLogic> logic, IMessageHub* hub,
                                              std::string packageName, std::string viewName, EViewLogicID id)
-    : ViewLogic(std::move(logic), hub, std::move(packageName), std::move(viewName), id), _toastDuration(3.0f) {}
+    : ViewLogic(std::move(logic), hub, std::move(packageName), std::move(viewName), id),
+      _toastDuration(3.0f) {}
 
 GenericToastViewLogic::~GenericToastViewLogic() {
     if (CoroutineHelper::Instance()) CoroutineHelper::HelpStopCoroutine(_toastCoroutine);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "core/content/AddressablesManager.h"
 #include "core/hub/events/AnalyticsEvents.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/SessionEvents.h"
-#include "core/content/AddressablesManager.h"
 #include "core/localization/CustomLocale.h"
 #include "core/localization/LocalizationManager.h"
 #include "core/services/AudioService.h"
@@ -52,13 +52,14 @@ public:
         if (tip && design == LoadingDesign::SableBean && !message.empty()) {
             tip->SetText(message);
         } else if (tip && CoroutineHelper::Instance()) {
-            routine_ = CoroutineHelper::HelpStartCoroutine(screen.RandomMessage([tip](const std::string& text) {
-                tip->SetText(text);
-            }));
+            routine_ = CoroutineHelper::HelpStartCoroutine(
+                screen.RandomMessage([tip](const std::string& text) { tip->SetText(text); }));
         }
         if (progress && screen.hub()) {
             screen.tokens().push_back(screen.hub()->Subscribe<ProgressBarValueUpdatedEvent>(
-                [progress](ProgressBarValueUpdatedEvent& e) { progress->SetText(std::to_string(e.Value) + "%"); }));
+                [progress](ProgressBarValueUpdatedEvent& e) {
+                    progress->SetText(std::to_string(e.Value) + "%");
+                }));
             if (design == LoadingDesign::HomeSpace) {
                 screen.tokens().push_back(screen.hub()->Subscribe<ProgressBarInfoTextUpdatedEvent>(
                     [progress](ProgressBarInfoTextUpdatedEvent& e) { progress->SetText(e.InfoText); }));
@@ -74,9 +75,9 @@ private:
 };
 }  // namespace
 
-LoadingViewLogic::LoadingViewLogic(std::shared_ptr<SystemLogic> systemLogic, IMessageHub* hub, std::string packageName,
-                                   std::string viewName, MyAddressables::AddressablesManager* addressablesManager,
-                                   EViewLogicID id)
+LoadingViewLogic::LoadingViewLogic(std::shared_ptr<SystemLogic> systemLogic, IMessageHub* hub,
+                                   std::string packageName, std::string viewName,
+                                   MyAddressables::AddressablesManager* addressablesManager, EViewLogicID id)
     : ViewLogic(systemLogic, hub, std::move(packageName), std::move(viewName), id),
       _logic(LogicAs<LoadingLogic>(systemLogic)),
       _addressablesManager(addressablesManager) {}
@@ -89,16 +90,17 @@ void LoadingViewLogic::CreateView(const ViewInfo* info) {
     ViewLogic::CreateView(info);
     if (messageHub) {
         tokenList.push_back(messageHub->Subscribe<LoadGameCompleteEvent>([this] { OnLoadGameComplete(); }));
-        tokenList.push_back(messageHub->Subscribe<MessageHubEvents::DisconnectedInGameSceneEvent>([this] {
-            messageHub->Publish(ConnectSocialHubEvent{{EGameSessionType::MainGame}});
-        }));
-        tokenList.push_back(messageHub->Subscribe<ToggleToastMessageEvent>([this](ToggleToastMessageEvent& e) {
-            auto root = RootAs<Loading::UI_LoadingView>();
-            if (!root) return;
-            if (root->m_ToastPopup && root->m_ToastPopup->m_ToastMessage) root->m_ToastPopup->m_ToastMessage->SetText(e.Message);
-            auto* t = e.IsActive ? root->m_ShowToast : root->m_HideToast;
-            if (t) t->Play();
-        }));
+        tokenList.push_back(messageHub->Subscribe<MessageHubEvents::DisconnectedInGameSceneEvent>(
+            [this] { messageHub->Publish(ConnectSocialHubEvent{{EGameSessionType::MainGame}}); }));
+        tokenList.push_back(
+            messageHub->Subscribe<ToggleToastMessageEvent>([this](ToggleToastMessageEvent& e) {
+                auto root = RootAs<Loading::UI_LoadingView>();
+                if (!root) return;
+                if (root->m_ToastPopup && root->m_ToastPopup->m_ToastMessage)
+                    root->m_ToastPopup->m_ToastMessage->SetText(e.Message);
+                auto* t = e.IsActive ? root->m_ShowToast : root->m_HideToast;
+                if (t) t->Play();
+            }));
         messageHub->Publish(AllowPlayerInputEvent{EBlockLocalInputSource::Default, false});
     }
     if (!info) return;
@@ -131,7 +133,8 @@ void LoadingViewLogic::SetUpDesign(const std::string& scene, const std::string& 
     }
     // A design whose package or component is missing shows nothing, but the
     // screen still blocks input and closes as usual.
-    if (!component) loom::Log::Error(std::string("LoadingViewLogic.CreateView: no loading design at ") + info.url);
+    if (!component)
+        loom::Log::Error(std::string("LoadingViewLogic.CreateView: no loading design at ") + info.url);
     design_ = design;
     designBehaviour_ = designFactory ? designFactory(design, component, *this, message)
                                      : std::make_unique<TipDesign>(design, component, *this, message);
@@ -139,7 +142,8 @@ void LoadingViewLogic::SetUpDesign(const std::string& scene, const std::string& 
 
 void LoadingViewLogic::OnLoadGameComplete() {
     if (isMainGame && isMainGame()) {
-        AudioService::SetState("ChooseBGM", "GameLoop_" + (currentMapBgmName ? currentMapBgmName() : std::string()));
+        AudioService::SetState("ChooseBGM",
+                               "GameLoop_" + (currentMapBgmName ? currentMapBgmName() : std::string()));
     }
     if (tutorialRewardClaimAPICheckStart && tutorialRewardClaimAPICheckStart() && messageHub) {
         messageHub->Publish<TutorialRewardClaimCheckAPIEndEvent>();
@@ -179,9 +183,12 @@ loom::Routine LoadingViewLogic::RandomMessage(std::function<void(const std::stri
         int position = loom::Random::Range(0, static_cast<int>(indices.size()));
         int tip = indices[position];
         indices.erase(indices.begin() + position);
-        auto text = Localization::LocalizationManager::GetCustomLocale(Localization::CustomLocaleList::MobileTutorialTips, tip);
+        auto text = Localization::LocalizationManager::GetCustomLocale(
+            Localization::CustomLocaleList::MobileTutorialTips, tip);
         if (!text) {
-            loom::Log::Info("LoadingViewLogic.RandomMessage: TutorialMessage is not set, check previous localization warning.");
+            loom::Log::Info(
+                "LoadingViewLogic.RandomMessage: TutorialMessage is not set, check previous localization "
+                "warning.");
         }
         onSetMessage(text.value_or(std::string()));
         co_await wait;
@@ -213,15 +220,17 @@ void TeleportTransitionViewLogic::CreatePopup(const ViewInfo* info) {
 }
 
 void RegisterLoadingScreens() {
-    UIService::SetLogicFactory("LoadingLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
-        return std::make_shared<LoadingLogic>(data, hub);
-    });
+    UIService::SetLogicFactory("LoadingLogic",
+                               [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
+                                   return std::make_shared<LoadingLogic>(data, hub);
+                               });
     UIService::SetViewLogicFactory(EViewLogicID::Loading, [](const ScreenInputs& in) {
         return std::make_shared<LoadingViewLogic>(in.logic, in.hub, in.packageName, in.viewName,
                                                   in.addressablesManager, in.id);
     });
     UIService::SetViewLogicFactory(EViewLogicID::TeleportTransition, [](const ScreenInputs& in) {
-        return std::make_shared<TeleportTransitionViewLogic>(in.logic, in.hub, in.packageName, in.viewName, in.id);
+        return std::make_shared<TeleportTransitionViewLogic>(in.logic, in.hub, in.packageName, in.viewName,
+                                                             in.id);
     });
 }
 

@@ -13,9 +13,9 @@
 
 #include "core/hub/events/EventFieldTypes.h"
 #include "core/ui/ViewLogic.h"
+#include "core/wiring/RequiredLink.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Routine.h"
-#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor {
 
@@ -56,7 +56,8 @@ public:
 class LoadingViewLogic : public ViewLogic {
 public:
     LoadingViewLogic(std::shared_ptr<SystemLogic> systemLogic, IMessageHub* hub, std::string packageName,
-                     std::string viewName, MyAddressables::AddressablesManager* addressablesManager, EViewLogicID id);
+                     std::string viewName, MyAddressables::AddressablesManager* addressablesManager,
+                     EViewLogicID id);
     ~LoadingViewLogic() override;
 
     void CreateView(const ViewInfo* viewInfo) override;
@@ -75,7 +76,8 @@ public:
     // Builds a design's behaviour on the component the loader shows; the
     // in-game screens replace the default ones.
     using DesignFactory = std::function<std::unique_ptr<ILoadingScreenDesign>(
-        LoadingDesign design, loom::ui::UIComponent* component, LoadingViewLogic& screen, const std::string& message)>;
+        LoadingDesign design, loom::ui::UIComponent* component, LoadingViewLogic& screen,
+        const std::string& message)>;
     static inline DesignFactory designFactory;
 
     // Where the game's state and the map's music come from (the session layer).

@@ -27,11 +27,13 @@ class OnboardingScreenHooks {
 public:
     virtual ~OnboardingScreenHooks() = default;
 
-    virtual void EnterHomeSpaceView(ViewLogic* /*homeSpaceViewLogic*/, loom::ui::UIComponent& /*homeSpaceView*/) {}
+    virtual void EnterHomeSpaceView(ViewLogic* /*homeSpaceViewLogic*/,
+                                    loom::ui::UIComponent& /*homeSpaceView*/) {}
     virtual void EnterEquipWeaponView(loom::ui::UIComponent& /*equipWeaponPanelView*/) {}
     virtual void EnterMapSelectionView(loom::ui::UIComponent& /*mapSelectionView*/) {}
     virtual void EnterMissionSelectionView(loom::ui::UIComponent& /*missionSelectionView*/) {}
-    virtual void EnterGachaStationView(ViewLogic* /*gachaStationViewLogic*/, loom::ui::UIComponent& /*gachaStationView*/) {}
+    virtual void EnterGachaStationView(ViewLogic* /*gachaStationViewLogic*/,
+                                       loom::ui::UIComponent& /*gachaStationView*/) {}
     virtual void ExitEquipWeaponView() {}
     virtual void ExitHomeSpaceView() {}
     virtual void ExitMapSelectionView() {}

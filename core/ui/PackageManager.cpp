@@ -33,7 +33,8 @@ std::vector<std::string> AddList(const std::string& name) {
         return list;
     }
     // The friend list is a common package; the home space's panels need it even before its late start.
-    if (name == "HomeSpace") return {"FriendList", "EquipWeaponPanel", "MailBox", "ShopPack", "Shop", "Inventory", "HomeSpace"};
+    if (name == "HomeSpace")
+        return {"FriendList", "EquipWeaponPanel", "MailBox", "ShopPack", "Shop", "Inventory", "HomeSpace"};
     if (name == "Game") return {"GameSettings", "Campaign", "Game"};
     // The team room shows the friend list and its search panel.
     if (name == "MapSelection") return {"FriendList", "MapSelection"};
@@ -41,7 +42,8 @@ std::vector<std::string> AddList(const std::string& name) {
 }
 
 std::vector<std::string> RemoveList(const std::string& name) {
-    if (name == "HomeSpace") return {"HomeSpace", "EquipWeaponPanel", "MailBox", "ShopPack", "Shop", "Inventory"};
+    if (name == "HomeSpace")
+        return {"HomeSpace", "EquipWeaponPanel", "MailBox", "ShopPack", "Shop", "Inventory"};
     // The friend list stays: the home space shows it too.
     if (name == "MapSelection") return {"MapSelection"};
     return AddList(name);
@@ -49,14 +51,30 @@ std::vector<std::string> RemoveList(const std::string& name) {
 
 }  // namespace
 
-void PackageManager::SetBundleLoadFunc(loom::ui::UIPackage::LoadFunc load) { BundleLoad() = std::move(load); }
+void PackageManager::SetBundleLoadFunc(loom::ui::UIPackage::LoadFunc load) {
+    BundleLoad() = std::move(load);
+}
 
 void PackageManager::UIBinding() {
-    static const char* kStart[] = {"Common",      "CommonResource", "Campaign",   "Init",
-                                   "GenericPopUp", "GenericAnnouncementTicker", "UseItemPopup",
-                                   "GenericToast", "News",           "Loading",    "Backpack",
-                                   "MissionStart", "ResultPanel",    "Dialog",     "GameTutorial",
-                                   "TutorialRewardClaim", "TeleportTransition", "Achievement", "EnquiryForm",
+    static const char* kStart[] = {"Common",
+                                   "CommonResource",
+                                   "Campaign",
+                                   "Init",
+                                   "GenericPopUp",
+                                   "GenericAnnouncementTicker",
+                                   "UseItemPopup",
+                                   "GenericToast",
+                                   "News",
+                                   "Loading",
+                                   "Backpack",
+                                   "MissionStart",
+                                   "ResultPanel",
+                                   "Dialog",
+                                   "GameTutorial",
+                                   "TutorialRewardClaim",
+                                   "TeleportTransition",
+                                   "Achievement",
+                                   "EnquiryForm",
                                    "Leaderboard"};
     for (auto* name : kStart) AddUIPackage(name);
     BindAllUIPackages();

@@ -4,9 +4,12 @@ namespace Quillmoor::QuillmoorFairyGUIUtility {
 
 const char* ToString(EAttribute a) {
     switch (a) {
-        case EAttribute::Strength: return "Strength";
-        case EAttribute::Tech: return "Tech";
-        case EAttribute::Occult: return "Occult";
+        case EAttribute::Strength:
+            return "Strength";
+        case EAttribute::Tech:
+            return "Tech";
+        case EAttribute::Occult:
+            return "Occult";
     }
     return "Strength";
 }

@@ -15,7 +15,9 @@ std::map<EViewLogicID, std::vector<Tooltip*>>& Registry() {
     return *r;
 }
 
-bool Playing(const loom::ui::Transition* t) { return t && t->playing(); }
+bool Playing(const loom::ui::Transition* t) {
+    return t && t->playing();
+}
 }  // namespace
 
 Tooltip::Tooltip(std::shared_ptr<loom::ui::UIComponent> tooltipUI, EViewLogicID viewLogicID)
@@ -96,7 +98,8 @@ void Tooltip::ShowWithDuration() {
     else
         SetShown(weak, true);
     // Real seconds: a paused game still hides its tooltips.
-    _showTween = loom::tween::DelayedCall(SHOW_DURATION, [this] { Hide(); }, true);
+    _showTween = loom::tween::DelayedCall(
+        SHOW_DURATION, [this] { Hide(); }, true);
 }
 
 void Tooltip::Hide() {
@@ -136,10 +139,14 @@ void Tooltip::CheckHideTooltip() {
 
 loom::Vector2 Tooltip::GetOffset(Quadrant quadrant) {
     switch (quadrant) {
-        case Quadrant::UpperLeft: return {-10.0f, -10.0f};
-        case Quadrant::UpperRight: return {10.0f, -10.0f};
-        case Quadrant::LowerLeft: return {-30.0f, 60.0f};
-        case Quadrant::LowerRight: return {30.0f, 60.0f};
+        case Quadrant::UpperLeft:
+            return {-10.0f, -10.0f};
+        case Quadrant::UpperRight:
+            return {10.0f, -10.0f};
+        case Quadrant::LowerLeft:
+            return {-30.0f, 60.0f};
+        case Quadrant::LowerRight:
+            return {30.0f, 60.0f};
     }
     return {};
 }

@@ -34,7 +34,8 @@ const std::vector<ScreenEntry>& UIService::Registry() {
     static const std::vector<ScreenEntry> registry = {
         {E::Loading, "LoadingView", "LoadingViewLogic", "LoadingLogic", false},
         {E::GenericPopUp, "GenericPopUpView", "GenericPopUpViewLogic", "", true},
-        {E::GenericAnnouncementTicker, "GenericAnnouncementTickerView", "GenericAnnouncementTickerViewLogic", "", true},
+        {E::GenericAnnouncementTicker, "GenericAnnouncementTickerView", "GenericAnnouncementTickerViewLogic",
+         "", true},
         {E::GenericToast, "GenericToastView", "GenericToastViewLogic", "", true},
         {E::Login, "LoginView", "LoginViewLogic", "LoginLogic", false},
         {E::Init, "InitView", "InitViewLogic", "", false},
@@ -51,7 +52,8 @@ const std::vector<ScreenEntry>& UIService::Registry() {
         {E::Tutorial, "TutorialView", "TutorialViewLogic", "", true},
         {E::Game, "GameView", "GameViewLogic", "GameLogic", false},
         {E::HomeSpace, "HomeSpaceView", "HomeSpaceViewLogic", "HomeSpaceLogic", false},
-        {E::EquipWeaponPanel, "EquipWeaponPanelView", "EquipWeaponPanelViewLogic", "EquipWeaponPanelLogic", true},
+        {E::EquipWeaponPanel, "EquipWeaponPanelView", "EquipWeaponPanelViewLogic", "EquipWeaponPanelLogic",
+         true},
         {E::News, "NewsView", "NewsUIViewLogic", "NewsUILogic", true},
         {E::GameTutorial, "GameTutorialView", "GameTutorialViewLogic", "", true},
         {E::MapSelection, "MapSelectionView", "MapSelectionViewLogic", "MapSelectionLogic", true},
@@ -71,12 +73,17 @@ const std::vector<ScreenEntry>& UIService::Registry() {
 const std::vector<std::string>& UIService::LogicOrder() {
     // InventorySystemUI is made between TutorialRewardClaimLogic and
     // AchievementLogic.
-    static const std::vector<std::string> order = {
-        "LoadingLogic",       "LoginLogic",      "ResultPanelLogic",      "GameLogic",        "MissionStartLogic",
-        "InventoryLogic",     "HomeSpaceLogic",  "SableBeansLogic",       "FriendListLogic",  "EquipWeaponPanelLogic",
-        "NewsUILogic",        "GameSettingsV2Logic", "MapSelectionLogic", "GachaStationLogic", "ShopLogic",
-        "TutorialRewardClaimLogic", "AchievementLogic", "MailBoxLogic", "UseItemPopupLogic", "LeaderboardLogic",
-        "EnquiryFormLogic"};
+    static const std::vector<std::string> order = {"LoadingLogic",      "LoginLogic",
+                                                   "ResultPanelLogic",  "GameLogic",
+                                                   "MissionStartLogic", "InventoryLogic",
+                                                   "HomeSpaceLogic",    "SableBeansLogic",
+                                                   "FriendListLogic",   "EquipWeaponPanelLogic",
+                                                   "NewsUILogic",       "GameSettingsV2Logic",
+                                                   "MapSelectionLogic", "GachaStationLogic",
+                                                   "ShopLogic",         "TutorialRewardClaimLogic",
+                                                   "AchievementLogic",  "MailBoxLogic",
+                                                   "UseItemPopupLogic", "LeaderboardLogic",
+                                                   "EnquiryFormLogic"};
     return order;
 }
 
@@ -123,9 +130,10 @@ void UIService::Initialize(MyAddressables::AddressablesManager* addressablesMana
         auto it = LogicFactories().find(name);
         // The loading logic is made without the user runtime data.
         UserRuntimeData* data = name == "LoadingLogic" ? nullptr : _userRuntimeData.get();
-        std::shared_ptr<SystemLogic> logic = it != LogicFactories().end() && it->second
-                                                 ? it->second(data, _messageHub, _inventoryManager)
-                                                 : std::make_shared<PlaceholderLogic>(name, data, _messageHub);
+        std::shared_ptr<SystemLogic> logic =
+            it != LogicFactories().end() && it->second
+                ? it->second(data, _messageHub, _inventoryManager)
+                : std::make_shared<PlaceholderLogic>(name, data, _messageHub);
         _logics.emplace_back(name, std::move(logic));
     }
 
@@ -143,9 +151,11 @@ void UIService::Initialize(MyAddressables::AddressablesManager* addressablesMana
         if (it != ViewFactories().end() && it->second) {
             viewLogic = it->second(in);
         } else if (entry.id == E::GenericPopUp) {
-            viewLogic = std::make_shared<GenericPopUpViewLogic>(in.logic, in.hub, in.packageName, in.viewName, in.id);
+            viewLogic =
+                std::make_shared<GenericPopUpViewLogic>(in.logic, in.hub, in.packageName, in.viewName, in.id);
         } else if (entry.id == E::GenericToast) {
-            viewLogic = std::make_shared<GenericToastViewLogic>(in.logic, in.hub, in.packageName, in.viewName, in.id);
+            viewLogic =
+                std::make_shared<GenericToastViewLogic>(in.logic, in.hub, in.packageName, in.viewName, in.id);
         } else if (entry.id == E::GenericAnnouncementTicker) {
             viewLogic = std::make_shared<GenericAnnouncementTickerViewLogic>(in.logic, in.hub, in.packageName,
                                                                              in.viewName, in.id);

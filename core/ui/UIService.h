@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/EngineLocal.h"
 #include "core/hub/IMessageHub.h"
 #include "core/ui/ViewLogic.h"
 #include "core/ui/ViewManager.h"
+#include "platform/engine/EngineLocal.h"
 
 namespace loom::ui {
 class UIComponent;
@@ -72,7 +72,8 @@ struct ScreenEntry {
 class UIService {
 public:
     using ViewLogicFactory = std::function<std::shared_ptr<IViewLogic>(const ScreenInputs&)>;
-    using LogicFactory = std::function<std::shared_ptr<SystemLogic>(UserRuntimeData*, IMessageHub*, InventoryManager*)>;
+    using LogicFactory =
+        std::function<std::shared_ptr<SystemLogic>(UserRuntimeData*, IMessageHub*, InventoryManager*)>;
 
     static void Initialize(MyAddressables::AddressablesManager* addressablesManager,
                            Localization::LocalizationManager* localizationManager);
@@ -105,7 +106,8 @@ private:
     static inline loom::DeviceSlot<MyAddressables::AddressablesManager> _addressablesManager;
     static inline loom::DeviceSlot<Localization::LocalizationManager> _localizationManager;
     static inline loom::DeviceValue<std::unique_ptr<ViewManager>> _viewManager;
-    static inline loom::DeviceValue<std::vector<std::pair<std::string, std::shared_ptr<SystemLogic>>>> _logics;
+    static inline loom::DeviceValue<std::vector<std::pair<std::string, std::shared_ptr<SystemLogic>>>>
+        _logics;
     static inline loom::DeviceValue<std::unique_ptr<InventorySystemUI>> _inventorySystemUI;
 };
 

@@ -8,16 +8,17 @@
 namespace Quillmoor {
 namespace {
 constexpr EUIToggle kFullscreenUIToggles[] = {
-    EUIToggle::GameSettings, EUIToggle::Inventory, EUIToggle::MiniMap,     EUIToggle::SableBean,
-    EUIToggle::GachaStation, EUIToggle::MapSelection, EUIToggle::Shop,     EUIToggle::Achievement,
-    EUIToggle::MailBox,      EUIToggle::Leaderboard, EUIToggle::EnquiryForm, EUIToggle::RedeemCode};
+    EUIToggle::GameSettings, EUIToggle::Inventory,    EUIToggle::MiniMap,     EUIToggle::SableBean,
+    EUIToggle::GachaStation, EUIToggle::MapSelection, EUIToggle::Shop,        EUIToggle::Achievement,
+    EUIToggle::MailBox,      EUIToggle::Leaderboard,  EUIToggle::EnquiryForm, EUIToggle::RedeemCode};
 }  // namespace
 
 std::string ToString(EUIToggle t) {
     static constexpr const char* kNames[] = {
-        "GameSettings", "Backpack",  "Inventory",    "MiniMap",      "BuildMode", "Station",     "Arsenal",
-        "SableBean",    "FriendList", "SearchFriendPanel", "News",  "GachaStation", "MapSelection", "Shop",
-        "Tutorial",     "Achievement", "MailBox",    "Leaderboard",  "EnquiryForm", "RedeemCode"};
+        "GameSettings", "Backpack",     "Inventory",    "MiniMap",     "BuildMode",
+        "Station",      "Arsenal",      "SableBean",    "FriendList",  "SearchFriendPanel",
+        "News",         "GachaStation", "MapSelection", "Shop",        "Tutorial",
+        "Achievement",  "MailBox",      "Leaderboard",  "EnquiryForm", "RedeemCode"};
     auto i = static_cast<int32_t>(t);
     if (i < 0 || i >= static_cast<int32_t>(std::size(kNames))) return std::to_string(i);
     return kNames[i];
@@ -51,7 +52,8 @@ void UIToggleMediator::ResetAll() {
 bool UIToggleMediator::IsActive(EUIToggle t, const std::string& id) {
     auto it = _registeredUIToggles.find(t);
     if (it == _registeredUIToggles.end()) {
-        loom::Log::Error("UIToggleMediator.IsActive: " + ToString(t) + " is not registered! Returning false as fallback...");
+        loom::Log::Error("UIToggleMediator.IsActive: " + ToString(t) +
+                         " is not registered! Returning false as fallback...");
         return false;
     }
     if (id.empty()) return it->second.IsActive;
@@ -86,8 +88,10 @@ void UIToggleMediator::SetIsAllowedToToggleForAllToggles(bool allowed) {
 }
 
 void UIToggleMediator::AutoToggle(EUIToggle t, const std::string& id) {
-    if (IsActive(t, id)) ToggleOff(t, id);
-    else ToggleOn(t, id, std::nullopt);
+    if (IsActive(t, id))
+        ToggleOff(t, id);
+    else
+        ToggleOn(t, id, std::nullopt);
 }
 
 void UIToggleMediator::ToggleOn(EUIToggle t, const std::string& id, std::optional<ViewInfo> viewInfo) {
@@ -96,10 +100,13 @@ void UIToggleMediator::ToggleOn(EUIToggle t, const std::string& id, std::optiona
     auto& data = _registeredUIToggles[t];
     data.IsActive = true;
     data.Id = id;
-    if (_messageHub) _messageHub->Publish(ResponseUIToggleEvent{t, true, id, ViewTypeOf(t), std::move(viewInfo)});
+    if (_messageHub)
+        _messageHub->Publish(ResponseUIToggleEvent{t, true, id, ViewTypeOf(t), std::move(viewInfo)});
 }
 
-void UIToggleMediator::ToggleOn(EUIToggle t) { ToggleOn(t, std::string(), std::nullopt); }
+void UIToggleMediator::ToggleOn(EUIToggle t) {
+    ToggleOn(t, std::string(), std::nullopt);
+}
 
 void UIToggleMediator::ToggleOn(EUIToggle t, ViewInfo viewInfo) {
     ToggleOn(t, std::string(), std::optional<ViewInfo>(std::move(viewInfo)));

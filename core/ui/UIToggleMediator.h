@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/EngineLocal.h"
 #include "core/hub/EventType.h"
 #include "core/hub/IMessageHub.h"
 #include "core/hub/events/EventFieldTypes.h"
+#include "platform/engine/EngineLocal.h"
 
 namespace Quillmoor {
 

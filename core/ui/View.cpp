@@ -17,10 +17,11 @@ void View::CreateView() {
         loom::Log::Exception(std::runtime_error("View.CreateView: Cannot find package " + package + "!"));
         return;
     }
-    std::string item = preferMobile && pkg->HasItem(uiViewName + "_Mobile") ? uiViewName + "_Mobile" : uiViewName;
+    std::string item =
+        preferMobile && pkg->HasItem(uiViewName + "_Mobile") ? uiViewName + "_Mobile" : uiViewName;
     if (!pkg->HasItem(item)) {
-        loom::Log::Exception(std::runtime_error("Cannot find item name " + uiViewName + "_Mobile or " + uiViewName +
-                                                " in package " + package + "!"));
+        loom::Log::Exception(std::runtime_error("Cannot find item name " + uiViewName + "_Mobile or " +
+                                                uiViewName + " in package " + package + "!"));
         return;
     }
     auto obj = std::dynamic_pointer_cast<loom::ui::UIComponent>(pkg->CreateObject(item));
@@ -47,6 +48,8 @@ void View::SetViewVisible(bool isVisible) {
     if (fairyUI) fairyUI->SetVisible(isVisible);
 }
 
-bool View::IsCreated() { return fairyUI && !fairyUI->isDisposed(); }
+bool View::IsCreated() {
+    return fairyUI && !fairyUI->isDisposed();
+}
 
 }  // namespace Quillmoor

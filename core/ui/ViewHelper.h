@@ -2,10 +2,10 @@
 // How the game opens screens: through hub events that the view manager
 // answers. Nothing happens while no hub is stored.
 
-#include "platform/engine/EngineLocal.h"
 #include "core/hub/IMessageHub.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "core/ui/EViewLogicID.h"
+#include "platform/engine/EngineLocal.h"
 
 namespace Quillmoor {
 

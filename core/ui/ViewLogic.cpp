@@ -7,9 +7,11 @@
 
 namespace Quillmoor {
 
-ViewLogic::ViewLogic(std::shared_ptr<SystemLogic>, IMessageHub* hub, std::string packageName, std::string viewName,
-                     EViewLogicID id)
-    : view(std::make_unique<View>(std::move(packageName), std::move(viewName))), viewId(id), messageHub(hub) {}
+ViewLogic::ViewLogic(std::shared_ptr<SystemLogic>, IMessageHub* hub, std::string packageName,
+                     std::string viewName, EViewLogicID id)
+    : view(std::make_unique<View>(std::move(packageName), std::move(viewName))),
+      viewId(id),
+      messageHub(hub) {}
 
 void ViewLogic::CreateView(const ViewInfo* info) {
     view->CreateView();
@@ -30,9 +32,13 @@ void ViewLogic::RemoveView() {
     isPopup = false;
 }
 
-void ViewLogic::SetViewVisible(bool isVisible) { view->SetViewVisible(isVisible); }
+void ViewLogic::SetViewVisible(bool isVisible) {
+    view->SetViewVisible(isVisible);
+}
 
-bool ViewLogic::IsCreated() { return view && view->IsCreated(); }
+bool ViewLogic::IsCreated() {
+    return view && view->IsCreated();
+}
 
 void ViewLogic::CallRemoveSelf() {
     if (!messageHub) return;

@@ -12,17 +12,21 @@ namespace Quillmoor {
 namespace {
 // Screens read absent view information as none; the hub carries a map, so an
 // empty one stands for "none given".
-const ViewInfo* InfoOrNull(const ViewInfo& info) { return info.empty() ? nullptr : &info; }
+const ViewInfo* InfoOrNull(const ViewInfo& info) {
+    return info.empty() ? nullptr : &info;
+}
 }  // namespace
 
 ViewManager::ViewManager(IMessageHub* hub) : _messageHub(hub) {
     if (!_messageHub) return;
-    _tokenList.push_back(_messageHub->Subscribe<CreateViewEvent>([this](CreateViewEvent& e) { OnCreateViewEvent(e); }));
     _tokenList.push_back(
-        _messageHub->Subscribe<SetViewVisibleEvent>([this](SetViewVisibleEvent& e) { OnSetViewVisibleEvent(e); }));
-    _tokenList.push_back(_messageHub->Subscribe<RemoveViewEvent>([this](RemoveViewEvent& e) { OnRemoveViewEvent(e); }));
+        _messageHub->Subscribe<CreateViewEvent>([this](CreateViewEvent& e) { OnCreateViewEvent(e); }));
+    _tokenList.push_back(_messageHub->Subscribe<SetViewVisibleEvent>(
+        [this](SetViewVisibleEvent& e) { OnSetViewVisibleEvent(e); }));
     _tokenList.push_back(
-        _messageHub->Subscribe<RemoveAllViewsEvent>([this](RemoveAllViewsEvent& e) { OnRemoveAllViewsEvent(e); }));
+        _messageHub->Subscribe<RemoveViewEvent>([this](RemoveViewEvent& e) { OnRemoveViewEvent(e); }));
+    _tokenList.push_back(_messageHub->Subscribe<RemoveAllViewsEvent>(
+        [this](RemoveAllViewsEvent& e) { OnRemoveAllViewsEvent(e); }));
     _tokenList.push_back(
         _messageHub->Subscribe<CreatePopupEvent>([this](CreatePopupEvent& e) { OnCreatePopupEvent(e); }));
 }
@@ -125,8 +129,9 @@ void ViewManager::OnRemoveViewEvent(RemoveViewEvent& e) {
 
 void ViewManager::OnRemoveAllViewsEvent(RemoveAllViewsEvent& e) {
     bool onlyPopup = e.OnlyPopup;
-    loom::Log::Info("ViewManager.OnRemoveAllViewsEvent: removing all views... [Debug Info] _openedViewLogicIDs.Count: " +
-                    std::to_string(_openedViewLogicIDs.size()));
+    loom::Log::Info(
+        "ViewManager.OnRemoveAllViewsEvent: removing all views... [Debug Info] _openedViewLogicIDs.Count: " +
+        std::to_string(_openedViewLogicIDs.size()));
     while (!_openedViewLogicIDs.empty()) {
         EViewLogicID id = _openedViewLogicIDs.back();
         auto* viewLogic = GetViewLogic(id);
@@ -147,7 +152,8 @@ void ViewManager::OnRemoveAllViewsEvent(RemoveAllViewsEvent& e) {
 
 void ViewManager::OnSetViewVisibleEvent(SetViewVisibleEvent& e) {
     // An id without a screen, or a screen without a root, ignores it.
-    if (auto* viewLogic = GetViewLogic(e.Id); viewLogic && viewLogic->IsCreated()) viewLogic->SetViewVisible(e.IsVisible);
+    if (auto* viewLogic = GetViewLogic(e.Id); viewLogic && viewLogic->IsCreated())
+        viewLogic->SetViewVisible(e.IsVisible);
 }
 
 }  // namespace Quillmoor

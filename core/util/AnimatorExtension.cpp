@@ -121,7 +121,8 @@ bool AnimatorExtension::SetBoolSafe(Animator* animator, int parameterHash, bool 
 void AnimatorExtension::SetBoolSafe(Animator* animator, std::string_view parameterName, bool value,
                                     bool warnIfFail) {
     if (!SetBoolSafe(animator, GetParameterNameHash(parameterName), value) && warnIfFail)
-        Logger::LogWarning("Animator.SetBoolSafe: Fail! [Debug Info] parameterName: " + std::string(parameterName));
+        Logger::LogWarning("Animator.SetBoolSafe: Fail! [Debug Info] parameterName: " +
+                           std::string(parameterName));
 }
 
 bool AnimatorExtension::GetBoolSafe(Animator* animator, std::string_view parameterName, bool defaultValue) {
@@ -136,7 +137,8 @@ int AnimatorExtension::GetIntegerSafe(Animator* animator, std::string_view param
 int AnimatorExtension::GetIntegerSafe(Animator* animator, int parameterHash, int defaultValue) {
     return HasParameter(animator, parameterHash) ? animator->GetInteger(parameterHash) : defaultValue;
 }
-float AnimatorExtension::GetFloatSafe(Animator* animator, std::string_view parameterName, float defaultValue) {
+float AnimatorExtension::GetFloatSafe(Animator* animator, std::string_view parameterName,
+                                      float defaultValue) {
     return GetFloatSafe(animator, GetParameterNameHash(parameterName), defaultValue);
 }
 float AnimatorExtension::GetFloatSafe(Animator* animator, int parameterHash, float defaultValue) {

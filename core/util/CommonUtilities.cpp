@@ -37,13 +37,16 @@ void CommonUtilities::Warn(std::string_view prefix, std::string_view message) {
     loom::Log::Error(std::string(prefix) + ": " + std::string(message));
 }
 
-void CommonUtilities::WarnIfTrue(const loom::GameObject* context, bool condition, std::string_view customMessage) {
+void CommonUtilities::WarnIfTrue(const loom::GameObject* context, bool condition,
+                                 std::string_view customMessage) {
     if (condition) Warn(context, customMessage);
 }
 
-void CommonUtilities::AssertIsTrue(const loom::GameObject* context, bool assertion, std::string_view customMessage) {
+void CommonUtilities::AssertIsTrue(const loom::GameObject* context, bool assertion,
+                                   std::string_view customMessage) {
     if (assertion) return;
-    loom::Log::Error(Prefixed(context, "Assertion is False! " + std::string(customMessage)), ContextName(context));
+    loom::Log::Error(Prefixed(context, "Assertion is False! " + std::string(customMessage)),
+                     ContextName(context));
 }
 
 void CommonUtilities::AssertIsFalse(const loom::GameObject* context, bool assertion) {
@@ -59,7 +62,8 @@ void CommonUtilities::WarnIfNull(std::string_view prefix, const void* object, st
     if (IsNull(object)) Warn(prefix, std::string(name) + " is null!");
 }
 
-void CommonUtilities::AssertIsNotNull(const loom::GameObject* context, const void* object, std::string_view name) {
+void CommonUtilities::AssertIsNotNull(const loom::GameObject* context, const void* object,
+                                      std::string_view name) {
     if (IsNull(object)) AssertIsTrue(context, false, std::string(name) + " is null!");
 }
 

@@ -20,7 +20,8 @@ public:
     static void Warn(std::string_view prefix, std::string_view message);
     static void WarnIfTrue(const loom::GameObject* context, bool condition,
                            std::string_view customMessage = "The condition is true!");
-    static void AssertIsTrue(const loom::GameObject* context, bool assertion, std::string_view customMessage = {});
+    static void AssertIsTrue(const loom::GameObject* context, bool assertion,
+                             std::string_view customMessage = {});
     static void AssertIsFalse(const loom::GameObject* context, bool assertion);
 
     static bool IsNull(const void* object) { return object == nullptr; }

@@ -2,8 +2,8 @@
 // Runs frame-stepped routines for code that is not a scene component. The
 // component registers itself when it is created (the last one created wins).
 
-#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Routine.h"
 
 namespace Quillmoor {

@@ -32,7 +32,9 @@ double DeterministicExp(double t) {
 }
 }  // namespace
 
-float DamageFormula::Power1025(float exponent) { return PowerFromLog(kLnBaseHi, kLnBaseLo, exponent); }
+float DamageFormula::Power1025(float exponent) {
+    return PowerFromLog(kLnBaseHi, kLnBaseLo, exponent);
+}
 
 float DamageFormula::PowerFromLog(double lnBaseHi, double lnBaseLo, float exponent) {
     if (exponent == 0.0f) return 1.0f;

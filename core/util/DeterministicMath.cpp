@@ -14,7 +14,9 @@ namespace Quillmoor::Common::Utilities {
 namespace {
 
 // a × b + c with the product rounded first, never fused.
-float MulAdd(float a, float b, float c) { return Rounded(a * b) + c; }
+float MulAdd(float a, float b, float c) {
+    return Rounded(a * b) + c;
+}
 
 // π/4 split into three parts whose products with small integers are exact.
 constexpr float DP1 = 0.78515625f;
@@ -27,7 +29,8 @@ float SinPolynomial(float x, float z) {
     return MulAdd(Rounded(p * z), x, x);
 }
 float CosPolynomial(float z) {
-    const float p = MulAdd(MulAdd(2.443315711809948e-5f, z, -1.388731625493765e-3f), z, 4.166664568298827e-2f);
+    const float p =
+        MulAdd(MulAdd(2.443315711809948e-5f, z, -1.388731625493765e-3f), z, 4.166664568298827e-2f);
     return Rounded(Rounded(p * z) * z) - Rounded(0.5f * z) + 1.0f;
 }
 
@@ -43,7 +46,9 @@ void Reduce(float ax, int32_t& j, float& r) {
     r = ((ax - Rounded(y * DP1)) - Rounded(y * DP2)) - Rounded(y * DP3);
 }
 
-bool Finite(float x) { return x == x && x - x == 0.0f; }
+bool Finite(float x) {
+    return x == x && x - x == 0.0f;
+}
 
 constexpr float Infinity = std::numeric_limits<float>::infinity();
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();

@@ -22,9 +22,13 @@ int32_t Index(int32_t seed, int32_t size) {
 }
 }  // namespace
 
-float DeterministicRandom::GetRandomValueBetweenZeroAndOne(int32_t seed) { return _randomSample[Index(seed, 27)]; }
+float DeterministicRandom::GetRandomValueBetweenZeroAndOne(int32_t seed) {
+    return _randomSample[Index(seed, 27)];
+}
 
-int32_t DeterministicRandom::GetRandomSign(int32_t seed) { return _randomBinarySample[Index(seed, 13)]; }
+int32_t DeterministicRandom::GetRandomSign(int32_t seed) {
+    return _randomBinarySample[Index(seed, 13)];
+}
 
 loom::Vector2 DeterministicRandom::OnUnitCircle(int32_t seed) {
     const int32_t sx = GetRandomSign(seed);

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "platform/engine/Reflection.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Mathf.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Transform.h"
 
 namespace Quillmoor {
@@ -13,7 +13,9 @@ namespace Quillmoor {
 namespace {
 constexpr float kDiagonal = 0.70710677f;
 
-float Theta(float t) { return loom::Mathf::Clamp01(t) * 2.0f * loom::Mathf::PI; }
+float Theta(float t) {
+    return loom::Mathf::Clamp01(t) * 2.0f * loom::Mathf::PI;
+}
 }  // namespace
 
 float DirectionHelper::SignedAngleFromUp(loom::Vector2 dir) {
@@ -39,32 +41,42 @@ int32_t DirectionHelper::DirectionToIndex(loom::Vector2 dir, int32_t sliceCount,
 
 loom::Vector2 DirectionHelper::GetFixedDirection_Normalized(loom::Vector2 direction) {
     switch (DirectionToIndex(direction)) {
-        case BackLeft: return {-kDiagonal, kDiagonal};
-        case FrontLeft: return {-kDiagonal, -kDiagonal};
-        case FrontRight: return {kDiagonal, -kDiagonal};
-        default: return {kDiagonal, kDiagonal};
+        case BackLeft:
+            return {-kDiagonal, kDiagonal};
+        case FrontLeft:
+            return {-kDiagonal, -kDiagonal};
+        case FrontRight:
+            return {kDiagonal, -kDiagonal};
+        default:
+            return {kDiagonal, kDiagonal};
     }
 }
 
-bool DirectionHelper::IsFrontFacing(loom::Vector2 lookDirection) { return IsFrontFacing(DirectionToIndex(lookDirection)); }
+bool DirectionHelper::IsFrontFacing(loom::Vector2 lookDirection) {
+    return IsFrontFacing(DirectionToIndex(lookDirection));
+}
 
 bool DirectionHelper::IsFrontFacing(int32_t index) {
     if (index < 0 || index > 3) {
-        loom::Log::Error("DirectionHelper.IsFrontFacing: Cannot determine if it is front facing! Index should be "
-                         "between 0-3 inclusive. Received index: " +
-                         std::to_string(index) + ". Returning True as fallback...");
+        loom::Log::Error(
+            "DirectionHelper.IsFrontFacing: Cannot determine if it is front facing! Index should be "
+            "between 0-3 inclusive. Received index: " +
+            std::to_string(index) + ". Returning True as fallback...");
         return true;
     }
     return index == FrontLeft || index == FrontRight;
 }
 
-bool DirectionHelper::IsLeftFacing(loom::Vector2 lookDirection) { return IsLeftFacing(DirectionToIndex(lookDirection)); }
+bool DirectionHelper::IsLeftFacing(loom::Vector2 lookDirection) {
+    return IsLeftFacing(DirectionToIndex(lookDirection));
+}
 
 bool DirectionHelper::IsLeftFacing(int32_t index) {
     if (index < 0 || index > 3) {
-        loom::Log::Error("DirectionHelper.IsLeftFacing: Cannot determine if it is left facing! Index should be "
-                         "between 0-3 inclusive. Received index: " +
-                         std::to_string(index) + ". Returning True as fallback...");
+        loom::Log::Error(
+            "DirectionHelper.IsLeftFacing: Cannot determine if it is left facing! Index should be "
+            "between 0-3 inclusive. Received index: " +
+            std::to_string(index) + ". Returning True as fallback...");
         return true;
     }
     return index == BackLeft || index == FrontLeft;
@@ -91,7 +103,8 @@ loom::Vector3 IsometricSpaceUtilities::ToIsometricSpace(loom::Vector3 velocity) 
     return {m * std::cos(a), m * std::sin(a) * 0.5f, m * velocity.z};
 }
 
-loom::Vector3 IsometricCircularMotion::CalculateIsometricCirclePosition(loom::Vector3 center, float radius, float t) {
+loom::Vector3 IsometricCircularMotion::CalculateIsometricCirclePosition(loom::Vector3 center, float radius,
+                                                                        float t) {
     const float theta = Theta(t);
     return {center.x + std::cos(theta) * radius, center.y + std::sin(theta) * radius * 0.5f, center.z};
 }

@@ -57,7 +57,7 @@ bool RemoveBySwap(std::vector<T>& list, const T& item) {
     return i >= 0 && RemoveBySwapAt(list, static_cast<size_t>(i));
 }
 template <class T, class P>
-    requires std::is_invocable_r_v<bool, P&, const T&>
+requires std::is_invocable_r_v<bool, P&, const T&>
 bool RemoveBySwapIf(std::vector<T>& list, P&& predicate) {
     auto it = std::find_if(list.begin(), list.end(), predicate);
     return it != list.end() && RemoveBySwapAt(list, static_cast<size_t>(it - list.begin()));

@@ -34,6 +34,8 @@ void MouseCursor::ToHand() {
     loom::Cursor::SetCursor(_instance->hand, {0.0f, 0.0f}, loom::CursorMode::ForceSoftware);
 }
 
-void MouseCursor::ToNormal() { loom::Cursor::SetCursor("", {0.0f, 0.0f}, loom::CursorMode::Auto); }
+void MouseCursor::ToNormal() {
+    loom::Cursor::SetCursor("", {0.0f, 0.0f}, loom::CursorMode::Auto);
+}
 
 }  // namespace Quillmoor

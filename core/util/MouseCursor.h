@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineLocal.h"
 
 namespace Quillmoor {
 

@@ -18,11 +18,17 @@ constexpr int32_t MBIG = 2147483647;
 constexpr int32_t MSEED = 161803398;
 
 // Wrap-around conversion, defined in C++20 for every value.
-int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
+int32_t Wrap(uint32_t v) {
+    return static_cast<int32_t>(v);
+}
 // 32-bit arithmetic that wraps instead of overflowing: the seeding of the most
 // negative seeds relies on it.
-int32_t Sub(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-int32_t Add(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+int32_t Sub(int32_t a, int32_t b) {
+    return Wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+int32_t Add(int32_t a, int32_t b) {
+    return Wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
 
 // Float to 32-bit integer the way the game's reference platform truncates:
 // toward zero, and the smallest integer for anything out of range or NaN.
@@ -57,7 +63,8 @@ void ForEachUtf16Unit(std::string_view s, auto&& unit) {
             }
         } else if (c >= 0xF0 && c < 0xF5 && cont(1) && cont(2) && cont(3)) {
             cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 12) |
-                 ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) | (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
+                 ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) |
+                 (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
             if (cp < 0x10000 || cp > 0x10FFFF) {
                 cp = 0xFFFD;
             } else {
@@ -133,11 +140,13 @@ void SubtractiveRandom::Advance(int32_t* out, size_t count) {
         const int nextp = inextp_ + 1 >= 56 ? 1 : inextp_ + 1;
         // The read index is 21 ahead of the written one or 34 behind it, so a
         // run of at most 21 never reads what it writes.
-        const size_t run = std::min<size_t>({count, static_cast<size_t>(56 - next), static_cast<size_t>(56 - nextp), 21});
+        const size_t run =
+            std::min<size_t>({count, static_cast<size_t>(56 - next), static_cast<size_t>(56 - nextp), 21});
         int32_t* __restrict written = seedArray_.data() + next;
         const int32_t* __restrict read = seedArray_.data() + nextp;
         for (size_t k = 0; k < run; ++k) {
-            int32_t r = static_cast<int32_t>(static_cast<uint32_t>(written[k]) - static_cast<uint32_t>(read[k]));
+            int32_t r =
+                static_cast<int32_t>(static_cast<uint32_t>(written[k]) - static_cast<uint32_t>(read[k]));
             if (r == kMBig) --r;
             if (r < 0) r = static_cast<int32_t>(static_cast<uint32_t>(r) + static_cast<uint32_t>(kMBig));
             written[k] = r;
@@ -189,7 +198,8 @@ void RNG::Reset() {
 }
 
 int32_t RNG::UnseededRange(int32_t minInclusive, int32_t maxExclusive) {
-    if (minInclusive > maxExclusive) throw std::out_of_range("RNG.Next: minInclusive is greater than maxExclusive");
+    if (minInclusive > maxExclusive)
+        throw std::out_of_range("RNG.Next: minInclusive is greater than maxExclusive");
     return loom::Random::Range(minInclusive, maxExclusive);
 }
 
@@ -209,7 +219,8 @@ void RNG::NextMany(int32_t minInclusive, int32_t maxExclusive, std::span<int32_t
     }
     SubtractiveRandom& generator = *s.psuedo;
     for (int32_t& value : out) value = generator.NextInRange(minInclusive, maxExclusive);
-    s.checkCount = static_cast<int32_t>(static_cast<uint32_t>(s.checkCount) + static_cast<uint32_t>(out.size()));
+    s.checkCount =
+        static_cast<int32_t>(static_cast<uint32_t>(s.checkCount) + static_cast<uint32_t>(out.size()));
 }
 
 int32_t RNG::ShuffleFront(int32_t count) {
@@ -253,7 +264,8 @@ float RNG::NextDouble() {
 
 loom::Guid RNG::GuidFromDrawnBytes(const std::array<uint8_t, 16>& d) {
     loom::Guid g;
-    g.bytes = {d[3], d[2], d[1], d[0], d[5], d[4], d[7], d[6], d[8], d[9], d[10], d[11], d[12], d[13], d[14], d[15]};
+    g.bytes = {d[3], d[2], d[1],  d[0],  d[5],  d[4],  d[7],  d[6],
+               d[8], d[9], d[10], d[11], d[12], d[13], d[14], d[15]};
     return g;
 }
 

@@ -119,12 +119,14 @@ public:
             s.psuedo->InternalSamples(samples.data(), samples.size());
             for (int32_t i = 0; i < n - 1; ++i)
                 std::swap(list[static_cast<size_t>(i)],
-                          list[static_cast<size_t>(SubtractiveRandom::ScaleToRange(samples[static_cast<size_t>(i)], i, n))]);
+                          list[static_cast<size_t>(
+                              SubtractiveRandom::ScaleToRange(samples[static_cast<size_t>(i)], i, n))]);
         } else {
             for (int32_t i = 0; i < n - 1; ++i)
                 std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(UnseededRange(i, n))]);
         }
-        s.checkCount = static_cast<int32_t>(static_cast<uint32_t>(s.checkCount) + static_cast<uint32_t>(n - 1));
+        s.checkCount =
+            static_cast<int32_t>(static_cast<uint32_t>(s.checkCount) + static_cast<uint32_t>(n - 1));
     }
     // Makes exactly the draws Shuffle makes on a list of `count` entries
     // (count ≥ 1) and returns the index of the entry it would leave first,

@@ -49,8 +49,9 @@ TimeResult TimeHelper::CalculateTimeDifference(int64_t currentTimestamp, int64_t
     const int64_t difference = targetTimestamp - currentTimestamp;
     if (difference <= 0) return TimeResult{0, 0, 0, 0, true};
     const int64_t totalSeconds = difference / 1000;
-    return TimeResult{static_cast<int32_t>(totalSeconds / 86400), static_cast<int32_t>(totalSeconds / 3600 % 24),
-                      static_cast<int32_t>(totalSeconds / 60 % 60), static_cast<int32_t>(totalSeconds % 60), false};
+    return TimeResult{
+        static_cast<int32_t>(totalSeconds / 86400), static_cast<int32_t>(totalSeconds / 3600 % 24),
+        static_cast<int32_t>(totalSeconds / 60 % 60), static_cast<int32_t>(totalSeconds % 60), false};
 }
 
 DateTime TimeHelper::UnixTimeStampToDateTime(double unixTimeStamp) {
@@ -68,15 +69,21 @@ std::string TimeHelper::GetTimePassedSinceTimeStamp(int64_t unixTimeStamp, int64
     return TwoDigits(passed / 60 % 60) + ":" + TwoDigits(passed % 60);
 }
 
-int64_t TimeHelper::GetCurrentUnixTimeStampSeconds() { return DateTime::UnixNowSeconds(); }
+int64_t TimeHelper::GetCurrentUnixTimeStampSeconds() {
+    return DateTime::UnixNowSeconds();
+}
 
-int64_t TimeHelper::GetCurrentUnixTimeStampMiliseconds() { return DateTime::UnixNowMilliseconds(); }
+int64_t TimeHelper::GetCurrentUnixTimeStampMiliseconds() {
+    return DateTime::UnixNowMilliseconds();
+}
 
 int64_t TimeHelper::ConvertToTimestampMiliseconds(DateTime value) {
     return value.ToUnixMilliseconds() + static_cast<int64_t>(value.offsetMinutes()) * 60000;
 }
 
-int64_t TimeHelper::ConvertToTimestampSeconds(DateTime value) { return ConvertToTimestampMiliseconds(value) / 1000; }
+int64_t TimeHelper::ConvertToTimestampSeconds(DateTime value) {
+    return ConvertToTimestampMiliseconds(value) / 1000;
+}
 
 std::string TimeHelper::ModifiedFromSecondToMinutes(int32_t totalTime) {
     return TwoDigits(totalTime / 60) + ":" + TwoDigits(totalTime % 60);

@@ -20,11 +20,16 @@ std::vector<const Link*> Sorted(std::vector<const Link*> links) {
 
 const char* ToString(Road road) {
     switch (road) {
-        case Road::Device: return "device";
-        case Road::Server: return "server";
-        case Road::Home: return "home";
-        case Road::Hub: return "hub";
-        case Road::Mission: return "mission";
+        case Road::Device:
+            return "device";
+        case Road::Server:
+            return "server";
+        case Road::Home:
+            return "home";
+        case Road::Hub:
+            return "hub";
+        case Road::Mission:
+            return "mission";
     }
     return "?";
 }
@@ -52,7 +57,8 @@ std::string HeaderPath(std::string_view fileName) {
     constexpr std::string_view own = "core/wiring/RequiredLink.cpp";
     if (self.size() >= own.size() && self.substr(self.size() - own.size()) == own) {
         const std::string_view root = self.substr(0, self.size() - own.size());
-        if (!root.empty() && fileName.substr(0, root.size()) == root) return std::string(fileName.substr(root.size()));
+        if (!root.empty() && fileName.substr(0, root.size()) == root)
+            return std::string(fileName.substr(root.size()));
     }
     return std::string(fileName);
 }
@@ -62,9 +68,13 @@ Link::Link(std::string_view name, Roads roads, bool slot, const char* file)
     Registry().push_back(this);
 }
 
-Link::~Link() { std::erase(Registry(), this); }
+Link::~Link() {
+    std::erase(Registry(), this);
+}
 
-std::vector<const Link*> AllLinks() { return Sorted(Registry()); }
+std::vector<const Link*> AllLinks() {
+    return Sorted(Registry());
+}
 
 std::vector<const Link*> UnsetAtBoot(Road process) {
     std::vector<const Link*> out;

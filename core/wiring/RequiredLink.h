@@ -15,8 +15,8 @@
 // `loom::DeviceSlot`) it replaces. Links register themselves while the
 // program starts; the registry is read on the main thread only.
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -103,8 +103,7 @@ class RequiredLink<R(Args...)> final : public Link {
 public:
     using Function = std::function<R(Args...)>;
 
-    RequiredLink(std::string_view name, Roads roads,
-                 const char* file = __builtin_FILE())
+    RequiredLink(std::string_view name, Roads roads, const char* file = __builtin_FILE())
         : Link(name, roads, false, file) {}
 
     template <class F>
@@ -134,8 +133,7 @@ private:
 template <class T>
 class RequiredSlot final : public Link {
 public:
-    RequiredSlot(std::string_view name, Roads roads,
-                 const char* file = __builtin_FILE())
+    RequiredSlot(std::string_view name, Roads roads, const char* file = __builtin_FILE())
         : Link(name, roads, true, file) {}
 
     RequiredSlot& operator=(T* instance) {

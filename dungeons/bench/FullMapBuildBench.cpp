@@ -45,12 +45,12 @@ int main() {
         }
         const double mean = std::accumulate(totals.begin(), totals.end(), 0.0) / Seeds;
         const double worst = *std::max_element(totals.begin(), totals.end());
-        std::printf("%d x %d: mean %.2f ms, worst %.2f ms, budget %.0f ms (%s), %zu resources a map%s\n", side, side,
-                    mean, worst, budget, worst <= budget ? "within" : "OVER", resources / Seeds,
+        std::printf("%d x %d: mean %.2f ms, worst %.2f ms, budget %.0f ms (%s), %zu resources a map%s\n",
+                    side, side, mean, worst, budget, worst <= budget ? "within" : "OVER", resources / Seeds,
                     ok ? "" : ", a step failed");
         for (int s = 0; s < Testing::FullMapBuild::StepCount; ++s)
-            std::printf("    %-16s %7.2f ms  %5.1f %%\n", Testing::FullMapBuild::StepNames[s], steps[s] / Seeds,
-                        100.0 * steps[s] / Seeds / mean);
+            std::printf("    %-16s %7.2f ms  %5.1f %%\n", Testing::FullMapBuild::StepNames[s],
+                        steps[s] / Seeds, 100.0 * steps[s] / Seeds / mean);
     }
     return 0;
 }

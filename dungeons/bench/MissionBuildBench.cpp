@@ -5,10 +5,10 @@
 // the code-built cave list on a map of that size: the terrain list the budgets were first measured with.
 // Budgets: 20 ms at 256 × 256, 60 ms at 500 × 500.
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/util/RNG.h"
@@ -25,7 +25,8 @@ int main() {
     loom::Engine engine(loom::ManualClockOptions());
     loom::Scene* scene = engine.scenes().CreateScene("MissionBench");
     engine.scenes().SetActiveScene(scene);
-    const auto cache = std::filesystem::temp_directory_path() / ("quillmoor-mission-bench-" + std::to_string(getpid()));
+    const auto cache =
+        std::filesystem::temp_directory_path() / ("quillmoor-mission-bench-" + std::to_string(getpid()));
     Testing::MissionMapBuild build(engine, scene, cache);
     if (!build.ok()) {
         std::fprintf(stderr, "the shipped content did not start\n");
@@ -41,7 +42,8 @@ int main() {
             Maps::Map map(side, side, 3, grid);
             Common::Services::RNG::Set("bench-cave-" + std::to_string(seed));
             const double start = Testing::ThreadCpuMs();
-            for (const auto& step : Maps::Testing::CaveStepList()) Maps::Testing::RunToEnd(engine, step->ExecuteAsyn(&map, nullptr));
+            for (const auto& step : Maps::Testing::CaveStepList())
+                Maps::Testing::RunToEnd(engine, step->ExecuteAsyn(&map, nullptr));
             total += Testing::ThreadCpuMs() - start;
         }
         std::printf("code-built cave list, %d x %d: %.2f ms (first pass only)\n", side, side, total / Seeds);

@@ -12,9 +12,10 @@ namespace Quillmoor::DungeonGeneration {
 
 // A piece template under `templates` with its connectors (side, colour,
 // offset) and `children` child resource slots laid out row by row.
-JigsawPiece* MakeJigsawPiece(loom::GameObject* templates, const char* name, loom::Vector2Int size,
-                             const std::vector<std::tuple<ConnectorSide, ConnectorColor, loom::Vector2Int>>& connectors,
-                             int children = 0);
+JigsawPiece* MakeJigsawPiece(
+    loom::GameObject* templates, const char* name, loom::Vector2Int size,
+    const std::vector<std::tuple<ConnectorSide, ConnectorColor, loom::Vector2Int>>& connectors,
+    int children = 0);
 
 // Makes the piece templates under `templates` (an inactive holder) and gives
 // them to `generator`.

@@ -56,14 +56,22 @@ void JigsawPiece::InitializeChildrenResources() {
 
 loom::Color JigsawPiece::GetColor(ConnectorColor color) {
     switch (color) {
-        case ConnectorColor::White: return {1, 1, 1, 1};
-        case ConnectorColor::Red: return {1, 0, 0, 1};
-        case ConnectorColor::Yellow: return {1, 0.92156863f, 0.015686275f, 1};
-        case ConnectorColor::Green: return {0, 1, 0, 1};
-        case ConnectorColor::Blue: return {0, 0, 1, 1};
-        case ConnectorColor::Cyan: return {0, 1, 1, 1};
-        case ConnectorColor::Magenta: return {1, 0, 1, 1};
-        case ConnectorColor::Black: return {0, 0, 0, 1};
+        case ConnectorColor::White:
+            return {1, 1, 1, 1};
+        case ConnectorColor::Red:
+            return {1, 0, 0, 1};
+        case ConnectorColor::Yellow:
+            return {1, 0.92156863f, 0.015686275f, 1};
+        case ConnectorColor::Green:
+            return {0, 1, 0, 1};
+        case ConnectorColor::Blue:
+            return {0, 0, 1, 1};
+        case ConnectorColor::Cyan:
+            return {0, 1, 1, 1};
+        case ConnectorColor::Magenta:
+            return {1, 0, 1, 1};
+        case ConnectorColor::Black:
+            return {0, 0, 0, 1};
     }
     return {1, 1, 1, 1};
 }
@@ -77,14 +85,16 @@ void JigsawPiece::SnapChildToCell() {
     if (self->childCount() != static_cast<int>(ChildPositionKeys.size())) {
         std::vector<loom::Handle<loom::GameObject>> keys;
         auto listed = [&keys](loom::GameObject* object) {
-            return std::any_of(keys.begin(), keys.end(), [object](const auto& k) { return k.Get() == object; });
+            return std::any_of(keys.begin(), keys.end(),
+                               [object](const auto& k) { return k.Get() == object; });
         };
         for (const auto& key : ChildPositionKeys) {
             if (isResource(key) && !listed(key.Get())) keys.push_back(key);
         }
         for (int i = 0; i < self->childCount(); ++i) {
             loom::GameObject* child = self->GetChild(i)->gameObject();
-            if (child->GetComponent<Maps::MapResource>() != nullptr && !listed(child)) keys.emplace_back(child);
+            if (child->GetComponent<Maps::MapResource>() != nullptr && !listed(child))
+                keys.emplace_back(child);
         }
         ChildPositionKeys = std::move(keys);
         ChildPositionValues.resize(ChildPositionKeys.size());
@@ -101,7 +111,9 @@ void JigsawPiece::SnapChildToCell() {
     }
 }
 
-void JigsawHelper::Reflect(loom::Fields<JigsawHelper>& f) { f.Add("_seed", &JigsawHelper::_seed); }
+void JigsawHelper::Reflect(loom::Fields<JigsawHelper>& f) {
+    f.Add("_seed", &JigsawHelper::_seed);
+}
 
 void RegisterJigsawComponents() {
     loom::ComponentRegistry::Instance().Register<JigsawPiece>();
@@ -110,18 +122,21 @@ void RegisterJigsawComponents() {
 
 // ---- the growth ----
 
-void JigsawAlgorithm::ERROR(const std::string& error) { loom::Log::Error("Jigsaw algorithm error: " + error); }
+void JigsawAlgorithm::ERROR(const std::string& error) {
+    loom::Log::Error("Jigsaw algorithm error: " + error);
+}
 
 std::vector<JigsawPiece*>& JigsawAlgorithm::ShuffleList(std::vector<JigsawPiece*>& list) {
     Maps::ShuffleForward(list);
     return list;
 }
 
-JigsawPiece* JigsawAlgorithm::Place(JigsawPiece& templatePiece, Vector2Int bottomLeft, loom::Transform* parent,
-                                    const GetSpawnPosition& position) {
+JigsawPiece* JigsawAlgorithm::Place(JigsawPiece& templatePiece, Vector2Int bottomLeft,
+                                    loom::Transform* parent, const GetSpawnPosition& position) {
     SetRectAsOccupied(bottomLeft, templatePiece.Size);
-    loom::GameObject* copy = loom::Instantiate(templatePiece.gameObject(), position(bottomLeft),
-                                               loom::Quaternion::identity(), parent ? parent->gameObject() : nullptr);
+    loom::GameObject* copy =
+        loom::Instantiate(templatePiece.gameObject(), position(bottomLeft), loom::Quaternion::identity(),
+                          parent ? parent->gameObject() : nullptr);
     auto* piece = copy ? copy->GetComponent<JigsawPiece>() : nullptr;
     if (piece) piece->Init(bottomLeft);
     return piece;
@@ -150,20 +165,23 @@ JigsawPiece* JigsawAlgorithm::InitiationWithCenterPiece(loom::Transform* parent,
 
 JigsawPiece* JigsawAlgorithm::InitiationWithCenterPiece(loom::Transform* parent) {
     return InitiationWithCenterPiece(
-        parent, {0, 0}, [](Vector2Int, Vector2Int) { return true; }, [](Vector2Int) { return loom::Vector3{}; });
+        parent, {0, 0}, [](Vector2Int, Vector2Int) { return true; },
+        [](Vector2Int) { return loom::Vector3{}; });
 }
 
 void JigsawAlgorithm::Propogation(loom::Transform* parent) {
     Propogation(
         parent, [](Vector2Int, Vector2Int) { return true; },
         [](Vector2Int c) {
-            return loom::Vector3{static_cast<float>(c.x - c.y) * 0.5f, static_cast<float>(c.x + c.y) * 0.25f, 0};
+            return loom::Vector3{static_cast<float>(c.x - c.y) * 0.5f, static_cast<float>(c.x + c.y) * 0.25f,
+                                 0};
         },
         {});
 }
 
 void JigsawAlgorithm::Propogation(loom::Transform* parent, const IsPlacementValid& valid,
-                                  const GetSpawnPosition& position, const OnInstantiateJigsawPiece& onInstantiate) {
+                                  const GetSpawnPosition& position,
+                                  const OnInstantiateJigsawPiece& onInstantiate) {
     if (!_jigsawGenerator) return;
     for (;;) {
         if (static_cast<int32_t>(_placedPieces.size()) >= _jigsawGenerator->ScaledMaxPieceCount()) return;
@@ -190,8 +208,9 @@ void JigsawAlgorithm::Propogation(loom::Transform* parent, const IsPlacementVali
                 // round have removed entries before it.
                 int32_t at = -1;
                 for (size_t k = 0; k < _validConnectors.size(); ++k)
-                    if (_validConnectors[k].ownerJigsawPiece.Get() == owner && _validConnectors[k].type == o.type &&
-                        _validConnectors[k].color == o.color && _validConnectors[k].offset == o.offset) {
+                    if (_validConnectors[k].ownerJigsawPiece.Get() == owner &&
+                        _validConnectors[k].type == o.type && _validConnectors[k].color == o.color &&
+                        _validConnectors[k].offset == o.offset) {
                         at = static_cast<int32_t>(k);
                         break;
                     }
@@ -199,11 +218,12 @@ void JigsawAlgorithm::Propogation(loom::Transform* parent, const IsPlacementVali
                 placedAny = true;
                 // At the limit the growth stops, within the round too: the
                 // cluster never holds more pieces than the limit.
-                if (static_cast<int32_t>(_placedPieces.size()) >= _jigsawGenerator->ScaledMaxPieceCount()) return;
+                if (static_cast<int32_t>(_placedPieces.size()) >= _jigsawGenerator->ScaledMaxPieceCount())
+                    return;
             }
         }
-        if (!(static_cast<int32_t>(_placedPieces.size()) < _jigsawGenerator->ScaledMaxPieceCount() && placedAny &&
-              !_validConnectors.empty()))
+        if (!(static_cast<int32_t>(_placedPieces.size()) < _jigsawGenerator->ScaledMaxPieceCount() &&
+              placedAny && !_validConnectors.empty()))
             return;
     }
 }
@@ -211,7 +231,8 @@ void JigsawAlgorithm::Propogation(loom::Transform* parent, const IsPlacementVali
 void JigsawAlgorithm::AddedNewPiece(JigsawPiece* newPiece, int32_t matchedNewConnectorIndex,
                                     int32_t matchedValidConnectorIndex) {
     _placedPieces.emplace_back(newPiece);
-    if (matchedValidConnectorIndex >= 0 && matchedValidConnectorIndex < static_cast<int32_t>(_validConnectors.size()))
+    if (matchedValidConnectorIndex >= 0 &&
+        matchedValidConnectorIndex < static_cast<int32_t>(_validConnectors.size()))
         _validConnectors.erase(_validConnectors.begin() + matchedValidConnectorIndex);
     for (int32_t k = 0; k < static_cast<int32_t>(newPiece->Connectors.size()); ++k) {
         if (k == matchedNewConnectorIndex) continue;
@@ -266,13 +287,16 @@ void JigsawGenerator::LinkDefinition() {
     loom::GameObject* holder = loom::GameObject::Create("JigsawTemplates_" + AlgorithmName());
     holder->SetActive(false);
     _templateHolder = loom::Handle<loom::GameObject>(holder);
-    auto build = [holder](const std::vector<loom::TemplateRef>& refs, std::vector<loom::Handle<JigsawPiece>>& out) {
+    auto build = [holder](const std::vector<loom::TemplateRef>& refs,
+                          std::vector<loom::Handle<JigsawPiece>>& out) {
         out.clear();
         for (const loom::TemplateRef& ref : refs) {
             loom::GameObject* object = loom::Instantiate(ref.key, holder);
             JigsawPiece* piece = object ? object->GetComponent<JigsawPiece>() : nullptr;
-            if (!piece) JigsawAlgorithm::ERROR("the template '" + ref.key + "' is no jigsaw piece");
-            else out.emplace_back(piece);
+            if (!piece)
+                JigsawAlgorithm::ERROR("the template '" + ref.key + "' is no jigsaw piece");
+            else
+                out.emplace_back(piece);
         }
     };
     build(_centerPieceTemplates, _centerPieces);
@@ -333,7 +357,9 @@ void JigsawGenerator::Initiation(Maps::IMap* map) {
     centres.erase(centres.begin() + static_cast<std::ptrdiff_t>(index));
     JigsawPiece* centre = _jigsawAlgorithm->InitiationWithCenterPiece(
         _parentTransform, {c.x, c.y}, [this](Vector2Int b, Vector2Int s) { return IsPlacementValid(b, s); },
-        [](Vector2Int b) { return ResourcePlacerUtilities::GetSpawnPosition({b.x, b.y, SPAWN_Z_POSITION}); });
+        [](Vector2Int b) {
+            return ResourcePlacerUtilities::GetSpawnPosition({b.x, b.y, SPAWN_Z_POSITION});
+        });
     if (centre) {
         HoldFootprint(*centre);
         centre->InitializeChildrenResources();
@@ -344,7 +370,9 @@ void JigsawGenerator::Propogation() {
     if (!_jigsawAlgorithm) return;
     _jigsawAlgorithm->Propogation(
         _parentTransform, [this](Vector2Int b, Vector2Int s) { return IsPlacementValid(b, s); },
-        [](Vector2Int b) { return ResourcePlacerUtilities::GetSpawnPosition({b.x, b.y, SPAWN_Z_POSITION}); },
+        [](Vector2Int b) {
+            return ResourcePlacerUtilities::GetSpawnPosition({b.x, b.y, SPAWN_Z_POSITION});
+        },
         [this](JigsawPiece& piece) {
             HoldFootprint(piece);
             piece.InitializeChildrenResources();

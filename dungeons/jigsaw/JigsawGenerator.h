@@ -96,7 +96,8 @@ public:
     void SetRectAsOccupied(loom::Vector2Int bottomLeftTile, loom::Vector2Int size) {
         _occupiedTiles.SetRectAsOccupied(bottomLeftTile, size);
     }
-    void AddedNewPiece(JigsawPiece* newPiece, int32_t matchedNewConnectorIndex, int32_t matchedValidConnectorIndex);
+    void AddedNewPiece(JigsawPiece* newPiece, int32_t matchedNewConnectorIndex,
+                       int32_t matchedValidConnectorIndex);
     static std::vector<JigsawPiece*>& ShuffleList(std::vector<JigsawPiece*>& list);
     static void ERROR(const std::string& error);
 

@@ -43,7 +43,8 @@ bool DungeonBuilder::IsCellFreeFor(int32_t i, int32_t j, int32_t parentIndex) co
     return v == 0 || v == parentIndex;
 }
 
-void DungeonBuilder::GetValidTurningPoints(const RoomInfo& p, const RoomInfo& c, std::vector<Vector2Int>& first,
+void DungeonBuilder::GetValidTurningPoints(const RoomInfo& p, const RoomInfo& c,
+                                           std::vector<Vector2Int>& first,
                                            std::vector<Vector2Int>& second) const {
     const GenerateDungeonStructure& s = *DungeonInfo;
     const int32_t m = s.RoomMargin + s.RoomEdgeThickness + s.TunnelOuterMargin + s.TunnelWidth;
@@ -75,13 +76,13 @@ bool DungeonBuilder::IsTunnelPathValid(Vector2Int tp, bool firstList, const Room
     tunnelVerEndPoint = verticalEnd.y < tp.y ? tp : verticalEnd;
     const Vector2Int hs = tunnelHorStartPoint, he = tunnelHorEndPoint;
     for (int32_t i = PosToCell(hs.x); i <= PosToCell(he.x); ++i)
-        for (int32_t j = PosToCell(hs.y - s.TunnelInnerMargin); j <= PosToCell(hs.y + s.TunnelWidth + s.TunnelInnerMargin);
-             ++j)
+        for (int32_t j = PosToCell(hs.y - s.TunnelInnerMargin);
+             j <= PosToCell(hs.y + s.TunnelWidth + s.TunnelInnerMargin); ++j)
             if (!IsCellFreeFor(i, j, p.Index)) return false;
     const Vector2Int vs = tunnelVerStartPoint, ve = tunnelVerEndPoint;
     for (int32_t j = PosToCell(vs.y); j <= PosToCell(ve.y); ++j)
-        for (int32_t i = PosToCell(vs.x - s.TunnelInnerMargin); i <= PosToCell(vs.x + s.TunnelWidth + s.TunnelInnerMargin);
-             ++i)
+        for (int32_t i = PosToCell(vs.x - s.TunnelInnerMargin);
+             i <= PosToCell(vs.x + s.TunnelWidth + s.TunnelInnerMargin); ++i)
             if (!IsCellFreeFor(i, j, p.Index)) return false;
     return true;
 }
@@ -95,9 +96,12 @@ bool DungeonBuilder::IsTunnelValid(const RoomQueue& q) {
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (first.empty() && second.empty()) return false;
         bool useFirst;
-        if (second.empty()) useFirst = true;
-        else if (first.empty()) useFirst = false;
-        else useFirst = RNG::Next(0, 2) != 0;
+        if (second.empty())
+            useFirst = true;
+        else if (first.empty())
+            useFirst = false;
+        else
+            useFirst = RNG::Next(0, 2) != 0;
         std::vector<Vector2Int>& list = useFirst ? first : second;
         const int32_t index = RNG::Next(0, static_cast<int32_t>(list.size()));
         const Vector2Int point = list[static_cast<size_t>(index)];
@@ -121,8 +125,8 @@ void DungeonBuilder::UpdateRoomInfo(const RoomQueue& q, RoomPath* directPath, Ro
     }
 }
 
-int32_t DungeonBuilder::BuildRoom(int32_t count, const RoomQueue& q, Vector2Int bl, Vector2Int tr, RoomPath* directPath,
-                                  RoomPath* branchedPath) {
+int32_t DungeonBuilder::BuildRoom(int32_t count, const RoomQueue& q, Vector2Int bl, Vector2Int tr,
+                                  RoomPath* directPath, RoomPath* branchedPath) {
     const int32_t n = count + 1;
     q.RoomInfo->Index = n;
     for (int32_t x = bl.x; x <= tr.x; ++x) {
@@ -160,11 +164,16 @@ std::vector<loom::Vector2> DungeonBuilderSakura::GetShapeVertices(const RoomInfo
     const int32_t s = RNG::Next(RoomShapeStrength.x, RoomShapeStrength.y);
     const float theta = static_cast<float>(RNG::Next(525, 6808)) / 1000.0f;
     float f, g;
-    if (theta <= 2.095f) f = Rounded((theta - 0.525f) * 0.35f) / 1.5707964f;
-    else if (theta >= 5.238f) f = Rounded(Rounded((theta - 5.238f) * 0.35f) / 1.5707964f) - 0.35f;
-    else f = Rounded(Rounded((theta - 2.095f) * -0.7f) / 3.1415927f) + 0.35f;
-    if (theta <= 3.666f) g = Rounded(Rounded((theta - 0.525f) * 0.7f) / 3.1415927f) - 0.35f;
-    else g = Rounded(Rounded((theta - 3.666f) * -0.7f) / 3.1415927f) + 0.35f;
+    if (theta <= 2.095f)
+        f = Rounded((theta - 0.525f) * 0.35f) / 1.5707964f;
+    else if (theta >= 5.238f)
+        f = Rounded(Rounded((theta - 5.238f) * 0.35f) / 1.5707964f) - 0.35f;
+    else
+        f = Rounded(Rounded((theta - 2.095f) * -0.7f) / 3.1415927f) + 0.35f;
+    if (theta <= 3.666f)
+        g = Rounded(Rounded((theta - 0.525f) * 0.7f) / 3.1415927f) - 0.35f;
+    else
+        g = Rounded(Rounded((theta - 3.666f) * -0.7f) / 3.1415927f) + 0.35f;
     const float scaleX = Rounded(static_cast<float>(room.Width) * RoomSize);
     const float scaleY = Rounded(static_cast<float>(room.Depth) * RoomSize);
     std::vector<loom::Vector2> outline;
@@ -173,7 +182,8 @@ std::vector<loom::Vector2> DungeonBuilderSakura::GetShapeVertices(const RoomInfo
     const float strength = static_cast<float>(s);
     for (int32_t i = 0; i < k; ++i) {
         const float lambda = Rounded(static_cast<float>(i) / static_cast<float>(k) * 2.0943952f);
-        const float ripple = Rounded(0.2f * DeterministicMath::Sin(Rounded(Rounded(lambda * 9.0f) / strength)));
+        const float ripple =
+            Rounded(0.2f * DeterministicMath::Sin(Rounded(Rounded(lambda * 9.0f) / strength)));
         const float base = DeterministicMath::Sin(Rounded(Rounded(lambda * 3.0f) * 0.5f));
         const float sum = base + ripple;
         const float rho = Rounded(sum * sum);
@@ -223,9 +233,10 @@ std::string DungeonBuilderSakura::CheckValues() const {
         return "RoomVertices (" + std::to_string(RoomVertices.x) + ", " + std::to_string(RoomVertices.y) +
                ") is not an ordered range within 3 to 256";
     if (RoomShapeStrength.x < 0 || RoomShapeStrength.y > 64 || RoomShapeStrength.x > RoomShapeStrength.y)
-        return "RoomShapeStrength (" + std::to_string(RoomShapeStrength.x) + ", " + std::to_string(RoomShapeStrength.y) +
-               ") is not an ordered range within 0 to 64";
-    if (!(RoomSize > 0.0f && RoomSize <= 4.0f)) return "RoomSize " + std::to_string(RoomSize) + " is not within (0, 4]";
+        return "RoomShapeStrength (" + std::to_string(RoomShapeStrength.x) + ", " +
+               std::to_string(RoomShapeStrength.y) + ") is not an ordered range within 0 to 64";
+    if (!(RoomSize > 0.0f && RoomSize <= 4.0f))
+        return "RoomSize " + std::to_string(RoomSize) + " is not within (0, 4]";
     return {};
 }
 

@@ -33,17 +33,20 @@ public:
     virtual RoomRef GetFirstRoomInfo();
     virtual bool IsRoomValid(Vector2Int startCorner, Vector2Int endCorner);
     virtual bool IsTunnelValid(const RoomQueue& currentRoomQueue);
-    virtual int32_t BuildRoom(int32_t currentRoomCount, const RoomQueue& currentRoomQueue, Vector2Int startCorner,
-                              Vector2Int endCorner, RoomPath* directPath, RoomPath* branchedPath);
+    virtual int32_t BuildRoom(int32_t currentRoomCount, const RoomQueue& currentRoomQueue,
+                              Vector2Int startCorner, Vector2Int endCorner, RoomPath* directPath,
+                              RoomPath* branchedPath);
     virtual void BuildTunnel(const RoomQueue& currentRoomQueue);
     virtual int32_t PosToCell(int32_t tile) const { return DungeonInfo->PosToCell(tile); }
     virtual Vector2Int TileToCell(Vector2Int tile) const { return DungeonInfo->TileToCell(tile); }
 
     // Candidate turning points of a tunnel from `parent` to `child`: leaving
     // the parent vertically (first list) or horizontally (second list).
-    void GetValidTurningPoints(const RoomInfo& parent, const RoomInfo& child, std::vector<Vector2Int>& verticalToParent,
+    void GetValidTurningPoints(const RoomInfo& parent, const RoomInfo& child,
+                               std::vector<Vector2Int>& verticalToParent,
                                std::vector<Vector2Int>& verticalToChild) const;
-    bool IsTunnelPathValid(Vector2Int turningPoint, bool firstList, const RoomInfo& parent, const RoomInfo& child);
+    bool IsTunnelPathValid(Vector2Int turningPoint, bool firstList, const RoomInfo& parent,
+                           const RoomInfo& child);
 
 protected:
     // Appends the new room to its chain (a new chain for the first room or a

@@ -30,7 +30,9 @@ namespace {
 constexpr float kDegToRad = 0.017453292f;
 }  // namespace
 
-GenerateDungeonStructure::GenerateDungeonStructure() { assetName = "GenerateDungeonStructure"; }
+GenerateDungeonStructure::GenerateDungeonStructure() {
+    assetName = "GenerateDungeonStructure";
+}
 
 std::string GenerateDungeonStructure::ValueProblem(bool requireBuilder) const {
     auto range = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; };
@@ -38,11 +40,12 @@ std::string GenerateDungeonStructure::ValueProblem(bool requireBuilder) const {
     if (!range(CellCount, 1, MaxCellCount))
         return "CellCount " + std::to_string(CellCount) + " is outside 1 to " + std::to_string(MaxCellCount);
     if (!range(DungeonSize.x, 0, Maps::MaxMapSide) || !range(DungeonSize.y, 0, Maps::MaxMapSide))
-        return "DungeonSize " + CellText(DungeonSize) + " is outside 0 to " + std::to_string(Maps::MaxMapSide);
+        return "DungeonSize " + CellText(DungeonSize) + " is outside 0 to " +
+               std::to_string(Maps::MaxMapSide);
     if (!range(RoomLength.x, 0, Maps::MaxMapSide) || !range(RoomLength.y, 0, Maps::MaxMapSide) ||
         !range(RoomDistance.x, 0, Maps::MaxMapSide) || !range(RoomDistance.y, 0, Maps::MaxMapSide))
-        return "RoomLength " + CellText(RoomLength) + " or RoomDistance " + CellText(RoomDistance) + " is outside 0 to " +
-               std::to_string(Maps::MaxMapSide);
+        return "RoomLength " + CellText(RoomLength) + " or RoomDistance " + CellText(RoomDistance) +
+               " is outside 0 to " + std::to_string(Maps::MaxMapSide);
     if (!range(RoomExpansionCount, 0, MaxExpansionCount))
         return "RoomExpansionCount " + std::to_string(RoomExpansionCount) + " is outside 0 to " +
                std::to_string(MaxExpansionCount);
@@ -108,7 +111,9 @@ int32_t GenerateDungeonStructure::PosToCell(int32_t tile) const {
     return length == 0 ? 0 : tile / length;  // towards zero
 }
 
-Vector2Int GenerateDungeonStructure::TileToCell(Vector2Int tile) const { return {PosToCell(tile.x), PosToCell(tile.y)}; }
+Vector2Int GenerateDungeonStructure::TileToCell(Vector2Int tile) const {
+    return {PosToCell(tile.x), PosToCell(tile.y)};
+}
 
 int32_t* GenerateDungeonStructure::CellOfTile(int32_t x, int32_t y) {
     const int32_t i = PosToCell(x), j = PosToCell(y);
@@ -186,7 +191,8 @@ loom::Routine GenerateDungeonStructure::DungeonPropagation(RoomQueue startRoomQu
         co_await loom::NextFrame();
         const Vector2Int bl = q.RoomInfo->BottomLeftCorner(), tr = q.RoomInfo->TopRightCorner();
         if (DungeonBuilder->IsRoomValid(bl, tr) && (!q.ParentRoomInfo || DungeonBuilder->IsTunnelValid(q))) {
-            _currentRoomCount = DungeonBuilder->BuildRoom(_currentRoomCount, q, bl, tr, directPath, branchedPath);
+            _currentRoomCount =
+                DungeonBuilder->BuildRoom(_currentRoomCount, q, bl, tr, directPath, branchedPath);
             if (q.ParentRoomInfo) DungeonBuilder->BuildTunnel(q);
             proposals.clear();
             TryFindValidExpandRoomCenters(q.RoomInfo, proposals);
@@ -218,7 +224,8 @@ bool GenerateDungeonStructure::IsValidRoomCenter(Vector2Int c) const {
     return h < c.x && c.x < DungeonSize.x - h && h < c.y && c.y < DungeonSize.y - h;
 }
 
-void GenerateDungeonStructure::TryFindValidExpandRoomCenters(const RoomRef& parent, std::vector<RoomQueue>& out) const {
+void GenerateDungeonStructure::TryFindValidExpandRoomCenters(const RoomRef& parent,
+                                                             std::vector<RoomQueue>& out) const {
     const std::vector<int32_t> directions = GetRoomCenterDirections();
     const Vector2Int anchor = parent->Center;
     int32_t accumulated = 0;
@@ -227,7 +234,8 @@ void GenerateDungeonStructure::TryFindValidExpandRoomCenters(const RoomRef& pare
         const float angle = static_cast<float>(accumulated);
         const int32_t w = RNG::Next(RoomLength.x, RoomLength.y);
         const int32_t d = RNG::Next(RoomLength.x, RoomLength.y);
-        const float own = GetMinimalRoomDistance(angle, static_cast<float>(parent->Width), static_cast<float>(parent->Depth));
+        const float own = GetMinimalRoomDistance(angle, static_cast<float>(parent->Width),
+                                                 static_cast<float>(parent->Depth));
         const float other = GetMinimalRoomDistance(angle, static_cast<float>(w), static_cast<float>(d));
         const float gap = static_cast<float>(RNG::Next(RoomDistance.x, RoomDistance.y));
         const float distance = std::ceil(Rounded(own + other) + gap);
@@ -311,13 +319,15 @@ void GenerateDungeonStructure::SetBridgeTile(int32_t x, int32_t y) {
     if (int32_t* cell = CellOfTile(x, y); cell && *cell == 0) *cell = -1;
 }
 
-void GenerateDungeonStructure::TryAssignEdgeTile(int32_t x, int32_t y, TileAreaType tileAreaType, int32_t tileId) {
+void GenerateDungeonStructure::TryAssignEdgeTile(int32_t x, int32_t y, TileAreaType tileAreaType,
+                                                 int32_t tileId) {
     Maps::TilePtr tile = Tile(x, y, 0);
     if (!tile) return;
     if (tile->AreaType == AreaType::Bridge) return;
     if (tileAreaType == TileAreaType::Wall && tile->TileAreaType == TileAreaType::Edge) return;
     // Room and tunnel floor and earlier edges stay as they are.
-    if (tile->TileType == TileType::Ground && tile->TileAreaType != TileAreaType::Wall && tile->TileId != 1) return;
+    if (tile->TileType == TileType::Ground && tile->TileAreaType != TileAreaType::Wall && tile->TileId != 1)
+        return;
     tile->TileType = TileType::Ground;
     tile->AreaType = AreaType::General;
     tile->TileAreaType = tileAreaType;

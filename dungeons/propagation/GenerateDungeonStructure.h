@@ -113,8 +113,12 @@ public:
     int32_t PosToCell(int32_t tile) const;
     Vector2Int TileToCell(Vector2Int tile) const;
     bool CellInGrid(int32_t i, int32_t j) const { return i >= 0 && j >= 0 && i < CellCount && j < CellCount; }
-    int32_t& CellData(int32_t i, int32_t j) { return _cellData[static_cast<size_t>(i) * static_cast<size_t>(CellCount) + static_cast<size_t>(j)]; }
-    int32_t CellData(int32_t i, int32_t j) const { return _cellData[static_cast<size_t>(i) * static_cast<size_t>(CellCount) + static_cast<size_t>(j)]; }
+    int32_t& CellData(int32_t i, int32_t j) {
+        return _cellData[static_cast<size_t>(i) * static_cast<size_t>(CellCount) + static_cast<size_t>(j)];
+    }
+    int32_t CellData(int32_t i, int32_t j) const {
+        return _cellData[static_cast<size_t>(i) * static_cast<size_t>(CellCount) + static_cast<size_t>(j)];
+    }
     // The cell of a tile, when it lies in the grid; null otherwise.
     int32_t* CellOfTile(int32_t x, int32_t y);
 
@@ -143,7 +147,8 @@ private:
     loom::Routine DungeonPropagation(RoomQueue startRoomQueue);
     loom::Routine DungeonTermination();
     bool IsPathLengthWithinThreshold(const RoomQueue& q, RoomPath*& directPath, RoomPath*& branchedPath);
-    bool IsDeadEndWithinThreshold(const RoomQueue& q, const RoomPath* directPath, const RoomPath* branchedPath) const;
+    bool IsDeadEndWithinThreshold(const RoomQueue& q, const RoomPath* directPath,
+                                  const RoomPath* branchedPath) const;
     void TryFindValidExpandRoomCenters(const RoomRef& parent, std::vector<RoomQueue>& out) const;
     bool IsValidRoomCenter(Vector2Int center) const;
     void TryAssignEdgeTile(int32_t x, int32_t y, Maps::TileAreaType tileAreaType, int32_t tileId);

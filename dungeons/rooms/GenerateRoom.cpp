@@ -21,7 +21,9 @@ using loom::Vector3;
 using loom::Vector3Int;
 
 namespace {
-Maps::Map* AsMap(Maps::IMap* map) { return dynamic_cast<Maps::Map*>(map); }
+Maps::Map* AsMap(Maps::IMap* map) {
+    return dynamic_cast<Maps::Map*>(map);
+}
 }  // namespace
 
 loom::Routine GenerateRoom::ExecuteAsyn(Maps::IMap* map, Runner* runner) {
@@ -55,31 +57,37 @@ loom::Routine GenerateRoom::SetOccupiedAsync(Maps::Map& map) {
 }
 
 std::string GenerateRoom::CheckValues() const {
-    if (spawnCoord.x < 0 || spawnCoord.y < 0 || spawnCoord.x >= Maps::MaxMapSide || spawnCoord.y >= Maps::MaxMapSide)
-        return "spawnCoord " + spawnCoord.ToString() + " is outside 0 to " + std::to_string(Maps::MaxMapSide - 1);
+    if (spawnCoord.x < 0 || spawnCoord.y < 0 || spawnCoord.x >= Maps::MaxMapSide ||
+        spawnCoord.y >= Maps::MaxMapSide)
+        return "spawnCoord " + spawnCoord.ToString() + " is outside 0 to " +
+               std::to_string(Maps::MaxMapSide - 1);
     return {};
 }
 
-bool GenerateRoom::InMainArea(const Maps::TileGrid* g, const char* pass, int32_t x, int32_t y, int32_t z) const {
+bool GenerateRoom::InMainArea(const Maps::TileGrid* g, const char* pass, int32_t x, int32_t y,
+                              int32_t z) const {
     const std::string prefix = std::string("GenerateRoom.") + pass + ": ";
     const std::string coord = spawnCoord.ToString();
     const int32_t w = g ? g->GetLength(0) : 0, d = g ? g->GetLength(1) : 0, h = g ? g->GetLength(2) : 0;
     if (x < 0 || x >= w) {
-        Log::Error(prefix + loom::Format("x ({0}) is either < 0 or >= mainAreaTilesInfo.GetLength(0) ({1})! Make sure "
-                                         "mapProfile size is big enough! [Debug Info] spawnCoord: {2}",
-                                         x, w, coord));
+        Log::Error(prefix +
+                   loom::Format("x ({0}) is either < 0 or >= mainAreaTilesInfo.GetLength(0) ({1})! Make sure "
+                                "mapProfile size is big enough! [Debug Info] spawnCoord: {2}",
+                                x, w, coord));
         return false;
     }
     if (y < 0 || y >= d) {
-        Log::Error(prefix + loom::Format("y ({0}) is either < 0 or >= mainAreaTilesInfo.GetLength(1) ({1})! Make sure "
-                                         "mapProfile size is big enough! [Debug Info] spawnCoord: {2}",
-                                         y, d, coord));
+        Log::Error(prefix +
+                   loom::Format("y ({0}) is either < 0 or >= mainAreaTilesInfo.GetLength(1) ({1})! Make sure "
+                                "mapProfile size is big enough! [Debug Info] spawnCoord: {2}",
+                                y, d, coord));
         return false;
     }
     if (z < 0 || z / 2 >= h) {
-        Log::Error(prefix + loom::Format("z ({0}) is either < 0 or (z / 2) >= mainAreaTilesInfo.GetLength(2) ({1})! "
-                                         "Make sure mapProfile size is big enough! [Debug Info] spawnCoord: {2}",
-                                         z, h, coord));
+        Log::Error(prefix +
+                   loom::Format("z ({0}) is either < 0 or (z / 2) >= mainAreaTilesInfo.GetLength(2) ({1})! "
+                                "Make sure mapProfile size is big enough! [Debug Info] spawnCoord: {2}",
+                                z, h, coord));
         return false;
     }
     return true;

@@ -64,8 +64,9 @@ void GenerateSecretBaseOutsideMap::GenerateSecretBase(Maps::Map& map) {
     // Rooms come from bundles: the area must be a grid the map could hold.
     if (w < 1 || d < 1 || h < 1 || w > Maps::MaxMapSide || d > Maps::MaxMapSide || h > Maps::MaxMapLayers ||
         static_cast<int64_t>(w) * d * h > Maps::MaxMapCells) {
-        Log::Error(loom::Format("{0}: the secret base size {1} x {2} x {3} is outside the limits of a map area",
-                                AlgorithmName(), w, d, h));
+        Log::Error(
+            loom::Format("{0}: the secret base size {1} x {2} x {3} is outside the limits of a map area",
+                         AlgorithmName(), w, d, h));
         return;
     }
     if (map.MapAreasData().ContainsKey(Maps::SecretBaseMapAreaId)) {
@@ -96,18 +97,21 @@ void GenerateSecretBaseOutsideMap::GenerateSecretBase(Maps::Map& map) {
         for (const Vector3& p : spawns->Positions) shifted.push_back(p + origin);
         spawns->ShiftedPositions = std::move(shifted);
     } else {
-        Log::Error(AlgorithmName() + ": the secret base room has no position list \"" + PlayerSpawnPositionsKey + "\"");
+        Log::Error(AlgorithmName() + ": the secret base room has no position list \"" +
+                   PlayerSpawnPositionsKey + "\"");
     }
     std::shared_ptr<Maps::PositionInfo> exit;
     if (room->TryGetPositionInfo(PositionInfoKey::RoomExit, exit) && exit)
         exit->ShiftedPosition = exit->Position + origin;
     else
-        Log::Error(AlgorithmName() + ": the secret base room has no position \"" + PositionInfoKey::RoomExit + "\"");
+        Log::Error(AlgorithmName() + ": the secret base room has no position \"" + PositionInfoKey::RoomExit +
+                   "\"");
 
     for (const Maps::RoomTileData& t : room->RoomTilesData) {
         if (!tiles.Contains(t.Position.x, t.Position.y, t.Position.z)) {
-            Log::Error(loom::Format("{0}: the room cell {1} lies outside the secret base of {2} x {3} x {4}; skipped",
-                                    AlgorithmName(), t.Position.ToString(), w, d, h));
+            Log::Error(loom::Format(
+                "{0}: the room cell {1} lies outside the secret base of {2} x {3} x {4}; skipped",
+                AlgorithmName(), t.Position.ToString(), w, d, h));
             continue;
         }
         Maps::StampRoomTile(tiles(t.Position.x, t.Position.y, t.Position.z), t, false);
@@ -116,7 +120,8 @@ void GenerateSecretBaseOutsideMap::GenerateSecretBase(Maps::Map& map) {
         for (size_t i = 0; i < room->NetworkMapPropsData.size(); ++i) {
             const Maps::RoomPropData& p = room->NetworkMapPropsData[i];
             if (p.Prop.empty()) {
-                Log::Error(loom::Format("{0}: Map prop at index {1} null!", AlgorithmName(), static_cast<int32_t>(i)));
+                Log::Error(loom::Format("{0}: Map prop at index {1} null!", AlgorithmName(),
+                                        static_cast<int32_t>(i)));
                 continue;
             }
             SpawnNetworked(*_runner, p.Prop, origin + p.PropPosition);
@@ -125,7 +130,8 @@ void GenerateSecretBaseOutsideMap::GenerateSecretBase(Maps::Map& map) {
     loom::Scene* scene = engineGrid->gameObject()->scene();
     InstantiateLocalProps(room->MapPropsData, origin, scene);
     if (IsServer(_runner))
-        for (const Maps::NPCPosition& n : room->NPCPositions) SpawnNetworked(*_runner, n.NPC, origin + n.WorldPosition);
+        for (const Maps::NPCPosition& n : room->NPCPositions)
+            SpawnNetworked(*_runner, n.NPC, origin + n.WorldPosition);
     if (room->ZoneTriggerInfo.HasZoneTrigger())
         loom::TemplateRegistry::Instance().Instantiate(_zoneTriggerSendMessage, nullptr,
                                                        origin + room->ZoneTriggerInfo.Position,
@@ -133,11 +139,12 @@ void GenerateSecretBaseOutsideMap::GenerateSecretBase(Maps::Map& map) {
 }
 
 Maps::TilePtr GenerateSecretBaseOutsideMap::MainTile(Maps::TileGrid& grid, int32_t x, int32_t y,
-                                                      int32_t layer) const {
+                                                     int32_t layer) const {
     if (grid.Contains(x, y, layer)) return grid.Ptr(x, y, layer);
-    Log::Error(loom::Format("{0}: the secret base entrance cell ({1}, {2}, layer {3}) lies outside the main area; "
-                            "not written",
-                            AlgorithmName(), x, y, layer));
+    Log::Error(
+        loom::Format("{0}: the secret base entrance cell ({1}, {2}, layer {3}) lies outside the main area; "
+                     "not written",
+                     AlgorithmName(), x, y, layer));
     return nullptr;
 }
 
@@ -151,7 +158,8 @@ void GenerateSecretBaseOutsideMap::GenerateSecretBaseEntrance(Maps::Map& map) {
         for (const RoomPtr& room : group->Rooms()) {
             if (!room) continue;
             const DungeonRoomType type = room->RoomInfo().RoomType;
-            if (type == DungeonRoomType::Corpse || type == DungeonRoomType::Queen || type == DungeonRoomType::Entry)
+            if (type == DungeonRoomType::Corpse || type == DungeonRoomType::Queen ||
+                type == DungeonRoomType::Entry)
                 continue;
             const Rect& r = room->GetRect();
             const int32_t bx = r.bottomLeftPos.x, by = r.bottomLeftPos.y, w = r.size.x, d = r.size.y;
@@ -160,7 +168,8 @@ void GenerateSecretBaseOutsideMap::GenerateSecretBaseEntrance(Maps::Map& map) {
                 return;
             }
             if (!room->RoomInfo().HasRightTunnel()) {
-                ChangeRoomWallToSecretBaseEntrance(p + bx + w + 1, p + by + (d + 2) / 2 - 1, p, g, map, false);
+                ChangeRoomWallToSecretBaseEntrance(p + bx + w + 1, p + by + (d + 2) / 2 - 1, p, g, map,
+                                                   false);
                 return;
             }
         }
@@ -192,7 +201,8 @@ void GenerateSecretBaseOutsideMap::ChangeRoomWallToSecretBaseEntrance(int32_t x,
     set(MainTile(g, ix, iy, 2), TileType::EMPTY, AreaType::ALL, TileAreaType::ALL, 0);
     Maps::TilePtr back = MainTile(g, fromTop ? x : x - 2, fromTop ? y - 2 : y, 2);
     std::shared_ptr<Maps::PositionInfo> exit;
-    const bool hasExit = _roomDataSO && _roomDataSO->TryGetPositionInfo(PositionInfoKey::RoomExit, exit) && exit;
+    const bool hasExit =
+        _roomDataSO && _roomDataSO->TryGetPositionInfo(PositionInfoKey::RoomExit, exit) && exit;
     if (IsServer(_runner) && back && hasExit)
         SpawnTeleportZone(*_runner, _teleportZone, exit->ShiftedPosition, {back->WorldPosition});
 }

@@ -43,8 +43,8 @@ public:
 
     void GenerateSecretBase(Maps::Map& map);
     void GenerateSecretBaseEntrance(Maps::Map& map);
-    void ChangeRoomWallToSecretBaseEntrance(int32_t x, int32_t y, int32_t paintOffset, Maps::TileGrid& tileData,
-                                            Maps::Map& map, bool fromTop);
+    void ChangeRoomWallToSecretBaseEntrance(int32_t x, int32_t y, int32_t paintOffset,
+                                            Maps::TileGrid& tileData, Maps::Map& map, bool fromTop);
 
 private:
     loom::Routine GenerateAsyn(Maps::Map& map);

@@ -12,7 +12,8 @@ namespace Quillmoor::DungeonGeneration {
 using loom::Log;
 
 loom::net::NetworkObject* SpawnTeleportZone(loom::net::NetworkRunner& runner, const std::string& templateName,
-                                            loom::Vector3 position, const std::vector<loom::Vector3>& destinations) {
+                                            loom::Vector3 position,
+                                            const std::vector<loom::Vector3>& destinations) {
     return runner.Spawn(templateName, position, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
                         [&](loom::net::NetworkRunner&, loom::net::NetworkObject& zone) {
                             if (auto* teleport = zone.GetComponent<ITeleportZone>())

@@ -13,11 +13,11 @@
 namespace loom {
 class GameObject;
 class Scene;
-}
+}  // namespace loom
 namespace loom::net {
 class NetworkRunner;
 class NetworkObject;
-}
+}  // namespace loom::net
 
 namespace Quillmoor::DungeonGeneration {
 
@@ -28,6 +28,7 @@ using Maps::SpawnNetworked;
 
 // Spawns a teleport zone whose destinations are set before it goes live.
 loom::net::NetworkObject* SpawnTeleportZone(loom::net::NetworkRunner& runner, const std::string& templateName,
-                                            loom::Vector3 position, const std::vector<loom::Vector3>& destinations);
+                                            loom::Vector3 position,
+                                            const std::vector<loom::Vector3>& destinations);
 
 }  // namespace Quillmoor::DungeonGeneration

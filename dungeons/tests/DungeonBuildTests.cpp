@@ -62,7 +62,8 @@ TEST_F(DungeonBuild, TheShippedDungeonIsConnectedInsideTheMap) {
             for (const RoomPtr& room : group->Rooms()) {
                 if (room->RoomInfo().RoomType == DungeonRoomType::Dummy && room->Tunnels().empty()) continue;
                 const Rect& r = room->GetRect();
-                EXPECT_TRUE(seen[static_cast<size_t>((r.bottomLeftPos.x + offset) * 256 + r.bottomLeftPos.y + offset)])
+                EXPECT_TRUE(seen[static_cast<size_t>((r.bottomLeftPos.x + offset) * 256 + r.bottomLeftPos.y +
+                                                     offset)])
                     << seed << ": " << room->ToString() << " in " << group->ToString();
             }
 
@@ -84,7 +85,8 @@ TEST_F(DungeonBuild, TheShippedDungeonIsConnectedInsideTheMap) {
                 }
         EXPECT_EQ(triggers, 1);
         EXPECT_GT(eggs, 0);
-        for (const RoomPtr& room : groups[3]->Rooms()) EXPECT_EQ(room->GetRect().size, groups[3]->GetSize() - Vector2Int(12, 12));
+        for (const RoomPtr& room : groups[3]->Rooms())
+            EXPECT_EQ(room->GetRect().size, groups[3]->GetSize() - Vector2Int(12, 12));
     }
 }
 
@@ -96,7 +98,8 @@ TEST_F(DungeonBuild, TwoBuildsOfOneSeedLogAndDrawAlike) {
     EXPECT_EQ(first.checkCount, second.checkCount);
     EXPECT_EQ(firstHash, Testing::DungeonTileHash(*second.map));
     bool completed = false;
-    for (const std::string& line : first.lines) completed |= line.find("Build Step completed: GenerateTerrianStep.") == 0;
+    for (const std::string& line : first.lines)
+        completed |= line.find("Build Step completed: GenerateTerrianStep.") == 0;
     EXPECT_TRUE(completed);
 }
 
@@ -118,7 +121,8 @@ TEST_F(DungeonBuild, ACustomSeedFixesTheDungeonAndLevelsBuildAgain) {
     EXPECT_TRUE(doubled.succeeded);
     EXPECT_GT(doubled.checkCount, once.checkCount) << "the second dungeon draws again";
     int starts = 0;
-    for (const std::string& line : doubled.lines) starts += line.rfind("======= CreateDungeonRooms Start.", 0) == 0;
+    for (const std::string& line : doubled.lines)
+        starts += line.rfind("======= CreateDungeonRooms Start.", 0) == 0;
     EXPECT_EQ(starts, 2);
 }
 
@@ -143,9 +147,11 @@ TEST_F(DungeonBuild, TheGoldenSeedsBuildTheGoldenTiles) {
 TEST_F(DungeonBuild, AnInvertedDrawRangeFailsTheStepAndALayoutPastTheGridWritesOnlyInsideIt) {
     DungeonAlgorithms oversized = StandardDungeon();
     // Rooms wider than the section: the placement draw has an inverted range.
-    oversized.driver->CreateRoomsSO->_startSectionGroupCreateRoomsParameters.generalRoomGenerationParameters.minRoomSize = 40;
+    oversized.driver->CreateRoomsSO->_startSectionGroupCreateRoomsParameters.generalRoomGenerationParameters
+        .minRoomSize = 40;
     oversized.driver->CreateGroupsSO->_sectionSize = 24;
-    auto& special = oversized.driver->CreateRoomsSO->_mazeSectionGroupCreateRoomsParameters.specialRoomGenerationParameters;
+    auto& special = oversized.driver->CreateRoomsSO->_mazeSectionGroupCreateRoomsParameters
+                        .specialRoomGenerationParameters;
     special.specialRoomParametersList[0].overrideDefaultRoomSizeParameters = {true, 30, 30, 0.0f};
     {
         loom::ScopedLogCapture capture;

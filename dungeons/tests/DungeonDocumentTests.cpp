@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "dungeons/DungeonSteps.h"
 #include "dungeons/documents/DungeonDocuments.h"
@@ -30,7 +30,8 @@ std::map<std::string, std::string> GoldenDungeonLines() {
     std::ifstream in(std::string(QUILLMOOR_TEST_DATA) + "/dungeon_hashes.txt");
     std::map<std::string, std::string> lines;
     for (std::string line; std::getline(in, line);)
-        if (auto space = line.find(' '); space != std::string::npos) lines[line.substr(0, space)] = line + "\n";
+        if (auto space = line.find(' '); space != std::string::npos)
+            lines[line.substr(0, space)] = line + "\n";
     return lines;
 }
 
@@ -96,25 +97,33 @@ TEST(DungeonDocuments, ValuesOutOfBoundsFailTheirDocumentsLoad) {
         const char* text;
         const char* reason;
     } cases[] = {
-        {"CreateDungeonSectionGroups", R"({"_sectionSize": 24, "_mazeSectionGroupParameters": {"sectionGroupType": "Maze", "maxSectionSize": 99, "minSectionSize": 1}})",
+        {"CreateDungeonSectionGroups",
+         R"({"_sectionSize": 24, "_mazeSectionGroupParameters": {"sectionGroupType": "Maze", "maxSectionSize": 99, "minSectionSize": 1}})",
          "maxSectionSize"},
-        {"CreateDungeonSectionGroups", R"({"_sectionSize": 24, "_eggSectionGroupParameters": {"sectionGroupType": "Egg", "maxSectionSize": 2, "minSectionSize": 3}})",
+        {"CreateDungeonSectionGroups",
+         R"({"_sectionSize": 24, "_eggSectionGroupParameters": {"sectionGroupType": "Egg", "maxSectionSize": 2, "minSectionSize": 3}})",
          "minSectionSize"},
         {"CreateDungeonSectionGroups", R"({"_sectionSize": 2})", "_sectionSize"},
-        {"CreateDungeonRooms", R"({"SectionGroupsSO": "g", "_mazeSectionGroupCreateRoomsParameters": {"generalRoomGenerationParameters": {"minRoomSize": 9, "maxRoomSize": 4}}})",
+        {"CreateDungeonRooms",
+         R"({"SectionGroupsSO": "g", "_mazeSectionGroupCreateRoomsParameters": {"generalRoomGenerationParameters": {"minRoomSize": 9, "maxRoomSize": 4}}})",
          "minRoomSize"},
-        {"CreateDungeonRooms", R"({"SectionGroupsSO": "g", "_roomSpawnProbabilities": {"_roomSpawnProbabilitiesList": [{"RoomType": "Treasure", "SpawnProbabilitiesList": [{"SpawnProbability": 2, "SpawnAmount": 1}]}]}})",
+        {"CreateDungeonRooms",
+         R"({"SectionGroupsSO": "g", "_roomSpawnProbabilities": {"_roomSpawnProbabilitiesList": [{"RoomType": "Treasure", "SpawnProbabilitiesList": [{"SpawnProbability": 2, "SpawnAmount": 1}]}]}})",
          "SpawnProbability"},
-        {"CreateDungeonTunnels", R"({"SectionGroupsSO": "g", "MinTunnelWidth": 4, "MaxTunnelWidth": 2})", "MinTunnelWidth"},
-        {"CommonCreateDungeon", R"({"DungeonLevels": 40, "CreateGroupsSO": "a", "CreateRoomsSO": "b", "CreateTunnelsSO": "c"})",
+        {"CreateDungeonTunnels", R"({"SectionGroupsSO": "g", "MinTunnelWidth": 4, "MaxTunnelWidth": 2})",
+         "MinTunnelWidth"},
+        {"CommonCreateDungeon",
+         R"({"DungeonLevels": 40, "CreateGroupsSO": "a", "CreateRoomsSO": "b", "CreateTunnelsSO": "c"})",
          "DungeonLevels"},
         {"CommonCreateDungeon", R"({"DungeonLevels": 1})", "must each name a step"},
-        {"GenerateDungeonStructure", R"({"DungeonBuilder": "b", "RoomLength": [14, 8]})", "smallest value last"},
+        {"GenerateDungeonStructure", R"({"DungeonBuilder": "b", "RoomLength": [14, 8]})",
+         "smallest value last"},
         {"GenerateDungeonStructure", R"({"DungeonBuilder": "b", "CellCount": 100000})", "CellCount"},
         {"DungeonBuilderSakura", R"({"RoomVertices": [40, 24]})", "RoomVertices"},
         {"GenerateRoom", R"({"spawnCoord": [-3, 2]})", "spawnCoord"},
         {"GenerateSecretBaseOutsideMap", R"({"_teleportZone": "zone"})", "_roomDataSO"},
-        {"JigsawGenerator", R"({"GenerateShape": "s", "_centerPieces": ["c"], "_maxPieceCount": 500})", "_maxPieceCount"},
+        {"JigsawGenerator", R"({"GenerateShape": "s", "_centerPieces": ["c"], "_maxPieceCount": 500})",
+         "_maxPieceCount"},
         {"JigsawGenerator", R"({"GenerateShape": "s", "_centerPieces": []})", "centre pieces"},
         {"JigsawParallelGenerator", R"({"_jigsawGenerators": []})", "generators"},
     };
@@ -137,11 +146,13 @@ TEST(ShippedMissionMaps, EveryMissionBuildsFromItsDocumentsWithItsRoomAndResourc
     loom::Engine engine(loom::ManualClockOptions());
     loom::Scene* scene = engine.scenes().CreateScene("Missions");
     engine.scenes().SetActiveScene(scene);
-    MissionMapBuild build(engine, scene,
-                          std::filesystem::temp_directory_path() / ("quillmoor-mission-maps-" + std::to_string(::getpid())));
+    MissionMapBuild build(
+        engine, scene,
+        std::filesystem::temp_directory_path() / ("quillmoor-mission-maps-" + std::to_string(::getpid())));
     ASSERT_TRUE(build.ok());
     const auto missions = build.Missions();
-    EXPECT_EQ(missions, (std::vector<std::string>{"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3"}));
+    EXPECT_EQ(missions,
+              (std::vector<std::string>{"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3"}));
     for (const std::string& id : missions) {
         for (int players : {1, 4}) {
             SCOPED_TRACE(id + " for " + std::to_string(players));

@@ -64,7 +64,8 @@ struct DungeonFixture : ::testing::Test {
     };
 
     // The terrain step with the dungeon's algorithms on a fresh map.
-    Build BuildDungeon(const std::string& seed, DungeonAlgorithms algorithms, int32_t width = 256, int32_t depth = 256) {
+    Build BuildDungeon(const std::string& seed, DungeonAlgorithms algorithms, int32_t width = 256,
+                       int32_t depth = 256) {
         Build build;
         build.map = std::make_unique<Maps::Map>(width, depth, 4, grid);
         build.algorithms = algorithms;

@@ -50,7 +50,8 @@ uint64_t DungeonTileHash(const Maps::Map& map) {
 
 std::string GoldenLine(const std::string& seed, const Maps::Map& map, int32_t checkCount) {
     char line[128];
-    std::snprintf(line, sizeof line, "%s %016" PRIx64 " %d\n", seed.c_str(), DungeonTileHash(map), checkCount);
+    std::snprintf(line, sizeof line, "%s %016" PRIx64 " %d\n", seed.c_str(), DungeonTileHash(map),
+                  checkCount);
     return line;
 }
 
@@ -66,10 +67,11 @@ std::vector<PropagationBuild> GoldenPropagationBuilds() {
     std::vector<PropagationBuild> builds;
     for (const bool petals : {false, true})
         for (const char* seed : GoldenSeeds)
-            builds.push_back({std::string(petals ? "petals:" : "rooms:") + seed, seed, RoomPropagationDungeon(petals)});
+            builds.push_back(
+                {std::string(petals ? "petals:" : "rooms:") + seed, seed, RoomPropagationDungeon(petals)});
     for (const bool petals : {false, true})
-        builds.push_back({std::string(petals ? "fine-petals:" : "fine-rooms:") + GoldenSeeds[0], GoldenSeeds[0],
-                          FinePropagation(petals)});
+        builds.push_back({std::string(petals ? "fine-petals:" : "fine-rooms:") + GoldenSeeds[0],
+                          GoldenSeeds[0], FinePropagation(petals)});
     return builds;
 }
 

@@ -45,8 +45,8 @@ class FullMapBuild {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr int32_t StepCount = 5;
-    static constexpr const char* StepNames[StepCount] = {"terrain", "zones", "resource groups", "zone resources",
-                                                         "painting"};
+    static constexpr const char* StepNames[StepCount] = {"terrain", "zones", "resource groups",
+                                                         "zone resources", "painting"};
 
     explicit FullMapBuild(loom::Scene* scene) : _scene(scene) {
         Maps::RegisterMapComponents();
@@ -154,18 +154,19 @@ public:
         _resolver.placer = _groupPlacer;
         Common::Services::RNG::Set(seed);
         bool ok = true;
-        Maps::BuildStep* steps[StepCount] = {_terrain.get(), _zones.get(), _resources.get(), _zoneResources.get(),
-                                             _paint.get()};
+        Maps::BuildStep* steps[StepCount] = {_terrain.get(), _zones.get(), _resources.get(),
+                                             _zoneResources.get(), _paint.get()};
         for (int32_t s = 0; s < StepCount; ++s) {
             const auto start = Clock::now();
             bool stepOk = false;
-            loom::RoutineHandle handle = _host->StartCoroutine(steps[s]->ExecuteStep(
-                nullptr, [&stepOk](bool succeeded) -> loom::Routine {
+            loom::RoutineHandle handle = _host->StartCoroutine(
+                steps[s]->ExecuteStep(nullptr, [&stepOk](bool succeeded) -> loom::Routine {
                     stepOk = succeeded;
                     co_return;
                 }));
             for (int frames = 0; handle.IsRunning() && frames < 100000; ++frames) engine.RunFrame();
-            if (stepMillis) stepMillis[s] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            if (stepMillis)
+                stepMillis[s] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             ok = ok && stepOk;
         }
         return ok;
@@ -180,7 +181,9 @@ public:
             placed.push_back(r->gameObject());
         return placed;
     }
-    std::vector<Maps::MapResource*> Resources() const { return _gridObject->GetComponentsInChildren<Maps::MapResource>(true); }
+    std::vector<Maps::MapResource*> Resources() const {
+        return _gridObject->GetComponentsInChildren<Maps::MapResource>(true);
+    }
 
 private:
     // The definitions, and the one resource placer the groups name.

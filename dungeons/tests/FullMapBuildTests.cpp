@@ -28,8 +28,8 @@ TEST(FullMapBuild, TwoBuildsOfASeedGiveTheSameTilesResourcesAndGuids) {
     auto once = [&] {
         loom::ScopedLogCapture log;
         EXPECT_TRUE(build.Build(engine, 256, "full-map-build"));
-        for (const char* step : {"GenerateTerrianStep.", "GenerateMapResourceSteps.", "GenerateMapZoneResourceStep.",
-                                 "PaintMapTileStep."})
+        for (const char* step : {"GenerateTerrianStep.", "GenerateMapResourceSteps.",
+                                 "GenerateMapZoneResourceStep.", "PaintMapTileStep."})
             EXPECT_TRUE(log->Contains(std::string("Build Step completed: ") + step)) << step;
         Outcome o;
         o.tiles = Testing::DungeonTileHash(build.map());

@@ -37,8 +37,8 @@ struct Jigsaw : Maps::Testing::MapFixture {
         Maps::Models::GameContext::SetCurrentMap(nullptr);
         loom::Log::SetStderrEnabled(true);
     }
-    JigsawPiece* Piece(const char* name, Vector2Int size, std::vector<std::tuple<Side, Color, Vector2Int>> connectors,
-                       int children = 0) {
+    JigsawPiece* Piece(const char* name, Vector2Int size,
+                       std::vector<std::tuple<Side, Color, Vector2Int>> connectors, int children = 0) {
         return MakeJigsawPiece(templates, name, size, connectors, children);
     }
     // The shipped set keeps its own limit only where a test does not set one.
@@ -59,13 +59,16 @@ struct Jigsaw : Maps::Testing::MapFixture {
 TEST_F(Jigsaw, AMatchingPieceSnapsBesideTheOpenConnectorOnItsSide) {
     JigsawGenerator g;
     g._maxPieceCount = 2;
-    g._centerPieces = {Piece("Centre", {4, 3}, {{Side::Right, Color::Red, {3, 1}}, {Side::Left, Color::Blue, {0, 1}}})};
+    g._centerPieces = {
+        Piece("Centre", {4, 3}, {{Side::Right, Color::Red, {3, 1}}, {Side::Left, Color::Blue, {0, 1}}})};
     // Only its Left/Red meets the open Right/Red; nothing meets Left/Blue.
-    g._linkPieces = {Piece("Link", {2, 2}, {{Side::Left, Color::Red, {0, 1}}, {Side::Right, Color::Red, {1, 1}}})};
+    g._linkPieces = {
+        Piece("Link", {2, 2}, {{Side::Left, Color::Red, {0, 1}}, {Side::Right, Color::Red, {1, 1}}})};
     JigsawAlgorithm algorithm(&g);
     auto anywhere = [](Vector2Int, Vector2Int) { return true; };
     auto origin = [](Vector2Int) { return loom::Vector3{}; };
-    ASSERT_NE(algorithm.InitiationWithCenterPiece(gridObject->transform(), {10, 10}, anywhere, origin), nullptr);
+    ASSERT_NE(algorithm.InitiationWithCenterPiece(gridObject->transform(), {10, 10}, anywhere, origin),
+              nullptr);
     algorithm.Propogation(gridObject->transform(), anywhere, origin, {});
     ASSERT_EQ(algorithm.PlacedPieces().size(), 2u);
     EXPECT_EQ(algorithm.PlacedPieces()[1].Get()->BottomLeftTile(), Vector2Int(14, 10));
@@ -98,7 +101,8 @@ TEST_F(Jigsaw, TheLimitIsScaledByTheMapSizeOnlyWhileTheDataManagerExists) {
     JigsawGenerator g;
     EXPECT_EQ(g.ScaledMaxPieceCount(), 10);
     auto* data = loom::GameObject::Create("Data", scene)->AddComponent<DataManager>();
-    for (const auto& [factor, limit] : std::vector<std::pair<float, int32_t>>{{1.25f, 12}, {1.35f, 14}, {1.0f, 10}}) {
+    for (const auto& [factor, limit] :
+         std::vector<std::pair<float, int32_t>>{{1.25f, 12}, {1.35f, 14}, {1.0f, 10}}) {
         scalingSO._mapScalingDataList[0].Value = factor;
         EXPECT_EQ(g.ScaledMaxPieceCount(), limit) << factor;
     }
@@ -151,10 +155,12 @@ TEST_F(JigsawOnMap, PlacedPiecesHoldTheirCellsAgainstLaterPlacements) {
         const JigsawPiece* piece = handle.Get();
         std::optional<Maps::PlacedObjectData> record;
         const Vector2Int b = piece->BottomLeftTile();
-        EXPECT_FALSE(map->TryPlaceObjectAtPosition(1, 1, {b.x, b.y, 2}, nullptr, record, false)) << piece->gameObject()->name();
+        EXPECT_FALSE(map->TryPlaceObjectAtPosition(1, 1, {b.x, b.y, 2}, nullptr, record, false))
+            << piece->gameObject()->name();
     }
     // Freeing the footprints gives the cells back.
-    for (Maps::PlacedObjectData footprint : first.PlacedFootprints()) EXPECT_TRUE(map->TryRemoveObject(footprint));
+    for (Maps::PlacedObjectData footprint : first.PlacedFootprints())
+        EXPECT_TRUE(map->TryRemoveObject(footprint));
     const Vector2Int b = first.Algorithm()->PlacedPieces()[0].Get()->BottomLeftTile();
     std::optional<Maps::PlacedObjectData> record;
     EXPECT_TRUE(map->TryPlaceObjectAtPosition(1, 1, {b.x, b.y, 2}, nullptr, record, false));
@@ -168,7 +174,8 @@ TEST_F(JigsawOnMap, TwoBuildsOfASeedGrowTheSameCluster) {
         auto g = Generator(10);
         RunToEnd(g->ExecuteAsyn(map.get(), nullptr));
         std::vector<std::pair<std::string, Vector2Int>> pieces;
-        for (const auto& p : g->Algorithm()->PlacedPieces()) pieces.push_back({p.Get()->gameObject()->name(), p.Get()->BottomLeftTile()});
+        for (const auto& p : g->Algorithm()->PlacedPieces())
+            pieces.push_back({p.Get()->gameObject()->name(), p.Get()->BottomLeftTile()});
         return std::pair{pieces, RNG::CheckCount()};
     };
     const auto a = build();

@@ -11,11 +11,11 @@
 // check, the benchmark and the tests share it; `QUILLMOOR_SOURCE_DIR` names
 // the checkout whose content/ is read.
 
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -105,7 +105,8 @@ public:
         _scaling = scaling->AddComponent<MapScaling>();
         _scaling->BaseScaling = AssetRef<MapScalingSO>(std::string("Data/Maps/BaseScaling.json"));
         for (int players = 1; players <= 4; ++players)
-            _scaling->PlayerScaling.emplace_back("Data/Maps/PlayerScaling" + std::to_string(players) + ".json");
+            _scaling->PlayerScaling.emplace_back("Data/Maps/PlayerScaling" + std::to_string(players) +
+                                                 ".json");
         for (const auto& ref : _scaling->PlayerScaling) Load<MapScalingSO>(ref.key());
         Load<MapScalingSO>(_scaling->BaseScaling.key());
         scaling->SetActive(true);
@@ -125,7 +126,8 @@ public:
     std::vector<std::string> Missions() {
         std::vector<std::string> ids;
         const nlohmann::json list = Document("Data/Maps/MapList.json");
-        for (const auto& key : list["MissionMapDataList"]) ids.push_back(Document(key.get<std::string>())["MissionID"]);
+        for (const auto& key : list["MissionMapDataList"])
+            ids.push_back(Document(key.get<std::string>())["MissionID"]);
         return ids;
     }
 
@@ -149,8 +151,8 @@ public:
         std::vector<std::string> kinds;
         for (const auto& step : definition["NetGameBuildSteps"]) {
             const std::string type = TypeOf(step);
-            if (type != "GenerateTerrianStep" && type != "GenerateMapZoneStep" && type != "GenerateMapResourcesStep" &&
-                type != "GenerateMapZoneResourceStep")
+            if (type != "GenerateTerrianStep" && type != "GenerateMapZoneStep" &&
+                type != "GenerateMapResourcesStep" && type != "GenerateMapZoneResourceStep")
                 continue;
             steps.push_back(Load<Maps::BuildStep>(step));
             kinds.push_back(type);
@@ -172,16 +174,20 @@ public:
         Maps::Map::MapZoneData = std::make_shared<Maps::MapZoneData>();
         Common::Services::RNG::Set(seed);
         // The round's room stage: one draw among the definition's rooms.
-        _map->RoomData = rooms[static_cast<size_t>(Common::Services::RNG::Next(0, static_cast<int32_t>(rooms.size())))];
+        _map->RoomData =
+            rooms[static_cast<size_t>(Common::Services::RNG::Next(0, static_cast<int32_t>(rooms.size())))];
         bool ok = true;
         for (size_t s = 0; s < steps.size(); ++s) {
             const double start = ThreadCpuMs();
             ok = Run(*steps[s]) && ok;
             const double millis = ThreadCpuMs() - start;
             if (!timing) continue;
-            if (kinds[s] == "GenerateTerrianStep") timing->terrain += millis;
-            else if (kinds[s] == "GenerateMapZoneStep") timing->zones += millis;
-            else timing->resources += millis;
+            if (kinds[s] == "GenerateTerrianStep")
+                timing->terrain += millis;
+            else if (kinds[s] == "GenerateMapZoneStep")
+                timing->zones += millis;
+            else
+                timing->resources += millis;
         }
         // The enemies' last-resort spawn search: any free cell on the spawn tiles.
         const double searchStart = ThreadCpuMs();
@@ -221,7 +227,8 @@ public:
     Maps::Map& map() const { return *_map; }
     bool LastSpawnFound() const { return _lastSpawnFound; }
     std::vector<Maps::MapResource*> Resources() const {
-        return _gridObject ? _gridObject->GetComponentsInChildren<Maps::MapResource>(true) : std::vector<Maps::MapResource*>{};
+        return _gridObject ? _gridObject->GetComponentsInChildren<Maps::MapResource>(true)
+                           : std::vector<Maps::MapResource*>{};
     }
 
     nlohmann::json Document(const std::string& key) const {
@@ -266,10 +273,11 @@ private:
 
     bool Run(Maps::BuildStep& step) {
         bool stepOk = false;
-        loom::RoutineHandle handle = _host->StartCoroutine(step.ExecuteStep(nullptr, [&stepOk](bool succeeded) -> loom::Routine {
-            stepOk = succeeded;
-            co_return;
-        }));
+        loom::RoutineHandle handle =
+            _host->StartCoroutine(step.ExecuteStep(nullptr, [&stepOk](bool succeeded) -> loom::Routine {
+                stepOk = succeeded;
+                co_return;
+            }));
         for (int frames = 0; handle.IsRunning() && frames < 100000; ++frames) _engine.RunFrame();
         return stepOk;
     }

@@ -77,7 +77,8 @@ TEST_F(PathGrids, TheHostGetsAGridPerAreaOneAFrameAndTheClientNone) {
             const loom::pathfinding::GridNode& n = *main.GetNode(x, z);
             Maps::ConstTilePtr tile = map.GetTileByWorldPosition(n.position(), Maps::MainMapAreaId);
             const bool open = tile && tile->TileType == TileType::Ground &&
-                              tile->TileAreaType != TileAreaType::Wall && tile->TileAreaType != TileAreaType::Edge;
+                              tile->TileAreaType != TileAreaType::Wall &&
+                              tile->TileAreaType != TileAreaType::Edge;
             EXPECT_EQ(n.walkable(), open) << x << "," << z;
             walkable += n.walkable();
             if (tile && tile->TileAreaType == TileAreaType::Edge) ++aboveEdge;

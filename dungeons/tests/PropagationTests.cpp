@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <fstream>
 #include <functional>
-#include <sstream>
-#include <cstdint>
 #include <set>
+#include <sstream>
 
 #include "core/util/DeterministicMath.h"
 #include "dungeons/propagation/PropagationContent.h"
@@ -56,49 +56,50 @@ std::shared_ptr<GenerateDungeonStructure> Configured(bool petals, bool fine) {
 TEST_F(Propagation, TheDungeonKeepsItsLimitsAndTurnsItsChainsIntoZones) {
     int largest = 0;
     for (const bool fine : {false, true})
-    for (const bool petals : {false, true}) {
-        for (const char* seed : {"quillmoor-dungeon-1", "quillmoor-dungeon-2", "7355608", "a", "b"}) {
-            SCOPED_TRACE(std::string(fine ? "fine " : "shipped ") + (petals ? "petals " : "rooms ") + seed);
-            Grown g = Grow(seed, Configured(petals, fine));
-            const auto& paths = g.step->Paths();
-            ASSERT_FALSE(paths.empty());
-            largest = std::max(largest, g.step->CurrentRoomCount());
-            EXPECT_LE(g.step->CurrentRoomCount(), 21);
-            EXPECT_LE(paths.size(), 5u);
-            std::set<int32_t> indices;
-            for (const auto& path : paths) {
-                EXPECT_LE(path.size(), 5u);
-                EXPECT_EQ(path.front()->Index, 1) << "every chain starts with the first room";
-                for (const auto& room : path) indices.insert(room->Index);
-            }
-            EXPECT_EQ(static_cast<int32_t>(indices.size()), g.step->CurrentRoomCount());
-            for (size_t i = 1; i < paths.size(); ++i) EXPECT_GE(paths[i - 1].size(), paths[i].size());
-
-            const Maps::MapZoneData& zones = *Maps::Map::MapZoneData.Get();
-            ASSERT_TRUE(zones.StartZone && zones.CenterZone);
-            const RoomInfo& first = *paths.front().front();
-            const RoomInfo& far = *paths.front().back();
-            EXPECT_EQ(zones.CenterZone->Origin, loom::Vector3Int(first.Left(), first.Bottom(), 2));
-            EXPECT_EQ(zones.StartZone->Origin, loom::Vector3Int(far.Left(), far.Bottom(), 2));
-            EXPECT_EQ(zones.ZonePathData.size(), paths.size());
-            EXPECT_EQ(zones.SpareZones.size(), 0u);
-            // The start room's floor is the entry; no other room's is.
-            const Maps::TileGrid& tiles = *g.map->MainArea().TileData;
-            int entry = 0, normal = 0;
-            for (int32_t x = far.Left(); x <= far.Right(); ++x)
-                for (int32_t y = far.Bottom(); y <= far.Top(); ++y) {
-                    entry += tiles(x, y, 0).AreaType == AreaType::EntryRoom;
-                    normal += tiles(x, y, 0).AreaType == AreaType::NormalRoom;
+        for (const bool petals : {false, true}) {
+            for (const char* seed : {"quillmoor-dungeon-1", "quillmoor-dungeon-2", "7355608", "a", "b"}) {
+                SCOPED_TRACE(std::string(fine ? "fine " : "shipped ") + (petals ? "petals " : "rooms ") +
+                             seed);
+                Grown g = Grow(seed, Configured(petals, fine));
+                const auto& paths = g.step->Paths();
+                ASSERT_FALSE(paths.empty());
+                largest = std::max(largest, g.step->CurrentRoomCount());
+                EXPECT_LE(g.step->CurrentRoomCount(), 21);
+                EXPECT_LE(paths.size(), 5u);
+                std::set<int32_t> indices;
+                for (const auto& path : paths) {
+                    EXPECT_LE(path.size(), 5u);
+                    EXPECT_EQ(path.front()->Index, 1) << "every chain starts with the first room";
+                    for (const auto& room : path) indices.insert(room->Index);
                 }
-            EXPECT_GT(entry, 0);
-            if (paths.front().size() > 1) {
-                EXPECT_EQ(normal, 0);
+                EXPECT_EQ(static_cast<int32_t>(indices.size()), g.step->CurrentRoomCount());
+                for (size_t i = 1; i < paths.size(); ++i) EXPECT_GE(paths[i - 1].size(), paths[i].size());
+
+                const Maps::MapZoneData& zones = *Maps::Map::MapZoneData.Get();
+                ASSERT_TRUE(zones.StartZone && zones.CenterZone);
+                const RoomInfo& first = *paths.front().front();
+                const RoomInfo& far = *paths.front().back();
+                EXPECT_EQ(zones.CenterZone->Origin, loom::Vector3Int(first.Left(), first.Bottom(), 2));
+                EXPECT_EQ(zones.StartZone->Origin, loom::Vector3Int(far.Left(), far.Bottom(), 2));
+                EXPECT_EQ(zones.ZonePathData.size(), paths.size());
+                EXPECT_EQ(zones.SpareZones.size(), 0u);
+                // The start room's floor is the entry; no other room's is.
+                const Maps::TileGrid& tiles = *g.map->MainArea().TileData;
+                int entry = 0, normal = 0;
+                for (int32_t x = far.Left(); x <= far.Right(); ++x)
+                    for (int32_t y = far.Bottom(); y <= far.Top(); ++y) {
+                        entry += tiles(x, y, 0).AreaType == AreaType::EntryRoom;
+                        normal += tiles(x, y, 0).AreaType == AreaType::NormalRoom;
+                    }
+                EXPECT_GT(entry, 0);
+                if (paths.front().size() > 1) {
+                    EXPECT_EQ(normal, 0);
+                }
+                // Frames: the base pass, one per proposal passing the path checks,
+                // termination and initiation; at least one per room built.
+                EXPECT_GE(g.frames, g.step->CurrentRoomCount() + 3);
             }
-            // Frames: the base pass, one per proposal passing the path checks,
-            // termination and initiation; at least one per room built.
-            EXPECT_GE(g.frames, g.step->CurrentRoomCount() + 3);
         }
-    }
     EXPECT_GE(largest, 18) << "some build reaches the limits";
 
     // The room count is tested before each entry: a threshold of 2 lets a
@@ -120,7 +121,8 @@ TEST_F(Propagation, TheGoldenSeedsGrowTheGoldenTiles) {
     expected << file.rdbuf();
     const std::string all = expected.str();
     ASSERT_GE(all.size(), lines.size());
-    EXPECT_EQ(all.substr(all.size() - lines.size()), lines) << "the room-propagation lines end the golden file";
+    EXPECT_EQ(all.substr(all.size() - lines.size()), lines)
+        << "the room-propagation lines end the golden file";
 }
 
 TEST_F(Propagation, ARoomThatFitsNowhereLeavesTheFirstRoomAsStartAndCentre) {
@@ -247,7 +249,8 @@ TEST_F(Propagation, BridgesAndRingsKeepFloorAndEarlierEdges) {
     builder.tunnelVerStartPoint = {10, 5};
     builder.tunnelVerEndPoint = {10, 5};
     auto parent = std::make_shared<RoomInfo>(1, loom::Vector2Int(5, 5), 2, 2);
-    builder.BuildTunnel(GenerateDungeonStructure::RoomQueue(std::make_shared<RoomInfo>(2, loom::Vector2Int(30, 5), 2, 2), parent));
+    builder.BuildTunnel(GenerateDungeonStructure::RoomQueue(
+        std::make_shared<RoomInfo>(2, loom::Vector2Int(30, 5), 2, 2), parent));
     for (int32_t x = 10; x <= 16; ++x)
         for (int32_t y = 5; y <= 6; ++y) {
             EXPECT_EQ(t(x, y, 0).AreaType, AreaType::Bridge) << x << "," << y;
@@ -268,7 +271,10 @@ TEST_F(Propagation, OutOfRangeParametersBuildNothing) {
     } cases[] = {
         {"CellCount 0", [](GenerateDungeonStructure& s) { s.CellCount = 0; }},
         {"CellCount too large", [](GenerateDungeonStructure& s) { s.CellCount = 5000; }},
-        {"DungeonSize too large", [](GenerateDungeonStructure& s) { s.DungeonSize = {200, 100000}; }},
+        {"DungeonSize too large",
+         [](GenerateDungeonStructure& s) {
+             s.DungeonSize = {200, 100000};
+         }},
         {"negative proposals", [](GenerateDungeonStructure& s) { s.RoomExpansionCount = -1; }},
         {"no builder", [](GenerateDungeonStructure& s) { s.DungeonBuilder = nullptr; }},
     };
@@ -281,7 +287,8 @@ TEST_F(Propagation, OutOfRangeParametersBuildNothing) {
         EXPECT_TRUE(g.step->Paths().empty());
         EXPECT_EQ(RNG::CheckCount(), 0);
         bool logged = false;
-        for (const auto& r : capture->Records()) logged |= r.message.find("the dungeon is not built") != std::string::npos;
+        for (const auto& r : capture->Records())
+            logged |= r.message.find("the dungeon is not built") != std::string::npos;
         EXPECT_TRUE(logged);
     }
 }

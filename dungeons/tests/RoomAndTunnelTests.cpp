@@ -9,10 +9,10 @@ namespace Quillmoor::DungeonGeneration {
 namespace {
 
 using Common::Services::RNG;
-using Testing::DungeonFixture;
 using Maps::AreaType;
 using Maps::TileAreaType;
 using Maps::TileType;
+using Testing::DungeonFixture;
 
 RoomPtr RoomAt(Rect rect, Vector2Int section = {0, 0}, DungeonSectionGroup* group = nullptr) {
     auto room = std::make_shared<DungeonRoom>(group, std::make_shared<SpawnRoomInfo>(section, false, false));
@@ -60,7 +60,8 @@ TEST(DungeonTunnels, EndsWidthsAndShapesFollowTheRooms) {
     EXPECT_EQ(DungeonTunnel(thin.get(), wide.get(), Side::Top, 6, 2, 2).TunnelWidth(), 4);
     EXPECT_FALSE(capture->Contains(loom::LogLevel::Error, "_tunnelWidth < _minTunnelWidth"));
     EXPECT_EQ(DungeonTunnel(thin.get(), wide.get(), Side::Top, 6, 5, 2).TunnelWidth(), 4);
-    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "_tunnelWidth < _minTunnelWidth! Consider increasing"));
+    EXPECT_TRUE(
+        capture->Contains(loom::LogLevel::Error, "_tunnelWidth < _minTunnelWidth! Consider increasing"));
     RNG::Reset();
 }
 
@@ -69,8 +70,8 @@ TEST(RoomPainting, ArraysWallsAndTunnelsReachTheGridShiftedByTheOffset) {
     Array3<TileAreaType> tileArea;
     Array3<TileType> type;
     Array3<int32_t> id;
-    RoomGenerationUtility::InitTileArrays(area, tileArea, type, id, {2, 2, 3}, AreaType::EggRoom, TileAreaType::Normal,
-                                          TileType::Ground, 7);
+    RoomGenerationUtility::InitTileArrays(area, tileArea, type, id, {2, 2, 3}, AreaType::EggRoom,
+                                          TileAreaType::Normal, TileType::Ground, 7);
     for (int x = 0; x < 2; ++x)
         for (int y = 0; y < 2; ++y)
             for (int z = 0; z < 3; ++z) {
@@ -80,7 +81,8 @@ TEST(RoomPainting, ArraysWallsAndTunnelsReachTheGridShiftedByTheOffset) {
             }
 
     // Walls: only along the top row and the right column, one cell from the floor.
-    DungeonSectionGroup egg({DungeonSectionGroupType::Egg, 1, 1, 0.0f}), maze({DungeonSectionGroupType::Maze, 1, 1, 0.0f});
+    DungeonSectionGroup egg({DungeonSectionGroupType::Egg, 1, 1, 0.0f}),
+        maze({DungeonSectionGroupType::Maze, 1, 1, 0.0f});
     for (DungeonSectionGroup* group : {&egg, &maze}) {
         RoomPtr room = RoomAt(Rect({4, 6}, {5, 3}), {0, 0}, group);
         room->CreateRoomWalls();
@@ -94,7 +96,8 @@ TEST(RoomPainting, ArraysWallsAndTunnelsReachTheGridShiftedByTheOffset) {
                 if (!wall) continue;
                 ++walls;
                 EXPECT_EQ(room->WallTileTypeArray(x, y, 2), TileType::Prop);
-                EXPECT_EQ(room->WallAreaTypeArray(x, y, 0), group == &egg ? AreaType::EggRoom : AreaType::General);
+                EXPECT_EQ(room->WallAreaTypeArray(x, y, 0),
+                          group == &egg ? AreaType::EggRoom : AreaType::General);
             }
         EXPECT_EQ(walls, 8 + 5);
     }
@@ -108,7 +111,8 @@ TEST(RoomPainting, ArraysWallsAndTunnelsReachTheGridShiftedByTheOffset) {
     room->TileTypeArray = Array3<TileType>({3, 3, 4}, TileType::Ground);
     room->TileIdArray = Array3<int32_t>({3, 3, 4}, 0);
     room->CreateRoomWalls();
-    room->WallTileAreaTypeArray = Array3<TileAreaType>({7, 7, 4}, TileAreaType::Wall);  // a wall over the whole box
+    room->WallTileAreaTypeArray =
+        Array3<TileAreaType>({7, 7, 4}, TileAreaType::Wall);  // a wall over the whole box
     room->WallAreaTypeArray = Array3<AreaType>({7, 7, 4}, AreaType::General);
     RoomGenerationUtility::PaintWallNow(*room, writer, 10);
     RoomGenerationUtility::PaintRoomNow(*room, writer, 10);
@@ -160,7 +164,8 @@ TEST_F(GroupFixture, RoomsFindTheNearestNeighboursAndTunnelTopBeforeRight) {
     group.InitSectionGroupForRoomGeneration(parameters);
     parameters.generalRoomGenerationParameters.gapThreshold = 2;
     std::vector<RoomPtr> rooms;
-    for (Vector2Int cell : {Vector2Int{2, 0}, Vector2Int{2, 3}, Vector2Int{0, 0}, Vector2Int{0, 2}, Vector2Int{0, 1}}) {
+    for (Vector2Int cell :
+         {Vector2Int{2, 0}, Vector2Int{2, 3}, Vector2Int{0, 0}, Vector2Int{0, 2}, Vector2Int{0, 1}}) {
         auto info = std::make_shared<SpawnRoomInfo>(cell, false, false);
         info->MinRoomSize = info->MaxRoomSize = 8;
         rooms.push_back(group.InitDefaultRoom(info, nullptr));
@@ -180,7 +185,7 @@ TEST_F(GroupFixture, RoomsFindTheNearestNeighboursAndTunnelTopBeforeRight) {
     EXPECT_EQ(rooms[4]->Tunnels().at(Side::Bottom), rooms[2]->Tunnels().at(Side::Top));
     EXPECT_EQ(group.GetTunnels().size(), 2u) << "each tunnel once";
 
-    rooms[1]->RoomInfo().AddTopTunnel();  // no room above
+    rooms[1]->RoomInfo().AddTopTunnel();    // no room above
     rooms[1]->RoomInfo().AddRightTunnel();  // none to the right either
     before = RNG::CheckCount();
     Run(rooms[1]->GenerateTunnels(2, 3, 2));
@@ -226,7 +231,8 @@ TEST_F(GroupFixture, RoomsKeepTheirGapInsideTheSectionAndTheQueenRoomItsMargin) 
 
 TEST(SectionGroupLayout, ConnectingSectionsBecomeNeighboursAndTheLayoutStaysPositive) {
     DungeonUtility::SetSectionLength(10);
-    auto make = [](DungeonSectionGroupType t, Vector2Int size, ConnectingSection prev, ConnectingSection next) {
+    auto make = [](DungeonSectionGroupType t, Vector2Int size, ConnectingSection prev,
+                   ConnectingSection next) {
         auto g = std::make_shared<DungeonSectionGroup>(CreateDungeonSectionGroupsParameters{t, 3, 1, 0.0f});
         g->SetSize(size * 10);
         g->SetPrevConnectingSection(prev);
@@ -238,10 +244,16 @@ TEST(SectionGroupLayout, ConnectingSectionsBecomeNeighboursAndTheLayoutStaysPosi
         std::array<Vector2Int, 4> sections;
     } cases[] = {
         // Start (0, 0) → Maze above it at (1, 2) → Egg right of it → Queen below the Egg.
-        {{{1, 1}, Side::Right}, {{0, 2}, Side::Left}, {{0, 0}, Side::Bottom}, {{0, 0}, Side::Top},
+        {{{1, 1}, Side::Right},
+         {{0, 2}, Side::Left},
+         {{0, 0}, Side::Bottom},
+         {{0, 0}, Side::Top},
          {Vector2Int{0, 0}, {1, 2}, {3, 1}, {3, 0}}},
         // Egg and Queen below the Maze reach y −2: everything moves up by 2.
-        {{{0, 0}, Side::Bottom}, {{0, 2}, Side::Top}, {{0, 0}, Side::Bottom}, {{0, 0}, Side::Top},
+        {{{0, 0}, Side::Bottom},
+         {{0, 2}, Side::Top},
+         {{0, 0}, Side::Bottom},
+         {{0, 0}, Side::Top},
          {Vector2Int{0, 2}, {1, 4}, {1, 1}, {1, 0}}},
     };
     for (const Case& c : cases) {
@@ -308,7 +320,8 @@ TEST(RoomSelection, ProbabilitiesAmountsAndTypes) {
     EXPECT_EQ(special.SelectSpecialRoomType(0.6f), DungeonRoomType::NONE);
     special.AddEssentialRoomSpawnInfo({EssentialRoomSpawnInfo(DungeonRoomType::Treasure, false, {}),
                                        EssentialRoomSpawnInfo(DungeonRoomType::Store, false, {})});
-    EXPECT_EQ(special.GetRoomTypes(false), (std::vector<DungeonRoomType>{DungeonRoomType::Store, DungeonRoomType::Treasure}));
+    EXPECT_EQ(special.GetRoomTypes(false),
+              (std::vector<DungeonRoomType>{DungeonRoomType::Store, DungeonRoomType::Treasure}));
 
     SpecialRoomGenerationParameters treasure;
     treasure.specialRoomParametersList = {Special{SpecialRoomType::Treasure, 0.0f, 1, 1, true, {}}};
@@ -346,7 +359,8 @@ struct RoomTypeFixture : DungeonFixture {
     RoomTypeFixture() { DungeonUtility::SetSectionLength(24); }
     template <class Room>
     std::shared_ptr<Room> Make(Rect rect, DungeonSectionGroup* group = nullptr) {
-        auto room = std::make_shared<Room>(group, std::make_shared<SpawnRoomInfo>(Vector2Int{0, 0}, false, false));
+        auto room =
+            std::make_shared<Room>(group, std::make_shared<SpawnRoomInfo>(Vector2Int{0, 0}, false, false));
         room->MutableRect() = rect;
         room->SetHeightAndBottomZPosition(4, 0);
         return room;
@@ -384,8 +398,10 @@ TEST_F(RoomTypeFixture, CorpseRoomsBlockEveryTunnelMouthJustOutsideTheRoom) {
     auto corpse = Make<CorpseDungeonRoom>(Rect({10, 10}, {6, 6}));
     Run(corpse->SetTileInfo());
     RNG::Set("corpse");
-    auto above = Make<NormalDungeonRoom>(Rect({10, 30}, {6, 6})), below = Make<NormalDungeonRoom>(Rect({10, 0}, {6, 6}));
-    auto right = Make<NormalDungeonRoom>(Rect({30, 10}, {6, 6})), left = Make<NormalDungeonRoom>(Rect({0, 10}, {6, 6}));
+    auto above = Make<NormalDungeonRoom>(Rect({10, 30}, {6, 6})),
+         below = Make<NormalDungeonRoom>(Rect({10, 0}, {6, 6}));
+    auto right = Make<NormalDungeonRoom>(Rect({30, 10}, {6, 6})),
+         left = Make<NormalDungeonRoom>(Rect({0, 10}, {6, 6}));
     auto link = [&](DungeonRoom& head, DungeonRoom& tail, Side side) {
         auto t = std::make_shared<DungeonTunnel>(&head, &tail, side, 2, 2, 2);
         head.MutableTunnels().emplace(side, t);

@@ -29,8 +29,9 @@ using Testing::TwoPeers;
 uint64_t AreaHash(const Maps::MapAreaData& area) {
     uint64_t h = 1469598103934665603ull;
     for (Maps::ConstTileRef t : area.TileData->tiles()) {
-        for (uint64_t v : {uint64_t(t.TileType), uint64_t(t.AreaType), uint64_t(t.TileAreaType), uint64_t(uint32_t(t.TileId)),
-                           uint64_t(uint32_t(t.WorldCoord.x)), uint64_t(uint32_t(t.WorldCoord.y)), uint64_t(uint32_t(t.WorldCoord.z))}) {
+        for (uint64_t v : {uint64_t(t.TileType), uint64_t(t.AreaType), uint64_t(t.TileAreaType),
+                           uint64_t(uint32_t(t.TileId)), uint64_t(uint32_t(t.WorldCoord.x)),
+                           uint64_t(uint32_t(t.WorldCoord.y)), uint64_t(uint32_t(t.WorldCoord.z))}) {
             h ^= v;
             h *= 1099511628211ull;
         }
@@ -42,7 +43,8 @@ struct Round : TwoPeers {
     struct Build {
         std::shared_ptr<Maps::RoomDataSO> room, base;
         DungeonAlgorithms dungeon;
-        std::shared_ptr<GenerateSecretBaseOutsideMap> secretBase = std::make_shared<GenerateSecretBaseOutsideMap>();
+        std::shared_ptr<GenerateSecretBaseOutsideMap> secretBase =
+            std::make_shared<GenerateSecretBaseOutsideMap>();
         std::shared_ptr<GenerateRoom> stamp = std::make_shared<GenerateRoom>();
         Maps::GenerateTerrianStep terrain;
         std::shared_ptr<Maps::GenerateMapZoneStep> zones = std::make_shared<Maps::GenerateMapZoneStep>();
@@ -141,7 +143,8 @@ TEST_F(Round, HostAndClientBuildTheSameMapAndShareTheNetworkedObjects) {
               clientMap.PositionsInfo.at("RoomCentre")->ShiftedPosition);
     EXPECT_EQ(*hostMap.PositionListsInfo.at("TowerSpawnPositions")->ShiftedPositions,
               *clientMap.PositionListsInfo.at("TowerSpawnPositions")->ShiftedPositions);
-    EXPECT_EQ(hostMap.PositionsInfo.at("RoomCentre").get(), builds[kHost].room->PositionsInfo.at("RoomCentre").get())
+    EXPECT_EQ(hostMap.PositionsInfo.at("RoomCentre").get(),
+              builds[kHost].room->PositionsInfo.at("RoomCentre").get())
         << "the map holds the room's own record";
 
     // Zones alike.
@@ -185,7 +188,8 @@ TEST_F(Round, HostAndClientBuildTheSameMapAndShareTheNetworkedObjects) {
     }
     const auto& spawns = *builds[kHost].base->PositionListsInfo.at("PlayerSpawnPositions")->ShiftedPositions;
     EXPECT_EQ(zones[0]->destinations, spawns);
-    EXPECT_EQ(zones[1]->transform()->position(), builds[kHost].base->PositionsInfo.at("RoomExit")->ShiftedPosition);
+    EXPECT_EQ(zones[1]->transform()->position(),
+              builds[kHost].base->PositionsInfo.at("RoomExit")->ShiftedPosition);
     ASSERT_EQ(zones[1]->destinations.size(), 1u);
 
     // The entrance is in the first room, in group and list order, lacking a
@@ -195,15 +199,18 @@ TEST_F(Round, HostAndClientBuildTheSameMapAndShareTheNetworkedObjects) {
     for (const auto& group : groups[kHost]) {
         for (const RoomPtr& room : group->Rooms()) {
             const DungeonRoomType type = room->RoomInfo().RoomType;
-            if (type == DungeonRoomType::Corpse || type == DungeonRoomType::Queen || type == DungeonRoomType::Entry)
+            if (type == DungeonRoomType::Corpse || type == DungeonRoomType::Queen ||
+                type == DungeonRoomType::Entry)
                 continue;
             const Rect& r = room->GetRect();
             Vector2Int entrance, inner;
             if (!room->RoomInfo().HasTopTunnel()) {
-                entrance = {p + r.bottomLeftPos.x + (r.size.x + 2) / 2 - 1, p + r.bottomLeftPos.y + r.size.y + 1};
+                entrance = {p + r.bottomLeftPos.x + (r.size.x + 2) / 2 - 1,
+                            p + r.bottomLeftPos.y + r.size.y + 1};
                 inner = {entrance.x, entrance.y - 1};
             } else if (!room->RoomInfo().HasRightTunnel()) {
-                entrance = {p + r.bottomLeftPos.x + r.size.x + 1, p + r.bottomLeftPos.y + (r.size.y + 2) / 2 - 1};
+                entrance = {p + r.bottomLeftPos.x + r.size.x + 1,
+                            p + r.bottomLeftPos.y + (r.size.y + 2) / 2 - 1};
                 inner = {entrance.x - 1, entrance.y};
             } else {
                 continue;
@@ -218,7 +225,8 @@ TEST_F(Round, HostAndClientBuildTheSameMapAndShareTheNetworkedObjects) {
                 EXPECT_EQ(g(inner.x, inner.y, 0).TileAreaType, TileAreaType::Normal);
                 EXPECT_EQ(g(inner.x, inner.y, 2).TileType, TileType::EMPTY);
             }
-            EXPECT_EQ(zones[0]->transform()->position(), peers[kHost].grid->CellToWorld({entrance.x, entrance.y, 2}));
+            EXPECT_EQ(zones[0]->transform()->position(),
+                      peers[kHost].grid->CellToWorld({entrance.x, entrance.y, 2}));
             break;
         }
         if (found) break;
@@ -259,7 +267,8 @@ TEST_F(Stamping, TheRoomChangesOnlyItsTilesAndMarksItsOccupiedCells) {
                 Maps::ConstTileRef now = g(x, y, k);
                 Maps::ConstTileRef was = old(x, y, k);
                 const bool inRoom = x >= 10 && x < 22 && y >= 5 && y < 15;
-                if (now.TileType != was.TileType || now.TileAreaType != was.TileAreaType || now.AreaType != was.AreaType) {
+                if (now.TileType != was.TileType || now.TileAreaType != was.TileAreaType ||
+                    now.AreaType != was.AreaType) {
                     ++changed;
                     EXPECT_TRUE(inRoom) << x << "," << y;
                 }
@@ -267,13 +276,16 @@ TEST_F(Stamping, TheRoomChangesOnlyItsTilesAndMarksItsOccupiedCells) {
             }
     EXPECT_GT(changed, 12 * 10);
     EXPECT_EQ(g(15, 10, 1).TileType, TileType::Water) << "z 3 is layer 1";
-    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error,
-                                  "GenerateRoom.Generate: x (50) is either < 0 or >= mainAreaTilesInfo.GetLength(0) (30)! "
-                                  "Make sure mapProfile size is big enough! [Debug Info] spawnCoord: (10, 5)"));
+    EXPECT_TRUE(capture->Contains(
+        loom::LogLevel::Error,
+        "GenerateRoom.Generate: x (50) is either < 0 or >= mainAreaTilesInfo.GetLength(0) (30)! "
+        "Make sure mapProfile size is big enough! [Debug Info] spawnCoord: (10, 5)"));
     EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "GenerateRoom.Generate: y (-4) is either < 0"));
-    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "GenerateRoom.Generate: z (4) is either < 0 or (z / 2) >= "
-                                                         "mainAreaTilesInfo.GetLength(2) (2)!"));
-    EXPECT_EQ(p.map->PositionsInfo.at("RoomCentre")->ShiftedPosition, Vector3(1, 2, 0) + p.grid->CellToWorld({10, 5, 0}));
+    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error,
+                                  "GenerateRoom.Generate: z (4) is either < 0 or (z / 2) >= "
+                                  "mainAreaTilesInfo.GetLength(2) (2)!"));
+    EXPECT_EQ(p.map->PositionsInfo.at("RoomCentre")->ShiftedPosition,
+              Vector3(1, 2, 0) + p.grid->CellToWorld({10, 5, 0}));
     // On a client no networked prop is spawned; the local ones are made.
     EXPECT_EQ(p.Count("RoomSupplyCrate"), 0);
     EXPECT_EQ(p.Count("RoomLantern"), 1);
@@ -358,9 +370,10 @@ TEST_F(Stamping, TheEntranceIsCutIntoTheTopOrRightWallOfTheFirstEligibleRoom) {
     p.map = std::make_unique<Maps::Map>(60, 60, 4, p.grid);
     Build(step, *p.map);
     EXPECT_TRUE(p.map->MapAreasData().ContainsKey(Maps::SecretBaseMapAreaId));
-    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error,
-                                  "GenerateSecretBaseOutsideMap: the room cell (8, 0, 0) lies outside the secret base of "
-                                  "8 x 6 x 3; skipped"));
+    EXPECT_TRUE(capture->Contains(
+        loom::LogLevel::Error,
+        "GenerateSecretBaseOutsideMap: the room cell (8, 0, 0) lies outside the secret base of "
+        "8 x 6 x 3; skipped"));
     devices.RunDeviceFrames(kHost, 2);
     EXPECT_TRUE(p.scene->FindObjectsOfType<Testing::StandInTeleportZone>(true).empty());
 }

@@ -107,8 +107,8 @@ struct TwoPeers : ::testing::Test {
             loom::Engine::Current().scenes().SetActiveScene(p.scene);
             p.grid = loom::GameObject::Create("MainGrid", p.scene)->AddComponent<loom::tilemap::Grid>();
             p.runner = loom::GameObject::Create("Runner", p.scene)->AddComponent<loom::net::NetworkRunner>();
-            p.pathfinding =
-                loom::GameObject::Create("Pathfinding", p.scene)->AddComponent<loom::pathfinding::PathfindingSystem>();
+            p.pathfinding = loom::GameObject::Create("Pathfinding", p.scene)
+                                ->AddComponent<loom::pathfinding::PathfindingSystem>();
             p.host = loom::GameObject::Create("Host", p.scene)->AddComponent<RoutineHost>();
             // Each peer builds its map alone while the other waits.
             p.runner->SetConnectionTimeout(1e6);
@@ -133,8 +133,8 @@ struct TwoPeers : ::testing::Test {
             Maps::Map::MapZoneData = nullptr;
             Common::Services::RNG::Reset();
         }
-        for (const char* n : {"RoomSupplyCrate", "SecretBaseChest", "SecretBaseKeeper", kTeleportZone, "RoomLantern",
-                              "RoomBanner", "SecretBaseLamp", kZoneTrigger})
+        for (const char* n : {"RoomSupplyCrate", "SecretBaseChest", "SecretBaseKeeper", kTeleportZone,
+                              "RoomLantern", "RoomBanner", "SecretBaseLamp", kZoneTrigger})
             loom::TemplateRegistry::Instance().Remove(n);
     }
 

@@ -36,7 +36,8 @@ TEST(DungeonGeometry, RotationsTurnTheChunkAndMoveItBackToTheOrigin) {
         {Side::Left, Rect({4, 0}, {2, 4})},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DungeonUtility::RotateRect(c.side, {10, 6}, Rect({0, 0}, {4, 2})), c.expected) << SideName(c.side);
+        EXPECT_EQ(DungeonUtility::RotateRect(c.side, {10, 6}, Rect({0, 0}, {4, 2})), c.expected)
+            << SideName(c.side);
 
     DungeonUtility::SetSectionLength(10);
     // A group of 3 × 2 sections after the turn, entered at its cell (1, 0) on the top side.
@@ -65,10 +66,18 @@ TEST_F(Seeded, DrawCountsDoNotDependOnTheValuesDrawn) {
         const ConnectingSection c = DungeonUtility::RandomConnectingSection(side, {40, 30});
         EXPECT_EQ(Draws() - before, 2) << SideName(side);
         EXPECT_EQ(c.side, side);
-        if (side == Side::Top) { EXPECT_EQ(c.cell.y, 2); }
-        if (side == Side::Bottom) { EXPECT_EQ(c.cell.y, 0); }
-        if (side == Side::Left) { EXPECT_EQ(c.cell.x, 0); }
-        if (side == Side::Right) { EXPECT_EQ(c.cell.x, 3); }
+        if (side == Side::Top) {
+            EXPECT_EQ(c.cell.y, 2);
+        }
+        if (side == Side::Bottom) {
+            EXPECT_EQ(c.cell.y, 0);
+        }
+        if (side == Side::Left) {
+            EXPECT_EQ(c.cell.x, 0);
+        }
+        if (side == Side::Right) {
+            EXPECT_EQ(c.cell.x, 3);
+        }
     }
     std::vector<int> one{7}, four{1, 2, 3, 4};
     int32_t before = Draws();
@@ -182,7 +191,8 @@ TEST_F(Seeded, SingleCellAndStraightMazes) {
     MazeAlgorithm* maze = nullptr;
     MazeRun b = RunMaze(straight, &maze);
     EXPECT_EQ(b.drawsBeforeEnqueue, 1) << "the two-step shuffle draws once; nothing grows";
-    EXPECT_EQ(maze->GetSteps().List(), (MazeAlgorithm::StepList{MazeAlgorithm::Step::Right, MazeAlgorithm::Step::Right}));
+    EXPECT_EQ(maze->GetSteps().List(),
+              (MazeAlgorithm::StepList{MazeAlgorithm::Step::Right, MazeAlgorithm::Step::Right}));
     ASSERT_EQ(b.rooms.size(), 3u);
     EXPECT_TRUE(b.dummies.empty());
     EXPECT_TRUE(b.specials.empty());
@@ -230,7 +240,8 @@ TEST_F(Seeded, GrownMazesStayInTheGridAndKeepDeadEndsSingle) {
         EXPECT_EQ(run.rooms.size() + run.dummies.size() + run.specials.size(), cells.size());
         EXPECT_EQ(run.specials.size(), static_cast<size_t>(c.minDeadends));
         // Every dead end keeps its one tunnel: count the tunnels touching it.
-        for (const Vector2Int d : MazeAlgorithm::StepsUtility::GetDeadendRoomPositions(maze->GetSteps().List(), c.start)) {
+        for (const Vector2Int d :
+             MazeAlgorithm::StepsUtility::GetDeadendRoomPositions(maze->GetSteps().List(), c.start)) {
             int touching = 0;
             for (const auto& [cell, info] : maze->GetSteps().RoomInfo()) {
                 if (cell == d) touching += info->TunnelCount();
@@ -251,7 +262,8 @@ TEST_F(Seeded, TooFewDeadEndsAreLoggedAndUsedForSpecialRooms) {
     p.RoomDensity = 1.0f;
     p.MinDeadendRooms = 3;
     MazeRun run = RunMaze(p);
-    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "Number of deadend rooms generated less than minimum"));
+    EXPECT_TRUE(
+        capture->Contains(loom::LogLevel::Error, "Number of deadend rooms generated less than minimum"));
     EXPECT_TRUE(run.specials.empty());
 }
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "core/util/RNG.h"
-#include "maps/tools/GoldenHashes.h"
+#include "dungeons/CurrentMapGrid.h"
 #include "dungeons/DungeonContent.h"
 #include "dungeons/propagation/GenerateDungeonStructure.h"
 #include "dungeons/tests/DungeonHash.h"
-#include "dungeons/CurrentMapGrid.h"
+#include "maps/tools/GoldenHashes.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -24,7 +24,9 @@
 
 // The tool builds without the session layer: there is no current map, so the
 // enemy rooms log their cells without world positions.
-loom::tilemap::Grid* Quillmoor::DungeonGeneration::CurrentMapGrid() { return nullptr; }
+loom::tilemap::Grid* Quillmoor::DungeonGeneration::CurrentMapGrid() {
+    return nullptr;
+}
 
 namespace {
 struct Host final : loom::Component {

@@ -5,9 +5,9 @@
 // --expect FILE it fails when they differ from FILE: other compilers and
 // optimisation levels must build the same missions.
 
+#include <unistd.h>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "dungeons/tests/DungeonHash.h"
 #include "dungeons/tests/MissionMapBuild.h"
@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     loom::Engine engine(loom::ManualClockOptions());
     loom::Scene* scene = engine.scenes().CreateScene("MissionHash");
     engine.scenes().SetActiveScene(scene);
-    const auto cache = std::filesystem::temp_directory_path() / ("quillmoor-mission-hash-" + std::to_string(getpid()));
+    const auto cache =
+        std::filesystem::temp_directory_path() / ("quillmoor-mission-hash-" + std::to_string(getpid()));
     DungeonGeneration::Testing::MissionMapBuild build(engine, scene, cache);
     if (!build.ok()) {
         std::cerr << "the shipped content did not start\n";
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
     for (const std::string& id : build.Missions()) {
         for (int players : {1, 4}) {
             for (const char* seed : DungeonGeneration::Testing::GoldenSeeds) {
-                if (!build.Build(id, players, seed)) std::cerr << "mission " << id << " did not build:\n" << build.Errors();
+                if (!build.Build(id, players, seed))
+                    std::cerr << "mission " << id << " did not build:\n" << build.Errors();
                 std::ostringstream line;
                 line << "mission:" << id << ':' << players << "p:" << seed << ' ' << std::hex;
                 line.width(16);

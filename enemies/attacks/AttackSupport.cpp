@@ -39,8 +39,9 @@ bool HasBuffInstance(const Agents::Agent* agent, const loom::Guid& instanceGuid)
     return buffs && buffs->Network_HasBuffInstance(instanceGuid);
 }
 
-bool SpawnThroughStandaloneSpawner(Agents::CharacterAgent& character, Core::Projectiles::ProjectileBase* projectile,
-                                   loom::Vector3 position, std::string_view owner) {
+bool SpawnThroughStandaloneSpawner(Agents::CharacterAgent& character,
+                                   Core::Projectiles::ProjectileBase* projectile, loom::Vector3 position,
+                                   std::string_view owner) {
     if (!projectile) {
         Logger::LogWarning(std::string(character.gameObject()->name()) + "." + std::string(owner) +
                            ": no projectile to spawn!");

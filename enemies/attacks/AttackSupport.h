@@ -40,8 +40,9 @@ bool HasBuffInstance(const Agents::Agent* agent, const loom::Guid& instanceGuid)
 
 // Spawns the projectile at the position through the stand-alone spawner of
 // the character's faction; false (with a warning) without a projectile.
-bool SpawnThroughStandaloneSpawner(Agents::CharacterAgent& character, Core::Projectiles::ProjectileBase* projectile,
-                                   loom::Vector3 position, std::string_view owner);
+bool SpawnThroughStandaloneSpawner(Agents::CharacterAgent& character,
+                                   Core::Projectiles::ProjectileBase* projectile, loom::Vector3 position,
+                                   std::string_view owner);
 
 // The state authority keeps characters under the path-finding root so the
 // walking graph moves them; other peers under the scene root.

@@ -11,10 +11,10 @@
 #include "agents/revive/AgentReviveControllers.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
+#include "enemies/attacks/NpcCompanionAttacks.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
 #include "enemies/components/CharacterInteraction.h"
-#include "enemies/attacks/NpcCompanionAttacks.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
@@ -27,8 +27,12 @@ namespace Quillmoor::Enemies {
 using Maps::Models::GameContext;
 
 namespace {
-bool InMainGame() { return GameContext::CurrentGameState() == Attribute::EGameState::MainGame; }
-bool IsZero(loom::Vector3 v) { return v.x * v.x + v.y * v.y + v.z * v.z < 1e-10f; }
+bool InMainGame() {
+    return GameContext::CurrentGameState() == Attribute::EGameState::MainGame;
+}
+bool IsZero(loom::Vector3 v) {
+    return v.x * v.x + v.y * v.y + v.z * v.z < 1e-10f;
+}
 loom::Vector2 Normalised(loom::Vector2 v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y);
     return length <= 1e-5f ? loom::Vector2{} : loom::Vector2{v.x / length, v.y / length};
@@ -38,8 +42,8 @@ void TellDirection(Agents::AgentDirection* direction, loom::Vector2 look) {
     if (!direction) return;
     direction->LocalNetwork_UpdateAimDirectionAndTryUpdateLookDirection(look);
     const loom::Vector2 n = Normalised(look);
-    direction->LocalNetwork_UpdateTelegraphPosition(
-        {n.x * CatCharacterAttack::FIXED_TELEGRAPH_DISTANCE, n.y * CatCharacterAttack::FIXED_TELEGRAPH_DISTANCE});
+    direction->LocalNetwork_UpdateTelegraphPosition({n.x * CatCharacterAttack::FIXED_TELEGRAPH_DISTANCE,
+                                                     n.y * CatCharacterAttack::FIXED_TELEGRAPH_DISTANCE});
 }
 }  // namespace
 
@@ -62,7 +66,9 @@ void CatCharacterAttack::FindComponents() {
     _characterBark = go->GetComponent<CharacterBark>();
 }
 
-Agents::IAgentBeingRevivedController* CatCharacterAttack::BeingRevivedController() { return _beingRevived; }
+Agents::IAgentBeingRevivedController* CatCharacterAttack::BeingRevivedController() {
+    return _beingRevived;
+}
 
 loom::Vector3 CatCharacterAttack::PathVelocity() const {
     if (pathVelocity) return pathVelocity();
@@ -154,7 +160,8 @@ void CatCharacterAttack::StopReviving() {
 
 void CatCharacterAttack::TryCollect() {
     if (!_collectionCollider) return;
-    const bool collecting = _agentFSM && _agentFSM->Network_IsInState(Agents::EAgentState::IsCollecting, false);
+    const bool collecting =
+        _agentFSM && _agentFSM->Network_IsInState(Agents::EAgentState::IsCollecting, false);
     if (_collectionCollider->TryCollectNearestResource()) {
         if (collecting) return;
         _collectionCollider->SetActive(true);
@@ -217,7 +224,8 @@ void CatCharacterAttack::OnFixedUpdate() {
         TryCollect();
     }
     if (_local_nextCheckMaintainFollowPlayerDistanceTick <= tick) {
-        _local_nextCheckMaintainFollowPlayerDistanceTick = tick + _checkMaintainFollowPlayerDistanceInterval * rate;
+        _local_nextCheckMaintainFollowPlayerDistanceTick =
+            tick + _checkMaintainFollowPlayerDistanceInterval * rate;
         CheckFollowingDistance();
     }
     TellDirection(_agentDirection, _lookDirection.Get());
@@ -232,7 +240,8 @@ void CatCharacterAttack::OnRender() {
     if (_reviving) _reviving->OnRender();
     if (_agentFSM) _agentFSM->OnRender();
     const loom::Vector3 now = transform()->position();
-    const loom::Vector3 moved{now.x - _previousPosition.x, now.y - _previousPosition.y, now.z - _previousPosition.z};
+    const loom::Vector3 moved{now.x - _previousPosition.x, now.y - _previousPosition.y,
+                              now.z - _previousPosition.z};
     if (_catDisplay) _catDisplay->Local_SetAllAnimatorBool("isWalking", !IsZero(moved));
     _previousPosition = now;
 }
@@ -261,7 +270,8 @@ void SimpleCatCharacterAttack::OnSpawned(bool hasStateAuthority) {
     _catDisplay = go->GetComponentInChildren<Agents::ICatDisplay>();
     _aiPath = go->GetComponent<loom::pathfinding::PathAgent>();
     if (auto* hub = MessageHubSingleton::Instance())
-        _token = hub->Subscribe<ShowEmoteEvent>([this](const ShowEmoteEvent& e) { OnShowEmote(e.PlayerPosition); });
+        _token = hub->Subscribe<ShowEmoteEvent>(
+            [this](const ShowEmoteEvent& e) { OnShowEmote(e.PlayerPosition); });
     Agents::AgentManager::TryAddPlayerSideCat(Agent());
     if (_weaponController) _weaponController->OnSpawned(hasStateAuthority);
     if (hasStateAuthority) _inputState = ECatInputState::Idle;
@@ -299,7 +309,8 @@ void SimpleCatCharacterAttack::OnShowEmote(loom::Vector3 playerPosition) {
 void SimpleCatCharacterAttack::OnFixedUpdate() {
     if (!runner() || !IsSpawned()) return;
     if (_inputState.Get() == ECatInputState::Idle) {
-        const loom::Vector3 v = pathVelocity ? pathVelocity() : (_aiPath ? _aiPath->velocity() : loom::Vector3{});
+        const loom::Vector3 v =
+            pathVelocity ? pathVelocity() : (_aiPath ? _aiPath->velocity() : loom::Vector3{});
         if (!IsZero(v)) _lookDirection = loom::Vector2{v.x, v.y};
     }
     const loom::Vector2 override = _overrideLookDirection.Get();
@@ -312,7 +323,8 @@ void SimpleCatCharacterAttack::OnFixedUpdate() {
 
 void SimpleCatCharacterAttack::OnRender() {
     const loom::Vector3 now = transform()->position();
-    const bool moved = !IsZero({now.x - _previousPosition.x, now.y - _previousPosition.y, now.z - _previousPosition.z});
+    const bool moved =
+        !IsZero({now.x - _previousPosition.x, now.y - _previousPosition.y, now.z - _previousPosition.z});
     if (moved != _isWalking) {
         _isWalking = moved;
         if (_catDisplay) _catDisplay->Local_SetAllAnimatorBool("isWalking", moved);

@@ -30,7 +30,9 @@ Core::Projectiles::ProjectileSpawner* CharacterAttack::Spawner() const {
     return _projectileSpawner ? _projectileSpawner : GetComponent<Core::Projectiles::ProjectileSpawner>();
 }
 
-MapScaling* CharacterAttack::_mapScaling() { return MapScaling::Instance(); }
+MapScaling* CharacterAttack::_mapScaling() {
+    return MapScaling::Instance();
+}
 
 float CharacterAttack::ScaledBy(MapScalingDataKey key) {
     MapScaling* scaling = _mapScaling();
@@ -56,8 +58,8 @@ void CharacterAttack::OnBeforeSpawned(Agents::AgentSpawnData&) {
     if (!_attackData && RequiresAttackData()) {
         CharacterAgent* agent = Agent();
         const Agents::CharacterData* data = agent ? agent->Data() : nullptr;
-        Logger::LogError(std::string(TypeName()) + ": " + (data ? data->_characterID : std::string("(no data)")) +
-                         " has no attack data!");
+        Logger::LogError(std::string(TypeName()) + ": " +
+                         (data ? data->_characterID : std::string("(no data)")) + " has no attack data!");
     }
 }
 
@@ -110,7 +112,8 @@ void CharacterAttack::RegisterPotencyMultiplier() {
 void CharacterAttack::DealDamage(Agents::Agent& target, int32_t baseDamage, EAttribute attribute) const {
     Agents::IHealth* health = target.GetHealth();
     if (!health) return;
-    health->Network_DealDamage(Core::Projectiles::DamageActionData::CreateWithDefaults(ScaledDamage(baseDamage), attribute));
+    health->Network_DealDamage(
+        Core::Projectiles::DamageActionData::CreateWithDefaults(ScaledDamage(baseDamage), attribute));
 }
 
 void CharacterAttack::Server_FadeOutAndDespawn() {
@@ -131,8 +134,8 @@ void CharacterAttack::DisableFeetCollider(loom::physics::Collider2D* feetCollide
 }
 
 void CharacterAttack::LogUnknownAction(std::string_view actionName) const {
-    Logger::LogError(std::string(TypeName()) + ".InvokeAction: Did not implement action '" + std::string(actionName) +
-                     "'!");
+    Logger::LogError(std::string(TypeName()) + ".InvokeAction: Did not implement action '" +
+                     std::string(actionName) + "'!");
 }
 
 }  // namespace Quillmoor::Enemies

@@ -7,12 +7,14 @@ namespace Quillmoor::Enemies {
 
 bool CharacterAttackUtilities::TryAddBuffToNearestAgent(const Agents::AgentList* targetAgents,
                                                         const Agents::FindAgentCondition* findAgentCondition,
-                                                        const BuffData* buffData, Agents::Agent*& agentWithBuff,
+                                                        const BuffData* buffData,
+                                                        Agents::Agent*& agentWithBuff,
                                                         loom::Guid& addedBuffGuid) {
     agentWithBuff = nullptr;
     addedBuffGuid = loom::Guid::Empty();
     if (!buffData) return false;
-    Agents::Agent* nearest = Agents::CharacterBehaviorUtilities::TryFindNearestAgent(targetAgents, findAgentCondition);
+    Agents::Agent* nearest =
+        Agents::CharacterBehaviorUtilities::TryFindNearestAgent(targetAgents, findAgentCondition);
     if (!nearest) return false;
     Agents::ICharacterBuffController* buffs = nearest->CharacterBuffController();
     loom::Guid instance;

@@ -31,10 +31,11 @@ void DummyCharacterAttack::OnFixedUpdate() {
     if (!_hasStateAuthority || !IsStrikeTick(_network_attackTick.Get(), runner()->tick())) return;
     Core::Projectiles::ProjectileSpawner* spawner = Spawner();
     if (_isAttackEnabled && spawner && _projectile) {
-        const float length = std::sqrt(_fireDirection.x * _fireDirection.x + _fireDirection.y * _fireDirection.y);
-        const loom::Vector3 direction = length > 1e-5f
-                                            ? loom::Vector3(_fireDirection.x / length, _fireDirection.y / length, 0.0f)
-                                            : loom::Vector3(0.0f, 0.0f, 0.0f);
+        const float length =
+            std::sqrt(_fireDirection.x * _fireDirection.x + _fireDirection.y * _fireDirection.y);
+        const loom::Vector3 direction =
+            length > 1e-5f ? loom::Vector3(_fireDirection.x / length, _fireDirection.y / length, 0.0f)
+                           : loom::Vector3(0.0f, 0.0f, 0.0f);
         spawner->Network_SpawnProjectile(_projectile, spawner->transform()->position(), direction,
                                          Core::Projectiles::FireParameters{});
     }

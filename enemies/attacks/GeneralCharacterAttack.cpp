@@ -20,7 +20,8 @@ void GeneralCharacterAttack::OnValidate() const {
 void GeneralCharacterAttack::Server_InvokeAction(std::string_view actionName) {
     if (actionName == ActionName::SHOW_FEET_COLLIDER) {
         ShowFeetCollider();
-    } else if (actionName == ActionName::HIDE_FEET_COLLIDER || actionName == ActionName::NETWORK_HIDE_FEET_COLLIDER) {
+    } else if (actionName == ActionName::HIDE_FEET_COLLIDER ||
+               actionName == ActionName::NETWORK_HIDE_FEET_COLLIDER) {
         HideFeetCollider();
     } else if (actionName == ActionName::SHOW_HIT_BOX) {
         ShowHitBox();
@@ -36,7 +37,8 @@ void GeneralCharacterAttack::RespawnDummy() {
     if (!agent) return;
     if (Agents::IHealth* health = agent->GetHealth()) health->Network_SetCurrentHP(health->RuntimeMaxHP());
     Agents::ICharacterBehavior* behavior = nullptr;
-    if (agent->TryGetCharacterBehavior(behavior)) behavior->Server_TrySetBoolVariable(Variables::SHOW_ON_GROUND, true);
+    if (agent->TryGetCharacterBehavior(behavior))
+        behavior->Server_TrySetBoolVariable(Variables::SHOW_ON_GROUND, true);
 }
 
 void GeneralCharacterAttack::ToggleFeetCollider(bool enabled) {

@@ -86,7 +86,8 @@ void GrabberAttack::Server_Grab() {
 }
 
 void GrabberAttack::OnFixedUpdate() {
-    if (_hasStateAuthority && runner() && IsStrikeTick(_network_grabTick.Get(), runner()->tick())) Server_TryGrab();
+    if (_hasStateAuthority && runner() && IsStrikeTick(_network_grabTick.Get(), runner()->tick()))
+        Server_TryGrab();
 }
 
 void GrabberAttack::Server_TryGrab() {
@@ -97,8 +98,8 @@ void GrabberAttack::Server_TryGrab() {
     _grabAgentCondition.UpdateReferencePosition(transform()->position());
     Agents::Agent* agent = nullptr;
     loom::Guid guid;
-    if (CharacterAttackUtilities::TryAddBuffToNearestAgent(candidates, &_grabAgentCondition, _grabBuffData, agent,
-                                                           guid)) {
+    if (CharacterAttackUtilities::TryAddBuffToNearestAgent(candidates, &_grabAgentCondition, _grabBuffData,
+                                                           agent, guid)) {
         _network_grabTargetAgent = loom::net::NetworkBehaviourRef<Agents::Agent>(agent);
         _network_grabBuffGuid = guid;
     } else if (CharacterAgent* self = Agent()) {
@@ -152,7 +153,8 @@ void GrabberAttack::Local_ShowRelease(Agents::Agent& held) {
 }
 
 void GrabberAttack::OnEnterHitbox(Core::Projectiles::IProjectileActionData& actionData) {
-    if (dynamic_cast<Core::Projectiles::DamageActionData*>(&actionData) && _network_grabTargetAgent.Get().IsValid())
+    if (dynamic_cast<Core::Projectiles::DamageActionData*>(&actionData) &&
+        _network_grabTargetAgent.Get().IsValid())
         Network_ReleaseGrabTarget();
 }
 

@@ -16,9 +16,11 @@ Agents::AgentList HostileBoxScan::Server_RaycastForHostileAgents(loom::net::Netw
     Agents::Faction* own = member ? member->GetFaction() : nullptr;
     Agents::FactionManager* factions = Agents::FactionManager::Instance();
     if (!runner || !own || !factions) return found;
-    const loom::net::PlayerRef viewer = self.object() ? self.object()->inputAuthority() : loom::net::PlayerRef::None();
+    const loom::net::PlayerRef viewer =
+        self.object() ? self.object()->inputAuthority() : loom::net::PlayerRef::None();
     Weapons::GearSkillUtilities::Network_SimpleBoxRaycast(
-        *runner, viewer, character.transform()->position(), *this, [&](Core::Projectiles::HitboxCallbacks& hit) {
+        *runner, viewer, character.transform()->position(), *this,
+        [&](Core::Projectiles::HitboxCallbacks& hit) {
             if (factions->GetRelationship(own, hit.Faction()) != Agents::ERelationship::Hostile) return;
             if (auto* agent = hit.GetComponentInParent<Agents::Agent>()) found.emplace_back(agent);
         });

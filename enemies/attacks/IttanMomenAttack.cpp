@@ -25,12 +25,14 @@ IttanMomenNetworkState& IttanMomenNetworkState::WithAttackState(Getter<EAttackSt
     SetAttackState = std::move(setter);
     return *this;
 }
-IttanMomenNetworkState& IttanMomenNetworkState::WithPreMummifyTick(Getter<int32_t> getter, Setter<int32_t> setter) {
+IttanMomenNetworkState& IttanMomenNetworkState::WithPreMummifyTick(Getter<int32_t> getter,
+                                                                   Setter<int32_t> setter) {
     GetPreMummifyTick = std::move(getter);
     SetPreMummifyTick = std::move(setter);
     return *this;
 }
-IttanMomenNetworkState& IttanMomenNetworkState::WithMummifyTick(Getter<int32_t> getter, Setter<int32_t> setter) {
+IttanMomenNetworkState& IttanMomenNetworkState::WithMummifyTick(Getter<int32_t> getter,
+                                                                Setter<int32_t> setter) {
     GetMummifyTick = std::move(getter);
     SetMummifyTick = std::move(setter);
     return *this;
@@ -83,11 +85,14 @@ void AttackStateMachine::Network_TriggerEvent(EAttackEvent attackEvent) {
             if (attackEvent == EAttackEvent::TryMummify) Network_EnterPreMummifyState();
             break;
         case EAttackState::PreMummify:
-            if (attackEvent == EAttackEvent::MummifySuccess) _networkState.SetAttackState(EAttackState::Mummified);
-            if (attackEvent == EAttackEvent::MummifyFail) _networkState.SetAttackState(EAttackState::NotAttacking);
+            if (attackEvent == EAttackEvent::MummifySuccess)
+                _networkState.SetAttackState(EAttackState::Mummified);
+            if (attackEvent == EAttackEvent::MummifyFail)
+                _networkState.SetAttackState(EAttackState::NotAttacking);
             break;
         case EAttackState::Mummified:
-            if (attackEvent == EAttackEvent::MummifyFinish) _networkState.SetAttackState(EAttackState::NotAttacking);
+            if (attackEvent == EAttackEvent::MummifyFinish)
+                _networkState.SetAttackState(EAttackState::NotAttacking);
             break;
     }
 }
@@ -107,9 +112,8 @@ void AttackStateMachine::Network_EnterPreMummifyState() {
     _networkState.SetAttackState(EAttackState::PreMummify);
     const loom::Vector3 own = _ittanMomen.transform()->position();
     Agents::FindAgentCondition condition(own);
-    _ittanMomen.Network_MoveTo(
-        Agents::CharacterBehaviorUtilities::FindNearestAgentPosition(Agents::AgentManager::PlayerSideAgentList(),
-                                                                     condition));
+    _ittanMomen.Network_MoveTo(Agents::CharacterBehaviorUtilities::FindNearestAgentPosition(
+        Agents::AgentManager::PlayerSideAgentList(), condition));
     const auto* data = _ittanMomen.AttackData();
     const int32_t ticks = TicksOf(data ? data->PreMummifyDuration : 0.0f);
     if (ticks == 0) {
@@ -131,7 +135,8 @@ void AttackStateMachine::Network_TryMummifyNearestAgent() {
     Agents::Agent* victim = nullptr;
     loom::Guid guid;
     const BuffData* buff = _ittanMomen.MummifyBuff();
-    if (Agents::CharacterBehaviorUtilities::HaveAgentWithinRadius(candidates, condition, victim) && victim && buff) {
+    if (Agents::CharacterBehaviorUtilities::HaveAgentWithinRadius(candidates, condition, victim) && victim &&
+        buff) {
         Agents::ICharacterBuffController* buffs = victim->CharacterBuffController();
         if (buffs && buffs->Network_TryAddBuff(*buff, guid)) {
             _ittanMomen.Network_MoveTo(victim->transform()->position());
@@ -176,17 +181,27 @@ void AttackStateMachine::Local_TryPlayAnimation(EAttackState, EAttackState curre
     if (_ittanMomen.Network_IsDead()) return;
     const char* trigger = MISS_MUMMIFY_EVENT;
     switch (current) {
-        case EAttackState::NotAttacking: trigger = MISS_MUMMIFY_EVENT; break;
-        case EAttackState::Hidden: trigger = HIDE_EVENT; break;
-        case EAttackState::PreMummify: trigger = PRE_MUMMIFY_EVENT; break;
-        case EAttackState::Mummified: trigger = MUMMIFY_EVENT; break;
+        case EAttackState::NotAttacking:
+            trigger = MISS_MUMMIFY_EVENT;
+            break;
+        case EAttackState::Hidden:
+            trigger = HIDE_EVENT;
+            break;
+        case EAttackState::PreMummify:
+            trigger = PRE_MUMMIFY_EVENT;
+            break;
+        case EAttackState::Mummified:
+            trigger = MUMMIFY_EVENT;
+            break;
     }
-    if (CharacterAgent* agent = _ittanMomen.GetComponent<CharacterAgent>()) agent->Local_TryPlayAnimation(trigger);
+    if (CharacterAgent* agent = _ittanMomen.GetComponent<CharacterAgent>())
+        agent->Local_TryPlayAnimation(trigger);
 }
 
 IttanMomenAttack::IttanMomenAttack() {
     _network_attackState.OnChanged([this](EAttackState previous, EAttackState current) {
-        if (_localNetwork_attackStateMachine) _localNetwork_attackStateMachine->Local_OnAttackStateChanged(previous, current);
+        if (_localNetwork_attackStateMachine)
+            _localNetwork_attackStateMachine->Local_OnAttackStateChanged(previous, current);
     });
 }
 
@@ -200,7 +215,9 @@ Agents::Agent* IttanMomenAttack::MummifiedAgent() const {
     return agent;
 }
 
-loom::Guid IttanMomenAttack::MummifyBuffGuid() const { return _network_mummifyBuffGuid.Get(); }
+loom::Guid IttanMomenAttack::MummifyBuffGuid() const {
+    return _network_mummifyBuffGuid.Get();
+}
 
 void IttanMomenAttack::OnValidate() const {
     CharacterAttack::OnValidate();
@@ -244,7 +261,8 @@ void IttanMomenAttack::OnSpawned(bool hasStateAuthority) {
                          [this](int32_t value) { _network_mummifyTick = value; })
         .WithMummifiedAgent([this] { return MummifiedAgent(); },
                             [this](Agents::Agent* agent) {
-                                _network_mummifiedAgent = loom::net::NetworkBehaviourRef<Agents::Agent>(agent);
+                                _network_mummifiedAgent =
+                                    loom::net::NetworkBehaviourRef<Agents::Agent>(agent);
                             })
         .WithMummifyBuffGuid([this] { return _network_mummifyBuffGuid.Get(); },
                              [this](loom::Guid guid) { _network_mummifyBuffGuid = guid; });
@@ -255,7 +273,9 @@ void IttanMomenAttack::OnFixedUpdate() {
     if (_localNetwork_attackStateMachine) _localNetwork_attackStateMachine->Network_OnFixedUpdate();
 }
 
-void IttanMomenAttack::OnDespawned() { _deathSubscription.Unsubscribe(); }
+void IttanMomenAttack::OnDespawned() {
+    _deathSubscription.Unsubscribe();
+}
 
 void IttanMomenAttack::Server_InvokeAction(std::string_view actionName) {
     if (actionName == ActionName::ATTACK) Network_TriggerAttackEvent(EAttackEvent::Hide);
@@ -269,7 +289,9 @@ void IttanMomenAttack::Network_TriggerAttackEvent(EAttackEvent attackEvent) {
     if (_localNetwork_attackStateMachine) _localNetwork_attackStateMachine->Network_TriggerEvent(attackEvent);
 }
 
-void IttanMomenAttack::Network_OnDeath() { Network_TriggerAttackEvent(EAttackEvent::Killed); }
+void IttanMomenAttack::Network_OnDeath() {
+    Network_TriggerAttackEvent(EAttackEvent::Killed);
+}
 
 bool IttanMomenAttack::Network_IsDead() const {
     CharacterAgent* agent = GetComponent<CharacterAgent>();

@@ -20,7 +20,8 @@ void KamikakushiAttack::OnSpawned(bool hasStateAuthority) {
     Agents::FactionMember* member = agent ? agent->FactionMember() : nullptr;
     if (member && member->IsHostileToPlayers()) {
         if (CharacterBehavior* behavior = Behavior())
-            behavior->Server_TrySetVariable(CommonVariables::TARGET_AGENTS, Agents::AgentManager::PlayerSideAgentList());
+            behavior->Server_TrySetVariable(CommonVariables::TARGET_AGENTS,
+                                            Agents::AgentManager::PlayerSideAgentList());
         return;
     }
     Server_ScanAndSchedule(false);
@@ -30,7 +31,8 @@ void KamikakushiAttack::Server_ScanAndSchedule(bool tryHit) {
     CharacterAgent* agent = Agent();
     if (!agent) return;
     Agents::AgentList found = Server_RaycastForHostileAgents(*this, *agent);
-    if (CharacterBehavior* behavior = Behavior()) behavior->Server_TrySetVariable(CommonVariables::TARGET_AGENTS, found);
+    if (CharacterBehavior* behavior = Behavior())
+        behavior->Server_TrySetVariable(CommonVariables::TARGET_AGENTS, found);
     _network_raycastTick = runner()->tick() + SecondsToTicks(_raycastInterval);
     if (tryHit) Server_TryHit(found);
 }
@@ -49,13 +51,17 @@ void KamikakushiAttack::Server_TryHit(const Agents::AgentList& targets) {
     const loom::Vector3 d = nearest->transform()->position() - transform()->position();
     if (d.x * d.x + d.y * d.y + d.z * d.z > _attackRange * _attackRange) return;
     if (Agents::IHealth* health = nearest->GetHealth()) {
-        health->Network_DealDamage(
-            Core::Projectiles::DamageActionData::CreateWithDefaults(_potency, static_cast<EAttribute>(_attribute)));
+        health->Network_DealDamage(Core::Projectiles::DamageActionData::CreateWithDefaults(
+            _potency, static_cast<EAttribute>(_attribute)));
     }
 }
 
-void KamikakushiAttack::Network_Explode() { Network_KillSelf(); }
-void KamikakushiAttack::Network_FadeOut() { Network_KillSelf(); }
+void KamikakushiAttack::Network_Explode() {
+    Network_KillSelf();
+}
+void KamikakushiAttack::Network_FadeOut() {
+    Network_KillSelf();
+}
 
 void KamikakushiAttack::Network_KillSelf() {
     CharacterAgent* agent = Agent();

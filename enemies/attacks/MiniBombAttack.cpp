@@ -70,7 +70,8 @@ void MiniBombAttack::OnSpawned(bool hasStateAuthority) {
         // Keyed by the room's mission id itself ("1-1"), not its analytics form.
         const std::string missionId = Maps::Models::GameContext::SessionMissionId();
         if (_miniBombAttackData) {
-            for (const Agents::StageMiniBombAttackData& stage : _miniBombAttackData->StageMiniBombAttackDataList) {
+            for (const Agents::StageMiniBombAttackData& stage :
+                 _miniBombAttackData->StageMiniBombAttackDataList) {
                 if (stage.StageID != missionId) continue;
                 _findAgentCondition.WithRadius(stage.AttackRange);
                 break;
@@ -84,7 +85,8 @@ void MiniBombAttack::OnSpawned(bool hasStateAuthority) {
     CharacterBehavior* behavior = Behavior();
     if (IsEnemyBomb()) {
         if (behavior)
-            behavior->Server_TrySetVariable(CommonVariables::TARGET_AGENTS, Agents::AgentManager::PlayerSideAgentList());
+            behavior->Server_TrySetVariable(CommonVariables::TARGET_AGENTS,
+                                            Agents::AgentManager::PlayerSideAgentList());
         return;
     }
     Agents::AgentList found;
@@ -99,7 +101,8 @@ bool MiniBombAttack::IsTargetInRange() {
         candidates = &Agents::AgentManager::PlayerSideAgentList();
     } else if (_hasStateAuthority) {
         CharacterBehavior* behavior = Behavior();
-        candidates = behavior ? behavior->Server_TryGetAgentListVariable(CommonVariables::TARGET_AGENTS) : nullptr;
+        candidates =
+            behavior ? behavior->Server_TryGetAgentListVariable(CommonVariables::TARGET_AGENTS) : nullptr;
     }
     if (!candidates) return false;
     _findAgentCondition.UpdateReferencePosition(transform()->position());
@@ -147,8 +150,10 @@ void MiniBombAttack::OnEnterHitbox(Core::Projectiles::IProjectileActionData& act
     if (!health) return;
     CharacterAgent* agent = Agent();
     auto* buffs = agent ? dynamic_cast<CharacterBuffController*>(agent->CharacterBuffController()) : nullptr;
-    if (_invincibleBuff && buffs && buffs->Network_HasBuff(static_cast<uint8_t>(_invincibleBuff->_buffID))) return;
-    if (auto* receiver = dynamic_cast<Core::Projectiles::IHitboxCallback*>(health)) receiver->OnEnterHitbox(actionData);
+    if (_invincibleBuff && buffs && buffs->Network_HasBuff(static_cast<uint8_t>(_invincibleBuff->_buffID)))
+        return;
+    if (auto* receiver = dynamic_cast<Core::Projectiles::IHitboxCallback*>(health))
+        receiver->OnEnterHitbox(actionData);
     if (dynamic_cast<Core::Projectiles::DamageActionData*>(&actionData) && !health->IsDead())
         Network_StartAnticipation();
 }
@@ -160,6 +165,8 @@ void MiniBombAttack::Network_OnDeath() {
     if (MotherBombAttack* mother = MotherBomb()) mother->Network_OnChildMiniBombDeath();
 }
 
-void MiniBombAttack::OnDespawned() { _deathSubscription.Unsubscribe(); }
+void MiniBombAttack::OnDespawned() {
+    _deathSubscription.Unsubscribe();
+}
 
 }  // namespace Quillmoor::Enemies

@@ -73,8 +73,8 @@ private:
     loom::net::Networked<int32_t> _network_selfDetonateTick{this, "_network_selfDetonateTick"};
     loom::net::Networked<int32_t> _network_explodeTick{this, "_network_explodeTick"};
     loom::net::Networked<int32_t> _network_raycastTick{this, "_network_raycastTick"};
-    loom::net::Networked<loom::net::NetworkBehaviourRef<MotherBombAttack>> _network_motherBomb{this,
-                                                                                              "_network_motherBomb"};
+    loom::net::Networked<loom::net::NetworkBehaviourRef<MotherBombAttack>> _network_motherBomb{
+        this, "_network_motherBomb"};
     float _anticipationTime = 0.0f;
     DeathSubscription _deathSubscription;
 };

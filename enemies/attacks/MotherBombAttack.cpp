@@ -21,7 +21,8 @@ namespace Quillmoor::Enemies {
 MotherBombAttack::MotherBombAttack() {
     _network_startAttacking.OnChanged([this](bool, bool) {
         if (!_motherBombAttackData) return;
-        if (CharacterAgent* agent = Agent()) agent->Local_TryPlayAnimation(_motherBombAttackData->AttackAnimationEventName);
+        if (CharacterAgent* agent = Agent())
+            agent->Local_TryPlayAnimation(_motherBombAttackData->AttackAnimationEventName);
     });
 }
 
@@ -29,7 +30,8 @@ MotherBombAttack::~MotherBombAttack() = default;
 
 void MotherBombAttack::OnValidate() const {
     CharacterAttack::OnValidate();
-    if (_miniBombTemplate.empty()) Logger::LogError("MotherBombAttack: the mini bomb template is not assigned!");
+    if (_miniBombTemplate.empty())
+        Logger::LogError("MotherBombAttack: the mini bomb template is not assigned!");
     if (!_motherBombAttackData) Logger::LogError("MotherBombAttack: the attack data is not assigned!");
 }
 
@@ -52,7 +54,8 @@ void MotherBombAttack::OnSpawned(bool hasStateAuthority) {
     CharacterAttack::OnSpawned(hasStateAuthority);
     if (!_motherBombAttackData) _motherBombAttackData = AttackDataAs<Agents::MotherBombAttackData>();
     _deathSubscription.Subscribe(Agent(), [this] { Network_OnDeath(); });
-    if (_motherBombAttackData) _findAgentCondition.WithRadius(_motherBombAttackData->StartIntervalAttackRange);
+    if (_motherBombAttackData)
+        _findAgentCondition.WithRadius(_motherBombAttackData->StartIntervalAttackRange);
     Maps::Map* map = Maps::Models::GameContext::CurrentMap();
     if (map && map->GetGrid()) {
         const loom::Vector3Int cell = map->GetGrid()->WorldToCell(transform()->position());
@@ -61,7 +64,9 @@ void MotherBombAttack::OnSpawned(bool hasStateAuthority) {
     }
 }
 
-void MotherBombAttack::OnDespawned() { _deathSubscription.Unsubscribe(); }
+void MotherBombAttack::OnDespawned() {
+    _deathSubscription.Unsubscribe();
+}
 
 int32_t MotherBombAttack::SpawnIntervalTicks() const {
     if (!_motherBombAttackData || !runner()) return 0;
@@ -78,8 +83,8 @@ void MotherBombAttack::OnFixedUpdate() {
     const int32_t now = runner()->tick();
     if (!_network_isHostile.Get()) {
         _findAgentCondition.UpdateReferencePosition(transform()->position());
-        if (Agents::CharacterBehaviorUtilities::HaveAgentWithinRadius(Agents::AgentManager::PlayerSideAgentList(),
-                                                                      _findAgentCondition)) {
+        if (Agents::CharacterBehaviorUtilities::HaveAgentWithinRadius(
+                Agents::AgentManager::PlayerSideAgentList(), _findAgentCondition)) {
             _network_isHostile = true;
             const float r = Common::Utilities::DeterministicRandom::GetRandomValueBetweenZeroAndOne(
                 _network_randomSeed.Get());
@@ -94,8 +99,9 @@ void MotherBombAttack::OnFixedUpdate() {
 
 void MotherBombAttack::Network_BatchCheck(int32_t now) {
     if (now - _network_lastSpawnedMiniBombsTick.Get() < SpawnIntervalTicks()) return;
-    const int32_t amount = std::min(_motherBombAttackData->SpawnOnIntervalAmount,
-                                    _motherBombAttackData->MaxSpawnAmount - _network_currentSpawnedAmount.Get());
+    const int32_t amount =
+        std::min(_motherBombAttackData->SpawnOnIntervalAmount,
+                 _motherBombAttackData->MaxSpawnAmount - _network_currentSpawnedAmount.Get());
     // Nothing to spawn (none asked for, or the nest is full): no animation
     // and no batch tick.
     if (amount <= 0) return;
@@ -110,8 +116,9 @@ void MotherBombAttack::Network_SpawnBatch(int32_t amount, int32_t now, bool link
     for (int32_t i = 0; i < amount; ++i) {
         if (delay != 0 && linkChildren) {
             if (_network_spawnMiniBombTicks.Count() >= MAX_CONCURRENT_MINIBOMBS) {
-                Logger::LogWarning(std::string(gameObject()->name()) +
-                                   ".MotherBombAttack: the pending spawn list is full; a mini bomb is dropped!");
+                Logger::LogWarning(
+                    std::string(gameObject()->name()) +
+                    ".MotherBombAttack: the pending spawn list is full; a mini bomb is dropped!");
             } else {
                 _network_spawnMiniBombTicks.Add(now + delay);
             }
@@ -173,7 +180,8 @@ void MotherBombAttack::Network_OnChildMiniBombDeath() {
 
 void MotherBombAttack::Network_OnDeath() {
     if (_placedObjectData) {
-        if (Maps::Map* map = Maps::Models::GameContext::CurrentMap()) map->TryRemoveObject(*_placedObjectData);
+        if (Maps::Map* map = Maps::Models::GameContext::CurrentMap())
+            map->TryRemoveObject(*_placedObjectData);
         _placedObjectData.reset();
     }
     if (!_hasStateAuthority || !_motherBombAttackData || !runner()) return;

@@ -69,7 +69,8 @@ private:
 
     loom::net::Networked<bool> _network_isHostile{this, "_network_isHostile"};
     loom::net::Networked<int32_t> _network_currentSpawnedAmount{this, "_network_currentSpawnedAmount"};
-    loom::net::Networked<int32_t> _network_lastSpawnedMiniBombsTick{this, "_network_lastSpawnedMiniBombsTick"};
+    loom::net::Networked<int32_t> _network_lastSpawnedMiniBombsTick{this,
+                                                                    "_network_lastSpawnedMiniBombsTick"};
     loom::net::Networked<int32_t> _network_randomSeed{this, "_network_randomSeed"};
     loom::net::Networked<bool> _network_startAttacking{this, "_network_startAttacking"};
     loom::net::NetworkLinkedList<int32_t, MAX_CONCURRENT_MINIBOMBS> _network_spawnMiniBombTicks{

@@ -27,7 +27,8 @@ using loom::Log;
 void WriteMovementSpeed(CharacterAttack&, const Agents::CharacterData* data, CharacterBehavior* behavior) {
     const Agents::CharacterMovementData* movement = nullptr;
     if (!data || !behavior || !data->TryGetDataComponent(movement)) return;
-    behavior->Server_TrySetVariable(CharacterAttack::CommonVariables::MOVEMENT_SPEED, movement->MovementSpeed);
+    behavior->Server_TrySetVariable(CharacterAttack::CommonVariables::MOVEMENT_SPEED,
+                                    movement->MovementSpeed);
 }
 
 // ---- Timido
@@ -44,7 +45,9 @@ CharacterBuffController* TimidoCharacterAttack::Buffs() const {
     return gameObject() ? gameObject()->GetComponent<CharacterBuffController>() : nullptr;
 }
 
-bool TimidoCharacterAttack::IsFollowing() const { return Behavior() && Behavior()->IsFollowingPlayer(); }
+bool TimidoCharacterAttack::IsFollowing() const {
+    return Behavior() && Behavior()->IsFollowingPlayer();
+}
 
 bool TimidoCharacterAttack::IsHideTimerRunning() const {
     return runner() && IsSpawned() && _hideTimer.Get().IsRunning(*runner());
@@ -75,7 +78,8 @@ void TimidoCharacterAttack::OnSpawned(bool hasStateAuthority) {
         _connections.push_back(agent->OnExitZone.Connect([this](const std::string&) {
             if (_characterInteractable) _characterInteractable->Network_SetInteractable(true);
         }));
-        _connections.push_back(agent->OnCloseToZone.Connect([this](const std::string& zone) { OnCloseToZone(zone); }));
+        _connections.push_back(
+            agent->OnCloseToZone.Connect([this](const std::string& zone) { OnCloseToZone(zone); }));
     }
     _isHiding = true;
 }
@@ -103,7 +107,9 @@ void TimidoCharacterAttack::Server_InvokeAction(std::string_view name) {
         Unhide();
 }
 
-void TimidoCharacterAttack::Hide() { _isHiding = true; }
+void TimidoCharacterAttack::Hide() {
+    _isHiding = true;
+}
 
 void TimidoCharacterAttack::Unhide() {
     _isHiding = false;
@@ -158,7 +164,8 @@ void TimidoCharacterAttack::OnCloseToZone(const std::string& zone) {
     Unhide();
     if (HasStateAuthority() && Behavior()) {
         loom::GameObject* escape = findEscapeZone ? findEscapeZone() : nullptr;
-        Behavior()->Server_TrySetVariable(Variables::FOLLOWING_TARGET, loom::Handle<loom::GameObject>(escape));
+        Behavior()->Server_TrySetVariable(Variables::FOLLOWING_TARGET,
+                                          loom::Handle<loom::GameObject>(escape));
         Behavior()->Server_TrySetVariable(Variables::IS_IN_ESCAPE_ZONE, true);
     }
 }
@@ -179,7 +186,8 @@ void TimidoCharacterAttack::OnEnterHitbox(Core::Projectiles::IProjectileActionDa
     if (!dynamic_cast<Core::Projectiles::DamageActionData*>(&actionData)) return;
     if ((_characterHealth && _characterHealth->IsDead()) || !NetNPCManager::IsFollowingPlayer(_npc)) return;
     if (!_isHiding.Get()) {
-        const int32_t count = (_receivedDamagedCount.Get() + 1) % (static_cast<int32_t>(_damageCountToHide) + 1);
+        const int32_t count =
+            (_receivedDamagedCount.Get() + 1) % (static_cast<int32_t>(_damageCountToHide) + 1);
         _receivedDamagedCount = count;
         if (count == _damageCountToHide) {
             _isHiding = true;
@@ -209,7 +217,9 @@ void ExtractionDroneAttack::OnLateBeforeSpawned(Agents::AgentSpawnData&) {
     WriteMovementSpeed(*this, Agent() ? Agent()->Data() : nullptr, Behavior());
 }
 
-bool ExtractionDroneAttack::IsLoadingBarShown() const { return _loadingBarGroup && _loadingBarGroup->activeSelf(); }
+bool ExtractionDroneAttack::IsLoadingBarShown() const {
+    return _loadingBarGroup && _loadingBarGroup->activeSelf();
+}
 
 void ExtractionDroneAttack::OnSpawned(bool hasStateAuthority) {
     CharacterAttack::OnSpawned(hasStateAuthority);
@@ -217,11 +227,13 @@ void ExtractionDroneAttack::OnSpawned(bool hasStateAuthority) {
     if (_npc) _npc->Network_FollowPlayer(true);
     if (!hasStateAuthority) return;
     if (auto* hub = MessageHubSingleton::Instance())
-        _tokens.push_back(hub->Subscribe<ActivateExtractionDroneEvent>([this](const ActivateExtractionDroneEvent&) {
-            // Once activating or activated, a further activation changes
-            // nothing: no restart, and the game is won once.
-            if (_network_droneState.Get() == DroneState::Normal) _network_droneState = DroneState::Activating;
-        }));
+        _tokens.push_back(
+            hub->Subscribe<ActivateExtractionDroneEvent>([this](const ActivateExtractionDroneEvent&) {
+                // Once activating or activated, a further activation changes
+                // nothing: no restart, and the game is won once.
+                if (_network_droneState.Get() == DroneState::Normal)
+                    _network_droneState = DroneState::Activating;
+            }));
     _network_droneState = DroneState::Normal;
     _local_lastDroneState = DroneState::Normal;
 }
@@ -243,8 +255,10 @@ void ExtractionDroneAttack::Enter(DroneState state) {
             if (auto* buffs = gameObject()->GetComponent<CharacterBuffController>(); buffs && buff)
                 buffs->Network_TryAddBuff(buff, 1);
             if (_npc) _npc->Network_FollowPlayer(false);
-            if (auto* movement = gameObject()->GetComponent<CharacterMovement>()) movement->Network_StopMovement();
-            _tickTimerToFinishActivate = loom::net::TickTimer::CreateFromSeconds(*runner(), _activatingDuration);
+            if (auto* movement = gameObject()->GetComponent<CharacterMovement>())
+                movement->Network_StopMovement();
+            _tickTimerToFinishActivate =
+                loom::net::TickTimer::CreateFromSeconds(*runner(), _activatingDuration);
             break;
         }
         case DroneState::Activated:
@@ -269,7 +283,8 @@ void ExtractionDroneAttack::OnFixedUpdate() {
         _network_droneState = DroneState::Activated;
     }
     if (timer.IsRunning(*runner()) && _activatingDuration > 0.0f)
-        _loadingBarFill = (_activatingDuration - timer.RemainingTime(*runner()).value_or(0.0f)) / _activatingDuration;
+        _loadingBarFill =
+            (_activatingDuration - timer.RemainingTime(*runner()).value_or(0.0f)) / _activatingDuration;
 }
 
 void ExtractionDroneAttack::OnDespawned() {

@@ -13,13 +13,13 @@
 
 #include "combat/hits/HitboxCallbacks.h"
 #include "core/hub/SubscriptionToken.h"
+#include "core/wiring/RequiredLink.h"
 #include "enemies/attacks/CharacterAttack.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/engine/Guid.h"
 #include "platform/engine/Signal.h"
 #include "platform/net/Networked.h"
 #include "platform/net/TickTimer.h"
-#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor {
 class BuffData;
@@ -138,6 +138,7 @@ private:
 };
 
 // Writes "MovementSpeed" from the character's movement data into its tree.
-void WriteMovementSpeed(CharacterAttack& attack, const Agents::CharacterData* data, CharacterBehavior* behavior);
+void WriteMovementSpeed(CharacterAttack& attack, const Agents::CharacterData* data,
+                        CharacterBehavior* behavior);
 
 }  // namespace Quillmoor::Enemies

@@ -14,8 +14,9 @@ void SimpleMeleeAttack::OnLateBeforeSpawned(Agents::AgentSpawnData&) {
     RegisterPotencyMultiplier();
     _server_attackRange = data->AttackRange;
     if (CharacterBehavior* behavior = Behavior()) {
-        behavior->Server_TrySetVariable(Variables::ATTACK_INTERVAL,
-                                        data->AttackInterval * ScaledBy(MapScalingDataKey::EnemyAttackIntervalScaling));
+        behavior->Server_TrySetVariable(
+            Variables::ATTACK_INTERVAL,
+            data->AttackInterval * ScaledBy(MapScalingDataKey::EnemyAttackIntervalScaling));
         behavior->Server_TrySetVariable(Variables::ATTACK_RANGE, data->AttackRange);
     }
 }
@@ -23,7 +24,8 @@ void SimpleMeleeAttack::OnLateBeforeSpawned(Agents::AgentSpawnData&) {
 bool SimpleMeleeAttack::Server_PrepareAttack() {
     CharacterBehavior* behavior = Behavior();
     _server_targetAgent =
-        behavior ? behavior->Server_TryGetVariable<loom::Handle<Agents::Agent>>(Variables::TARGET_AGENT) : nullptr;
+        behavior ? behavior->Server_TryGetVariable<loom::Handle<Agents::Agent>>(Variables::TARGET_AGENT)
+                 : nullptr;
     return static_cast<bool>(_server_targetAgent);
 }
 

@@ -18,8 +18,9 @@ void SimpleRangedAttack::OnLateBeforeSpawned(Agents::AgentSpawnData&) {
     if (CharacterBehavior* behavior = Behavior()) {
         behavior->Server_TrySetVariable(Variables::ATTACK_START_UP, data->AttackStartUp);
         behavior->Server_TrySetVariable(Variables::ATTACK_RECOVERY, data->AttackRecovery);
-        behavior->Server_TrySetVariable(Variables::ATTACK_INTERVAL,
-                                        data->AttackInterval * ScaledBy(MapScalingDataKey::EnemyAttackIntervalScaling));
+        behavior->Server_TrySetVariable(
+            Variables::ATTACK_INTERVAL,
+            data->AttackInterval * ScaledBy(MapScalingDataKey::EnemyAttackIntervalScaling));
         behavior->Server_TrySetVariable(Variables::ATTACK_RANGE, data->AttackRange);
     }
 }
@@ -29,12 +30,15 @@ bool SimpleRangedAttack::Server_Strike() {
     if (!spawner || !_projectile) return false;
     Agents::ICharacterBehavior* behavior = nullptr;
     if (CharacterAgent* agent = Agent()) agent->TryGetCharacterBehavior(behavior);
-    const Agents::AgentList& candidates = Agents::CharacterBehaviorUtilities::GetTargetAgentsFromBehaviorTree(behavior);
+    const Agents::AgentList& candidates =
+        Agents::CharacterBehaviorUtilities::GetTargetAgentsFromBehaviorTree(behavior);
     _findAgentCondition.UpdateReferencePosition(transform()->position());
-    Agents::Agent* target = Agents::CharacterBehaviorUtilities::TryFindNearestAgent(&candidates, &_findAgentCondition);
+    Agents::Agent* target =
+        Agents::CharacterBehaviorUtilities::TryFindNearestAgent(&candidates, &_findAgentCondition);
     if (!target) return false;
     const loom::Vector3 from = spawner->transform()->position();
-    const loom::Vector3 aim = target->AimTarget() ? target->AimTarget()->position() : target->transform()->position();
+    const loom::Vector3 aim =
+        target->AimTarget() ? target->AimTarget()->position() : target->transform()->position();
     const loom::Vector3 direction(aim.x - from.x, aim.y - from.y, 0.0f);
     Core::Projectiles::FireParameters parameters;
     parameters["speedMultiplier"].Number = ScaledBy(MapScalingDataKey::EnemyProjectileSpeedScaling);

@@ -18,7 +18,9 @@
 namespace Quillmoor::Enemies {
 
 namespace {
-int32_t CeilToInt(float value) { return static_cast<int32_t>(std::ceil(value)); }
+int32_t CeilToInt(float value) {
+    return static_cast<int32_t>(std::ceil(value));
+}
 }  // namespace
 
 SmallBugAttack::SmallBugAttack() {
@@ -28,7 +30,8 @@ SmallBugAttack::SmallBugAttack() {
     _network_basicMeleeAttacked.OnChanged([this](bool, bool) {
         if (CharacterAgent* agent = Agent()) agent->Local_PostSoundEvent(_basicAttackEventName);
     });
-    _network_faceHugTargetAgent.OnChanged([this](const auto&, const auto&) { Local_OnFaceHugTargetChanged(); });
+    _network_faceHugTargetAgent.OnChanged(
+        [this](const auto&, const auto&) { Local_OnFaceHugTargetChanged(); });
 }
 
 void SmallBugAttack::OnValidate() const {
@@ -65,7 +68,8 @@ void SmallBugAttack::OnLateBeforeSpawned(Agents::AgentSpawnData&) {
     float range = data->AttackRange;
     // Whole numbers, cut toward zero: the lunge task's damage is an integer.
     const float lungeDamage = std::trunc(damageScaling * static_cast<float>(data->LungeDamage));
-    const float lungeSpeed = std::trunc(data->LungeSpeed * ScaledBy(MapScalingDataKey::EnemyMovementSpeedScaling));
+    const float lungeSpeed =
+        std::trunc(data->LungeSpeed * ScaledBy(MapScalingDataKey::EnemyMovementSpeedScaling));
     const float lungeDistance = data->lungeDistance;
     if (Maps::Models::GameContext::IsMissionMap()) {
         // Keyed by the room's mission id itself ("1-1"), not its analytics form.
@@ -149,7 +153,8 @@ void SmallBugAttack::Server_InvokeAction(std::string_view actionName) {
 
 bool SmallBugAttack::Server_CheckBool(std::string_view boolName) {
     if (boolName == BoolName::IS_FACE_HUGGING) return _network_faceHugTargetAgent.Get().IsValid();
-    if (boolName == BoolName::CAN_FACE_HUG) return _server_faceHugCooldownTick < static_cast<float>(runner()->tick());
+    if (boolName == BoolName::CAN_FACE_HUG)
+        return _server_faceHugCooldownTick < static_cast<float>(runner()->tick());
     return false;
 }
 
@@ -190,8 +195,8 @@ void SmallBugAttack::Server_TryFaceHug() {
     _findAgentCondition.UpdateReferencePosition(transform()->position());
     Agents::Agent* agent = nullptr;
     loom::Guid guid;
-    if (!CharacterAttackUtilities::TryAddBuffToNearestAgent(&TargetAgents(), &_findAgentCondition, _faceHugBuffData,
-                                                            agent, guid))
+    if (!CharacterAttackUtilities::TryAddBuffToNearestAgent(&TargetAgents(), &_findAgentCondition,
+                                                            _faceHugBuffData, agent, guid))
         return;
     _network_faceHugTargetAgent = loom::net::NetworkBehaviourRef<Agents::Agent>(agent);
     _network_faceHugBuffGuid = guid;

@@ -20,7 +20,7 @@
 namespace loom {
 class GameObject;
 class Transform;
-}
+}  // namespace loom
 namespace loom::net {
 class NetworkTransform;
 }

@@ -62,7 +62,8 @@ void SquirollAttack::OnLateBeforeSpawned(Agents::AgentSpawnData&) {
     behavior->Server_TrySetVariable(Variables::ROLLING_DURATION, data->RollingDuration);
     behavior->Server_TrySetVariable(Variables::CATCH_SPEED, data->CatchSpeed);
     behavior->Server_TrySetVariable(Variables::ROLLING_ATTACK_COUNT, data->RollingAttckCount);
-    behavior->Server_TrySetVariable(Variables::ROLLING_ATTACK_DAMAGE, static_cast<float>(data->RollingAttackDamage));
+    behavior->Server_TrySetVariable(Variables::ROLLING_ATTACK_DAMAGE,
+                                    static_cast<float>(data->RollingAttackDamage));
     behavior->Server_TrySetVariable(Variables::ROLLING_ATTACK_ROLLING_SPEED, data->RollingAttackRollingSpeed);
     behavior->Server_TrySetVariable(Variables::ROLLING_ATTACK_DISTANCE, data->RollingAttackDistance);
     behavior->Server_TrySetVariable(Variables::IS_ROLLING_TOWARDS_TARGET, false);
@@ -76,7 +77,9 @@ void SquirollAttack::OnSpawned(bool hasStateAuthority) {
     if (!CatchBuffGuid().IsEmpty()) Local_OnCatchTargetRollingBuffGuidChanged();
 }
 
-bool SquirollAttack::Server_CanAttack() const { return runner() && object() && CanAttack(); }
+bool SquirollAttack::Server_CanAttack() const {
+    return runner() && object() && CanAttack();
+}
 
 void SquirollAttack::OnFixedUpdate() {
     if (!_hasStateAuthority || !runner() || !object()) return;
@@ -103,7 +106,8 @@ void SquirollAttack::Attack(std::string_view attackEventName) {
     if (!_hasStateAuthority || _network_isAttacking.Get() || !Server_CanAttack()) return;
     CharacterBehavior* behavior = Behavior();
     _server_targetAgent =
-        behavior ? behavior->Server_TryGetVariable<loom::Handle<Agents::Agent>>(Variables::TARGET_AGENT) : nullptr;
+        behavior ? behavior->Server_TryGetVariable<loom::Handle<Agents::Agent>>(Variables::TARGET_AGENT)
+                 : nullptr;
     if (attackEventName == FOLLOW_UP_ATTACK)
         _server_tickToStartRollingAttack = runner()->tick() + _server_rollingAttackTickInterval;
     _network_isAttacking = true;
@@ -127,12 +131,14 @@ void SquirollAttack::Server_InvokeAction(std::string_view actionName) {
     if (actionName == ActionName::ON_CATCH_TARGET_TO_ROLL_START) {
         CharacterBehavior* behavior = Behavior();
         const std::string text =
-            behavior ? behavior->Server_TryGetVariable<std::string>(Variables::ROLLING_CATCH_BUFF_GUID) : std::string();
+            behavior ? behavior->Server_TryGetVariable<std::string>(Variables::ROLLING_CATCH_BUFF_GUID)
+                     : std::string();
         if (text.empty()) return;
         if (auto guid = loom::Guid::Parse(text)) {
             _network_catchTargetRollingBuffGuid = *guid;
         } else {
-            Logger::LogError(std::string(gameObject()->name()) + ": SquirollAttack: '" + text + "' is not a GUID!");
+            Logger::LogError(std::string(gameObject()->name()) + ": SquirollAttack: '" + text +
+                             "' is not a GUID!");
         }
     } else if (actionName == ActionName::ON_CATCH_TARGET_TO_ROLL_END) {
         _network_catchTargetRollingBuffGuid = loom::Guid::Empty();
@@ -147,11 +153,13 @@ void SquirollAttack::Server_InvokeAction(std::string_view actionName) {
 
 void SquirollAttack::Local_OnCatchTargetRollingBuffGuidChanged() {
     const loom::Guid guid = CatchBuffGuid();
-    Logger::Log(std::string(gameObject()->name()) + ": Local_OnCatchTargetRollingBuffGuidChanged: " + guid.ToString());
+    Logger::Log(std::string(gameObject()->name()) +
+                ": Local_OnCatchTargetRollingBuffGuidChanged: " + guid.ToString());
     if (!guid.IsEmpty()) {
         Agents::Agent* caught = nullptr;
         if (Agents::PlayerManager* players = Agents::PlayerManager::Instance()) {
-            caught = Agents::CharacterBehaviorUtilities::TryFindAgentWithBuffGuid(guid, players->GetPlayers());
+            caught =
+                Agents::CharacterBehaviorUtilities::TryFindAgentWithBuffGuid(guid, players->GetPlayers());
         } else {
             caught = Agents::CharacterBehaviorUtilities::TryFindAgentWithBuffGuid(
                 guid, Agents::AgentManager::PlayerAgentList());
@@ -167,8 +175,8 @@ void SquirollAttack::Local_OnCatchTargetRollingBuffGuidChanged() {
     Agents::Agent* carried = _local_catchingAgent.Get();
     if (!carried) return;
     if (loom::Transform* display = carried->PropDisplay()) {
-        display->SetParent(carried->InterpolationTarget() ? carried->InterpolationTarget() : carried->transform(),
-                           false);
+        display->SetParent(
+            carried->InterpolationTarget() ? carried->InterpolationTarget() : carried->transform(), false);
         display->SetLocalPosition({0.0f, 0.0f, 0.0f});
         loom::Vector3 scale = display->localScale();
         scale.x = std::fabs(scale.x);

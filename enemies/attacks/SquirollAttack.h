@@ -93,7 +93,8 @@ private:
     void Server_Smash();
     void Local_OnCatchTargetRollingBuffGuidChanged();
 
-    loom::net::Networked<loom::Guid> _network_catchTargetRollingBuffGuid{this, "_network_catchTargetRollingBuffGuid"};
+    loom::net::Networked<loom::Guid> _network_catchTargetRollingBuffGuid{
+        this, "_network_catchTargetRollingBuffGuid"};
     loom::net::Networked<int32_t> _network_attackTick{this, "_network_attackTick"};
     loom::net::Networked<bool> _network_isAttacking{this, "_network_isAttacking"};
 

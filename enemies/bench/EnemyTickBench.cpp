@@ -26,10 +26,10 @@
 #include "agents/Factions.h"
 #include "agents/NetworkGlobal.h"
 #include "agents/records/CharacterData.h"
-#include "combat/projectiles/ProjectileSpawner.h"
-#include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "combat/projectiles/KinematicProjectiles.h"
 #include "combat/projectiles/ProjectileKindFields.h"
+#include "combat/projectiles/ProjectileSpawner.h"
+#include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/services/Global.h"
 #include "core/services/Logger.h"
@@ -74,7 +74,9 @@ constexpr double kBudgetUs = 500.0;
 constexpr double kDt = 1.0 / 60.0;
 
 using Clock = std::chrono::steady_clock;
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // Blocked unit cells: a fifth of the map in short wall pieces, the middle
 // kept open where everyone starts.
@@ -89,12 +91,15 @@ public:
         }
     }
     bool OverlapCircle(loom::Vector2 c, float, loom::pathfinding::LayerMask) const override { return At(c); }
-    bool OverlapBox(loom::Vector2 c, loom::Vector2, float, loom::pathfinding::LayerMask) const override { return At(c); }
+    bool OverlapBox(loom::Vector2 c, loom::Vector2, float, loom::pathfinding::LayerMask) const override {
+        return At(c);
+    }
 
 private:
     void Set(int x, int y) {
         const bool middle = std::abs(x - kGrid / 2) < 12 && std::abs(y - kGrid / 2) < 12;
-        if (!middle && x >= 0 && y >= 0 && x < kGrid && y < kGrid) blocked_[static_cast<size_t>(y * kGrid + x)] = true;
+        if (!middle && x >= 0 && y >= 0 && x < kGrid && y < kGrid)
+            blocked_[static_cast<size_t>(y * kGrid + x)] = true;
     }
     bool At(loom::Vector2 c) const {
         const int x = static_cast<int>(std::floor(c.x)), y = static_cast<int>(std::floor(c.y));
@@ -111,7 +116,8 @@ public:
     void FixedUpdateNetwork() override {
         phase += 0.6f * static_cast<float>(kDt);
         const float r = 6.0f + 2.0f * std::sin(phase * 0.7f);
-        transform()->SetPosition({kGrid * 0.5f + r * std::cos(phase), kGrid * 0.5f + r * std::sin(phase), 0.0f});
+        transform()->SetPosition(
+            {kGrid * 0.5f + r * std::cos(phase), kGrid * 0.5f + r * std::sin(phase), 0.0f});
     }
 };
 
@@ -140,7 +146,8 @@ struct BenchAssets final : loom::AssetResolver {
             d._characterID = id;
             d._characterName = id;
             d._baseStat = loom::AssetRef<CharacterBaseStat>("stat");
-            for (const char* part : parts) d._characterDataComponents.push_back(loom::AssetRef<CharacterDataComponent>(part));
+            for (const char* part : parts)
+                d._characterDataComponents.push_back(loom::AssetRef<CharacterDataComponent>(part));
         };
         base(melee, "Melee", {"health", "movement", "melee"});
         base(ranged, "Ranged", {"health", "movement", "ranged"});
@@ -164,7 +171,8 @@ BenchAssets& Assets() {
 }
 
 std::shared_ptr<const loom::bt::TreeAsset> ShippedTree(const char* name) {
-    auto load = loom::bt::TreeAsset::FromFile(std::string(QUILLMOOR_CONTENT_DIR) + "/Data/Behaviors/" + name + ".json");
+    auto load = loom::bt::TreeAsset::FromFile(std::string(QUILLMOOR_CONTENT_DIR) + "/Data/Behaviors/" + name +
+                                              ".json");
     return load ? load.asset : nullptr;
 }
 
@@ -257,13 +265,17 @@ struct Mission {
         BehaviorTree::RegisterEnemyTasks();
         RegisterTemplates();
         loom::GameObject::Create("Logger")->AddComponent<Logger>();
-        loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>()->gameObject()->AddComponent<CoroutineHelper>();
+        loom::GameObject::Create("Hub")
+            ->AddComponent<MessageHubSingleton>()
+            ->gameObject()
+            ->AddComponent<CoroutineHelper>();
         auto* services = loom::GameObject::Create("Services");
         auto* factions = services->AddComponent<FactionManager>();
         factions->SetDesignTimeFactions(ShippedDesignTimeFactions());
         services->AddComponent<Global>(factions);
         scene = engine.scenes().CreateScene("Mission");
-        paths = loom::GameObject::Create("Pathfinding", scene)->AddComponent<loom::pathfinding::PathfindingSystem>();
+        paths = loom::GameObject::Create("Pathfinding", scene)
+                    ->AddComponent<loom::pathfinding::PathfindingSystem>();
         paths->SetObstacleSource(std::make_shared<CellObstacles>());
         auto* graph = paths->AddGridGraph();
         graph->SetDimensions(kGrid, kGrid, 1.0f);
@@ -310,7 +322,8 @@ struct Mission {
             player->GetComponent<ScriptedPlayer>()->phase = 1.57f * static_cast<float>(i);
         }
         for (int i = 0; i < kMelee + kRanged + kWanderers; ++i) {
-            const char* name = i < kMelee ? "Bench.Melee" : (i < kMelee + kRanged ? "Bench.Ranged" : "Bench.Wanderer");
+            const char* name =
+                i < kMelee ? "Bench.Melee" : (i < kMelee + kRanged ? "Bench.Ranged" : "Bench.Wanderer");
             CharacterAgent* enemy = spawn(name, 60.0f);
             if (!enemy || !enemy->GetComponent<loom::bt::BehaviorTree>()->activeAsset()) {
                 error = "an enemy or its shipped tree did not load";
@@ -329,10 +342,12 @@ struct Mission {
     }
 
     void ToggleTrees(bool on) {
-        for (CharacterAgent* enemy : enemies) enemy->GetComponent<Enemies::CharacterBehavior>()->Server_TryToggleBehaviorTree(on);
+        for (CharacterAgent* enemy : enemies)
+            enemy->GetComponent<Enemies::CharacterBehavior>()->Server_TryToggleBehaviorTree(on);
         // Stand still, so the baseline walks nobody.
         if (!on)
-            for (CharacterAgent* enemy : enemies) enemy->GetComponent<Enemies::CharacterMovement>()->Network_StopMovement();
+            for (CharacterAgent* enemy : enemies)
+                enemy->GetComponent<Enemies::CharacterMovement>()->Network_StopMovement();
     }
 
     // One frame of exactly one tick: its wall time in microseconds, or < 0.
@@ -356,7 +371,8 @@ void BM_MissionTickWith100Enemies(benchmark::State& state) {
     }
     // Requests and their paths, seen from each enemy's path agent.
     std::vector<loom::pathfinding::PathAgent*> agents;
-    for (CharacterAgent* enemy : mission.enemies) agents.push_back(enemy->GetComponent<loom::pathfinding::PathAgent>());
+    for (CharacterAgent* enemy : mission.enemies)
+        agents.push_back(enemy->GetComponent<loom::pathfinding::PathAgent>());
     std::vector<int32_t> askedAt(agents.size(), -1);
     std::vector<double> latencies;
     size_t served = 0;

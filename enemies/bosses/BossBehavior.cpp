@@ -16,15 +16,16 @@
 
 namespace Quillmoor::Enemies {
 
-
 int32_t ClampBossSpawnCount(int32_t count, std::string_view what) {
     if (count <= MaxBossSpawnCount) return count;
-    Logger::LogError(loom::Format("{0}: {1} is above the bound of {2}; spawning {2}", std::string(what), count,
-                                  MaxBossSpawnCount));
+    Logger::LogError(loom::Format("{0}: {1} is above the bound of {2}; spawning {2}", std::string(what),
+                                  count, MaxBossSpawnCount));
     return MaxBossSpawnCount;
 }
 
-Agents::CharacterAgent* BossBehavior::Agent() const { return GetComponent<Agents::CharacterAgent>(); }
+Agents::CharacterAgent* BossBehavior::Agent() const {
+    return GetComponent<Agents::CharacterAgent>();
+}
 CharacterHealth* BossBehavior::Health() const {
     Agents::CharacterAgent* agent = Agent();
     Agents::ICharacterHealth* health = nullptr;
@@ -61,10 +62,12 @@ void BossBehavior::Spawned() {
     // The first write at spawn is not reported by the health, so the bar
     // hears only real changes.
     loom::Handle<CharacterHealth> handle(health);
-    health->SetLocal_OnAgentHPChanged(Appended(health->Local_OnAgentHPChanged(), [handle](OnChanged<int32_t>) {
-        if (!handle) return;
-        if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(UpdateBossCurrentHPEvent{handle->CurrentHP()});
-    }));
+    health->SetLocal_OnAgentHPChanged(
+        Appended(health->Local_OnAgentHPChanged(), [handle](OnChanged<int32_t>) {
+            if (!handle) return;
+            if (auto* hub = MessageHubSingleton::Instance())
+                hub->Publish(UpdateBossCurrentHPEvent{handle->CurrentHP()});
+        }));
 }
 
 void BossBehavior::TriggerBoss() {
@@ -78,7 +81,8 @@ void BossBehavior::TriggerBoss() {
     event.hasTriggerBattle = true;
     event.currentHp = health->CurrentHP();
     event.maxHp = health->RuntimeMaxHP();
-    if (Agents::CharacterAgent* agent = Agent(); agent && agent->Data()) event.bossName = agent->Data()->CharacterName();
+    if (Agents::CharacterAgent* agent = Agent(); agent && agent->Data())
+        event.bossName = agent->Data()->CharacterName();
     if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(event);
 }
 

@@ -11,7 +11,7 @@
 namespace Quillmoor::Agents {
 class CharacterAgent;
 class ICharacterBehavior;
-}
+}  // namespace Quillmoor::Agents
 
 namespace Quillmoor::Enemies {
 

@@ -109,7 +109,8 @@ void BuildClaw(loom::GameObject& root) {
     claw->_limbSolver2D_arm->GetChain(0).target = loom::Handle<loom::Transform>(claw->_defaultIKTarget_arm);
     claw->_flip = root.GetComponent<CharacterFlip>();
     claw->_colliderObject = loom::GameObject::Create("Colliders", &root);
-    claw->_hitAreaObject = root.transform()->Find("Body") ? root.transform()->Find("Body")->gameObject() : nullptr;
+    claw->_hitAreaObject =
+        root.transform()->Find("Body") ? root.transform()->Find("Body")->gameObject() : nullptr;
 }
 
 void BuildHead(loom::GameObject& root) {
@@ -127,13 +128,16 @@ void BuildDrill(loom::GameObject& root) {
     drill->_isometricCenter = Point(root, "IsometricCenter", {0.0f, 1.0f, 0.0f});
     drill->_turretTemplate = "UniqueFiringObject";
     drill->_ufoDataList = {
-        {"SpawnRingTurret", loom::AssetRef<UniqueFiringObjectDataSO>("Data/UniqueFiringObjects/RingTurret.json")},
-        {"SpawnRingTurretPair", loom::AssetRef<UniqueFiringObjectDataSO>("Data/UniqueFiringObjects/RingTurret.json")}};
+        {"SpawnRingTurret",
+         loom::AssetRef<UniqueFiringObjectDataSO>("Data/UniqueFiringObjects/RingTurret.json")},
+        {"SpawnRingTurretPair",
+         loom::AssetRef<UniqueFiringObjectDataSO>("Data/UniqueFiringObjects/RingTurret.json")}};
     drill->_energyCoreNormal = loom::GameObject::Create("EnergyCoreNormal", &root);
     drill->_energyCoreAlarm = loom::GameObject::Create("EnergyCoreAlarm", &root);
     drill->_deadDisplay = loom::GameObject::Create("Broken", &root);
     drill->_colliderParent = loom::GameObject::Create("Colliders", &root);
-    drill->_hitAreaParent = root.transform()->Find("Body") ? root.transform()->Find("Body")->gameObject() : nullptr;
+    drill->_hitAreaParent =
+        root.transform()->Find("Body") ? root.transform()->Find("Body")->gameObject() : nullptr;
     drill->_minimapParent = loom::GameObject::Create("MiniMap", &root);
     auto* beam = loom::GameObject::Create("LightBeam", &root);
     drill->_lightBeamRenderer = beam->AddComponent<loom::render::SpriteRenderer>();

@@ -47,9 +47,8 @@ struct BossServices {
     // A routine that searches a random free point around `center` with both
     // radii `radius` on the map and writes it into `result` (over several
     // frames). The mission layer installs it; unset, the centre is used.
-    using RandomPointSearch =
-        std::function<loom::Routine(Maps::Map* map, loom::Vector3 center, float radius,
-                                    std::shared_ptr<loom::Vector2> result)>;
+    using RandomPointSearch = std::function<loom::Routine(Maps::Map* map, loom::Vector3 center, float radius,
+                                                          std::shared_ptr<loom::Vector2> result)>;
     static inline RandomPointSearch randomPointAround;
 };
 

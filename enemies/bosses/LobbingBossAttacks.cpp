@@ -36,7 +36,9 @@ void LobbingBossAttack::OnSpawned(bool hasStateAuthority) {
     }));
 }
 
-void LobbingBossAttack::OnDespawned() { _deathSubscribed = false; }
+void LobbingBossAttack::OnDespawned() {
+    _deathSubscribed = false;
+}
 
 void LobbingBossAttack::Server_InvokeAction(std::string_view actionName) {
     if (actionName == ActionName::LOB) {
@@ -71,9 +73,11 @@ void LobbingBossAttack::Server_TryLobAtNearestAgent() {
     _network_isLobbing = false;
     Agents::ICharacterBehavior* behavior = nullptr;
     if (CharacterAgent* agent = Agent()) agent->TryGetCharacterBehavior(behavior);
-    const Agents::AgentList& candidates = Agents::CharacterBehaviorUtilities::GetTargetAgentsFromBehaviorTree(behavior);
+    const Agents::AgentList& candidates =
+        Agents::CharacterBehaviorUtilities::GetTargetAgentsFromBehaviorTree(behavior);
     _findAgentCondition.UpdateReferencePosition(transform()->position());
-    Agents::Agent* target = Agents::CharacterBehaviorUtilities::TryFindNearestAgent(&candidates, &_findAgentCondition);
+    Agents::Agent* target =
+        Agents::CharacterBehaviorUtilities::TryFindNearestAgent(&candidates, &_findAgentCondition);
     Core::Projectiles::ProjectileSpawner* spawner = Spawner();
     Core::Projectiles::ProjectileBase* projectile = LobProjectile();
     if (!target || !spawner || !projectile) return;
@@ -82,7 +86,8 @@ void LobbingBossAttack::Server_TryLobAtNearestAgent() {
     spawner->Network_SpawnProjectile(projectile, LobSpawnPoint(), loom::Vector3(), parameters);
 }
 
-void LobbingBossAttack::SpawnGroundProjectile(Core::Projectiles::ProjectileBase* projectile, loom::Vector3 position) {
+void LobbingBossAttack::SpawnGroundProjectile(Core::Projectiles::ProjectileBase* projectile,
+                                              loom::Vector3 position) {
     Core::Projectiles::ProjectileSpawner* spawner = Spawner();
     if (spawner && projectile) spawner->Network_SpawnProjectile(projectile, position);
 }
@@ -107,9 +112,11 @@ void SquirmKingAttack::OnLateBeforeSpawned(Agents::AgentSpawnData&) {
     const float interval = ScaledBy(MapScalingDataKey::EnemyAttackIntervalScaling);
     const float damage = ScaledBy(MapScalingDataKey::EnemyDamageScaling);
     behavior->Server_TrySetVariable(CommonVariables::ATTACK_RANGE, WholePart(data->AttackRange * movement));
-    behavior->Server_TrySetVariable(CommonVariables::ATTACK_INTERVAL, WholePart(data->AttackInterval * interval));
+    behavior->Server_TrySetVariable(CommonVariables::ATTACK_INTERVAL,
+                                    WholePart(data->AttackInterval * interval));
     behavior->Server_TrySetVariable(Variables::LUNGE_ATTACK_SELECT_WEIGHT, data->LungeAttackSelectWeight);
-    behavior->Server_TrySetVariable(Variables::LUNGE_DAMAGE, WholePart(damage * static_cast<float>(data->LungeDamage)));
+    behavior->Server_TrySetVariable(Variables::LUNGE_DAMAGE,
+                                    WholePart(damage * static_cast<float>(data->LungeDamage)));
     behavior->Server_TrySetVariable(Variables::LUNGE_SPEED, WholePart(data->LungeSpeed * movement));
     behavior->Server_TrySetVariable(Variables::LUNGE_DISTANCE, data->lungeDistance);
     behavior->Server_TrySetVariable(Variables::JUMP_ATTACK_SELECT_WEIGHT, data->JumpAttackSelectWeight);
@@ -132,7 +139,8 @@ loom::Vector3 SquirmKingAttack::LobSpawnPoint() const {
 
 bool SquirmKingAttack::Server_InvokeOwnAction(std::string_view actionName) {
     if (actionName != ActionName::SLAM) return false;
-    SpawnGroundProjectile(_slamProjectile, _slamSpawnPoint ? _slamSpawnPoint->position() : transform()->position());
+    SpawnGroundProjectile(_slamProjectile,
+                          _slamSpawnPoint ? _slamSpawnPoint->position() : transform()->position());
     return true;
 }
 
@@ -151,8 +159,9 @@ void BushiBushiAttack::OnLateBeforeSpawned(Agents::AgentSpawnData&) {
     _server_anticipationTicks = SecondsToTicks(data->AttackAnticipationDuration);
     CharacterBehavior* behavior = Behavior();
     if (!behavior) return;
-    behavior->Server_TrySetVariable(CommonVariables::ATTACK_INTERVAL,
-                                    data->AttackInterval * ScaledBy(MapScalingDataKey::EnemyAttackIntervalScaling));
+    behavior->Server_TrySetVariable(
+        CommonVariables::ATTACK_INTERVAL,
+        data->AttackInterval * ScaledBy(MapScalingDataKey::EnemyAttackIntervalScaling));
     behavior->Server_TrySetVariable(
         CommonVariables::ATTACK_RANGE,
         WholePart(data->AttackRange * ScaledBy(MapScalingDataKey::EnemyMovementSpeedScaling)));

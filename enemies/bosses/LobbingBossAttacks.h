@@ -146,6 +146,8 @@ private:
 };
 
 // The whole part of a product (toward zero): 2.9 gives 2.
-inline float WholePart(float value) { return static_cast<float>(static_cast<int32_t>(value)); }
+inline float WholePart(float value) {
+    return static_cast<float>(static_cast<int32_t>(value));
+}
 
 }  // namespace Quillmoor::Enemies

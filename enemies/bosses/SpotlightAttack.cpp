@@ -30,11 +30,16 @@ constexpr float SpotlightZ = 2.0f;
 
 const char* StateName(SpotlightAttack::EState state) {
     switch (state) {
-        case SpotlightAttack::EState::Spawning: return "Spawning";
-        case SpotlightAttack::EState::Searching: return "Searching";
-        case SpotlightAttack::EState::FoundPlayer: return "FoundPlayer";
-        case SpotlightAttack::EState::SpawningEnemies: return "SpawningEnemies";
-        case SpotlightAttack::EState::Despawning: return "Despawning";
+        case SpotlightAttack::EState::Spawning:
+            return "Spawning";
+        case SpotlightAttack::EState::Searching:
+            return "Searching";
+        case SpotlightAttack::EState::FoundPlayer:
+            return "FoundPlayer";
+        case SpotlightAttack::EState::SpawningEnemies:
+            return "SpawningEnemies";
+        case SpotlightAttack::EState::Despawning:
+            return "Despawning";
     }
     return "Unknown";
 }
@@ -60,13 +65,16 @@ void SpotlightAttack::OnSpawned(bool hasStateAuthority) {
         _subscribed = true;
         loom::Handle<SpotlightAttack> self(this);
         behavior->Network_OnFinishedSpawning = Appended(behavior->Network_OnFinishedSpawning, [self] {
-            if (self && self->_subscribed && self->HasStateAuthority()) self->_network_state = EState::Searching;
+            if (self && self->_subscribed && self->HasStateAuthority())
+                self->_network_state = EState::Searching;
         });
     }
     if (hasStateAuthority) _server_spawnQueue.clear();
 }
 
-void SpotlightAttack::OnDespawned() { _subscribed = false; }
+void SpotlightAttack::OnDespawned() {
+    _subscribed = false;
+}
 
 bool SpotlightAttack::Server_CheckBool(std::string_view boolName) {
     return boolName == BoolName::IsSearching && _network_state.Get() == EState::Searching;
@@ -76,7 +84,8 @@ void SpotlightAttack::OnFixedUpdate() {
     loom::Transform* self = transform();
     loom::Vector3 position = self->position();
     if (position.z != SpotlightZ) {
-        Logger::LogError(loom::Format("Spotlight: z position ({0}) not {1}! Forcing z position...", position.z, 2));
+        Logger::LogError(
+            loom::Format("Spotlight: z position ({0}) not {1}! Forcing z position...", position.z, 2));
         position.z = SpotlightZ;
         self->SetPosition(position);
     }
@@ -141,10 +150,12 @@ loom::Routine SpotlightAttack::Server_TrySpawnEnemyWithinRadiusCoroutine() {
     const loom::Vector3 center = transform()->position();
     auto point = std::make_shared<loom::Vector2>(center.x, center.y);
     if (BossServices::randomPointAround)
-        co_await BossServices::randomPointAround(Maps::Models::GameContext::CurrentMap(), center, _spawnRadius, point);
+        co_await BossServices::randomPointAround(Maps::Models::GameContext::CurrentMap(), center,
+                                                 _spawnRadius, point);
     const loom::Vector3 position(point->x, point->y, center.z);
-    Logger::Log(loom::Format("SpotlightAttack.Server_TrySpawnEnemyWithinRadiusCoroutine: Spawning {0} at {1}...", chosen,
-                             position.ToString()));
+    Logger::Log(
+        loom::Format("SpotlightAttack.Server_TrySpawnEnemyWithinRadiusCoroutine: Spawning {0} at {1}...",
+                     chosen, position.ToString()));
     Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
     if (!spawner) co_return;
     auto data = std::make_shared<Agents::AgentSpawnData>();
@@ -156,14 +167,21 @@ void SpotlightAttack::Local_OnStateChanged(EState state) {
     Logger::Log(std::string("SpotlightAttack.Local_OnStateChanged: current state: ") + StateName(state));
     const char* trigger = nullptr;
     switch (state) {
-        case EState::Searching: trigger = AnimationEvent::SearchingEvent; break;
+        case EState::Searching:
+            trigger = AnimationEvent::SearchingEvent;
+            break;
         case EState::FoundPlayer:
             if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(Camp002_SpotlightAttackEvent{});
             trigger = AnimationEvent::FoundPlayerEvent;
             break;
-        case EState::SpawningEnemies: trigger = AnimationEvent::SpawningEnemiesEvent; break;
-        case EState::Despawning: trigger = AnimationEvent::DespawningEvent; break;
-        case EState::Spawning: break;
+        case EState::SpawningEnemies:
+            trigger = AnimationEvent::SpawningEnemiesEvent;
+            break;
+        case EState::Despawning:
+            trigger = AnimationEvent::DespawningEvent;
+            break;
+        case EState::Spawning:
+            break;
     }
     if (!trigger) return;
     if (CharacterAgent* agent = Agent()) agent->Local_TryPlayAnimation(trigger);

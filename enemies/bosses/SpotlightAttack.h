@@ -28,7 +28,13 @@ class SpotlightAttack final : public CharacterAttack {
 public:
     LOOM_COMPONENT(SpotlightAttack)
 
-    enum class EState : int32_t { Spawning = 0, Searching = 1, FoundPlayer = 2, SpawningEnemies = 3, Despawning = 4 };
+    enum class EState : int32_t {
+        Spawning = 0,
+        Searching = 1,
+        FoundPlayer = 2,
+        SpawningEnemies = 3,
+        Despawning = 4
+    };
 
     struct BoolName {
         static constexpr const char* IsSearching = "IsSearching";
@@ -90,7 +96,8 @@ private:
     void Local_OnStateChanged(EState state);
 
     loom::net::Networked<EState> _network_state{this, "_network_state"};
-    loom::net::Networked<int32_t> _network_startSpawningEnemiesTick{this, "_network_startSpawningEnemiesTick"};
+    loom::net::Networked<int32_t> _network_startSpawningEnemiesTick{this,
+                                                                    "_network_startSpawningEnemiesTick"};
     loom::net::Networked<int32_t> _network_stopSpawningEnemiesTick{this, "_network_stopSpawningEnemiesTick"};
     loom::net::Networked<int32_t> _network_despawnTick{this, "_network_despawnTick"};
 

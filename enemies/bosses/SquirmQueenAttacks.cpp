@@ -55,7 +55,9 @@ loom::Vector3 Slerp(loom::Vector3 a, loom::Vector3 b, float t) {
     return (na * std::cos(theta) + ortho * std::sin(theta)) * (ma + (mb - ma) * t);
 }
 
-float Round3(float value) { return std::round(value * 1000.0f) / 1000.0f; }
+float Round3(float value) {
+    return std::round(value * 1000.0f) / 1000.0f;
+}
 
 void SetActiveWithChildren(loom::GameObject* object, bool active) {
     if (!object) return;
@@ -87,9 +89,9 @@ void SquirmQueenTailAttack::OnLateBeforeSpawned(Agents::AgentSpawnData&) {
     behavior->Server_TrySetVariable(
         CommonVariables::MOVEMENT_SPEED,
         WholePart(data.TailMovementSpeed * ScaledBy(MapScalingDataKey::BossMovementSpeedScaling)));
-    behavior->Server_TrySetVariable(
-        Variables::STAGE3_HP,
-        static_cast<int32_t>(ScaledBy(MapScalingDataKey::BossHealthScaling) * static_cast<float>(data.Stage3HP)));
+    behavior->Server_TrySetVariable(Variables::STAGE3_HP,
+                                    static_cast<int32_t>(ScaledBy(MapScalingDataKey::BossHealthScaling) *
+                                                         static_cast<float>(data.Stage3HP)));
     behavior->Server_TrySetVariable(Variables::IS_SPITTING_DUNGEON_EGG, false);
     behavior->Server_TrySetVariable(Variables::IS_SPITTING_POISON_BOMB, false);
     behavior->Server_TrySetVariable(Variables::IS_SPAWNING_CLAW, false);
@@ -106,7 +108,8 @@ void SquirmQueenTailAttack::OnSpawned(bool hasStateAuthority) {
         _currentClawAmount = 0;
         _hasSpawnedHead = false;
     }
-    if (Maps::Map* map = GameContext::CurrentMap()) _currentMapAreaId = map->GetMapAreaIdByPosition(transform()->position());
+    if (Maps::Map* map = GameContext::CurrentMap())
+        _currentMapAreaId = map->GetMapAreaIdByPosition(transform()->position());
 }
 
 void SquirmQueenTailAttack::SetFlag(const char* name, bool value) {
@@ -143,8 +146,8 @@ void SquirmQueenTailAttack::Attack(std::string_view) {
 
 loom::Vector3 SquirmQueenTailAttack::NearestPlayerSidePosition() {
     _findAgentCondition.UpdateReferencePosition(transform()->position());
-    return Agents::CharacterBehaviorUtilities::FindNearestAgentPosition(Agents::AgentManager::PlayerSideAgentList(),
-                                                                        _findAgentCondition);
+    return Agents::CharacterBehaviorUtilities::FindNearestAgentPosition(
+        Agents::AgentManager::PlayerSideAgentList(), _findAgentCondition);
 }
 
 void SquirmQueenTailAttack::SpitDungeonEgg() {
@@ -177,7 +180,8 @@ void SquirmQueenTailAttack::RequestSpawnDungeonEggs(loom::Vector3 target, int32_
 }
 
 void SquirmQueenTailAttack::SpitPosionBomb() {
-    Agents::PlayerManager* players = Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance() : nullptr;
+    Agents::PlayerManager* players =
+        Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance() : nullptr;
     if (!players) return;
     for (Agents::Agent* player : players->GetPlayers()) {
         if (!player) continue;
@@ -193,7 +197,8 @@ void SquirmQueenTailAttack::SpitPosionBombToPlayer(Agents::Agent& player) {
     for (int i = 0; i < 3; ++i) {
         const float radius = loom::Random::Range(0.9f, 1.1f);
         const float angle = static_cast<float>(i) * 120.0f * Deg2Rad + turn;
-        SpawnPoisonBombProjectile(center + loom::Vector3(radius * std::cos(angle), radius * std::sin(angle), 0.0f));
+        SpawnPoisonBombProjectile(center +
+                                  loom::Vector3(radius * std::cos(angle), radius * std::sin(angle), 0.0f));
     }
 }
 
@@ -219,8 +224,9 @@ void SquirmQueenTailAttack::SpawnClaw(int32_t amount) {
         return;
     }
     const loom::Vector3Int cell = tile->WorldCoord;
-    Logger::Log(loom::Format("SquirmQueenTailAttack.SpawnClaw(): spawnDestination: {0}, tileInfo.WorldCoord: {1}",
-                             target.ToString(), cell.ToString()));
+    Logger::Log(
+        loom::Format("SquirmQueenTailAttack.SpawnClaw(): spawnDestination: {0}, tileInfo.WorldCoord: {1}",
+                     target.ToString(), cell.ToString()));
     std::optional<Maps::PlacedObjectData> test;
     // A taken tile leaves the request standing: the tree's next call tries again.
     if (!map->TryPlaceObjectAtPosition(1, 1, cell, test, false) || !test) return;
@@ -236,9 +242,10 @@ void SquirmQueenTailAttack::SpawnClaw(int32_t amount) {
                 Agents::ICharacterHealth* tailHealth = nullptr;
                 if (!tail || !tail->TryGetCharacterHealth(tailHealth)) return;
                 loom::Handle<CharacterHealth> claw(object.GetComponent<CharacterHealth>());
-                tailHealth->SetServer_OnAgentDead(Appended(tailHealth->Server_OnAgentDead(), [claw](Agents::Agent*) {
-                    if (claw && claw->object() && claw->IsSpawned()) claw->Network_Kill();
-                }));
+                tailHealth->SetServer_OnAgentDead(
+                    Appended(tailHealth->Server_OnAgentDead(), [claw](Agents::Agent*) {
+                        if (claw && claw->object() && claw->IsSpawned()) claw->Network_Kill();
+                    }));
             })
             .WithServerOnAgentDead([self](Agents::Agent*) {
                 if (self) --self->_currentClawAmount;
@@ -253,7 +260,8 @@ void SquirmQueenTailAttack::SpawnHead() {
     if (!_hasStateAuthority) return;
     // The tree asks once per life; a second head would be a second boss.
     if (_hasSpawnedHead) {
-        Logger::LogError("SquirmQueenTailAttack.SpawnHead(): the head was already spawned; ignoring the request");
+        Logger::LogError(
+            "SquirmQueenTailAttack.SpawnHead(): the head was already spawned; ignoring the request");
         return;
     }
     _hasSpawnedHead = true;
@@ -266,9 +274,10 @@ void SquirmQueenTailAttack::SpawnHead() {
     if (map) map->TryFindValidArea(1, 1, 2, valid, cell);
     loom::Vector3 position = map && map->GetGrid() ? map->GetGrid()->CellToWorld(cell) : loom::Vector3();
     if (position.sqrMagnitude() < 9.99999944e-11f) {
-        Logger::LogError(loom::Format("SquirmQueenTailAttack.SpawnHead(): Cannot find random unoccupied tile. Spawning in "
-                                      "squirm queen tail position as a fallback. [Debug Info] worldPosition: {0}",
-                                      position.ToString()));
+        Logger::LogError(
+            loom::Format("SquirmQueenTailAttack.SpawnHead(): Cannot find random unoccupied tile. Spawning in "
+                         "squirm queen tail position as a fallback. [Debug Info] worldPosition: {0}",
+                         position.ToString()));
         position = transform()->position();
     }
     Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
@@ -282,7 +291,8 @@ void SquirmQueenTailAttack::SpawnHead() {
 
 void SquirmQueenClawAttack::OnValidate() const {
     CharacterAttack::OnValidate();
-    if (!_limbSolver2D_claw || !_limbSolver2D_arm) Logger::LogError("SquirmQueenClawAttack: limb solvers are not assigned!");
+    if (!_limbSolver2D_claw || !_limbSolver2D_arm)
+        Logger::LogError("SquirmQueenClawAttack: limb solvers are not assigned!");
     if (!_scriptIKTarget_claw || !_scriptIKTarget_arm || !_defaultIKTarget_claw || !_defaultIKTarget_arm)
         Logger::LogError("SquirmQueenClawAttack: IK targets are not assigned!");
     if (!_crackGroundProjectile) Logger::LogError("SquirmQueenClawAttack: crack projectile is not assigned!");
@@ -311,7 +321,8 @@ void SquirmQueenClawAttack::OnSpawned(bool hasStateAuthority) {
     CharacterAttack::OnSpawned(hasStateAuthority);
     _squirmQueenClawAttackData = AttackDataAs<Agents::SquirmQueenClawAttackData>();
     if (CharacterAgent* agent = Agent()) agent->Local_PostSoundEvent(SPAWN_SOUND);
-    if (Maps::Map* map = GameContext::CurrentMap()) _currentMapAreaId = map->GetMapAreaIdByPosition(transform()->position());
+    if (Maps::Map* map = GameContext::CurrentMap())
+        _currentMapAreaId = map->GetMapAreaIdByPosition(transform()->position());
 }
 
 void SquirmQueenClawAttack::Despawned(loom::net::NetworkRunner&, bool) {
@@ -360,7 +371,8 @@ void SquirmQueenClawAttack::Server_HideUnderground() {
 loom::Routine SquirmQueenClawAttack::Server_TryShowOnGroundAsync() {
     CharacterBehavior* behavior = Behavior();
     const loom::Vector3 destination =
-        behavior ? behavior->Server_TryGetVariable<loom::Vector3>(Variables::SPAWN_DESTINATION) : transform()->position();
+        behavior ? behavior->Server_TryGetVariable<loom::Vector3>(Variables::SPAWN_DESTINATION)
+                 : transform()->position();
     Maps::TilePtr tile;
     Maps::Map* map = nullptr;
     while (true) {
@@ -382,7 +394,8 @@ loom::Routine SquirmQueenClawAttack::Server_TryShowOnGroundAsync() {
 void SquirmQueenClawAttack::Server_SetStartPosition() {
     CharacterBehavior* behavior = Behavior();
     const loom::Vector3 destination =
-        behavior ? behavior->Server_TryGetVariable<loom::Vector3>(Variables::ATTACK_DESTINATION) : loom::Vector3();
+        behavior ? behavior->Server_TryGetVariable<loom::Vector3>(Variables::ATTACK_DESTINATION)
+                 : loom::Vector3();
     if (_flip) _flip->Server_EnableFlip(false);
     // The call carries each coordinate to a thousandth.
     RPC_SetStartPosition(loom::Vector3(Round3(destination.x), Round3(destination.y), Round3(destination.z)));
@@ -397,8 +410,8 @@ void SquirmQueenClawAttack::Local_SetStartPosition(loom::Vector3 targetPosition)
 loom::Vector3 SquirmQueenClawAttack::ClampedStrikePoint(loom::Vector3 body, loom::Vector3 aim) {
     const float dx = body.x - aim.x, dy = body.y - aim.y;
     const float sx = dx >= 0.0f ? 1.0f : -1.0f, sy = dy >= 0.0f ? 1.0f : -1.0f;
-    return {body.x - sx * std::clamp(std::fabs(dx), 0.5f, 2.5f), body.y - sy * std::clamp(std::fabs(dy), 0.5f, 1.5f),
-            aim.z};
+    return {body.x - sx * std::clamp(std::fabs(dx), 0.5f, 2.5f),
+            body.y - sy * std::clamp(std::fabs(dy), 0.5f, 1.5f), aim.z};
 }
 
 void SquirmQueenClawAttack::Local_FollowTargets(bool script) {
@@ -416,9 +429,12 @@ void SquirmQueenClawAttack::Local_Attack() {
     if (loom::net::NetworkRunner* net = runner()) _local_lastSteppedTick = net->tick();
     _attackPosition = ClampedStrikePoint(transform()->position(), _attackPosition);
     const float armY = _defaultIKTarget_arm ? _defaultIKTarget_arm->position().y : _attackPosition.y;
-    _armAttackPosition = loom::Vector3(_attackPosition.x, (armY + _attackPosition.y) / 2.0f, _attackPosition.z);
-    if (_scriptIKTarget_claw && _defaultIKTarget_claw) _scriptIKTarget_claw->SetPosition(_defaultIKTarget_claw->position());
-    if (_scriptIKTarget_arm && _defaultIKTarget_arm) _scriptIKTarget_arm->SetPosition(_defaultIKTarget_arm->position());
+    _armAttackPosition =
+        loom::Vector3(_attackPosition.x, (armY + _attackPosition.y) / 2.0f, _attackPosition.z);
+    if (_scriptIKTarget_claw && _defaultIKTarget_claw)
+        _scriptIKTarget_claw->SetPosition(_defaultIKTarget_claw->position());
+    if (_scriptIKTarget_arm && _defaultIKTarget_arm)
+        _scriptIKTarget_arm->SetPosition(_defaultIKTarget_arm->position());
     Local_FollowTargets(true);
 }
 
@@ -461,14 +477,17 @@ void SquirmQueenClawAttack::Local_StepStrike() {
         }
     }
     if (_backToStartAttackPosition) {
-        _scriptIKTarget_claw->SetPosition(SlerpTowardsPosition(_scriptIKTarget_claw->position(), _clawStartPosition, step));
-        _scriptIKTarget_arm->SetPosition(SlerpTowardsPosition(_scriptIKTarget_arm->position(), _armStartPosition, step));
+        _scriptIKTarget_claw->SetPosition(
+            SlerpTowardsPosition(_scriptIKTarget_claw->position(), _clawStartPosition, step));
+        _scriptIKTarget_arm->SetPosition(
+            SlerpTowardsPosition(_scriptIKTarget_arm->position(), _armStartPosition, step));
         if (planarSquared(_scriptIKTarget_claw->position(), _clawStartPosition) < 0.01f) {
             _backToStartAttackPosition = false;
             _restoreChainsAtFrame = loom::Time::frameCount() + 1;
             if (_hasStateAuthority) {
                 if (_flip) _flip->Server_EnableFlip(true);
-                if (CharacterBehavior* behavior = Behavior()) behavior->Server_TrySetVariable(Variables::IS_ATTACKING, false);
+                if (CharacterBehavior* behavior = Behavior())
+                    behavior->Server_TrySetVariable(Variables::IS_ATTACKING, false);
             }
         }
     }
@@ -493,7 +512,8 @@ void SquirmQueenClawAttack::OnRender() {
 
 void SquirmQueenHeadAttack::OnValidate() const {
     CharacterAttack::OnValidate();
-    if (!_smashTarget || !_smashGroundAOEProjectile) Logger::LogError("SquirmQueenHeadAttack: smash is not assigned!");
+    if (!_smashTarget || !_smashGroundAOEProjectile)
+        Logger::LogError("SquirmQueenHeadAttack: smash is not assigned!");
 }
 
 void SquirmQueenHeadAttack::OnLateBeforeSpawned(Agents::AgentSpawnData&) {

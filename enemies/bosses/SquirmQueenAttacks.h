@@ -135,7 +135,8 @@ public:
 
     // The point moved along an upward-bulging arc from `target` towards
     // `destination` by the fraction `fraction`.
-    static loom::Vector3 SlerpTowardsPosition(loom::Vector3 target, loom::Vector3 destination, float fraction);
+    static loom::Vector3 SlerpTowardsPosition(loom::Vector3 target, loom::Vector3 destination,
+                                              float fraction);
     // Where a strike aimed at `aim` from `body` lands: the side kept, 0.5 to
     // 2.5 away across and 0.5 to 1.5 up or down.
     static loom::Vector3 ClampedStrikePoint(loom::Vector3 body, loom::Vector3 aim);
@@ -157,7 +158,8 @@ private:
     loom::net::Rpc<loom::Vector3> RPC_SetStartPosition{
         this, "RPC_SetStartPosition", loom::net::RpcSources::StateAuthority, loom::net::RpcTargets::All,
         [this](const loom::net::RpcInfo&, loom::Vector3 target) { Local_SetStartPosition(target); }};
-    loom::net::Rpc<> RPC_Attack{this, "RPC_Attack", loom::net::RpcSources::StateAuthority, loom::net::RpcTargets::All,
+    loom::net::Rpc<> RPC_Attack{this, "RPC_Attack", loom::net::RpcSources::StateAuthority,
+                                loom::net::RpcTargets::All,
                                 [this](const loom::net::RpcInfo&) { Local_Attack(); }};
 
     const Agents::SquirmQueenClawAttackData* _squirmQueenClawAttackData = nullptr;

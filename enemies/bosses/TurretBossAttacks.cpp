@@ -40,7 +40,8 @@ void SetActive(loom::GameObject* object, bool active) {
 // --- the shared part ---
 
 TurretBossAttack::TurretBossAttack() {
-    _network_attackState.OnChanged([this](EAttackState, EAttackState now) { Local_OnAttackStateChanged(now); });
+    _network_attackState.OnChanged(
+        [this](EAttackState, EAttackState now) { Local_OnAttackStateChanged(now); });
 }
 
 void TurretBossAttack::Server_ResetTurretState() {
@@ -72,13 +73,14 @@ void TurretBossAttack::Server_InvokeAction(std::string_view actionName) {
             if (const UniqueFiringObjectDataSO* data = entry.Data()) Server_SpawnUFO(*data);
             return;
         }
-        Logger::LogError(std::string(TypeName()) + ".Server_InvokeAction: Unexpected action " + std::string(actionName) +
-                         "! Ignoring...");
+        Logger::LogError(std::string(TypeName()) + ".Server_InvokeAction: Unexpected action " +
+                         std::string(actionName) + "! Ignoring...");
     }
 }
 
 void TurretBossAttack::TriggerEnter(loom::physics::Collider2D* col) {
-    if (!_hasStateAuthority || !Agents::NetworkInteractUtilities::IsNetworkPlayerOrAICat(runner(), col, true)) return;
+    if (!_hasStateAuthority || !Agents::NetworkInteractUtilities::IsNetworkPlayerOrAICat(runner(), col, true))
+        return;
     Server_OnEnteredZone();
 }
 
@@ -97,12 +99,13 @@ void TurretBossAttack::Server_SpawnUFO(const UniqueFiringObjectDataSO& ufoDataSO
     CharacterAgent* owner = Agent();
     const uint16_t id = ufoDataSO.UFODataID();
     const bool parent = ParentsTurrets();
-    loom::net::NetworkObject* spawned = net->Spawn(
-        _turretTemplate, center->position(), loom::Quaternion::identity(), net->localPlayer(),
-        [center, owner, id, parent](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
-            if (parent) object.transform()->SetParent(center, true);
-            if (auto* turret = object.GetComponent<UniqueFiringObject>()) turret->OnBeforeSpawned(owner, id);
-        });
+    loom::net::NetworkObject* spawned =
+        net->Spawn(_turretTemplate, center->position(), loom::Quaternion::identity(), net->localPlayer(),
+                   [center, owner, id, parent](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+                       if (parent) object.transform()->SetParent(center, true);
+                       if (auto* turret = object.GetComponent<UniqueFiringObject>())
+                           turret->OnBeforeSpawned(owner, id);
+                   });
     auto* turret = spawned ? spawned->GetComponent<UniqueFiringObject>() : nullptr;
     if (!turret) return;
     _server_ufoInstances[key] = loom::Handle<UniqueFiringObject>(turret);
@@ -111,8 +114,9 @@ void TurretBossAttack::Server_SpawnUFO(const UniqueFiringObjectDataSO& ufoDataSO
     turret->Server_OnDespawnedEvent.Connect([self, key, kind] {
         if (!self) return;
         if (self->_server_ufoInstances.erase(key) == 0)
-            Logger::LogError(loom::Format("{0}.Server_OnUFODespawned: _server_ufoInstances does not contain key {1}! Ignoring...",
-                                          kind, key.ToString()));
+            Logger::LogError(loom::Format(
+                "{0}.Server_OnUFODespawned: _server_ufoInstances does not contain key {1}! Ignoring...", kind,
+                key.ToString()));
     });
 }
 
@@ -133,7 +137,8 @@ void TurretBossAttack::Local_OnAttackStateChanged(EAttackState state) {
     const bool destroyed = state == EAttackState::IsDestroyed;
     Local_OnDestroyedDisplay(destroyed);
     if (destroyed) {
-        if (Core::Projectiles::ProjectileSpawner* spawner = Spawner()) spawner->Local_DiscardAllProjectileVisuals();
+        if (Core::Projectiles::ProjectileSpawner* spawner = Spawner())
+            spawner->Local_DiscardAllProjectileVisuals();
     }
 }
 
@@ -148,7 +153,8 @@ int TurretBossAttack::ValidateUFOData(const std::vector<loom::AssetRef<UniqueFir
             continue;
         }
         bool found = false;
-        for (const auto& known : database) found = found || (known.Get() && known->UFODataID() == data->UFODataID());
+        for (const auto& known : database)
+            found = found || (known.Get() && known->UFODataID() == data->UFODataID());
         if (!found) {
             ++wrong;
             Logger::LogError(loom::Format("UFODataSO {0} id {1} not found in {2} database!", data->assetName,
@@ -190,7 +196,8 @@ void RIK_PCEE_Attack::OnBeforeSpawned(Agents::AgentSpawnData& spawnData) {
     _server_hasSpawnedWalls = false;
     _server_childWalls.clear();
     bool spawnWalls = false;
-    if (spawnData.TryGetOtherParameter(SPAWN_WALLS_ON_SPAWNED, spawnWalls)) _server_spawnWallsOnSpawned = spawnWalls;
+    if (spawnData.TryGetOtherParameter(SPAWN_WALLS_ON_SPAWNED, spawnWalls))
+        _server_spawnWallsOnSpawned = spawnWalls;
 }
 
 void RIK_PCEE_Attack::OnSpawned(bool hasStateAuthority) {
@@ -203,7 +210,8 @@ void RIK_PCEE_Attack::OnSpawned(bool hasStateAuthority) {
         const auto& props = Maps::Models::GameContext::SessionProps();
         const std::optional<Common::Models::MapId> mapId = props ? props->GetMapId() : std::nullopt;
         for (const MaterialData& entry : _lightBeamMaterials) {
-            if (mapId && entry.MapId.Equals(*mapId) && entry.Material) _lightBeamRenderer->SetSharedMaterial(entry.Material);
+            if (mapId && entry.MapId.Equals(*mapId) && entry.Material)
+                _lightBeamRenderer->SetSharedMaterial(entry.Material);
         }
     }
     SetActive(_colliderParent, true);
@@ -227,7 +235,8 @@ void RIK_PCEE_Attack::OnSpawned(bool hasStateAuthority) {
     }
     if (_server_spawnWallsOnSpawned) Server_TrySpawnWalls();
     if (_gridObstacle) {
-        if (auto* system = loom::pathfinding::PathfindingSystem::For(gameObject()->scene()); system && system->gridGraph())
+        if (auto* system = loom::pathfinding::PathfindingSystem::For(gameObject()->scene());
+            system && system->gridGraph())
             system->UpdateGraphs(_gridObstacle->bounds());
         _gridObstacle->SetEnabled(false);
     }
@@ -240,7 +249,8 @@ void RIK_PCEE_Attack::OnDespawned() {
     _server_deathSubscribed = false;
     if (_gridObstacle) {
         _gridObstacle->SetEnabled(true);
-        if (auto* system = loom::pathfinding::PathfindingSystem::For(gameObject()->scene()); system && system->gridGraph())
+        if (auto* system = loom::pathfinding::PathfindingSystem::For(gameObject()->scene());
+            system && system->gridGraph())
             system->UpdateGraphs(_gridObstacle->bounds());
     }
     Server_DespawnWalls();
@@ -265,18 +275,21 @@ void RIK_PCEE_Attack::Server_SpawnWalls() {
     loom::net::NetworkRunner* net = runner();
     if (n < 1 || !net || _wallTemplate.empty()) return;
     for (int32_t i = 0; i < n; ++i) {
-        const float parameter = std::clamp((360.0f / static_cast<float>(n) * static_cast<float>(i)) / 360.0f, 0.0f, 1.0f);
+        const float parameter =
+            std::clamp((360.0f / static_cast<float>(n) * static_cast<float>(i)) / 360.0f, 0.0f, 1.0f);
         loom::net::NetworkObject* wall = net->Spawn(
             _wallTemplate, transform()->position(), loom::Quaternion::identity(), net->localPlayer(),
             [parameter](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
                 IParametricBehaviourAnimator* animator = nullptr;
-                for (loom::Component* component : object.gameObject()->GetComponentsInChildren<loom::Component>(true)) {
+                for (loom::Component* component :
+                     object.gameObject()->GetComponentsInChildren<loom::Component>(true)) {
                     if ((animator = dynamic_cast<IParametricBehaviourAnimator*>(component))) break;
                 }
                 if (animator) {
                     animator->OnBeforeSpawn(parameter);
                 } else {
-                    Logger::LogError("RIK_PCEE_Attack: Child wall does not have a ParametricBehaviourAnimator component!");
+                    Logger::LogError(
+                        "RIK_PCEE_Attack: Child wall does not have a ParametricBehaviourAnimator component!");
                 }
             });
         if (wall) _server_childWalls.emplace_back(wall);
@@ -291,7 +304,9 @@ void RIK_PCEE_Attack::Server_DespawnWalls() {
     _server_childWalls.clear();
 }
 
-void RIK_PCEE_Attack::Server_OnDeadSequence() { Server_DespawnWalls(); }
+void RIK_PCEE_Attack::Server_OnDeadSequence() {
+    Server_DespawnWalls();
+}
 
 void RIK_PCEE_Attack::Local_OnDestroyedDisplay(bool destroyed) {
     if (destroyed) {
@@ -326,7 +341,8 @@ void RangeBotBossVariantAttack::OnValidate() const {
     CharacterAttack::OnValidate();
     if (!_projectile) Logger::LogError("RangeBotBossVariantAttack: projectile is not assigned!");
     if (!_isometricCenter) Logger::LogError("RangeBotBossVariantAttack: isometric center is not assigned!");
-    if (_turretTemplate.empty()) Logger::LogError("RangeBotBossVariantAttack: turret template is not assigned!");
+    if (_turretTemplate.empty())
+        Logger::LogError("RangeBotBossVariantAttack: turret template is not assigned!");
     if (!_telegraph) Logger::LogError("RangeBotBossVariantAttack: telegraph is not assigned!");
 }
 
@@ -346,14 +362,16 @@ void RangeBotBossVariantAttack::OnLateBeforeSpawned(Agents::AgentSpawnData&) {
     if (!behavior) return;
     behavior->Server_TrySetVariable(Variables::ATTACK_START_UP, data->AttackStartUp);
     behavior->Server_TrySetVariable(Variables::ATTACK_RECOVERY, data->AttackRecovery);
-    behavior->Server_TrySetVariable(Variables::ATTACK_INTERVAL,
-                                    data->AttackInterval * ScaledBy(MapScalingDataKey::EnemyAttackIntervalScaling));
+    behavior->Server_TrySetVariable(
+        Variables::ATTACK_INTERVAL,
+        data->AttackInterval * ScaledBy(MapScalingDataKey::EnemyAttackIntervalScaling));
     behavior->Server_TrySetVariable(Variables::ATTACK_RANGE, data->AttackRange);
 }
 
 void RangeBotBossVariantAttack::OnSpawned(bool hasStateAuthority) {
     CharacterAttack::OnSpawned(hasStateAuthority);
-    if (const auto* data = AttackDataAs<Agents::SimpleRangedAttackData>()) _attackStartUp = data->AttackStartUp;
+    if (const auto* data = AttackDataAs<Agents::SimpleRangedAttackData>())
+        _attackStartUp = data->AttackStartUp;
 }
 
 bool RangeBotBossVariantAttack::Server_InvokeOwnAction(std::string_view actionName) {
@@ -365,7 +383,8 @@ bool RangeBotBossVariantAttack::Server_InvokeOwnAction(std::string_view actionNa
 Agents::Agent* RangeBotBossVariantAttack::Server_NearestTarget() {
     Agents::ICharacterBehavior* behavior = nullptr;
     if (CharacterAgent* agent = Agent()) agent->TryGetCharacterBehavior(behavior);
-    const Agents::AgentList& candidates = Agents::CharacterBehaviorUtilities::GetTargetAgentsFromBehaviorTree(behavior);
+    const Agents::AgentList& candidates =
+        Agents::CharacterBehaviorUtilities::GetTargetAgentsFromBehaviorTree(behavior);
     _findAgentCondition.UpdateReferencePosition(transform()->position());
     return Agents::CharacterBehaviorUtilities::TryFindNearestAgent(&candidates, &_findAgentCondition);
 }
@@ -375,9 +394,11 @@ void RangeBotBossVariantAttack::Server_SetTelegraph() {
     if (!target) return;
     Core::Projectiles::ProjectileSpawner* spawner = Spawner();
     const loom::Vector3 from = spawner ? spawner->transform()->position() : transform()->position();
-    const loom::Vector3 aim = target->AimTarget() ? target->AimTarget()->position() : target->transform()->position();
+    const loom::Vector3 aim =
+        target->AimTarget() ? target->AimTarget()->position() : target->transform()->position();
     _fireDirection = loom::Vector2(aim.x - from.x, aim.y - from.y);
-    _network_telegraphAngle = static_cast<int32_t>(std::atan2(_fireDirection.y, _fireDirection.x) * 180.0f / Pi);
+    _network_telegraphAngle =
+        static_cast<int32_t>(std::atan2(_fireDirection.y, _fireDirection.x) * 180.0f / Pi);
 }
 
 void RangeBotBossVariantAttack::Local_OnTelegraphAngleChanged(int32_t angle) {
@@ -385,14 +406,16 @@ void RangeBotBossVariantAttack::Local_OnTelegraphAngleChanged(int32_t angle) {
     ++_local_telegraphShown;
     _telegraph->SetActive(true);
     _telegraph->transform()->SetRotation(loom::Quaternion::Euler(0.0f, 0.0f, static_cast<float>(angle)));
-    loom::Transform* bar = _telegraph->transform()->childCount() > 0 ? _telegraph->transform()->GetChild(0) : nullptr;
+    loom::Transform* bar =
+        _telegraph->transform()->childCount() > 0 ? _telegraph->transform()->GetChild(0) : nullptr;
     if (!bar) return;
     bar->SetLocalScale({1.0f, 0.0f, 1.0f});
     _telegraphTween.Kill();
     loom::Handle<loom::GameObject> telegraph(_telegraph);
-    _telegraphTween = loom::tween::DoScale(bar, loom::Vector3(1.0f, 1.0f, 1.0f), _attackStartUp).OnComplete([telegraph] {
-        if (telegraph) telegraph->SetActive(false);
-    });
+    _telegraphTween =
+        loom::tween::DoScale(bar, loom::Vector3(1.0f, 1.0f, 1.0f), _attackStartUp).OnComplete([telegraph] {
+            if (telegraph) telegraph->SetActive(false);
+        });
 }
 
 void RangeBotBossVariantAttack::Attack(std::string_view) {

@@ -139,7 +139,7 @@ public:
     float _spawnVisualDespawnDelay = 5.0f;
     std::vector<MaterialData> _lightBeamMaterials;
     Core::Projectiles::ProjectileBase* _projectile = nullptr;  // required, never fired
-    std::string _spawnVisual;                                   // object cache templates
+    std::string _spawnVisual;                                  // object cache templates
     std::string _brokenVisual;
     std::string _wallTemplate;  // networked, with a parametric animator in its children
     loom::pathfinding::GridObstacle* _gridObstacle = nullptr;
@@ -159,7 +159,9 @@ public:
     void OnDespawned() override;
 
     bool IsHitboxEnabled() const { return _network_isHitboxEnabled.Get(); }
-    const std::vector<loom::Handle<loom::net::NetworkObject>>& Server_ChildWalls() const { return _server_childWalls; }
+    const std::vector<loom::Handle<loom::net::NetworkObject>>& Server_ChildWalls() const {
+        return _server_childWalls;
+    }
 
     void Server_SendTriggerEnterMessageToQuestMachine() { RPC_SendTriggerEnterMessageToQuestMachine(); }
     void Server_SendDeadMessageToQuestMachine(Agents::Agent*) { RPC_SendDeadMessageToQuestMachine(); }
@@ -179,9 +181,11 @@ private:
     loom::net::Networked<bool> _network_isHitboxEnabled{this, "_network_isHitboxEnabled"};
     loom::net::Rpc<> RPC_SendTriggerEnterMessageToQuestMachine{
         this, "RPC_SendTriggerEnterMessageToQuestMachine", loom::net::RpcSources::StateAuthority,
-        loom::net::RpcTargets::All, [this](const loom::net::RpcInfo&) { Local_SendQuestMessage(TRIGGER_ENTER_MESSAGE); }};
+        loom::net::RpcTargets::All,
+        [this](const loom::net::RpcInfo&) { Local_SendQuestMessage(TRIGGER_ENTER_MESSAGE); }};
     loom::net::Rpc<> RPC_SendDeadMessageToQuestMachine{
-        this, "RPC_SendDeadMessageToQuestMachine", loom::net::RpcSources::StateAuthority, loom::net::RpcTargets::All,
+        this, "RPC_SendDeadMessageToQuestMachine", loom::net::RpcSources::StateAuthority,
+        loom::net::RpcTargets::All,
         [this](const loom::net::RpcInfo&) { Local_SendQuestMessage(DEAD_MESSAGE); }};
 
     bool _server_spawnWallsOnSpawned = false;

@@ -16,7 +16,8 @@ struct VariableTraits<Quillmoor::Agents::AgentList> {
     static constexpr const char* kName = "AgentList";
     static Json ToJson(const Quillmoor::Agents::AgentList& agents) {
         Json names = Json::array();
-        for (const auto& agent : agents) names.push_back(agent ? Json(agent->gameObject()->name()) : Json(nullptr));
+        for (const auto& agent : agents)
+            names.push_back(agent ? Json(agent->gameObject()->name()) : Json(nullptr));
         return names;
     }
     static bool FromJson(const Json& j, Quillmoor::Agents::AgentList& out, std::string& error) {
@@ -30,7 +31,8 @@ struct VariableTraits<Quillmoor::Agents::AgentList> {
 };
 
 template <>
-struct VariableTraits<Handle<Quillmoor::Agents::Agent>> : ReferenceVariableTraits<Handle<Quillmoor::Agents::Agent>> {
+struct VariableTraits<Handle<Quillmoor::Agents::Agent>>
+    : ReferenceVariableTraits<Handle<Quillmoor::Agents::Agent>> {
     static constexpr const char* kName = "Agent";
     static Json ToJson(const Handle<Quillmoor::Agents::Agent>& agent) {
         return agent ? Json(agent->gameObject()->name()) : Json(nullptr);

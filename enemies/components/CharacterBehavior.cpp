@@ -55,8 +55,9 @@ loom::bt::VariableBase* CharacterBehavior::Cached(std::string_view name, const c
 
 void CharacterBehavior::LogKindMismatch(const char* verb, std::string_view name,
                                         const loom::bt::VariableBase& variable, const char* wanted) const {
-    Logger::LogError(std::string("CharacterBehavior.") + verb + "(): " + Tree()->behaviorName() + " the variable " +
-                     std::string(name) + " is of type " + variable.kindName() + " and not " + wanted + "!");
+    Logger::LogError(std::string("CharacterBehavior.") + verb + "(): " + Tree()->behaviorName() +
+                     " the variable " + std::string(name) + " is of type " + variable.kindName() +
+                     " and not " + wanted + "!");
 }
 
 Agents::AgentList* CharacterBehavior::Server_TryGetAgentListVariable(std::string_view name) {
@@ -109,14 +110,16 @@ void CharacterBehavior::OnBeforeSpawned(Agents::AgentSpawnData& spawnData) {
     _network_isSpawning = runSpawnAnimation;
     int32_t finish = runner() ? runner()->tick() : 0;
     if (runSpawnAnimation && runner())
-        finish += static_cast<int32_t>(std::ceil(_spawnAnimationDuration * static_cast<float>(runner()->tickRate())));
+        finish += static_cast<int32_t>(
+            std::ceil(_spawnAnimationDuration * static_cast<float>(runner()->tickRate())));
     _network_finishedSpawningTick = finish;
 }
 
 void CharacterBehavior::OnSpawned(bool hasStateAuthority) {
     _local_hasStateAuthority = hasStateAuthority;
     if (_network_isSpawning.Get()) {
-        if (auto* agent = gameObject()->GetComponent<CharacterAgent>()) agent->Local_TryPlayAnimation(PlaySpawnAnimationEvent);
+        if (auto* agent = gameObject()->GetComponent<CharacterAgent>())
+            agent->Local_TryPlayAnimation(PlaySpawnAnimationEvent);
     }
     if (!hasStateAuthority) return;
     loom::bt::BehaviorTree* tree = Tree();
@@ -158,8 +161,10 @@ bool CharacterBehavior::Server_TryToggleBehaviorTree(bool isEnabled) {
     }
     if (!tree->enabled()) {
         if (isEnabled)
-            Logger::LogError(Name() + ".CharcterBehavior.Server_TryToggleBehaviorTree: Trying to toggle on behavior tree "
-                                      "but the component is not enabled! Not doing anything...");
+            Logger::LogError(
+                Name() +
+                ".CharcterBehavior.Server_TryToggleBehaviorTree: Trying to toggle on behavior tree "
+                "but the component is not enabled! Not doing anything...");
         return false;
     }
     if (isEnabled)

@@ -86,7 +86,9 @@ protected:
 private:
     bool ServerOnly(const char* method) const;
     std::string Name() const { return gameObject() ? gameObject()->name() : std::string(); }
-    void LogRequired() const { Logger::LogError(Name() + ": BehaviorTree is required for CharacterBehavior!"); }
+    void LogRequired() const {
+        Logger::LogError(Name() + ": BehaviorTree is required for CharacterBehavior!");
+    }
     loom::bt::VariableBase* Cached(std::string_view name, const char* verb) const;
     void LogKindMismatch(const char* verb, std::string_view name, const loom::bt::VariableBase& variable,
                          const char* wanted) const;

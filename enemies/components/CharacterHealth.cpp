@@ -22,19 +22,28 @@ namespace Quillmoor::Enemies {
 namespace {
 const char* DamageTypeName(EWeaponDamageType type) {
     switch (type) {
-        case EWeaponDamageType::Bullet: return "Bullet";
-        case EWeaponDamageType::Flame: return "Flame";
-        case EWeaponDamageType::Blunt: return "Blunt";
-        case EWeaponDamageType::Slash: return "Slash";
-        default: return "NONE";
+        case EWeaponDamageType::Bullet:
+            return "Bullet";
+        case EWeaponDamageType::Flame:
+            return "Flame";
+        case EWeaponDamageType::Blunt:
+            return "Blunt";
+        case EWeaponDamageType::Slash:
+            return "Slash";
+        default:
+            return "NONE";
     }
 }
 const char* MaterialName(Agents::ObjectMaterial material) {
     switch (material) {
-        case Agents::ObjectMaterial::Metal: return "Metal";
-        case Agents::ObjectMaterial::Wood: return "Wood";
-        case Agents::ObjectMaterial::Stone: return "Stone";
-        default: return "Flesh";
+        case Agents::ObjectMaterial::Metal:
+            return "Metal";
+        case Agents::ObjectMaterial::Wood:
+            return "Wood";
+        case Agents::ObjectMaterial::Stone:
+            return "Stone";
+        default:
+            return "Flesh";
     }
 }
 template <class Event>
@@ -44,7 +53,8 @@ void Publish(Event e) {
 }  // namespace
 
 CharacterHealth::CharacterHealth() {
-    _network_currentHP.OnChanged([this](int32_t previous, int32_t current) { OnHPChanged(previous, current); });
+    _network_currentHP.OnChanged(
+        [this](int32_t previous, int32_t current) { OnHPChanged(previous, current); });
 }
 
 CharacterAgent* CharacterHealth::Agent() const {
@@ -57,15 +67,23 @@ bool CharacterHealth::IsHostileToPlayers() const {
     return agent && agent->FactionMember() && agent->FactionMember()->IsHostileToPlayers();
 }
 
-int32_t CharacterHealth::CurrentHP() const { return IsValid() ? _network_currentHP.Get() : 0; }
-int32_t CharacterHealth::BaseMaxHP() const { return IsValid() ? _network_baseMaxHP.Get() : 0; }
+int32_t CharacterHealth::CurrentHP() const {
+    return IsValid() ? _network_currentHP.Get() : 0;
+}
+int32_t CharacterHealth::BaseMaxHP() const {
+    return IsValid() ? _network_baseMaxHP.Get() : 0;
+}
 int32_t CharacterHealth::RuntimeMaxHP() const {
     if (!IsValid()) return 0;
     const float product = static_cast<float>(_network_baseMaxHP.Get()) * _network_maxHPMultiplier.Get();
     return static_cast<int32_t>(std::ceil(product));
 }
-bool CharacterHealth::IsDamageable() const { return IsValid() && _network_isDamageable.Get(); }
-bool CharacterHealth::IsDead() const { return !IsValid() || _network_currentHP.Get() < 1; }
+bool CharacterHealth::IsDamageable() const {
+    return IsValid() && _network_isDamageable.Get();
+}
+bool CharacterHealth::IsDead() const {
+    return !IsValid() || _network_currentHP.Get() < 1;
+}
 
 int32_t CharacterHealth::LowerBound() const {
     if (!IsValid() || _network_isLowerBoundEnabledList.Count() == 0) return 0;
@@ -80,9 +98,12 @@ float CharacterHealth::LevelDefenceFactor() const {
 float CharacterHealth::GetHealthScaling() const {
     auto* scaling = MapScaling::Instance();
     switch (_healthScaling) {
-        case EHealthScaling::Enemy: return scaling ? scaling->GetScaledData(MapScalingDataKey::EnemyHealthScaling) : 1.0f;
-        case EHealthScaling::Boss: return scaling ? scaling->GetScaledData(MapScalingDataKey::BossHealthScaling) : 1.0f;
-        default: return 1.0f;
+        case EHealthScaling::Enemy:
+            return scaling ? scaling->GetScaledData(MapScalingDataKey::EnemyHealthScaling) : 1.0f;
+        case EHealthScaling::Boss:
+            return scaling ? scaling->GetScaledData(MapScalingDataKey::BossHealthScaling) : 1.0f;
+        default:
+            return 1.0f;
     }
 }
 
@@ -107,19 +128,22 @@ void CharacterHealth::Network_InitCharacterHP() {
     }
     const std::string name = gameObject() ? gameObject()->name() : std::string("CharacterHealth");
     if (maximum == 0)
-        Logger::LogError(loom::Format("{0}: _network_baseMaxHP 0! Are you sure this is intended? baseMaxHP: {1}, scaling: {2}",
-                                      name, 0, factor));
+        Logger::LogError(loom::Format(
+            "{0}: _network_baseMaxHP 0! Are you sure this is intended? baseMaxHP: {1}, scaling: {2}", name, 0,
+            factor));
     _network_maxHPMultiplier = 1.0f;
     _network_baseMaxHP = maximum;
     _network_currentHP = maximum;
     Agents::ICharacterAttack* attack = nullptr;
-    const bool isCat = agent && agent->TryGetCharacterAttack(attack) && dynamic_cast<Agents::ICatCharacterAttack*>(attack);
+    const bool isCat =
+        agent && agent->TryGetCharacterAttack(attack) && dynamic_cast<Agents::ICatCharacterAttack*>(attack);
     if (!isCat) {
         int32_t level = 0;
         const bool canGetLevel = agent && agent->Network_TryGetLevel(level);
-        Logger::Log(loom::Format(
-            "{0}: Init Character HP: {1}. [Debug Info] data.MaxHP: {2}, hpLevelMultiplier: {3}, canGetLevel: {4}, level: {5}",
-            name, maximum, base, factor, canGetLevel ? "True" : "False", level));
+        Logger::Log(
+            loom::Format("{0}: Init Character HP: {1}. [Debug Info] data.MaxHP: {2}, hpLevelMultiplier: {3}, "
+                         "canGetLevel: {4}, level: {5}",
+                         name, maximum, base, factor, canGetLevel ? "True" : "False", level));
     }
 }
 
@@ -128,7 +152,8 @@ void CharacterHealth::OnBeforeSpawned(Agents::AgentSpawnData& spawnData) {
     Network_InitCharacterHP();
     if (CharacterAgent* agent = Agent()) {
         agent->GetCharacterStateManager().RegisterMultiplicativeState(
-            Agents::EMultiplicativeCharacterState::MaxHPMultiplier, [this] { return _network_maxHPMultiplier.Get(); },
+            Agents::EMultiplicativeCharacterState::MaxHPMultiplier,
+            [this] { return _network_maxHPMultiplier.Get(); },
             [this](float x) { _network_maxHPMultiplier = _network_maxHPMultiplier.Get() * x; },
             [this](float x) { _network_maxHPMultiplier = _network_maxHPMultiplier.Get() / x; });
     }
@@ -143,7 +168,9 @@ void CharacterHealth::OnBeforeSpawned(Agents::AgentSpawnData& spawnData) {
     _network_isDamageable = true;
 }
 
-void CharacterHealth::OnLateBeforeSpawned(Agents::AgentSpawnData&) { Server_TryUpdateBehaviorTreeHP(); }
+void CharacterHealth::OnLateBeforeSpawned(Agents::AgentSpawnData&) {
+    Server_TryUpdateBehaviorTreeHP();
+}
 
 void CharacterHealth::OnSpawned(bool hasStateAuthority) {
     _beforeSpawn = false;
@@ -196,7 +223,8 @@ void CharacterHealth::OnRender() {
     bool anyNew = false;
     for (int32_t i = _local_dealDamageHistoryCount; i < count; ++i) {
         anyNew = true;
-        const NetworkDamageActionData entry = _network_dealDamageHistoryCircularBuffer.Get(i % MAX_DEAL_DAMAGE_HISTORY);
+        const NetworkDamageActionData entry =
+            _network_dealDamageHistoryCircularBuffer.Get(i % MAX_DEAL_DAMAGE_HISTORY);
         if (entry.DamageValue <= 0) continue;
         if (_healthBar) _healthBar->Local_DamagePopup(entry.DamageValue, entry.GetAttribute());
         if (_localOnDamaged) _localOnDamaged();
@@ -208,7 +236,8 @@ void CharacterHealth::OnRender() {
 void CharacterHealth::OnDespawned() {
     if (_healthBar) _healthBar->Local_Reset();
     _serverOnAgentDead = nullptr;
-    _networkOnAgentDead = _networkOnAgentRevived = _localOnAgentDead = _localOnAgentRevived = _localOnDamaged = nullptr;
+    _networkOnAgentDead = _networkOnAgentRevived = _localOnAgentDead = _localOnAgentRevived =
+        _localOnDamaged = nullptr;
     _localOnAgentHPChanged = nullptr;
     _local_isDead = false;
     _despawnTween.Kill();
@@ -235,13 +264,14 @@ void CharacterHealth::Network_DealDamage(const DamageActionData& data) {
     }
     defence *= LevelDefenceFactor();
     int32_t damage = Common::Utilities::DamageFormula::Calculate(
-        static_cast<float>(data.FinalPotency), data.FinalAttackStat, defence, stat ? stat->GetNegation() : 0.0f, 1.0f,
-        data.FinalDamageMultiplier);
+        static_cast<float>(data.FinalPotency), data.FinalAttackStat, defence,
+        stat ? stat->GetNegation() : 0.0f, 1.0f, data.FinalDamageMultiplier);
     if (_overrideReceivedDamage) damage = _receivedDamage;
     const int32_t current = _network_currentHP.Get();
     const int64_t wanted = static_cast<int64_t>(current) - damage;
     const int32_t newHP = static_cast<int32_t>(std::clamp<int64_t>(wanted, 0, RuntimeMaxHP()));
-    const PlayerRef instigator = data.DamageInstigator ? data.DamageInstigator->GetInputAuthority() : PlayerRef::None();
+    const PlayerRef instigator =
+        data.DamageInstigator ? data.DamageInstigator->GetInputAuthority() : PlayerRef::None();
 
     if (HasStateAuthority()) {
         // Only a hit that leaves the character dead counts as a kill: one
@@ -320,8 +350,9 @@ void CharacterHealth::Death() {
     Agents::ICharacterBehavior* behavior = nullptr;
     if (agent->TryGetCharacterBehavior(behavior) && behavior->HasDeathSequence()) return;
     Agents::ICharacterFadeOutEffect* fade = nullptr;
-    const float delay =
-        agent->TryGetCharacterFadeOutEffect(fade) && fade->FadeOutOnDeath() ? fade->DefaultFadeOutDuration() : 0.0f;
+    const float delay = agent->TryGetCharacterFadeOutEffect(fade) && fade->FadeOutOnDeath()
+                            ? fade->DefaultFadeOutDuration()
+                            : 0.0f;
     _despawnTween.Kill();
     loom::Handle<CharacterAgent> handle(agent);
     _despawnTween = loom::tween::DelayedCall(delay, [handle] {
@@ -332,7 +363,8 @@ void CharacterHealth::Death() {
 void CharacterHealth::Server_TryUpdateBehaviorTreeHP() {
     CharacterAgent* agent = Agent();
     Agents::ICharacterBehavior* behavior = nullptr;
-    if (agent && agent->TryGetCharacterBehavior(behavior)) behavior->Server_TrySetIntVariable(HP, CurrentHP());
+    if (agent && agent->TryGetCharacterBehavior(behavior))
+        behavior->Server_TrySetIntVariable(HP, CurrentHP());
 }
 
 void CharacterHealth::Network_Revive() {
@@ -359,10 +391,11 @@ void CharacterHealth::OnHPChanged(int32_t previous, int32_t current) {
         dead.CharacterInstance = agent;
         Publish(dead);
     } else if (current != RuntimeMaxHP() && agent) {
-        agent->Local_PostSoundEvent(std::string("Play_") + DamageTypeName(_network_weaponDamageType.Get()) + "Hit" +
-                                    MaterialName(_objectMaterial));
+        agent->Local_PostSoundEvent(std::string("Play_") + DamageTypeName(_network_weaponDamageType.Get()) +
+                                    "Hit" + MaterialName(_objectMaterial));
     }
-    if (previous != 0 && _localOnAgentHPChanged) _localOnAgentHPChanged(OnChanged<int32_t>{previous, current});
+    if (previous != 0 && _localOnAgentHPChanged)
+        _localOnAgentHPChanged(OnChanged<int32_t>{previous, current});
 }
 
 }  // namespace Quillmoor::Enemies

@@ -71,13 +71,17 @@ public:
     const Callback& Network_OnAgentDead() const override { return _networkOnAgentDead; }
     void SetNetwork_OnAgentDead(Callback callback) override { _networkOnAgentDead = std::move(callback); }
     const Callback& Network_OnAgentRevived() const override { return _networkOnAgentRevived; }
-    void SetNetwork_OnAgentRevived(Callback callback) override { _networkOnAgentRevived = std::move(callback); }
+    void SetNetwork_OnAgentRevived(Callback callback) override {
+        _networkOnAgentRevived = std::move(callback);
+    }
     const Callback& Local_OnAgentDead() const override { return _localOnAgentDead; }
     void SetLocal_OnAgentDead(Callback callback) override { _localOnAgentDead = std::move(callback); }
     const Callback& Local_OnAgentRevived() const override { return _localOnAgentRevived; }
     void SetLocal_OnAgentRevived(Callback callback) override { _localOnAgentRevived = std::move(callback); }
     const HPChangedCallback& Local_OnAgentHPChanged() const override { return _localOnAgentHPChanged; }
-    void SetLocal_OnAgentHPChanged(HPChangedCallback callback) override { _localOnAgentHPChanged = std::move(callback); }
+    void SetLocal_OnAgentHPChanged(HPChangedCallback callback) override {
+        _localOnAgentHPChanged = std::move(callback);
+    }
     const Callback& Local_OnDamaged() const { return _localOnDamaged; }
     void SetLocal_OnDamaged(Callback callback) { _localOnDamaged = std::move(callback); }
 
@@ -116,12 +120,12 @@ private:
 
     loom::net::Networked<int32_t> _network_currentHP{this, "_network_currentHP"};
     loom::net::Networked<int32_t> _network_baseMaxHP{this, "_network_baseMaxHP"};
-    loom::net::Networked<float, loom::net::Accuracy0_001> _network_maxHPMultiplier{this, "_network_maxHPMultiplier",
-                                                                                   1.0f};
+    loom::net::Networked<float, loom::net::Accuracy0_001> _network_maxHPMultiplier{
+        this, "_network_maxHPMultiplier", 1.0f};
     loom::net::Networked<EWeaponDamageType> _network_weaponDamageType{this, "_network_weaponDamageType"};
     loom::net::Networked<bool> _network_isDamageable{this, "_network_isDamageable"};
-    loom::net::NetworkArray<NetworkDamageActionData, MAX_DEAL_DAMAGE_HISTORY> _network_dealDamageHistoryCircularBuffer{
-        this, "_network_dealDamageHistoryCircularBuffer"};
+    loom::net::NetworkArray<NetworkDamageActionData, MAX_DEAL_DAMAGE_HISTORY>
+        _network_dealDamageHistoryCircularBuffer{this, "_network_dealDamageHistoryCircularBuffer"};
     loom::net::Networked<int32_t> _network_dealDamageHistoryCount{this, "_network_dealDamageHistoryCount"};
     loom::net::NetworkLinkedList<int32_t, MAX_INVINCIBLE_SOURCES> _network_isInvincibleEnabledList{
         this, "_network_isInvincibleEnabledList"};
@@ -136,7 +140,8 @@ private:
     loom::tween::Tween _despawnTween;
 
     AgentCallback _serverOnAgentDead;
-    Callback _networkOnAgentDead, _networkOnAgentRevived, _localOnAgentDead, _localOnAgentRevived, _localOnDamaged;
+    Callback _networkOnAgentDead, _networkOnAgentRevived, _localOnAgentDead, _localOnAgentRevived,
+        _localOnDamaged;
     HPChangedCallback _localOnAgentHPChanged;
 };
 

@@ -39,7 +39,9 @@ void CharacterInteractable::Despawned(loom::net::NetworkRunner&, bool) {
 void CharacterInteractable::Local_ShowInteractableUI(bool isInteractable) {
     Raise(Local_ShowInteractableUICallback, isInteractable);
 }
-void CharacterInteractable::Local_HideInteractableUI() { Raise(Local_HideInteractableUICallback); }
+void CharacterInteractable::Local_HideInteractableUI() {
+    Raise(Local_HideInteractableUICallback);
+}
 
 void CharacterInteractable::Local_OnEnterInteractRange(loom::net::PlayerRef player) {
     Raise(Local_OnEnterInteractRangeCallback, player);
@@ -49,7 +51,8 @@ void CharacterInteractable::Local_OnExitInteractRange(loom::net::PlayerRef playe
     Raise(Local_OnExitInteractRangeCallback, player);
     _isPlayerInRange = false;
 }
-void CharacterInteractable::Network_OnInteract(loom::net::NetworkRunner* runner, loom::net::PlayerRef player) {
+void CharacterInteractable::Network_OnInteract(loom::net::NetworkRunner* runner,
+                                               loom::net::PlayerRef player) {
     Raise(Network_OnInteractCallback, runner, player);
 }
 
@@ -59,7 +62,8 @@ void CharacterBark::SetupDialogue(const std::string& actorId, const std::string&
                                   const std::string& greetBarkConversationPath,
                                   const std::string& hurtBarkConversationPath) {
     _actorId = actorId;
-    _barkConversationPath = barkConversationPath.empty() ? _defaultBarkConversationPath : barkConversationPath;
+    _barkConversationPath =
+        barkConversationPath.empty() ? _defaultBarkConversationPath : barkConversationPath;
     _localGreetBarkConversationPath = greetBarkConversationPath;
     _localHurtBarkConversationPath = hurtBarkConversationPath;
 }
@@ -81,7 +85,9 @@ void CharacterBark::Bark(const loom::dialogue::Subtitle& subtitle) {
     if (_barkUI) _barkUI->Bark(subtitle);
 }
 
-bool CharacterBark::IsDead() const { return _characterHealth && _characterHealth->IsDead(); }
+bool CharacterBark::IsDead() const {
+    return _characterHealth && _characterHealth->IsDead();
+}
 
 void CharacterBark::BarkLine(const std::string& conversation, loom::dialogue::BarkHistory* history) {
     loom::dialogue::DialogueManager* manager = NpcDialogue::Get();
@@ -121,7 +127,8 @@ void CharacterBark::UpdateBarkOnAgentDead() {
 }
 
 void CharacterBark::OnSpawned(bool) {
-    if (!_characterAgent && gameObject()) _characterAgent = gameObject()->GetComponent<Agents::CharacterAgent>();
+    if (!_characterAgent && gameObject())
+        _characterAgent = gameObject()->GetComponent<Agents::CharacterAgent>();
     if (!_characterHealth && gameObject()) _characterHealth = gameObject()->GetComponent<CharacterHealth>();
     if (!_characterInteractable && gameObject())
         _characterInteractable = gameObject()->GetComponent<CharacterInteractable>();
@@ -144,12 +151,15 @@ void CharacterBark::OnSpawned(bool) {
         });
     }
     if (_characterInteractable)
-        _characterInteractable->Local_OnEnterInteractRangeCallback.push_back([this, alive](loom::net::PlayerRef) {
-            if (alive.lock() && !IsDead()) GreetBark();
-        });
+        _characterInteractable->Local_OnEnterInteractRangeCallback.push_back(
+            [this, alive](loom::net::PlayerRef) {
+                if (alive.lock() && !IsDead()) GreetBark();
+            });
 }
 
-void CharacterBark::OnDespawned() { _alive.reset(); }
+void CharacterBark::OnDespawned() {
+    _alive.reset();
+}
 
 void CharacterBark::OnTriggerEnter2D(loom::physics::Collider2D* other) {
     if (_hasGreet || !other || !other->gameObject() || !other->gameObject()->CompareTag("PlayerFeet")) return;

@@ -32,8 +32,9 @@ bool CharacterKnockback::Network_CanKnockback(bool logError) const {
     if (!movement) {
         if (logError) {
             CharacterAgent* agent = Agent();
-            Logger::LogError(std::string(agent ? agent->gameObject()->name() : "") +
-                             ".CharacterKnockback: No CharacterMovement or Rigidbody component! Cannot knockback!");
+            Logger::LogError(
+                std::string(agent ? agent->gameObject()->name() : "") +
+                ".CharacterKnockback: No CharacterMovement or Rigidbody component! Cannot knockback!");
         }
         return false;
     }
@@ -64,8 +65,8 @@ void CharacterKnockback::TellPhaseListeners(F&& tell) {
 
 void CharacterKnockback::OnEnterHitbox(Core::Projectiles::IProjectileActionData& actionData) {
     if (auto* knockback = dynamic_cast<Core::Projectiles::KnockbackActionData*>(&actionData))
-        Network_Knockback(Agents::EKnockbackSource::Hostile, knockback->ForceVector, knockback->KnockbackDuration,
-                          knockback->StunDuration);
+        Network_Knockback(Agents::EKnockbackSource::Hostile, knockback->ForceVector,
+                          knockback->KnockbackDuration, knockback->StunDuration);
 }
 
 void CharacterKnockback::Network_Knockback(Agents::EKnockbackSource, loom::Vector3 forceVector,
@@ -81,7 +82,8 @@ void CharacterKnockback::Network_TriggerKnockbackSequence(loom::Vector2 force, f
     if (!movement || !runner) return;
     if (!_network_isInKnockbackState.Get()) {
         _network_cachedIsRigidbodyKinematic = movement->Network_IsRigidbodyKinematic();
-        if (HasStateAuthority()) _server_cachedIsObstacleAvoidanceEnabled = movement->Server_IsObstacleAvoidanceEnabled();
+        if (HasStateAuthority())
+            _server_cachedIsObstacleAvoidanceEnabled = movement->Server_IsObstacleAvoidanceEnabled();
     }
     const Agents::KnockbackTicks ticks =
         Agents::ComputeKnockbackTicks(runner->tick(), runner->tickRate(), knockbackDuration, stunDuration);
@@ -100,7 +102,8 @@ void CharacterKnockback::OnFixedUpdate() {
         if (CharacterMovement* movement = Movement()) {
             movement->Network_StopMovement();
             movement->Network_ToggleRigidbodyAsKinematic(_network_cachedIsRigidbodyKinematic.Get());
-            if (HasStateAuthority()) movement->Server_ToggleObstacleAvoidance(_server_cachedIsObstacleAvoidanceEnabled);
+            if (HasStateAuthority())
+                movement->Server_ToggleObstacleAvoidance(_server_cachedIsObstacleAvoidanceEnabled);
         }
         TellPhaseListeners([](IKnockbackPhaseListener& l) { l.OnKnockbackStun(); });
     }

@@ -76,7 +76,8 @@ private:
     void Network_TriggerKnockbackSequence(loom::Vector2 force, float knockbackDuration, float stunDuration);
 
     loom::net::Networked<bool> _network_isInKnockbackState{this, "_network_isInKnockbackState"};
-    loom::net::Networked<bool> _network_cachedIsRigidbodyKinematic{this, "_network_cachedIsRigidbodyKinematic"};
+    loom::net::Networked<bool> _network_cachedIsRigidbodyKinematic{this,
+                                                                   "_network_cachedIsRigidbodyKinematic"};
     loom::net::Networked<int32_t> _network_startStunTick{this, "_network_startStunTick"};
     loom::net::Networked<int32_t> _network_finishStunTick{this, "_network_finishStunTick"};
     bool _server_cachedIsObstacleAvoidanceEnabled = false;

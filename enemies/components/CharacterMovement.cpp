@@ -75,7 +75,8 @@ void CharacterMovement::OnLateBeforeSpawned(Agents::AgentSpawnData&) {
         }
     }
     Agents::ICharacterBehavior* behavior = nullptr;
-    if (agent && agent->TryGetCharacterBehavior(behavior)) behavior->Server_TrySetFloatVariable(MOVEMENT_SPEED, speed);
+    if (agent && agent->TryGetCharacterBehavior(behavior))
+        behavior->Server_TrySetFloatVariable(MOVEMENT_SPEED, speed);
     if (_pathAgent) _pathAgent->SetMaxAcceleration(acceleration);
 }
 
@@ -152,7 +153,9 @@ bool CharacterMovement::Server_HasArrived() const {
     return _pathAgent->reachedEndOfPath() || !_pathAgent->hasPath();
 }
 
-bool CharacterMovement::Server_HasPath() const { return _pathAgent && _pathAgent->hasPath(); }
+bool CharacterMovement::Server_HasPath() const {
+    return _pathAgent && _pathAgent->hasPath();
+}
 
 void CharacterMovement::Server_TogglePathfinding(bool isEnabled) {
     if (!_pathAgent) return;
@@ -173,7 +176,9 @@ void CharacterMovement::Server_ToggleObstacleAvoidance(bool isEnabled) {
     if (_avoidance) _avoidance->SetEnabled(isEnabled);
 }
 
-bool CharacterMovement::Server_IsObstacleAvoidanceEnabled() const { return _avoidance && _avoidance->enabled(); }
+bool CharacterMovement::Server_IsObstacleAvoidanceEnabled() const {
+    return _avoidance && _avoidance->enabled();
+}
 
 void CharacterMovement::Server_SetVelocity(loom::Vector2 velocity) {
     if (!_rigidbody) {

@@ -41,7 +41,8 @@ void CharacterFlip::ApplyFacing() {
 void CharacterFadeOutEffect::SetSpriteRenderers(std::vector<loom::render::SpriteRenderer*> renderers) {
     _spriteRenderers = std::move(renderers);
     _originalColors.clear();
-    for (loom::render::SpriteRenderer* renderer : _spriteRenderers) _originalColors[renderer] = renderer->color();
+    for (loom::render::SpriteRenderer* renderer : _spriteRenderers)
+        _originalColors[renderer] = renderer->color();
 }
 
 void CharacterFadeOutEffect::OnSpawned(bool) {
@@ -55,9 +56,9 @@ void CharacterFadeOutEffect::StartFadeOut(float duration, std::function<void()> 
     for (loom::render::SpriteRenderer* renderer : _spriteRenderers) {
         loom::Color transparent = _originalColors[renderer];
         transparent.a = 0.0f;
-        _fadeOutSequence.Join(loom::tween::To<loom::Color>([renderer] { return renderer->color(); },
-                                                           [renderer](loom::Color c) { renderer->SetColor(c); },
-                                                           transparent, duration));
+        _fadeOutSequence.Join(loom::tween::To<loom::Color>(
+            [renderer] { return renderer->color(); }, [renderer](loom::Color c) { renderer->SetColor(c); },
+            transparent, duration));
     }
     // With no sprites the sequence still waits out the fade itself.
     if (_spriteRenderers.empty()) _fadeOutSequence.AppendInterval(duration);
@@ -101,7 +102,9 @@ void CharacterDisplay::Despawned(loom::net::NetworkRunner&, bool) {
     flashRoutine.Kill();
 }
 
-bool CharacterDisplay::IsAlive() const { return !_iDamageable || _iDamageable->CurrentHP() != 0; }
+bool CharacterDisplay::IsAlive() const {
+    return !_iDamageable || _iDamageable->CurrentHP() != 0;
+}
 
 void CharacterDisplay::Face(loom::Vector3 target) {
     const bool right = target.x - transform()->position().x > 0.0f;

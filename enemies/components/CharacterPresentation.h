@@ -33,7 +33,9 @@ public:
     bool _isOriginallyFacingRight = true;
     std::vector<loom::Transform*> _excludedTransforms;
 
-    void OnBeforeSpawned(Agents::AgentSpawnData&) override { _network_isFacingRight = _isOriginallyFacingRight; }
+    void OnBeforeSpawned(Agents::AgentSpawnData&) override {
+        _network_isFacingRight = _isOriginallyFacingRight;
+    }
     void OnLateBeforeSpawned(Agents::AgentSpawnData&) override {}
     void OnSpawned(bool) override { ApplyFacing(); }
     void OnFixedUpdate() override {}
@@ -76,7 +78,9 @@ public:
     float DefaultFadeOutDuration() const override { return _defaultFadeOutDuration; }
     void StartFadeOut() override { StartFadeOut(_defaultFadeOutDuration, nullptr); }
     void StartFadeOut(float duration) { StartFadeOut(duration, nullptr); }
-    void StartFadeOut(std::function<void()> onFadeOutEnd) { StartFadeOut(_defaultFadeOutDuration, std::move(onFadeOutEnd)); }
+    void StartFadeOut(std::function<void()> onFadeOutEnd) {
+        StartFadeOut(_defaultFadeOutDuration, std::move(onFadeOutEnd));
+    }
     // The sprites fade over `duration`; the end callbacks follow another
     // `duration` later.
     void StartFadeOut(float duration, std::function<void()> onFadeOutEnd);

@@ -21,12 +21,14 @@ std::shared_ptr<Agents::AgentSpawnData> EnemyGeneratorUtilities::CreateAgentSpaw
     spawnData->WithBehaviorTreeParameters(parameters);
     // The request lives as long as the spawn data that calls back into it.
     spawnData->WithOnBeforeSpawned([data](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
-        if (auto* agent = object.GetComponent<Agents::CharacterAgent>()) Server_OnBeforeSpawned(*data, *agent);
+        if (auto* agent = object.GetComponent<Agents::CharacterAgent>())
+            Server_OnBeforeSpawned(*data, *agent);
     });
     return spawnData;
 }
 
-void EnemyGeneratorUtilities::Server_OnBeforeSpawned(const SpawnEnemyData& data, Agents::CharacterAgent& agent) {
+void EnemyGeneratorUtilities::Server_OnBeforeSpawned(const SpawnEnemyData& data,
+                                                     Agents::CharacterAgent& agent) {
     Agents::ICharacterBehavior* behavior = nullptr;
     if (agent.TryGetCharacterBehavior(behavior)) {
         behavior->Server_TrySetBoolVariable(IsHostile, data.IsAutoPursuit());
@@ -47,9 +49,8 @@ void EnemyGeneratorUtilities::Server_OnBeforeSpawned(const SpawnEnemyData& data,
     if (data.OnBeforeSpawned()) data.OnBeforeSpawned()(&agent);
 }
 
-Agents::CharacterAgent* EnemyGeneratorUtilities::Server_TrySpawnEnemy(Agents::CharacterSpawner& spawner,
-                                                                      const std::shared_ptr<SpawnEnemyData>& data,
-                                                                      loom::Vector2 position) {
+Agents::CharacterAgent* EnemyGeneratorUtilities::Server_TrySpawnEnemy(
+    Agents::CharacterSpawner& spawner, const std::shared_ptr<SpawnEnemyData>& data, loom::Vector2 position) {
     if (!data) return nullptr;
     if (!data->CanSpawnEnemyCondition()()) return nullptr;
     Agents::CharacterAgent* characterTemplate = data->GetCharacterAgent();

@@ -32,8 +32,8 @@ public:
 
     // At (x, y, 2); the request's tree, else the session's quest id as the
     // name of the tree to pick.
-    static std::shared_ptr<Agents::AgentSpawnData> CreateAgentSpawnData(const std::shared_ptr<SpawnEnemyData>& data,
-                                                                        loom::Vector2 position);
+    static std::shared_ptr<Agents::AgentSpawnData> CreateAgentSpawnData(
+        const std::shared_ptr<SpawnEnemyData>& data, loom::Vector2 position);
     static void Server_OnBeforeSpawned(const SpawnEnemyData& data, Agents::CharacterAgent& agent);
     static Agents::CharacterAgent* Server_TrySpawnEnemy(Agents::CharacterSpawner& spawner,
                                                         const std::shared_ptr<SpawnEnemyData>& data,

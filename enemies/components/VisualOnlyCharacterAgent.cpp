@@ -12,7 +12,9 @@ namespace Quillmoor::Enemies {
 VisualOnlyCharacterAgent::VisualOnlyCharacterAgent()
     : _dummyHealth(std::make_unique<Agents::CharacterAgent::DummyHealth>()) {}
 
-void VisualOnlyCharacterAgent::Awake() { FindParts(); }
+void VisualOnlyCharacterAgent::Awake() {
+    FindParts();
+}
 
 void VisualOnlyCharacterAgent::FindParts() {
     if (_partsFound) return;
@@ -31,7 +33,8 @@ void VisualOnlyCharacterAgent::OnValidate() const {
     if (!_logError) return;
     const std::string name = gameObject() ? gameObject()->name() : std::string();
     if (!_characterData) Logger::LogWarning(name + ": VisualOnlyCharacterAgent has no character data!");
-    if (!_runtimeStatService) Logger::LogWarning(name + ": VisualOnlyCharacterAgent has no runtime stat service!");
+    if (!_runtimeStatService)
+        Logger::LogWarning(name + ": VisualOnlyCharacterAgent has no runtime stat service!");
 }
 
 void VisualOnlyCharacterAgent::OnBeforeSpawned(Agents::AgentSpawnData& spawnData) {

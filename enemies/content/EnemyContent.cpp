@@ -1,7 +1,7 @@
 #include "enemies/content/EnemyContent.h"
 
-#include "agents/Factions.h"
 #include "agents/CharacterAnimator.h"
+#include "agents/Factions.h"
 #include "agents/records/CharacterData.h"
 #include "combat/hits/HitboxCallbacks.h"
 #include "combat/projectiles/ProjectileSpawner.h"
@@ -37,7 +37,8 @@ void RegisterEnemyContentTypes() {
         BehaviorTree::RegisterEnemyTasks();
         loom::content::AssetTypes::Instance().RegisterCast<BehaviorTreeAsset>();
         loom::content::AssetTypes::Instance().Register(
-            "BehaviorTreeAsset", [](std::string_view key, std::string_view text) -> std::unique_ptr<loom::content::Asset> {
+            "BehaviorTreeAsset",
+            [](std::string_view key, std::string_view text) -> std::unique_ptr<loom::content::Asset> {
                 loom::bt::TreeAssetLoad load = loom::bt::TreeAsset::FromString(text, key);
                 if (!load) {
                     throw loom::content::ContentException(loom::content::ContentErrorKind::InvalidBundle,
@@ -89,7 +90,8 @@ void BuildRootling(loom::GameObject& root) {
     auto* callbacks = body->AddComponent<Core::Projectiles::HitboxCallbacks>();
     callbacks->_factionMember = member;
     callbacks->AddCallback(health);
-    root.AddComponent<Agents::CharacterAgent>()->SetCharacterData(loom::AssetRef<Agents::CharacterData>(RootlingData));
+    root.AddComponent<Agents::CharacterAgent>()->SetCharacterData(
+        loom::AssetRef<Agents::CharacterData>(RootlingData));
 }
 
 }  // namespace

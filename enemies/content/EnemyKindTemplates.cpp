@@ -8,9 +8,12 @@
 #include <string>
 #include <utility>
 
+#include "agents/AgentDirection.h"
 #include "agents/CharacterAgent.h"
 #include "agents/CharacterAnimator.h"
 #include "agents/Factions.h"
+#include "agents/player/Collection.h"
+#include "agents/revive/AgentReviveControllers.h"
 #include "combat/buffs/CharacterBuffController.h"
 #include "combat/hits/HitboxCallbacks.h"
 #include "combat/projectiles/ProjectileSO.h"
@@ -18,32 +21,29 @@
 #include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "core/data/Definitions.h"
 #include "core/services/Logger.h"
-#include "agents/AgentDirection.h"
-#include "agents/player/Collection.h"
-#include "agents/revive/AgentReviveControllers.h"
 #include "enemies/attacks/CatCharacterAttacks.h"
 #include "enemies/attacks/DummyCharacterAttack.h"
 #include "enemies/attacks/DungeonEggAttack.h"
-#include "enemies/attacks/NpcCompanionAttacks.h"
-#include "enemies/components/CharacterInteraction.h"
-#include "enemies/npcs/NPC.h"
 #include "enemies/attacks/GeneralCharacterAttack.h"
 #include "enemies/attacks/GrabberAttack.h"
 #include "enemies/attacks/IttanMomenAttack.h"
 #include "enemies/attacks/KamikakushiAttack.h"
 #include "enemies/attacks/MiniBombAttack.h"
 #include "enemies/attacks/MotherBombAttack.h"
-#include "enemies/attacks/SmallBugAttack.h"
-#include "enemies/attacks/SquirollAttack.h"
+#include "enemies/attacks/NpcCompanionAttacks.h"
 #include "enemies/attacks/SimpleMeleeAttack.h"
 #include "enemies/attacks/SimpleRangedAttack.h"
+#include "enemies/attacks/SmallBugAttack.h"
+#include "enemies/attacks/SquirollAttack.h"
 #include "enemies/bosses/LobbingBossAttacks.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
+#include "enemies/components/CharacterInteraction.h"
 #include "enemies/components/CharacterKnockback.h"
 #include "enemies/components/CharacterMovement.h"
 #include "enemies/components/CharacterPresentation.h"
 #include "enemies/content/EnemyContent.h"
+#include "enemies/npcs/NPC.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
@@ -53,8 +53,8 @@
 #include "platform/pathfinding/PathAgent.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
-#include "platform/render/SortingGroup.h"
 #include "platform/render/ArtSprite.h"
+#include "platform/render/SortingGroup.h"
 #include "platform/render/SpriteRenderer.h"
 #include "weapons/controller/PlayerWeapons.h"
 #include "weapons/services/ProjectileBuilder.h"
@@ -63,7 +63,9 @@ namespace Quillmoor::Enemies {
 
 namespace {
 
-const BuffData* Buff(const char* key) { return loom::AssetRef<BuffData>(key).Get(); }
+const BuffData* Buff(const char* key) {
+    return loom::AssetRef<BuffData>(key).Get();
+}
 
 struct Body {
     loom::GameObject* root = nullptr;
@@ -151,53 +153,64 @@ void RegisterCompanionTemplates(loom::TemplateRegistry& registry) {
          {std::pair{NPCTemplate, NPCProfileData}, std::pair{EscortNPCTemplate, EscortNPCProfileData},
           std::pair{ScoutATemplate, ScoutAProfileData}, std::pair{ScoutBTemplate, ScoutBProfileData}}) {
         registry.Register(name, [profile](loom::GameObject& root) {
-            Build(root, NPCData, NPCTree, true, [profile](Body& body) { MakeNPC(body, profile); }, friendly);
+            Build(
+                root, NPCData, NPCTree, true, [profile](Body& body) { MakeNPC(body, profile); }, friendly);
         });
     }
     registry.Register(TimidoTemplate, [](loom::GameObject& root) {
-        Build(root, TimidoData, TimidoTree, true, [](Body& body) {
-            MakeNPC(body, TimidoProfileData);
-            auto* attack = body.root->AddComponent<TimidoCharacterAttack>();
-            attack->_invincibleBuffData = loom::AssetRef<BuffData>(InvincibleBuff);
-            attack->_damageCountToHide = 5;
-            attack->_hideDuration = 5.0f;
-            body.callbacks->AddCallback(attack);
-        }, friendly);
+        Build(
+            root, TimidoData, TimidoTree, true,
+            [](Body& body) {
+                MakeNPC(body, TimidoProfileData);
+                auto* attack = body.root->AddComponent<TimidoCharacterAttack>();
+                attack->_invincibleBuffData = loom::AssetRef<BuffData>(InvincibleBuff);
+                attack->_damageCountToHide = 5;
+                attack->_hideDuration = 5.0f;
+                body.callbacks->AddCallback(attack);
+            },
+            friendly);
     });
     registry.Register(ExtractionDroneTemplate, [](loom::GameObject& root) {
-        Build(root, ExtractionDroneData, ExtractionDroneTree, false, [](Body& body) {
-            MakeNPC(body, ExtractionDroneProfileData);
-            auto* attack = body.root->AddComponent<ExtractionDroneAttack>();
-            attack->_invincibleBuffData = loom::AssetRef<BuffData>(InvincibleBuff);
-            attack->_normalDisplay = loom::GameObject::Create("Normal", body.display);
-            attack->_activatingDisplay = loom::GameObject::Create("Activating", body.display);
-            attack->_activatingDisplay->SetActive(false);
-            attack->_loadingBarGroup = loom::GameObject::Create("LoadingBar", body.root);
-            attack->_loadingBarGroup->SetActive(false);
-            attack->_activatingDuration = 3.0f;
-        }, friendly);
+        Build(
+            root, ExtractionDroneData, ExtractionDroneTree, false,
+            [](Body& body) {
+                MakeNPC(body, ExtractionDroneProfileData);
+                auto* attack = body.root->AddComponent<ExtractionDroneAttack>();
+                attack->_invincibleBuffData = loom::AssetRef<BuffData>(InvincibleBuff);
+                attack->_normalDisplay = loom::GameObject::Create("Normal", body.display);
+                attack->_activatingDisplay = loom::GameObject::Create("Activating", body.display);
+                attack->_activatingDisplay->SetActive(false);
+                attack->_loadingBarGroup = loom::GameObject::Create("LoadingBar", body.root);
+                attack->_loadingBarGroup->SetActive(false);
+                attack->_activatingDuration = 3.0f;
+            },
+            friendly);
     });
     registry.Register(TowerTemplate, [](loom::GameObject& root) {
-        Build(root, TowerData, TowerTree, false, [](Body&) {}, Agents::EDesignTimeFaction::Player);
+        Build(
+            root, TowerData, TowerTree, false, [](Body&) {}, Agents::EDesignTimeFaction::Player);
     });
     // A cat on the players' side that no player drives: its tree picks the
     // input state, the attack turns it into look, trigger, collect and revive.
     registry.Register(CompanionCatTemplate, [](loom::GameObject& root) {
-        Build(root, CompanionCatData, CompanionCatTree, true, [](Body& body) {
-            loom::GameObject& cat = *body.root;
-            auto* direction = cat.AddComponent<Agents::AgentDirection>();
-            (void)direction;
-            cat.AddComponent<Agents::AgentBeingRevivedController>();
-            cat.AddComponent<Agents::AgentRevivingOthersController>();
-            cat.AddComponent<CharacterBark>();
-            cat.AddComponent<CatCharacterAttack>();
-            // Where the held weapon's models hang, beside the display.
-            loom::GameObject::Create("WeaponDisplay", &cat);
-            if (CatBodyExtension) {
-                body.cat = true;
-                CatBodyExtension(*body.display);
-            }
-        }, Agents::EDesignTimeFaction::Player);
+        Build(
+            root, CompanionCatData, CompanionCatTree, true,
+            [](Body& body) {
+                loom::GameObject& cat = *body.root;
+                auto* direction = cat.AddComponent<Agents::AgentDirection>();
+                (void)direction;
+                cat.AddComponent<Agents::AgentBeingRevivedController>();
+                cat.AddComponent<Agents::AgentRevivingOthersController>();
+                cat.AddComponent<CharacterBark>();
+                cat.AddComponent<CatCharacterAttack>();
+                // Where the held weapon's models hang, beside the display.
+                loom::GameObject::Create("WeaponDisplay", &cat);
+                if (CatBodyExtension) {
+                    body.cat = true;
+                    CatBodyExtension(*body.display);
+                }
+            },
+            Agents::EDesignTimeFaction::Player);
         auto* agent = root.GetComponent<Agents::CharacterAgent>();
         // The targeting and the collection gun a player's cat has: the shot
         // goes at the nearest hostile, the collect tries reach resources.
@@ -218,9 +231,10 @@ void RegisterCompanionTemplates(loom::TemplateRegistry& registry) {
 // The kinds the campaign chapters spawn. The boss's spit and slam are built
 // from their projectile definitions on its own spawner, so every peer's boss
 // holds the same templates in the same order.
-Core::Projectiles::ProjectileBase* BuildProjectile(Core::Projectiles::ProjectileSpawner& spawner, const char* key,
-                                                   const char* owner = SquirmKingTemplate) {
-    const Core::Projectiles::ProjectileSO* definition = loom::AssetRef<Core::Projectiles::ProjectileSO>(key).Get();
+Core::Projectiles::ProjectileBase* BuildProjectile(Core::Projectiles::ProjectileSpawner& spawner,
+                                                   const char* key, const char* owner = SquirmKingTemplate) {
+    const Core::Projectiles::ProjectileSO* definition =
+        loom::AssetRef<Core::Projectiles::ProjectileSO>(key).Get();
     if (!definition) {
         Logger::LogError(std::string(owner) + ": the projectile '" + key + "' is not loaded!");
         return nullptr;
@@ -266,7 +280,8 @@ void RegisterCampaignKindTemplates(loom::TemplateRegistry& registry) {
         });
     });
     registry.Register(OrbTemplate, [](loom::GameObject& root) {
-        Build(root, OrbData, TowerTree, false, [](Body&) {}, Agents::EDesignTimeFaction::Player);
+        Build(
+            root, OrbData, TowerTree, false, [](Body&) {}, Agents::EDesignTimeFaction::Player);
     });
     registry.Register(SquirmKingTemplate, [](loom::GameObject& root) {
         Build(root, SquirmKingData, "SquirmKing", true, [](Body& body) {
@@ -291,23 +306,29 @@ void RegisterCampaignKindTemplates(loom::TemplateRegistry& registry) {
 }  // namespace
 
 void BuildHubVisitorCat(loom::GameObject& root) {
-    Build(root, CompanionCatData, HubVisitorWanderTree, true, [](Body& body) {
-        body.cat = true;
-        body.root->AddComponent<Agents::AgentDirection>();
-        body.root->AddComponent<SimpleCatCharacterAttack>();
-    }, Agents::EDesignTimeFaction::FriendlyNPCs);
+    Build(
+        root, CompanionCatData, HubVisitorWanderTree, true,
+        [](Body& body) {
+            body.cat = true;
+            body.root->AddComponent<Agents::AgentDirection>();
+            body.root->AddComponent<SimpleCatCharacterAttack>();
+        },
+        Agents::EDesignTimeFaction::FriendlyNPCs);
 }
 
 void BuildHubWarrior(loom::GameObject& root) {
-    Build(root, NPCData, HubWarriorTree, true, [](Body& body) {
-        body.cat = true;
-        body.root->AddComponent<Agents::AgentDirection>();
-        MakeNPC(body, HubWarriorProfileData);
-        body.root->AddComponent<SimpleCatCharacterAttack>();
-        // Where the held weapon's models hang: the onboarding lays the
-        // warrior's weapon down from there.
-        loom::GameObject::Create("WeaponDisplay", body.root);
-    }, Agents::EDesignTimeFaction::FriendlyNPCs);
+    Build(
+        root, NPCData, HubWarriorTree, true,
+        [](Body& body) {
+            body.cat = true;
+            body.root->AddComponent<Agents::AgentDirection>();
+            MakeNPC(body, HubWarriorProfileData);
+            body.root->AddComponent<SimpleCatCharacterAttack>();
+            // Where the held weapon's models hang: the onboarding lays the
+            // warrior's weapon down from there.
+            loom::GameObject::Create("WeaponDisplay", body.root);
+        },
+        Agents::EDesignTimeFaction::FriendlyNPCs);
     // Armed like a player so it can show the weapon it hands over.
     Weapons::ArmCharacter(root, *root.GetComponent<Agents::CharacterAgent>());
 }
@@ -384,7 +405,8 @@ void RegisterEnemyKindTemplates() {
         });
     });
     registry.Register(DungeonEggTemplate, [](loom::GameObject& root) {
-        Build(root, DungeonEggData, "DungeonEgg", false, [](Body& body) { body.root->AddComponent<DungeonEggAttack>(); });
+        Build(root, DungeonEggData, "DungeonEgg", false,
+              [](Body& body) { body.root->AddComponent<DungeonEggAttack>(); });
     });
     RegisterShootingKindTemplates(registry);
     RegisterCompanionTemplates(registry);

@@ -34,7 +34,9 @@ namespace {
 void Publish(auto&& event) {
     if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(event);
 }
-bool InMainGame() { return GameContext::CurrentGameState() == Attribute::EGameState::MainGame; }
+bool InMainGame() {
+    return GameContext::CurrentGameState() == Attribute::EGameState::MainGame;
+}
 const ConversationByMap* MapEntry(const NPCProfile& profile) {
     if (!InMainGame()) return nullptr;
     const auto& props = GameContext::SessionProps();
@@ -57,7 +59,9 @@ NPC::NPC()
 
 NPC::~NPC() = default;
 
-NPCProfile* NPC::Profile() const { return _npcProfile ? _npcProfile : _npcProfileRef.Get(); }
+NPCProfile* NPC::Profile() const {
+    return _npcProfile ? _npcProfile : _npcProfileRef.Get();
+}
 
 Agents::CharacterAnimator* NPC::CharacterAnimator() const {
     Agents::CharacterAnimator* animator = nullptr;
@@ -65,12 +69,17 @@ Agents::CharacterAnimator* NPC::CharacterAnimator() const {
     return animator;
 }
 
-bool NPC::IsDead() const { return _characterHealth && _characterHealth->IsDead(); }
+bool NPC::IsDead() const {
+    return _characterHealth && _characterHealth->IsDead();
+}
 
-bool NPC::IsFollowingPlayer() const { return _characterBehavior && _characterBehavior->IsFollowingPlayer(); }
+bool NPC::IsFollowingPlayer() const {
+    return _characterBehavior && _characterBehavior->IsFollowingPlayer();
+}
 
 void NPC::Send(const std::string& message, const std::string& parameter) {
-    NpcDialogue::SendMessage(loom::dialogue::MessageSender(static_cast<loom::Object*>(this)), message, parameter);
+    NpcDialogue::SendMessage(loom::dialogue::MessageSender(static_cast<loom::Object*>(this)), message,
+                             parameter);
 }
 
 void NPC::Spawned() {
@@ -91,16 +100,16 @@ void NPC::Spawned() {
     // 1. The name.
     const std::string name = profile->LocalizedName();
     const loom::Vector3 p = transform()->position();
-    Log::Info(loom::Format("NPC.Spawned(): Spawned at {0}, _npcName: {1}",
-                           "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")",
-                           name));
+    Log::Info(loom::Format(
+        "NPC.Spawned(): Spawned at {0}, _npcName: {1}",
+        "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")", name));
     _npcNameText = name;
 
     // 2. The teleport follow-up, on the state authority.
     auto* hub = MessageHubSingleton::Instance();
     if (HasStateAuthority() && hub)
-        _tokenList.push_back(hub->Subscribe<TeleportPlayerInServerEvent>(
-            [this](const TeleportPlayerInServerEvent& e) {
+        _tokenList.push_back(
+            hub->Subscribe<TeleportPlayerInServerEvent>([this](const TeleportPlayerInServerEvent& e) {
                 if (e.IsFinished) OnTeleported();
             }));
 
@@ -135,12 +144,14 @@ void NPC::Spawned() {
             [this, alive](loom::net::NetworkRunner* runner, loom::net::PlayerRef player) {
                 if (alive.lock()) OnInteract(runner, player);
             });
-        _characterInteractable->Local_OnEnterInteractRangeCallback.push_back([this, alive](loom::net::PlayerRef) {
-            if (alive.lock()) OnEnterRange();
-        });
-        _characterInteractable->Local_OnExitInteractRangeCallback.push_back([this, alive](loom::net::PlayerRef) {
-            if (alive.lock()) OnExitRange();
-        });
+        _characterInteractable->Local_OnEnterInteractRangeCallback.push_back(
+            [this, alive](loom::net::PlayerRef) {
+                if (alive.lock()) OnEnterRange();
+            });
+        _characterInteractable->Local_OnExitInteractRangeCallback.push_back(
+            [this, alive](loom::net::PlayerRef) {
+                if (alive.lock()) OnExitRange();
+            });
     }
 
     // 4. The dialogue actor.
@@ -231,7 +242,8 @@ void NPC::OnDeath() {
     Publish(dead);  // on the state authority the manager stops the following here
     Send("Dead", profile ? profile->NpcId : std::string());
     SetPromptShown(false);
-    if (NpcDialogue::IsInConversationWithPlayer(gameObject())) NpcDialogue::CloseConversationWithPlayer(gameObject());
+    if (NpcDialogue::IsInConversationWithPlayer(gameObject()))
+        NpcDialogue::CloseConversationWithPlayer(gameObject());
     if (IsFollowingPlayer()) Network_FollowPlayer(false);
     if (loom::dialogue::DialogueManager* manager = NpcDialogue::Get()) {
         for (loom::dialogue::ActiveConversation* c : manager->activeConversations()) {
@@ -263,7 +275,9 @@ void NPC::OnShowPrompt(bool isInteractable) {
                    CanStartOrOverrideDialogue());
 }
 
-void NPC::OnHidePrompt() { SetPromptShown(false); }
+void NPC::OnHidePrompt() {
+    SetPromptShown(false);
+}
 
 void NPC::OnEnterRange() {
     UpdateDialogueUIByConversantDistanceEvent e;
@@ -297,8 +311,8 @@ void NPC::StartDialogue(loom::net::PlayerRef player) {
         return;
     }
     loom::dialogue::QuestJournal* journal = NpcDialogue::PlayerJournal();
-    const bool hasQuests =
-        journal && (!_questGiver->OfferableQuests(*journal).empty() || !_questGiver->ActiveQuests(*journal).empty());
+    const bool hasQuests = journal && (!_questGiver->OfferableQuests(*journal).empty() ||
+                                       !_questGiver->ActiveQuests(*journal).empty());
     const bool isLocalPlayer = runner() && runner()->localPlayer() == player;
     if (!hasQuests && !isLocalPlayer) return;
     Publish(distance);
@@ -307,7 +321,8 @@ void NPC::StartDialogue(loom::net::PlayerRef player) {
 
 void NPC::OnTeleported() {
     if (!_characterBehavior || !IsFollowingPlayer()) return;
-    loom::GameObject* target = _characterBehavior->Server_TryGetVariable<loom::Handle<loom::GameObject>>("FollowingTarget").Get();
+    loom::GameObject* target =
+        _characterBehavior->Server_TryGetVariable<loom::Handle<loom::GameObject>>("FollowingTarget").Get();
     Maps::Map* map = GameContext::CurrentMap();
     if (!target || !map) return;
     if (Maps::TilePtr tile = map->FindUnoccupiedTileNearGameObject(target))

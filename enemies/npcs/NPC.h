@@ -64,7 +64,9 @@ public:
 
     NPCProfile* Profile() const;
     loom::dialogue::QuestGiver* QuestGiver() const { return _questGiver.get(); }
-    loom::dialogue::QuestIndicatorManager* QuestIndicatorManager() const { return _questIndicatorManager.get(); }
+    loom::dialogue::QuestIndicatorManager* QuestIndicatorManager() const {
+        return _questIndicatorManager.get();
+    }
     Agents::CharacterAgent* CharacterAgent() const { return _characterAgent; }
     Agents::CharacterAnimator* CharacterAnimator() const;
     CharacterBehavior* Behavior() const { return _characterBehavior; }

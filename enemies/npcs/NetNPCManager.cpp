@@ -29,7 +29,8 @@ using Maps::Models::GameContext;
 
 namespace {
 std::string Text(loom::Vector3 p) {
-    return "(" + loom::Format("{0}, {1}, {2}", std::to_string(p.x), std::to_string(p.y), std::to_string(p.z)) + ")";
+    return "(" +
+           loom::Format("{0}, {1}, {2}", std::to_string(p.x), std::to_string(p.y), std::to_string(p.z)) + ")";
 }
 }  // namespace
 
@@ -46,7 +47,9 @@ bool NetNPCManager::IsFollowingPlayer(const NPC* npc) {
     return false;
 }
 
-void NetNPCManager::Reset() { FollowingPlayerNPCList.Get().clear(); }
+void NetNPCManager::Reset() {
+    FollowingPlayerNPCList.Get().clear();
+}
 
 NPC* NetNPCManager::FindByProfileId(const std::string& id) {
     for (NPC* npc : NPCs())
@@ -80,7 +83,8 @@ void NetNPCManager::Spawned() {
         _functionsRegistered = true;
     }
     if (auto* hub = MessageHubSingleton::Instance()) {
-        _tokenList.push_back(hub->Subscribe<NPCSpawnedEvent>([this](const NPCSpawnedEvent& e) { OnNPCSpawned(e.npc); }));
+        _tokenList.push_back(
+            hub->Subscribe<NPCSpawnedEvent>([this](const NPCSpawnedEvent& e) { OnNPCSpawned(e.npc); }));
         _tokenList.push_back(
             hub->Subscribe<RemoveNPCEvent>([this](const RemoveNPCEvent& e) { OnRemoveNPC(e.npcId); }));
         _tokenList.push_back(hub->Subscribe<GiveQuestToQuestGiverEvent>(
@@ -123,7 +127,8 @@ void NetNPCManager::StopFollowingPlayers() {
 }
 
 void NetNPCManager::SpawnNPC(const std::string& characterAgent, loom::Vector3 worldPosition) {
-    Log::Info(loom::Format("NetNPCManager: Server Spawning NPC_{0} at {1}...", characterAgent, Text(worldPosition)));
+    Log::Info(loom::Format("NetNPCManager: Server Spawning NPC_{0} at {1}...", characterAgent,
+                           Text(worldPosition)));
     if (!runner() || !runner()->isServer()) return;
     auto data = std::make_shared<Agents::AgentSpawnData>();
     data->WithSpawnPosition({worldPosition.x, worldPosition.y, 2.0f})
@@ -132,7 +137,8 @@ void NetNPCManager::SpawnNPC(const std::string& characterAgent, loom::Vector3 wo
             if (!behavior) return;
             Agents::AgentList players;
             if (Agents::PlayerManager::HasInstance())
-                for (Agents::Agent* player : Agents::PlayerManager::Instance()->GetPlayers()) players.emplace_back(player);
+                for (Agents::Agent* player : Agents::PlayerManager::Instance()->GetPlayers())
+                    players.emplace_back(player);
             if (Agents::AgentList* targets = behavior->Server_TryGetAgentListVariable("TargetAgents"))
                 *targets = players;
         });
@@ -219,15 +225,18 @@ void NetNPCManager::OnRemoveNPC(const std::string& npcId) {
         for (const std::string& id : ids) giver->DeleteQuest(id);
     }
     auto& list = _npcs.Get();
-    list.erase(std::remove_if(list.begin(), list.end(), [npc](const auto& h) { return h.Get() == npc; }), list.end());
-    if (runner() && npc->object() && npc->object()->IsValid() && HasStateAuthority()) runner()->Despawn(npc->object());
+    list.erase(std::remove_if(list.begin(), list.end(), [npc](const auto& h) { return h.Get() == npc; }),
+               list.end());
+    if (runner() && npc->object() && npc->object()->IsValid() && HasStateAuthority())
+        runner()->Despawn(npc->object());
 }
 
 void NetNPCManager::FollowPlayer(const std::string& questGiverID, bool isFollow) {
     if (NPC* npc = FindByRuntimeId(questGiverID)) npc->Network_FollowPlayer(isFollow);
 }
 
-void NetNPCManager::PlayAnimation(const std::string& npcId, bool isTrigger, const std::string& parameter, bool state) {
+void NetNPCManager::PlayAnimation(const std::string& npcId, bool isTrigger, const std::string& parameter,
+                                  bool state) {
     NPC* npc = FindByRuntimeId(npcId);
     if (!npc) {
         Log::Error("Cannot find NPC " + npcId + " and play animation!");

@@ -20,8 +20,12 @@ TestPredictedDealDamage::TestPredictedDealDamage() {
     });
 }
 
-int32_t TestPredictedDealDamage::Tick() const { return runner() ? runner()->tick() : 0; }
-bool TestPredictedDealDamage::IsForward() const { return !runner() || runner()->isForward(); }
+int32_t TestPredictedDealDamage::Tick() const {
+    return runner() ? runner()->tick() : 0;
+}
+bool TestPredictedDealDamage::IsForward() const {
+    return !runner() || runner()->isForward();
+}
 
 void TestPredictedDealDamage::Spawned() {
     _network_currentHP = 100;
@@ -43,7 +47,8 @@ void TestPredictedDealDamage::Network_DealDamage(const Core::Projectiles::Damage
 }
 
 void TestPredictedDealDamage::OnEnterHitbox(Core::Projectiles::IProjectileActionData& actionData) {
-    if (auto* damage = dynamic_cast<Core::Projectiles::DamageActionData*>(&actionData)) Network_DealDamage(*damage);
+    if (auto* damage = dynamic_cast<Core::Projectiles::DamageActionData*>(&actionData))
+        Network_DealDamage(*damage);
 }
 
 void PathTargetFollower::Update() {

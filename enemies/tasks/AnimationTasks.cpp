@@ -8,9 +8,11 @@
 
 namespace loom::bt {
 
-bool VariableTraits<loom::animation::AnimationClip>::FromJson(const Json& j, loom::animation::AnimationClip& out,
-                                                             std::string& error) {
-    if (!j.is_object() || !j.contains("length") || !j["length"].is_number() || j["length"].get<float>() < 0.0f) {
+bool VariableTraits<loom::animation::AnimationClip>::FromJson(const Json& j,
+                                                              loom::animation::AnimationClip& out,
+                                                              std::string& error) {
+    if (!j.is_object() || !j.contains("length") || !j["length"].is_number() ||
+        j["length"].get<float>() < 0.0f) {
         error = "a clip is {\"name\": text, \"length\": seconds, at least 0}";
         return false;
     }
@@ -49,7 +51,8 @@ void CharacterPlayAnimation::DeclareFields(loom::bt::TaskFields& f) {
     f.Add("RecoverAnimatorTriggerNames", RecoverAnimatorTriggerNames);
 }
 
-void SetAnimatorBools(const Agents::CharacterAgent* character, const std::vector<std::string>& names, bool value) {
+void SetAnimatorBools(const Agents::CharacterAgent* character, const std::vector<std::string>& names,
+                      bool value) {
     Agents::CharacterAnimator* animator = nullptr;
     if (!character || !character->TryGetCharacterAnimator(animator)) return;
     for (const std::string& name : names) animator->SetBool(name, value);
@@ -146,7 +149,8 @@ void CharacterKnockbackAnimation::OnKnockbackStart() {
     AllBoolsOff();
     _startCall.Kill();
     _recoverCall.Kill();
-    _startCall = loom::tween::DelayedCall(0.05f, [this] { SetAnimatorBools(CharacterAgent(), KnockbackAnimatorBoolNames, true); });
+    _startCall = loom::tween::DelayedCall(
+        0.05f, [this] { SetAnimatorBools(CharacterAgent(), KnockbackAnimatorBoolNames, true); });
 }
 
 void CharacterKnockbackAnimation::OnKnockbackStun() {
@@ -183,7 +187,8 @@ void SetAnimationState::DeclareFields(loom::bt::TaskFields& f) {
 
 void SetAnimationState::OnAwake() {
     loom::bt::Action::OnAwake();
-    if (!characterAnimator && gameObject()) characterAnimator = gameObject()->GetComponent<Agents::CharacterAnimator>();
+    if (!characterAnimator && gameObject())
+        characterAnimator = gameObject()->GetComponent<Agents::CharacterAnimator>();
 }
 
 void SetAnimationState::OnStart() {
@@ -195,7 +200,8 @@ void SetAnimationState::OnStart() {
             }
         } else if (loom::animation::Animator* animator = characterAnimator->Animator()) {
             animator->SetBool(Parameter, ParameterBool);
-            for (const BoolNameState& state : BoolNameStates) animator->SetBool(state.BoolName, state.BoolState);
+            for (const BoolNameState& state : BoolNameStates)
+                animator->SetBool(state.BoolName, state.BoolState);
         }
     }
     _startTime = loom::Time::time();

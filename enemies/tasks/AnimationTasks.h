@@ -33,7 +33,8 @@ namespace Quillmoor::BehaviorTree {
 
 // Set every bool of a list, fire every trigger of a list, on the character's
 // animator; nothing without one.
-void SetAnimatorBools(const Agents::CharacterAgent* character, const std::vector<std::string>& names, bool value);
+void SetAnimatorBools(const Agents::CharacterAgent* character, const std::vector<std::string>& names,
+                      bool value);
 void FireAnimatorTriggers(const Agents::CharacterAgent* character, const std::vector<std::string>& names);
 
 class CharacterPlayAnimation : public CharacterAction {
@@ -44,7 +45,8 @@ public:
     loom::bt::SharedFloat ActionTime{0.0f};
     loom::bt::SharedFloat RecoverTime{0.0f};
     std::vector<std::string> AnticipationAnimatorBoolNames, ActionAnimatorBoolNames, RecoverAnimatorBoolNames;
-    std::vector<std::string> AnticipationAnimatorTriggerNames, ActionAnimatorTriggerNames, RecoverAnimatorTriggerNames;
+    std::vector<std::string> AnticipationAnimatorTriggerNames, ActionAnimatorTriggerNames,
+        RecoverAnimatorTriggerNames;
 
     void DeclareFields(loom::bt::TaskFields& f) override;
     void OnStart() override;
@@ -62,7 +64,9 @@ private:
     void SetBools(const std::vector<std::string>& names, bool value) const {
         SetAnimatorBools(CharacterAgent(), names, value);
     }
-    void FireTriggers(const std::vector<std::string>& names) const { FireAnimatorTriggers(CharacterAgent(), names); }
+    void FireTriggers(const std::vector<std::string>& names) const {
+        FireAnimatorTriggers(CharacterAgent(), names);
+    }
     void AllBoolsOff() const;
 
     bool _finished = false;

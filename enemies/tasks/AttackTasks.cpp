@@ -36,8 +36,8 @@ bool VariableTraits<Quillmoor::Agents::CharacterAgent::ENetworkBoolState>::FromJ
 namespace Quillmoor::BehaviorTree {
 
 // The attack's fact, or false after the line that says why it cannot be read.
-bool CheckAttackBool(const loom::bt::Task& task, Agents::CharacterAgent* agent, const loom::bt::SharedString& name,
-                     const loom::bt::SharedBool& value, bool& out) {
+bool CheckAttackBool(const loom::bt::Task& task, Agents::CharacterAgent* agent,
+                     const loom::bt::SharedString& name, const loom::bt::SharedBool& value, bool& out) {
     const std::string prefix = ObjectName(task) + ".CheckForAttackBool: ";
     if (name.isNone()) {
         Logger::LogError(prefix + "TargetBoolName == null! Unable to check value! Returning false...");
@@ -49,7 +49,8 @@ bool CheckAttackBool(const loom::bt::Task& task, Agents::CharacterAgent* agent, 
     }
     Agents::ICharacterAttack* attack = AttackOf(agent);
     if (!attack) {
-        Logger::LogError(prefix + "No CharacterAttack component! Unable to check " + name.value() + "! Returning false...");
+        Logger::LogError(prefix + "No CharacterAttack component! Unable to check " + name.value() +
+                         "! Returning false...");
         return false;
     }
     out = attack->Server_CheckBool(name.value());
@@ -65,11 +66,13 @@ void InvokeAction::DeclareFields(loom::bt::TaskFields& f) {
 void InvokeAction::OnAwake() {
     CharacterAction::OnAwake();
     _characterAttack = AttackOf(CharacterAgent());
-    if (!_characterAttack) Logger::LogError("InvokeAction: " + ObjectName(*this) + " CharacterAttack is not assigned.");
+    if (!_characterAttack)
+        Logger::LogError("InvokeAction: " + ObjectName(*this) + " CharacterAttack is not assigned.");
 }
 
 void InvokeAction::OnStart() {
-    if (_characterAttack && !OnStartAction.value().empty()) _characterAttack->Server_InvokeAction(OnStartAction.value());
+    if (_characterAttack && !OnStartAction.value().empty())
+        _characterAttack->Server_InvokeAction(OnStartAction.value());
 }
 
 TaskStatus InvokeAction::OnUpdate() {
@@ -81,7 +84,8 @@ TaskStatus InvokeAction::OnUpdate() {
 }
 
 void InvokeAction::OnEnd() {
-    if (_characterAttack && !OnEndAction.value().empty()) _characterAttack->Server_InvokeAction(OnEndAction.value());
+    if (_characterAttack && !OnEndAction.value().empty())
+        _characterAttack->Server_InvokeAction(OnEndAction.value());
 }
 
 void TriggerCharacterAttack::DeclareFields(loom::bt::TaskFields& f) {
@@ -119,7 +123,8 @@ void CheckForAttackBool::DeclareFields(loom::bt::TaskFields& f) {
 
 TaskStatus CheckForAttackBool::OnUpdate() {
     bool value = false;
-    if (!CheckAttackBool(*this, CharacterAgent(), TargetBoolName, TargetValue, value)) return TaskStatus::Failure;
+    if (!CheckAttackBool(*this, CharacterAgent(), TargetBoolName, TargetValue, value))
+        return TaskStatus::Failure;
     return Result(value == TargetValue.value());
 }
 
@@ -140,8 +145,8 @@ TaskStatus CheckForAttackString::OnUpdate() {
     }
     Agents::ICharacterAttack* attack = AttackOf(CharacterAgent());
     if (!attack) {
-        Logger::LogError(prefix + "No CharacterAttack component! Unable to check " + TargetStringName.value() +
-                         "! Returning false...");
+        Logger::LogError(prefix + "No CharacterAttack component! Unable to check " +
+                         TargetStringName.value() + "! Returning false...");
         return TaskStatus::Failure;
     }
     return Result(attack->Server_CheckString(TargetStringName.value()) == TargetValue.value());
@@ -164,7 +169,8 @@ void WaitForAttackBool::DeclareFields(loom::bt::TaskFields& f) {
 
 TaskStatus WaitForAttackBool::OnUpdate() {
     Agents::ICharacterAttack* attack = AttackOf(CharacterAgent());
-    if (attack && attack->Server_CheckBool(TargetBoolName.value()) == TargetValue.value()) return TaskStatus::Success;
+    if (attack && attack->Server_CheckBool(TargetBoolName.value()) == TargetValue.value())
+        return TaskStatus::Success;
     return TaskStatus::Running;
 }
 
@@ -175,7 +181,8 @@ void WaitForNetworkBool::DeclareFields(loom::bt::TaskFields& f) {
 
 TaskStatus WaitForNetworkBool::OnUpdate() {
     Agents::CharacterAgent* agent = CharacterAgent();
-    if (agent && agent->GetNetworkBoolValue(TargetNetworkBool) == TargetValue.value()) return TaskStatus::Success;
+    if (agent && agent->GetNetworkBoolValue(TargetNetworkBool) == TargetValue.value())
+        return TaskStatus::Success;
     return TaskStatus::Running;
 }
 
@@ -187,7 +194,8 @@ void WaitUntilBoolToggle::DeclareFields(loom::bt::TaskFields& f) {
 TaskStatus CheckCharacterKnockback::OnUpdate() {
     Agents::ICharacterKnockback* knockback = nullptr;
     Agents::CharacterAgent* agent = CharacterAgent();
-    return Result(agent && agent->TryGetCharacterKnockback(knockback) && knockback->Network_IsInKnockbackState());
+    return Result(agent && agent->TryGetCharacterKnockback(knockback) &&
+                  knockback->Network_IsInKnockbackState());
 }
 
 TaskStatus CharacterDeadSequenceEnd::OnUpdate() {

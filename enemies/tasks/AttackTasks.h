@@ -19,7 +19,8 @@ template <>
 struct VariableTraits<Quillmoor::Agents::CharacterAgent::ENetworkBoolState> {
     static constexpr const char* kName = "ENetworkBoolState";
     static Json ToJson(Quillmoor::Agents::CharacterAgent::ENetworkBoolState v) { return static_cast<int>(v); }
-    static bool FromJson(const Json& j, Quillmoor::Agents::CharacterAgent::ENetworkBoolState& out, std::string& error);
+    static bool FromJson(const Json& j, Quillmoor::Agents::CharacterAgent::ENetworkBoolState& out,
+                         std::string& error);
 };
 
 }  // namespace loom::bt
@@ -79,7 +80,8 @@ public:
 
 class CheckForNetworkBool final : public CharacterConditional {
 public:
-    Agents::CharacterAgent::ENetworkBoolState TargetNetworkBool = Agents::CharacterAgent::ENetworkBoolState::IsSpawning;
+    Agents::CharacterAgent::ENetworkBoolState TargetNetworkBool =
+        Agents::CharacterAgent::ENetworkBoolState::IsSpawning;
     loom::bt::SharedBool TargetValue;
     void DeclareFields(loom::bt::TaskFields& f) override;
     TaskStatus OnUpdate() override;
@@ -95,7 +97,8 @@ public:
 
 class WaitForNetworkBool final : public CharacterAction {
 public:
-    Agents::CharacterAgent::ENetworkBoolState TargetNetworkBool = Agents::CharacterAgent::ENetworkBoolState::IsSpawning;
+    Agents::CharacterAgent::ENetworkBoolState TargetNetworkBool =
+        Agents::CharacterAgent::ENetworkBoolState::IsSpawning;
     loom::bt::SharedBool TargetValue;
     void DeclareFields(loom::bt::TaskFields& f) override;
     TaskStatus OnUpdate() override;

@@ -8,8 +8,8 @@
 namespace loom::bt {
 
 bool VariableTraits<loom::AssetRef<Quillmoor::BuffData>>::FromJson(const Json& j,
-                                                                  loom::AssetRef<Quillmoor::BuffData>& out,
-                                                                  std::string& error) {
+                                                                   loom::AssetRef<Quillmoor::BuffData>& out,
+                                                                   std::string& error) {
     if (j.is_null()) {
         out = {};
         return true;
@@ -22,13 +22,14 @@ bool VariableTraits<loom::AssetRef<Quillmoor::BuffData>>::FromJson(const Json& j
     return true;
 }
 
-Json VariableTraits<Quillmoor::BehaviorTree::RemoveBuffData>::ToJson(const Quillmoor::BehaviorTree::RemoveBuffData& r) {
-    return {{"BuffData", VariableTraits<loom::AssetRef<Quillmoor::BuffData>>::ToJson(r.BuffData)}, {"Guid", r.Guid}};
+Json VariableTraits<Quillmoor::BehaviorTree::RemoveBuffData>::ToJson(
+    const Quillmoor::BehaviorTree::RemoveBuffData& r) {
+    return {{"BuffData", VariableTraits<loom::AssetRef<Quillmoor::BuffData>>::ToJson(r.BuffData)},
+            {"Guid", r.Guid}};
 }
 
-bool VariableTraits<Quillmoor::BehaviorTree::RemoveBuffData>::FromJson(const Json& j,
-                                                                      Quillmoor::BehaviorTree::RemoveBuffData& out,
-                                                                      std::string& error) {
+bool VariableTraits<Quillmoor::BehaviorTree::RemoveBuffData>::FromJson(
+    const Json& j, Quillmoor::BehaviorTree::RemoveBuffData& out, std::string& error) {
     if (!j.is_object()) {
         error = "a removal is {\"BuffData\": key, \"Guid\": text}";
         return false;
@@ -91,8 +92,9 @@ void AddBuffToAgent::DeclareFields(loom::bt::TaskFields& f) {
 
 TaskStatus AddBuffToAgent::OnUpdate() {
     const loom::Transform* target = _target.value().Get();
-    auto* controller = target && target->gameObject() ? target->gameObject()->GetComponent<CharacterBuffController>()
-                                                      : nullptr;
+    auto* controller = target && target->gameObject()
+                           ? target->gameObject()->GetComponent<CharacterBuffController>()
+                           : nullptr;
     loom::Guid id{};
     if (!controller || !controller->Network_TryAddBuff(_buffData.Get(), id)) return TaskStatus::Failure;
     _buffGuid.SetValue(id.ToString());
@@ -106,8 +108,9 @@ void UpdateBuffState::DeclareFields(loom::bt::TaskFields& f) {
 
 void UpdateBuffState::OnStart() {
     const loom::Transform* target = Target.value().Get();
-    auto* controller =
-        target && target->gameObject() ? target->gameObject()->GetComponentInChildren<CharacterBuffController>() : nullptr;
+    auto* controller = target && target->gameObject()
+                           ? target->gameObject()->GetComponentInChildren<CharacterBuffController>()
+                           : nullptr;
     if (!controller) return;
     _controller = loom::Handle<CharacterBuffController>(controller);
     loom::Guid id{};
@@ -116,7 +119,8 @@ void UpdateBuffState::OnStart() {
 
 void UpdateBuffState::OnEnd() {
     if (_addedGuid == loom::Guid{}) return;
-    if (CharacterBuffController* controller = _controller.Get()) controller->Network_TryRemoveBuffInstance(_addedGuid);
+    if (CharacterBuffController* controller = _controller.Get())
+        controller->Network_TryRemoveBuffInstance(_addedGuid);
     _addedGuid = loom::Guid{};
 }
 
@@ -148,11 +152,12 @@ void DoesNearestAgentHasBuff::DeclareFields(loom::bt::TaskFields& f) {
 }
 
 TaskStatus DoesNearestAgentHasBuff::OnUpdate() {
-    const Agents::AgentList& list =
-        _useTargetAgents.value() ? TargetAgentsOf(_targetAgents) : Agents::AgentManager::PlayerSideAgentList();
+    const Agents::AgentList& list = _useTargetAgents.value() ? TargetAgentsOf(_targetAgents)
+                                                             : Agents::AgentManager::PlayerSideAgentList();
     const loom::Vector3 own = Agent() ? Agent()->transform()->position() : loom::Vector3{0.0f, 0.0f, 0.0f};
     _findAgentCondition.UpdateReferencePosition(own);
-    Agents::Agent* nearest = Agents::CharacterBehaviorUtilities::TryFindNearestAgent(&list, &_findAgentCondition);
+    Agents::Agent* nearest =
+        Agents::CharacterBehaviorUtilities::TryFindNearestAgent(&list, &_findAgentCondition);
     CharacterBuffController* controller = ControllerOf(nearest);
     const BuffData* buff = _buffData.Get();
     if (!controller || !buff) return TaskStatus::Failure;

@@ -47,9 +47,10 @@ void CallbackUtility::DeclareFields(loom::bt::TaskFields& f) {
 
 void CallbackUtility::OnAwake() {
     loom::bt::Action::OnAwake();
-    Logger::LogWarning((gameObject() ? gameObject()->name() : std::string()) +
-                       " -> BehaviorTree -> CallbackUtility: This game object still uses this task which may cause "
-                       "crashes on mobile! Replace with InvokeAction");
+    Logger::LogWarning(
+        (gameObject() ? gameObject()->name() : std::string()) +
+        " -> BehaviorTree -> CallbackUtility: This game object still uses this task which may cause "
+        "crashes on mobile! Replace with InvokeAction");
 }
 
 loom::GameObject* CallbackUtility::TargetObject() const {
@@ -59,7 +60,8 @@ loom::GameObject* CallbackUtility::TargetObject() const {
 
 void CallbackUtility::CallLater(const std::string& method) {
     if (method.empty()) return;
-    const CallbackRegistry::Method* call = CallbackRegistry::Instance().FindMethod(ComponentName.value(), method);
+    const CallbackRegistry::Method* call =
+        CallbackRegistry::Instance().FindMethod(ComponentName.value(), method);
     if (!call) return;
     loom::tween::DelayedCall(0.0f, [call = *call, target = _target] {
         if (loom::GameObject* object = target.Get()) call(*object);

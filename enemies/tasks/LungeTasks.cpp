@@ -70,8 +70,8 @@ void LungeBase::OnAwake() {
     MapScaling* scaling = MapScaling::Instance();
     const float factor = scaling ? scaling->GetScaledData(MapScalingDataKey::BossDamageScaling) : 1.0f;
     const auto damage = static_cast<int32_t>(std::ceil(factor * static_cast<float>(LungeDamage.value())));
-    _damageActionData =
-        Core::Projectiles::DamageActionData::CreateWithDefaults(damage, static_cast<EAttribute>(LungeDamageAttribute));
+    _damageActionData = Core::Projectiles::DamageActionData::CreateWithDefaults(
+        damage, static_cast<EAttribute>(LungeDamageAttribute));
 }
 
 void LungeBase::OnStart() {
@@ -104,8 +104,12 @@ void LungeBase::OnEnd() {
     if (Enemies::CharacterMovement* movement = MovementOf(CharacterAgent())) movement->Network_StopMovement();
 }
 
-float LungeBase::Elapsed() const { return loom::Time::time() - _startTime; }
-bool LungeBase::TimeIsOver() const { return Elapsed() >= _duration; }
+float LungeBase::Elapsed() const {
+    return loom::Time::time() - _startTime;
+}
+bool LungeBase::TimeIsOver() const {
+    return Elapsed() >= _duration;
+}
 
 bool LungeBase::TryDamage(loom::physics::Collider2D* other) {
     loom::Transform* parent = other ? other->transform()->parent() : nullptr;
@@ -210,7 +214,8 @@ void SmallBug_Lunge::OnCollisionEnter2D(const loom::physics::Collision2D& collis
 TaskStatus SmallBug_Lunge::OnUpdate() {
     if (_collided && _faceHug) {
         if (_characterAttack && !FaceHugAction.value().empty()) {
-            if (Enemies::CharacterMovement* movement = MovementOf(CharacterAgent())) movement->Network_StopMovement();
+            if (Enemies::CharacterMovement* movement = MovementOf(CharacterAgent()))
+                movement->Network_StopMovement();
             _characterAttack->Server_InvokeAction(FaceHugAction.value());
         }
         return TaskStatus::Success;

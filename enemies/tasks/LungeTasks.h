@@ -26,7 +26,9 @@ public:
 
     const char* kindName() const override { return "Int"; }
     bool Bind(const std::shared_ptr<loom::bt::VariableBase>& variable) override;
-    bool LiteralFromJson(const loom::bt::Json& j, std::string& error) override { return _int->ValueFromJson(j, error); }
+    bool LiteralFromJson(const loom::bt::Json& j, std::string& error) override {
+        return _int->ValueFromJson(j, error);
+    }
     loom::bt::Json LiteralToJson() const override { return _int->ValueToJson(); }
     bool isNone() const override { return _float ? _float->isNone() : _int->isNone(); }
     void SetNone() override { _int->SetIsNone(true); }

@@ -19,7 +19,9 @@ namespace Quillmoor::BehaviorTree {
 namespace {
 
 // The engine's vector equality.
-bool IsZero(loom::Vector3 v) { return v.sqrMagnitude() < 1e-10f; }
+bool IsZero(loom::Vector3 v) {
+    return v.sqrMagnitude() < 1e-10f;
+}
 
 // `length` along the horizontal direction from `from` to `to`, turned about
 // the vertical axis by a uniform angle; straight up when the two share x and y.
@@ -41,7 +43,8 @@ void CharacterMovementAction::OnAwake() {
     _movement = gameObject() ? gameObject()->GetComponent<Enemies::CharacterMovement>() : nullptr;
     _flip = gameObject() ? gameObject()->GetComponent<Enemies::CharacterFlip>() : nullptr;
     if (!_movement)
-        Logger::LogError(std::string(_className) + ".OnAwake: " + ObjectName(*this) + " does not have CharacterMovement!");
+        Logger::LogError(std::string(_className) + ".OnAwake: " + ObjectName(*this) +
+                         " does not have CharacterMovement!");
 }
 
 void CharacterMovementAction::StopPursuing() const {
@@ -61,7 +64,9 @@ void CharacterMovementAction::RunAttackAction(const loom::bt::SharedString& name
 
 // Pursuit --------------------------------------------------------------------
 
-float PursueNearestPlayer::radius() const { return Movement() ? Movement()->PursueRadius() : 0.0f; }
+float PursueNearestPlayer::radius() const {
+    return Movement() ? Movement()->PursueRadius() : 0.0f;
+}
 
 void PursueNearestPlayer::DeclareFields(loom::bt::TaskFields& f) {
     f.Add("MovementSpeed", MovementSpeed);
@@ -76,7 +81,8 @@ void PursueNearestPlayer::StartPursuing() {
     Movement()->Server_SetIsWalking(true);
     const Agents::AgentList& list = NearestPlayerSearchList(CharacterAgent(), TargetAgents);
     FindAgentCondition.UpdateReferencePosition(PositionOf(CharacterAgent()));
-    const loom::Vector3 target = Agents::CharacterBehaviorUtilities::FindNearestAgentPosition(list, FindAgentCondition);
+    const loom::Vector3 target =
+        Agents::CharacterBehaviorUtilities::FindNearestAgentPosition(list, FindAgentCondition);
     Movement()->Server_SetDestination(target, MovementSpeed.value());
     if (LookAtTarget.value()) Face(target);
 }
@@ -94,8 +100,8 @@ TaskStatus PursueNearestPlayer::OnUpdate() {
     StartPursuing();
     Agents::Agent* nearest = nullptr;
     FindAgentCondition.UpdateReferencePosition(PositionOf(CharacterAgent()));
-    if (Agents::CharacterBehaviorUtilities::HaveAgentWithinRadius(TargetAgentsOf(TargetAgents), FindAgentCondition,
-                                                                  nearest) &&
+    if (Agents::CharacterBehaviorUtilities::HaveAgentWithinRadius(TargetAgentsOf(TargetAgents),
+                                                                  FindAgentCondition, nearest) &&
         nearest) {
         const loom::Vector3 at = nearest->transform()->position();
         if (LookAtTarget.value()) Face(at);
@@ -112,7 +118,9 @@ TaskStatus PursueNearestPlayer::OnUpdate() {
     return TaskStatus::Running;
 }
 
-void PursueNearestPlayer::OnEnd() { StopPursuing(); }
+void PursueNearestPlayer::OnEnd() {
+    StopPursuing();
+}
 
 void PursueTarget::DeclareFields(loom::bt::TaskFields& f) {
     f.Add("Target", Target);
@@ -144,7 +152,8 @@ TaskStatus PursueTarget::OnUpdate() {
     if (!object && TargetAgent.value()) object = TargetAgent.value()->gameObject();
     if (object) {
         Retarget(object->transform()->position());
-        if (DontStopPursuing.value() || !Movement()->Server_HasArrivedAtDestination()) return TaskStatus::Running;
+        if (DontStopPursuing.value() || !Movement()->Server_HasArrivedAtDestination())
+            return TaskStatus::Running;
         StopPursuing();
         return TaskStatus::Success;
     }
@@ -153,7 +162,9 @@ TaskStatus PursueTarget::OnUpdate() {
     return Movement()->Server_HasArrivedAtDestination() ? TaskStatus::Success : TaskStatus::Running;
 }
 
-void PursueTarget::OnEnd() { StopPursuing(); }
+void PursueTarget::OnEnd() {
+    StopPursuing();
+}
 
 // Wander ---------------------------------------------------------------------
 
@@ -202,7 +213,8 @@ void CharacterWander::EnterPausing() {
     Movement()->Network_StopMovement();
     _stateTime = loom::Time::time();
     const float longest = MaxPauseDuration.value();
-    _pauseLength = longest <= 0.0f ? 0.0f : loom::Random::Range(std::max(MinPauseDuration.value(), 0.0f), longest);
+    _pauseLength =
+        longest <= 0.0f ? 0.0f : loom::Random::Range(std::max(MinPauseDuration.value(), 0.0f), longest);
     SetState(EState::Pausing);
 }
 
@@ -220,10 +232,12 @@ TaskStatus CharacterWander::OnUpdate() {
         return TaskStatus::Running;
     }
     const float now = loom::Time::time();
-    if (WanderDuration.value() >= 0.0f && now - _startTime >= WanderDuration.value()) return TaskStatus::Success;
+    if (WanderDuration.value() >= 0.0f && now - _startTime >= WanderDuration.value())
+        return TaskStatus::Success;
     if (m_state == EState::Wandering) {
         const float limit = MaxTimeToReachDestination.value();
-        if (Movement()->Server_HasArrivedAtDestination() || (limit > 0.0f && now - _stateTime >= limit)) EnterPausing();
+        if (Movement()->Server_HasArrivedAtDestination() || (limit > 0.0f && now - _stateTime >= limit))
+            EnterPausing();
         return TaskStatus::Running;
     }
     if (now - _stateTime >= _pauseLength) EnterWandering();
@@ -264,9 +278,11 @@ void DodgeNearestAgent::OnStart() {
 
 loom::Vector3 DodgeNearestAgent::ThreatPosition() {
     if (!Target.isNone() && Target.value()) return Target.value()->position();
-    if (!GameObjectTarget.isNone() && GameObjectTarget.value()) return GameObjectTarget.value()->transform()->position();
+    if (!GameObjectTarget.isNone() && GameObjectTarget.value())
+        return GameObjectTarget.value()->transform()->position();
     if (!Agent.isNone() && Agent.value()) return Agent.value()->transform()->position();
-    Agents::Agent* nearest = NearestAgentFrom(CharacterAgent(), TargetAgentsOf(TargetAgents), _findAgentCondition);
+    Agents::Agent* nearest =
+        NearestAgentFrom(CharacterAgent(), TargetAgentsOf(TargetAgents), _findAgentCondition);
     return nearest ? nearest->transform()->position() : PositionOf(CharacterAgent());
 }
 

@@ -18,7 +18,7 @@ class LocalAvoidance;
 namespace Quillmoor::Enemies {
 class CharacterFlip;
 class CharacterMovement;
-}
+}  // namespace Quillmoor::Enemies
 
 namespace Quillmoor::BehaviorTree {
 

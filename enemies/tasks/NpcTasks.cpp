@@ -25,9 +25,13 @@ TaskStatus NPCDespawn::OnUpdate() {
     return TaskStatus::Success;
 }
 
-StartConversation::StartConversation() { waitForConversationCompletion.SetValue(true); }
+StartConversation::StartConversation() {
+    waitForConversationCompletion.SetValue(true);
+}
 
-StartConversation::~StartConversation() { StopListening(); }
+StartConversation::~StartConversation() {
+    StopListening();
+}
 
 void StartConversation::DeclareFields(loom::bt::TaskFields& f) {
     f.Add("conversation", conversation);
@@ -64,16 +68,20 @@ void StartConversation::OnStart() {
         // Only the end of a conversation with this title on our actor
         // completes the task.
         loom::Handle<loom::GameObject> mapped(actorObject);
-        _connection = m->conversationEnded.Connect([this, mapped, title](const loom::dialogue::ConversationEnd& end) {
-            if (end.actor.Get() == mapped.Get() && end.title == title) OnConversationComplete(end.lastLine);
-        });
+        _connection =
+            m->conversationEnded.Connect([this, mapped, title](const loom::dialogue::ConversationEnd& end) {
+                if (end.actor.Get() == mapped.Get() && end.title == title)
+                    OnConversationComplete(end.lastLine);
+            });
         _listening = true;
     }
     m->StartConversation(title, actorObject, conversantObject);
     if (_status == TaskStatus::Failure) _status = wait ? TaskStatus::Running : TaskStatus::Success;
 }
 
-void StartConversation::OnEnd() { StopListening(); }
+void StartConversation::OnEnd() {
+    StopListening();
+}
 
 void StartConversation::OnConversationComplete(const std::string& line) {
     lastLine.SetValue(line);

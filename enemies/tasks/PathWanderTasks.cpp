@@ -18,7 +18,9 @@ using loom::pathfinding::GridNode;
 using loom::pathfinding::NearestNodeConstraint;
 using loom::pathfinding::PathfindingSystem;
 
-float Between(float a, float b) { return loom::Random::Range(std::min(a, b), std::max(a, b)); }
+float Between(float a, float b) {
+    return loom::Random::Range(std::min(a, b), std::max(a, b));
+}
 
 // `length` along the horizontal direction from `from` to `to`, turned about
 // the vertical axis by a uniform angle; straight up when the two share x and y.
@@ -182,7 +184,8 @@ void RandomlyMoveAroundTarget::SetTarget() {
 TaskStatus RandomlyMoveAroundTarget::OnUpdate() {
     if (HasPath() && HasArrived()) return TaskStatus::Success;
     if (HasPath() && !HasArrived()) {
-        if (setMaxTimeToReachDestination && loom::Time::time() > lastSetTargetTime + maxTimeToReachDestination)
+        if (setMaxTimeToReachDestination &&
+            loom::Time::time() > lastSetTargetTime + maxTimeToReachDestination)
             SetTarget();
     } else if (isFirstTime) {
         SetTarget();

@@ -9,20 +9,21 @@
 #include "agents/NetworkGlobal.h"
 #include "agents/player/Collection.h"
 #include "agents/records/CharacterData.h"
+#include "core/services/Logger.h"
 #include "maps/resources/MapResource.h"
 #include "maps/resources/MapResourceManager.h"
 #include "maps/tiles/ResourceDataSO.h"
-#include "platform/physics/Collider2D.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "core/services/Logger.h"
 #include "platform/bt/TaskRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace loom::bt {
 
-bool VariableTraits<Quillmoor::Agents::EAgentState>::FromJson(const Json& j, Quillmoor::Agents::EAgentState& out,
-                                                             std::string& error) {
+bool VariableTraits<Quillmoor::Agents::EAgentState>::FromJson(const Json& j,
+                                                              Quillmoor::Agents::EAgentState& out,
+                                                              std::string& error) {
     using Quillmoor::Agents::EAgentState;
     if (j.is_number_integer() && j.get<int64_t>() >= 0 && j.get<int64_t>() <= 16) {
         out = static_cast<EAgentState>(j.get<int>());
@@ -61,7 +62,8 @@ TaskStatus IsPlayerWithinDistance::OnUpdate() {
     const Agents::AgentList& list = NearestPlayerSearchList(CharacterAgent(), TargetAgents);
     FindAgentCondition.UpdateReferencePosition(PositionOf(CharacterAgent()));
     Agents::Agent* nearest = nullptr;
-    if (!Agents::CharacterBehaviorUtilities::HaveAgentWithinRadius(list, FindAgentCondition, nearest) || !nearest)
+    if (!Agents::CharacterBehaviorUtilities::HaveAgentWithinRadius(list, FindAgentCondition, nearest) ||
+        !nearest)
         return TaskStatus::Failure;
     TargetAgent.SetValue(loom::Handle<Agents::Agent>(nearest));
     return TaskStatus::Success;
@@ -121,8 +123,8 @@ TaskStatus GetNearestAgentTransform::OnUpdate() {
         list = own ? &TargetAgents.value() : &Agents::AgentManager::PlayerSideAgentList();
     }
     FindAgentCondition.UpdateReferencePosition(PositionOf(CharacterAgent()));
-    NearestAgentTransform.SetValue(
-        loom::Handle<loom::Transform>(Agents::CharacterBehaviorUtilities::FindNearestAgentTransform(*list, FindAgentCondition)));
+    NearestAgentTransform.SetValue(loom::Handle<loom::Transform>(
+        Agents::CharacterBehaviorUtilities::FindNearestAgentTransform(*list, FindAgentCondition)));
     return TaskStatus::Success;
 }
 
@@ -177,23 +179,33 @@ void CompareTransformPosition::DeclareFields(loom::bt::TaskFields& f) {
 
 TaskStatus CompareTransformPosition::OnUpdate() {
     const loom::Vector3 own = PositionOf(CharacterAgent());
-    const loom::Vector3 other = compareTo.value() ? compareTo.value()->position() : compareToDestination.value();
+    const loom::Vector3 other =
+        compareTo.value() ? compareTo.value()->position() : compareToDestination.value();
     auto coordinate = [this](loom::Vector3 v) {
         switch (static_cast<Axis>(compareAxis)) {
-            case Axis::X: return v.x;
-            case Axis::Y: return v.y;
-            case Axis::Z: return v.z;
+            case Axis::X:
+                return v.x;
+            case Axis::Y:
+                return v.y;
+            case Axis::Z:
+                return v.z;
         }
         return 0.0f;
     };
     const float a = coordinate(own), b = coordinate(other);
     switch (static_cast<Operation>(operation)) {
-        case Operation::LessThan: return Result(a < b);
-        case Operation::LessThanOrEqualTo: return Result(a <= b);
-        case Operation::EqualTo: return Result(a == b);
-        case Operation::NotEqualTo: return Result(a != b);
-        case Operation::GreaterThanOrEqualTo: return Result(a >= b);
-        case Operation::GreaterThan: return Result(a > b);
+        case Operation::LessThan:
+            return Result(a < b);
+        case Operation::LessThanOrEqualTo:
+            return Result(a <= b);
+        case Operation::EqualTo:
+            return Result(a == b);
+        case Operation::NotEqualTo:
+            return Result(a != b);
+        case Operation::GreaterThanOrEqualTo:
+            return Result(a >= b);
+        case Operation::GreaterThan:
+            return Result(a > b);
     }
     return TaskStatus::Failure;
 }
@@ -318,15 +330,15 @@ TaskStatus FindNearestMapResourceAroundTarget::OnUpdate() {
     loom::physics::PhysicsWorld* world = loom::physics::PhysicsWorld::Find(around->scene());
     if (!world) return TaskStatus::Failure;
     const loom::Vector3 at = around->transform()->position();
-    std::vector<loom::physics::Collider2D*> found =
-        world->OverlapBoxAll({at.x, at.y}, size, 0.0f, loom::physics::LayerMask(static_cast<uint32_t>(layerMask)));
+    std::vector<loom::physics::Collider2D*> found = world->OverlapBoxAll(
+        {at.x, at.y}, size, 0.0f, loom::physics::LayerMask(static_cast<uint32_t>(layerMask)));
     if (maxMapResourceAmount >= 0 && found.size() > static_cast<size_t>(maxMapResourceAmount))
         found.resize(static_cast<size_t>(maxMapResourceAmount));
     for (loom::physics::Collider2D* collider : found) {
         auto* resource = collider ? collider->GetComponentInParent<Maps::MapResource>() : nullptr;
         const Maps::ResourceDataSO* definition = resource ? resource->Definition() : nullptr;
-        if (!definition ||
-            std::find(mapResourceIds.begin(), mapResourceIds.end(), definition->AssetID) == mapResourceIds.end())
+        if (!definition || std::find(mapResourceIds.begin(), mapResourceIds.end(), definition->AssetID) ==
+                               mapResourceIds.end())
             continue;
         // The first in the query's order, not the closest.
         _current = loom::Handle<loom::GameObject>(resource->gameObject());

@@ -49,14 +49,16 @@ bool StageRandomSelector::ReadStage() {
     childIndexList.clear();
     const int stage = CurrentStage.value();
     if (stage < 0 || stage >= static_cast<int>(IncludedTasksPerStage.size())) {
-        Logger::LogError("StageRandomSelector: stage " + std::to_string(stage) + " is not in IncludedTasksPerStage!");
+        Logger::LogError("StageRandomSelector: stage " + std::to_string(stage) +
+                         " is not in IncludedTasksPerStage!");
         return false;
     }
     const std::string& text = IncludedTasksPerStage[static_cast<size_t>(stage)];
     size_t begin = 0;
     while (true) {
         const size_t comma = text.find(',', begin);
-        std::string_view piece(text.data() + begin, (comma == std::string::npos ? text.size() : comma) - begin);
+        std::string_view piece(text.data() + begin,
+                               (comma == std::string::npos ? text.size() : comma) - begin);
         while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t')) piece.remove_prefix(1);
         while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t')) piece.remove_suffix(1);
         int32_t index = 0;

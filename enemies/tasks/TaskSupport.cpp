@@ -10,7 +10,8 @@
 
 namespace loom::bt {
 
-Json VariableTraits<Quillmoor::Agents::FindAgentCondition>::ToJson(const Quillmoor::Agents::FindAgentCondition& c) {
+Json VariableTraits<Quillmoor::Agents::FindAgentCondition>::ToJson(
+    const Quillmoor::Agents::FindAgentCondition& c) {
     Json out = {{"IsAliveOnly", c.IsAliveOnly}, {"Radius", c.Radius}};
     if (c.UndesiredBuffCategories) {
         Json categories = Json::array();
@@ -20,9 +21,8 @@ Json VariableTraits<Quillmoor::Agents::FindAgentCondition>::ToJson(const Quillmo
     return out;
 }
 
-bool VariableTraits<Quillmoor::Agents::FindAgentCondition>::FromJson(const Json& j,
-                                                                    Quillmoor::Agents::FindAgentCondition& out,
-                                                                    std::string& error) {
+bool VariableTraits<Quillmoor::Agents::FindAgentCondition>::FromJson(
+    const Json& j, Quillmoor::Agents::FindAgentCondition& out, std::string& error) {
     Quillmoor::Agents::FindAgentCondition parsed;
     if (j.is_null()) {
         out = parsed;
@@ -76,7 +76,8 @@ loom::Vector3 PositionOf(const Agents::CharacterAgent* character) {
 }
 
 Agents::AgentList& TargetAgentsOf(const Enemies::SharedAgentList& list) {
-    return Agents::CharacterBehaviorUtilities::GetTargetAgents(&list.variable().mutableValue(), list.isNone());
+    return Agents::CharacterBehaviorUtilities::GetTargetAgents(&list.variable().mutableValue(),
+                                                               list.isNone());
 }
 
 const Agents::AgentList* BossRoomPlayersAround(const Agents::CharacterAgent* character) {

@@ -4,15 +4,16 @@
 // parameter, the list a task searches (its own, or the players in the boss
 // room when the character stands there) and the character's whereabouts.
 
-#include "agents/CharacterBehaviorUtilities.h"
 #include "agents/CharacterAgent.h"
+#include "agents/CharacterBehaviorUtilities.h"
 #include "enemies/components/AgentListVariable.h"
 #include "platform/bt/SharedVariable.h"
 #include "platform/bt/Task.h"
 
 namespace loom::bt {
 
-// Written in a tree as {"IsAliveOnly": true, "Radius": 4, "UndesiredBuffCategories": [2]}; every key optional.
+// Written in a tree as {"IsAliveOnly": true, "Radius": 4, "UndesiredBuffCategories": [2]}; every key
+// optional.
 template <>
 struct VariableTraits<Quillmoor::Agents::FindAgentCondition> {
     static constexpr const char* kName = "FindAgentCondition";
@@ -33,8 +34,8 @@ Agents::ICharacterAttack* AttackOf(const Agents::CharacterAgent* agent);
 
 // The attack's answer to the bool name, or false after the line that says
 // why it cannot be read (no name, no value, no attack).
-bool CheckAttackBool(const loom::bt::Task& task, Agents::CharacterAgent* agent, const loom::bt::SharedString& name,
-                     const loom::bt::SharedBool& value, bool& out);
+bool CheckAttackBool(const loom::bt::Task& task, Agents::CharacterAgent* agent,
+                     const loom::bt::SharedString& name, const loom::bt::SharedBool& value, bool& out);
 
 loom::Vector3 PositionOf(const Agents::CharacterAgent* character);
 

@@ -25,7 +25,8 @@ struct KindAssets final : loom::AssetResolver {
     Agents::MiniBombAttackData miniBomb;
     Agents::MotherBombAttackData motherBomb;
     Agents::SquirollAttackData squiroll;
-    Agents::CharacterData smallBugData, grabberData, ittanMomenData, miniBombData, motherBombData, squirollData;
+    Agents::CharacterData smallBugData, grabberData, ittanMomenData, miniBombData, motherBombData,
+        squirollData;
 
     KindAssets() {
         lasting._effectDuration = 60.0f;
@@ -44,7 +45,8 @@ struct KindAssets final : loom::AssetResolver {
         auto define = [&](Agents::CharacterData& data, const char* id, const char* component) {
             data = base;
             data._characterID = id;
-            data._characterDataComponents.push_back(loom::AssetRef<Agents::CharacterDataComponent>(component));
+            data._characterDataComponents.push_back(
+                loom::AssetRef<Agents::CharacterDataComponent>(component));
         };
         define(smallBugData, "e10", "smallBug");
         define(grabberData, "e11", "grabber");
@@ -84,7 +86,9 @@ inline void RegisterVictimTemplate() {
         auto* feet = root.AddComponent<loom::physics::CircleCollider2D>();
         auto* prop = loom::GameObject::Create("Prop", &root)->transform();
         // What a lunge touches: a body collider under the agent.
-        loom::GameObject::Create("Body", &root)->AddComponent<loom::physics::CircleCollider2D>()->SetIsTrigger(true);
+        loom::GameObject::Create("Body", &root)
+            ->AddComponent<loom::physics::CircleCollider2D>()
+            ->SetIsTrigger(true);
         root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
             Agents::ShippedFaction(Agents::EDesignTimeFaction::Player));
         auto* agent = root.AddComponent<CharacterAgent>();
@@ -97,7 +101,9 @@ inline void RegisterVictimTemplate() {
 
 struct KindPeers : EnemyPeers {
     void SetUp() override {
-        beforeStart = [](size_t, loom::net::NetworkRunner&) { loom::AssetResolver::SetCurrent(&KindAssets::Shared()); };
+        beforeStart = [](size_t, loom::net::NetworkRunner&) {
+            loom::AssetResolver::SetCurrent(&KindAssets::Shared());
+        };
         RegisterEnemyTemplate();
         RegisterVictimTemplate();
         StartPeers({loom::net::GameMode::Host, loom::net::GameMode::Client});

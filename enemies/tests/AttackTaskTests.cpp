@@ -29,7 +29,9 @@ inline constexpr const char* kHeld = "EnemiesTest.Held";
 
 std::shared_ptr<const loom::bt::TreeAsset> Tree(const std::string& name, const std::string& root) {
     BehaviorTree::RegisterEnemyTasks();
-    auto load = loom::bt::TreeAsset::FromString(R"({"name": ")" + name + R"(", "variables": [{"name": "Playing", "type": "Bool"}], "root": )" + root + "}");
+    auto load = loom::bt::TreeAsset::FromString(
+        R"({"name": ")" + name + R"(", "variables": [{"name": "Playing", "type": "Bool"}], "root": )" + root +
+        "}");
     EXPECT_TRUE(load) << load.error;
     return load.asset;
 }
@@ -64,7 +66,8 @@ void RegisterDrivenTemplates() {
                                       true));
     // The phases run without an animator; "Playing" is true while they run.
     auto animated = [](const char* actionTime) {
-        return std::string(R"({"task": "Sequence", "children": [{"task": "CharacterPlayAnimation", "properties": {
+        return std::string(
+                   R"({"task": "Sequence", "children": [{"task": "CharacterPlayAnimation", "properties": {
             "IsPlayingAnimation": {"variable": "Playing"}, "AnticipationTime": 0.2, "ActionTime": )") +
                actionTime + R"(, "RecoverTime": 0.3, "ActionAnimatorBoolNames": ["Swinging"]}},
             {"task": "InvokeAction", "properties": {"OnStartAction": "Played"}}]})";
@@ -103,7 +106,8 @@ TEST_F(AttackTaskPeers, TheTreesTasksDriveTheAttackOnTheHostOnly) {
 TEST_F(AttackTaskPeers, ALoopingAttackRepeatsOnItsInterval) {
     SpawnAndStart(kLooping);
     devices->RunFrames(150);  // 2.5 s
-    EXPECT_EQ(On<NotingAttack>(0)->calls, (std::vector<std::string>{"Attack Tick", "Attack Tick", "Attack Tick"}))
+    EXPECT_EQ(On<NotingAttack>(0)->calls,
+              (std::vector<std::string>{"Attack Tick", "Attack Tick", "Attack Tick"}))
         << "at once, then about every second";
 }
 

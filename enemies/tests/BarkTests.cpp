@@ -59,7 +59,9 @@ struct Barks : DevicesFixture {
     RecordingBarkUI* ui = nullptr;
 
     void SetUp() override {
-        beforeStart = [](size_t, loom::net::NetworkRunner&) { loom::AssetResolver::SetCurrent(&EnemyAssets::Shared()); };
+        beforeStart = [](size_t, loom::net::NetworkRunner&) {
+            loom::AssetResolver::SetCurrent(&EnemyAssets::Shared());
+        };
         RegisterEnemyTemplate();
         auto& registry = loom::TemplateRegistry::Instance();
         if (!registry.Has(kBarker))
@@ -112,7 +114,9 @@ struct Barks : DevicesFixture {
             devices->RunFrame();
         }
     }
-    size_t Count(const std::string& title) const { return std::count(ui->lines.begin(), ui->lines.end(), title); }
+    size_t Count(const std::string& title) const {
+        return std::count(ui->lines.begin(), ui->lines.end(), title);
+    }
 };
 
 TEST_F(Barks, HurtLinesAreHalfASecondApartButEveryHitSoundsAndTheGreetingComesOnce) {

@@ -36,8 +36,10 @@ void AddScanner(loom::GameObject& root, Agents::EDesignTimeFaction faction) {
 void RegisterKinds() {
     auto& registry = loom::TemplateRegistry::Instance();
     if (registry.Has(kFriendlyScanner)) return;
-    registry.Register(kFriendlyScanner, [](loom::GameObject& root) { AddScanner(root, Agents::EDesignTimeFaction::Player); });
-    registry.Register(kHostileScanner, [](loom::GameObject& root) { AddScanner(root, Agents::EDesignTimeFaction::Enemy); });
+    registry.Register(kFriendlyScanner,
+                      [](loom::GameObject& root) { AddScanner(root, Agents::EDesignTimeFaction::Player); });
+    registry.Register(kHostileScanner,
+                      [](loom::GameObject& root) { AddScanner(root, Agents::EDesignTimeFaction::Enemy); });
     registry.Register(kHittableFoe, [](loom::GameObject& root) {
         root.AddComponent<loom::net::NetworkObject>();
         root.AddComponent<loom::net::HitboxRoot>();
@@ -93,7 +95,10 @@ TEST_F(ScannerPeers, AFriendlyOneScansEachSecondHitsTheNearestInReachOncePerScan
     At(0, [&] {
         spawned = Scanner(0)->FadeOutTick() - 300;
         EXPECT_EQ(Scanner(0)->RaycastTick(), spawned + 60);
-        EXPECT_EQ(Of<CharacterBehavior>(0, scanner)->Server_TryGetVariable<Agents::AgentList>("TargetAgents").size(), 2u)
+        EXPECT_EQ(Of<CharacterBehavior>(0, scanner)
+                      ->Server_TryGetVariable<Agents::AgentList>("TargetAgents")
+                      .size(),
+                  2u)
             << "the first scan hands its finds to the tree";
     });
     EXPECT_EQ(HP(near), 120) << "the first scan does not hit";
@@ -115,7 +120,8 @@ TEST_F(ScannerPeers, AHostileOneHuntsThePlayersSideAndNeverScans) {
     devices->RunFrames(120);
     At(0, [&] {
         EXPECT_EQ(Scanner(0)->RaycastTick(), 0);
-        auto targets = Of<CharacterBehavior>(0, scanner)->Server_TryGetVariable<Agents::AgentList>("TargetAgents");
+        auto targets =
+            Of<CharacterBehavior>(0, scanner)->Server_TryGetVariable<Agents::AgentList>("TargetAgents");
         ASSERT_EQ(targets.size(), 1u);
         EXPECT_EQ(targets[0].Get(), Of<Agents::Agent>(0, victim));
     });
@@ -193,8 +199,8 @@ TEST_F(BombPeers, TheNestRefillsUpToItsMaximumAndItsFirstBatchIsPhasedByItsSeed)
     // would start the first batch at once and shift every step below.
     int32_t pinned = 0;
     auto earlyOf = [](int32_t seed) {
-        return static_cast<int32_t>(
-            std::ceil(Common::Utilities::DeterministicRandom::GetRandomValueBetweenZeroAndOne(seed) * 300.0f));
+        return static_cast<int32_t>(std::ceil(
+            Common::Utilities::DeterministicRandom::GetRandomValueBetweenZeroAndOne(seed) * 300.0f));
     };
     while (earlyOf(pinned) < 10 || earlyOf(pinned) > 290) ++pinned;
     MotherBombAttack::drawRandomSeed = [pinned] { return pinned; };
@@ -263,9 +269,13 @@ TEST_F(BombPeers, ANinthPendingSpawnIsDroppedAndAFullNestStartsNoBatch) {
         });
     }
     ASSERT_NE(batch, 0);
-    At(0, [&] { EXPECT_EQ(mother(0)->PendingSpawnCount(), 8) << "eight wait; the ninth and tenth are dropped"; });
+    At(0, [&] {
+        EXPECT_EQ(mother(0)->PendingSpawnCount(), 8) << "eight wait; the ninth and tenth are dropped";
+    });
     RunUntil(batch + 30 + 7 * 30 + 1);
-    At(0, [&] { EXPECT_EQ(mother(0)->CurrentSpawnedAmount(), 8) << "counted as they spawned, not when dropped"; });
+    At(0, [&] {
+        EXPECT_EQ(mother(0)->CurrentSpawnedAmount(), 8) << "counted as they spawned, not when dropped";
+    });
     data.MaxSpawnAmount = 8;
     RunUntil(batch + 300 + 5);
     At(0, [&] {
@@ -280,7 +290,8 @@ TEST(MotherBombIntervalTicks, RoundHalvesToEven) {
         int32_t rate, ticks;
     };
     for (const Case& c : {Case{0.5f, 5, 2}, Case{0.5f, 7, 4}, Case{5.0f, 60, 300}, Case{0.51f, 5, 3}})
-        EXPECT_EQ(MotherBombAttack::IntervalTicks(c.seconds, c.rate), c.ticks) << c.seconds << " x " << c.rate;
+        EXPECT_EQ(MotherBombAttack::IntervalTicks(c.seconds, c.rate), c.ticks)
+            << c.seconds << " x " << c.rate;
 }
 
 }  // namespace

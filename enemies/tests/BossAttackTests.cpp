@@ -44,18 +44,29 @@ void RegisterTemplates() {
         root.AddComponent<CharacterAgent>()->SetCharacterData(BossAssets::Shared().Definition("boss"));
         root.AddComponent<BossBehavior>()->_bossBGMEvent = "Play_BossTheme";
     });
-    const std::vector<std::string> lobVariables = {
-        "TargetAgents:AgentList", "AttackRange:Float", "AttackInterval:Float", "LungeAttackSelectWeight:Float",
-        "LungeDamage:Float", "LungeSpeed:Float", "LungeDistance:Float", "JumpAttackSelectWeight:Float",
-        "JumpAttackDamage:Float", "JumpAttackTime:Float", "SpitAttackSelectWeight:Float", "SpitRecovery:Float",
-        "SpitCount:Float", "IsLunging:Bool", "IsSpitting:Bool"};
+    const std::vector<std::string> lobVariables = {"TargetAgents:AgentList",
+                                                   "AttackRange:Float",
+                                                   "AttackInterval:Float",
+                                                   "LungeAttackSelectWeight:Float",
+                                                   "LungeDamage:Float",
+                                                   "LungeSpeed:Float",
+                                                   "LungeDistance:Float",
+                                                   "JumpAttackSelectWeight:Float",
+                                                   "JumpAttackDamage:Float",
+                                                   "JumpAttackTime:Float",
+                                                   "SpitAttackSelectWeight:Float",
+                                                   "SpitRecovery:Float",
+                                                   "SpitCount:Float",
+                                                   "IsLunging:Bool",
+                                                   "IsSpitting:Bool"};
     registry.Register(kKing, [lobVariables](loom::GameObject& root) {
         AddEnemyBody(root);
         auto* shot = ArmBossSpawner(root);
         auto* attack = root.AddComponent<SquirmKingAttack>();
         for (const char* name : {"MouthA", "MouthB", "MouthC"}) {
             auto* mouth = loom::GameObject::Create(name, &root);
-            mouth->transform()->SetLocalPosition({static_cast<float>(attack->_spitSpawnPoints.size()), 1.0f, 0.0f});
+            mouth->transform()->SetLocalPosition(
+                {static_cast<float>(attack->_spitSpawnPoints.size()), 1.0f, 0.0f});
             attack->_spitSpawnPoints.push_back(mouth->transform());
         }
         attack->_spitLobProjectile = shot;
@@ -115,7 +126,8 @@ TEST_F(LobbingPeers, TheBossIgnoresHitsUntilItsBattleStartsAndEveryPeerHearsTheB
         At(peer, [&, peer] {
             Maps::IBossBattleManager::Set(&battles[peer]);
             auto* hub = MessageHubSingleton::Instance();
-            hub->Subscribe<BossBattleEvent>([&, peer](const BossBattleEvent& e) { battleEvents[peer].push_back(e); });
+            hub->Subscribe<BossBattleEvent>(
+                [&, peer](const BossBattleEvent& e) { battleEvents[peer].push_back(e); });
             hub->Subscribe<UpdateBossCurrentHPEvent>(
                 [&, peer](const UpdateBossCurrentHPEvent& e) { hpEvents[peer].push_back(e.currentHp); });
         });
@@ -130,14 +142,16 @@ TEST_F(LobbingPeers, TheBossIgnoresHitsUntilItsBattleStartsAndEveryPeerHearsTheB
     devices->RunFrames(5);
     for (size_t peer = 0; peer < 2; ++peer) {
         At(peer, [&] {
-            EXPECT_EQ(On<CharacterHealth>(peer)->CurrentHP(), 120) << "not damageable before the battle, peer " << peer;
+            EXPECT_EQ(On<CharacterHealth>(peer)->CurrentHP(), 120)
+                << "not damageable before the battle, peer " << peer;
             EXPECT_EQ(battles[peer].registered.size(), 1u) << "registered on every peer";
         });
         EXPECT_TRUE(hpEvents[peer].empty()) << "nothing for the first write at spawn, peer " << peer;
     }
     for (size_t peer = 0; peer < 2; ++peer) At(peer, [&] { On<BossBehavior>(peer)->TriggerBoss(); });
     At(0, [&] {
-        EXPECT_EQ(On<ToggleRecorder>(0)->toggles, std::vector<bool>{true}) << "the tree starts on the authority";
+        EXPECT_EQ(On<ToggleRecorder>(0)->toggles, std::vector<bool>{true})
+            << "the tree starts on the authority";
         auto hit = Hit(30);
         On<CharacterHealth>(0)->OnEnterHitbox(hit);
     });
@@ -148,7 +162,8 @@ TEST_F(LobbingPeers, TheBossIgnoresHitsUntilItsBattleStartsAndEveryPeerHearsTheB
         EXPECT_EQ(battleEvents[peer][0].currentHp, 120);
         EXPECT_EQ(battleEvents[peer][0].maxHp, 120);
         EXPECT_EQ(battleEvents[peer][0].bossName, "Gravel Tyrant");
-        EXPECT_EQ(hpEvents[peer], std::vector<int32_t>{90}) << "every change after the battle starts, peer " << peer;
+        EXPECT_EQ(hpEvents[peer], std::vector<int32_t>{90})
+            << "every change after the battle starts, peer " << peer;
     }
     At(0, [&] { On<CharacterHealth>(0)->Network_DealDamage(Hit(500)); });
     devices->RunFrames(5);
@@ -172,7 +187,9 @@ TEST_F(LobbingPeers, TheKingsTreeValuesAreWholePartsOfTheScaledTuning) {
         MapScalingSO scalingData;
         scalingData._mapScalingDataList = {{MapScalingDataKey::EnemyMovementSpeedScaling, c.movementScaling},
                                            {MapScalingDataKey::EnemyDamageScaling, 1.5f}};
-        At(0, [&] { loom::GameObject::Create("Scaling")->AddComponent<MapScaling>()->_baseScaling = &scalingData; });
+        At(0, [&] {
+            loom::GameObject::Create("Scaling")->AddComponent<MapScaling>()->_baseScaling = &scalingData;
+        });
         CharacterAgent* agent = SpawnEnemy(nullptr, kKing);
         ASSERT_TRUE(agent);
         At(0, [&] {
@@ -197,7 +214,8 @@ TEST_F(LobbingPeers, ALobThrowsAfterItsWindUpUnlessTheBossDiesOrAskedAgain) {
     auto lob = [&] {
         int32_t asked = 0;
         At(0, [&] {
-            *king->GetComponent<CharacterBehavior>()->Server_TryGetAgentListVariable("TargetAgents") = {target};
+            *king->GetComponent<CharacterBehavior>()->Server_TryGetAgentListVariable("TargetAgents") = {
+                target};
             asked = peers[0].runner->tick();
             king->GetComponent<SquirmKingAttack>()->Server_InvokeAction("Lob");
         });
@@ -263,9 +281,13 @@ TEST_F(LobbingPeers, TheSpotlightRunsItsSequenceFromOneFindAndDespawns) {
     int32_t found = -1;
     std::vector<int32_t> spawnTicks;
     bool despawnCalled = false;
-    At(0, [&] { spotlight->GetComponent<SpotlightAttack>()->Server_OnDespawnSelf = [&] { despawnCalled = true; }; });
+    At(0, [&] {
+        spotlight->GetComponent<SpotlightAttack>()->Server_OnDespawnSelf = [&] { despawnCalled = true; };
+    });
     size_t characters = 0;
-    At(0, [&] { characters = Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents().size(); });
+    At(0, [&] {
+        characters = Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents().size();
+    });
     for (int guard = 0; guard < 900; ++guard) {
         devices->RunFrame();
         bool gone = false;
@@ -280,7 +302,8 @@ TEST_F(LobbingPeers, TheSpotlightRunsItsSequenceFromOneFindAndDespawns) {
                 found = peers[0].runner->tick();
                 EXPECT_EQ(attack->StartSpawningEnemiesTick(), found + 60);
             }
-            const size_t now = Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents().size();
+            const size_t now =
+                Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents().size();
             if (now > characters) spawnTicks.push_back(peers[0].runner->tick());
             characters = now;
             if (attack->State() == SpotlightAttack::EState::SpawningEnemies) {

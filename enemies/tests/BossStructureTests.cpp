@@ -40,7 +40,9 @@ public:
 // Quest messages heard on one device.
 struct QuestEars final : loom::dialogue::IMessageHandler {
     std::vector<std::string> heard;
-    void OnMessage(const loom::dialogue::MessageArgs& args) override { heard.push_back(args.message + "/" + args.parameter); }
+    void OnMessage(const loom::dialogue::MessageArgs& args) override {
+        heard.push_back(args.message + "/" + args.parameter);
+    }
 };
 
 UniqueFiringObjectDataSO& TurretData(uint16_t id) {
@@ -74,8 +76,9 @@ void RegisterTemplates() {
     });
     registry.Register(kTurret, [](loom::GameObject& root) {
         root.AddComponent<loom::net::NetworkObject>();
-        root.AddComponent<UniqueFiringObject>()->_allDataSO = {loom::AssetRef<UniqueFiringObjectDataSO>("ufoA"),
-                                                               loom::AssetRef<UniqueFiringObjectDataSO>("ufoB")};
+        root.AddComponent<UniqueFiringObject>()->_allDataSO = {
+            loom::AssetRef<UniqueFiringObjectDataSO>("ufoA"),
+            loom::AssetRef<UniqueFiringObjectDataSO>("ufoB")};
     });
     auto turretList = [](TurretBossAttack& attack) {
         attack._turretTemplate = kTurret;
@@ -102,8 +105,9 @@ void RegisterTemplates() {
         attack->_projectile = shot;
         attack->_telegraph = loom::GameObject::Create("Telegraph", &root);
         loom::GameObject::Create("Bar", attack->_telegraph);
-        AddTree(root, "RangeBot", {"TargetAgents:AgentList", "AttackStartUp:Float", "AttackRecovery:Float",
-                                   "AttackInterval:Float", "AttackRange:Float"});
+        AddTree(root, "RangeBot",
+                {"TargetAgents:AgentList", "AttackStartUp:Float", "AttackRecovery:Float",
+                 "AttackInterval:Float", "AttackRange:Float"});
         root.AddComponent<CharacterAgent>()->SetCharacterData(BossAssets::Shared().Definition("bot"));
     });
     registry.Register(kTail, [](loom::GameObject& root) {
@@ -115,8 +119,9 @@ void RegisterTemplates() {
         attack->_head = kHead;
         attack->_stage2HitboxGO = loom::GameObject::Create("Stage2", &root);
         attack->_stage3HitboxGO = loom::GameObject::Create("Stage3", &root);
-        AddTree(root, "Tail", {"Stage3HP:Int", "IsSpittingDungeonEgg:Bool", "IsSpittingPoisonBomb:Bool",
-                               "IsSpawningClaw:Bool"});
+        AddTree(root, "Tail",
+                {"Stage3HP:Int", "IsSpittingDungeonEgg:Bool", "IsSpittingPoisonBomb:Bool",
+                 "IsSpawningClaw:Bool"});
         root.AddComponent<CharacterAgent>()->SetCharacterData(BossAssets::Shared().Definition("queen"));
     });
     registry.Register(kClaw, [](loom::GameObject& root) {
@@ -133,8 +138,9 @@ void RegisterTemplates() {
         attack->_defaultIKTarget_arm = target("DefaultArm", {0.0f, 2.0f, 0.0f});
         attack->_scriptIKTarget_claw = target("ScriptClaw", {0.0f, 1.0f, 0.0f});
         attack->_scriptIKTarget_arm = target("ScriptArm", {0.0f, 2.0f, 0.0f});
-        AddTree(root, "Claw", {"AttackRange:Float", "IsAttacking:Bool", "AttackDestination:Vector3",
-                               "SpawnDestination:Vector3"});
+        AddTree(root, "Claw",
+                {"AttackRange:Float", "IsAttacking:Bool", "AttackDestination:Vector3",
+                 "SpawnDestination:Vector3"});
         root.AddComponent<CharacterAgent>()->SetCharacterData(BossAssets::Shared().Definition("claw"));
     });
     registry.Register(kHead, [](loom::GameObject& root) {
@@ -160,7 +166,8 @@ struct StructurePeers : BossPeers {
         BossAssets::Shared().claw.AttackSpeed = 4.0f;
         TestParametricAnimator::given.clear();
         BossPeers::SetUp();
-        for (size_t peer = 0; peer < 2; ++peer) At(peer, [] { loom::AssetResolver::SetCurrent(&TurretAssets::Shared()); });
+        for (size_t peer = 0; peer < 2; ++peer)
+            At(peer, [] { loom::AssetResolver::SetCurrent(&TurretAssets::Shared()); });
     }
     void TearDown() override {
         for (size_t peer = 0; peer < 2; ++peer) {
@@ -175,7 +182,8 @@ struct StructurePeers : BossPeers {
     void BuildMaps(int width, int depth) {
         for (size_t peer = 0; peer < 2; ++peer) {
             At(peer, [&] {
-                auto* grid = loom::GameObject::Create("Grid", peers[peer].scene)->AddComponent<loom::tilemap::Grid>();
+                auto* grid =
+                    loom::GameObject::Create("Grid", peers[peer].scene)->AddComponent<loom::tilemap::Grid>();
                 grid->SetCellLayout(loom::tilemap::CellLayout::Rectangle);
                 grid->SetCellSize({1, 1, 1});
                 maps[peer] = std::make_unique<Maps::Map>(width, depth, 2, grid);
@@ -206,25 +214,33 @@ TEST_F(StructurePeers, EveryEntryReachesTheQuestOnEveryPeerWhileWallsAndTreeStar
     }
     CharacterAgent* drill = SpawnEnemy(nullptr, kDrill);
     ASSERT_TRUE(drill);
-    std::vector<CharacterAgent*> players = {SpawnPlayerSide(5, 5), SpawnPlayerSide(6, 5), SpawnPlayerSide(7, 5)};
+    std::vector<CharacterAgent*> players = {SpawnPlayerSide(5, 5), SpawnPlayerSide(6, 5),
+                                            SpawnPlayerSide(7, 5)};
     devices->RunFrames(3);
     At(0, [&] {
         auto* attack = drill->GetComponent<RIK_PCEE_Attack>();
         EXPECT_FALSE(attack->IsHitboxEnabled());
         for (CharacterAgent* player : players)
-            attack->TriggerEnter(player->transform()->Find("Feet")->GetComponent<loom::physics::Collider2D>());
+            attack->TriggerEnter(
+                player->transform()->Find("Feet")->GetComponent<loom::physics::Collider2D>());
         // A collider that is not a player's feet does nothing.
-        attack->TriggerEnter(players[0]->transform()->Find("Body")->gameObject()->AddComponent<loom::physics::BoxCollider2D>());
+        attack->TriggerEnter(players[0]
+                                 ->transform()
+                                 ->Find("Body")
+                                 ->gameObject()
+                                 ->AddComponent<loom::physics::BoxCollider2D>());
         EXPECT_EQ(attack->Server_ChildWalls().size(), 2u) << "walls once";
         EXPECT_TRUE(attack->Server_HasBegunAttackSequence());
         EXPECT_TRUE(drill->GetComponent<loom::bt::BehaviorTree>()->isRunning()) << "the tree started";
     });
     devices->RunFrames(5);
     for (size_t peer = 0; peer < 2; ++peer) {
-        EXPECT_EQ(ears[peer].heard, std::vector<std::string>(3, "EnemyTriggerEnter/RIK_PCEE")) << "peer " << peer;
+        EXPECT_EQ(ears[peer].heard, std::vector<std::string>(3, "EnemyTriggerEnter/RIK_PCEE"))
+            << "peer " << peer;
         At(peer, [&] { EXPECT_TRUE(On<RIK_PCEE_Attack>(peer)->IsHitboxEnabled()); });
     }
-    EXPECT_EQ(TestParametricAnimator::given, (std::vector<float>{0.0f, 0.5f})) << "spread evenly along the path";
+    EXPECT_EQ(TestParametricAnimator::given, (std::vector<float>{0.0f, 0.5f}))
+        << "spread evenly along the path";
 
     // Two turrets, then the dead sequence.
     At(0, [&] {
@@ -233,7 +249,8 @@ TEST_F(StructurePeers, EveryEntryReachesTheQuestOnEveryPeerWhileWallsAndTreeStar
         attack->Server_InvokeAction("SpawnLine");
         ASSERT_EQ(attack->Server_UFOInstances().size(), 2u);
         std::set<uint16_t> kinds;
-        for (const auto& [key, turret] : attack->Server_UFOInstances()) kinds.insert(turret->Data()->UFODataID());
+        for (const auto& [key, turret] : attack->Server_UFOInstances())
+            kinds.insert(turret->Data()->UFODataID());
         EXPECT_EQ(kinds, (std::set<uint16_t>{1, 2})) << "a name of two entries spawns the first";
     });
     loom::ScopedLogCapture log;
@@ -245,12 +262,15 @@ TEST_F(StructurePeers, EveryEntryReachesTheQuestOnEveryPeerWhileWallsAndTreeStar
         EXPECT_TRUE(attack->Server_ChildWalls().empty());
     });
     for (size_t peer = 0; peer < 2; ++peer)
-        At(peer, [&] { EXPECT_EQ(On<RIK_PCEE_Attack>(peer)->AttackState(), TurretBossAttack::EAttackState::IsDestroyed); });
+        At(peer, [&] {
+            EXPECT_EQ(On<RIK_PCEE_Attack>(peer)->AttackState(), TurretBossAttack::EAttackState::IsDestroyed);
+        });
     EXPECT_FALSE(log->Contains("does not contain key")) << "every turret was listed";
 
     At(0, [&] { drill->GetComponent<CharacterHealth>()->Network_Kill(); });
     devices->RunFrames(5);
-    for (size_t peer = 0; peer < 2; ++peer) EXPECT_EQ(ears[peer].heard.back(), "Dead/RIK_PCEE") << "peer " << peer;
+    for (size_t peer = 0; peer < 2; ++peer)
+        EXPECT_EQ(ears[peer].heard.back(), "Dead/RIK_PCEE") << "peer " << peer;
 }
 
 TEST_F(StructurePeers, WallCountsSpreadTheWallsAndAreBounded) {
@@ -268,7 +288,8 @@ TEST_F(StructurePeers, WallCountsSpreadTheWallsAndAreBounded) {
             EXPECT_TRUE(attack->_energyCoreAlarm->activeSelf()) << "the alarm even without walls";
         });
         ASSERT_EQ(TestParametricAnimator::given.size(), c.parameters.size());
-        for (size_t i = 0; i < c.parameters.size(); ++i) EXPECT_FLOAT_EQ(TestParametricAnimator::given[i], c.parameters[i]);
+        for (size_t i = 0; i < c.parameters.size(); ++i)
+            EXPECT_FLOAT_EQ(TestParametricAnimator::given[i], c.parameters[i]);
     }
     EXPECT_EQ(ClampBossSpawnCount(500, "walls"), MaxBossSpawnCount) << "downloaded counts are bounded";
 }
@@ -287,7 +308,9 @@ TEST_F(StructurePeers, TheRangeBotShowsOneTelegraphForARepeatedAngleAndShootsWhe
     });
     devices->RunFrames(5);
     for (size_t peer = 0; peer < 2; ++peer)
-        At(peer, [&] { EXPECT_EQ(On<RangeBotBossVariantAttack>(peer)->TelegraphShownCount(), 1) << "peer " << peer; });
+        At(peer, [&] {
+            EXPECT_EQ(On<RangeBotBossVariantAttack>(peer)->TelegraphShownCount(), 1) << "peer " << peer;
+        });
     // The target moves; the shot keeps the telegraphed direction.
     At(0, [&] {
         target->transform()->SetPosition({-4.0f, 0.0f, 2.0f});
@@ -368,8 +391,10 @@ TEST_F(StructurePeers, TheTailKeepsItsClawsUnderTheCapAndSpawnsOneHead) {
     auto claws = [&] {
         int count = 0;
         At(0, [&] {
-            for (CharacterAgent* agent : Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents())
-                if (agent->GetComponent<SquirmQueenClawAttack>() && agent->GetComponent<CharacterHealth>()->CurrentHP() > 0)
+            for (CharacterAgent* agent :
+                 Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents())
+                if (agent->GetComponent<SquirmQueenClawAttack>() &&
+                    agent->GetComponent<CharacterHealth>()->CurrentHP() > 0)
                     ++count;
             if (loom::net::NetworkObject* object = peers[0].runner->FindObject(tailId)) {
                 EXPECT_EQ(object->GetComponent<SquirmQueenTailAttack>()->CurrentClawAmount(), count);
@@ -389,7 +414,8 @@ TEST_F(StructurePeers, TheTailKeepsItsClawsUnderTheCapAndSpawnsOneHead) {
     EXPECT_FALSE(requestClaw()) << "refused at the cap, and the request cleared";
     EXPECT_EQ(claws(), 2);
     At(0, [&] {
-        for (CharacterAgent* agent : Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents()) {
+        for (CharacterAgent* agent :
+             Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents()) {
             if (agent->GetComponent<SquirmQueenClawAttack>()) {
                 agent->GetComponent<CharacterHealth>()->Network_Kill();
                 break;
@@ -409,7 +435,8 @@ TEST_F(StructurePeers, TheTailKeepsItsClawsUnderTheCapAndSpawnsOneHead) {
     });
     int heads = 0;
     At(0, [&] {
-        for (CharacterAgent* agent : Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents())
+        for (CharacterAgent* agent :
+             Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents())
             heads += agent->gameObject()->name().find("Head") != std::string::npos ? 1 : 0;
     });
     EXPECT_EQ(heads, 1) << "a second call spawns nothing";
@@ -426,8 +453,9 @@ TEST_F(StructurePeers, AClawStrikesWithinItsReachOnEveryPeerAndCracksTheGroundOn
         loom::Vector3 lands;
     };
     const loom::Vector3 body(10.0f, 10.0f, 2.0f);
-    for (const Case& c : {Case{{5.0f, 10.0f, 2.0f}, {7.5f, 9.5f, 2.0f}}, Case{{10.2f, 10.0f, 2.0f}, {10.5f, 9.5f, 2.0f}},
-                          Case{{11.0f, 13.0f, 2.0f}, {11.0f, 11.5f, 2.0f}}, Case{{9.0f, 9.0f, 2.0f}, {9.0f, 9.0f, 2.0f}}}) {
+    for (const Case& c :
+         {Case{{5.0f, 10.0f, 2.0f}, {7.5f, 9.5f, 2.0f}}, Case{{10.2f, 10.0f, 2.0f}, {10.5f, 9.5f, 2.0f}},
+          Case{{11.0f, 13.0f, 2.0f}, {11.0f, 11.5f, 2.0f}}, Case{{9.0f, 9.0f, 2.0f}, {9.0f, 9.0f, 2.0f}}}) {
         const loom::Vector3 got = SquirmQueenClawAttack::ClampedStrikePoint(body, c.aim);
         EXPECT_FLOAT_EQ(got.x, c.lands.x) << c.aim.ToString();
         EXPECT_FLOAT_EQ(got.y, c.lands.y) << c.aim.ToString();
@@ -456,13 +484,18 @@ TEST_F(StructurePeers, AClawStrikesWithinItsReachOnEveryPeerAndCracksTheGroundOn
     bool done = false;
     for (int guard = 0; guard < 600 && !done; ++guard) {
         devices->RunFrame();
-        At(0, [&] { done = !claw->GetComponent<CharacterBehavior>()->Server_TryGetVariable<bool>("IsAttacking"); });
+        At(0, [&] {
+            done = !claw->GetComponent<CharacterBehavior>()->Server_TryGetVariable<bool>("IsAttacking");
+        });
     }
     EXPECT_TRUE(done) << "the strike ends and clears the request";
     const auto cracks = Fired(claw);
     ASSERT_EQ(cracks.size(), 1u);
     EXPECT_NEAR(loom::Vector3(cracks[0].FirePosition).x, 7.5f, 1e-3f);
-    At(1, [&] { EXPECT_FALSE(On<SquirmQueenClawAttack>(1)->IsStriking() || On<SquirmQueenClawAttack>(1)->IsReturning()); });
+    At(1, [&] {
+        EXPECT_FALSE(On<SquirmQueenClawAttack>(1)->IsStriking() ||
+                     On<SquirmQueenClawAttack>(1)->IsReturning());
+    });
 }
 
 TEST_F(StructurePeers, AClawLooksForItsTileEachFrameUntilItIsGone) {
@@ -471,11 +504,15 @@ TEST_F(StructurePeers, AClawLooksForItsTileEachFrameUntilItIsGone) {
     const loom::net::NetworkId clawId = id;
     devices->RunFrames(3);
     At(0, [&] {
-        claw->GetComponent<CharacterBehavior>()->Server_TrySetVariable("SpawnDestination", loom::Vector3(10.0f, 10.0f, 2.0f));
+        claw->GetComponent<CharacterBehavior>()->Server_TrySetVariable("SpawnDestination",
+                                                                       loom::Vector3(10.0f, 10.0f, 2.0f));
         claw->GetComponent<SquirmQueenClawAttack>()->Server_InvokeAction("ShowOnGround");
     });
     devices->RunFrames(5);
-    At(0, [&] { EXPECT_TRUE(claw->GetComponent<SquirmQueenClawAttack>()->IsSearchingForTile()) << "no map: still looking"; });
+    At(0, [&] {
+        EXPECT_TRUE(claw->GetComponent<SquirmQueenClawAttack>()->IsSearchingForTile())
+            << "no map: still looking";
+    });
     // A map without that cell: the search goes on; then the claw despawns.
     BuildMaps(4, 4);
     devices->RunFrames(3);

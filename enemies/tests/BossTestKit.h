@@ -29,7 +29,9 @@ struct BossAssets final : loom::AssetResolver {
             Agents::CharacterData data = EnemyAssets::Shared().data;
             data._characterID = id;
             data._characterName = name;
-            if (attack) data._characterDataComponents.push_back(loom::AssetRef<Agents::CharacterDataComponent>(attack));
+            if (attack)
+                data._characterDataComponents.push_back(
+                    loom::AssetRef<Agents::CharacterDataComponent>(attack));
             definitions[id] = data;
         };
         define("boss", "Gravel Tyrant", nullptr);
@@ -123,7 +125,8 @@ struct BossPeers : EnemyPeers {
     void SetUp() override {
         RegisterPlayerSideTemplate();
         EnemyPeers::SetUp();
-        for (size_t peer = 0; peer < 2; ++peer) At(peer, [] { loom::AssetResolver::SetCurrent(&BossAssets::Shared()); });
+        for (size_t peer = 0; peer < 2; ++peer)
+            At(peer, [] { loom::AssetResolver::SetCurrent(&BossAssets::Shared()); });
     }
     int32_t Tick() {
         auto in = devices->Enter(0);
@@ -140,7 +143,9 @@ struct BossPeers : EnemyPeers {
     using EnemyPeers::At;
     int FiredCount(CharacterAgent* agent) {
         int count = 0;
-        At(0, [&] { count = agent->GetComponent<Core::Projectiles::ProjectileSpawner>()->NetworkProjectileCount(); });
+        At(0, [&] {
+            count = agent->GetComponent<Core::Projectiles::ProjectileSpawner>()->NetworkProjectileCount();
+        });
         return count;
     }
     std::vector<Core::Projectiles::ProjectileNetworkData> Fired(CharacterAgent* agent) {

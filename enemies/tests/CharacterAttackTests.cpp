@@ -50,7 +50,9 @@ public:
         }
         LogUnknownAction(actionName);
     }
-    bool Server_CheckBool(std::string_view boolName) override { return boolName == BoolName::HasSwung && strikes > 0; }
+    bool Server_CheckBool(std::string_view boolName) override {
+        return boolName == BoolName::HasSwung && strikes > 0;
+    }
     std::string Server_CheckString(std::string_view stringName) override {
         return stringName == StringName::Stance ? "Low" : "";
     }
@@ -78,7 +80,9 @@ public:
     std::vector<loom::Guid> added;
     void Network_TryRemoveBuffsOnDeath() override {}
     bool IsContainingAnUndesiredBuffCategory(const BuffData&) const override { return false; }
-    bool IsContainingAnUndesiredBuffCategory(const std::vector<EBuffCategory>&) const override { return false; }
+    bool IsContainingAnUndesiredBuffCategory(const std::vector<EBuffCategory>&) const override {
+        return false;
+    }
     bool Network_HasBuffInstance(const loom::Guid& id) const override {
         return std::find(added.begin(), added.end(), id) != added.end();
     }
@@ -137,7 +141,8 @@ struct AttackPeers : EnemyPeers {
     }
     CharacterAgent* SpawnStriker(const char* name = kStriker) {
         auto request = std::make_shared<Agents::AgentSpawnData>();
-        request->WithOnBeforeSpawned([](loom::net::NetworkRunner&, loom::net::NetworkObject&) { Note("Request.OnBeforeSpawned"); });
+        request->WithOnBeforeSpawned(
+            [](loom::net::NetworkRunner&, loom::net::NetworkObject&) { Note("Request.OnBeforeSpawned"); });
         CharacterAgent* agent = SpawnEnemy(request, name);
         devices->RunFrames(5);
         return agent;
@@ -195,7 +200,8 @@ TEST_F(AttackPeers, AStrikeLandsOnTheExactTickAndNeverWhileKnockedBack) {
     EXPECT_EQ(On<TestMeleeAttack>(1)->strikes, 0) << "the client only shows";
 
     At(0, [&] {
-        On<CharacterKnockback>(0)->Network_Knockback(Agents::EKnockbackSource::Hostile, {4.0f, 0.0f, 0.0f}, 0.2f, 0.5f);
+        On<CharacterKnockback>(0)->Network_Knockback(Agents::EKnockbackSource::Hostile, {4.0f, 0.0f, 0.0f},
+                                                     0.2f, 0.5f);
         On<TestMeleeAttack>(0)->Attack("");
     });
     RunToTick(asked + 80);
@@ -259,7 +265,8 @@ TEST_F(AttackPeers, TheNearestTargetGetsTheBuffAndTiesGoToTheEarlierOne) {
             int winner;  // -1: none
         };
         // (3, 4) and (-3, 4) are equally near; (1, 4) is nearer than both.
-        for (const Case& c : {Case{{0, 1}, 1, 0}, Case{{1, 0}, 1, 1}, Case{{0, 1, 2}, 0, -1}, Case{{}, 1, -1}}) {
+        for (const Case& c :
+             {Case{{0, 1}, 1, 0}, Case{{1, 0}, 1, 1}, Case{{0, 1, 2}, 0, -1}, Case{{}, 1, -1}}) {
             Agents::AgentList list;
             for (size_t i : c.list) list.emplace_back(targets[i]);
             for (CharacterAgent* target : targets) target->GetComponent<TestBuffs>()->room = 1;

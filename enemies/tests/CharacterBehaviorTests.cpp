@@ -27,7 +27,8 @@ TEST_F(BehaviorPeers, TheTreeRunsOnlyOnTheHostAndOnlyWhenStarted) {
     devices->RunFrames(3);
     EXPECT_TRUE(TreeOn(0)->isRunning());
     EXPECT_FALSE(TreeOn(1)->isRunning());
-    At(1, [&] { EXPECT_FALSE(On<CharacterBehavior>(1)->Server_TryToggleBehaviorTree(true)) << "server only"; });
+    At(1,
+       [&] { EXPECT_FALSE(On<CharacterBehavior>(1)->Server_TryToggleBehaviorTree(true)) << "server only"; });
     EXPECT_FALSE(TreeOn(1)->isRunning());
 }
 
@@ -59,7 +60,7 @@ TEST_F(BehaviorPeers, TheTreesAgentListIsSharedWithTheCallerOnTheHostOnly) {
         R"({"name": "Filled", "variables": [{"name": "TargetAgents", "type": "AgentList", "value": ["someone"]}],
             "root": {"task": "Idle"}})");
     EXPECT_FALSE(load) << "a named agent in an asset is refused";
-        CharacterAgent* other = SpawnEnemy();
+    CharacterAgent* other = SpawnEnemy();
     ASSERT_NE(other, nullptr);
     ASSERT_NE(SpawnThinker("q7_b"), nullptr);
     loom::ScopedLogCapture log;
@@ -75,7 +76,8 @@ TEST_F(BehaviorPeers, TheTreesAgentListIsSharedWithTheCallerOnTheHostOnly) {
         EXPECT_EQ(behavior->Server_TryGetAgentListVariable("IsHostile"), nullptr);
     });
     EXPECT_TRUE(log->Contains("the variable IsHostile is of type Bool and not AgentList!"));
-    At(1, [&] { EXPECT_EQ(On<CharacterBehavior>(1)->Server_TryGetAgentListVariable("TargetAgents"), nullptr); });
+    At(1,
+       [&] { EXPECT_EQ(On<CharacterBehavior>(1)->Server_TryGetAgentListVariable("TargetAgents"), nullptr); });
     EXPECT_TRUE(log->Contains("Only server can access this method!"));
 }
 
@@ -89,7 +91,9 @@ TEST_F(BehaviorPeers, AnExternalNamePicksTheFirstTreeContainingIt) {
                          Case{"Q7", "Thinker", false}, Case{"nothing", "Thinker", false}}) {
         ASSERT_NE(SpawnThinker(c.name), nullptr);
         EXPECT_EQ(TreeOn(0)->behaviorName(), c.tree) << c.name;
-        At(0, [&] { EXPECT_EQ(On<CharacterBehavior>(0)->Server_ContainsVariable("Mark"), c.hasMark) << c.name; });
+        At(0, [&] {
+            EXPECT_EQ(On<CharacterBehavior>(0)->Server_ContainsVariable("Mark"), c.hasMark) << c.name;
+        });
     }
 }
 

@@ -19,8 +19,9 @@ struct CharacterHealthPeers : EnemyPeers {
             });
             hub->Subscribe<ServerGainExpEvent>(
                 [&](const ServerGainExpEvent& e) { events.push_back("Exp " + std::to_string(e.Exp)); });
-            hub->Subscribe<DealDamageServerEvent>(
-                [&](const DealDamageServerEvent& e) { events.push_back("Damage " + std::to_string(e.Damage)); });
+            hub->Subscribe<DealDamageServerEvent>([&](const DealDamageServerEvent& e) {
+                events.push_back("Damage " + std::to_string(e.Damage));
+            });
         });
         ASSERT_NE(SpawnEnemy(), nullptr);
         devices->RunFrames(10);

@@ -22,8 +22,8 @@ struct KnockbackPeers : EnemyPeers {
     }
     void Push(float travel, float stun) {
         At(0, [&] {
-            On<CharacterKnockback>(0)->Network_Knockback(Agents::EKnockbackSource::Hostile, {4.0f, 0.0f, 0.0f}, travel,
-                                                        stun);
+            On<CharacterKnockback>(0)->Network_Knockback(Agents::EKnockbackSource::Hostile,
+                                                         {4.0f, 0.0f, 0.0f}, travel, stun);
         });
     }
     loom::physics::Rigidbody2D* Body() { return On<loom::physics::Rigidbody2D>(0); }
@@ -100,10 +100,12 @@ TEST_F(EnemyPeers, WithoutAPathAgentOrBodyWalkingAndPushesAreSkippedWithErrors) 
         auto* movement = On<CharacterMovement>(0);
         movement->Server_SetDestination({3.0f, 3.0f, 0.0f}, 2.0f);
         EXPECT_FALSE(movement->Server_HasPath());
-        On<CharacterKnockback>(0)->Network_Knockback(Agents::EKnockbackSource::Hostile, {1.0f, 0.0f, 0.0f}, 0.2f, 0.5f);
+        On<CharacterKnockback>(0)->Network_Knockback(Agents::EKnockbackSource::Hostile, {1.0f, 0.0f, 0.0f},
+                                                     0.2f, 0.5f);
         EXPECT_FALSE(On<CharacterKnockback>(0)->Network_IsInKnockbackState());
     });
-    EXPECT_TRUE(log->Contains(".CharacterKnockback: No CharacterMovement or Rigidbody component! Cannot knockback!") ||
+    EXPECT_TRUE(log->Contains(
+                    ".CharacterKnockback: No CharacterMovement or Rigidbody component! Cannot knockback!") ||
                 log->Contains("CharacterMovement does not have rigidbody! Cannot add force!"));
 }
 

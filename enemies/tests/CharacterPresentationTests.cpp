@@ -39,7 +39,8 @@ TEST_F(PresentationPeers, AFadeClearsTheSpritesOverItsDurationAndCallsBackAfterT
     int ended = 0;
     loom::render::SpriteRenderer* sprite = nullptr;
     At(1, [&] {
-        sprite = On<CharacterAgent>(1)->gameObject()->Find("Sprite")->GetComponent<loom::render::SpriteRenderer>();
+        sprite =
+            On<CharacterAgent>(1)->gameObject()->Find("Sprite")->GetComponent<loom::render::SpriteRenderer>();
         On<CharacterFadeOutEffect>(1)->StartFadeOut(1.0f, [&] { ++ended; });
     });
     devices->RunFrames(63);
@@ -107,8 +108,10 @@ TEST_F(DisplayPeers, ASpriteCharacterFacesRightOnlyForATargetStrictlyRightAndMir
         Look(c.targetX);
         for (size_t peer : {0u, 1u}) {
             At(peer, [&] {
-                EXPECT_EQ(On<CharacterDisplay>(peer)->SpriteFlipX(), c.flipped) << c.targetX << " on " << peer;
-                EXPECT_EQ(Root(peer)->Find("Sprite")->GetComponent<loom::render::SpriteRenderer>()->flipX(), c.flipped);
+                EXPECT_EQ(On<CharacterDisplay>(peer)->SpriteFlipX(), c.flipped)
+                    << c.targetX << " on " << peer;
+                EXPECT_EQ(Root(peer)->Find("Sprite")->GetComponent<loom::render::SpriteRenderer>()->flipX(),
+                          c.flipped);
                 EXPECT_EQ(Root(peer)->Find("Shadow")->transform()->localPosition().x, c.shadowX);
             });
         }
@@ -124,7 +127,8 @@ TEST_F(DisplayPeers, ASkeletonCharacterMirrorsItsTransformAndTheFlashComesBack) 
     ASSERT_NE(SpawnEnemy(nullptr, kSkeletonDisplay), nullptr);
     devices->RunFrames(5);
     for (size_t peer : {0u, 1u}) {
-        At(peer, [&] { EXPECT_EQ(Root(peer)->transform()->localScale().x, -1.0f) << "flipped once at spawn"; });
+        At(peer,
+           [&] { EXPECT_EQ(Root(peer)->transform()->localScale().x, -1.0f) << "flipped once at spawn"; });
     }
     Look(-2.0f);
     for (size_t peer : {0u, 1u}) {
@@ -140,11 +144,13 @@ TEST_F(DisplayPeers, ASkeletonCharacterMirrorsItsTransformAndTheFlashComesBack) 
         display->flashMaterial = flash;
         display->originalMaterial = original;
         display->Flash();
-        EXPECT_EQ(Root(1)->Find("Sprite")->GetComponent<loom::render::SpriteRenderer>()->sharedMaterial(), flash);
+        EXPECT_EQ(Root(1)->Find("Sprite")->GetComponent<loom::render::SpriteRenderer>()->sharedMaterial(),
+                  flash);
     });
     devices->RunFrames(12);  // 0.2 s
     At(1, [&] {
-        EXPECT_EQ(Root(1)->Find("Sprite")->GetComponent<loom::render::SpriteRenderer>()->sharedMaterial(), original);
+        EXPECT_EQ(Root(1)->Find("Sprite")->GetComponent<loom::render::SpriteRenderer>()->sharedMaterial(),
+                  original);
     });
 }
 

@@ -106,7 +106,9 @@ struct Companions : DevicesFixture {
     Messages messages;
 
     void SetUp() override {
-        beforeStart = [](size_t, loom::net::NetworkRunner&) { loom::AssetResolver::SetCurrent(&EnemyAssets::Shared()); };
+        beforeStart = [](size_t, loom::net::NetworkRunner&) {
+            loom::AssetResolver::SetCurrent(&EnemyAssets::Shared());
+        };
         RegisterEnemyTemplate();
         RegisterCompanionTemplates();
         StartPeers({loom::net::GameMode::Host});
@@ -203,7 +205,8 @@ TEST_F(Companions, TheDroneFillsItsBarAndWinsOnceAfterItsActivation) {
     auto* drone = agent->gameObject()->GetComponent<ExtractionDroneAttack>();
     Host([&] {
         EXPECT_EQ(drone->State(), ExtractionDroneAttack::DroneState::Normal);
-        EXPECT_EQ(messages.seen, std::vector<std::string>{"Follow NPC_Timido"}) << "it follows from the spawn";
+        EXPECT_EQ(messages.seen, std::vector<std::string>{"Follow NPC_Timido"})
+            << "it follows from the spawn";
         MessageHubSingleton::Instance()->Publish(ActivateExtractionDroneEvent{});
     });
     RunTicks(2 + 90);
@@ -242,8 +245,7 @@ TEST_F(Companions, TheCompanionCatPressesHoldsAndReleasesOnceAndIsBroughtBackFro
     Host([&] { cat->Server_InvokeAction(CatCharacterAttack::Variables::INPUT_STATE_SHOOT); });
     RunTicks(1);
     Host([&] {
-        EXPECT_EQ(trigger->calls,
-                  (std::vector<std::string>{"press", "hold", "hold", "release", "press"}));
+        EXPECT_EQ(trigger->calls, (std::vector<std::string>{"press", "hold", "hold", "release", "press"}));
         cat->Server_InvokeAction("Dance");
         EXPECT_EQ(cat->InputState(), ECatInputState::Shoot) << "other names are ignored";
         EXPECT_EQ(cat->Server_CheckString("Anything"), "");
@@ -270,7 +272,8 @@ TEST_F(Companions, TheCompanionCatPressesHoldsAndReleasesOnceAndIsBroughtBackFro
         Host([&] {
             const loom::Vector3 p = follower->transform()->position();
             EXPECT_EQ(p.x == c.distance, c.teleported) << c.distance;
-            EXPECT_EQ(follower->gameObject()->GetComponent<CatCharacterAttack>()->InputState() == ECatInputState::Idle,
+            EXPECT_EQ(follower->gameObject()->GetComponent<CatCharacterAttack>()->InputState() ==
+                          ECatInputState::Idle,
                       c.teleported)
                 << c.distance;
         });
@@ -305,7 +308,8 @@ TEST_F(Companions, AHubCatAnswersNearEmotesAfterASecondAndItsDespawnStopsEveryPe
     });
     RunTicks(2);
     Host([&] {
-        EXPECT_EQ(cat->LookDirection(), (loom::Vector2{0.0f, 1.0f})) << "the override is applied in the next tick";
+        EXPECT_EQ(cat->LookDirection(), (loom::Vector2{0.0f, 1.0f}))
+            << "the override is applied in the next tick";
         peers[0].runner->Despawn(agent->object());
     });
     RunTicks(90);

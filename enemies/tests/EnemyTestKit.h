@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "agents/records/CharacterData.h"
-#include "core/data/Definitions.h"
 #include "agents/tests/AgentTestKit.h"
+#include "core/data/Definitions.h"
 #include "enemies/components/AgentListVariable.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
@@ -81,10 +81,13 @@ inline constexpr const char* kThinker = "EnemiesTest.Thinker";
 // Movement without a body or a path agent.
 inline constexpr const char* kStiff = "EnemiesTest.Stiff";
 
-inline std::shared_ptr<const loom::bt::TreeAsset> TestTree(const std::string& name, const std::string& extra = "") {
+inline std::shared_ptr<const loom::bt::TreeAsset> TestTree(const std::string& name,
+                                                           const std::string& extra = "") {
     auto load = loom::bt::TreeAsset::FromString(
-        R"({"name": ")" + name + R"(", "variables": [{"name": "HP", "type": "Int"}, {"name": "MovementSpeed", "type": "Float"},
-            {"name": "IsHostile", "type": "Bool"})" + extra + R"(], "root": {"task": "Idle"}})");
+        R"({"name": ")" + name +
+        R"(", "variables": [{"name": "HP", "type": "Int"}, {"name": "MovementSpeed", "type": "Float"},
+            {"name": "IsHostile", "type": "Bool"})" +
+        extra + R"(], "root": {"task": "Idle"}})");
     EXPECT_TRUE(load) << load.error;
     return load.asset;
 }
@@ -119,9 +122,11 @@ struct EnemyAssets final : loom::AssetResolver {
     }
     void* Resolve(std::type_index type, std::string_view key) override {
         if (key == "stat" && type == std::type_index(typeid(Agents::CharacterBaseStat*))) return &stat;
-        if (key == "health" && type == std::type_index(typeid(Agents::CharacterDataComponent*))) return &health;
+        if (key == "health" && type == std::type_index(typeid(Agents::CharacterDataComponent*)))
+            return &health;
         if (key == "melee" && type == std::type_index(typeid(Agents::CharacterDataComponent*))) return &melee;
-        if (key == "ranged" && type == std::type_index(typeid(Agents::CharacterDataComponent*))) return &ranged;
+        if (key == "ranged" && type == std::type_index(typeid(Agents::CharacterDataComponent*)))
+            return &ranged;
         if (key == "buff" && type == std::type_index(typeid(BuffData*))) return &buff;
         return nullptr;
     }
@@ -147,7 +152,8 @@ inline void RegisterEnemyTemplate() {
     registry.Register(kShown, [](loom::GameObject& root) {
         root.AddComponent<loom::net::NetworkObject>();
         root.AddComponent<CharacterHealth>();
-        auto* sprite = loom::GameObject::Create("Sprite", &root)->AddComponent<loom::render::SpriteRenderer>();
+        auto* sprite =
+            loom::GameObject::Create("Sprite", &root)->AddComponent<loom::render::SpriteRenderer>();
         sprite->SetColor({1.0f, 0.5f, 0.5f, 1.0f});
         root.AddComponent<CharacterFadeOutEffect>()->SetSpriteRenderers({sprite});
         auto* flip = root.AddComponent<CharacterFlip>();
@@ -161,8 +167,9 @@ inline void RegisterEnemyTemplate() {
         root.AddComponent<CharacterHealth>();
         root.AddComponent<loom::bt::BehaviorTree>()->SetBehavior(TestTree("Thinker"));
         auto* behavior = root.AddComponent<CharacterBehavior>();
-        behavior->_externalBehaviorTrees = {TestTree("Night_q7_a", R"(, {"name": "Mark", "type": "Int"})"),
-                                            TestTree("Night_q7_b", R"(, {"name": "TargetAgents", "type": "AgentList"})")};
+        behavior->_externalBehaviorTrees = {
+            TestTree("Night_q7_a", R"(, {"name": "Mark", "type": "Int"})"),
+            TestTree("Night_q7_b", R"(, {"name": "TargetAgents", "type": "AgentList"})")};
         root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
             Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
         root.AddComponent<CharacterAgent>()->SetCharacterData(&EnemyAssets::Shared().data);
@@ -205,7 +212,9 @@ inline DamageActionData Hit(int32_t damage, EAttribute attribute = EAttribute::S
 struct EnemyPeers : DevicesFixture {
     void SetUp() override {
         // Each device has its own resolver.
-        beforeStart = [](size_t, loom::net::NetworkRunner&) { loom::AssetResolver::SetCurrent(&EnemyAssets::Shared()); };
+        beforeStart = [](size_t, loom::net::NetworkRunner&) {
+            loom::AssetResolver::SetCurrent(&EnemyAssets::Shared());
+        };
         RegisterEnemyTemplate();
         StartPeers({loom::net::GameMode::Host, loom::net::GameMode::Client});
         Spawn(0, kGlobal);
@@ -214,7 +223,8 @@ struct EnemyPeers : DevicesFixture {
         TakeLog(1);
     }
 
-    CharacterAgent* SpawnEnemy(std::shared_ptr<Agents::AgentSpawnData> request = nullptr, const char* name = kEnemy) {
+    CharacterAgent* SpawnEnemy(std::shared_ptr<Agents::AgentSpawnData> request = nullptr,
+                               const char* name = kEnemy) {
         auto in = devices->Enter(0);
         if (!request) request = std::make_shared<Agents::AgentSpawnData>();
         CharacterAgent* agent = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(name, request);

@@ -22,8 +22,9 @@ void RegisterKinds() {
         auto* attack = root.AddComponent<GrabberAttack>();
         attack->_grabBuffData = &KindAssets::Shared().grabBuff;
         attack->_grabPoint = loom::GameObject::Create("GrabPoint", &root)->transform();
-        root.AddComponent<loom::bt::BehaviorTree>()->SetBehavior(
-            TestTree("Grabber", R"(, {"name": "TargetAgents", "type": "AgentList"}, {"name": "GrabRange", "type": "Float"},
+        root.AddComponent<loom::bt::BehaviorTree>()->SetBehavior(TestTree(
+            "Grabber",
+            R"(, {"name": "TargetAgents", "type": "AgentList"}, {"name": "GrabRange", "type": "Float"},
                 {"name": "GrabMovementSpeed", "type": "Float"})"));
         root.AddComponent<CharacterBehavior>();
         root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
@@ -39,7 +40,8 @@ void RegisterKinds() {
         attack->_groundDisplay = loom::GameObject::Create("Shadow", &root);
         root.AddComponent<TestFadeOut>();  // a dead one stays 1.5 s
         root.AddComponent<loom::bt::BehaviorTree>()->SetBehavior(TestTree(
-            "IttanMomen", R"(, {"name": "MummifyRange", "type": "Float"}, {"name": "MummifyInterval", "type": "Float"})"));
+            "IttanMomen",
+            R"(, {"name": "MummifyRange", "type": "Float"}, {"name": "MummifyInterval", "type": "Float"})"));
         root.AddComponent<CharacterBehavior>();
         root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
             Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
@@ -58,8 +60,10 @@ struct GrabPeers : KindPeers {
         victim = Place(kVictim, 3.0f);
         grabber = Place(kGrabber, 0.0f);
         At(0, [&] {
-            Of<CharacterBehavior>(0, grabber)->Server_TrySetVariable(
-                "TargetAgents", Agents::AgentList{loom::Handle<Agents::Agent>(Of<CharacterAgent>(0, victim))});
+            Of<CharacterBehavior>(0, grabber)
+                ->Server_TrySetVariable(
+                    "TargetAgents",
+                    Agents::AgentList{loom::Handle<Agents::Agent>(Of<CharacterAgent>(0, victim))});
         });
     }
     GrabberAttack* Grabber(size_t peer) { return Of<GrabberAttack>(peer, grabber); }
@@ -169,7 +173,8 @@ TEST_F(WrapPeers, AWrapLandsOnAVictimInReachAndEndsWhereTheVictimIs) {
     At(1, [&] { EXPECT_FALSE(Wrapper(1)->_groundDisplay->activeSelf()) << "hidden on the client too"; });
     RunUntil(asked + 61);
     EXPECT_EQ(State(0), EAttackState::PreMummify);
-    At(0, [&] { EXPECT_NEAR(Wrapper(0)->transform()->position().x, 4.0f, 1e-4f) << "jumped onto the victim"; });
+    At(0,
+       [&] { EXPECT_NEAR(Wrapper(0)->transform()->position().x, 4.0f, 1e-4f) << "jumped onto the victim"; });
     RunUntil(asked + 95);
     EXPECT_EQ(State(0), EAttackState::Mummified);
     At(0, [&] { EXPECT_TRUE(Wrapper(0)->Server_CheckBool("IsMummifying")); });

@@ -28,7 +28,10 @@ public:
     static inline int32_t basePotency = 30;
     ProjectileBase* shot = nullptr;
     ProjectileSpawner* Spawner() const override { return GetComponent<ProjectileSpawner>(); }
-    void Fire() { Spawner()->Network_SpawnProjectile(shot, loom::Vector3(0.0f, 0.0f, 0.0f), loom::Vector3(1.0f, 0.0f, 0.0f)); }
+    void Fire() {
+        Spawner()->Network_SpawnProjectile(shot, loom::Vector3(0.0f, 0.0f, 0.0f),
+                                           loom::Vector3(1.0f, 0.0f, 0.0f));
+    }
 
 protected:
     void Spawned() override {
@@ -92,9 +95,11 @@ struct HitRoad : EnemyPeers {
         EnemyPeers::SetUp();
         At(0, [&] {
             auto* hub = MessageHubSingleton::Instance();
-            hub->Subscribe<KilledEnemyServerEvent>([&](const KilledEnemyServerEvent&) { events.push_back("Killed"); });
+            hub->Subscribe<KilledEnemyServerEvent>(
+                [&](const KilledEnemyServerEvent&) { events.push_back("Killed"); });
             hub->Subscribe<ServerGainExpEvent>([&](const ServerGainExpEvent&) { events.push_back("Exp"); });
-            hub->Subscribe<DealDamageServerEvent>([&](const DealDamageServerEvent&) { events.push_back("Damage"); });
+            hub->Subscribe<DealDamageServerEvent>(
+                [&](const DealDamageServerEvent&) { events.push_back("Damage"); });
         });
         shooter = Spawn(0, kShooter)->id();
         auto request = std::make_shared<Agents::AgentSpawnData>();

@@ -4,10 +4,10 @@
 // face hug at the next update.
 
 #include "AttackKindsKit.h"
-#include "enemies/attacks/SmallBugAttack.h"
 #include "agents/AgentDirection.h"
 #include "agents/AgentFSM.h"
 #include "agents/player/PlayerAgent.h"
+#include "enemies/attacks/SmallBugAttack.h"
 #include "enemies/tasks/LungeTasks.h"
 #include "platform/net/NetworkTransform.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -25,7 +25,8 @@ std::shared_ptr<const loom::bt::TreeAsset> LungeTree(const std::string& name, co
         {"name": "HP", "type": "Int"}, {"name": "MovementSpeed", "type": "Float"}, {"name": "IsHostile", "type": "Bool"},
         {"name": "TargetAgents", "type": "AgentList"}, {"name": "LungeDamage", "type": "Float"},
         {"name": "Hit", "type": "Bool"}],
-        "root": {"task": "Sequence", "children": [)" + task + R"(, {"task": "Idle"}]}})");
+        "root": {"task": "Sequence", "children": [)" +
+                                                task + R"(, {"task": "Idle"}]}})");
     EXPECT_TRUE(load) << load.error;
     return load.asset;
 }
@@ -57,7 +58,9 @@ void RegisterLungers() {
         root.AddComponent<loom::net::NetworkObject>();
         auto* body = root.AddComponent<loom::physics::Rigidbody2D>();
         body->SetGravityScale(0.0f);
-        loom::GameObject::Create("Body", &root)->AddComponent<loom::physics::CircleCollider2D>()->SetIsTrigger(true);
+        loom::GameObject::Create("Body", &root)
+            ->AddComponent<loom::physics::CircleCollider2D>()
+            ->SetIsTrigger(true);
         root.AddComponent<loom::net::NetworkRigidbody2D>();
         auto* direction = root.AddComponent<Agents::AgentDirection>();
         auto* fsm = root.AddComponent<Agents::AgentFSM>();
@@ -69,13 +72,15 @@ void RegisterLungers() {
     });
     registry.Register(kTimedLunger, build("TimedLunger", R"({"task": "Lunge", "properties": {
         "LungeDestination": [4, 3, 2], "LungeTime": 0.5, "LungeDistance": 4, "LungeDamage": {"variable": "LungeDamage"},
-        "HasHitTarget": {"variable": "Hit"}, "LungedKnockbackForce": 3}})", false));
+        "HasHitTarget": {"variable": "Hit"}, "LungedKnockbackForce": 3}})",
+                                          false));
     registry.Register(kPacedLunger, build("PacedLunger", R"({"task": "Lunge", "properties": {
         "LungeDestination": [6, 8, 2], "LungeTime": -1, "LungeSpeed": 5, "LungeDistance": -1, "LungeDamage": 2}})",
                                           false));
     registry.Register(kHugLunger, build("HugLunger", R"({"task": "SmallBug_Lunge", "properties": {
         "LungeDestination": [3, 0, 2], "LungeTime": 1, "LungeDistance": 3, "LungeDamage": 4, "CanFaceHug": true,
-        "TargetBoolName": "CanFaceHug", "TargetValue": true, "FaceHugAction": "FaceHug"}})", true));
+        "TargetBoolName": "CanFaceHug", "TargetValue": true, "FaceHugAction": "FaceHug"}})",
+                                        true));
 }
 
 struct LungePeers : KindPeers {
@@ -92,7 +97,8 @@ struct LungePeers : KindPeers {
             auto* behavior = Of<CharacterBehavior>(0, lunger);
             behavior->Server_TrySetVariable("LungeDamage", 7.9f);
             behavior->Server_TrySetVariable(
-                "TargetAgents", Agents::AgentList{loom::Handle<Agents::Agent>(Of<CharacterAgent>(0, victim))});
+                "TargetAgents",
+                Agents::AgentList{loom::Handle<Agents::Agent>(Of<CharacterAgent>(0, victim))});
             ASSERT_TRUE(behavior->Server_TryToggleBehaviorTree(true));
         });
         devices->RunFrames(1);
@@ -109,8 +115,10 @@ struct LungePeers : KindPeers {
     }
     void Touch(bool asTrigger) {
         At(0, [&] {
-            auto* collider =
-                Of<CharacterAgent>(0, victim)->transform()->Find("Body")->GetComponent<loom::physics::CircleCollider2D>();
+            auto* collider = Of<CharacterAgent>(0, victim)
+                                 ->transform()
+                                 ->Find("Body")
+                                 ->GetComponent<loom::physics::CircleCollider2D>();
             auto* tree = Of<loom::bt::BehaviorTree>(0, lunger);
             if (asTrigger) {
                 tree->OnTriggerEnter2D(collider);

@@ -10,20 +10,20 @@
 #include "EnemyTestKit.h"
 #include "agents/CharacterAnimator.h"
 #include "core/hub/events/MissionEvents.h"
+#include "core/util/RNG.h"
 #include "enemies/components/CharacterInteraction.h"
 #include "enemies/npcs/NPC.h"
 #include "enemies/npcs/NetNPCManager.h"
 #include "enemies/npcs/NpcDialogue.h"
 #include "enemies/tasks/NpcTasks.h"
-#include "core/util/RNG.h"
 #include "maps/model/Map.h"
 #include "net/context/GameContext.h"
-#include "platform/tilemap/Grid.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/bt/BehaviorTree.h"
 #include "platform/dialogue/DialogueManager.h"
 #include "platform/dialogue/tests/SilentDialogueUI.h"
+#include "platform/tilemap/Grid.h"
 
 namespace Quillmoor::Enemies::testing {
 namespace {
@@ -61,7 +61,8 @@ struct NpcAssets final : loom::AssetResolver {
         if (key == "smith" && type == std::type_index(typeid(NPCProfile*))) return &profile;
         if (key == "n01" && type == std::type_index(typeid(Agents::CharacterData*))) return &data;
         if (key == "stat" && type == std::type_index(typeid(Agents::CharacterBaseStat*))) return &stat;
-        if (key == "health" && type == std::type_index(typeid(Agents::CharacterDataComponent*))) return &health;
+        if (key == "health" && type == std::type_index(typeid(Agents::CharacterDataComponent*)))
+            return &health;
         return nullptr;
     }
 };
@@ -87,8 +88,9 @@ void RegisterNpcTemplates() {
     registry.Register(kNpc, [](loom::GameObject& root) {
         root.AddComponent<loom::net::NetworkObject>();
         root.AddComponent<CharacterHealth>();
-        root.AddComponent<loom::bt::BehaviorTree>()->SetBehavior(
-            TestTree("Npc", R"(, {"name": "TargetAgents", "type": "AgentList"}, {"name": "FollowingTarget", "type": "GameObject"})"));
+        root.AddComponent<loom::bt::BehaviorTree>()->SetBehavior(TestTree(
+            "Npc",
+            R"(, {"name": "TargetAgents", "type": "AgentList"}, {"name": "FollowingTarget", "type": "GameObject"})"));
         root.AddComponent<CharacterBehavior>();
         auto controller = std::make_shared<loom::animation::AnimatorController>("Npc");
         controller->AddParameter("Wave", loom::animation::AnimatorParameterType::Trigger);
@@ -126,7 +128,8 @@ struct NpcPeers : DevicesFixture {
                 "SmithQuests.json"));
             dialogue[peer]->SetDefaultDialogueUI(&ui);
             NpcDialogue::Manager = dialogue[peer].get();
-            for (const char* m : {"Follow", "Unfollow", "Dead", "CollectInRange"}) dialogue[peer]->messages().AddListener(&messages[peer], m);
+            for (const char* m : {"Follow", "Unfollow", "Dead", "CollectInRange"})
+                dialogue[peer]->messages().AddListener(&messages[peer], m);
         };
         RegisterEnemyTemplate();
         RegisterNpcTemplates();
@@ -241,7 +244,9 @@ TEST_F(NpcPeers, TheDefaultPlacementAndTheTeleportPutTheNpcOnAFreeCell) {
     Common::Services::RNG::Set("placement");
     loom::Vector3Int cell;
     ASSERT_TRUE(map.TryFindValidArea(
-        1, 1, 2, {Maps::CoreTileInfo(Maps::TileType::Ground, Maps::AreaType::General, Maps::TileAreaType::Normal)}, cell));
+        1, 1, 2,
+        {Maps::CoreTileInfo(Maps::TileType::Ground, Maps::AreaType::General, Maps::TileAreaType::Normal)},
+        cell));
     loom::Vector3 expected = map.GetGrid()->CellToWorld(cell);
     EXPECT_EQ(npc->transform()->position().x, expected.x);
     EXPECT_EQ(npc->transform()->position().y, expected.y + 0.25f);
@@ -278,7 +283,8 @@ TEST_F(NpcPeers, AConversationScriptAnimatesAndLeadsTheNpcAndFollowingAndDeathSe
         auto in = devices->Enter(0);
         NPC* npc = NetNPCManager::NPCs().at(0);
         npcId = npc->object()->id();
-        ASSERT_NE(dialogue[0]->StartConversation("NPC_Blacksmith/FollowMe", nullptr, npc->gameObject()), nullptr);
+        ASSERT_NE(dialogue[0]->StartConversation("NPC_Blacksmith/FollowMe", nullptr, npc->gameObject()),
+                  nullptr);
         EXPECT_TRUE(npc->gameObject()->GetComponent<loom::animation::Animator>()->GetBool("Wave"))
             << "PlayAnimation set the trigger";
         EXPECT_TRUE(npc->IsFollowingPlayer());
@@ -291,8 +297,9 @@ TEST_F(NpcPeers, AConversationScriptAnimatesAndLeadsTheNpcAndFollowingAndDeathSe
         npc->Network_FollowPlayer(true);
         // A script naming an NPC nobody has does nothing.
         NetNPCManager::Instance()->FollowPlayer("NPC_Nobody", false);
-        EXPECT_EQ(messages[0].seen, (std::vector<std::string>{"Follow NPC_Blacksmith", "Follow NPC_Blacksmith",
-                                                              "Unfollow NPC_Blacksmith", "Follow NPC_Blacksmith"}));
+        EXPECT_EQ(messages[0].seen,
+                  (std::vector<std::string>{"Follow NPC_Blacksmith", "Follow NPC_Blacksmith",
+                                            "Unfollow NPC_Blacksmith", "Follow NPC_Blacksmith"}));
         messages[0].seen.clear();
     }
     devices->RunFrames(20);
@@ -342,7 +349,8 @@ TEST_F(NpcPeers, OnlyTheStateAuthoritySendsTheCollectedInRangeMessage) {
     }
     devices->RunFrames(20);
     for (size_t peer : {0u, 1u})
-        EXPECT_EQ(messages[peer].seen, std::vector<std::string>{"CollectInRange NPC_Blacksmith"}) << "peer " << peer;
+        EXPECT_EQ(messages[peer].seen, std::vector<std::string>{"CollectInRange NPC_Blacksmith"})
+            << "peer " << peer;
 }
 
 TEST_F(NpcPeers, ConversationTasksWaitForTheirActorsEndAndTheDespawnTaskNeedsAnNpc) {

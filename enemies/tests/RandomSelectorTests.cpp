@@ -38,7 +38,8 @@ struct RandomSelectors : bttest::BtFixture {
         tree->EnableBehavior();
         std::vector<std::string> updated;
         for (const std::string& line : TickJournal()) {
-            if (line.size() > 7 && line.compare(line.size() - 7, 7, ".update") == 0) updated.push_back(line.substr(0, 2));
+            if (line.size() > 7 && line.compare(line.size() - 7, 7, ".update") == 0)
+                updated.push_back(line.substr(0, 2));
         }
         return updated;
     }
@@ -53,8 +54,10 @@ TEST_F(RandomSelectors, TheWeightedSelectorRunsOneChildInProportionToItsWeights)
     for (const Case& c : {Case{"[1, 3]", 2, {0.25, 0.75}}, Case{"[2]", 3, {0.5, 0.25, 0.25}},
                           Case{"[0, 0]", 2, {1.0, 0.0}}}) {
         loom::Random::InitState(7);
-        auto* tree = MakeTree(std::string(R"({"root": {"task": "ExculsiveWeightedRandomSelector", "properties":
-            {"ChildrenWeightingList": )") + c.weights + R"(}, "children": [)" + Children(c.children, "S") + "]}}");
+        auto* tree =
+            MakeTree(std::string(R"({"root": {"task": "ExculsiveWeightedRandomSelector", "properties":
+            {"ChildrenWeightingList": )") +
+                     c.weights + R"(}, "children": [)" + Children(c.children, "S") + "]}}");
         std::map<std::string, int> runs;
         const int executions = 4000;
         for (int i = 0; i < executions; ++i) {
@@ -76,13 +79,15 @@ TEST_F(RandomSelectors, TheStageSelectorTriesItsStagesChildrenOnceEachUntilOneSu
         size_t runs;
         bool succeeded;
     };
-    for (const Case& c : {Case{"0,1,2", "F", 3, false}, Case{" 2", "S", 1, true}, Case{"4, 0", "S", 1, true}}) {
+    for (const Case& c :
+         {Case{"0,1,2", "F", 3, false}, Case{" 2", "S", 1, true}, Case{"4, 0", "S", 1, true}}) {
         auto* tree = MakeTree(std::string(R"({"root": {"task": "StageRandomSelector", "properties":
-            {"CurrentStage": 1, "IncludedTasksPerStage": ["3", ")") + c.stage + R"("]}, "children": [)" +
-                              Children(5, c.script) + "]}}");
+            {"CurrentStage": 1, "IncludedTasksPerStage": ["3", ")") +
+                              c.stage + R"("]}, "children": [)" + Children(5, c.script) + "]}}");
         const auto updated = RunOnce(tree);
         EXPECT_EQ(updated.size(), c.runs) << c.stage;
-        EXPECT_EQ(std::set<std::string>(updated.begin(), updated.end()).size(), updated.size()) << "each at most once";
+        EXPECT_EQ(std::set<std::string>(updated.begin(), updated.end()).size(), updated.size())
+            << "each at most once";
         if (std::string(c.stage) == " 2") {
             EXPECT_EQ(updated, std::vector<std::string>{"c2"});
         }
@@ -94,7 +99,8 @@ TEST_F(RandomSelectors, AStageThatDoesNotNameItsChildrenFailsWithAnError) {
     for (const char* stages : {R"(["0,,1"])", R"(["0,x"])", R"([""])", R"(["0,7"])", R"([])"}) {
         loom::ScopedLogCapture log;
         auto* tree = MakeTree(std::string(R"({"root": {"task": "StageRandomSelector", "properties":
-            {"IncludedTasksPerStage": )") + stages + R"(}, "children": [)" + Children(3, "S") + "]}}");
+            {"IncludedTasksPerStage": )") +
+                              stages + R"(}, "children": [)" + Children(3, "S") + "]}}");
         EXPECT_TRUE(RunOnce(tree).empty()) << stages;
         EXPECT_EQ(tree->executionStatus(), loom::bt::TaskStatus::Failure) << stages;
         EXPECT_TRUE(log->Contains("StageRandomSelector: stage 0")) << stages;
@@ -104,7 +110,8 @@ TEST_F(RandomSelectors, AStageThatDoesNotNameItsChildrenFailsWithAnError) {
 TEST_F(RandomSelectors, TheSameSeedDrawsTheSameChildren) {
     auto draws = [&] {
         auto* tree = MakeTree(R"({"root": {"task": "ExculsiveWeightedRandomSelector", "properties":
-            {"useSeed": true, "seed": 42}, "children": [)" + Children(4, "S") + "]}}");
+            {"useSeed": true, "seed": 42}, "children": [)" +
+                              Children(4, "S") + "]}}");
         std::vector<std::string> seen;
         for (int i = 0; i < 20; ++i) seen.push_back(RunOnce(tree).at(0));
         return seen;

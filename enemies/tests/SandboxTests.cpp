@@ -18,8 +18,9 @@ struct SandboxPeers : EnemyPeers {
                 root.AddComponent<loom::net::NetworkObject>();
                 root.AddComponent<TestPredictedDealDamage>()->_healthBar = root.AddComponent<TestHealthBar>();
             });
-            registry.Register(kWalkingAgent,
-                              [](loom::GameObject& root) { root.AddComponent<loom::pathfinding::PathAgent>(); });
+            registry.Register(kWalkingAgent, [](loom::GameObject& root) {
+                root.AddComponent<loom::pathfinding::PathAgent>();
+            });
         }
         EnemyPeers::SetUp();
     }
@@ -49,7 +50,8 @@ TEST_F(SandboxPeers, TheSpawnerPlacesItsAgentsInsideItsRectWalkingToTheTarget) {
         At(0, [&] {
             auto* goal = loom::GameObject::Create("Goal", peers[0].scene);
             goal->transform()->SetPosition({9.0f, 9.0f, 0.0f});
-            auto* spawner = loom::GameObject::Create("Spawner" + std::to_string(count), peers[0].scene)->AddComponent<AISpawner>();
+            auto* spawner = loom::GameObject::Create("Spawner" + std::to_string(count), peers[0].scene)
+                                ->AddComponent<AISpawner>();
             spawner->_numberToSpawn = count;
             spawner->_rect = loom::Rect(1.0f, 2.0f, 3.0f, 4.0f);
             spawner->_aiPrefab = kWalkingAgent;

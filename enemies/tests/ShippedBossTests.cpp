@@ -36,11 +36,14 @@ TEST_F(ShippedBoss, TheBossesLoadAndTheSquirmQueenWaitsUnhurtForItsBattle) {
     auto clawTree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/SquirmQueenClaw.json");
     auto headTree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/SquirmQueenHead.json");
     Pump([&] {
-        return queen.IsDone() && claw.IsDone() && head.IsDone() && drill.IsDone() && spotlight.IsDone() && king.IsDone() &&
-               bot.IsDone() && bushi.IsDone() && tail.IsDone() && clawTree.IsDone() && headTree.IsDone();
+        return queen.IsDone() && claw.IsDone() && head.IsDone() && drill.IsDone() && spotlight.IsDone() &&
+               king.IsDone() && bot.IsDone() && bushi.IsDone() && tail.IsDone() && clawTree.IsDone() &&
+               headTree.IsDone();
     });
-    for (auto* load : {&queen, &claw, &head, &drill, &spotlight}) ASSERT_NE(load->Result(), nullptr) << load->ErrorMessage();
-    for (auto* load : {&tail, &clawTree, &headTree}) ASSERT_NE(load->Result(), nullptr) << load->ErrorMessage();
+    for (auto* load : {&queen, &claw, &head, &drill, &spotlight})
+        ASSERT_NE(load->Result(), nullptr) << load->ErrorMessage();
+    for (auto* load : {&tail, &clawTree, &headTree})
+        ASSERT_NE(load->Result(), nullptr) << load->ErrorMessage();
     ASSERT_NE(king.Result(), nullptr) << king.ErrorMessage();
     ASSERT_NE(bot.Result(), nullptr) << bot.ErrorMessage();
     ASSERT_NE(bushi.Result(), nullptr) << bushi.ErrorMessage();

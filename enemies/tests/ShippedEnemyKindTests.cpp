@@ -6,27 +6,27 @@
 #include <optional>
 
 #include "ShippedContentKit.h"
+#include "agents/AgentManager.h"
+#include "agents/AgentTemplates.h"
+#include "agents/player/Collection.h"
 #include "combat/buffs/Effects.h"
+#include "combat/projectiles/ProjectileKindFields.h"
+#include "combat/projectiles/ProjectileSpawner.h"
+#include "enemies/attacks/CatCharacterAttacks.h"
+#include "enemies/attacks/DungeonEggAttack.h"
 #include "enemies/attacks/GeneralCharacterAttack.h"
 #include "enemies/attacks/GrabberAttack.h"
 #include "enemies/attacks/IttanMomenAttack.h"
 #include "enemies/attacks/KamikakushiAttack.h"
 #include "enemies/attacks/MiniBombAttack.h"
 #include "enemies/attacks/MotherBombAttack.h"
+#include "enemies/attacks/NpcCompanionAttacks.h"
 #include "enemies/attacks/SmallBugAttack.h"
 #include "enemies/attacks/SquirollAttack.h"
-#include "enemies/attacks/DungeonEggAttack.h"
-#include "enemies/attacks/CatCharacterAttacks.h"
-#include "enemies/attacks/NpcCompanionAttacks.h"
+#include "enemies/content/EnemyContent.h"
 #include "enemies/npcs/NPC.h"
 #include "enemies/npcs/NetNPCManager.h"
-#include "agents/AgentManager.h"
-#include "enemies/content/EnemyContent.h"
-#include "agents/AgentTemplates.h"
-#include "agents/player/Collection.h"
-#include "combat/projectiles/ProjectileKindFields.h"
 #include "net/NetworkTemplates.h"
-#include "combat/projectiles/ProjectileSpawner.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/PlayerWeapons.h"
 
@@ -47,18 +47,22 @@ TEST_F(ShippedKinds, EveryKindLoadsAndSpawnsWithItsAttackValuesAndBuffs) {
         const char* data;
         const char* tree;
     };
-    const std::vector<Kind> kinds = {
-        {SmallBugTemplate, SmallBugData, "SmallBug"},       {GrabberTemplate, GrabberData, "Grabber"},
-        {IttanMomenTemplate, IttanMomenData, "IttanMomen"}, {KamikakushiTemplate, KamikakushiData, "Kamikakushi"},
-        {MiniBombTemplate, MiniBombData, "MiniBomb"},       {MotherBombTemplate, MotherBombData, "MotherBomb"},
-        {SquirrelTemplate, SquirrelData, "Squirrel"},       {TrainingDummyTemplate, TrainingDummyData, "TrainingDummy"},
-        {DungeonEggTemplate, DungeonEggData, "DungeonEgg"}};
+    const std::vector<Kind> kinds = {{SmallBugTemplate, SmallBugData, "SmallBug"},
+                                     {GrabberTemplate, GrabberData, "Grabber"},
+                                     {IttanMomenTemplate, IttanMomenData, "IttanMomen"},
+                                     {KamikakushiTemplate, KamikakushiData, "Kamikakushi"},
+                                     {MiniBombTemplate, MiniBombData, "MiniBomb"},
+                                     {MotherBombTemplate, MotherBombData, "MotherBomb"},
+                                     {SquirrelTemplate, SquirrelData, "Squirrel"},
+                                     {TrainingDummyTemplate, TrainingDummyData, "TrainingDummy"},
+                                     {DungeonEggTemplate, DungeonEggData, "DungeonEgg"}};
     std::vector<decltype(content.LoadAssetAsync<Agents::CharacterData>(""))> data;
     std::vector<decltype(content.LoadAssetAsync<BehaviorTreeAsset>(""))> trees;
     std::vector<decltype(content.LoadAssetAsync<BuffData>(""))> buffs;
     for (const Kind& kind : kinds) {
         data.push_back(content.LoadAssetAsync<Agents::CharacterData>(kind.data));
-        trees.push_back(content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/" + std::string(kind.tree) + ".json"));
+        trees.push_back(
+            content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/" + std::string(kind.tree) + ".json"));
     }
     for (const char* buff : {FaceHugBuff, GrabBuff, MummifyBuff, InvincibleBuff, CatchBuff})
         buffs.push_back(content.LoadAssetAsync<BuffData>(buff));
@@ -137,7 +141,8 @@ TEST_F(ShippedKinds, TheCharactersOnThePlayersSideLoadAndSpawnWithTheirProfilesA
     std::vector<decltype(content.LoadAssetAsync<NPCProfile>(""))> profiles;
     for (const Kind& kind : kinds) {
         data.push_back(content.LoadAssetAsync<Agents::CharacterData>(kind.data));
-        trees.push_back(content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/" + std::string(kind.tree) + ".json"));
+        trees.push_back(
+            content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/" + std::string(kind.tree) + ".json"));
         if (kind.profile) profiles.push_back(content.LoadAssetAsync<NPCProfile>(kind.profile));
     }
     auto buff = content.LoadAssetAsync<BuffData>(InvincibleBuff);
@@ -159,7 +164,8 @@ TEST_F(ShippedKinds, TheCharactersOnThePlayersSideLoadAndSpawnWithTheirProfilesA
     for (const Kind& kind : kinds) {
         CharacterAgent* agent = spawned[kind.templateName];
         if (kind.moves) {
-            EXPECT_NE(agent->GetComponent<CharacterBehavior>()->Server_TryGetVariable<float>("MovementSpeed"), 0.0f)
+            EXPECT_NE(agent->GetComponent<CharacterBehavior>()->Server_TryGetVariable<float>("MovementSpeed"),
+                      0.0f)
                 << kind.templateName << ": the movement data reached the tree";
         }
         NPC* npc = agent->GetComponent<NPC>();
@@ -217,7 +223,8 @@ TEST_F(ShippedKinds, TheCompanionCatsShootInputFiresTheWeaponItHolds) {
         return std::shared_ptr<const WeaponProperties>(p);
     };
     auto data = content.LoadAssetAsync<Agents::CharacterData>(CompanionCatData);
-    auto tree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/" + std::string(CompanionCatTree) + ".json");
+    auto tree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/" + std::string(CompanionCatTree) +
+                                                          ".json");
     auto dummyData = content.LoadAssetAsync<Agents::CharacterData>(TrainingDummyData);
     auto dummyTree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/TrainingDummy.json");
     Pump([&] { return data.IsDone() && tree.IsDone() && dummyData.IsDone() && dummyTree.IsDone(); });
@@ -227,14 +234,17 @@ TEST_F(ShippedKinds, TheCompanionCatsShootInputFiresTheWeaponItHolds) {
 
     auto request = std::make_shared<Agents::AgentSpawnData>();
     request->WithSpawnPosition({0.0f, 0.0f, 2.0f});
-    CharacterAgent* cat = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(CompanionCatTemplate, request);
+    CharacterAgent* cat =
+        Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(CompanionCatTemplate, request);
     ASSERT_NE(cat, nullptr);
     auto* weapons = cat->GetComponent<Weapons::AgentWeaponController>();
     ASSERT_NE(weapons, nullptr) << "the cat holds a weapon controller";
     // A hostile to its right: the cat's targeting finds it there.
     auto dummyRequest = std::make_shared<Agents::AgentSpawnData>();
     dummyRequest->WithSpawnPosition({1.5f, 0.0f, 2.0f});
-    ASSERT_NE(Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(TrainingDummyTemplate, dummyRequest), nullptr);
+    ASSERT_NE(
+        Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(TrainingDummyTemplate, dummyRequest),
+        nullptr);
     int frames = 0;
     Pump([&] { return ++frames > 5; });
     auto* autoAim = cat->GetComponent<Agents::AgentAutoAim>();
@@ -248,7 +258,8 @@ TEST_F(ShippedKinds, TheCompanionCatsShootInputFiresTheWeaponItHolds) {
     auto* attack = cat->GetComponent<CatCharacterAttack>();
     attack->Server_InvokeAction(CatCharacterAttack::Variables::INPUT_STATE_SHOOT);
     Pump([&] { return weapons->Network_FireCount() > 0; });
-    EXPECT_EQ(weapons->Network_ActiveWeapon().BaseWeaponID(), Weapons::AgentWeaponController::FALLBACK_PRIMARY_WEAPON_ID);
+    EXPECT_EQ(weapons->Network_ActiveWeapon().BaseWeaponID(),
+              Weapons::AgentWeaponController::FALLBACK_PRIMARY_WEAPON_ID);
     EXPECT_GE(weapons->Network_FireCount(), 1) << "the shoot input fired the weapon";
     auto* spawner = cat->GetComponent<Core::Projectiles::ProjectileSpawner>();
     ASSERT_NE(spawner, nullptr);

@@ -44,7 +44,8 @@ TEST_F(ShippedEnemy, TheRootlingSpawnsWithItsDefinitionAndTreeAndTheTrialObjects
     EXPECT_EQ(missions.front().MissionID, "1-1");
     EXPECT_EQ(missions.back().MissionID, "2-3");
     for (size_t i = 1; i < missions.size(); ++i)
-        EXPECT_GT(missions[i].CharacterBaseStat.MaxHP, missions[i - 1].CharacterBaseStat.MaxHP) << missions[i].MissionID;
+        EXPECT_GT(missions[i].CharacterBaseStat.MaxHP, missions[i - 1].CharacterBaseStat.MaxHP)
+            << missions[i].MissionID;
 
     CharacterAgent* enemy = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(
         RootlingTemplate, std::make_shared<Agents::AgentSpawnData>());
@@ -56,14 +57,16 @@ TEST_F(ShippedEnemy, TheRootlingSpawnsWithItsDefinitionAndTreeAndTheTrialObjects
     Agents::CharacterHealthData* healthData = nullptr;
     ASSERT_TRUE(data.Result()->TryGetDataComponent(healthData));
     ASSERT_EQ(healthData->_overrides.size(), 1u);
-    EXPECT_EQ(healthData->_overrides[0].OverrideCase, Agents::CharacterHealthData::EOverrideCase::IsMissionMap);
+    EXPECT_EQ(healthData->_overrides[0].OverrideCase,
+              Agents::CharacterHealthData::EOverrideCase::IsMissionMap);
     EXPECT_EQ(healthData->_overrides[0].MaxHP, 250);
     auto* behavior = enemy->GetComponent<CharacterBehavior>();
     EXPECT_EQ(behavior->Server_TryGetVariable<int32_t>("HP"), 100);
     EXPECT_NE(behavior->Server_TryGetAgentListVariable("TargetAgents"), nullptr);
     EXPECT_EQ(enemy->CharacterComponents().size(), 9u)
         << "health, movement, knockback, spawner, attack, fade-out, facing, animator, behaviour";
-    EXPECT_EQ(behavior->Server_TryGetVariable<float>("AttackInterval"), 2.0f) << "the melee data reached the tree";
+    EXPECT_EQ(behavior->Server_TryGetVariable<float>("AttackInterval"), 2.0f)
+        << "the melee data reached the tree";
     EXPECT_TRUE(enemy->FactionMember()->IsHostileToPlayers());
 
     auto* target = peers[0].runner->Spawn(DamageTargetTemplate)->GetComponent<TestPredictedDealDamage>();
@@ -150,12 +153,15 @@ TEST_F(ShippedEnemy, TheShippedTreesAndTheShootersTuningLoad) {
     RegisterEnemyContentTypes();
     Agents::RegisterCharacterDataTypes();
     ASSERT_NO_FATAL_FAILURE(StartWithShippedContent("enemies-content-cache", /*spawnGlobal=*/false));
-    auto ranged = content.LoadAssetAsync<Agents::SimpleRangedAttackData>("Data/Characters/ShooterRanged.json");
+    auto ranged =
+        content.LoadAssetAsync<Agents::SimpleRangedAttackData>("Data/Characters/ShooterRanged.json");
     std::vector<std::pair<std::string, decltype(content.LoadAssetAsync<BehaviorTreeAsset>(""))>> trees;
     for (const char* name : {"MeleeGrunt", "RangedShooter", "Wanderer", "StageBoss"})
-        trees.emplace_back(name, content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/" + std::string(name) + ".json"));
+        trees.emplace_back(
+            name, content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/" + std::string(name) + ".json"));
     auto done = [&] {
-        return ranged.IsDone() && std::all_of(trees.begin(), trees.end(), [](auto& t) { return t.second.IsDone(); });
+        return ranged.IsDone() &&
+               std::all_of(trees.begin(), trees.end(), [](auto& t) { return t.second.IsDone(); });
     };
     Pump(done);
     for (auto& [name, tree] : trees) {

@@ -15,9 +15,9 @@
 
 #include "EnemyTestKit.h"
 #include "enemies/attacks/CharacterAttack.h"
-#include "enemies/tasks/TaskBases.h"
 #include "enemies/components/CharacterPresentation.h"
 #include "enemies/tasks/AttackTasks.h"
+#include "enemies/tasks/TaskBases.h"
 #include "platform/bt/TreeAsset.h"
 #include "platform/engine/Random.h"
 

@@ -3,12 +3,12 @@
 // fires on its period and, switched off, keeps the period without firing.
 
 #include "EnemyTestKit.h"
-#include "core/data/DataManager.h"
-#include "core/data/MapDefinitions.h"
 #include "combat/projectiles/KinematicProjectiles.h"
 #include "combat/projectiles/ProjectileKindFields.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/projectiles/ProjectileSpawnerStore.h"
+#include "core/data/DataManager.h"
+#include "core/data/MapDefinitions.h"
 #include "enemies/attacks/DummyCharacterAttack.h"
 #include "enemies/attacks/SimpleRangedAttack.h"
 
@@ -48,8 +48,9 @@ void RegisterShootingTemplates() {
         enemy(root);
         ProjectileBase* shot = ArmSpawner(root);
         root.AddComponent<SimpleRangedAttack>()->_projectile = shot;
-        root.AddComponent<loom::bt::BehaviorTree>()->SetBehavior(
-            TestTree("Archer", R"(, {"name": "TargetAgents", "type": "AgentList"}, {"name": "AttackStartUp", "type": "Float"},
+        root.AddComponent<loom::bt::BehaviorTree>()->SetBehavior(TestTree(
+            "Archer",
+            R"(, {"name": "TargetAgents", "type": "AgentList"}, {"name": "AttackStartUp", "type": "Float"},
                                   {"name": "AttackRecovery", "type": "Float"}, {"name": "AttackInterval", "type": "Float"},
                                   {"name": "AttackRange", "type": "Float"})"));
         root.AddComponent<CharacterBehavior>();
@@ -142,7 +143,8 @@ TEST_F(ShootingPeers, TheShotGoesToTheNearestTargetAfterTheAnticipation) {
         archer->GetComponent<SimpleRangedAttack>()->Attack("");
     });
     RunToTick(asked + 6);
-    At(0, [&] { loom::GameObject::Create("Scaling")->AddComponent<MapScaling>()->_baseScaling = &scalingData; });
+    At(0,
+       [&] { loom::GameObject::Create("Scaling")->AddComponent<MapScaling>()->_baseScaling = &scalingData; });
     RunToTick(asked + 13);
     const auto scaled = Fired(archer);
     ASSERT_EQ(scaled.size(), 2u);

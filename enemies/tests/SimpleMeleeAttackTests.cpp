@@ -20,7 +20,8 @@ struct MeleePeers : EnemyPeers {
                 root.AddComponent<CharacterHealth>();
                 root.AddComponent<SimpleMeleeAttack>();
                 root.AddComponent<loom::bt::BehaviorTree>()->SetBehavior(TestTree(
-                    "Brawler", R"(, {"name": "TargetAgent", "type": "Agent"}, {"name": "AttackInterval", "type": "Float"},
+                    "Brawler",
+                    R"(, {"name": "TargetAgent", "type": "Agent"}, {"name": "AttackInterval", "type": "Float"},
                                   {"name": "AttackRange", "type": "Float"})"));
                 root.AddComponent<CharacterBehavior>();
                 root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(

@@ -30,7 +30,8 @@ void RegisterBug() {
         attack->_groundDisplay = loom::GameObject::Create("Shadow", &root);
         attack->_faceHugBuffData = &KindAssets::Shared().hugBuff;
         root.AddComponent<loom::bt::BehaviorTree>()->SetBehavior(TestTree(
-            "SmallBug", R"(, {"name": "TargetAgents", "type": "AgentList"}, {"name": "AttackStartUp", "type": "Float"},
+            "SmallBug",
+            R"(, {"name": "TargetAgents", "type": "AgentList"}, {"name": "AttackStartUp", "type": "Float"},
                 {"name": "AttackInterval", "type": "Float"}, {"name": "AttackRange", "type": "Float"},
                 {"name": "LungeDamage", "type": "Float"}, {"name": "LungeSpeed", "type": "Float"},
                 {"name": "LungeDistance", "type": "Float"})"));
@@ -59,8 +60,9 @@ struct BugPeers : KindPeers {
         bug = Place(kBug, 0.0f);
         At(0, [&] {
             auto* behavior = Of<CharacterBehavior>(0, bug);
-            behavior->Server_TrySetVariable("TargetAgents", Agents::AgentList{loom::Handle<Agents::Agent>(
-                                                                Of<CharacterAgent>(0, victim))});
+            behavior->Server_TrySetVariable(
+                "TargetAgents",
+                Agents::AgentList{loom::Handle<Agents::Agent>(Of<CharacterAgent>(0, victim))});
         });
     }
     SmallBugAttack* Bug(size_t peer) { return Of<SmallBugAttack>(peer, bug); }
@@ -128,7 +130,9 @@ TEST_F(BugPeers, TheBiteLandsThirtyTicksAfterTheRequestButNotWhileClinging) {
 
 TEST_F(BugPeers, TheHugShowsOnBothPeersAndAHitLetsGoTheNextTick) {
     std::vector<bool> raised;
-    At(1, [&] { Bug(1)->Local_OnFaceHugTarget.Connect([&](Agents::Agent* target) { raised.push_back(target); }); });
+    At(1, [&] {
+        Bug(1)->Local_OnFaceHugTarget.Connect([&](Agents::Agent* target) { raised.push_back(target); });
+    });
     int32_t hugged = 0;
     At(0, [&] {
         EXPECT_TRUE(Bug(0)->Server_CheckBool("CanFaceHug"));
@@ -150,7 +154,8 @@ TEST_F(BugPeers, TheHugShowsOnBothPeersAndAHitLetsGoTheNextTick) {
             EXPECT_EQ(attack->_propDisplaySortingGroup->sortingOrder, 10);
         });
     }
-    At(0, [&] { EXPECT_FALSE(Bug(0)->Server_CheckBool("CanFaceHug")) << "the cooldown counts from the start"; });
+    At(0,
+       [&] { EXPECT_FALSE(Bug(0)->Server_CheckBool("CanFaceHug")) << "the cooldown counts from the start"; });
 
     At(0, [&] {
         auto hit = Damage(1);
@@ -173,7 +178,9 @@ TEST_F(BugPeers, TheHugShowsOnBothPeersAndAHitLetsGoTheNextTick) {
     RunUntil(hugged + 295);
     At(0, [&] { EXPECT_FALSE(Bug(0)->Server_CheckBool("CanFaceHug")) << "even after letting go"; });
     RunUntil(hugged + 305);
-    At(0, [&] { EXPECT_TRUE(Bug(0)->Server_CheckBool("CanFaceHug")) << "five seconds after the hug was shown"; });
+    At(0, [&] {
+        EXPECT_TRUE(Bug(0)->Server_CheckBool("CanFaceHug")) << "five seconds after the hug was shown";
+    });
 }
 
 TEST_F(BugPeers, AHugEndsWhenThePlayerDiesAndUnknownActionsAreReported) {

@@ -109,7 +109,8 @@ TEST_F(SquirrelPeers, TheRollingAttackIsDueAnIntervalAfterSpawnAndAfterEachFollo
     });
     devices->RunFrames(1);
     At(0, [&] {
-        EXPECT_TRUE(Tree()->Server_TryGetVariable<bool>("IsRollingAttacking")) << "written again on every idle tick";
+        EXPECT_TRUE(Tree()->Server_TryGetVariable<bool>("IsRollingAttacking"))
+            << "written again on every idle tick";
         Squirrel(0)->Attack("Smash");
         EXPECT_EQ(Squirrel(0)->TickToStartRollingAttack(), due) << "only a follow-up moves it";
     });
@@ -128,8 +129,8 @@ TEST_F(SquirrelPeers, ASmashThatCannotLandStillEndsTheAttack) {
     At(0, [&] {
         Squirrel(0)->Attack("");
         EXPECT_TRUE(Squirrel(0)->IsAttacking());
-        Of<CharacterKnockback>(0, squirrel)->Network_Knockback(Agents::EKnockbackSource::Hostile, {1.0f, 0.0f, 0.0f},
-                                                               0.2f, 1.0f);
+        Of<CharacterKnockback>(0, squirrel)
+            ->Network_Knockback(Agents::EKnockbackSource::Hostile, {1.0f, 0.0f, 0.0f}, 0.2f, 1.0f);
     });
     devices->RunFrames(35);
     At(0, [&] { EXPECT_FALSE(Squirrel(0)->IsAttacking()) << "skipped while knocked back, but over"; });
@@ -143,10 +144,12 @@ TEST_F(SquirrelPeers, ASmashThatCannotLandStillEndsTheAttack) {
 TEST_F(SquirrelPeers, ACaughtPlayerRidesOnBothPeersAndADamagingHitAbortsTheCarry) {
     const loom::net::NetworkId victim = Place(kVictim, 1.0f);
     for (size_t peer : {0u, 1u})
-        At(peer, [&] { Agents::AgentManager::PlayerAgentList().emplace_back(Of<Agents::Agent>(peer, victim)); });
+        At(peer,
+           [&] { Agents::AgentManager::PlayerAgentList().emplace_back(Of<Agents::Agent>(peer, victim)); });
     At(0, [&] {
         loom::Guid guid;
-        ASSERT_TRUE(Of<CharacterBuffController>(0, victim)->Network_TryAddBuff(&KindAssets::Shared().catchBuff, guid));
+        ASSERT_TRUE(Of<CharacterBuffController>(0, victim)->Network_TryAddBuff(
+            &KindAssets::Shared().catchBuff, guid));
         Tree()->Server_TrySetVariable("RollingCatchBuffGuid", guid.ToString());
         Squirrel(0)->Server_InvokeAction("OnCatchTargetToRollStart");
     });
@@ -161,7 +164,8 @@ TEST_F(SquirrelPeers, ACaughtPlayerRidesOnBothPeersAndADamagingHitAbortsTheCarry
     At(0, [&] {
         auto graze = Damage(0);
         Squirrel(0)->OnEnterHitbox(graze);
-        EXPECT_FALSE(Tree()->Server_TryGetVariable<bool>("AbortCatchAgentRolling")) << "potency 0 does not abort";
+        EXPECT_FALSE(Tree()->Server_TryGetVariable<bool>("AbortCatchAgentRolling"))
+            << "potency 0 does not abort";
         auto hit = Damage(4);
         Squirrel(0)->OnEnterHitbox(hit);
         EXPECT_TRUE(Tree()->Server_TryGetVariable<bool>("AbortCatchAgentRolling"));
@@ -171,7 +175,8 @@ TEST_F(SquirrelPeers, ACaughtPlayerRidesOnBothPeersAndADamagingHitAbortsTheCarry
     for (size_t peer : {0u, 1u}) {
         At(peer, [&] {
             auto* agent = Of<CharacterAgent>(peer, victim);
-            EXPECT_EQ(agent->PropDisplay()->parent(), agent->InterpolationTarget()->parent()) << "peer " << peer;
+            EXPECT_EQ(agent->PropDisplay()->parent(), agent->InterpolationTarget()->parent())
+                << "peer " << peer;
             EXPECT_EQ(agent->PropDisplay()->localScale().x, 1.0f) << "faces right again";
             EXPECT_EQ(Squirrel(peer)->CarriedAgent(), nullptr);
         });
@@ -192,18 +197,20 @@ TEST_F(DummyPeers, TheSwitchesReachEveryPeerAndARespawnRestoresFullHealth) {
         bool feet, hitBox;
     };
     // Both objects start shown, as in the editor, until a flag first changes.
-    for (const Step& step : {Step{"ShowFeetCollider", true, true}, Step{"HideFeetCollider", false, true},
-                             Step{"ShowFeetCollider", true, true}, Step{"NetworkHideFeetCollider", false, true},
-                             Step{"ShowHitBox", false, true}, Step{"HideHitBox", false, false},
-                             Step{"ShowHitBox", false, true}, Step{"NetworkHideHitBox", false, false},
-                             Step{"Wave", false, false}}) {
+    for (const Step& step :
+         {Step{"ShowFeetCollider", true, true}, Step{"HideFeetCollider", false, true},
+          Step{"ShowFeetCollider", true, true}, Step{"NetworkHideFeetCollider", false, true},
+          Step{"ShowHitBox", false, true}, Step{"HideHitBox", false, false}, Step{"ShowHitBox", false, true},
+          Step{"NetworkHideHitBox", false, false}, Step{"Wave", false, false}}) {
         At(0, [&] { Of<GeneralCharacterAttack>(0, dummy)->Server_InvokeAction(step.action); });
         devices->RunFrames(3);
         for (size_t peer : {0u, 1u}) {
             At(peer, [&] {
                 auto* attack = Of<GeneralCharacterAttack>(peer, dummy);
-                EXPECT_EQ(attack->_feetCollider->activeSelf(), step.feet) << step.action << " on peer " << peer;
-                EXPECT_EQ(attack->_hitBoxObject->activeSelf(), step.hitBox) << step.action << " on peer " << peer;
+                EXPECT_EQ(attack->_feetCollider->activeSelf(), step.feet)
+                    << step.action << " on peer " << peer;
+                EXPECT_EQ(attack->_hitBoxObject->activeSelf(), step.hitBox)
+                    << step.action << " on peer " << peer;
             });
         }
     }

@@ -14,11 +14,11 @@
 #include "maps/model/Map.h"
 #include "maps/steps/BossRoomSteps.h"
 #include "net/context/GameContext.h"
-#include "platform/tilemap/Grid.h"
 #include "platform/bt/tests/BtTestSupport.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/pathfinding/tests/PathTestSupport.h"
-#include "platform/engine/Log.h"
+#include "platform/tilemap/Grid.h"
 
 namespace Quillmoor::Enemies::testing {
 namespace {
@@ -70,7 +70,8 @@ TEST_F(OwnerlessTasks, WanderingBoxedInStaysOnItsNodeUnlessAnyFirstPointWillDo) 
     obstacles->Add({5.0f, 0.0f}, {9.0f, 9.0f});
     obstacles->Add({4.0f, 0.0f}, {5.0f, 4.0f});
     obstacles->Add({4.0f, 5.0f}, {5.0f, 9.0f});
-    auto* paths = loom::GameObject::Create("Pathfinding", manager->scene())->AddComponent<loom::pathfinding::PathfindingSystem>();
+    auto* paths = loom::GameObject::Create("Pathfinding", manager->scene())
+                      ->AddComponent<loom::pathfinding::PathfindingSystem>();
     paths->SetObstacleSource(obstacles);
     auto* graph = paths->AddGridGraph();
     graph->SetDimensions(9, 9, 1.0f);
@@ -81,9 +82,14 @@ TEST_F(OwnerlessTasks, WanderingBoxedInStaysOnItsNodeUnlessAnyFirstPointWillDo) 
         const char* task;
         bool ownNode;
     };
-    for (const Case& c : {Case{R"("RandomlyMoveAround_PathAgent", "properties": {"minWanderDistance": 2, "maxWanderDistance": 3})", true},
-                          Case{R"("RandomlyMoveAroundTarget", "properties": {"minDistance": 2, "maxDistance": 3,
-                                  "minDistanceFromPreviousPosition": 0})", false}}) {
+    for (
+        const Case& c :
+        {Case{
+             R"("RandomlyMoveAround_PathAgent", "properties": {"minWanderDistance": 2, "maxWanderDistance": 3})",
+             true},
+         Case{R"("RandomlyMoveAroundTarget", "properties": {"minDistance": 2, "maxDistance": 3,
+                                  "minDistanceFromPreviousPosition": 0})",
+              false}}) {
         loom::Random::InitState(3);
         auto* tree = MakeTree(std::string(R"({"root": {"task": )") + c.task + "}}");
         tree->transform()->SetPosition({4.5f, 4.5f, 0.0f});
@@ -94,7 +100,8 @@ TEST_F(OwnerlessTasks, WanderingBoxedInStaysOnItsNodeUnlessAnyFirstPointWillDo) 
         if (c.ownNode) {
             EXPECT_EQ(to, loom::Vector3(4.5f, 4.5f, 0.0f)) << "no reachable point in 101: its own node";
         } else {
-            EXPECT_NE(to, loom::Vector3(4.5f, 4.5f, 0.0f)) << "no wanted distance: the first point, walkable or not";
+            EXPECT_NE(to, loom::Vector3(4.5f, 4.5f, 0.0f))
+                << "no wanted distance: the first point, walkable or not";
             EXPECT_FALSE(paths->GetNearest(to)->walkable());
         }
         loom::Object::Destroy(tree->gameObject());
@@ -109,29 +116,35 @@ struct Bell final : loom::Component {
 TEST_F(OwnerlessTasks, ACallbackReachesOnlyARegisteredComponentAndMethod) {
     auto& registry = BehaviorTree::CallbackRegistry::Instance();
     registry.RegisterComponent<Bell>("Bell");
-    registry.RegisterMethod("Bell", "Ring", [](loom::GameObject& o) { o.GetComponent<Bell>()->rung.push_back("Ring"); });
-    registry.RegisterMethod("Bell", "Hush", [](loom::GameObject& o) { o.GetComponent<Bell>()->rung.push_back("Hush"); });
+    registry.RegisterMethod("Bell", "Ring",
+                            [](loom::GameObject& o) { o.GetComponent<Bell>()->rung.push_back("Ring"); });
+    registry.RegisterMethod("Bell", "Hush",
+                            [](loom::GameObject& o) { o.GetComponent<Bell>()->rung.push_back("Hush"); });
     struct Case {
         const char* component;
         const char* start;
         bool works;
     };
-    for (const Case& c : {Case{"Bell", "Ring", true}, Case{"Gong", "Ring", false}, Case{"Bell", "Shatter", false},
-                          Case{"Logger", "Ring", false}}) {
+    for (const Case& c : {Case{"Bell", "Ring", true}, Case{"Gong", "Ring", false},
+                          Case{"Bell", "Shatter", false}, Case{"Logger", "Ring", false}}) {
         loom::ScopedLogCapture log;
-        auto* tree = MakeTree(std::string(R"({"root": {"task": "CallbackUtility", "properties": {"ComponentName": ")") +
-                              c.component + R"(", "OnStartMethodName": ")" + c.start +
-                              R"(", "OnEndMethodName": "Hush", "KeepRunning": false}}})");
+        auto* tree = MakeTree(
+            std::string(R"({"root": {"task": "CallbackUtility", "properties": {"ComponentName": ")") +
+            c.component + R"(", "OnStartMethodName": ")" + c.start +
+            R"(", "OnEndMethodName": "Hush", "KeepRunning": false}}})");
         auto* bell = tree->gameObject()->AddComponent<Bell>();
         tree->EnableBehavior();
         manager->Tick();
         EXPECT_TRUE(bell->rung.empty()) << c.component << ": the call waits for the next frame";
         engine.RunFrames(1, 0.1);
-        const std::vector<std::string> expected = c.works ? std::vector<std::string>{"Ring", "Hush"} : std::vector<std::string>{};
+        const std::vector<std::string> expected =
+            c.works ? std::vector<std::string>{"Ring", "Hush"} : std::vector<std::string>{};
         EXPECT_EQ(bell->rung, expected) << c.component << "." << c.start;
-        EXPECT_EQ(log->Contains(std::string("The component ") + c.component + " does not exist on the game object Enemy!"),
+        EXPECT_EQ(log->Contains(std::string("The component ") + c.component +
+                                " does not exist on the game object Enemy!"),
                   !c.works);
-        EXPECT_EQ(tree->executionStatus(), c.works ? loom::bt::TaskStatus::Success : loom::bt::TaskStatus::Failure);
+        EXPECT_EQ(tree->executionStatus(),
+                  c.works ? loom::bt::TaskStatus::Success : loom::bt::TaskStatus::Failure);
     }
 }
 
@@ -191,7 +204,8 @@ void RegisterMoverTemplates() {
         {"task": "IsPlayerWithinDistance", "properties": {"Distance": 50, "TargetAgents": {"variable": "TargetAgents"},
             "TargetAgent": {"variable": "TargetAgent"}}},
         {"task": "Idle"}]})"));
-    registry.Register(kBuffWatcher, build(R"({"task": "Repeater", "properties": {"repeatForever": true}, "children": [
+    registry.Register(kBuffWatcher,
+                      build(R"({"task": "Repeater", "properties": {"repeatForever": true}, "children": [
         {"task": "Sequence", "children": [
             {"task": "DoesTargetAgentHasBuff", "properties": {"_buffData": "buff", "_compareTo": false,
                 "_target": {"variable": "Target"}}},
@@ -252,7 +266,8 @@ TEST_F(MoverPeers, AKnockbackAnimationFollowsTheKnockbackToItsEnd) {
     EXPECT_TRUE(playing()) << "waiting for a knockback";
     EXPECT_TRUE(On<TimedNotes>(0)->calls.empty());
     At(0, [&] {
-        On<CharacterKnockback>(0)->Network_Knockback(Agents::EKnockbackSource::Hostile, {1.0f, 0.0f, 0.0f}, 0.2f, 0.3f);
+        On<CharacterKnockback>(0)->Network_Knockback(Agents::EKnockbackSource::Hostile, {1.0f, 0.0f, 0.0f},
+                                                     0.2f, 0.3f);
     });
     devices->RunFrames(20);
     EXPECT_TRUE(playing()) << "knocked back, then stunned";
@@ -281,7 +296,9 @@ TEST_F(MoverPeers, InTheBossRoomTheSearchesLookAtThePlayersInsideIt) {
     auto target = [&] {
         Agents::Agent* found = nullptr;
         At(0, [&] {
-            found = On<CharacterBehavior>(0)->Server_TryGetVariable<loom::Handle<Agents::Agent>>("TargetAgent").Get();
+            found = On<CharacterBehavior>(0)
+                        ->Server_TryGetVariable<loom::Handle<Agents::Agent>>("TargetAgent")
+                        .Get();
         });
         return found;
     };
@@ -351,12 +368,16 @@ TEST_F(MoverPeers, PursuitFollowsTheNearerTargetAndAFreezeHoldsItWithoutEndingIt
     devices->RunFrames(2);
     EXPECT_NEAR(destination().y, 4.0f, 1e-4f) << "re-targeted every update";
 
-    At(0, [&] { On<CharacterAgent>(0)->GetCharacterStateManager().ApplyBooleanEffect(Agents::EBooleanCharacterState::Immobile, 7); });
+    At(0, [&] {
+        On<CharacterAgent>(0)->GetCharacterStateManager().ApplyBooleanEffect(
+            Agents::EBooleanCharacterState::Immobile, 7);
+    });
     devices->RunFrames(10);
     At(0, [&] {
         EXPECT_TRUE(On<loom::bt::BehaviorTree>(0)->isRunning()) << "frozen, the pursuit keeps running";
         EXPECT_FALSE(On<loom::pathfinding::PathAgent>(0)->canMove()) << "with path-finding off";
-        On<CharacterAgent>(0)->GetCharacterStateManager().RemoveBooleanEffect(Agents::EBooleanCharacterState::Immobile, 7);
+        On<CharacterAgent>(0)->GetCharacterStateManager().RemoveBooleanEffect(
+            Agents::EBooleanCharacterState::Immobile, 7);
     });
     devices->RunFrames(2);
     At(0, [&] { EXPECT_TRUE(On<loom::pathfinding::PathAgent>(0)->canMove()) << "and resumes when thawed"; });
@@ -373,7 +394,8 @@ TEST_F(MoverPeers, AKeptBuffLastsAsLongAsItsTaskRuns) {
         return value;
     };
     At(0, [&] {
-        ASSERT_TRUE(On<CharacterBehavior>(0)->Server_TrySetVariable("Target", loom::Handle<loom::Transform>(target->transform())));
+        ASSERT_TRUE(On<CharacterBehavior>(0)->Server_TrySetVariable(
+            "Target", loom::Handle<loom::Transform>(target->transform())));
         auto* tree = On<loom::bt::BehaviorTree>(0);
         tree->DisableBehavior();
         tree->EnableBehavior();
@@ -395,7 +417,8 @@ TEST_F(MoverPeers, ABuffTestOfAnAgentDespawnedSinceFails) {
         return n;
     };
     At(0, [&] {
-        ASSERT_TRUE(On<CharacterBehavior>(0)->Server_TrySetVariable("Target", loom::Handle<loom::Transform>(target->transform())));
+        ASSERT_TRUE(On<CharacterBehavior>(0)->Server_TrySetVariable(
+            "Target", loom::Handle<loom::Transform>(target->transform())));
         auto* tree = On<loom::bt::BehaviorTree>(0);
         tree->DisableBehavior();
         tree->EnableBehavior();

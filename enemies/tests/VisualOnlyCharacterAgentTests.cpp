@@ -39,10 +39,11 @@ TEST_F(VisualPeers, ItRunsItsSpawnerIgnoresHitsAndCallsBackOnTheServerAtDespawn)
     int despawnCalls = 0;
     request->WithServerOnDespawned([&despawnCalls] { ++despawnCalls; });
     At(0, [&] {
-        auto* object = peers[0].runner->Spawn(kVisual, {}, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
-                                              [request](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
-                                                  o.GetComponent<VisualOnlyCharacterAgent>()->OnBeforeSpawned(*request);
-                                              });
+        auto* object =
+            peers[0].runner->Spawn(kVisual, {}, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
+                                   [request](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
+                                       o.GetComponent<VisualOnlyCharacterAgent>()->OnBeforeSpawned(*request);
+                                   });
         ASSERT_NE(object, nullptr);
         id = object->id();
     });
@@ -51,8 +52,9 @@ TEST_F(VisualPeers, ItRunsItsSpawnerIgnoresHitsAndCallsBackOnTheServerAtDespawn)
         lines.resize(std::min(count, lines.size()));
         return lines;
     };
-    EXPECT_EQ(first(TakeLog(0), 3), (std::vector<std::string>{"Spawner.OnBeforeSpawned", "Spawner.OnLateBeforeSpawned",
-                                                                "Spawner.OnSpawned(authority)"}));
+    EXPECT_EQ(first(TakeLog(0), 3),
+              (std::vector<std::string>{"Spawner.OnBeforeSpawned", "Spawner.OnLateBeforeSpawned",
+                                        "Spawner.OnSpawned(authority)"}));
     EXPECT_EQ(first(TakeLog(1), 1), (std::vector<std::string>{"Spawner.OnSpawned(proxy)"}));
 
     for (size_t peer : {0u, 1u}) {

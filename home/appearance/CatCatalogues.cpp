@@ -10,27 +10,34 @@
 namespace Quillmoor::Home {
 
 namespace {
-bool IsBack(int rig) { return rig == 0 || rig == 3; }
-bool IsRight(int rig) { return rig == 2 || rig == 3; }
+bool IsBack(int rig) {
+    return rig == 0 || rig == 3;
+}
+bool IsRight(int rig) {
+    return rig == 2 || rig == 3;
+}
 }  // namespace
 
 std::string ArtCatPartName(const std::string& spriteId, int rig) {
     std::string id = spriteId;
     if (IsRight(rig) && id.size() > 2 && id[id.size() - 2] == '_') {
-        if (id.back() == 'L') id.back() = 'R';
-        else if (id.back() == 'R') id.back() = 'L';
+        if (id.back() == 'L')
+            id.back() = 'R';
+        else if (id.back() == 'R')
+            id.back() = 'L';
     }
     if (IsBack(rig) && loom::render::HasArtDrawing("CatBack." + id)) return "CatBack." + id;
     return "CatFront." + id;
 }
 
-std::shared_ptr<loom::render::SpriteLibraryAsset> ArtCatLibrary(const DisplayMirelSpriteData& catalogue, int rig) {
+std::shared_ptr<loom::render::SpriteLibraryAsset> ArtCatLibrary(const DisplayMirelSpriteData& catalogue,
+                                                                int rig) {
     auto library = std::make_shared<loom::render::SpriteLibraryAsset>();
     for (const CatAssetCatergory& category : catalogue.catergories) {
         if (category.name == "MELEE" || category.name.starts_with("Death")) continue;
         for (const CatAssetData& part : category.catAssetData)
-            library->AddCategoryLabel(loom::render::ArtSprite(ArtCatPartName(part.spriteId, rig)), category.name,
-                                      part.spriteId);
+            library->AddCategoryLabel(loom::render::ArtSprite(ArtCatPartName(part.spriteId, rig)),
+                                      category.name, part.spriteId);
     }
     return library;
 }
@@ -44,7 +51,8 @@ CatCatalogues CatCatalogues::Fetch() {
     if (!out.libraries.empty()) return out;
     // The art set's libraries, made once per catalogue and shared by every cat.
     static std::mutex lock;
-    static std::map<std::pair<const DisplayMirelSpriteData*, int>, std::shared_ptr<loom::render::SpriteLibraryAsset>>
+    static std::map<std::pair<const DisplayMirelSpriteData*, int>,
+                    std::shared_ptr<loom::render::SpriteLibraryAsset>>
         made;
     std::lock_guard guard(lock);
     for (size_t i = 0; i < out.catalogues.size(); ++i) {

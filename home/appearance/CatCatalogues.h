@@ -27,7 +27,8 @@ struct CatCatalogues {
 
 // The art set's library of the catalogue of rig `rig` (0 back-left, 1
 // front-left, 2 front-right, 3 back-right).
-std::shared_ptr<loom::render::SpriteLibraryAsset> ArtCatLibrary(const DisplayMirelSpriteData& catalogue, int rig);
+std::shared_ptr<loom::render::SpriteLibraryAsset> ArtCatLibrary(const DisplayMirelSpriteData& catalogue,
+                                                                int rig);
 // The drawing a part of rig `rig` is drawn from.
 std::string ArtCatPartName(const std::string& spriteId, int rig);
 

@@ -10,9 +10,9 @@
 #include "home/appearance/PlayerMirelData.h"
 #include "home/companion/SableBeanDisplay.h"
 #include "home/companion/SableBeanSpriteData.h"
+#include "platform/animation/Animator.h"
 #include "platform/content/AssetTypes.h"
 #include "platform/engine/AssetRef.h"
-#include "platform/animation/Animator.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/ArtSprite.h"
@@ -28,7 +28,8 @@ namespace {
 // The art set's drawing of a companion part: "BeanFront.<id>", or
 // "BeanBack.<id>" on the back rig where the back has a drawing of its own.
 std::shared_ptr<loom::render::Sprite> BeanPart(const std::string& id, bool back) {
-    if (back && loom::render::HasArtDrawing("BeanBack." + id)) return loom::render::ArtSprite("BeanBack." + id);
+    if (back && loom::render::HasArtDrawing("BeanBack." + id))
+        return loom::render::ArtSprite("BeanBack." + id);
     return loom::render::ArtSprite("BeanFront." + id);
 }
 
@@ -83,7 +84,8 @@ std::shared_ptr<loom::animation::AnimatorController> CatAnimatorController() {
     using T = IsoCatDisplay::AnimatorTrigger;
     for (const char* name : {B::isWalking, B::isGunPoint, B::isHandHold, B::isShoulderCarry})
         controller->AddParameter(name, P::Bool);
-    for (const char* name : {T::IdleTrigger, T::FadeIn, T::FadeOut, T::Chanting2Trigger, "DeadTrigger", "Attack", "Release"})
+    for (const char* name :
+         {T::IdleTrigger, T::FadeIn, T::FadeOut, T::Chanting2Trigger, "DeadTrigger", "Attack", "Release"})
         controller->AddParameter(name, P::Trigger);
     return controller;
 }
@@ -154,7 +156,8 @@ SableBeanDisplay* BuildSableBeanModel(loom::GameObject& root) {
         reference->M = SpriteSlot("M", *rig)->transform();
         reference->E = SpriteSlot("E", *rig)->transform();
         // Its catalogue's pictures, when the content has it already.
-        if (const SableBeanSpriteData* data = display->spriteData[i]) DressBeanRig(*rig, *data, static_cast<int>(i));
+        if (const SableBeanSpriteData* data = display->spriteData[i])
+            DressBeanRig(*rig, *data, static_cast<int>(i));
         // The tail's sprite-animation part and its two bones.
         for (const char* extra : {"T_SA", "T1_Bone_1", "T1_Bone_2"}) SpriteSlot(extra, *rig);
     }
@@ -165,17 +168,17 @@ void RegisterCatModelTemplates() {
     SableBeanDisplay::dressRig = DressBeanRig;
     auto& types = loom::content::AssetTypes::Instance();
     if (!types.Has("SableBeanSpriteData")) {
-        loom::RegisterEnumNames<ETraitAnimationType>({{"Default", ETraitAnimationType::Default},
-                                                      {"SpriteAnimation", ETraitAnimationType::SpriteAnimation},
-                                                      {"BoneAnimation", ETraitAnimationType::BoneAnimation},
-                                                      {"ParticleSystem", ETraitAnimationType::ParticleSystem}});
+        loom::RegisterEnumNames<ETraitAnimationType>(
+            {{"Default", ETraitAnimationType::Default},
+             {"SpriteAnimation", ETraitAnimationType::SpriteAnimation},
+             {"BoneAnimation", ETraitAnimationType::BoneAnimation},
+             {"ParticleSystem", ETraitAnimationType::ParticleSystem}});
         types.RegisterDataAsset<SableBeanSpriteData>("SableBeanSpriteData");
     }
     auto& registry = loom::TemplateRegistry::Instance();
     if (!registry.Has(kSableBeanSparkleTemplate))
-        registry.Register(kSableBeanSparkleTemplate, [](loom::GameObject& root) {
-            root.AddComponent<loom::render::ParticleSystem>();
-        });
+        registry.Register(kSableBeanSparkleTemplate,
+                          [](loom::GameObject& root) { root.AddComponent<loom::render::ParticleSystem>(); });
     if (!registry.Has(kScreenCatTemplate))
         registry.Register(kScreenCatTemplate, [](loom::GameObject& root) { BuildScreenCat(root); });
     if (!registry.Has(kSableBeanTemplate))

@@ -17,43 +17,68 @@ namespace {
 
 constexpr int kMirroredSortingNumber = 1050;
 
-bool IsDeath(ECatPart p) { return p >= ECatPart::DeathMouthBlood; }
+bool IsDeath(ECatPart p) {
+    return p >= ECatPart::DeathMouthBlood;
+}
 
 // `code` with its matched category and number replaced by the category and
 // `variant`; unchanged when nothing matched.
-std::string WithVariant(const std::string& code, const std::optional<TraitCode>& match, const std::string& category,
-                        const char* variant) {
+std::string WithVariant(const std::string& code, const std::optional<TraitCode>& match,
+                        const std::string& category, const char* variant) {
     if (!match) return code;
-    return code.substr(0, match->position) + category + variant + code.substr(match->position + match->length());
+    return code.substr(0, match->position) + category + variant +
+           code.substr(match->position + match->length());
 }
 
-bool HasWidth(const std::shared_ptr<loom::render::Sprite>& sprite) { return sprite && sprite->rect().width > 0.0f; }
+bool HasWidth(const std::shared_ptr<loom::render::Sprite>& sprite) {
+    return sprite && sprite->rect().width > 0.0f;
+}
 
-void SetLocal(loom::GameObject* part, loom::Vector2 p) { part->transform()->SetLocalPosition({p.x, p.y, 0.0f}); }
+void SetLocal(loom::GameObject* part, loom::Vector2 p) {
+    part->transform()->SetLocalPosition({p.x, p.y, 0.0f});
+}
 
 }  // namespace
 
 const std::array<CatSlotRule, 40>& CatTraitAssigner::SlotTable() {
     using P = ECatPart;
     static const std::array<CatSlotRule, 40> table = {{
-        {P::HH, "HH", "", "", nullptr},          {P::HH_NE, "HH", "-NE", "", nullptr},
-        {P::HAT, "HA", "", "", nullptr},         {P::HA_FA, "HA", "-FA", "", nullptr},
-        {P::HAL, "HA", "-L", "", nullptr},       {P::HAM, "HA", "-M", "", nullptr},
-        {P::NE, "NE", "", "", nullptr},          {P::NEL, "NE", "-L", "", nullptr},
-        {P::CLF, "CLF", "", "", nullptr},        {P::CLFT, "CLF", "-T", "", nullptr},
-        {P::CLFS_L, "CLF", "-S", "_L", nullptr}, {P::CLFS_R, "CLF", "-S", "_R", nullptr},
-        {P::CLFL_L, "CLF", "-L", "_L", nullptr}, {P::CLFL_R, "CLF", "-L", "_R", nullptr},
-        {P::CLFFS_L, "CLF", "-FS", "_L", nullptr}, {P::CLFFS_R, "CLF", "-FS", "_R", nullptr},
-        {P::FA, "FA", "", "", nullptr},          {P::E_FA, "E", "-FA", "", nullptr},
-        {P::M, "M", "", "", nullptr},            {P::W_L, "W", "", "_L", nullptr},
-        {P::W_R, "W", "", "_R", nullptr},        {P::B, "B", "", "", nullptr},
-        {P::BHEAD, "B", "-HEAD", "", nullptr},   {P::BE_L, "B", "-E", "_L", nullptr},
-        {P::BE_R, "B", "-E", "_R", nullptr},     {P::BH_L, "B", "-H", "_L", nullptr},
-        {P::BH_R, "B", "-H", "_R", nullptr},     {P::BFH_L, "B", "-FH", "_L", nullptr},
-        {P::BFH_R, "B", "-FH", "_R", nullptr},   {P::BL_L, "B", "-L", "_L", nullptr},
-        {P::BL_R, "B", "-L", "_R", nullptr},     {P::T, "T", "", "", nullptr},
-        {P::TA, "T", "A", "", nullptr},          {P::IBT, "IB", "-T", "", nullptr},
-        {P::IBL, "IB", "-L", "", nullptr},       {P::E, "E", "", "", nullptr},
+        {P::HH, "HH", "", "", nullptr},
+        {P::HH_NE, "HH", "-NE", "", nullptr},
+        {P::HAT, "HA", "", "", nullptr},
+        {P::HA_FA, "HA", "-FA", "", nullptr},
+        {P::HAL, "HA", "-L", "", nullptr},
+        {P::HAM, "HA", "-M", "", nullptr},
+        {P::NE, "NE", "", "", nullptr},
+        {P::NEL, "NE", "-L", "", nullptr},
+        {P::CLF, "CLF", "", "", nullptr},
+        {P::CLFT, "CLF", "-T", "", nullptr},
+        {P::CLFS_L, "CLF", "-S", "_L", nullptr},
+        {P::CLFS_R, "CLF", "-S", "_R", nullptr},
+        {P::CLFL_L, "CLF", "-L", "_L", nullptr},
+        {P::CLFL_R, "CLF", "-L", "_R", nullptr},
+        {P::CLFFS_L, "CLF", "-FS", "_L", nullptr},
+        {P::CLFFS_R, "CLF", "-FS", "_R", nullptr},
+        {P::FA, "FA", "", "", nullptr},
+        {P::E_FA, "E", "-FA", "", nullptr},
+        {P::M, "M", "", "", nullptr},
+        {P::W_L, "W", "", "_L", nullptr},
+        {P::W_R, "W", "", "_R", nullptr},
+        {P::B, "B", "", "", nullptr},
+        {P::BHEAD, "B", "-HEAD", "", nullptr},
+        {P::BE_L, "B", "-E", "_L", nullptr},
+        {P::BE_R, "B", "-E", "_R", nullptr},
+        {P::BH_L, "B", "-H", "_L", nullptr},
+        {P::BH_R, "B", "-H", "_R", nullptr},
+        {P::BFH_L, "B", "-FH", "_L", nullptr},
+        {P::BFH_R, "B", "-FH", "_R", nullptr},
+        {P::BL_L, "B", "-L", "_L", nullptr},
+        {P::BL_R, "B", "-L", "_R", nullptr},
+        {P::T, "T", "", "", nullptr},
+        {P::TA, "T", "A", "", nullptr},
+        {P::IBT, "IB", "-T", "", nullptr},
+        {P::IBL, "IB", "-L", "", nullptr},
+        {P::E, "E", "", "", nullptr},
         {P::DeathMouthBlood, nullptr, "", "", "DeathMouthBlood0"},
         {P::DeathEyes, nullptr, "", "", "DeathEyes0"},
         {P::DeathHurt, nullptr, "", "", "DeathHurt0"},
@@ -85,7 +110,8 @@ std::string CatTraitAssigner::SwapSide(std::string_view code) {
     return s;
 }
 
-const CatAssetData* CatTraitAssigner::GetSpriteData(const DisplayMirelSpriteData* data, std::string_view catergoryName,
+const CatAssetData* CatTraitAssigner::GetSpriteData(const DisplayMirelSpriteData* data,
+                                                    std::string_view catergoryName,
                                                     std::string_view spriteId) {
     if (!data) return nullptr;
     const CatAssetCatergory* category = nullptr;
@@ -172,7 +198,8 @@ void CatTraitAssigner::AssignCatPart(loom::GameObject* part, const DisplayCatCon
         std::string label = entry->spriteId;
         int32_t order = entry->layerId;
         loom::Vector2 position = entry->position;
-        auto sprite = context.spriteLibraryAsset ? context.spriteLibraryAsset->GetSprite(category, label) : nullptr;
+        auto sprite =
+            context.spriteLibraryAsset ? context.spriteLibraryAsset->GetSprite(category, label) : nullptr;
         if (sprite && !HasWidth(sprite)) {
             // An empty placeholder: the category's plain variant stands in.
             std::string plain = WithVariant(code, match, category, "0");
@@ -210,8 +237,9 @@ void CatTraitAssigner::AssignBackupCatPart(loom::GameObject* part, const Display
     if (!mirrored) return;
     auto* renderer = part->GetComponent<SpriteRenderer>();
     auto* resolver = part->GetComponent<SpriteResolver>();
-    auto sprite = fallback.spriteLibraryAsset ? fallback.spriteLibraryAsset->GetSprite(category, mirrored->spriteId)
-                                              : nullptr;
+    auto sprite = fallback.spriteLibraryAsset
+                      ? fallback.spriteLibraryAsset->GetSprite(category, mirrored->spriteId)
+                      : nullptr;
     if (HasWidth(sprite)) {
         // The sibling's sprite is not in this rig's library: its resolver
         // rests, or switching the rig back on would resolve the slot empty.

@@ -20,7 +20,8 @@ namespace Quillmoor::Home {
 
 // One direction's catalogue with that direction's sprite library.
 struct DisplayCatContext {
-    DisplayCatContext(const DisplayMirelSpriteData* data, std::shared_ptr<loom::render::SpriteLibraryAsset> library)
+    DisplayCatContext(const DisplayMirelSpriteData* data,
+                      std::shared_ptr<loom::render::SpriteLibraryAsset> library)
         : displayMirelSpriteData(data), spriteLibraryAsset(std::move(library)) {}
     const DisplayMirelSpriteData* displayMirelSpriteData;
     std::shared_ptr<loom::render::SpriteLibraryAsset> spriteLibraryAsset;
@@ -29,10 +30,10 @@ struct DisplayCatContext {
 // How a slot's code is derived from its group's base code.
 struct CatSlotRule {
     ECatPart slot;
-    const char* group;       // the record field; null for a fixed code
-    const char* suffix;      // inserted between category and number
-    const char* side;        // appended: "", "_L" or "_R"
-    const char* fixedCode;   // the death slots' own code
+    const char* group;      // the record field; null for a fixed code
+    const char* suffix;     // inserted between category and number
+    const char* side;       // appended: "", "_L" or "_R"
+    const char* fixedCode;  // the death slots' own code
 };
 
 class CatTraitAssigner {
@@ -61,8 +62,9 @@ public:
     bool hideEye() const { return _hideEye; }
 
 private:
-    void AssignCatPart(loom::GameObject* part, const DisplayCatContext& context, const DisplayCatContext* fallback,
-                       loom::Transform* direction, const std::string& code);
+    void AssignCatPart(loom::GameObject* part, const DisplayCatContext& context,
+                       const DisplayCatContext* fallback, loom::Transform* direction,
+                       const std::string& code);
     void AssignBackupCatPart(loom::GameObject* part, const DisplayCatContext& context,
                              const DisplayCatContext& fallback, const std::string& category,
                              const std::string& code);

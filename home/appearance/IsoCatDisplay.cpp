@@ -51,13 +51,14 @@ std::string Names(loom::GameObject* o) {
 }  // namespace
 
 IsoCatDisplay::IsoCatDisplay()
-    : rpcSpawnUsingItem(this, "RPC_SpawnUsingItem", S::RpcSources::StateAuthority | S::RpcSources::InputAuthority,
-                        S::RpcTargets::All,
+    : rpcSpawnUsingItem(this, "RPC_SpawnUsingItem",
+                        S::RpcSources::StateAuthority | S::RpcSources::InputAuthority, S::RpcTargets::All,
                         [this](const Text32& itemId, int16_t boneRootIndex) {
                             SpawnUsingItem(itemId.Value(), boneRootIndex);
                         }),
-      rpcCancelUsingItem(this, "RPC_CancelUsingItem", S::RpcSources::StateAuthority | S::RpcSources::InputAuthority,
-                         S::RpcTargets::All, [this] { CancelUsingItem(); }) {}
+      rpcCancelUsingItem(this, "RPC_CancelUsingItem",
+                         S::RpcSources::StateAuthority | S::RpcSources::InputAuthority, S::RpcTargets::All,
+                         [this] { CancelUsingItem(); }) {}
 
 // ---- life cycle
 
@@ -78,7 +79,8 @@ void IsoCatDisplay::SetRuntimeAnimatorController() {
     for (size_t i = 0; i < _animators.size(); ++i) {
         auto* animator = _animators[i].Get();
         if (!animator) continue;
-        if (!_runtimeAnimatorController[i]) _runtimeAnimatorController[i] = animator->runtimeAnimatorController();
+        if (!_runtimeAnimatorController[i])
+            _runtimeAnimatorController[i] = animator->runtimeAnimatorController();
         if (!animator->hasController()) animator->SetRuntimeAnimatorController(_runtimeAnimatorController[i]);
     }
 }
@@ -130,8 +132,8 @@ void IsoCatDisplay::Spawned() {
     SetRuntimeAnimatorController();
     if (HasInputAuthority()) {
         if (auto* hub = MessageHubSingleton::Instance())
-            _tokenList.push_back(
-                hub->Subscribe<UseItemLocalEvent>([this](const UseItemLocalEvent& e) { OnUsingItemEvent(e); }));
+            _tokenList.push_back(hub->Subscribe<UseItemLocalEvent>(
+                [this](const UseItemLocalEvent& e) { OnUsingItemEvent(e); }));
     }
     ConnectCatData();
     ShowRigs(_currentDirectionIndex);
@@ -157,7 +159,8 @@ void IsoCatDisplay::InitMirelDisplay() {
         auto* profile = runtime ? &runtime->playerProfile : nullptr;
         if (profile && profile->HasSelectedCharacter() && profile->CurrentCatCharacterSO()) {
             catData->SetCatDisplay(
-                std::make_shared<PlayerMirelDisplayData>(profile->CurrentCatCharacterSO()->CatDisplayData()), {});
+                std::make_shared<PlayerMirelDisplayData>(profile->CurrentCatCharacterSO()->CatDisplayData()),
+                {});
         } else if (const APINFT* nft = profile ? profile->CurrentCatNFT() : nullptr; nft && nft->details) {
             catData->SetCatDisplay(std::make_shared<PlayerMirelDisplayData>(
                                        PlayerUtilities::AttributesToPlayerMirelDisplayData(*nft->details)),
@@ -169,11 +172,13 @@ void IsoCatDisplay::InitMirelDisplay() {
         }
     };
     auto applyRoomPlayer = [this, applyDefault] {
-        Networking::RoomPlayer* roomPlayer = Networking::Session::HasInstance()
-                                                 ? Networking::Session::Instance()->GetRoomPlayer(inputAuthority())
-                                                 : nullptr;
+        Networking::RoomPlayer* roomPlayer =
+            Networking::Session::HasInstance()
+                ? Networking::Session::Instance()->GetRoomPlayer(inputAuthority())
+                : nullptr;
         if (!roomPlayer) return applyDefault();
-        catData->SetCatDisplay(std::make_shared<PlayerMirelDisplayData>(roomPlayer->PlayerMirelDisplayData()), {});
+        catData->SetCatDisplay(std::make_shared<PlayerMirelDisplayData>(roomPlayer->PlayerMirelDisplayData()),
+                               {});
     };
     const bool hasAuthorityOwner = IsSpawned() && inputAuthority().IsRealPlayer();
     switch (GameContext::CurrentGameState()) {
@@ -226,8 +231,9 @@ loom::Routine IsoCatDisplay::SetCatDisplayRoutine(std::function<void()> callback
     co_await ApplyRig(3, at(3), at(0), record.get(), {});
 }
 
-loom::Routine IsoCatDisplay::ApplyRig(int index, const DisplayCatContext* context, const DisplayCatContext* fallback,
-                                      const PlayerMirelDisplayData* data, std::function<void()> callback) {
+loom::Routine IsoCatDisplay::ApplyRig(int index, const DisplayCatContext* context,
+                                      const DisplayCatContext* fallback, const PlayerMirelDisplayData* data,
+                                      std::function<void()> callback) {
     if (!context) {
         // Nothing to draw with (the sprite catalogues are not loaded): the
         // model stays as it is, and whoever waits for the look is told.
@@ -285,7 +291,8 @@ void IsoCatDisplay::Local_TrySetDirectionOnRender(loom::Vector2 direction) {
 
 void IsoCatDisplay::ShowRigs(int32_t index) {
     for (size_t i = 0; i < catPartReferences.size(); ++i)
-        if (catPartReferences[i]) catPartReferences[i]->EnableSpriteRenderers(static_cast<int32_t>(i) == index);
+        if (catPartReferences[i])
+            catPartReferences[i]->EnableSpriteRenderers(static_cast<int32_t>(i) == index);
 }
 
 void IsoCatDisplay::Local_HideCatDisplay(bool isHide) {
@@ -317,8 +324,9 @@ void IsoCatDisplay::Local_SetAllAnimatorBool(std::string_view name, bool value) 
     _rememberedBools[std::string(name)] = value;
     for (size_t i = 0; i < _animators.size(); ++i) {
         if (!_animators[i]) {
-            loom::Log::Error(loom::Format("IsoCatDisplay.Local_SetAllAnimatorBool: animator {0} is null! Ignoring...",
-                                          static_cast<int>(i)));
+            loom::Log::Error(
+                loom::Format("IsoCatDisplay.Local_SetAllAnimatorBool: animator {0} is null! Ignoring...",
+                             static_cast<int>(i)));
             continue;
         }
         AnimatorExtension::SetBoolSafe(_animators[i].Get(), name, value, false);
@@ -326,7 +334,8 @@ void IsoCatDisplay::Local_SetAllAnimatorBool(std::string_view name, bool value) 
 }
 
 void IsoCatDisplay::ApplyRememberedBools(loom::animation::Animator* animator) {
-    for (const auto& [name, value] : _rememberedBools) AnimatorExtension::SetBoolSafe(animator, name, value, false);
+    for (const auto& [name, value] : _rememberedBools)
+        AnimatorExtension::SetBoolSafe(animator, name, value, false);
 }
 
 void IsoCatDisplay::Local_SetAllAnimatorTrigger(std::string_view name) {
@@ -349,7 +358,8 @@ void IsoCatDisplay::Local_UpdateWeaponAnimationType(EWeaponAnimationType type) {
     Local_SetAllAnimatorBool(AnimatorBool::isHandHold, handHold);
     Local_SetAllAnimatorBool(AnimatorBool::isShoulderCarry, shoulderCarry);
     if (_setAllAnimatorBoolCoroutine) StopCoroutine(_setAllAnimatorBoolCoroutine);
-    _setAllAnimatorBoolCoroutine = StartCoroutine(SetAllAnimatorBoolRoutine(handHold, shoulderCarry), "SetAllBool");
+    _setAllAnimatorBoolCoroutine =
+        StartCoroutine(SetAllAnimatorBoolRoutine(handHold, shoulderCarry), "SetAllBool");
 }
 
 loom::Routine IsoCatDisplay::SetAllAnimatorBoolRoutine(bool handHold, bool shoulderCarry) {
@@ -361,8 +371,9 @@ loom::Routine IsoCatDisplay::SetAllAnimatorBoolRoutine(bool handHold, bool shoul
 loom::Routine IsoCatDisplay::StaggeredSetBool(std::string name, bool value) {
     for (size_t i = 0; i < _animators.size(); ++i) {
         if (!_animators[i]) {
-            loom::Log::Error(loom::Format("IsoCatDisplay.Local_SetAllAnimatorBool: animator {0} is null! Ignoring...",
-                                          static_cast<int>(i)));
+            loom::Log::Error(
+                loom::Format("IsoCatDisplay.Local_SetAllAnimatorBool: animator {0} is null! Ignoring...",
+                             static_cast<int>(i)));
             continue;
         }
         co_await loom::NextFrame();
@@ -372,7 +383,9 @@ loom::Routine IsoCatDisplay::StaggeredSetBool(std::string name, bool value) {
 
 // ---- generic animation events
 
-bool IsoCatDisplay::HasLocalPlayer() const { return runner() && runner()->localPlayer().IsRealPlayer(); }
+bool IsoCatDisplay::HasLocalPlayer() const {
+    return runner() && runner()->localPlayer().IsRealPlayer();
+}
 
 void IsoCatDisplay::Local_TriggerFrontLeftGenericAnimationEvent(std::string_view triggerName) {
     if (!HasLocalPlayer()) return;
@@ -400,9 +413,11 @@ void IsoCatDisplay::Network_ToggleWeaponDisplay(bool toggle) {
     auto* service = _weaponToggleService.Get();
     if (!service) return;
     if (toggle)
-        service->Network_RemoveToggleSource(EWeaponToggleTarget::AllWeaponsDisable, PlayingGenericAnimationSource);
+        service->Network_RemoveToggleSource(EWeaponToggleTarget::AllWeaponsDisable,
+                                            PlayingGenericAnimationSource);
     else
-        service->Network_AddToggleSource(EWeaponToggleTarget::AllWeaponsDisable, PlayingGenericAnimationSource);
+        service->Network_AddToggleSource(EWeaponToggleTarget::AllWeaponsDisable,
+                                         PlayingGenericAnimationSource);
 }
 
 // ---- weapons
@@ -410,15 +425,16 @@ void IsoCatDisplay::Network_ToggleWeaponDisplay(bool toggle) {
 SpriteRenderer* IsoCatDisplay::GetMeleeSpriteRenderer(CatPartReference* reference) {
     loom::GameObject* melee = reference ? reference->Part(ECatPart::MELEE) : nullptr;
     SpriteRenderer* renderer = melee ? melee->GetComponent<SpriteRenderer>() : nullptr;
-    if (!renderer) loom::Log::Error("IsoCatDisplay.GetMeleeSpriteRenderer: the rig has no MELEE sprite renderer.");
+    if (!renderer)
+        loom::Log::Error("IsoCatDisplay.GetMeleeSpriteRenderer: the rig has no MELEE sprite renderer.");
     return renderer;
 }
 
 std::shared_ptr<loom::render::Sprite> IsoCatDisplay::SpriteNamed(const std::string& name) {
     if (name.empty()) return nullptr;
     if (spriteByName) return spriteByName(name);
-    return loom::render::Sprite::Create(loom::render::Texture2D::Create(name, 1, 1), {0, 0, 1, 1}, {0.5f, 0.5f},
-                                        100.0f, name);
+    return loom::render::Sprite::Create(loom::render::Texture2D::Create(name, 1, 1), {0, 0, 1, 1},
+                                        {0.5f, 0.5f}, 100.0f, name);
 }
 
 void IsoCatDisplay::Local_OverrideMeleeWeaponDisplay(std::shared_ptr<loom::render::Sprite> front,
@@ -457,22 +473,22 @@ std::vector<loom::Transform*> IsoCatDisplay::Local_GetActiveWeaponDisplayParents
 std::vector<SpriteRenderer*> IsoCatDisplay::WeaponDisplayRenderers() const {
     std::vector<SpriteRenderer*> out;
     for (loom::Transform* parent : Local_GetActiveWeaponDisplayParents())
-        for (SpriteRenderer* r : parent->gameObject()->GetComponentsInChildren<SpriteRenderer>(true)) out.push_back(r);
+        for (SpriteRenderer* r : parent->gameObject()->GetComponentsInChildren<SpriteRenderer>(true))
+            out.push_back(r);
     return out;
 }
 
 namespace {
 void FadeAlpha(SpriteRenderer* renderer, float to) {
     loom::Handle<SpriteRenderer> handle(renderer);
-    loom::tween::To(
-        std::function<float()>([handle] { return handle ? handle->color().a : 0.0f; }),
-        std::function<void(float)>([handle](float a) {
-            if (!handle) return;
-            loom::Color c = handle->color();
-            c.a = a;
-            handle->SetColor(c);
-        }),
-        to, 1.0f)
+    loom::tween::To(std::function<float()>([handle] { return handle ? handle->color().a : 0.0f; }),
+                    std::function<void(float)>([handle](float a) {
+                        if (!handle) return;
+                        loom::Color c = handle->color();
+                        c.a = a;
+                        handle->SetColor(c);
+                    }),
+                    to, 1.0f)
         .SetEase(loom::tween::Ease::InOutQuad);
 }
 void SetAlpha(SpriteRenderer* renderer, float a) {
@@ -509,14 +525,16 @@ void IsoCatDisplay::Local_FadeOut() {
 
 void FadeOutPlayerCat(Agents::Agent* agent) {
     auto* player = dynamic_cast<Agents::PlayerAgent*>(agent);
-    if (auto* display = player ? dynamic_cast<IsoCatDisplay*>(player->CatDisplay()) : nullptr) display->Local_FadeOut();
+    if (auto* display = player ? dynamic_cast<IsoCatDisplay*>(player->CatDisplay()) : nullptr)
+        display->Local_FadeOut();
 }
 
 // ---- held items
 
 CatPartReference* IsoCatDisplay::GetCurrentBoneRoot() const {
     for (size_t i = 0; i < displayArray.size(); ++i)
-        if (displayArray[i] && displayArray[i]->activeSelf() && catPartReferences[i]) return catPartReferences[i].Get();
+        if (displayArray[i] && displayArray[i]->activeSelf() && catPartReferences[i])
+            return catPartReferences[i].Get();
     return catPartReferences[0].Get();
 }
 
@@ -555,15 +573,18 @@ bool Shows(const ItemDataSO& item) {
 void IsoCatDisplay::OnUsingItemEvent(const UseItemLocalEvent& e) {
     const ItemDataSO* item = e.ItemDataSO;
     const std::string id = item ? item->ItemID() : std::string();
-    loom::Log::Info(loom::Format("IsoCatDisplay.OnUsingItemEvent:  isUsing: {0}, id: {1}, type: {2}, hasPrefab: {3}",
-                                 e.IsUsing ? "True" : "False", id,
-                                 item ? static_cast<int>(item->ItemType()) : -1, e.HasPrefab ? "True" : "False"));
-    if (!item || (item->IsConsumable() && item->ItemType() != Inventory::Models::EItemType::Fruit) || !e.HasPrefab)
+    loom::Log::Info(
+        loom::Format("IsoCatDisplay.OnUsingItemEvent:  isUsing: {0}, id: {1}, type: {2}, hasPrefab: {3}",
+                     e.IsUsing ? "True" : "False", id, item ? static_cast<int>(item->ItemType()) : -1,
+                     e.HasPrefab ? "True" : "False"));
+    if (!item || (item->IsConsumable() && item->ItemType() != Inventory::Models::EItemType::Fruit) ||
+        !e.HasPrefab)
         return;
     CatPartReference* rig = catPartReferences[static_cast<size_t>(_currentDirectionIndex)].Get();
     if (!rig || !rig->Part(ECatPart::HH)) {
         loom::Log::Error(loom::Format(
-            "IsoCatDisplay.OnUsingItemEvent: Trying to display/hide {0} but HH on index {1} is null! [Debug Info] "
+            "IsoCatDisplay.OnUsingItemEvent: Trying to display/hide {0} but HH on index {1} is null! [Debug "
+            "Info] "
             "isUsing: {2}, hasPrefab: {3}",
             id, _currentDirectionIndex, e.IsUsing ? "True" : "False", e.HasPrefab ? "True" : "False"));
         return;
@@ -578,10 +599,13 @@ void IsoCatDisplay::RPC_SpawnUsingItem(const std::string& itemId, int16_t boneRo
     rpcSpawnUsingItem(Text32(itemId), boneRootIndex);
 }
 
-void IsoCatDisplay::RPC_CancelUsingItem() { rpcCancelUsingItem(); }
+void IsoCatDisplay::RPC_CancelUsingItem() {
+    rpcCancelUsingItem();
+}
 
 void IsoCatDisplay::SpawnUsingItem(const std::string& itemId, int boneRootIndex) {
-    loom::Log::Info(loom::Format("IsoCatDisplay.SpawnUsingItem: '{0}' on boneRootIndex {1}", itemId, boneRootIndex));
+    loom::Log::Info(
+        loom::Format("IsoCatDisplay.SpawnUsingItem: '{0}' on boneRootIndex {1}", itemId, boneRootIndex));
     if (boneRootIndex < 0 || boneRootIndex >= kCatRigCount) {
         loom::Log::Error(loom::Format("IsoCatDisplay.SpawnUsingItem: boneRootIndex {0} is no rig; refused.",
                                       boneRootIndex));
@@ -590,20 +614,24 @@ void IsoCatDisplay::SpawnUsingItem(const std::string& itemId, int boneRootIndex)
     DataManager* data = DataManager::Instance();
     ItemDataSO* item = data ? data->FindItemByID(itemId, ItemReferenceType::ANY) : nullptr;
     if (!item) {
-        loom::Log::Error(loom::Format("Cannot find item with item id '{0}' in DataManager.AllItems!", itemId));
+        loom::Log::Error(
+            loom::Format("Cannot find item with item id '{0}' in DataManager.AllItems!", itemId));
         return;
     }
     if (!Shows(*item)) {
-        loom::Log::Error(loom::Format("IsoCatDisplay.SpawnUsingItem: '{0}' is not shown while used; refused.", itemId));
+        loom::Log::Error(
+            loom::Format("IsoCatDisplay.SpawnUsingItem: '{0}' is not shown while used; refused.", itemId));
         return;
     }
     CatPartReference* rig = catPartReferences[static_cast<size_t>(boneRootIndex)].Get();
     loom::GameObject* parent = rig ? rig->Part(ECatPart::HH) : nullptr;
     if (!parent) {
-        loom::Log::Error(loom::Format("IsoCatDisplay.SpawnUsingItem: HH on index {0} is null!", boneRootIndex));
+        loom::Log::Error(
+            loom::Format("IsoCatDisplay.SpawnUsingItem: HH on index {0} is null!", boneRootIndex));
         return;
     }
-    loom::Log::Info("IsoCatDisplay.SpawnUsingItem: Spawning " + item->ItemPrefab().key + " at " + Names(parent));
+    loom::Log::Info("IsoCatDisplay.SpawnUsingItem: Spawning " + item->ItemPrefab().key + " at " +
+                    Names(parent));
     // One item is used at a time: an earlier one still shown goes.
     CancelUsingItem();
     loom::GameObject* instance = loom::Instantiate(item->ItemPrefab().key, parent);
@@ -614,9 +642,9 @@ void IsoCatDisplay::SpawnUsingItem(const std::string& itemId, int boneRootIndex)
     instance->transform()->SetRotation(loom::Quaternion::identity());
     instance->transform()->SetParent(transform()->parent(), true);
     if (auto* display = instance->GetComponent<Inventory::ConsumableItemDisplay>()) {
-        display->InitAnimationSpeedAndSorting(item->UseDuration(),
-                                              agentDirection ? agentDirection->LocalNetwork_LookDirection_Normalized()
-                                                             : loom::Vector2{0.0f, -1.0f});
+        display->InitAnimationSpeedAndSorting(
+            item->UseDuration(), agentDirection ? agentDirection->LocalNetwork_LookDirection_Normalized()
+                                                : loom::Vector2{0.0f, -1.0f});
         display->StartUseItemAnimation();
     }
 }

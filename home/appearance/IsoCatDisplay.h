@@ -48,7 +48,7 @@ struct UseItemLocalEvent;
 namespace Quillmoor::Agents {
 class Agent;
 class AgentDirection;
-}
+}  // namespace Quillmoor::Agents
 namespace Quillmoor::Weapons::Service {
 class WeaponToggleService;
 }
@@ -59,7 +59,9 @@ class PlayerMirelData;
 
 inline constexpr int kCatRigCount = 4;
 
-class IsoCatDisplay : public loom::net::NetworkBehaviour, public Agents::ICatDisplay, public Agents::IHeldItemDisplay {
+class IsoCatDisplay : public loom::net::NetworkBehaviour,
+                      public Agents::ICatDisplay,
+                      public Agents::IHeldItemDisplay {
 public:
     LOOM_COMPONENT(IsoCatDisplay)
 
@@ -170,7 +172,9 @@ public:
 
     // The one trait assigner of this display.
     CatTraitAssigner& TraitAssigner() { return _catTraitAssigner; }
-    loom::animation::Animator* RigAnimator(int index) const { return _animators[static_cast<size_t>(index)].Get(); }
+    loom::animation::Animator* RigAnimator(int index) const {
+        return _animators[static_cast<size_t>(index)].Get();
+    }
 
 protected:
     void Awake() override;

@@ -20,7 +20,8 @@ void Local_AgentWeaponController::OnSpawned() {
     if (auto* display = _agentWeaponDisplay.Get(); display && _isoCatDisplay) {
         auto parents = _isoCatDisplay->Local_GetActiveWeaponDisplayParents();
         for (size_t i = 0; i < parents.size() && i < display->_activeWeaponDisplayParents.size(); ++i)
-            if (!display->_activeWeaponDisplayParents[i]) display->_activeWeaponDisplayParents[i] = parents[i];
+            if (!display->_activeWeaponDisplayParents[i])
+                display->_activeWeaponDisplayParents[i] = parents[i];
         if (!display->_isoCatDisplay) {
             const loom::Handle<IsoCatDisplay> cat = _isoCatDisplay;
             display->_isoCatDisplay = [cat]() -> Agents::ICatDisplay* { return cat.Get(); };

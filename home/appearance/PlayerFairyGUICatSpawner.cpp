@@ -2,27 +2,27 @@
 
 #include <memory>
 
-#include "home/appearance/IsoCatDisplay.h"
-#include "home/appearance/Local_AgentWeaponController.h"
 #include "agents/AgentDirection.h"
 #include "agents/AgentTemplates.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerSpawner.h"
 #include "enemies/content/EnemyContent.h"
+#include "home/appearance/IsoCatDisplay.h"
+#include "home/appearance/Local_AgentWeaponController.h"
 #include "home/appearance/PlayerMirelData.h"
 #include "home/appearance/TeamAvatarLook.h"
 #include "net/NetworkTemplates.h"
-#include "weapons/display/AgentWeaponDisplay.h"
-#include "weapons/pickup/NetworkWeaponPickup.h"
-#include "platform/render/ArtSprite.h"
-#include "weapons/display/WeaponDisplayAsset.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Wait.h"
+#include "platform/render/ArtSprite.h"
 #include "platform/render/SortingGroup.h"
 #include "platform/render/SpriteRenderer.h"
+#include "weapons/display/AgentWeaponDisplay.h"
+#include "weapons/display/WeaponDisplayAsset.h"
+#include "weapons/pickup/NetworkWeaponPickup.h"
 
 namespace Quillmoor::Home {
 
@@ -33,8 +33,9 @@ bool PlayerFairyGUICatSpawner::SpawnRewardMirel(const CatCharacterSO* catCharact
         loom::Log::Error("PlayerFairyGUICatSpawner.SpawnRewardMirel: there is no spawner.");
         return false;
     }
-    spawner->StartCoroutine(SpawnScreenCat(spawner->_mirel, catCharacterSO, weaponID, std::move(onCatDisplaySet)),
-                            "SpawnRewardMirel");
+    spawner->StartCoroutine(
+        SpawnScreenCat(spawner->_mirel, catCharacterSO, weaponID, std::move(onCatDisplaySet)),
+        "SpawnRewardMirel");
     return true;
 }
 
@@ -42,7 +43,8 @@ loom::Routine PlayerFairyGUICatSpawner::SpawnScreenCat(std::string templateName,
                                                        const CatCharacterSO* catCharacterSO,
                                                        std::optional<uint16_t> weaponID,
                                                        OnCatDisplaySet onCatDisplaySet) {
-    loom::GameObject* created = loom::Instantiate(templateName, loom::Vector3{}, loom::Quaternion::identity());
+    loom::GameObject* created =
+        loom::Instantiate(templateName, loom::Vector3{}, loom::Quaternion::identity());
     if (!created) {
         loom::Log::Error("PlayerFairyGUICatSpawner: no screen cat template '" + templateName + "'.");
         co_return;
@@ -51,13 +53,15 @@ loom::Routine PlayerFairyGUICatSpawner::SpawnScreenCat(std::string templateName,
     co_await dress;
 }
 
-loom::Routine PlayerFairyGUICatSpawner::DressScreenCat(loom::GameObject* created, const CatCharacterSO* catCharacterSO,
+loom::Routine PlayerFairyGUICatSpawner::DressScreenCat(loom::GameObject* created,
+                                                       const CatCharacterSO* catCharacterSO,
                                                        std::optional<uint16_t> weaponID,
                                                        OnCatDisplaySet onCatDisplaySet) {
     if (!created) co_return;
     loom::Handle<loom::GameObject> model(created);
     loom::Handle<IsoCatDisplay> display(created->GetComponentInChildren<IsoCatDisplay>(true));
-    loom::Handle<Local_AgentWeaponController> weapons(created->GetComponentInChildren<Local_AgentWeaponController>(true));
+    loom::Handle<Local_AgentWeaponController> weapons(
+        created->GetComponentInChildren<Local_AgentWeaponController>(true));
     if (weapons) weapons->OnSpawned();
     if (display) display->Local_ForceSetDirectionIndex(loom::Vector2{-1.0f, -0.05f});
     if (weaponID) {
@@ -83,8 +87,9 @@ loom::Routine PlayerFairyGUICatSpawner::DressScreenCat(loom::GameObject* created
     display->Local_HideCatDisplay(true);
     PlayerMirelData* data = display->CatData();
     if (!data) co_return;
-    DisplayRecord record = catCharacterSO ? std::make_shared<PlayerMirelDisplayData>(catCharacterSO->CatDisplayData())
-                                          : data->GetMirelDisplayData();
+    DisplayRecord record = catCharacterSO
+                               ? std::make_shared<PlayerMirelDisplayData>(catCharacterSO->CatDisplayData())
+                               : data->GetMirelDisplayData();
     data->SetCatDisplay(std::move(record), [model, display, onCatDisplaySet] {
         if (model && display && onCatDisplaySet) onCatDisplaySet(model.Get(), display.Get());
     });
@@ -102,7 +107,9 @@ void InstallCatDisplayLinks() {
     // The sprites a cat holds and a weapon lying in the world shows are the
     // art set's drawings of their names.
     IsoCatDisplay::spriteByName = [](const std::string& name) { return loom::render::ArtSprite(name); };
-    Weapons::NetworkWeaponPickup::iconSprite = [](const std::string& name) { return loom::render::ArtSprite(name); };
+    Weapons::NetworkWeaponPickup::iconSprite = [](const std::string& name) {
+        return loom::render::ArtSprite(name);
+    };
     // So is a team room's stage avatar, as its room player's cat.
     Networking::TeamPlayerAppearanceExtension = BuildTeamAvatarCat;
     // So is the companion cat no player drives.
@@ -122,12 +129,14 @@ void InstallCatDisplayLinks() {
                                                Agents::PlayerSpawner::ScreenCatSpawned onSpawned) {
         std::optional<uint16_t> weapon;
         if (weaponID && *weaponID > 0 && *weaponID <= 0xFFFF) weapon = static_cast<uint16_t>(*weaponID);
-        return PlayerFairyGUICatSpawner::SpawnScreenCat(std::move(templateName), cat, weapon, std::move(onSpawned));
+        return PlayerFairyGUICatSpawner::SpawnScreenCat(std::move(templateName), cat, weapon,
+                                                        std::move(onSpawned));
     };
 }
 
 void ApplyCatLook(Agents::PlayerAgent& player, const CatCharacterSO& cat) {
-    if (auto* display = dynamic_cast<IsoCatDisplay*>(player.CatDisplay())) display->Local_SetCatStage(cat.Rarity());
+    if (auto* display = dynamic_cast<IsoCatDisplay*>(player.CatDisplay()))
+        display->Local_SetCatStage(cat.Rarity());
     if (auto* looks = player.gameObject()->GetComponentInChildren<PlayerMirelData>())
         looks->SetCatDisplay(std::make_shared<PlayerMirelDisplayData>(cat.CatDisplayData()), {});
 }

@@ -1,8 +1,8 @@
 #include "home/appearance/PlayerMirelData.h"
 
 #include "core/hub/MessageHubSingleton.h"
-#include "net/Session.h"
 #include "net/RoomPlayer.h"
+#include "net/Session.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -10,8 +10,8 @@
 
 namespace Quillmoor::Home {
 
-using Maps::Models::GameContext;
 using Attribute::EGameState;
+using Maps::Models::GameContext;
 
 PlayerMirelDisplayData PlayerMirelData::WhiteCat() {
     PlayerMirelDisplayData d;
@@ -48,17 +48,20 @@ void PlayerMirelData::SetupDefaultCatDisplayData() {
 
 void PlayerMirelData::Spawned() {
     GameContext::Runner* mainGame = nullptr;
-    if (!GameContext::TryGetGameSessionRunner(EGameSessionType::MainGame, mainGame) || mainGame != runner()) return;
+    if (!GameContext::TryGetGameSessionRunner(EGameSessionType::MainGame, mainGame) || mainGame != runner())
+        return;
     const EGameState state = GameContext::CurrentGameState();
     if (state == EGameState::HomeSpaceInRoom) {
-        if (runner()->gameMode() == loom::net::GameMode::Single || !Networking::Session::HasInstance()) return;
+        if (runner()->gameMode() == loom::net::GameMode::Single || !Networking::Session::HasInstance())
+            return;
         auto* session = Networking::Session::Instance();
         if (!session->HasStateAuthority() || !session->GetRoomPlayer(inputAuthority())) return;
     } else if (state != EGameState::MainGame) {
         return;
     }
     Networking::RoomPlayer* roomPlayer =
-        Networking::Session::HasInstance() ? Networking::Session::Instance()->GetRoomPlayer(inputAuthority()) : nullptr;
+        Networking::Session::HasInstance() ? Networking::Session::Instance()->GetRoomPlayer(inputAuthority())
+                                           : nullptr;
     if (!roomPlayer) {
         loom::Log::Error("PlayerMirelData.Spawned: Room player does not exist!");
         return;
@@ -74,12 +77,15 @@ void PlayerMirelData::Spawned() {
 void PlayerMirelData::Release() {
     if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
     _tokenList.clear();
-    if (_roomPlayer && _roomPlayerConnection) _roomPlayer->OnCatTraitChangedCallback.Disconnect(_roomPlayerConnection);
+    if (_roomPlayer && _roomPlayerConnection)
+        _roomPlayer->OnCatTraitChangedCallback.Disconnect(_roomPlayerConnection);
     _roomPlayer = nullptr;
     _roomPlayerConnection = 0;
 }
 
-void PlayerMirelData::Despawned(loom::net::NetworkRunner&, bool) { Release(); }
+void PlayerMirelData::Despawned(loom::net::NetworkRunner&, bool) {
+    Release();
+}
 
 void PlayerMirelData::OnDestroy() {
     *_alive = false;

@@ -14,7 +14,8 @@ namespace Quillmoor::Home {
 void TeamAvatarLook::Awake() {
     Networking::TeamPlayer* team = avatar.Get();
     if (!team) return;
-    _boundConnection = team->OnBoundRoomPlayer.Connect([this](Networking::RoomPlayer* player) { Show(player); });
+    _boundConnection =
+        team->OnBoundRoomPlayer.Connect([this](Networking::RoomPlayer* player) { Show(player); });
     if (Networking::RoomPlayer* bound = team->BoundRoomPlayer()) Show(bound);
 }
 
@@ -30,7 +31,8 @@ void TeamAvatarLook::Show(Networking::RoomPlayer* player) {
     _traitConnection = player->OnCatTraitChangedCallback.Connect(
         [held](PlayerMirelDisplayData data, std::function<void()> callback) {
             if (PlayerMirelData* alive = held.Get())
-                alive->SetCatDisplay(std::make_shared<PlayerMirelDisplayData>(std::move(data)), std::move(callback));
+                alive->SetCatDisplay(std::make_shared<PlayerMirelDisplayData>(std::move(data)),
+                                     std::move(callback));
         });
 }
 

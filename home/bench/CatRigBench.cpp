@@ -47,14 +47,16 @@ void Fill(DisplayMirelSpriteData& data, loom::render::SpriteLibraryAsset& librar
     // The padding comes first: every look-up scans past it.
     std::vector<std::pair<std::string, std::string>> padded;
     for (int i = 0; static_cast<int>(padded.size() + codes.size()) < kEntries; ++i)
-        padded.emplace_back("X" + std::to_string(i % 20), "X" + std::to_string(i % 20) + "_" + std::to_string(i));
+        padded.emplace_back("X" + std::to_string(i % 20),
+                            "X" + std::to_string(i % 20) + "_" + std::to_string(i));
     padded.insert(padded.end(), codes.begin(), codes.end());
     codes = std::move(padded);
     int k = 0;
     for (const auto& [category, code] : codes) {
         ++k;
         data.AddToCatergory(category, code, {static_cast<float>(rig), static_cast<float>(k)}, k);
-        library.AddCategoryLabel(loom::render::Sprite::Create(texture, {0, 0, 8, 8}, {0.5f, 0.5f}), category, code);
+        library.AddCategoryLabel(loom::render::Sprite::Create(texture, {0, 0, 8, 8}, {0.5f, 0.5f}), category,
+                                 code);
     }
 }
 
@@ -84,7 +86,8 @@ void BM_FourRigAssignmentsPerCat(benchmark::State& state) {
             rigObject->AddComponent<loom::render::SpriteLibrary>()->SetSpriteLibraryAsset(libraries[rig]);
             auto* reference = rigObject->AddComponent<CatPartReference>();
             for (size_t s = 0; s < kCatPartCount; ++s) {
-                auto* slot = loom::GameObject::Create(std::string(CatPartName(static_cast<ECatPart>(s))), rigObject);
+                auto* slot =
+                    loom::GameObject::Create(std::string(CatPartName(static_cast<ECatPart>(s))), rigObject);
                 slot->AddComponent<loom::render::SpriteRenderer>();
                 slot->AddComponent<loom::render::SpriteResolver>();
                 reference->Slot(static_cast<ECatPart>(s)) = slot;
@@ -109,12 +112,15 @@ void BM_FourRigAssignmentsPerCat(benchmark::State& state) {
         for (Cat& cat : cats) {
             auto start = std::chrono::steady_clock::now();
             for (int rig : {1, 2, 0, 3}) {
-                const DisplayCatContext* fallback = rig == 2 ? &contexts[1] : rig == 3 ? &contexts[0] : nullptr;
+                const DisplayCatContext* fallback = rig == 2   ? &contexts[1]
+                                                    : rig == 3 ? &contexts[0]
+                                                               : nullptr;
                 assigner.RemoveCatParts(*cat.rigs[rig]);
                 assigner.AssignCatParts(&contexts[rig], fallback, *cat.rigs[rig], cat.rigs[rig]->transform(),
                                         cat.look);
             }
-            samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            samples.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
     }
     std::sort(samples.begin(), samples.end());

@@ -10,8 +10,8 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/services/Logger.h"
-#include "home/companion/SableBeanDisplay.h"
 #include "home/appearance/CatModels.h"
+#include "home/companion/SableBeanDisplay.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "net/context/GameContext.h"
@@ -40,7 +40,9 @@ constexpr const char* kFollowTree = R"({
            "properties": {"target": {"variable": "target"}, "speed": 3.5, "stopDistance": 1.0}}
 })";
 
-loom::GameObject* AgentObject(loom::net::NetworkObject* object) { return object ? object->gameObject() : nullptr; }
+loom::GameObject* AgentObject(loom::net::NetworkObject* object) {
+    return object ? object->gameObject() : nullptr;
+}
 
 // The last tick a companion drove its scene's path-finding, kept on the
 // system's object so that several companions step it once.
@@ -79,12 +81,15 @@ void SableBean::InitBehaviorTree() {
 
 void SableBean::Follow(loom::GameObject* agentObject) {
     SetBehaviorTreeTarget(agentObject);
-    if (_SableBeanDisplay) _SableBeanDisplay->SetupFollowingTarget(agentObject ? agentObject->transform() : nullptr);
+    if (_SableBeanDisplay)
+        _SableBeanDisplay->SetupFollowingTarget(agentObject ? agentObject->transform() : nullptr);
 }
 
 void SableBean::ShowHubPlayerLook(const SocialHubPlayerLook& look) {
     if (_SableBeanDisplay) _SableBeanDisplay->SetupSableBeanDisplay(look.SableBeanLevel);
-    if (_SableBeanData) _SableBeanData->SetSableBeanDisplay(look.PlayerSableBeanDisplayData.value_or(Quillmoor::PlayerSableBeanDisplayData{}));
+    if (_SableBeanData)
+        _SableBeanData->SetSableBeanDisplay(
+            look.PlayerSableBeanDisplayData.value_or(Quillmoor::PlayerSableBeanDisplayData{}));
 }
 
 void SableBean::Spawned() {
@@ -93,22 +98,25 @@ void SableBean::Spawned() {
     if (HasStateAuthority()) DespawnOlderCompanions();
 
     MessageHubSingleton* hub = MessageHubSingleton::Instance();
-    Agents::PlayerManager* players = Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance() : nullptr;
+    Agents::PlayerManager* players =
+        Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance() : nullptr;
     switch (GameContext::CurrentGameState()) {
         case EGameState::HomeSpace: {
             Agents::Agent* local = players ? players->LocalPlayer.Get() : nullptr;
             loom::GameObject* localObject = local ? local->gameObject() : nullptr;
             SetBehaviorTreeTarget(localObject);
             UserRuntimeData* data = UserRuntimeData::Instance.get();
-            const APINFT* equipped = data && data->playerProfile.HasBeanNFT() ? data->EquippedSableBeanNFT() : nullptr;
+            const APINFT* equipped =
+                data && data->playerProfile.HasBeanNFT() ? data->EquippedSableBeanNFT() : nullptr;
             if (equipped && _SableBeanDisplay) {
                 const int32_t exp = equipped->details ? equipped->details->exp.value_or(0) : 0;
                 _SableBeanDisplay->SetupSableBeanDisplay(Networking::SableBeanLevelFor(exp));
             }
-            if (_SableBeanDisplay) _SableBeanDisplay->SetupFollowingTarget(localObject ? localObject->transform() : nullptr);
+            if (_SableBeanDisplay)
+                _SableBeanDisplay->SetupFollowingTarget(localObject ? localObject->transform() : nullptr);
             if (equipped && _SableBeanData)
-                _SableBeanData->SetSableBeanDisplay(
-                    PlayerUtilities::AttributesToPlayerSableBeanDisplayData(equipped->details.value_or(APINFT::Details{})));
+                _SableBeanData->SetSableBeanDisplay(PlayerUtilities::AttributesToPlayerSableBeanDisplayData(
+                    equipped->details.value_or(APINFT::Details{})));
             break;
         }
         case EGameState::SocialHub: {
@@ -117,9 +125,12 @@ void SableBean::Spawned() {
                 Follow(agent->gameObject());
             } else if (hub) {
                 _tokenList.push_back(hub->Subscribe<MessageHubEvents::PlayerAgentSpawnedEvent>(
-                    [this](const MessageHubEvents::PlayerAgentSpawnedEvent& e) { OnPlayerAgentSpawnedEvent(e); }));
+                    [this](const MessageHubEvents::PlayerAgentSpawnedEvent& e) {
+                        OnPlayerAgentSpawnedEvent(e);
+                    }));
             }
-            std::optional<SocialHubPlayerLook> look = socialHubPlayer ? socialHubPlayer(_inputAuthority) : std::nullopt;
+            std::optional<SocialHubPlayerLook> look =
+                socialHubPlayer ? socialHubPlayer(_inputAuthority) : std::nullopt;
             if (look) {
                 ShowHubPlayerLook(*look);
             } else if (hub) {
@@ -131,13 +142,17 @@ void SableBean::Spawned() {
         case EGameState::MainGame: {
             Agents::Agent* agent = nullptr;
             if (!players || !players->TryGetPlayer(_inputAuthority, agent)) {
-                Logger::LogError(loom::Format("SableBean.Spawned: Cannot find {0}!", _inputAuthority.ToString()));
+                Logger::LogError(
+                    loom::Format("SableBean.Spawned: Cannot find {0}!", _inputAuthority.ToString()));
                 break;
             }
             SetBehaviorTreeTarget(agent->gameObject());
             Networking::RoomPlayer* roomPlayer =
-                Networking::Session::HasInstance() ? Networking::Session::Instance()->GetRoomPlayer(_inputAuthority) : nullptr;
-            if (roomPlayer && _SableBeanDisplay) _SableBeanDisplay->SetupSableBeanDisplay(roomPlayer->SableBeanLevel());
+                Networking::Session::HasInstance()
+                    ? Networking::Session::Instance()->GetRoomPlayer(_inputAuthority)
+                    : nullptr;
+            if (roomPlayer && _SableBeanDisplay)
+                _SableBeanDisplay->SetupSableBeanDisplay(roomPlayer->SableBeanLevel());
             if (_SableBeanDisplay) _SableBeanDisplay->SetupFollowingTarget(agent->transform());
             if (roomPlayer && _SableBeanData)
                 _SableBeanData->SetSableBeanDisplay(
@@ -159,7 +174,8 @@ void SableBean::OnPlayerAgentSpawnedEvent(const MessageHubEvents::PlayerAgentSpa
 void SableBean::OnSocialHubPlayerSpawnedEvent(const SocialHubPlayerSpawnedEvent& e) {
     // Matched by input authority only.
     if (!e.SocialHubPlayer || e.SocialHubPlayer->inputAuthority() != _inputAuthority) return;
-    std::optional<SocialHubPlayerLook> look = socialHubPlayer ? socialHubPlayer(_inputAuthority) : std::nullopt;
+    std::optional<SocialHubPlayerLook> look =
+        socialHubPlayer ? socialHubPlayer(_inputAuthority) : std::nullopt;
     if (look) ShowHubPlayerLook(*look);
 }
 
@@ -179,9 +195,13 @@ void SableBean::ReleaseSubscriptions() {
     _tokenList.clear();
 }
 
-void SableBean::Despawned(loom::net::NetworkRunner&, bool) { ReleaseSubscriptions(); }
+void SableBean::Despawned(loom::net::NetworkRunner&, bool) {
+    ReleaseSubscriptions();
+}
 
-void SableBean::OnDestroy() { ReleaseSubscriptions(); }
+void SableBean::OnDestroy() {
+    ReleaseSubscriptions();
+}
 
 void SableBean::FixedUpdateNetwork() {
     loom::net::NetworkRunner* owner = runner();
@@ -238,7 +258,8 @@ loom::bt::TaskStatus FollowTarget_PathAgent::OnUpdate() {
 
 void RegisterSableBeanTasks() {
     auto& tasks = loom::bt::TaskRegistry::Instance();
-    if (!tasks.Has("FollowTarget_PathAgent")) tasks.Register<FollowTarget_PathAgent>("FollowTarget_PathAgent");
+    if (!tasks.Has("FollowTarget_PathAgent"))
+        tasks.Register<FollowTarget_PathAgent>("FollowTarget_PathAgent");
 }
 
 std::shared_ptr<const loom::bt::TreeAsset> SableBeanFollowTree() {

@@ -15,12 +15,12 @@
 
 #include "agents/records/PlayerSableBeanDisplayData.h"
 #include "core/hub/SubscriptionToken.h"
+#include "core/wiring/RequiredLink.h"
 #include "platform/bt/SharedVariable.h"
 #include "platform/engine/Handle.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/PlayerRef.h"
 #include "platform/pathfinding/PathMovementTask.h"
-#include "core/wiring/RequiredLink.h"
 
 namespace loom::bt {
 class BehaviorTree;

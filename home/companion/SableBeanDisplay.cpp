@@ -3,8 +3,8 @@
 #include "agents/records/TraitCode.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/util/AnimatorExtension.h"
-#include "platform/engine/AssetRef.h"
 #include "platform/animation/Animator.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/ParticleSystem.h"
@@ -25,11 +25,14 @@ std::vector<SpriteRenderer*> ActiveRenderers(loom::GameObject* o) {
 }
 
 void ClearAnchor(loom::Transform* anchor) {
-    if (auto* resolver = anchor->gameObject()->GetComponent<SpriteResolver>()) resolver->SetCategoryAndLabel("", "");
+    if (auto* resolver = anchor->gameObject()->GetComponent<SpriteResolver>())
+        resolver->SetCategoryAndLabel("", "");
     if (auto* renderer = anchor->gameObject()->GetComponent<SpriteRenderer>()) renderer->SetSprite(nullptr);
 }
 
-std::string Before(const std::string& s, char c) { return s.substr(0, s.find(c)); }
+std::string Before(const std::string& s, char c) {
+    return s.substr(0, s.find(c));
+}
 
 // The n-th (0-based) "_"-separated field of a name; empty when it has fewer.
 std::string Field(const std::string& name, int n) {
@@ -109,7 +112,8 @@ void SableBeanDisplay::SetSableBeanDisplay() {
         // The set is not cleared between rigs: the back rig's animator gets
         // the front rig's flags too.
         if (auto* animator = animators[static_cast<size_t>(i)].Get())
-            for (const auto& [name, value] : animatorSetBoolDict) AnimatorExtension::SetBoolSafe(animator, name, value, false);
+            for (const auto& [name, value] : animatorSetBoolDict)
+                AnimatorExtension::SetBoolSafe(animator, name, value, false);
     }
 }
 
@@ -121,7 +125,8 @@ void SableBeanDisplay::PlayTraitAnimations() {
 }
 
 SableBeanDisplay::Entries SableBeanDisplay::GetSpriteData(const SableBeanSpriteData* data,
-                                                          std::string_view catergoryName, std::string_view spriteId) {
+                                                          std::string_view catergoryName,
+                                                          std::string_view spriteId) {
     Entries out;
     if (!data) return out;
     for (const auto& category : data->catergories) {
@@ -142,7 +147,8 @@ void SableBeanDisplay::AssignCatParts(int rig, const PlayerSableBeanDisplayData&
     if (!d.F.empty()) {
         // The face's number picks the mouth and eye entries; their sprites
         // are the rig's own.
-        for (auto [anchor, category] : {std::pair{reference->M.Get(), "M"}, std::pair{reference->E.Get(), "E"}}) {
+        for (auto [anchor, category] :
+             {std::pair{reference->M.Get(), "M"}, std::pair{reference->E.Get(), "E"}}) {
             if (!anchor) continue;
             Entries entries = GetSpriteData(sd, category, std::string(category) + d.F.substr(1));
             if (entries.empty()) continue;
@@ -152,10 +158,12 @@ void SableBeanDisplay::AssignCatParts(int rig, const PlayerSableBeanDisplayData&
             }
         }
     }
-    if (reference->H && !d.H.empty()) AssignTrait(rig, reference->H.Get(), sd->PairsWithBody(d.H) ? d.H + "-" + d.B : d.H);
+    if (reference->H && !d.H.empty())
+        AssignTrait(rig, reference->H.Get(), sd->PairsWithBody(d.H) ? d.H + "-" + d.B : d.H);
     if (reference->B && !d.B.empty()) AssignTrait(rig, reference->B.Get(), d.B);
     // The tail is drawn only on a body.
-    if (reference->T && !d.B.empty()) AssignTrait(rig, reference->T.Get(), sd->PairsWithBody(d.T) ? d.T + "-" + d.B : d.T);
+    if (reference->T && !d.B.empty())
+        AssignTrait(rig, reference->T.Get(), sd->PairsWithBody(d.T) ? d.T + "-" + d.B : d.T);
     if (reference->IB && !d.IB.empty()) AssignTrait(rig, reference->IB.Get(), d.IB);
 }
 
@@ -164,7 +172,8 @@ void SableBeanDisplay::AssignTrait(int rig, loom::Transform* anchor, const std::
     auto match = TraitCode::Find(code);
     const std::string category = match ? match->category : code;
     const Entries entries = GetSpriteData(spriteData[static_cast<size_t>(rig)], category, code);
-    const ETraitAnimationType type = entries.empty() ? ETraitAnimationType::Default : entries.front()->AnimationType;
+    const ETraitAnimationType type =
+        entries.empty() ? ETraitAnimationType::Default : entries.front()->AnimationType;
     loom::animation::Animator* animator = animators[static_cast<size_t>(rig)].Get();
     loom::Transform* root = displayArray[static_cast<size_t>(rig)]->transform();
     auto detached = [&](auto&& draw) {
@@ -195,13 +204,14 @@ void SableBeanDisplay::AssignTrait(int rig, loom::Transform* anchor, const std::
     }
 }
 
-void SableBeanDisplay::SetSpriteToTrait(loom::Transform* anchor, const std::string& category, const std::string& code,
-                                        const Entries& entries) {
+void SableBeanDisplay::SetSpriteToTrait(loom::Transform* anchor, const std::string& category,
+                                        const std::string& code, const Entries& entries) {
     if (entries.empty()) {
         ClearAnchor(anchor);
         return;
     }
-    if (auto* resolver = anchor->gameObject()->GetComponent<SpriteResolver>()) resolver->SetCategoryAndLabel(category, code);
+    if (auto* resolver = anchor->gameObject()->GetComponent<SpriteResolver>())
+        resolver->SetCategoryAndLabel(category, code);
     anchor->SetLocalPosition({entries.front()->Position.x, entries.front()->Position.y, 0.0f});
     if (auto* renderer = anchor->gameObject()->GetComponent<SpriteRenderer>()) {
         renderer->SetSortingOrder(entries.front()->LayerId);
@@ -230,17 +240,20 @@ void SableBeanDisplay::SetBoneAnimationToTrait(int rig, loom::Transform* anchor,
     std::vector<SpriteRenderer*> bones;
     for (SpriteRenderer* r : ActiveRenderers(displayArray[static_cast<size_t>(rig)].Get())) {
         const std::string& name = r->gameObject()->name();
-        if (name.find(base + "_") != std::string::npos || name.find(stem + "-") != std::string::npos) bones.push_back(r);
+        if (name.find(base + "_") != std::string::npos || name.find(stem + "-") != std::string::npos)
+            bones.push_back(r);
     }
     if (bones.size() == 1) {
-        if (auto* resolver = bones[0]->gameObject()->GetComponent<SpriteResolver>()) resolver->SetCategoryAndLabel(category, code);
+        if (auto* resolver = bones[0]->gameObject()->GetComponent<SpriteResolver>())
+            resolver->SetCategoryAndLabel(category, code);
         bones[0]->SetEnabled(true);
         bones[0]->SetSortingOrder(entries.front()->LayerId);
     } else {
         for (SpriteRenderer* bone : bones) {
             bone->SetEnabled(true);
             const std::string id = base + "_" + Field(bone->gameObject()->name(), 2);
-            if (auto* resolver = bone->gameObject()->GetComponent<SpriteResolver>()) resolver->SetCategoryAndLabel(category, id);
+            if (auto* resolver = bone->gameObject()->GetComponent<SpriteResolver>())
+                resolver->SetCategoryAndLabel(category, id);
             for (const auto* entry : entries)
                 if (entry->SpriteId == id) {
                     bone->SetSortingOrder(entry->LayerId);
@@ -249,7 +262,8 @@ void SableBeanDisplay::SetBoneAnimationToTrait(int rig, loom::Transform* anchor,
         }
     }
     loom::animation::Animator* animator = animators[static_cast<size_t>(rig)].Get();
-    if (animator && AnimatorExtension::HasParameter(animator, code)) animatorSetBoolDict.try_emplace(code, true);
+    if (animator && AnimatorExtension::HasParameter(animator, code))
+        animatorSetBoolDict.try_emplace(code, true);
     ClearAnchor(anchor);
 }
 
@@ -293,7 +307,8 @@ void SableBeanDisplay::OnFrontChanged() {
     if (displayArray[0]) displayArray[0]->SetActive(_front);
     if (displayArray[1]) displayArray[1]->SetActive(!_front);
     if (auto* animator = animators[shown].Get())
-        for (const auto& [name, value] : animatorSetBoolDict) AnimatorExtension::SetBoolSafe(animator, name, value, false);
+        for (const auto& [name, value] : animatorSetBoolDict)
+            AnimatorExtension::SetBoolSafe(animator, name, value, false);
 }
 
 void SableBeanDisplay::Despawned(loom::net::NetworkRunner&, bool) {

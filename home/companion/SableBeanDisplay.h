@@ -71,7 +71,8 @@ public:
     std::array<std::string, 2> spriteDataKeys;
     // What gives a rig the pictures of its catalogue (the art set's sprite
     // library); the appearance layer installs it.
-    static inline std::function<void(loom::GameObject& rig, const SableBeanSpriteData& data, int index)> dressRig;
+    static inline std::function<void(loom::GameObject& rig, const SableBeanSpriteData& data, int index)>
+        dressRig;
     loom::Handle<PlayerSableBeanData> beanData;
     loom::Handle<loom::render::SpriteRenderer> shadow;
 
@@ -101,8 +102,8 @@ private:
     void AssignTrait(int rig, loom::Transform* anchor, const std::string& code);
     void SetSpriteToTrait(loom::Transform* anchor, const std::string& category, const std::string& code,
                           const Entries& entries);
-    void SetSpriteAnimationToTrait(loom::Transform* anchor, const std::string& category, const std::string& code,
-                                   const Entries& entries);
+    void SetSpriteAnimationToTrait(loom::Transform* anchor, const std::string& category,
+                                   const std::string& code, const Entries& entries);
     void SetBoneAnimationToTrait(int rig, loom::Transform* anchor, const std::string& category,
                                  const std::string& code, const Entries& entries);
     void SetParticleSystemToTrait(int rig, loom::Transform* anchor, const std::string& category,

@@ -9,7 +9,8 @@ bool SableBeanSpriteData::ContainsCatergory(std::string_view name) const {
 }
 
 void SableBeanSpriteData::AddToCatergory(const std::string& catergoryName, const std::string& spriteId,
-                                         loom::Vector2 position, ETraitAnimationType animationType, int32_t layerId) {
+                                         loom::Vector2 position, ETraitAnimationType animationType,
+                                         int32_t layerId) {
     SableBeanSpriteCatergory* category = nullptr;
     for (auto& c : catergories)
         if (c.Name == catergoryName) category = &c;

@@ -14,7 +14,12 @@
 
 namespace Quillmoor::Home {
 
-enum class ETraitAnimationType : int32_t { Default = 0, SpriteAnimation = 1, BoneAnimation = 2, ParticleSystem = 3 };
+enum class ETraitAnimationType : int32_t {
+    Default = 0,
+    SpriteAnimation = 1,
+    BoneAnimation = 2,
+    ParticleSystem = 3
+};
 
 struct SableBeanTraitSpriteData {
     std::string SpriteId;  // the code, optionally "_" and a suffix (bones: code "_" bone number)

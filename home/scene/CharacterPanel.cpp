@@ -39,7 +39,9 @@ using Maps::Models::GameContext;
 
 namespace {
 
-UserRuntimeData* Data() { return UserRuntimeData::Instance.get(); }
+UserRuntimeData* Data() {
+    return UserRuntimeData::Instance.get();
+}
 
 const CatCharacterSO* CurrentCatDefinition() {
     auto* data = Data();
@@ -75,9 +77,10 @@ void CharacterPanel::Awake() {
     if (!hub) return;
     _tokenList.push_back(hub->Subscribe<UpdateMirelInEquipWeaponPanelEvent>(
         [this](const UpdateMirelInEquipWeaponPanelEvent& e) { OnUpdateMirelInEquipWeaponPanelEvent(e); }));
-    _tokenList.push_back(hub->Subscribe<UpdateEquipWeaponMainPageEvent>([this] { OnUpdateEquipWeaponMainPageEvent(); }));
     _tokenList.push_back(
-        hub->Subscribe<UpdateEquipWeaponSelectCharacterPageEvent>([this] { OnUpdateSelectCharacterPageEvent(); }));
+        hub->Subscribe<UpdateEquipWeaponMainPageEvent>([this] { OnUpdateEquipWeaponMainPageEvent(); }));
+    _tokenList.push_back(hub->Subscribe<UpdateEquipWeaponSelectCharacterPageEvent>(
+        [this] { OnUpdateSelectCharacterPageEvent(); }));
 }
 
 void CharacterPanel::OnDestroy() {
@@ -85,7 +88,8 @@ void CharacterPanel::OnDestroy() {
     _tokenList.clear();
     if (loom::net::NetworkObject* model = _currentMirel.Get()) {
         GameContext::Runner* runner = nullptr;
-        if (GameContext::TryGetGameSessionRunner(EGameSessionType::HomeSpace, runner) && runner) runner->Despawn(model);
+        if (GameContext::TryGetGameSessionRunner(EGameSessionType::HomeSpace, runner) && runner)
+            runner->Despawn(model);
     }
     _currentMirel = nullptr;
     _currentMirelDisplay = nullptr;
@@ -98,9 +102,10 @@ void CharacterPanel::OnUpdateMirelInEquipWeaponPanelEvent(const UpdateMirelInEqu
         appearance = std::make_shared<PlayerMirelDisplayData>(cat->CatDisplayData());
     } else if (const APINFT* nft = data ? data->playerProfile.CurrentCatNFT() : nullptr) {
         appearance = std::make_shared<PlayerMirelDisplayData>(
-            nft->details ? PlayerUtilities::AttributesToPlayerMirelDisplayData(*nft->details) : PlayerMirelDisplayData{});
-    } else if (const CatCharacterSO* first = AgentDataManager::Instance() ? AgentDataManager::Instance()->GetCharacterSO(0)
-                                                                          : nullptr) {
+            nft->details ? PlayerUtilities::AttributesToPlayerMirelDisplayData(*nft->details)
+                         : PlayerMirelDisplayData{});
+    } else if (const CatCharacterSO* first =
+                   AgentDataManager::Instance() ? AgentDataManager::Instance()->GetCharacterSO(0) : nullptr) {
         appearance = std::make_shared<PlayerMirelDisplayData>(first->CatDisplayData());
     }
     DisplayMirel(std::move(appearance));
@@ -108,7 +113,8 @@ void CharacterPanel::OnUpdateMirelInEquipWeaponPanelEvent(const UpdateMirelInEqu
     int32_t weaponId = 0;
     if (auto* set = CurrentWeaponSet()) {
         const auto& gears = data->playerProfile.Gears();
-        weaponId = (e.IsMissionMode ? set->GetFirstMissionWeapon(gears) : set->GetCurrentPrimaryWeapon(gears)).first;
+        weaponId =
+            (e.IsMissionMode ? set->GetFirstMissionWeapon(gears) : set->GetCurrentPrimaryWeapon(gears)).first;
     }
     if (weaponId != 0) {
         DisplayWeapon(weaponId);
@@ -128,14 +134,17 @@ void CharacterPanel::DisplayMirel(std::shared_ptr<PlayerMirelDisplayData> displa
         }
         const loom::Vector3 at = _MirelSpawnParent ? _MirelSpawnParent->position() : transform()->position();
         loom::net::PlayerRef authority = loom::net::PlayerRef::None();
-        if (Agents::PlayerManager::HasInstance()) authority = Agents::PlayerManager::Instance()->LocalPlayerRef;
+        if (Agents::PlayerManager::HasInstance())
+            authority = Agents::PlayerManager::Instance()->LocalPlayerRef;
         loom::net::NetworkObject* model = runner->Spawn(
-            _mirel, at, loom::Quaternion::identity(), authority, [](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+            _mirel, at, loom::Quaternion::identity(), authority,
+            [](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
                 if (auto* weapons = object.gameObject()->GetComponent<Weapons::AgentWeaponController>())
                     weapons->OnBeforeSpawned();  // weapon 1001 until the screen's weapon comes
             });
         if (!model) return;
-        if (auto* weapons = model->gameObject()->GetComponent<Weapons::AgentWeaponController>()) weapons->OnSpawned(true);
+        if (auto* weapons = model->gameObject()->GetComponent<Weapons::AgentWeaponController>())
+            weapons->OnSpawned(true);
         _currentMirel = model;
         _currentMirelDisplay = model->gameObject()->GetComponent<IsoCatDisplay>();
     }
@@ -149,7 +158,8 @@ void CharacterPanel::DisplayMirel(std::shared_ptr<PlayerMirelDisplayData> displa
     if (holder->DisplayData() && holder->DisplayData()->IsEqual(*displayData)) return;
 
     const APIInventorySchemaV2::PlayerState::WeaponSet* set = CurrentWeaponSet();
-    const int32_t first = set && set->missionWeaponIDs && !set->missionWeaponIDs->empty() ? set->missionWeaponIDs->front() : 0;
+    const int32_t first =
+        set && set->missionWeaponIDs && !set->missionWeaponIDs->empty() ? set->missionWeaponIDs->front() : 0;
     loom::Handle<CharacterPanel> self = this;
     loom::Handle<IsoCatDisplay> shown = display;
     std::function<void()> completion;
@@ -197,7 +207,8 @@ void CharacterPanel::PlayEquipWeaponSFX(const BaseWeaponSO* weaponSO) {
 void CharacterPanel::ShowCharacterSelectionEffectEvent(bool isShow) {
     if (auto* effect = _characterSelectionEffect.Get()) effect->SetActive(isShow);
     if (loom::Transform* camera = _mirelCamera.Get())
-        loom::tween::DoMove(camera, isShow ? _cameraPositionInCharacterSelectPage : _cameraPositionInMainPage, kMoveSeconds);
+        loom::tween::DoMove(camera, isShow ? _cameraPositionInCharacterSelectPage : _cameraPositionInMainPage,
+                            kMoveSeconds);
 }
 
 void CharacterPanel::OnUpdateEquipWeaponMainPageEvent() {
@@ -205,9 +216,10 @@ void CharacterPanel::OnUpdateEquipWeaponMainPageEvent() {
     if (!_currentMirel || !display) return;
     loom::Log::Info("OnUpdateEquipWeaponMainPageEvent");
     loom::Handle<IsoCatDisplay> shown = display;
-    loom::tween::DoLocalMove(display->transform(), _catDisplayPositionInMainPage, kMoveSeconds).OnComplete([shown] {
-        if (shown) shown->Local_ToggleCatStage(true);
-    });
+    loom::tween::DoLocalMove(display->transform(), _catDisplayPositionInMainPage, kMoveSeconds)
+        .OnComplete([shown] {
+            if (shown) shown->Local_ToggleCatStage(true);
+        });
     ShowCharacterSelectionEffectEvent(false);
     // The hub scene's player holds the weapon the screen is about.
     uint16_t active = 0;

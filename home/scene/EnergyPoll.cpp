@@ -22,7 +22,8 @@ loom::Task<EnergyPoll::Outcome> EnergyPoll::Once(loom::Handle<loom::Component> o
     const int64_t last = profile->last_energy_update;
     if (last > now) co_return Outcome::NotCalled;
     const double minutes = static_cast<double>(now - last) / 60000.0;
-    if (!(minutes > static_cast<double>(config->energyGenerateIntervalInMinute))) co_return Outcome::NotCalled;
+    if (!(minutes > static_cast<double>(config->energyGenerateIntervalInMinute)))
+        co_return Outcome::NotCalled;
     const int64_t interval = static_cast<int64_t>(config->energyGenerateIntervalInMinute) * 60000;
     auto calling = call ? call() : APIs::APIManager::FetchUpdateEnergy();
     co_await calling;

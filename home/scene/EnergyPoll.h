@@ -23,7 +23,8 @@ public:
 
     // One pass at `now` (Unix milliseconds) through `call`; what follows
     // the call is skipped once `owner` (which holds this poll) is gone.
-    loom::Task<Outcome> Once(loom::Handle<loom::Component> owner, std::function<loom::Task<void>()> call, int64_t now);
+    loom::Task<Outcome> Once(loom::Handle<loom::Component> owner, std::function<loom::Task<void>()> call,
+                             int64_t now);
 
 private:
     int64_t _retryAfter = 0;

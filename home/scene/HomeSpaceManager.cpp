@@ -4,7 +4,6 @@
 
 #include "agents/player/PlayerManager.h"
 #include "agents/player/PlayerSpawner.h"
-#include "platform/net/NetworkRunner.h"
 #include "backend/facade/APIManager.h"
 #include "backend/player/PlayerInventoryData.h"
 #include "backend/player/UserRuntimeData.h"
@@ -30,6 +29,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Wait.h"
+#include "platform/net/NetworkRunner.h"
 #include "platform/pathfinding/GridGraph.h"
 #include "platform/pathfinding/PathfindingSystem.h"
 #include "platform/tilemap/Grid.h"
@@ -55,10 +55,13 @@ IMessageHub* Hub() {
     return owner ? &owner->GetMessageHub() : nullptr;
 }
 
-loom::Task<void> Done() { co_return; }
+loom::Task<void> Done() {
+    co_return;
+}
 
 // The entry when set, else the real call.
-loom::Task<void> Call(const std::function<loom::Task<void>()>& set, const std::function<loom::Task<void>()>& real) {
+loom::Task<void> Call(const std::function<loom::Task<void>()>& set,
+                      const std::function<loom::Task<void>()>& real) {
     return set ? set() : real();
 }
 
@@ -89,11 +92,12 @@ loom::Task<void> FetchGameProfile() {
 loom::Task<void> FetchAllInventoryData() {
     auto* data = UserRuntimeData::Instance.get();
     if (!data) co_return;
-    std::vector<InventoryType> types = {
-        InventoryType::inventory,   InventoryType::backpack,   InventoryType::toolbar,  InventoryType::building,
-        InventoryType::player_state, InventoryType::inventories, InventoryType::misc,     InventoryType::character,
-        InventoryType::gear,        InventoryType::resource_inventories, InventoryType::fragment,
-        InventoryType::essence};
+    std::vector<InventoryType> types = {InventoryType::inventory,    InventoryType::backpack,
+                                        InventoryType::toolbar,      InventoryType::building,
+                                        InventoryType::player_state, InventoryType::inventories,
+                                        InventoryType::misc,         InventoryType::character,
+                                        InventoryType::gear,         InventoryType::resource_inventories,
+                                        InventoryType::fragment,     InventoryType::essence};
     if (data->playerProfile.HasCatNFT()) types.push_back(InventoryType::on_chain_inventory);
     auto fetch = data->playerInventoryData.FetchInventoryDataAsync(std::move(types));
     co_await fetch;
@@ -106,7 +110,9 @@ loom::Routine WaitFor(loom::Task<void> task) {
 
 }  // namespace
 
-void HomeSpaceManager::Start() { StartCoroutine(StartRoutine(), "HomeSpaceManager.StartRoutine"); }
+void HomeSpaceManager::Start() {
+    StartCoroutine(StartRoutine(), "HomeSpaceManager.StartRoutine");
+}
 
 loom::Routine HomeSpaceManager::StartRoutine() {
     loom::Log::Info("HomeSpaceManager.Start");
@@ -119,7 +125,9 @@ loom::Routine HomeSpaceManager::StartRoutine() {
     }
     if (IMessageHub* hub = Hub()) {
         _tokenList.push_back(hub->Subscribe<InventoryListUpdateFromServerEvent>(
-            [this](const InventoryListUpdateFromServerEvent& e) { OnInventoryListUpdateFromServerEvent(e); }));
+            [this](const InventoryListUpdateFromServerEvent& e) {
+                OnInventoryListUpdateFromServerEvent(e);
+            }));
         _tokenList.push_back(hub->Subscribe<MessageHubEvents::PlayerSpawnedInSingleMode>(
             [this](const MessageHubEvents::PlayerSpawnedInSingleMode&) { _isPlayerSpawned = true; }));
     }
@@ -144,7 +152,8 @@ loom::Routine HomeSpaceManager::StartRoutine() {
     IMessageHub* hub = Hub();
     auto* data = UserRuntimeData::Instance.get();
     if (hub && data && data->playerProfile.HasBeanNFT()) {
-        Agents::PlayerManager* players = Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance() : nullptr;
+        Agents::PlayerManager* players =
+            Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance() : nullptr;
         if (players && players->LocalPlayer)
             hub->Publish(HomeSpaceSpawnSableBeanEvent{players->LocalPlayer->transform()->position()});
     }
@@ -176,7 +185,7 @@ void HomeSpaceManager::GenerateHomeSpaceFloor() {
             Maps::TileRef tile = (*area.TileData)(x, y, 0);
             tile.TileType = Maps::TileType::Ground;
             tile.TileAreaType = (x == 0 || y == 0 || x == w - 1 || y == d - 1) ? Maps::TileAreaType::Edge
-                                                                                : Maps::TileAreaType::Normal;
+                                                                               : Maps::TileAreaType::Normal;
             tile.AreaType = Maps::AreaType::HomeSpace;
         }
     }
@@ -199,23 +208,26 @@ void PlaceStaticBuildings(Maps::Map& map, const std::vector<StaticBuilding>& bui
         Maps::CoreTileInfo(Maps::TileType::Ground, area, Maps::TileAreaType::Normal)};
     for (const StaticBuilding& building : buildings) {
         // A footprint that does not fit a placement is no placement at all.
-        if (building.Size.x <= 0 || building.Size.y <= 0 || building.Size.x > 255 || building.Size.y > 255) continue;
+        if (building.Size.x <= 0 || building.Size.y <= 0 || building.Size.x > 255 || building.Size.y > 255)
+            continue;
         std::optional<Maps::PlacedObjectData> placed;
-        map.TryPlaceObjectAtPosition(static_cast<uint8_t>(building.Size.x), static_cast<uint8_t>(building.Size.y),
-                                     loom::Vector3Int{building.Coord.x, building.Coord.y, 2}, &validTiles, placed,
-                                     false);
+        map.TryPlaceObjectAtPosition(
+            static_cast<uint8_t>(building.Size.x), static_cast<uint8_t>(building.Size.y),
+            loom::Vector3Int{building.Coord.x, building.Coord.y, 2}, &validTiles, placed, false);
     }
 }
 
 void HomeSpaceManager::SetStaticBuildingTilesAsOccupied() {
-    if (Map* map = GameContext::CurrentMap()) PlaceStaticBuildings(*map, StaticBuildings, Maps::AreaType::HomeSpace);
+    if (Map* map = GameContext::CurrentMap())
+        PlaceStaticBuildings(*map, StaticBuildings, Maps::AreaType::HomeSpace);
 }
 
 void HomeSpaceManager::SetupGridGraph() {
     auto* system = loom::pathfinding::PathfindingSystem::For(gameObject()->scene());
     Map* home = _homeMap;
     if (!system || !home) {
-        loom::Log::Warning("HomeSpaceManager.SetupGridGraph: no path-finding object or home map in the scene");
+        loom::Log::Warning(
+            "HomeSpaceManager.SetupGridGraph: no path-finding object or home map in the scene");
         return;
     }
     loom::pathfinding::GridGraph* graph = system->gridGraph();
@@ -227,7 +239,8 @@ void HomeSpaceManager::SetupGridGraph() {
     graph->SetDimensions(graph->width(), graph->depth(), GridNodeSize);
     const auto scanStart = std::chrono::steady_clock::now();
     system->Scan(*graph);
-    loom::Log::Info(loom::Format("HomeSpace Grid graph scanned! Time elapsed: {0}s", Maps::SecondsText(SecondsSince(scanStart))));
+    loom::Log::Info(loom::Format("HomeSpace Grid graph scanned! Time elapsed: {0}s",
+                                 Maps::SecondsText(SecondsSince(scanStart))));
     loom::Handle<loom::pathfinding::PathfindingSystem> owner(system);
     system->AddWorkItem([graph, owner] {
         Map* map = _homeMap;
@@ -235,7 +248,8 @@ void HomeSpaceManager::SetupGridGraph() {
         const auto start = std::chrono::steady_clock::now();
         Maps::SetupAStarStep::SetUpWalkableNodes(*graph, *map, Maps::MainMapAreaId);
         loom::Log::Info(loom::Format("HomeSpace Walkable nodes for grid graph {0} setup! Time elapsed: {1}s",
-                                     static_cast<int32_t>(Maps::MainMapAreaId), Maps::SecondsText(SecondsSince(start))));
+                                     static_cast<int32_t>(Maps::MainMapAreaId),
+                                     Maps::SecondsText(SecondsSince(start))));
     });
 }
 
@@ -250,7 +264,9 @@ void HomeSpaceManager::SetupMobileUI(ViewInfo& viewInfo) const {
     viewInfo["emoteButton"] = _emoteButton.Get();
 }
 
-void HomeSpaceManager::SpawnPlayer() { StartCoroutine(SpawnPlayerCoroutine(), "HomeSpaceManager.SpawnPlayerCoroutine"); }
+void HomeSpaceManager::SpawnPlayer() {
+    StartCoroutine(SpawnPlayerCoroutine(), "HomeSpaceManager.SpawnPlayerCoroutine");
+}
 
 loom::Routine HomeSpaceManager::SpawnPlayerCoroutine() {
     if (!playerManager) co_return;
@@ -268,7 +284,8 @@ loom::Routine HomeSpaceManager::SpawnPlayerCoroutine() {
 
 loom::Task<bool> HomeSpaceManager::UpdateEnergyOnce() {
     const Services& s = services;
-    const int64_t now = s.unixNowMilliseconds ? s.unixNowMilliseconds() : loom::DateTime::UnixNowMilliseconds();
+    const int64_t now =
+        s.unixNowMilliseconds ? s.unixNowMilliseconds() : loom::DateTime::UnixNowMilliseconds();
     auto pass = _energyPoll.Once(loom::Handle<loom::Component>(this), s.fetchUpdateEnergy, now);
     co_return co_await pass != EnergyPoll::Outcome::NotCalled;
 }

@@ -18,21 +18,21 @@
 #include <vector>
 
 #include "core/hub/SubscriptionToken.h"
+#include "core/hub/events/EventFieldTypes.h"
 #include "home/scene/EnergyPoll.h"
 #include "maps/model/TileEnums.h"
-#include "core/hub/events/EventFieldTypes.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Task.h"
-#include "platform/engine/VectorInt.h"
 #include "platform/engine/Vector3.h"
+#include "platform/engine/VectorInt.h"
 
 namespace loom {
 class GameObject;
 class Transform;
-}
+}  // namespace loom
 namespace loom::tilemap {
 class Grid;
 }
@@ -42,7 +42,7 @@ class GridGraph;
 namespace Quillmoor::Maps {
 class Map;
 class ATilePainter;
-}
+}  // namespace Quillmoor::Maps
 namespace Quillmoor::Agents {
 class PlayerManager;
 }
@@ -94,8 +94,8 @@ public:
     loom::Handle<Maps::ATilePainter> tilePainter;
     loom::Handle<Agents::PlayerManager> playerManager;
     loom::Handle<loom::Transform> spawnPoint;
-    loom::Handle<loom::GameObject> _mobileJoystick, _switchGunButton, _backpackButton, _useItemButton, _shootJoystick,
-        _dashButton, _settingButton, _emoteButton;
+    loom::Handle<loom::GameObject> _mobileJoystick, _switchGunButton, _backpackButton, _useItemButton,
+        _shootJoystick, _dashButton, _settingButton, _emoteButton;
     std::vector<StaticBuilding> StaticBuildings;
     // What the session's player spawner places here: the home's player agent
     // and its companion (empty: the spawner's own).

@@ -50,8 +50,8 @@ void MissionSelectionPanel::Awake() {
             [this](const ShowMissionSelectionPanelEvent& e) { OnShowMissionSelectionPanelEvent(e); }));
         _tokenList.push_back(hub->Subscribe<RequestSelectedMissionEvent>([this] {
             if (IMessageHub* h = Hub())
-                h->Publish(SelectedMissionEvent{_selectedMissionComponent ? _selectedMissionComponent->missionID
-                                                                          : std::string()});
+                h->Publish(SelectedMissionEvent{
+                    _selectedMissionComponent ? _selectedMissionComponent->missionID : std::string()});
         }));
         _tokenList.push_back(hub->Subscribe<SetMissionPlanetEvent>(
             [this](const SetMissionPlanetEvent& e) { OnSetMissionPlanetEvent(e); }));
@@ -84,7 +84,9 @@ void MissionSelectionPanel::InitializeSelectedPlanet(MissionSelectionPlanet& pla
         MissionSelectionComponent* marker = handle.Get();
         if (!marker) continue;
         if (auto* canvas = marker->Canvas()) canvas->worldCamera = _missionSelectionCamera;
-        marker->OnSelected = [this](MissionSelectionComponent& selected) { MissionComponentOnSelected(selected); };
+        marker->OnSelected = [this](MissionSelectionComponent& selected) {
+            MissionComponentOnSelected(selected);
+        };
         const auto [c, b] = SplitMarkerId(marker->missionID);
         if (c > lastPlanet) {
             marker->Lock();
@@ -101,8 +103,9 @@ void MissionSelectionPanel::InitializeSelectedPlanet(MissionSelectionPlanet& pla
     }
     const auto& markers = planet.missionSelectionComponents;
     if (!_lastCompletedMissionComponent && !markers.empty()) {
-        const bool finished = planet.PlanetID() < lastPlanet ||
-                              (planet.PlanetID() == lastPlanet && static_cast<int32_t>(markers.size()) < lastMission);
+        const bool finished =
+            planet.PlanetID() < lastPlanet ||
+            (planet.PlanetID() == lastPlanet && static_cast<int32_t>(markers.size()) < lastMission);
         _lastCompletedMissionComponent = finished ? markers.back() : markers.front();
     }
     if (!_selectedMissionComponent && _lastCompletedMissionComponent) {
@@ -128,7 +131,8 @@ void MissionSelectionPanel::DeinitializeSelectedPlanet() {
 }
 
 void MissionSelectionPanel::MissionComponentOnSelected(MissionSelectionComponent& marker) {
-    if (MissionSelectionComponent* previous = _selectedMissionComponent.Get(); previous && previous != &marker)
+    if (MissionSelectionComponent* previous = _selectedMissionComponent.Get();
+        previous && previous != &marker)
         previous->UnselectComponent();
     _selectedMissionComponent = &marker;
 }
@@ -159,7 +163,8 @@ void MissionSelectionPanel::OnShowMissionSelectionPanelEvent(const ShowMissionSe
         const int32_t count = static_cast<int32_t>(_planets.size());
         const int32_t index = std::clamp(lastPlanet, 1, count) - 1;
         MissionSelectionPlanet* candidate = _planets[static_cast<size_t>(index)].Get();
-        if (candidate && index + 1 == lastPlanet && lastPlanet < count && !candidate->missionSelectionComponents.empty()) {
+        if (candidate && index + 1 == lastPlanet && lastPlanet < count &&
+            !candidate->missionSelectionComponents.empty()) {
             const MissionSelectionComponent* last = candidate->missionSelectionComponents.back().Get();
             if (last && lastMission >= SplitMarkerId(last->missionID).second)
                 candidate = _planets[static_cast<size_t>(lastPlanet)].Get();
@@ -171,10 +176,11 @@ void MissionSelectionPanel::OnShowMissionSelectionPanelEvent(const ShowMissionSe
     if (!e.IsShow) return;
     MissionSelectionPlanet* planet = _selectedPlanet.Get();
     if (!planet) {
-        loom::Log::Error(std::string("MissionSelectionPanel.OnShowMissionSelectionPanelEvent: _selectedPlanet == null! "
-                                     "[Debug Info] e.IsShow: ") +
-                         (e.IsShow ? "True" : "False") +
-                         ", e.HasJustCompletedNewMission: " + (e.HasJustCompletedNewMission ? "True" : "False"));
+        loom::Log::Error(
+            std::string("MissionSelectionPanel.OnShowMissionSelectionPanelEvent: _selectedPlanet == null! "
+                        "[Debug Info] e.IsShow: ") +
+            (e.IsShow ? "True" : "False") +
+            ", e.HasJustCompletedNewMission: " + (e.HasJustCompletedNewMission ? "True" : "False"));
         return;
     }
     if (e.HasJustCompletedNewMission) {
@@ -195,7 +201,8 @@ void MissionSelectionPanel::StartSpaceshipTravelSequence() {
     if (!selected) return;
     // The ship flies in from the mission just completed (on a new planet the
     // first marker, which is also where it lands).
-    MissionSelectionComponent* from = _lastCompletedMissionComponent ? _lastCompletedMissionComponent.Get() : selected;
+    MissionSelectionComponent* from =
+        _lastCompletedMissionComponent ? _lastCompletedMissionComponent.Get() : selected;
     planet->SetStartLocation(*from);
     loom::Transform* ship = planet->Spaceship();
     loom::Transform* spot = selected->SpaceshipParkingSpot();
@@ -217,7 +224,8 @@ void MissionSelectionPanel::StartSpaceshipTravelSequence() {
         if (MissionSelectionComponent* m = marker.Get()) m->Lock();
     });
     if (ship && spot)
-        sequence.Append(loom::tween::DoMove(ship, spot->position(), kTravelSeconds).SetEase(loom::tween::Ease::OutQuad));
+        sequence.Append(
+            loom::tween::DoMove(ship, spot->position(), kTravelSeconds).SetEase(loom::tween::Ease::OutQuad));
     else
         sequence.AppendInterval(kTravelSeconds);
     sequence.AppendCallback([this] {
@@ -254,7 +262,8 @@ MissionSelectionPanel* PlaceMissionSelectionMap(loom::Scene& scene) {
     auto* map = loom::GameObject::Create("Map", root);
     // Created after the map, so the markers wake (unlocked) before the panel
     // hides the planets; a marker waking later would undo its lock.
-    auto* panel = loom::GameObject::Create("MissionSelectionPanel", root)->AddComponent<MissionSelectionPanel>();
+    auto* panel =
+        loom::GameObject::Create("MissionSelectionPanel", root)->AddComponent<MissionSelectionPanel>();
     panel->_missionSelectionPanel = map;
     auto* cameraObject = loom::GameObject::Create("MissionSelectionCamera", root);
     cameraObject->transform()->SetLocalPosition({0.0f, 0.0f, -10.0f});
@@ -266,8 +275,13 @@ MissionSelectionPanel* PlaceMissionSelectionMap(loom::Scene& scene) {
         std::vector<loom::Vector3> places;
     };
     const Planet planets[] = {
-        {1, {{-5.0f, -1.0f, 0.0f}, {-3.0f, 1.5f, 0.0f}, {-1.0f, -0.5f, 0.0f}, {1.0f, 1.5f, 0.0f}, {3.0f, -0.5f, 0.0f},
-             {5.0f, 1.0f, 0.0f}}},
+        {1,
+         {{-5.0f, -1.0f, 0.0f},
+          {-3.0f, 1.5f, 0.0f},
+          {-1.0f, -0.5f, 0.0f},
+          {1.0f, 1.5f, 0.0f},
+          {3.0f, -0.5f, 0.0f},
+          {5.0f, 1.0f, 0.0f}}},
         {2, {{-3.0f, 0.0f, 0.0f}, {0.0f, 1.5f, 0.0f}, {3.0f, 0.0f, 0.0f}}},
     };
     for (const Planet& p : planets) {
@@ -287,8 +301,10 @@ MissionSelectionPanel* PlaceMissionSelectionMap(loom::Scene& scene) {
             marker->missionSelectionPlanet = planet;
             marker->canvas = object->AddComponent<loom::render::Canvas>();
             marker->button = object->AddComponent<loom::render::Button>();
-            marker->missionTitle = loom::GameObject::Create("Title", object)->AddComponent<loom::render::Text>();
-            marker->missionIcon = loom::GameObject::Create("Icon", object)->AddComponent<loom::render::Image>();
+            marker->missionTitle =
+                loom::GameObject::Create("Title", object)->AddComponent<loom::render::Text>();
+            marker->missionIcon =
+                loom::GameObject::Create("Icon", object)->AddComponent<loom::render::Image>();
             auto* parking = loom::GameObject::Create("ParkingSpot", object);
             parking->transform()->SetLocalPosition({0.0f, 0.8f, 0.0f});
             marker->spaceshipParkingSpot = parking->transform();

@@ -22,7 +22,7 @@
 namespace loom {
 class GameObject;
 class Scene;
-}
+}  // namespace loom
 
 namespace Quillmoor {
 

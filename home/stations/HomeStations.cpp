@@ -53,7 +53,9 @@ IMessageHub* HomeStation::Hub() {
     return owner ? &owner->GetMessageHub() : nullptr;
 }
 
-loom::Transform* HomeStation::Local_GetTransform() { return transform(); }
+loom::Transform* HomeStation::Local_GetTransform() {
+    return transform();
+}
 
 void HomeStation::Local_ShowInteractableUI(bool) {
     if (!_pressToInteractUI) return;
@@ -86,8 +88,8 @@ void ATM::Start() {
         }));
         _tokenList.push_back(hub->Subscribe<ResponseUIToggleEvent>(
             [this](const ResponseUIToggleEvent& e) { OnResponseUIToggleEvent(e); }));
-        _tokenList.push_back(hub->Subscribe<UpdateInventoryItemUIEvent>(
-            [this](const UpdateInventoryItemUIEvent& e) {
+        _tokenList.push_back(
+            hub->Subscribe<UpdateInventoryItemUIEvent>([this](const UpdateInventoryItemUIEvent& e) {
                 if (e.InventoryId == InstanceId) UpdateDisplay();
             }));
     }
@@ -104,12 +106,15 @@ void ATM::ToggleATMView() {
         UIToggleMediator::ToggleOff(EUIToggle::Inventory, InstanceId);
         return;
     }
-    for (EUIToggle toggle : {EUIToggle::Backpack, EUIToggle::Inventory, EUIToggle::Station, EUIToggle::BuildMode})
+    for (EUIToggle toggle :
+         {EUIToggle::Backpack, EUIToggle::Inventory, EUIToggle::Station, EUIToggle::BuildMode})
         UIToggleMediator::ToggleOff(toggle);
     UIToggleMediator::ToggleOn(EUIToggle::Inventory, InstanceId, std::nullopt);
 }
 
-void ATM::Local_OnExitInteractRange(loom::net::PlayerRef) { UIToggleMediator::ToggleOff(EUIToggle::Inventory); }
+void ATM::Local_OnExitInteractRange(loom::net::PlayerRef) {
+    UIToggleMediator::ToggleOff(EUIToggle::Inventory);
+}
 
 void ATM::OnResponseUIToggleEvent(const ResponseUIToggleEvent& e) {
     if (e.UIToggle != EUIToggle::Inventory) return;
@@ -233,16 +238,20 @@ void ControlPanel::OnResponseUIToggleEvent(const ResponseUIToggleEvent& e) {
 
 void EquipWeapon_Panel::Awake() {
     if (IMessageHub* hub = Hub())
-        _tokenList.push_back(hub->Subscribe<OpenEquipWeaponPanelEvent>([this](const OpenEquipWeaponPanelEvent& e) {
-            if (e.IsOpen) {
-                ToggleOnEquipWeaponPanel(e.OnEquipWeaponPanelLoaded, e.CreateGameParameters, e.ExtraViewInfo);
-            } else {
-                ToggleOffEquipWeaponPanel();
-            }
-        }));
+        _tokenList.push_back(
+            hub->Subscribe<OpenEquipWeaponPanelEvent>([this](const OpenEquipWeaponPanelEvent& e) {
+                if (e.IsOpen) {
+                    ToggleOnEquipWeaponPanel(e.OnEquipWeaponPanelLoaded, e.CreateGameParameters,
+                                             e.ExtraViewInfo);
+                } else {
+                    ToggleOffEquipWeaponPanel();
+                }
+            }));
 }
 
-void EquipWeapon_Panel::Start() { _isOpened = false; }
+void EquipWeapon_Panel::Start() {
+    _isOpened = false;
+}
 
 void EquipWeapon_Panel::OnDestroy() {
     HomeStation::OnDestroy();
@@ -257,14 +266,15 @@ void EquipWeapon_Panel::ToggleEquipWeaponPanel() {
     }
 }
 
-void EquipWeapon_Panel::ToggleOnEquipWeaponPanel(Callback onLoaded,
-                                                 std::shared_ptr<Networking::Models::CreateGameParameters> parameters,
-                                                 std::optional<ViewInfo> extraViewInfo) {
+void EquipWeapon_Panel::ToggleOnEquipWeaponPanel(
+    Callback onLoaded, std::shared_ptr<Networking::Models::CreateGameParameters> parameters,
+    std::optional<ViewInfo> extraViewInfo) {
     if (_isOpened) return;
     _isOpened = true;
     HideHintOnce();
-    StartCoroutine(LoadEquipWeaponPanelCoroutine(std::move(onLoaded), std::move(parameters), std::move(extraViewInfo)),
-                   "EquipWeapon_Panel.LoadEquipWeaponPanelCoroutine");
+    StartCoroutine(
+        LoadEquipWeaponPanelCoroutine(std::move(onLoaded), std::move(parameters), std::move(extraViewInfo)),
+        "EquipWeapon_Panel.LoadEquipWeaponPanelCoroutine");
 }
 
 loom::Routine EquipWeapon_Panel::LoadEquipWeaponPanelCoroutine(
@@ -280,8 +290,8 @@ loom::Routine EquipWeapon_Panel::LoadEquipWeaponPanelCoroutine(
             loom::Log::Warning(std::string("EquipWeapon_Panel.LoadEquipWeaponPanelCoroutine: ") + e.what());
         }
         if (!loaded)
-            loom::Log::Warning(std::string("EquipWeapon_Panel.LoadEquipWeaponPanelCoroutine: Scene '") + SCENE_PATH +
-                               "' did not load; the panel opens without it.");
+            loom::Log::Warning(std::string("EquipWeapon_Panel.LoadEquipWeaponPanelCoroutine: Scene '") +
+                               SCENE_PATH + "' did not load; the panel opens without it.");
     }
     if (IMessageHub* hub = Hub()) hub->Publish(EnableHomeSpaceCameraEvent{false});
     ViewInfo info;
@@ -302,8 +312,8 @@ loom::Routine EquipWeapon_Panel::UnloadEquipWeaponPanelCoroutine() {
     loom::SceneManager* scenes = Scenes();
     loom::Scene* scene = scenes ? scenes->GetSceneByName(SCENE_PATH) : nullptr;
     if (!scene) {
-        loom::Log::Warning(std::string("EquipWeapon_Panel.UnloadEquipWeaponPanelCoroutine: Scene '") + SCENE_PATH +
-                           "' is not loaded.");
+        loom::Log::Warning(std::string("EquipWeapon_Panel.UnloadEquipWeaponPanelCoroutine: Scene '") +
+                           SCENE_PATH + "' is not loaded.");
         co_return;
     }
     std::optional<loom::Task<bool>> unload;
@@ -312,9 +322,10 @@ loom::Routine EquipWeapon_Panel::UnloadEquipWeaponPanelCoroutine() {
     } catch (const std::exception&) {
     }
     if (!unload) {
-        Logger::LogError(std::string("EquipWeapon_Panel.UnloadEquipWeaponPanelCoroutine: asyncLoad is null! [Debug Info] "
-                                     "SCENE_PATH: ") +
-                         SCENE_PATH);
+        Logger::LogError(
+            std::string("EquipWeapon_Panel.UnloadEquipWeaponPanelCoroutine: asyncLoad is null! [Debug Info] "
+                        "SCENE_PATH: ") +
+            SCENE_PATH);
         co_return;
     }
     co_await loom::WaitUntil([&unload] { return unload->IsCompleted(); });
@@ -329,7 +340,9 @@ void GachaStationPanel::Awake() {
         }));
 }
 
-bool GachaStationPanel::Network_IsInteractable() { return OnboardingState() == EOnboardingState::Completed; }
+bool GachaStationPanel::Network_IsInteractable() {
+    return OnboardingState() == EOnboardingState::Completed;
+}
 
 void GachaStationPanel::ToggleGachaStationPanel() {
     if (_isOpened) {
@@ -364,7 +377,9 @@ void Incubator::Local_ShowInteractableUI(bool) {
     if (_pressToInteractUI) _pressToInteractUI->ShowInteractableUI();
 }
 
-void Incubator::Local_OnExitInteractRange(loom::net::PlayerRef) { UIToggleMediator::ToggleOff(EUIToggle::SableBean); }
+void Incubator::Local_OnExitInteractRange(loom::net::PlayerRef) {
+    UIToggleMediator::ToggleOff(EUIToggle::SableBean);
+}
 
 void Incubator::ToggleSableBeanUI() {
     if (_isOpened) {
@@ -398,7 +413,8 @@ void Incubator::SpawnSableBean(int32_t level, const PlayerSableBeanDisplayData& 
     currentSableBean = model;
     SableBeanDisplay* display = model->GetComponentInChildren<SableBeanDisplay>();
     if (display) display->SetupIncubatorSableBean(level);
-    if (auto* data = model->GetComponentInChildren<PlayerSableBeanData>()) data->SetSableBeanDisplay(displayData);
+    if (auto* data = model->GetComponentInChildren<PlayerSableBeanData>())
+        data->SetSableBeanDisplay(displayData);
     if (display) display->PlayTraitAnimations();
 }
 

@@ -27,11 +27,11 @@ namespace loom {
 class GameObject;
 class Transform;
 class Scene;
-}
+}  // namespace loom
 namespace loom::render {
 class Camera;
 class ParticleSystem;
-}
+}  // namespace loom::render
 namespace Quillmoor {
 struct ResponseUIToggleEvent;
 struct OpenEquipWeaponPanelEvent;
@@ -150,9 +150,9 @@ protected:
     void OnDestroy() override;
 
 private:
-    loom::Routine LoadEquipWeaponPanelCoroutine(Callback onLoaded,
-                                                std::shared_ptr<Networking::Models::CreateGameParameters> parameters,
-                                                std::optional<ViewInfo> extraViewInfo);
+    loom::Routine LoadEquipWeaponPanelCoroutine(
+        Callback onLoaded, std::shared_ptr<Networking::Models::CreateGameParameters> parameters,
+        std::optional<ViewInfo> extraViewInfo);
     loom::Routine UnloadEquipWeaponPanelCoroutine();
 };
 

@@ -13,8 +13,8 @@
 #include "core/data/DataManager.h"
 #include "core/data/Definitions.h"
 #include "core/hub/events/InventoryEvents.h"
-#include "home/tests/HomeTestKit.h"
 #include "home/tests/HomeDevice.h"
+#include "home/tests/HomeTestKit.h"
 #include "inventory/ConsumableItemDisplay.h"
 #include "net/NetworkTemplates.h"
 #include "net/RoomPlayer.h"
@@ -122,8 +122,8 @@ TEST_F(CatRoom, EveryPeerDrawsEachCatFromItsRoomPlayersCodesAndShowsTheUsedFruit
                 auto part = static_cast<ECatPart>(s);
                 SlotLook a = LookOf(*onHost->CatPartReferences()[rig], part);
                 SlotLook b = LookOf(*onClient->CatPartReferences()[rig], part);
-                EXPECT_EQ(a, b) << "cat " << p << " rig " << rig << " " << CatPartName(part) << ": " << Describe(a)
-                                << " / " << Describe(b);
+                EXPECT_EQ(a, b) << "cat " << p << " rig " << rig << " " << CatPartName(part) << ": "
+                                << Describe(a) << " / " << Describe(b);
             }
         }
         const auto& front = *onClient->CatPartReferences()[1];
@@ -137,13 +137,14 @@ TEST_F(CatRoom, EveryPeerDrawsEachCatFromItsRoomPlayersCodesAndShowsTheUsedFruit
         loom::Vector2 direction;
         std::vector<int> shown;
     };
-    for (const Facing& f : {Facing{{-1.0f, 1.0f}, {0}}, Facing{{-1.0f, -1.0f}, {1}}, Facing{{1.0f, -1.0f}, {2}},
-                            Facing{{-1.0f, 1.0f}, {0}}, Facing{{1.0f, 1.0f}, {3}}}) {
+    for (const Facing& f :
+         {Facing{{-1.0f, 1.0f}, {0}}, Facing{{-1.0f, -1.0f}, {1}}, Facing{{1.0f, -1.0f}, {2}},
+          Facing{{-1.0f, 1.0f}, {0}}, Facing{{1.0f, 1.0f}, {3}}}) {
         Face(cats[1], f.direction);
         for (size_t d = 0; d < 2; ++d) {
             auto in = devices->Enter(d);
-            EXPECT_EQ(ShownRigs(CatOf(d, cats[1])), f.shown) << "device " << d << " facing " << f.direction.x << ","
-                                                              << f.direction.y;
+            EXPECT_EQ(ShownRigs(CatOf(d, cats[1])), f.shown)
+                << "device " << d << " facing " << f.direction.x << "," << f.direction.y;
         }
     }
 
@@ -186,7 +187,8 @@ TEST_F(CatRoom, EveryPeerDrawsEachCatFromItsRoomPlayersCodesAndShowsTheUsedFruit
         auto in = devices->Enter(d);
         IsoCatDisplay* cat = CatOf(d, cats[0]);
         ASSERT_NE(cat->UsingItem(), nullptr) << "device " << d;
-        EXPECT_EQ(cat->UsingItem()->GetComponent<Inventory::ConsumableItemDisplay>(), nullptr) << "the seed shows";
+        EXPECT_EQ(cat->UsingItem()->GetComponent<Inventory::ConsumableItemDisplay>(), nullptr)
+            << "the seed shows";
         size_t shown = 0;
         for (auto* o : peers[d].scene->GetRootGameObjects())
             shown += o->name().rfind(kFruit, 0) == 0 || o->name().rfind(kSeed, 0) == 0;
@@ -200,7 +202,8 @@ TEST_F(CatRoom, EveryPeerDrawsEachCatFromItsRoomPlayersCodesAndShowsTheUsedFruit
     for (size_t d = 0; d < 2; ++d) {
         auto in = devices->Enter(d);
         EXPECT_EQ(CatOf(d, cats[0])->UsingItem(), nullptr) << "device " << d;
-        for (auto* o : peers[d].scene->GetRootGameObjects()) EXPECT_NE(o->name().rfind(kSeed, 0), 0u) << o->name();
+        for (auto* o : peers[d].scene->GetRootGameObjects())
+            EXPECT_NE(o->name().rfind(kSeed, 0), 0u) << o->name();
     }
 
     // The client has no say over the host's cat.

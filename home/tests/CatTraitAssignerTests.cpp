@@ -7,15 +7,15 @@
 
 #include <functional>
 
+#include "combat/tests/ShippedContent.h"
 #include "home/appearance/CatDisplayHelper.h"
 #include "home/appearance/CatTraitAssigner.h"
-#include "combat/tests/ShippedContent.h"
 #include "home/tests/HomeTestKit.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
-#include "platform/render/Texture.h"
 #include "platform/engine/testing/Devices.h"
+#include "platform/render/Texture.h"
 
 namespace Quillmoor::Home::testing {
 namespace {
@@ -23,7 +23,8 @@ namespace {
 using P = ECatPart;
 
 TEST(CatTraitAssigner, SlotsDeriveTheirCodesFromTheirGroups) {
-    const auto full = Record({{"B", "B0"}, {"HA", "HA7"}, {"CLF", "CLF4"}, {"W", "W1050"}, {"E", "E3"}, {"T", "T0"}});
+    const auto full =
+        Record({{"B", "B0"}, {"HA", "HA7"}, {"CLF", "CLF4"}, {"W", "W1050"}, {"E", "E3"}, {"T", "T0"}});
     const auto bare = Record({{"E", "E0"}});
     struct Case {
         P slot;
@@ -31,12 +32,23 @@ TEST(CatTraitAssigner, SlotsDeriveTheirCodesFromTheirGroups) {
         const char* withBare;
     };
     const Case cases[] = {
-        {P::B, "B0", ""},           {P::BHEAD, "B-HEAD0", ""},    {P::BE_L, "B-E0_L", "_L"},
-        {P::BFH_R, "B-FH0_R", "_R"}, {P::HAT, "HA7", ""},         {P::HA_FA, "HA-FA7", ""},
-        {P::CLFS_R, "CLF-S4_R", "_R"}, {P::CLFFS_L, "CLF-FS4_L", "_L"}, {P::CLFT, "CLF-T4", ""},
-        {P::W_L, "W1050_L", ""},     {P::W_R, "W1050_R", ""},     {P::TA, "TA0", ""},
-        {P::E_FA, "E-FA3", "E-FA0"}, {P::E, "E3", "E0"},          {P::HH, "", ""},
-        {P::IBT, "", ""},            {P::DeathEyes, "DeathEyes0", "DeathEyes0"},
+        {P::B, "B0", ""},
+        {P::BHEAD, "B-HEAD0", ""},
+        {P::BE_L, "B-E0_L", "_L"},
+        {P::BFH_R, "B-FH0_R", "_R"},
+        {P::HAT, "HA7", ""},
+        {P::HA_FA, "HA-FA7", ""},
+        {P::CLFS_R, "CLF-S4_R", "_R"},
+        {P::CLFFS_L, "CLF-FS4_L", "_L"},
+        {P::CLFT, "CLF-T4", ""},
+        {P::W_L, "W1050_L", ""},
+        {P::W_R, "W1050_R", ""},
+        {P::TA, "TA0", ""},
+        {P::E_FA, "E-FA3", "E-FA0"},
+        {P::E, "E3", "E0"},
+        {P::HH, "", ""},
+        {P::IBT, "", ""},
+        {P::DeathEyes, "DeathEyes0", "DeathEyes0"},
     };
     for (const Case& c : cases) {
         const CatSlotRule* rule = nullptr;
@@ -68,24 +80,36 @@ struct RigFixture : ::testing::Test {
             rigs[i] = BuildCatRig(*rig);
         }
     }
-    DisplayCatContext Context(int i) { return DisplayCatContext(content.catalogues[i].get(), content.libraries[i]); }
+    DisplayCatContext Context(int i) {
+        return DisplayCatContext(content.catalogues[i].get(), content.libraries[i]);
+    }
     void Assign(int rig, const PlayerMirelDisplayData& d) {
         DisplayCatContext own = Context(rig);
         DisplayCatContext left = Context(rig == 2 ? 1 : 0);
         assigner.AssignCatParts(&own, rig >= 2 ? &left : nullptr, *rigs[rig], rigs[rig]->transform(), d);
     }
-    static loom::Vector3 At(int rig, int k) { return {static_cast<float>(rig) + k / 10.0f, static_cast<float>(k), 0}; }
+    static loom::Vector3 At(int rig, int k) {
+        return {static_cast<float>(rig) + k / 10.0f, static_cast<float>(k), 0};
+    }
     SlotLook Look(int rig, P part) { return LookOf(*rigs[rig], part); }
     void Preset(int rig, P part) {
-        rigs[rig]->Part(part)->GetComponent<loom::render::SpriteResolver>()->SetCategoryAndLabel("keep", "keep");
+        rigs[rig]->Part(part)->GetComponent<loom::render::SpriteResolver>()->SetCategoryAndLabel("keep",
+                                                                                                 "keep");
     }
 };
 
 TEST_F(RigFixture, ARigIsDrawnFromItsCatalogueWithTheHideRulesAndPlaceholders) {
-    const auto cat = Record({{"B", "B0"}, {"HA", "HA7"}, {"E", "E3"}, {"M", "M0"}, {"FA", "FA9"}, {"CLF", "CLF4"},
-                             {"W", "W1050"}, {"HH", "HH2"}});
+    const auto cat = Record({{"B", "B0"},
+                             {"HA", "HA7"},
+                             {"E", "E3"},
+                             {"M", "M0"},
+                             {"FA", "FA9"},
+                             {"CLF", "CLF4"},
+                             {"W", "W1050"},
+                             {"HH", "HH2"}});
     Assign(1, cat);
-    EXPECT_EQ(Look(1, P::B), (SlotLook{"B", "B0", 101, At(1, 1), false, true, true})) << Describe(Look(1, P::B));
+    EXPECT_EQ(Look(1, P::B), (SlotLook{"B", "B0", 101, At(1, 1), false, true, true}))
+        << Describe(Look(1, P::B));
     EXPECT_EQ(Look(1, P::HAT).label, "HA7_NoEar");
     EXPECT_TRUE(assigner.hideEar());
     EXPECT_EQ(Look(1, P::BE_L).label, "") << "the hat hides the ears";
@@ -94,7 +118,8 @@ TEST_F(RigFixture, ARigIsDrawnFromItsCatalogueWithTheHideRulesAndPlaceholders) {
     EXPECT_EQ(Look(1, P::E).label, "") << "the face part hides the eyes";
     // A zero-width placeholder: the plain variant's label and position, the
     // first entry's sorting.
-    EXPECT_EQ(Look(1, P::FA), (SlotLook{"FA", "FA0", 116, At(1, 17), false, true, true})) << Describe(Look(1, P::FA));
+    EXPECT_EQ(Look(1, P::FA), (SlotLook{"FA", "FA0", 116, At(1, 17), false, true, true}))
+        << Describe(Look(1, P::FA));
     EXPECT_EQ(Look(1, P::CLFS_L).label, "CLF-S4_L");
     EXPECT_EQ(Look(1, P::W_R).order, 115) << "a left rig keeps its own sorting";
     EXPECT_EQ(Look(1, P::HH).label, "HH2") << "outside the mission scene the head part shows";
@@ -108,7 +133,8 @@ TEST_F(RigFixture, ARigIsDrawnFromItsCatalogueWithTheHideRulesAndPlaceholders) {
     EXPECT_EQ(mirrored.order, 118);
     EXPECT_EQ(mirrored.position, (loom::Vector3{-At(1, 18).x, At(1, 18).y, 0}));
     EXPECT_EQ(Look(2, P::CLFS_L).label, "keep") << "no side of it anywhere: the slot stays as it was";
-    EXPECT_EQ(Look(2, P::W_R), (SlotLook{"W", "W1050_R", 114, At(2, 15), false, true, true})) << Describe(Look(2, P::W_R));
+    EXPECT_EQ(Look(2, P::W_R), (SlotLook{"W", "W1050_R", 114, At(2, 15), false, true, true}))
+        << Describe(Look(2, P::W_R));
     EXPECT_EQ(Look(2, P::W_L).order, 115);
 }
 
@@ -139,7 +165,8 @@ TEST_F(RigFixture, PlainHatsKeepEarsAbsentGroupsLeavePairedSlotsAndTheMissionSce
 TEST_F(RigFixture, TheShippedCataloguesDrawEachShippedCat) {
     RegisterDataAssetTypes();
     loom::content::ContentSystem shipped;
-    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(loom::Engine::Current(), shipped, "home-cat-content-cache"));
+    ASSERT_NO_FATAL_FAILURE(
+        Testing::StartShippedContent(loom::Engine::Current(), shipped, "home-cat-content-cache"));
     auto load = [&](auto* type, const std::string& key) {
         using A = std::remove_pointer_t<decltype(type)>;
         auto op = shipped.LoadAssetAsync<A>(key);
@@ -155,13 +182,15 @@ TEST_F(RigFixture, TheShippedCataloguesDrawEachShippedCat) {
         ASSERT_NE(catalogues[i], nullptr);
     }
     for (const char* name : {"Mirel", "Tansy", "Corvo"}) {
-        const CatCharacterSO* cat = load(static_cast<CatCharacterSO*>(nullptr), std::string("Data/Cats/") + name + ".json");
+        const CatCharacterSO* cat =
+            load(static_cast<CatCharacterSO*>(nullptr), std::string("Data/Cats/") + name + ".json");
         ASSERT_NE(cat, nullptr);
         const PlayerMirelDisplayData look = cat->CatDisplayData();
         for (int rig = 0; rig < 4; ++rig) {
             DisplayCatContext own(catalogues[rig], nullptr);
             DisplayCatContext left(catalogues[rig == 2 ? 1 : 0], nullptr);
-            assigner.AssignCatParts(&own, rig >= 2 ? &left : nullptr, *rigs[rig], rigs[rig]->transform(), look);
+            assigner.AssignCatParts(&own, rig >= 2 ? &left : nullptr, *rigs[rig], rigs[rig]->transform(),
+                                    look);
             const bool front = rig == 1 || rig == 2;
             EXPECT_EQ(Look(rig, P::B).label, look.B) << name << " rig " << rig;
             EXPECT_EQ(Look(rig, P::BHEAD).label, "B-HEAD" + look.B.substr(1)) << name << " rig " << rig;
@@ -185,10 +214,11 @@ TEST_F(RigFixture, TheShippedCataloguesDrawEachShippedCat) {
 TEST(CatDisplayHelper, EachToggleShowsOneGroupWithTheWeaponAndHidesTheOthers) {
     loom::Engine engine;
     auto* helper = loom::GameObject::Create("Helper")->AddComponent<CatDisplayHelper>();
-    helper->WeaponSprite = loom::render::Sprite::Create(loom::render::Texture2D::Create("Blade", 1, 1), {0, 0, 1, 1},
-                                                        {0.5f, 0.5f}, 100.0f, "Blade");
+    helper->WeaponSprite = loom::render::Sprite::Create(loom::render::Texture2D::Create("Blade", 1, 1),
+                                                        {0, 0, 1, 1}, {0.5f, 0.5f}, 100.0f, "Blade");
     CatDisplayHelper::DisplayGroup* groups[] = {&helper->BackRightDisaplyGroup, &helper->BackLeftDisaplyGroup,
-                                                &helper->FrontRightDisaplyGroup, &helper->FrontLeftDisaplyGroup};
+                                                &helper->FrontRightDisaplyGroup,
+                                                &helper->FrontLeftDisaplyGroup};
     for (auto* group : groups) {
         auto* display = loom::GameObject::Create("Display", helper->gameObject());
         display->SetActive(false);
@@ -199,11 +229,10 @@ TEST(CatDisplayHelper, EachToggleShowsOneGroupWithTheWeaponAndHidesTheOthers) {
             group->BodyParts.emplace_back(
                 loom::GameObject::Create("Part", display)->AddComponent<loom::render::SpriteRenderer>());
     }
-    const std::function<void()> toggles[] = {[helper] { helper->ToggleBackRightDisaply(); },
-                                             [helper] { helper->ToggleBackLeftDisaply(); },
-                                             [helper] { helper->ToggleFrontRightDisaply(); },
-                                             [helper] { helper->ToggleFrontLeftDisaply(); },
-                                             [helper] { helper->ToggleOffAllDisaply(); }};
+    const std::function<void()> toggles[] = {
+        [helper] { helper->ToggleBackRightDisaply(); }, [helper] { helper->ToggleBackLeftDisaply(); },
+        [helper] { helper->ToggleFrontRightDisaply(); }, [helper] { helper->ToggleFrontLeftDisaply(); },
+        [helper] { helper->ToggleOffAllDisaply(); }};
     for (int shown = 0; shown < 5; ++shown) {  // 4: all off
         toggles[shown]();
         for (int g = 0; g < 4; ++g) {

@@ -24,14 +24,14 @@
 #include "home/tests/HomeDevice.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/net/NetworkObject.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/controller/LocalAgentWeaponController.h"
 #include "weapons/controller/PlayerWeapons.h"
-#include "platform/engine/Random.h"
-#include "platform/physics/Rigidbody2D.h"
 #include "weapons/data/BaseWeaponSO.h"
 
 namespace Quillmoor::Home::testing {
@@ -75,7 +75,8 @@ struct EquipWeaponStage : Agents::testing::DevicesFixture {
             int id;
             EWeaponType type;
         };
-        for (const W& w : {W{1002, EWeaponType::Pistol}, W{1003, EWeaponType::Hammer}, W{1004, EWeaponType::Shotgun}}) {
+        for (const W& w :
+             {W{1002, EWeaponType::Pistol}, W{1003, EWeaponType::Hammer}, W{1004, EWeaponType::Shotgun}}) {
             auto weapon = std::make_unique<Weapons::BaseWeaponSO>();
             weapon->baseWeaponID = w.id;
             weapon->_weaponType = w.type;
@@ -96,7 +97,8 @@ struct EquipWeaponStage : Agents::testing::DevicesFixture {
         loom::Application::SetStreamingAssetsPath(std::string(QUILLMOOR_SOURCE_DIR) + "/content");
         hub = &MessageHubSingleton::Instance()->GetMessageHub();
         RegisterEquipWeaponScene();
-        auto load = loom::Engine::Current().scenes().LoadSceneAsync(kEquipWeaponSceneName, loom::LoadSceneMode::Additive);
+        auto load = loom::Engine::Current().scenes().LoadSceneAsync(kEquipWeaponSceneName,
+                                                                    loom::LoadSceneMode::Additive);
         devices->RunFrames(3);
         ASSERT_TRUE(load.IsCompleted());
         const auto panels = loom::Engine::Current().scenes().FindObjectsOfType<CharacterPanel>();
@@ -115,7 +117,8 @@ struct EquipWeaponStage : Agents::testing::DevicesFixture {
         PlayerProfile::GearDictionary gears;
         gears["g-1"].itemID = "G_" + std::to_string(primary);
         for (int32_t id : missionWeapons)
-            if (id != 0) gears["G_" + std::to_string(id)].itemID = "G_" + std::to_string(id);  // keyed by definition
+            if (id != 0)
+                gears["G_" + std::to_string(id)].itemID = "G_" + std::to_string(id);  // keyed by definition
         data.playerProfile.UpdateGears(gears);
         auto& set = data.playerStateData.PlayerState().GetCurrentWeaponSet();
         set.primaryWeaponInstanceID = std::string("g-1");
@@ -136,11 +139,15 @@ struct EquipWeaponStage : Agents::testing::DevicesFixture {
         return panel->currentMirel()->gameObject()->GetComponent<Weapons::AgentWeaponController>();
     }
     // Hidden while any disable source is on all weapons.
-    bool WeaponShown() const { return ModelWeapons()->Services()->Toggle()->AllWeapons().DisableSources().HasNone(); }
+    bool WeaponShown() const {
+        return ModelWeapons()->Services()->Toggle()->AllWeapons().DisableSources().HasNone();
+    }
     const PlayerMirelDisplayData& Look() const {
         return *panel->currentMirel()->gameObject()->GetComponent<PlayerMirelData>()->DisplayData();
     }
-    int Models() const { return static_cast<int>(loom::Engine::Current().scenes().FindObjectsOfType<IsoCatDisplay>().size()); }
+    int Models() const {
+        return static_cast<int>(loom::Engine::Current().scenes().FindObjectsOfType<IsoCatDisplay>().size());
+    }
 
     // The hub player of this device, holding `gun`.
     Weapons::AgentWeaponController* ArmLocalPlayer(std::shared_ptr<const WeaponProperties> gun) {
@@ -199,7 +206,8 @@ TEST_F(EquipWeaponStage, TheLookFollowsTheChosenCatElseTheNFTCatElseCatZeroOnOne
     Show();
     ASSERT_NE(panel->currentMirel(), nullptr);
     EXPECT_EQ(Look().B, "B0") << "no chosen cat and no NFT cat: cat 0";
-    EXPECT_EQ(panel->currentMirel()->inputAuthority(), loom::net::PlayerRef::None()) << "no local player here";
+    EXPECT_EQ(panel->currentMirel()->inputAuthority(), loom::net::PlayerRef::None())
+        << "no local player here";
 
     APIProfile profile;
     APINFT nft;
@@ -211,7 +219,8 @@ TEST_F(EquipWeaponStage, TheLookFollowsTheChosenCatElseTheNFTCatElseCatZeroOnOne
     body.value = "Ginger";
     nft.details->metadata->attributes = std::vector<APINFT::Metadata::Attribute>{body};
     profile.nfts = std::vector<APINFT>{nft};
-    auto installing = UserRuntimeData::Instance->playerProfile.OnFetchGameProfileAndOffChainSablePhotonSuccess(profile);
+    auto installing =
+        UserRuntimeData::Instance->playerProfile.OnFetchGameProfileAndOffChainSablePhotonSuccess(profile);
     devices->RunFrames(4);
     Show();
     EXPECT_EQ(Look().B, "B1") << "the NFT cat's traits";
@@ -239,7 +248,8 @@ TEST_F(EquipWeaponStage, GunsPlayTheEquipSoundOnceAndAnUnchangedLookNothing) {
         loom::audio::AudioEngine::ClearCalls();
         Show(true);
         EXPECT_EQ(loom::audio::AudioEngine::PostCount(kGunEquipSound), c.sounds) << c.missionWeapon;
-        EXPECT_EQ(ModelWeapons()->Network_ActiveWeaponID(), c.missionWeapon) << "in a mission the first mission weapon";
+        EXPECT_EQ(ModelWeapons()->Network_ActiveWeaponID(), c.missionWeapon)
+            << "in a mission the first mission weapon";
         Show(true);
         EXPECT_EQ(loom::audio::AudioEngine::PostCount(kGunEquipSound), c.sounds)
             << c.missionWeapon << ": the same look again plays nothing";
@@ -329,7 +339,8 @@ TEST_F(EquipWeaponStage, PageSwitchesMoveTheModelAndTheCameraAndTheStageReturnsA
     hub->Publish(UpdateEquipWeaponSelectCharacterPageEvent{});
     EXPECT_FALSE(stageShown());
     devices->RunFrames(3, 0.1);
-    EXPECT_NE(cat->transform()->position(), panel->_catDisplayPositionInCharacterSelectPage) << "still moving";
+    EXPECT_NE(cat->transform()->position(), panel->_catDisplayPositionInCharacterSelectPage)
+        << "still moving";
     devices->RunFrames(5, 0.1);
     EXPECT_EQ(cat->transform()->position(), panel->_catDisplayPositionInCharacterSelectPage);
     EXPECT_EQ(camera->position(), panel->_cameraPositionInCharacterSelectPage);

@@ -25,6 +25,8 @@ HomeDevice::HomeDevice() {
     managers->AddComponent<DataManager>()->_localItems = {fruit.get(), seed.get()};
 }
 
-HomeDevice::~HomeDevice() { loom::Object::Destroy(managers); }
+HomeDevice::~HomeDevice() {
+    loom::Object::Destroy(managers);
+}
 
 }  // namespace Quillmoor::Home::testing

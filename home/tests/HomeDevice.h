@@ -19,7 +19,8 @@ inline constexpr const char* kSeed = "HomeTest.Seed";
 inline void RegisterFruitTemplate() {
     auto& registry = loom::TemplateRegistry::Instance();
     if (registry.Has(kFruit)) return;
-    registry.Register(kFruit, [](loom::GameObject& root) { root.AddComponent<Inventory::ConsumableItemDisplay>(); });
+    registry.Register(kFruit,
+                      [](loom::GameObject& root) { root.AddComponent<Inventory::ConsumableItemDisplay>(); });
     registry.Register(kSeed, [](loom::GameObject&) {});
 }
 

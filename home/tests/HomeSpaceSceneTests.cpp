@@ -91,7 +91,8 @@ TEST_F(HomeScene, TheFloorIsTheInnerCellsInAnEdgeRingOnLayerZeroAndASecondReques
     (*area.TileData)(3, 3, 0).TileAreaType = TileAreaType::Wall;
     manager->GenerateHomeSpaceFloor();
     EXPECT_EQ(HomeSpaceManager::HomeMap(), map);
-    EXPECT_EQ((*map->MainArea().TileData)(3, 3, 0).TileAreaType, TileAreaType::Wall) << "the map was kept as it was";
+    EXPECT_EQ((*map->MainArea().TileData)(3, 3, 0).TileAreaType, TileAreaType::Wall)
+        << "the map was kept as it was";
 }
 
 TEST_F(HomeScene, OverlappingBuildingsMarkOnlyTheFirstAndFootprintsOnTheEdgeAreSkipped) {
@@ -105,13 +106,15 @@ TEST_F(HomeScene, OverlappingBuildingsMarkOnlyTheFirstAndFootprintsOnTheEdgeAreS
         loom::Vector3Int cell;
         bool free;
     };
-    for (const Case& c : {Case{{2, 2, 2}, false}, Case{{3, 3, 2}, false}, Case{{4, 4, 2}, true}, Case{{4, 3, 2}, true},
-                          Case{{6, 3, 2}, false}, Case{{1, 1, 2}, true}, Case{{8, 5, 2}, true}})
+    for (const Case& c :
+         {Case{{2, 2, 2}, false}, Case{{3, 3, 2}, false}, Case{{4, 4, 2}, true}, Case{{4, 3, 2}, true},
+          Case{{6, 3, 2}, false}, Case{{1, 1, 2}, true}, Case{{8, 5, 2}, true}})
         EXPECT_EQ(map->IsAreaValid(1, 1, c.cell, any), c.free) << c.cell.x << "," << c.cell.y;
 }
 
 TEST_F(HomeScene, TheGridKeepsNodesWalkableOnlyOverInnerGround) {
-    auto* system = loom::GameObject::Create("Pathfinding")->AddComponent<loom::pathfinding::PathfindingSystem>();
+    auto* system =
+        loom::GameObject::Create("Pathfinding")->AddComponent<loom::pathfinding::PathfindingSystem>();
     manager->GenerateHomeSpaceFloor();
     manager->SetupGridGraph();
     system->FlushWorkItems();
@@ -125,7 +128,8 @@ TEST_F(HomeScene, TheGridKeepsNodesWalkableOnlyOverInnerGround) {
             auto* node = graph->GetNode(x, z);
             if (!node) continue;
             auto tile = map->GetTileByWorldPosition(node->position(), Maps::MainMapAreaId);
-            const bool inner = tile && tile->TileType == TileType::Ground && tile->TileAreaType == TileAreaType::Normal;
+            const bool inner =
+                tile && tile->TileType == TileType::Ground && tile->TileAreaType == TileAreaType::Normal;
             EXPECT_EQ(node->walkable(), inner) << x << "," << z;
             (inner ? walkableInside : closedOutside) += 1;
         }
@@ -175,7 +179,8 @@ TEST_F(HomeScene, ThePhoneViewInfoHoldsTheEightControlsByKey) {
     manager->SetupMobileUI(info);
     std::vector<std::string> keys;
     for (auto& [key, value] : info) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"backpackButton", "dashButton", "emoteButton", "movementJoystick",
-                                               "settingButton", "shootButton", "switchGunButton", "useItemButton"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"backpackButton", "dashButton", "emoteButton", "movementJoystick",
+                                        "settingButton", "shootButton", "switchGunButton", "useItemButton"}));
     EXPECT_EQ(std::any_cast<loom::GameObject*>(info.at("movementJoystick")), manager->_mobileJoystick.Get());
 }

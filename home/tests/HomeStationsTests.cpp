@@ -9,8 +9,8 @@
 #include "home/stations/HomeStations.h"
 #include "inventory/InventoryEvents.h"
 #include "inventory/InventoryList.h"
-#include "inventory/ItemStack.h"
 #include "inventory/InventoryManager.h"
+#include "inventory/ItemStack.h"
 #include "net/context/CreateGameParameters.h"
 
 using namespace Quillmoor;
@@ -23,13 +23,13 @@ struct HomeStations : Quillmoor::testing::FacadeTest {
         FacadeTest::SetUp();
         UIToggleMediator::Initialize(&hub->GetMessageHub());
         UIToggleMediator::ResetAll();
-        for (EUIToggle t : {EUIToggle::Backpack, EUIToggle::Inventory, EUIToggle::Station, EUIToggle::BuildMode,
-                            EUIToggle::MapSelection, EUIToggle::SableBean, EUIToggle::GachaStation, EUIToggle::Tutorial})
+        for (EUIToggle t :
+             {EUIToggle::Backpack, EUIToggle::Inventory, EUIToggle::Station, EUIToggle::BuildMode,
+              EUIToggle::MapSelection, EUIToggle::SableBean, EUIToggle::GachaStation, EUIToggle::Tutorial})
             UIToggleMediator::Register(t);
         inventory = loom::GameObject::Create("InventoryManager")->AddComponent<Inventory::InventoryManager>();
-        tokens.push_back(hub->GetMessageHub().Subscribe<OpenATMEvent>([this](const OpenATMEvent& e) {
-            atmEvents.push_back(e.isOpen);
-        }));
+        tokens.push_back(hub->GetMessageHub().Subscribe<OpenATMEvent>(
+            [this](const OpenATMEvent& e) { atmEvents.push_back(e.isOpen); }));
         tokens.push_back(hub->GetMessageHub().Subscribe<OpenControlPanelEvent>(
             [this](const OpenControlPanelEvent& e) { panelEvents.push_back(e.isOpen); }));
         tokens.push_back(hub->GetMessageHub().Subscribe<CreatePopupEvent>(
@@ -123,7 +123,8 @@ TEST_F(HomeStations, TheControlPanelIsOfferedFromTheOnboardingGateAndGivenBackOn
         EOnboardingState state;
         bool interactable;
     };
-    for (const Case& c : {Case{EOnboardingState::ShotgunCampaign, false}, Case{EOnboardingState::SetDisplayName, true}}) {
+    for (const Case& c :
+         {Case{EOnboardingState::ShotgunCampaign, false}, Case{EOnboardingState::SetDisplayName, true}}) {
         SetOnboarding(c.state);
         auto* panel = Make<ControlPanel>("ControlPanel");
         EXPECT_EQ(panel->Network_IsInteractable(), c.interactable) << static_cast<int>(c.state);
@@ -131,7 +132,8 @@ TEST_F(HomeStations, TheControlPanelIsOfferedFromTheOnboardingGateAndGivenBackOn
         UIToggleMediator::ToggleOn(EUIToggle::MapSelection);
         EXPECT_FALSE(panel->isInteractable());
         UIToggleMediator::ToggleOff(EUIToggle::MapSelection);
-        EXPECT_EQ(panel->isInteractable(), c.interactable) << "switching off restores only what the gate allows";
+        EXPECT_EQ(panel->isInteractable(), c.interactable)
+            << "switching off restores only what the gate allows";
         loom::Object::Destroy(panel->gameObject());
         engine.RunFrame();
     }
@@ -141,13 +143,15 @@ TEST_F(HomeStations, TheControlPanelIsOfferedFromTheOnboardingGateAndGivenBackOn
     panel->Local_OnInteract({});
     EXPECT_TRUE(UIToggleMediator::IsActive(EUIToggle::MapSelection));
     panel->Local_OnExitInteractRange({});
-    EXPECT_TRUE(UIToggleMediator::IsActive(EUIToggle::MapSelection)) << "not interactable while the selection is open";
+    EXPECT_TRUE(UIToggleMediator::IsActive(EUIToggle::MapSelection))
+        << "not interactable while the selection is open";
 }
 
 TEST_F(HomeStations, TheEquipWeaponPanelOpensOnceWithTheParametersThenTheExtraViewInfo) {
     auto* station = Make<EquipWeapon_Panel>("EquipWeapon_Panel");
     int loaded = 0;
-    auto parameters = std::make_shared<Networking::Models::CreateGameParameters>(Common::Models::MapId{}, "q1");
+    auto parameters =
+        std::make_shared<Networking::Models::CreateGameParameters>(Common::Models::MapId{}, "q1");
     auto open = [](bool isOpen) {
         OpenEquipWeaponPanelEvent e;
         e.IsOpen = isOpen;

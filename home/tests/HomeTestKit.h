@@ -53,8 +53,8 @@ inline CatContent MakeCatContent() {
             ++k;
             data->AddToCatergory(category, id, {static_cast<float>(rig) + k / 10.0f, static_cast<float>(k)},
                                  100 * rig + k);
-            library->AddCategoryLabel(loom::render::Sprite::Create(texture, {0, 0, width, 8}, {0.5f, 0.5f}), category,
-                                      id);
+            library->AddCategoryLabel(loom::render::Sprite::Create(texture, {0, 0, width, 8}, {0.5f, 0.5f}),
+                                      category, id);
         };
         add("B", "B0");
         add("B-HEAD", "B-HEAD0");
@@ -95,18 +95,18 @@ inline PlayerMirelDisplayData Record(std::initializer_list<std::pair<const char*
     PlayerMirelDisplayData d;
     for (const auto& [group, code] : codes) {
         std::string g = group;
-        std::string* f = g == "B"    ? &d.B
-                         : g == "HH" ? &d.HH
-                         : g == "HA" ? &d.HA
-                         : g == "IB" ? &d.IB
-                         : g == "NE" ? &d.NE
+        std::string* f = g == "B"     ? &d.B
+                         : g == "HH"  ? &d.HH
+                         : g == "HA"  ? &d.HA
+                         : g == "IB"  ? &d.IB
+                         : g == "NE"  ? &d.NE
                          : g == "CLF" ? &d.CLF
-                         : g == "FA" ? &d.FA
-                         : g == "E"  ? &d.E
-                         : g == "M"  ? &d.M
-                         : g == "W"  ? &d.W
-                         : g == "T"  ? &d.T
-                                     : &d.BG;
+                         : g == "FA"  ? &d.FA
+                         : g == "E"   ? &d.E
+                         : g == "M"   ? &d.M
+                         : g == "W"   ? &d.W
+                         : g == "T"   ? &d.T
+                                      : &d.BG;
         *f = code;
     }
     return d;
@@ -139,9 +139,9 @@ inline SlotLook LookOf(const CatPartReference& rig, ECatPart part) {
 }
 
 inline std::string Describe(const SlotLook& l) {
-    return l.category + "/" + l.label + " order " + std::to_string(l.order) + " at (" + std::to_string(l.position.x) +
-           ", " + std::to_string(l.position.y) + ")" + (l.flip ? " flipped" : "") + (l.hasSprite ? "" : " no sprite") +
-           (l.active ? "" : " off");
+    return l.category + "/" + l.label + " order " + std::to_string(l.order) + " at (" +
+           std::to_string(l.position.x) + ", " + std::to_string(l.position.y) + ")" +
+           (l.flip ? " flipped" : "") + (l.hasSprite ? "" : " no sprite") + (l.active ? "" : " off");
 }
 
 }  // namespace Quillmoor::Home::testing

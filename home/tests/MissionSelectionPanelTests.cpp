@@ -43,7 +43,8 @@ struct MissionMap : ::testing::Test {
         auto* panelObject = loom::GameObject::Create("Panel", root);
         panel = panelObject->AddComponent<MissionSelectionPanel>();
         panel->_missionSelectionPanel = loom::GameObject::Create("MapRoot", root);
-        panel->_missionSelectionCamera = loom::GameObject::Create("MapCamera", root)->AddComponent<loom::render::Camera>();
+        panel->_missionSelectionCamera =
+            loom::GameObject::Create("MapCamera", root)->AddComponent<loom::render::Camera>();
         ship = loom::GameObject::Create("Ship", root)->transform();
         AddPlanet(root, 1, 6);
         AddPlanet(root, 2, 3);
@@ -96,7 +97,10 @@ struct MissionMap : ::testing::Test {
         for (auto& handle : planet->missionSelectionComponents) {
             MissionSelectionComponent* m = handle.Get();
             const bool locked = !m->Button()->interactable;
-            out += m->IsSelected() ? (locked ? 's' : 'S') : locked ? 'L' : m->missionIcon->sprite == explored ? 'C' : 'U';
+            out += m->IsSelected()                      ? (locked ? 's' : 'S')
+                   : locked                             ? 'L'
+                   : m->missionIcon->sprite == explored ? 'C'
+                                                        : 'U';
         }
         return out;
     }
@@ -131,7 +135,7 @@ TEST_F(MissionMap, TheLastCompletedMissionSetsEveryMarkerOfThePlanetShown) {
              Case{"", 1, "SLLLLL", "1-1"},
              Case{"1-6", 2, "sLL", "2-1"},  // planet 1 done: the next one, locked until the travel
              Case{"2-1", 2, "CSL", "2-2"},
-             Case{"7-2", 2, "CCS", "2-3"},  // beyond the map: the last planet, all done
+             Case{"7-2", 2, "CCS", "2-3"},     // beyond the map: the last planet, all done
              Case{"0-3", 1, "SLLLLL", "1-1"},  // garbled records count as nothing done
              Case{"1-x", 1, "SLLLLL", "1-1"},
              Case{"-4-2", 1, "SLLLLL", "1-1"},
@@ -143,11 +147,13 @@ TEST_F(MissionMap, TheLastCompletedMissionSetsEveryMarkerOfThePlanetShown) {
         EXPECT_EQ(States(), c.states) << c.lastCompleted;
         ASSERT_NE(panel->selectedMission(), nullptr);
         EXPECT_EQ(panel->selectedMission()->missionID, c.selected) << c.lastCompleted;
-        EXPECT_EQ(ship->position(), markers[c.selected]->SpaceshipParkingSpot()->position()) << c.lastCompleted;
+        EXPECT_EQ(ship->position(), markers[c.selected]->SpaceshipParkingSpot()->position())
+            << c.lastCompleted;
         EXPECT_TRUE(panel->_missionSelectionPanel->activeSelf());
         EXPECT_TRUE(panel->_missionSelectionCamera->enabled());
         for (auto& other : panel->_planets)
-            EXPECT_EQ(other->gameObject()->activeSelf(), other.Get() == panel->selectedPlanet()) << c.lastCompleted;
+            EXPECT_EQ(other->gameObject()->activeSelf(), other.Get() == panel->selectedPlanet())
+                << c.lastCompleted;
     }
     Show(false);
     EXPECT_FALSE(panel->_missionSelectionPanel->activeSelf());
@@ -192,7 +198,8 @@ TEST_F(MissionMap, HidingDuringTheFlightStillUnblocksTheMarkerTheButtonsAndTheIn
     EXPECT_FALSE(panel->isTravelling());
     EXPECT_EQ(canInput, (std::vector<bool>{false, true}));
     EXPECT_TRUE(ButtonsEnabled());
-    EXPECT_EQ(States(), "sLL") << "the hidden map is rebuilt from the profile, so 2-1 waits for the next flight";
+    EXPECT_EQ(States(), "sLL")
+        << "the hidden map is rebuilt from the profile, so 2-1 waits for the next flight";
     RunSeconds(3.0f);
     EXPECT_EQ(canInput.size(), 2u) << "the killed flight does not finish later";
 }
@@ -233,7 +240,8 @@ TEST(ShippedMissionMap, TwoPlanetsOfSixAndThreeMissionsHiddenUntilShownThenSetFr
     loom::Log::SetStderrEnabled(false);
     loom::Scene* scene = engine.scenes().CreateScene("SocialHubScene");
     engine.scenes().SetActiveScene(scene);
-    IMessageHub& hub = loom::GameObject::Create("Hub", scene)->AddComponent<MessageHubSingleton>()->GetMessageHub();
+    IMessageHub& hub =
+        loom::GameObject::Create("Hub", scene)->AddComponent<MessageHubSingleton>()->GetMessageHub();
     UserRuntimeData::Initialize();
     MissionSelectionPanel* panel = PlaceMissionSelectionMap(*scene);
     engine.RunFrame();
@@ -253,8 +261,10 @@ TEST(ShippedMissionMap, TwoPlanetsOfSixAndThreeMissionsHiddenUntilShownThenSetFr
     hub.Publish(ShowMissionSelectionPanelEvent{true, false});
     engine.RunFrame();
     std::vector<bool> locked;
-    for (auto& marker : panel->selectedPlanet()->missionSelectionComponents) locked.push_back(!marker->Button()->interactable);
-    EXPECT_EQ(locked, (std::vector<bool>{false, false, false, false, true, true})) << "waking on show undoes no lock";
+    for (auto& marker : panel->selectedPlanet()->missionSelectionComponents)
+        locked.push_back(!marker->Button()->interactable);
+    EXPECT_EQ(locked, (std::vector<bool>{false, false, false, false, true, true}))
+        << "waking on show undoes no lock";
     EXPECT_EQ(panel->selectedMission()->missionID, "1-4");
     EXPECT_EQ(panel->selectedMission()->Canvas()->worldCamera.Get(), panel->_missionSelectionCamera.Get());
     EXPECT_TRUE(panel->_missionSelectionCamera->enabled());

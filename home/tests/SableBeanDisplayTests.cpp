@@ -6,9 +6,9 @@
 
 #include <memory>
 
+#include "combat/tests/ShippedContent.h"
 #include "home/appearance/CatModels.h"
 #include "home/companion/SableBeanDisplay.h"
-#include "combat/tests/ShippedContent.h"
 #include "home/companion/SableBeanSpriteData.h"
 #include "home/tests/HomeTestKit.h"
 #include "platform/content/ContentSystem.h"
@@ -69,8 +69,12 @@ struct Companion : ::testing::Test {
             rigs[static_cast<size_t>(i)] = rig->GetComponent<SableBeanTraitReference>();
         }
     }
-    loom::GameObject* Part(int rig, const char* name) { return display->displayArray[rig]->transform()->Find(name)->gameObject(); }
-    std::string Label(int rig, const char* name) { return Part(rig, name)->GetComponent<loom::render::SpriteResolver>()->GetLabel(); }
+    loom::GameObject* Part(int rig, const char* name) {
+        return display->displayArray[rig]->transform()->Find(name)->gameObject();
+    }
+    std::string Label(int rig, const char* name) {
+        return Part(rig, name)->GetComponent<loom::render::SpriteResolver>()->GetLabel();
+    }
     loom::render::SpriteRenderer* Renderer(int rig, const char* name) {
         return Part(rig, name)->GetComponent<loom::render::SpriteRenderer>();
     }
@@ -123,7 +127,8 @@ TEST_F(Companion, TraitsAreDrawnByTheirKindOnEveryRig) {
     EXPECT_FALSE(Renderer(0, "T1_Bone_1")->enabled());
     EXPECT_FALSE(front->activeSelf());
     Draw(Bean("", "", "", "", ""));
-    for (auto* r : display->normalDisplay->GetComponentsInChildren<loom::render::SpriteRenderer>()) EXPECT_FALSE(r->enabled());
+    for (auto* r : display->normalDisplay->GetComponentsInChildren<loom::render::SpriteRenderer>())
+        EXPECT_FALSE(r->enabled());
     EXPECT_TRUE(display->shadow->enabled());
 }
 
@@ -162,7 +167,8 @@ TEST(ShippedCompanion, TheModelDrawsTheShippedCodesFromItsTwoCatalogues) {
     auto in = devices.Enter(0);
     RegisterCatModelTemplates();
     loom::content::ContentSystem shipped;
-    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(loom::Engine::Current(), shipped, "home-bean-content-cache"));
+    ASSERT_NO_FATAL_FAILURE(
+        Testing::StartShippedContent(loom::Engine::Current(), shipped, "home-bean-content-cache"));
     for (const char* key : {kSableBeanFrontSpriteData, kSableBeanBackSpriteData}) {
         auto op = shipped.LoadAssetAsync<SableBeanSpriteData>(key);
         for (int i = 0; i < 200 && !op.IsDone(); ++i) loom::Engine::Current().RunFrame();
@@ -174,7 +180,12 @@ TEST(ShippedCompanion, TheModelDrawsTheShippedCodesFromItsTwoCatalogues) {
     ASSERT_TRUE(display->spriteData[0] && display->spriteData[1]);
     model->GetComponent<PlayerSableBeanData>()->SetSableBeanDisplay(Bean("B2", "H9", "T1", "F3", "IB4"));
     auto label = [&](int rig, const char* part) {
-        return display->displayArray[rig]->transform()->Find(part)->gameObject()->GetComponent<loom::render::SpriteResolver>()->GetLabel();
+        return display->displayArray[rig]
+            ->transform()
+            ->Find(part)
+            ->gameObject()
+            ->GetComponent<loom::render::SpriteResolver>()
+            ->GetLabel();
     };
     for (int rig = 0; rig < 2; ++rig) {
         EXPECT_EQ(label(rig, "B"), "B2") << rig;
@@ -183,7 +194,11 @@ TEST(ShippedCompanion, TheModelDrawsTheShippedCodesFromItsTwoCatalogues) {
         EXPECT_EQ(label(rig, "T1_Bone_2"), "T1_2") << rig;
     }
     // The face lights the front rig's mouth at its layer.
-    auto* mouth = display->displayArray[0]->transform()->Find("M")->gameObject()->GetComponent<loom::render::SpriteRenderer>();
+    auto* mouth = display->displayArray[0]
+                      ->transform()
+                      ->Find("M")
+                      ->gameObject()
+                      ->GetComponent<loom::render::SpriteRenderer>();
     EXPECT_TRUE(mouth->enabled());
     EXPECT_EQ(mouth->sortingOrder(), 21);
     loom::GameObject* front = display->ParticleOf(0, "IB4");

@@ -45,7 +45,8 @@ SableBean* BeanOf(loom::net::NetworkRunner& runner, loom::net::NetworkId id) {
 }
 
 loom::GameObject* TargetOf(SableBean& bean) {
-    const auto* value = bean._behaviorTree->GetVariableValue<loom::Handle<loom::GameObject>>(SableBean::kTargetGameObject);
+    const auto* value =
+        bean._behaviorTree->GetVariableValue<loom::Handle<loom::GameObject>>(SableBean::kTargetGameObject);
     return value ? value->Get() : nullptr;
 }
 
@@ -70,8 +71,8 @@ struct BeanRoom : Agents::testing::DevicesFixture {
             callbacks->OnPlayerJoined(*peers[0].runner, players[1]);
             auto* manager = peers[0].runner->Spawn(kManager)->GetComponent<Agents::PlayerManager>();
             for (size_t p = 0; p < 2; ++p) {
-                auto* agent = peers[0].runner->Spawn(Agents::testing::kPlayer, {2.0f * p, 0, 0}, loom::Quaternion::identity(),
-                                                     players[p]);
+                auto* agent = peers[0].runner->Spawn(Agents::testing::kPlayer, {2.0f * p, 0, 0},
+                                                     loom::Quaternion::identity(), players[p]);
                 manager->Server_AddPlayer(agent->GetComponent<Agents::Agent>());
                 agents[p] = agent->id();
             }
@@ -86,7 +87,8 @@ struct BeanRoom : Agents::testing::DevicesFixture {
     }
     loom::net::NetworkId SpawnBean(loom::net::PlayerRef owner) {
         auto in = devices->Enter(0);
-        auto* bean = peers[0].runner->Spawn(kHomeSableBeanTemplate, {0, -1, 0}, loom::Quaternion::identity(), owner);
+        auto* bean =
+            peers[0].runner->Spawn(kHomeSableBeanTemplate, {0, -1, 0}, loom::Quaternion::identity(), owner);
         return bean ? bean->id() : loom::net::NetworkId{};
     }
 };
@@ -100,7 +102,9 @@ TEST_F(BeanRoom, EachRoomPlayersCompanionFollowsItsOwnerRunsItsTreeOnlyOnTheHost
     looks[1].F = "F3";
     for (size_t d = 0; d < 2; ++d) {
         auto in = devices->Enter(d);
-        Networking::Session::Instance()->GetRoomPlayer(players[d])->SetPlayerSableBeanDisplayData(looks[d], 0);
+        Networking::Session::Instance()
+            ->GetRoomPlayer(players[d])
+            ->SetPlayerSableBeanDisplayData(looks[d], 0);
     }
     devices->RunFrames(10);
     loom::net::NetworkId beans[2] = {SpawnBean(players[0]), SpawnBean(players[1])};
@@ -171,7 +175,8 @@ struct BeanHub : Agents::testing::DevicesFixture {
         StartPeers({loom::net::GameMode::Host});
         auto in = devices->Enter(0);
         home = std::make_unique<HomeDevice>();
-        SableBean::socialHubPlayer = [this](loom::net::PlayerRef player) -> std::optional<SocialHubPlayerLook> {
+        SableBean::socialHubPlayer =
+            [this](loom::net::PlayerRef player) -> std::optional<SocialHubPlayerLook> {
             auto it = hubPlayers.find(player.raw);
             if (it == hubPlayers.end()) return std::nullopt;
             return it->second;

@@ -32,7 +32,8 @@ struct ScreenCat : ::testing::Test {
         RegisterCatModelTemplates();
         Agents::testing::BootDevice(loom::Engine::Current().scenes().CreateScene("HomeScene"));
         home = std::make_unique<HomeDevice>();
-        loom::GameObject::Create("Spawner")->AddComponent<PlayerFairyGUICatSpawner>()->_mirel = kScreenCatTemplate;
+        loom::GameObject::Create("Spawner")->AddComponent<PlayerFairyGUICatSpawner>()->_mirel =
+            kScreenCatTemplate;
         reward.SetPlayerMirelDisplayData(Record({{"B", "B0"}, {"HA", "HA5"}, {"E", "E3"}}));
         InstallCatDisplayLinks();
     }
@@ -46,12 +47,12 @@ TEST_F(ScreenCat, TheRewardCatShowsItsLookOnItsFrontLeftRigAndIsHandedOverHidden
     std::vector<int> handedOver;
     IsoCatDisplay* shown = nullptr;
     int frame = 0;
-    ASSERT_TRUE(PlayerFairyGUICatSpawner::SpawnRewardMirel(&reward, 1001,
-                                                           [&](loom::GameObject* model, IsoCatDisplay* display) {
-                                                               handedOver.push_back(frame);
-                                                               shown = display;
-                                                               EXPECT_EQ(model, display->gameObject());
-                                                           }));
+    ASSERT_TRUE(PlayerFairyGUICatSpawner::SpawnRewardMirel(
+        &reward, 1001, [&](loom::GameObject* model, IsoCatDisplay* display) {
+            handedOver.push_back(frame);
+            shown = display;
+            EXPECT_EQ(model, display->gameObject());
+        }));
     EXPECT_TRUE(handedOver.empty()) << "never in the frame of the call";
     for (frame = 1; frame <= 8; ++frame) devices.RunFrame();
     ASSERT_EQ(handedOver.size(), 1u);
@@ -79,7 +80,9 @@ TEST_F(ScreenCat, TheRewardCatShowsItsLookOnItsFrontLeftRigAndIsHandedOverHidden
     hammer.HandheldBackDisplaySprite = "Hammer_Back";
     weaponDisplay->Local_OverrideHandheldVisuals(&hammer);
     for (int rig = 0; rig < 4; ++rig) {
-        auto* melee = shown->CatPartReferences()[rig]->Part(ECatPart::MELEE)->GetComponent<loom::render::SpriteRenderer>();
+        auto* melee = shown->CatPartReferences()[rig]
+                          ->Part(ECatPart::MELEE)
+                          ->GetComponent<loom::render::SpriteRenderer>();
         ASSERT_NE(melee->sprite(), nullptr) << rig;
         EXPECT_EQ(melee->sprite()->name(), rig == 1 || rig == 2 ? "Hammer_Front" : "Hammer_Back") << rig;
     }
@@ -89,12 +92,18 @@ TEST_F(ScreenCat, TheRewardCatShowsItsLookOnItsFrontLeftRigAndIsHandedOverHidden
     hammer.Icon = "Hammer_Icon";
     Core::Weapons::WeaponProperties selected;
     selected.WithDisplayAsset(&hammer).WithAnimationProperties(
-        Core::Weapons::WeaponAnimationProperties().WithWeaponAnimationType(EWeaponAnimationType::ShoulderCarry));
+        Core::Weapons::WeaponAnimationProperties().WithWeaponAnimationType(
+            EWeaponAnimationType::ShoulderCarry));
     weaponDisplay->Local_OverrideSelectWeaponVisuals(&selected);
     devices.RunFrames(10);
     for (int rig = 0; rig < 4; ++rig) {
-        auto* melee = shown->CatPartReferences()[rig]->Part(ECatPart::MELEE)->GetComponent<loom::render::SpriteRenderer>();
-        EXPECT_EQ(melee->sprite()->name(), rig == 1 ? "Hammer_Icon" : rig == 2 ? "Hammer_Front" : "Hammer_Back") << rig;
+        auto* melee = shown->CatPartReferences()[rig]
+                          ->Part(ECatPart::MELEE)
+                          ->GetComponent<loom::render::SpriteRenderer>();
+        EXPECT_EQ(melee->sprite()->name(), rig == 1   ? "Hammer_Icon"
+                                           : rig == 2 ? "Hammer_Front"
+                                                      : "Hammer_Back")
+            << rig;
         EXPECT_TRUE(shown->RigAnimator(rig)->GetBool(IsoCatDisplay::AnimatorBool::isShoulderCarry)) << rig;
         EXPECT_FALSE(shown->RigAnimator(rig)->GetBool(IsoCatDisplay::AnimatorBool::isHandHold)) << rig;
     }
@@ -114,7 +123,8 @@ TEST_F(ScreenCat, AFadeOutTellsTheShownRigAndFadesTheHeldWeaponAway) {
     shown->Local_HideCatDisplay(false);
     std::vector<loom::render::SpriteRenderer*> held;
     for (loom::Transform* parent : shown->Local_GetActiveWeaponDisplayParents())
-        for (auto* r : parent->gameObject()->GetComponentsInChildren<loom::render::SpriteRenderer>(true)) held.push_back(r);
+        for (auto* r : parent->gameObject()->GetComponentsInChildren<loom::render::SpriteRenderer>(true))
+            held.push_back(r);
     ASSERT_FALSE(held.empty());
     FadeOutPlayerCat(nullptr);  // no player agent: nothing to fade
     shown->Local_FadeOut();
@@ -128,10 +138,11 @@ TEST_F(ScreenCat, ACharacterWithoutABodyKeepsTheModelsLookAndStillCallsBack) {
     bodiless.SetPlayerMirelDisplayData(Record({{"HA", "HA5"}}));
     int calls = 0;
     IsoCatDisplay* shown = nullptr;
-    PlayerFairyGUICatSpawner::SpawnRewardMirel(&bodiless, 1001, [&](loom::GameObject*, IsoCatDisplay* display) {
-        ++calls;
-        shown = display;
-    });
+    PlayerFairyGUICatSpawner::SpawnRewardMirel(&bodiless, 1001,
+                                               [&](loom::GameObject*, IsoCatDisplay* display) {
+                                                   ++calls;
+                                                   shown = display;
+                                               });
     devices.RunFrames(8);
     ASSERT_EQ(calls, 1);
     const CatPartReference& front = *shown->CatPartReferences()[1];

@@ -42,7 +42,8 @@ TEST(ConsumableItemDisplay, PlaysTheUseClipOverTheUseDurationAndSortsByFacing) {
     display->_sortingGroup = held->AddComponent<loom::render::SortingGroup>();
 
     int fronts = 0;
-    for (loom::Vector2 look : {loom::Vector2{0, -1}, loom::Vector2{0, 1}, loom::Vector2{1, -1}, loom::Vector2{-1, 1}}) {
+    for (loom::Vector2 look :
+         {loom::Vector2{0, -1}, loom::Vector2{0, 1}, loom::Vector2{1, -1}, loom::Vector2{-1, 1}}) {
         display->InitAnimationSpeedAndSorting(2.0f, look);
         EXPECT_EQ(display->_sortingGroup->sortingOrder, DirectionHelper::IsFrontFacing(look) ? 1 : 0)
             << look.x << "," << look.y;

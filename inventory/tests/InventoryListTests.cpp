@@ -27,10 +27,10 @@ TEST_F(Lists, StacksClampEveryChangeButSetAndReportWhatTheyApplied) {
         int32_t amount, max, change;
         int32_t expectedMax, expectedAmount, applied;
     } cases[] = {
-        {3, 0, 0, ItemStack::Unlimited, 3, 0},   // maximum below 1 is unlimited
-        {-5, 10, 0, 10, 0, 0},                   // negative amount holds 0
-        {3, 10, -10, 10, 0, -3},                 // taking more than held takes what is there
-        {8, 10, 5, 10, 10, 2},                   // adding stops at the maximum
+        {3, 0, 0, ItemStack::Unlimited, 3, 0},  // maximum below 1 is unlimited
+        {-5, 10, 0, 10, 0, 0},                  // negative amount holds 0
+        {3, 10, -10, 10, 0, -3},                // taking more than held takes what is there
+        {8, 10, 5, 10, 10, 2},                  // adding stops at the maximum
         {1, 0, ItemStack::Unlimited, ItemStack::Unlimited, ItemStack::Unlimited, ItemStack::Unlimited - 1},
     };
     for (const auto& c : cases) {
@@ -53,12 +53,14 @@ TEST_F(Lists, AddingFillsSlotsInOrderAnnouncingEachAndReturnsWhatFitted) {
     EXPECT_EQ(Slots(list)[0], "A10");
     EXPECT_EQ(Slots(list)[1], "A10");
     EXPECT_EQ(Slots(list)[2], "A5");
-    EXPECT_EQ(log.events, (std::vector<std::string>{"Slot:Backpack:0", "Slot:Backpack:1", "Slot:Backpack:2"}));
+    EXPECT_EQ(log.events,
+              (std::vector<std::string>{"Slot:Backpack:0", "Slot:Backpack:1", "Slot:Backpack:2"}));
     // Topping up visits the existing stacks first.
     log.events.clear();
     EXPECT_EQ(list.TryToAddItem(A, 3), 3);
     EXPECT_EQ(Slots(list)[2], "A8");
-    EXPECT_EQ(log.events, (std::vector<std::string>{"Slot:Backpack:0", "Slot:Backpack:1", "Slot:Backpack:2"}));
+    EXPECT_EQ(log.events,
+              (std::vector<std::string>{"Slot:Backpack:0", "Slot:Backpack:1", "Slot:Backpack:2"}));
 
     InventoryList full("Toolbar", EInventoryType::Toolbar, 2);
     full.TryToAddItem(B, 20);
@@ -122,9 +124,11 @@ TEST_F(Lists, DropsMergeSwapOrMoveOneAndARefusedKindChangesNothing) {
         StackSlot drag = std::make_shared<ItemStack>(A, c.drag, 10);
         EXPECT_TRUE(list.DropItem(0, nullptr, 0, drag, c.move)) << c.name;
         EXPECT_EQ(Slots(list)[0], c.slotAfter) << c.name;
-        EXPECT_EQ(drag ? drag->ItemData()->ItemID() + std::to_string(drag->Amount()) : "none", c.dragAfter) << c.name;
+        EXPECT_EQ(drag ? drag->ItemData()->ItemID() + std::to_string(drag->Amount()) : "none", c.dragAfter)
+            << c.name;
     }
-    InventoryList fuelOnly("F", EInventoryType::Inventory, 2, false, false, true, true, std::vector{EItemType::FUEL});
+    InventoryList fuelOnly("F", EInventoryType::Inventory, 2, false, false, true, true,
+                           std::vector{EItemType::FUEL});
     StackSlot drag = std::make_shared<ItemStack>(A, 5, 10);
     log.events.clear();
     EXPECT_FALSE(fuelOnly.DropItem(0, nullptr, 0, drag, 5));
@@ -160,13 +164,12 @@ TEST_F(Lists, DocumentsRestoreWithoutLosingAnItemAndSaveBackWhatDidNotFit) {
     InventoryList list("Toolbar", EInventoryType::Toolbar, 3);
     list.ConvertFromAPIInventoryList(
         {
-            Doc("A", 4, 0),
-            Doc("B", 2, 0),        // repeated slot: merged into the list
-            Doc("A", 3, 7),        // missing slot: merged as well
-            Doc("B", -1, 2),       // skipped
-            Doc("B", -4, 2),       // negative counts are skipped like -1
-            Doc("GONE", 5, 2),     // unknown id: kept for the next save
-            Doc("A", 25, 2),       // more than the slot holds: the rest wherever it fits
+            Doc("A", 4, 0), Doc("B", 2, 0),  // repeated slot: merged into the list
+            Doc("A", 3, 7),                  // missing slot: merged as well
+            Doc("B", -1, 2),                 // skipped
+            Doc("B", -4, 2),                 // negative counts are skipped like -1
+            Doc("GONE", 5, 2),               // unknown id: kept for the next save
+            Doc("A", 25, 2),                 // more than the slot holds: the rest wherever it fits
         },
         data->GetAllItems());
     EXPECT_EQ(Slots(list), (std::vector<std::string>{"A10", "B2", "A10"}));
@@ -257,7 +260,8 @@ TEST(ShippedItems, ReadAsTheirTypesWithTheFieldsTheInventoryUses) {
     EXPECT_EQ(rope->Ingredients()[1].Amount, 3);
     EXPECT_EQ(rope->Product().ItemData.key(), "Data/Items/R_Rope.json");
 
-    auto table = types.Create("OnChainItemTableSO", "Data/Items/OnChainItems.json", Shipped("OnChainItems.json"));
+    auto table =
+        types.Create("OnChainItemTableSO", "Data/Items/OnChainItems.json", Shipped("OnChainItems.json"));
     EXPECT_EQ(static_cast<OnChainItemTableSO*>(table.get())->references.size(), 3u);
     auto loot = types.Create("LootDataSO", "Data/Items/Loot_Reed.json", Shipped("Loot_Reed.json"));
     EXPECT_EQ(static_cast<LootDataSO*>(loot.get())->LootCount(), 5);

@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "core/content/AddressablesManager.h"
+#include "core/hub/events/HomeSpaceEvents.h"
 #include "inventory/CraftingManager.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/ItemUseLedger.h"
-#include "core/hub/events/HomeSpaceEvents.h"
 #include "inventory/tests/InventoryTestSupport.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Log.h"
@@ -35,10 +35,11 @@ protected:
         ItemFixture::TearDown();
     }
     void Update(std::vector<InventoryType> types, APIInventorySchemaV2 d) {
-        manager->OnInventoryListUpdateFromServer(
-            InventoryListUpdateFromServerEvent{std::make_shared<APIInventorySchemaV2>(std::move(d)), std::move(types)});
+        manager->OnInventoryListUpdateFromServer(InventoryListUpdateFromServerEvent{
+            std::make_shared<APIInventorySchemaV2>(std::move(d)), std::move(types)});
     }
-    static ResourceInventories Resources(std::string kind, std::vector<std::pair<std::string, int32_t>> entries) {
+    static ResourceInventories Resources(std::string kind,
+                                         std::vector<std::pair<std::string, int32_t>> entries) {
         ResourceInventories r;
         for (auto& [id, q] : entries) r[kind][id] = ResourceInventoryItem{id, q};
         return r;
@@ -166,7 +167,8 @@ TEST_F(Manager, OnChainItemsAreRebuiltFromTheirReferencesWithEveryListUpdate) {
     auto onChain = [this] {
         std::vector<std::string> out;
         for (const auto& s : manager->OnChainItems())
-            out.push_back(s->ItemData()->ItemID() + std::to_string(s->Amount()) + "/" + std::to_string(s->MaxAmount()));
+            out.push_back(s->ItemData()->ItemID() + std::to_string(s->Amount()) + "/" +
+                          std::to_string(s->MaxAmount()));
         return out;
     };
     APIInventorySchemaV2 d;
@@ -183,7 +185,8 @@ TEST_F(Manager, OnChainItemsAreRebuiltFromTheirReferencesWithEveryListUpdate) {
     Update({InventoryType::resource_inventories, InventoryType::on_chain_inventory}, d);
     EXPECT_EQ(onChain(), (std::vector<std::string>{"B7/2147483647"})) << "rebuilt, not appended";
     Update({InventoryType::resource_inventories}, d);
-    EXPECT_EQ(onChain(), (std::vector<std::string>{"B7/2147483647"})) << "kept when the update does not name them";
+    EXPECT_EQ(onChain(), (std::vector<std::string>{"B7/2147483647"}))
+        << "kept when the update does not name them";
 }
 
 TEST_F(Manager, AWeaponSwapExchangesCopiesWithTheTargetsFirstSlotAndAnnouncesBoth) {
@@ -257,8 +260,8 @@ TEST_F(Manager, ATimedFruitTakesEffectAfterItsDurationUnlessStopped) {
     engine.RunFrames(130, 1.0 / 60.0);
     EXPECT_EQ(effects.asked, (std::vector<std::string>{"FRUIT_Timed"}));
     EXPECT_EQ(manager->FruitResourceItems().front().second->Amount(), 2);
-    EXPECT_EQ(log.events,
-              (std::vector<std::string>{"UseLocal:true", "UseLocal:false", "UseItem", "Consumed:FRUIT_Timed"}));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"UseLocal:true", "UseLocal:false", "UseItem",
+                                                    "Consumed:FRUIT_Timed"}));
     EXPECT_EQ(progress, (std::vector<bool>{true, false, true, false}));
     EXPECT_FALSE(manager->IsUsingItem());
 }
@@ -268,7 +271,8 @@ protected:
     void SetUp() override {
         Manager::SetUp();
         recipe._product = ItemAmountPair{AssetRef<ItemDataSO>("C"), 1};
-        recipe._ingredients = {ItemAmountPair{AssetRef<ItemDataSO>("A"), 2}, ItemAmountPair{AssetRef<ItemDataSO>("B"), 3}};
+        recipe._ingredients = {ItemAmountPair{AssetRef<ItemDataSO>("A"), 2},
+                               ItemAmountPair{AssetRef<ItemDataSO>("B"), 3}};
         crafting = manager->gameObject()->AddComponent<CraftingManager>();
         crafting->_recipeDataList = {&recipe};
         crafting->Init(manager, &list);
@@ -357,7 +361,8 @@ TEST_F(Manager, TheHostAppliesHandedOverFruitAndRefusesAUseBeyondThem) {
     engine.RunFrames(2);
     EXPECT_EQ(host.applied.size(), 1u) << "a third fruit with two handed over is refused";
     EXPECT_TRUE(capture->Contains(loom::LogLevel::Warning, "without holding one"));
-    EXPECT_EQ(manager->FruitResourceItems().Find("FRUIT_Instant")->Amount(), 0) << "the client shows the host's count";
+    EXPECT_EQ(manager->FruitResourceItems().Find("FRUIT_Instant")->Amount(), 0)
+        << "the client shows the host's count";
 
     // The timed fruit is next once the instant one is gone from the front.
     manager->SetItemAmountInResourceInventory("FRUIT_Instant", 0);
@@ -392,7 +397,8 @@ protected:
         content.Configure({folder.string(), {}, (folder / "cache").string()});
         content.InstallResolver();
         MyAddressables::AddressablesManager::SetContentSystem(&content);
-        addressables = loom::GameObject::Create("Content")->AddComponent<MyAddressables::AddressablesManager>();
+        addressables =
+            loom::GameObject::Create("Content")->AddComponent<MyAddressables::AddressablesManager>();
         manager = loom::GameObject::Create("Inventory")->AddComponent<InventoryManager>();
         manager->_onChainItemTableKey = "Data/Foods.json";
     }
@@ -411,7 +417,8 @@ protected:
     }
     std::vector<std::string> OnChain() const {
         std::vector<std::string> out;
-        for (const auto& s : manager->OnChainItems()) out.push_back(s->ItemData()->ItemID() + std::to_string(s->Amount()));
+        for (const auto& s : manager->OnChainItems())
+            out.push_back(s->ItemData()->ItemID() + std::to_string(s->Amount()));
         return out;
     }
 
@@ -427,7 +434,8 @@ TEST_F(FoodTable, CountsFetchedBeforeTheTableBecomeStacksOnceItLoadsAndUnknownId
     d.resource_inventories.emplace();
     d.on_chain_inventory = std::map<std::string, int32_t>{{"7", 3}, {"9", 1}};
     manager->OnInventoryListUpdateFromServer(InventoryListUpdateFromServerEvent{
-        std::make_shared<APIInventorySchemaV2>(d), {InventoryType::resource_inventories, InventoryType::on_chain_inventory}});
+        std::make_shared<APIInventorySchemaV2>(d),
+        {InventoryType::resource_inventories, InventoryType::on_chain_inventory}});
     EXPECT_TRUE(OnChain().empty()) << "the table has not loaded yet";
     EXPECT_TRUE(manager->onChainIdItemReferences.empty());
 
@@ -444,7 +452,8 @@ TEST_F(FoodTable, CountsFetchedBeforeTheTableBecomeStacksOnceItLoadsAndUnknownId
     // Later documents go through the table at once.
     d.on_chain_inventory = std::map<std::string, int32_t>{{"7", 5}};
     manager->OnInventoryListUpdateFromServer(InventoryListUpdateFromServerEvent{
-        std::make_shared<APIInventorySchemaV2>(d), {InventoryType::resource_inventories, InventoryType::on_chain_inventory}});
+        std::make_shared<APIInventorySchemaV2>(d),
+        {InventoryType::resource_inventories, InventoryType::on_chain_inventory}});
     EXPECT_EQ(OnChain(), std::vector<std::string>{"BUN_15"});
 }
 

@@ -43,7 +43,8 @@ protected:
     }
 
     void Fetch() {
-        Await(UserRuntimeData::Instance->playerInventoryData.FetchInventoryDataAsync({IT::inventories, IT::misc}));
+        Await(UserRuntimeData::Instance->playerInventoryData.FetchInventoryDataAsync(
+            {IT::inventories, IT::misc}));
     }
     void Save() { Await(UserRuntimeData::SaveGameAsync(SaveGameParameters({ESaveType::Inventory}))); }
     InventoryList& List(const std::string& id) { return *manager->GetInventoryList(id); }
@@ -80,10 +81,12 @@ private:
         auto reply = [&](const Json& body) { res.set_content(body.dump(), "application/json"); };
         if (req.path == "/profile/auth_pw") return reply({{"jwt", "token-of-alice"}});
         if (req.path == "/profile/game")
-            return reply({{"address", "0xA11CE"}, {"username", "alice"}, {"skipTutorial", {{"OnboardingState", 9}}}});
+            return reply(
+                {{"address", "0xA11CE"}, {"username", "alice"}, {"skipTutorial", {{"OnboardingState", 9}}}});
         std::lock_guard lock(mutex);
         if (req.path.rfind("/game/inventory/", 0) == 0) {
-            return reply({{"inventories", stored}, {"misc", {{"questSave", ""}, {"equippedSableBeanIndex", -1}}}});
+            return reply(
+                {{"inventories", stored}, {"misc", {{"questSave", ""}, {"equippedSableBeanIndex", -1}}}});
         }
         if (req.path == "/game/inventory") {
             if (failStatus == 0) {
@@ -97,7 +100,8 @@ private:
             Json details = Claims(req.body).at("details");
             if (details.is_string()) details = Json::parse(details.get<std::string>());
             posted.push_back(details);
-            if (details.contains("inventories") && !details["inventories"].is_null()) stored = details["inventories"];
+            if (details.contains("inventories") && !details["inventories"].is_null())
+                stored = details["inventories"];
             return reply(Json::object());
         }
         res.status = 404;
@@ -107,7 +111,8 @@ private:
 
 TEST_F(SaveRoad, AFetchRebuildsTheListsAndASaveSendsThemBackWhole) {
     std::vector<std::string> order;
-    auto t1 = hub->Subscribe<CompleteUpdateFromServer>([&](CompleteUpdateFromServer&) { order.push_back("Complete"); });
+    auto t1 = hub->Subscribe<CompleteUpdateFromServer>(
+        [&](CompleteUpdateFromServer&) { order.push_back("Complete"); });
     auto t2 = hub->Subscribe<UIPageUpdateEvent>([&](UIPageUpdateEvent&) { order.push_back("Page"); });
     Fetch();
     hub->Unsubscribe(t1);

@@ -38,13 +38,16 @@ struct EventLog {
         }));
         tokens.push_back(hub->Subscribe<TidyUpInventoryUpdateUIEvent>(
             [this](TidyUpInventoryUpdateUIEvent& e) { events.push_back("TidyUp:" + e.InventoryId); }));
-        tokens.push_back(hub->Subscribe<UpdateInventoryListSelectedIndex>([this](UpdateInventoryListSelectedIndex& e) {
-            events.push_back("Selected:" + e.InventoryId + ":" + std::to_string(e.SelectedIndex));
-        }));
-        tokens.push_back(hub->Subscribe<CheckInventoryEvent>([this](CheckInventoryEvent&) { events.push_back("Check"); }));
+        tokens.push_back(
+            hub->Subscribe<UpdateInventoryListSelectedIndex>([this](UpdateInventoryListSelectedIndex& e) {
+                events.push_back("Selected:" + e.InventoryId + ":" + std::to_string(e.SelectedIndex));
+            }));
+        tokens.push_back(
+            hub->Subscribe<CheckInventoryEvent>([this](CheckInventoryEvent&) { events.push_back("Check"); }));
         tokens.push_back(hub->Subscribe<CompleteUpdateFromServer>(
             [this](CompleteUpdateFromServer&) { events.push_back("Complete"); }));
-        tokens.push_back(hub->Subscribe<UIPageUpdateEvent>([this](UIPageUpdateEvent&) { events.push_back("Page"); }));
+        tokens.push_back(
+            hub->Subscribe<UIPageUpdateEvent>([this](UIPageUpdateEvent&) { events.push_back("Page"); }));
         tokens.push_back(hub->Subscribe<UpdateInventoryUseItemEvent>(
             [this](UpdateInventoryUseItemEvent&) { events.push_back("UseItem"); }));
         tokens.push_back(hub->Subscribe<ConsumedItemEvent>([this](ConsumedItemEvent& e) {

@@ -171,9 +171,9 @@ TEST_F(RoundLedger, TheHostAppliesTheClientsHandedOverFruitAndRefusesOneMore) {
         auto document = std::make_shared<APIInventorySchemaV2>();
         document->resource_inventories.emplace();
         (*document->resource_inventories)["Fruit"]["FRUIT_Timed"] = ResourceInventoryItem{"FRUIT_Timed", 1};
-        inventory->OnInventoryListUpdateFromServer(
-            InventoryListUpdateFromServerEvent{
-                document, std::vector<APIInventorySchemaV2::InventoryType>{APIInventorySchemaV2::InventoryType::resource_inventories}});
+        inventory->OnInventoryListUpdateFromServer(InventoryListUpdateFromServerEvent{
+            document, std::vector<APIInventorySchemaV2::InventoryType>{
+                          APIInventorySchemaV2::InventoryType::resource_inventories}});
     }
     ASSERT_TRUE(ClientEats());
     devices->RunFrames(200);
@@ -188,8 +188,10 @@ TEST_F(RoundLedger, TheHostAppliesTheClientsHandedOverFruitAndRefusesOneMore) {
     devices->RunFrames(20);
     {
         auto in = devices->Enter(kClient);
-        peers[kClient].runner->FindObject(roomPlayer)->GetComponent<Networking::RoomPlayer>()->ClientUpdateFruitsToServer(
-            {{"FRUIT_Instant", 5}});
+        peers[kClient]
+            .runner->FindObject(roomPlayer)
+            ->GetComponent<Networking::RoomPlayer>()
+            ->ClientUpdateFruitsToServer({{"FRUIT_Instant", 5}});
     }
     devices->RunFrames(20);
     auto in = devices->Enter(kHost);
@@ -270,7 +272,8 @@ TEST_F(RoundLedger, FruitTheHostSawCollectedCountForEveryPlayerAndAResetOrAHomeS
         if (!c.mission) {
             auto in = devices->Enter(kHost);
             Maps::Models::GameContext::RemoveGameSessionRunner(EGameSessionType::MainGame);
-            Maps::Models::GameContext::AddGameSessionRunner(EGameSessionType::HomeSpace, peers[kHost].runner.Get());
+            Maps::Models::GameContext::AddGameSessionRunner(EGameSessionType::HomeSpace,
+                                                            peers[kHost].runner.Get());
         }
         {
             auto in = devices->Enter(kClient);

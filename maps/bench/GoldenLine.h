@@ -17,6 +17,8 @@ inline std::string GoldenLine(const std::string& key) {
     return "(none)";
 }
 
-inline double ThreadCpuMilliseconds() { return loom::ThreadCpuNanos() / 1e6; }
+inline double ThreadCpuMilliseconds() {
+    return loom::ThreadCpuNanos() / 1e6;
+}
 
 }  // namespace Quillmoor::Maps::Bench

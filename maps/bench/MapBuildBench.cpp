@@ -132,14 +132,16 @@ int main(int argc, char** argv) {
         // draw count): equal across versions of the index, or it changed maps.
         uint64_t check = 1469598103934665603ull;
         for (ConstTileRef t : map.MainArea().TileData->tiles())
-            for (uint8_t b : {t.CellValidWidth, t.CellValidDepth, t.CellValidSize}) check = (check ^ b) * 1099511628211ull;
+            for (uint8_t b : {t.CellValidWidth, t.CellValidDepth, t.CellValidSize})
+                check = (check ^ b) * 1099511628211ull;
         std::printf("%-12s %-34s %016llx %d\n", label.c_str(), "index values after the cycles",
                     static_cast<unsigned long long>(check), Common::Services::RNG::CheckCount());
         std::printf("%-12s %-34s %10.2f\n", label.c_str(), "index + 1,000 place/remove", index);
         std::printf("%-12s %-34s %10.2f\n", label.c_str(), "  of which the index alone", construction);
         std::printf("%-12s %-34s %10.2f\n", label.c_str(), "FasterTilePainter, 3 tilemaps", faster);
         std::printf("%-12s %-34s %10.2f %10.2f\n", label.c_str(), "together", index + faster, budget);
-        if (baseline) std::printf("%-12s %-34s %10.2f\n", label.c_str(), "baseline: TilePainter cell by cell", slow);
+        if (baseline)
+            std::printf("%-12s %-34s %10.2f\n", label.c_str(), "baseline: TilePainter cell by cell", slow);
     }
     return 0;
 }

@@ -81,10 +81,11 @@ int main() {
     const size_t placed = gridObject->GetComponentsInChildren<MapResource>().size();
 
     std::printf("256 x 256 x 3 (seed quillmoor-cave-1)\n");
-    std::printf("  baseline: one walk over every tile    %9.2f ms (%lld ground tiles before the build)\n", walk,
-                static_cast<long long>(ground));
-    std::printf("  terrain steps and placement index     %9.2f ms, %d step draws (golden: %s), %d with the index\n",
-                terrain, stepDraws, GoldenLine("cave-256:quillmoor-cave-1").c_str(), terrainDraws);
+    std::printf("  baseline: one walk over every tile    %9.2f ms (%lld ground tiles before the build)\n",
+                walk, static_cast<long long>(ground));
+    std::printf(
+        "  terrain steps and placement index     %9.2f ms, %d step draws (golden: %s), %d with the index\n",
+        terrain, stepDraws, GoldenLine("cave-256:quillmoor-cave-1").c_str(), terrainDraws);
     std::printf("  placement of 500 resources, 20 presets %8.2f ms, %d draws, %zu resources placed\n", place,
                 RNG::CheckCount() - terrainDraws, placed);
     loom::AssetResolver::SetCurrent(nullptr);

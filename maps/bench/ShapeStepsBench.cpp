@@ -61,7 +61,8 @@ int main() {
                 Testing::RunToEnd(engine, step->ExecuteAsyn(&map, nullptr));
                 const double spent = ThreadCpuMilliseconds() - start;
                 total += spent;
-                std::printf("  %-20s %8.2f ms  %5d draws\n", step->assetName.c_str(), spent, RNG::CheckCount() - draws);
+                std::printf("  %-20s %8.2f ms  %5d draws\n", step->assetName.c_str(), spent,
+                            RNG::CheckCount() - draws);
                 draws = RNG::CheckCount();
             }
             char key[96];

@@ -53,7 +53,8 @@ int main() {
         const double walk = ThreadCpuMilliseconds() - walkStart;
 
         RNG::Set(size.seed);
-        std::printf("%d x %d x 3 (seed %s): map creation %.2f ms\n", size.side, size.side, size.seed, created);
+        std::printf("%d x %d x 3 (seed %s): map creation %.2f ms\n", size.side, size.side, size.seed,
+                    created);
         double total = 0;
         int32_t draws = 0;
         for (const auto& step : Testing::CaveStepList()) {
@@ -61,17 +62,19 @@ int main() {
             Testing::RunToEnd(engine, step->ExecuteAsyn(&map, nullptr));
             const double spent = ThreadCpuMilliseconds() - start;
             total += spent;
-            std::printf("  %-26s %8.2f ms  %7d draws\n", step->assetName.c_str(), spent, RNG::CheckCount() - draws);
+            std::printf("  %-26s %8.2f ms  %7d draws\n", step->assetName.c_str(), spent,
+                        RNG::CheckCount() - draws);
             draws = RNG::CheckCount();
         }
         char key[96];
         std::snprintf(key, sizeof key, "cave-%d:%s", size.side, size.seed);
         char line[128];
-        std::snprintf(line, sizeof line, "%s %016llx %d", key, static_cast<unsigned long long>(Testing::MapHash(map)),
-                      RNG::CheckCount());
+        std::snprintf(line, sizeof line, "%s %016llx %d", key,
+                      static_cast<unsigned long long>(Testing::MapHash(map)), RNG::CheckCount());
         const std::string golden = GoldenLine(key);
-        std::printf("  all steps %.2f ms (budget %.0f ms; baseline: one walk over the tiles %.2f ms, %lld ground)\n",
-                    total, size.budget, walk, static_cast<long long>(ground));
+        std::printf(
+            "  all steps %.2f ms (budget %.0f ms; baseline: one walk over the tiles %.2f ms, %lld ground)\n",
+            total, size.budget, walk, static_cast<long long>(ground));
         std::printf("  hash %s\n  gold %s%s\n", line, golden.c_str(), golden == line ? "" : "  MISMATCH");
         if (golden != line) ++failures;
     }

@@ -22,10 +22,12 @@ void RegisterCheckedDataAsset(loom::content::AssetTypes& types, std::string type
         typeName,
         [typeName](std::string_view key, std::string_view text) -> std::unique_ptr<loom::content::Asset> {
             auto asset = std::make_unique<T>();
-            loom::content::detail::ReadDataAsset(loom::FieldsOf<T>(), typeName.c_str(), asset.get(), key, text);
+            loom::content::detail::ReadDataAsset(loom::FieldsOf<T>(), typeName.c_str(), asset.get(), key,
+                                                 text);
             if (std::string problem = asset->CheckValues(); !problem.empty())
-                throw loom::content::ContentException(loom::content::ContentErrorKind::InvalidBundle,
-                                                      "the " + typeName + " '" + std::string(key) + "': " + problem);
+                throw loom::content::ContentException(
+                    loom::content::ContentErrorKind::InvalidBundle,
+                    "the " + typeName + " '" + std::string(key) + "': " + problem);
             return asset;
         },
         [] { return std::unique_ptr<loom::content::Asset>(std::make_unique<T>()); });
@@ -35,8 +37,8 @@ void RegisterCheckedDataAsset(loom::content::AssetTypes& types, std::string type
 template <class V>
 std::string OutsideRange(const char* field, V value, V low, V high) {
     if (value >= low && value <= high) return {};
-    return std::string(field) + " is " + std::to_string(value) + ", not within [" + std::to_string(low) + ", " +
-           std::to_string(high) + "]";
+    return std::string(field) + " is " + std::to_string(value) + ", not within [" + std::to_string(low) +
+           ", " + std::to_string(high) + "]";
 }
 
 }  // namespace Quillmoor::Maps

@@ -3,26 +3,26 @@
 #include "core/data/DataManager.h"
 
 #include "maps/definitions/CheckedDataAssets.h"
-#include "maps/resources/MapResourceSteps.h"
-#include "maps/resources/ResourcePlacer.h"
-#include "maps/resources/ResourcePresets.h"
-#include "maps/minimap/SetupMinimapStep.h"
-#include "maps/paint/PaintMapTileStep.h"
-#include "maps/pathfinding/SetupAStarStep.h"
-#include "maps/paint/TileSetData.h"
 #include "maps/definitions/MapEntryDataSO.h"
 #include "maps/definitions/MapEntryLinkListSO.h"
 #include "maps/definitions/WaveSO.h"
+#include "maps/minimap/SetupMinimapStep.h"
+#include "maps/paint/PaintMapTileStep.h"
+#include "maps/paint/TileSetData.h"
+#include "maps/pathfinding/SetupAStarStep.h"
+#include "maps/resources/MapResourceSteps.h"
+#include "maps/resources/ResourcePlacer.h"
+#include "maps/resources/ResourcePresets.h"
 #include "maps/steps/BossRoomSteps.h"
 #include "maps/steps/CellularSteps.h"
-#include "maps/steps/HeartShapeSteps.h"
-#include "maps/steps/LightSteps.h"
-#include "maps/steps/OutlineShapeSteps.h"
-#include "maps/steps/PreSpawnPrefabs.h"
 #include "maps/steps/EmptyBorderAndFindEdges.h"
 #include "maps/steps/GenerateTerrianStep.h"
+#include "maps/steps/HeartShapeSteps.h"
 #include "maps/steps/IslandSteps.h"
+#include "maps/steps/LightSteps.h"
 #include "maps/steps/NoiseShapeSteps.h"
+#include "maps/steps/OutlineShapeSteps.h"
+#include "maps/steps/PreSpawnPrefabs.h"
 #include "maps/steps/TileReplacementSteps.h"
 #include "maps/tiles/ResourceDataSO.h"
 #include "maps/zones/GenerateMapZoneStep.h"
@@ -31,7 +31,9 @@
 
 namespace Quillmoor::Maps {
 
-MapProfileSO* ProfileOf(const MapDataSO& map) { return dynamic_cast<MapProfileSO*>(map.mapProfile.Get()); }
+MapProfileSO* ProfileOf(const MapDataSO& map) {
+    return dynamic_cast<MapProfileSO*>(map.mapProfile.Get());
+}
 
 std::vector<RoomDataSO*> RoomsOf(const MapDataSO& map) {
     std::vector<RoomDataSO*> out;
@@ -114,30 +116,70 @@ void RegisterMapTypes() {
         types.RegisterDataAsset<MapResourcePickByCount>("MapResourcePickByCount");
         for (const char* name : {"RoomDataSO", "BossRoomDataSO"}) {
             const bool boss = std::string_view(name) == "BossRoomDataSO";
-            types.Register(name, [boss](std::string_view key, std::string_view text) -> std::unique_ptr<loom::content::Asset> {
-                std::unique_ptr<RoomDataSO> room = boss ? std::make_unique<BossRoomDataSO>() : std::make_unique<RoomDataSO>();
-                room->ReadDocument(key, text);
-                return room;
-            });
+            types.Register(
+                name,
+                [boss](std::string_view key, std::string_view text) -> std::unique_ptr<loom::content::Asset> {
+                    std::unique_ptr<RoomDataSO> room =
+                        boss ? std::make_unique<BossRoomDataSO>() : std::make_unique<RoomDataSO>();
+                    room->ReadDocument(key, text);
+                    return room;
+                });
         }
         types.RegisterCast<RoomDataSO>();
-        loom::RegisterEnumNames<TileType>({{"EMPTY", TileType::EMPTY}, {"ALL", TileType::ALL}, {"Ground", TileType::Ground},
-                                           {"Water", TileType::Water}, {"Prop", TileType::Prop}});
-        loom::RegisterEnumNames<TileAreaType>({{"ALL", TileAreaType::ALL}, {"Normal", TileAreaType::Normal},
-                                               {"Entrance", TileAreaType::Entrance}, {"Outside", TileAreaType::Outside},
-                                               {"Wall", TileAreaType::Wall}, {"Edge", TileAreaType::Edge}});
-        loom::RegisterEnumNames<AreaType>({{"ALL", AreaType::ALL}, {"General", AreaType::General}, {"HomeSpace", AreaType::HomeSpace}, {"BossRoom", AreaType::BossRoom}, {"NormalRoom", AreaType::NormalRoom}, {"EggRoom", AreaType::EggRoom}, {"EnemyRoom", AreaType::EnemyRoom}, {"CorpseRoom", AreaType::CorpseRoom}, {"TreasureRoom", AreaType::TreasureRoom}, {"EntryRoom", AreaType::EntryRoom}, {"CaveEntrance", AreaType::CaveEntrance}, {"BossRoomEntryRoom", AreaType::BossRoomEntryRoom}, {"SecretBase", AreaType::SecretBase}, {"SocialHub", AreaType::SocialHub}, {"Bridge", AreaType::Bridge}});
-        loom::RegisterEnumNames<ReplaceCondition>({{"IsBottommostOrLeftmost", ReplaceCondition::IsBottommostOrLeftmost}});
+        loom::RegisterEnumNames<TileType>({{"EMPTY", TileType::EMPTY},
+                                           {"ALL", TileType::ALL},
+                                           {"Ground", TileType::Ground},
+                                           {"Water", TileType::Water},
+                                           {"Prop", TileType::Prop}});
+        loom::RegisterEnumNames<TileAreaType>({{"ALL", TileAreaType::ALL},
+                                               {"Normal", TileAreaType::Normal},
+                                               {"Entrance", TileAreaType::Entrance},
+                                               {"Outside", TileAreaType::Outside},
+                                               {"Wall", TileAreaType::Wall},
+                                               {"Edge", TileAreaType::Edge}});
+        loom::RegisterEnumNames<AreaType>({{"ALL", AreaType::ALL},
+                                           {"General", AreaType::General},
+                                           {"HomeSpace", AreaType::HomeSpace},
+                                           {"BossRoom", AreaType::BossRoom},
+                                           {"NormalRoom", AreaType::NormalRoom},
+                                           {"EggRoom", AreaType::EggRoom},
+                                           {"EnemyRoom", AreaType::EnemyRoom},
+                                           {"CorpseRoom", AreaType::CorpseRoom},
+                                           {"TreasureRoom", AreaType::TreasureRoom},
+                                           {"EntryRoom", AreaType::EntryRoom},
+                                           {"CaveEntrance", AreaType::CaveEntrance},
+                                           {"BossRoomEntryRoom", AreaType::BossRoomEntryRoom},
+                                           {"SecretBase", AreaType::SecretBase},
+                                           {"SocialHub", AreaType::SocialHub},
+                                           {"Bridge", AreaType::Bridge}});
+        loom::RegisterEnumNames<ReplaceCondition>(
+            {{"IsBottommostOrLeftmost", ReplaceCondition::IsBottommostOrLeftmost}});
         loom::RegisterEnumNames<TileMapDataType>({{"General", TileMapDataType::General},
                                                   {"Carpet", TileMapDataType::Carpet},
                                                   {"FogOfWar", TileMapDataType::FogOfWar}});
-        loom::RegisterEnumNames<CarpetType>({{"ALL", CarpetType::ALL}, {"Grass", CarpetType::Grass}, {"Water", CarpetType::Water}});
-        loom::RegisterEnumNames<EMapLocalization>({{"NONE", EMapLocalization::NONE}, {"Tutorial", EMapLocalization::Tutorial}, {"Map1_1", EMapLocalization::Map1_1}, {"Map1_2", EMapLocalization::Map1_2}, {"Map1_3", EMapLocalization::Map1_3}, {"Map2_1", EMapLocalization::Map2_1}, {"Map2_2", EMapLocalization::Map2_2}, {"Camp001", EMapLocalization::Camp001}, {"Camp002", EMapLocalization::Camp002}, {"Camp003", EMapLocalization::Camp003}, {"Camp004", EMapLocalization::Camp004}, {"Camp005", EMapLocalization::Camp005}, {"Camp006", EMapLocalization::Camp006}, {"TrainingRoom", EMapLocalization::TrainingRoom}, {"Dirty", EMapLocalization::Dirty}});
-        loom::RegisterEnumNames<ESpawnMethod>(
-            {{"SpawnAroundPlayer", ESpawnMethod::SpawnAroundPlayer}, {"SpawnAroundPosition", ESpawnMethod::SpawnAroundPosition}});
+        loom::RegisterEnumNames<CarpetType>(
+            {{"ALL", CarpetType::ALL}, {"Grass", CarpetType::Grass}, {"Water", CarpetType::Water}});
+        loom::RegisterEnumNames<EMapLocalization>({{"NONE", EMapLocalization::NONE},
+                                                   {"Tutorial", EMapLocalization::Tutorial},
+                                                   {"Map1_1", EMapLocalization::Map1_1},
+                                                   {"Map1_2", EMapLocalization::Map1_2},
+                                                   {"Map1_3", EMapLocalization::Map1_3},
+                                                   {"Map2_1", EMapLocalization::Map2_1},
+                                                   {"Map2_2", EMapLocalization::Map2_2},
+                                                   {"Camp001", EMapLocalization::Camp001},
+                                                   {"Camp002", EMapLocalization::Camp002},
+                                                   {"Camp003", EMapLocalization::Camp003},
+                                                   {"Camp004", EMapLocalization::Camp004},
+                                                   {"Camp005", EMapLocalization::Camp005},
+                                                   {"Camp006", EMapLocalization::Camp006},
+                                                   {"TrainingRoom", EMapLocalization::TrainingRoom},
+                                                   {"Dirty", EMapLocalization::Dirty}});
+        loom::RegisterEnumNames<ESpawnMethod>({{"SpawnAroundPlayer", ESpawnMethod::SpawnAroundPlayer},
+                                               {"SpawnAroundPosition", ESpawnMethod::SpawnAroundPosition}});
         loom::RegisterEnumNames<EWaveStartCondition>(
             {{"None", EWaveStartCondition::None},
-             {"StartWhenAllEnemiesInPreviousWavesAreCleared", EWaveStartCondition::StartWhenAllEnemiesInPreviousWavesAreCleared}});
+             {"StartWhenAllEnemiesInPreviousWavesAreCleared",
+              EWaveStartCondition::StartWhenAllEnemiesInPreviousWavesAreCleared}});
         RegisterMapComponents();
         return true;
     }();

@@ -12,7 +12,9 @@ class MapEntryDataSO : public DataAsset {
 public:
     std::string EntryId;
     bool SameEntryAs(const MapEntryDataSO& other) const { return EntryId == other.EntryId; }
-    static void Reflect(Fields<MapEntryDataSO>& f) { f.Inherit<DataAsset>().Add("EntryId", &MapEntryDataSO::EntryId); }
+    static void Reflect(Fields<MapEntryDataSO>& f) {
+        f.Inherit<DataAsset>().Add("EntryId", &MapEntryDataSO::EntryId);
+    }
 };
 
 }  // namespace Quillmoor::Maps

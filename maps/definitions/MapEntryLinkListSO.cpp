@@ -14,7 +14,8 @@ bool MapEntryLinkListSO::TryFindMapEntryLink(const MapEntryDataSO& mapEntryData,
     mapEntryLink = nullptr;
     const Map* map = Models::GameContext::CurrentMap();
     const MapProfileSO* profile = map ? map->MapProfile : nullptr;
-    const Common::Models::MapId current = profile ? profile->MapId.ToMapId() : Common::Models::MapId(EPlanetID::NONE, 0);
+    const Common::Models::MapId current =
+        profile ? profile->MapId.ToMapId() : Common::Models::MapId(EPlanetID::NONE, 0);
     const MapEntryLinkByMap* group = nullptr;
     for (const MapEntryLinkByMap& candidate : MapEntryLinkList) {
         if (candidate.mapInfo.ToMapId().Equals(current)) {
@@ -23,8 +24,9 @@ bool MapEntryLinkListSO::TryFindMapEntryLink(const MapEntryDataSO& mapEntryData,
         }
     }
     if (!group) {
-        loom::Log::Error(loom::Format("Cannot find mapEntryLinkByMap in MapEntryLinkList with planet id {0} and biome id {1}!",
-                                      ToString(current.PlanetID), current.GetBiomeID()));
+        loom::Log::Error(loom::Format(
+            "Cannot find mapEntryLinkByMap in MapEntryLinkList with planet id {0} and biome id {1}!",
+            ToString(current.PlanetID), current.GetBiomeID()));
         return false;
     }
     for (const MapEntryLink& link : group->List) {
@@ -34,7 +36,8 @@ bool MapEntryLinkListSO::TryFindMapEntryLink(const MapEntryDataSO& mapEntryData,
             return true;
         }
     }
-    loom::Log::Error("Cannot find target map entry data for " + mapEntryData.EntryId + "! Returning default map entry data");
+    loom::Log::Error("Cannot find target map entry data for " + mapEntryData.EntryId +
+                     "! Returning default map entry data");
     return false;
 }
 

@@ -5,21 +5,21 @@
 #include "core/content/SceneSO.h"
 #include "core/data/DataManager.h"
 #include "core/localization/LocalizationData.h"
+#include "core/util/StrictFloat.h"
 #include "maps/definitions/IMapPostProcessing.h"
 #include "maps/model/Map.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Templates.h"
 #include "platform/engine/Reflection.h"
-#include "core/util/StrictFloat.h"
+#include "platform/engine/Templates.h"
 
 QUILLMOOR_STRICT_FLOAT_FILE
 
 namespace Quillmoor::Maps {
 
 const char* ToString(EMapLocalization value) {
-    static const char* const names[] = {"NONE",    "Tutorial", "Map1_1",  "Map1_2",  "Map1_3",
-                                        "Map2_1",  "Map2_2",   "Camp001", "Camp002", "Camp003",
+    static const char* const names[] = {"NONE",    "Tutorial", "Map1_1",  "Map1_2",       "Map1_3",
+                                        "Map2_1",  "Map2_2",   "Camp001", "Camp002",      "Camp003",
                                         "Camp004", "Camp005",  "Camp006", "TrainingRoom", "Dirty"};
     const auto i = static_cast<int32_t>(value);
     return i >= 0 && i < 15 ? names[i] : "NONE";
@@ -37,30 +37,32 @@ int32_t ScaleRoundHalfEven(int32_t value, float scaling) {
 }
 
 loom::Vector3Int MapProfileSO::GetMapSize(float scaling) const {
-    return {ScaleRoundHalfEven(Width, scaling), ScaleRoundHalfEven(Depth, scaling), ScaleRoundHalfEven(Height, scaling)};
+    return {ScaleRoundHalfEven(Width, scaling), ScaleRoundHalfEven(Depth, scaling),
+            ScaleRoundHalfEven(Height, scaling)};
 }
 
 loom::Vector3Int MapProfileSO::GetMapSize() const {
     const MapScaling* scaling = MapScaling::Instance();
-    const float factor = scaling && DataManager::Instance() ? scaling->GetScaledData(MapScalingDataKey::MapSizeScaling)
-                                                            : 1.0f;
+    const float factor =
+        scaling && DataManager::Instance() ? scaling->GetScaledData(MapScalingDataKey::MapSizeScaling) : 1.0f;
     return GetMapSize(factor);
 }
 
 std::string MapProfileSO::LocalizedMapName() const {
-    return Localization::LocalizationData::GetLocaleString("MapLocalization", std::string(ToString(mapLocalization)) + "_Name");
+    return Localization::LocalizationData::GetLocaleString("MapLocalization",
+                                                           std::string(ToString(mapLocalization)) + "_Name");
 }
 std::string MapProfileSO::LocalizedMapDescription() const {
-    return Localization::LocalizationData::GetLocaleString("MapLocalization",
-                                             std::string(ToString(mapLocalization)) + "_Description");
+    return Localization::LocalizationData::GetLocaleString(
+        "MapLocalization", std::string(ToString(mapLocalization)) + "_Description");
 }
 std::string MapProfileSO::LocalizedPlanetID() const {
-    return Localization::LocalizationData::GetLocaleString("MapLocalization",
-                                             std::string(ToString(MapId.ToMapId().PlanetID)) + "_Name");
+    return Localization::LocalizationData::GetLocaleString(
+        "MapLocalization", std::string(ToString(MapId.ToMapId().PlanetID)) + "_Name");
 }
 std::string MapProfileSO::LocalizedPlanetDescription() const {
-    return Localization::LocalizationData::GetLocaleString("MapLocalization",
-                                             std::string(ToString(MapId.ToMapId().PlanetID)) + "_Description");
+    return Localization::LocalizationData::GetLocaleString(
+        "MapLocalization", std::string(ToString(MapId.ToMapId().PlanetID)) + "_Description");
 }
 
 std::vector<CoreTileInfo> MapProfileSO::GetValidTilesToSpawnEnemy() const {

@@ -43,7 +43,7 @@ public:
     std::string mapName;
     EMapLocalization mapLocalization = EMapLocalization::NONE;
     std::string mapBGMName;
-    std::string planetImage;              // content keys of the pictures
+    std::string planetImage;  // content keys of the pictures
     std::string backgroundImage;
     std::string backgroundImageMaterial;
     std::string loadingScreenBackground;
@@ -53,7 +53,7 @@ public:
     int32_t Height = 0;
     MapIdData MapId;
     std::string GridTagName;
-    std::string GridPrefab;               // template key of the main grid
+    std::string GridPrefab;  // template key of the main grid
     std::vector<CoreTileInfo> _validTilesToSpawnEnemy;
     // Template key of the map's post-processing script; empty for none.
     std::string _postProcessingScript;

@@ -92,7 +92,8 @@ RoomPropData Prop(const json& j, std::string_view room) {
 
 }  // namespace
 
-bool RoomDataSO::TryGetPositionInfo(const std::string& key, std::shared_ptr<PositionInfo>& positionInfo) const {
+bool RoomDataSO::TryGetPositionInfo(const std::string& key,
+                                    std::shared_ptr<PositionInfo>& positionInfo) const {
     auto it = PositionsInfo.find(key);
     positionInfo = it == PositionsInfo.end() ? nullptr : it->second;
     return positionInfo != nullptr;
@@ -108,13 +109,14 @@ bool RoomDataSO::TryGetPositionListInfo(const std::string& key,
 void RoomDataSO::ReadDocument(std::string_view key, std::string_view text) {
     const json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) Refuse(key, "the document is not a JSON object");
-    const std::string room = doc.contains("name") && doc["name"].is_string() ? doc["name"].get<std::string>()
-                                                                             : std::string(key);
+    const std::string room =
+        doc.contains("name") && doc["name"].is_string() ? doc["name"].get<std::string>() : std::string(key);
     assetName = room;
     Width = Number<int32_t>(doc, "Width", room);
     Depth = Number<int32_t>(doc, "Depth", room);
     Height = Number<int32_t>(doc, "Height", room);
-    if (Width < 0 || Depth < 0 || Height < 0 || Width > MaxRoomSide || Depth > MaxRoomSide || Height > MaxRoomSide ||
+    if (Width < 0 || Depth < 0 || Height < 0 || Width > MaxRoomSide || Depth > MaxRoomSide ||
+        Height > MaxRoomSide ||
         static_cast<size_t>(Width) * static_cast<size_t>(Depth) * static_cast<size_t>(Height) > MaxRoomCells)
         Refuse(room, "the size is out of bounds");
     for (const json& t : List(doc, "RoomTilesData", room)) RoomTilesData.push_back(Tile(t, room, 0));
@@ -131,7 +133,8 @@ void RoomDataSO::ReadDocument(std::string_view key, std::string_view text) {
     if (const json* z = Member(doc, "ZoneTriggerInfo")) {
         if (!z->is_object()) Refuse(room, "ZoneTriggerInfo is not an object");
         if (const json* p = Member(*z, "Position")) ZoneTriggerInfo.Position = Vec3(*p, room, "Position");
-        for (const json& p : List(*z, "Points", room)) ZoneTriggerInfo.Points.push_back(Vec2(p, room, "Points"));
+        for (const json& p : List(*z, "Points", room))
+            ZoneTriggerInfo.Points.push_back(Vec2(p, room, "Points"));
         ZoneTriggerInfo.ZoneName = Text(*z, "ZoneName", room);
     }
     if (const json* d = Member(doc, "PositionsInfo")) {

@@ -80,7 +80,8 @@ public:
     MapValueDictionary ExtraInfo;
 
     bool TryGetPositionInfo(const std::string& key, std::shared_ptr<PositionInfo>& positionInfo) const;
-    bool TryGetPositionListInfo(const std::string& key, std::shared_ptr<PositionListInfo>& positionListInfo) const;
+    bool TryGetPositionListInfo(const std::string& key,
+                                std::shared_ptr<PositionListInfo>& positionListInfo) const;
 
     // Reads a room document; throws loom::content::ContentException naming the
     // room and the field when it is not one.
@@ -92,7 +93,8 @@ enum class EFairyGUIBossCutscene : int32_t { None = 0, UFORuins = 1 };
 
 class BossRoomDataSO : public RoomDataSO {
 public:
-    Maps::BossBattleTriggerMethod BossBattleTriggerMethod = Maps::BossBattleTriggerMethod::EnterTriggerCollider;
+    Maps::BossBattleTriggerMethod BossBattleTriggerMethod =
+        Maps::BossBattleTriggerMethod::EnterTriggerCollider;
     bool TeleportPlayers = false;
     bool SpawnPortalAfterBossDead = false;
     std::string PortalMapEntryData;

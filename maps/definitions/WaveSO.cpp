@@ -36,7 +36,9 @@ bool RandomPlayerPosition(loom::Vector3& position) {
     for (Agents::Agent* agent : players->GetPlayers())
         if (agent) present.push_back(agent);
     if (present.empty()) return false;
-    position = present[static_cast<size_t>(loom::Random::Range(0, static_cast<int>(present.size())))]->transform()->position();
+    position = present[static_cast<size_t>(loom::Random::Range(0, static_cast<int>(present.size())))]
+                   ->transform()
+                   ->position();
     return true;
 }
 
@@ -54,12 +56,15 @@ const std::vector<loom::Vector3>& ListedPositions(const PositionListInfo& list) 
 
 // ---- spawn methods ----
 
-bool SpawnMethodInfo::GetSpawnPosition(const std::vector<WaveEnemyData>& entries, int32_t waveEnemyDataListIndex,
-                                       int32_t currentCountInWaveEnemyData, loom::Vector3& position) const {
+bool SpawnMethodInfo::GetSpawnPosition(const std::vector<WaveEnemyData>& entries,
+                                       int32_t waveEnemyDataListIndex, int32_t currentCountInWaveEnemyData,
+                                       loom::Vector3& position) const {
     if (SpawnMethod == ESpawnMethod::SpawnAroundPosition) {
         const Map* map = Models::GameContext::CurrentMap();
         if (SpawnAroundPositionKey.empty()) {
-            Log::Error("WaveData.GetSpawnPosition: SpawnAroundPositionKey is null. Return random player position instead.");
+            Log::Error(
+                "WaveData.GetSpawnPosition: SpawnAroundPositionKey is null. Return random player position "
+                "instead.");
         } else if (map) {
             auto named = map->PositionsInfo.find(SpawnAroundPositionKey);
             if (named != map->PositionsInfo.end() && named->second) {
@@ -70,7 +75,8 @@ bool SpawnMethodInfo::GetSpawnPosition(const std::vector<WaveEnemyData>& entries
                 const auto& positions = ListedPositions(*list);
                 if (!positions.empty()) {
                     int64_t running = currentCountInWaveEnemyData;
-                    for (int32_t i = 0; i < waveEnemyDataListIndex && i < static_cast<int32_t>(entries.size()); ++i)
+                    for (int32_t i = 0;
+                         i < waveEnemyDataListIndex && i < static_cast<int32_t>(entries.size()); ++i)
                         running += entries[static_cast<size_t>(i)].Amount;
                     const int64_t count = static_cast<int64_t>(positions.size());
                     position = positions[static_cast<size_t>(((running % count) + count) % count)];
@@ -86,7 +92,9 @@ bool SpawnMethodInfo::GetSpawnPosition(loom::Vector3& position) const {
     if (SpawnMethod == ESpawnMethod::SpawnAroundPosition) {
         const Map* map = Models::GameContext::CurrentMap();
         if (SpawnAroundPositionKey.empty()) {
-            Log::Error("WaveData.GetSpawnPosition: SpawnAroundPositionKey is null. Return random player position instead.");
+            Log::Error(
+                "WaveData.GetSpawnPosition: SpawnAroundPositionKey is null. Return random player position "
+                "instead.");
         } else if (map) {
             auto named = map->PositionsInfo.find(SpawnAroundPositionKey);
             if (named != map->PositionsInfo.end() && named->second) {
@@ -96,7 +104,8 @@ bool SpawnMethodInfo::GetSpawnPosition(loom::Vector3& position) const {
             if (const PositionListInfo* list = NamedList(*map, SpawnAroundPositionKey)) {
                 const auto& positions = ListedPositions(*list);
                 if (!positions.empty()) {
-                    position = positions[static_cast<size_t>(loom::Random::Range(0, static_cast<int>(positions.size())))];
+                    position = positions[static_cast<size_t>(
+                        loom::Random::Range(0, static_cast<int>(positions.size())))];
                     return true;
                 }
             }
@@ -106,24 +115,30 @@ bool SpawnMethodInfo::GetSpawnPosition(loom::Vector3& position) const {
 }
 
 float SpawnMethodInfo::GetMinSpawnRadius() const {
-    return SpawnMethod == ESpawnMethod::SpawnAroundPosition ? MinSpawnAroundPositionRadius : MinSpawnAroundPlayerRadius;
+    return SpawnMethod == ESpawnMethod::SpawnAroundPosition ? MinSpawnAroundPositionRadius
+                                                            : MinSpawnAroundPlayerRadius;
 }
 
 float SpawnMethodInfo::GetMaxSpawnRadius() const {
-    return SpawnMethod == ESpawnMethod::SpawnAroundPosition ? MaxSpawnAroundPositionRadius : MaxSpawnAroundPlayerRadius;
+    return SpawnMethod == ESpawnMethod::SpawnAroundPosition ? MaxSpawnAroundPositionRadius
+                                                            : MaxSpawnAroundPlayerRadius;
 }
 
 bool SubWaveData::GetSpawnPosition(const WaveSO& waveSO, const WaveData& wave, int32_t waveEnemyDataListIndex,
                                    int32_t currentCountInWaveEnemyData, loom::Vector3& position) const {
-    const Maps::SpawnMethodInfo& method =
-        OverrideSpawnMethod ? SpawnMethodInfo : wave.OverrideSpawnMethod ? wave.SpawnMethodInfo : waveSO.SpawnMethodInfo();
-    return method.GetSpawnPosition(WaveEnemyDataList, waveEnemyDataListIndex, currentCountInWaveEnemyData, position);
+    const Maps::SpawnMethodInfo& method = OverrideSpawnMethod        ? SpawnMethodInfo
+                                          : wave.OverrideSpawnMethod ? wave.SpawnMethodInfo
+                                                                     : waveSO.SpawnMethodInfo();
+    return method.GetSpawnPosition(WaveEnemyDataList, waveEnemyDataListIndex, currentCountInWaveEnemyData,
+                                   position);
 }
 
 bool StandaloneWaveData::GetSpawnPosition(const WaveSO& waveSO, int32_t waveEnemyDataListIndex,
-                                          int32_t currentCountInWaveEnemyData, loom::Vector3& position) const {
+                                          int32_t currentCountInWaveEnemyData,
+                                          loom::Vector3& position) const {
     const Maps::SpawnMethodInfo& method = OverrideSpawnMethod ? SpawnMethodInfo : waveSO.SpawnMethodInfo();
-    return method.GetSpawnPosition(WaveEnemyDataList, waveEnemyDataListIndex, currentCountInWaveEnemyData, position);
+    return method.GetSpawnPosition(WaveEnemyDataList, waveEnemyDataListIndex, currentCountInWaveEnemyData,
+                                   position);
 }
 
 void SubWaveData::UpdateWaveEnemy(Agents::CharacterAgent* characterAgent, int32_t index, int32_t amount) {
@@ -157,30 +172,37 @@ void WaveData::Local_ExecuteOnWaveEndEvents(loom::net::NetworkRunner* runner, IW
         if (e) e->Local_Execute(runner, generator, *this);
 }
 
-void StandaloneWaveData::Local_ExecuteWaveEvents(loom::net::NetworkRunner* runner, IWaveGenerator* generator) {
+void StandaloneWaveData::Local_ExecuteWaveEvents(loom::net::NetworkRunner* runner,
+                                                 IWaveGenerator* generator) {
     for (const auto& e : WaveEvents)
         if (e) e->Local_Execute(runner, generator, *this);
 }
 
 // ---- the timetable ----
 
-int32_t WaveSO::GetTickRate(const loom::net::NetworkRunner* runner) { return runner ? runner->tickRate() : 60; }
+int32_t WaveSO::GetTickRate(const loom::net::NetworkRunner* runner) {
+    return runner ? runner->tickRate() : 60;
+}
 
 bool WaveSO::TryGetWaveEndTick(const loom::net::NetworkRunner* runner, IWaveGenerator& generator,
                                int32_t currentWaveIndex, int32_t& waveEndTick) const {
-    return TryGetWaveEndTick(GetTickRate(runner), runner ? runner->tick() : 0, generator, currentWaveIndex, waveEndTick);
+    return TryGetWaveEndTick(GetTickRate(runner), runner ? runner->tick() : 0, generator, currentWaveIndex,
+                             waveEndTick);
 }
 
-bool WaveSO::TryGetTickToStartNextSubWave(const loom::net::NetworkRunner* runner, const IWaveGenerator& generator,
-                                          int32_t currentWaveIndex, int32_t currentSubWaveIndex,
+bool WaveSO::TryGetTickToStartNextSubWave(const loom::net::NetworkRunner* runner,
+                                          const IWaveGenerator& generator, int32_t currentWaveIndex,
+                                          int32_t currentSubWaveIndex,
                                           int32_t& tickToStartNextSubWave) const {
     return TryGetTickToStartNextSubWave(GetTickRate(runner), generator, currentWaveIndex, currentSubWaveIndex,
                                         tickToStartNextSubWave);
 }
 
-bool WaveSO::TryStartNextStandaloneWave(const loom::net::NetworkRunner* runner, const IWaveGenerator& generator,
-                                        int32_t newWaveIndex, int32_t& tickToStartNextStandaloneWave) const {
-    return TryStartNextStandaloneWave(GetTickRate(runner), generator, newWaveIndex, tickToStartNextStandaloneWave);
+bool WaveSO::TryStartNextStandaloneWave(const loom::net::NetworkRunner* runner,
+                                        const IWaveGenerator& generator, int32_t newWaveIndex,
+                                        int32_t& tickToStartNextStandaloneWave) const {
+    return TryStartNextStandaloneWave(GetTickRate(runner), generator, newWaveIndex,
+                                      tickToStartNextStandaloneWave);
 }
 
 bool WaveSO::TryGetWaveEndTick(int32_t tickRate, int32_t currentTick, IWaveGenerator& generator,
@@ -199,12 +221,14 @@ bool WaveSO::TryGetWaveEndTick(int32_t tickRate, int32_t currentTick, IWaveGener
     return waveEndTick != -1;
 }
 
-bool WaveSO::TryGetTickToStartNextSubWave(int32_t tickRate, const IWaveGenerator& generator, int32_t currentWaveIndex,
-                                          int32_t currentSubWaveIndex, int32_t& tickToStartNextSubWave) const {
+bool WaveSO::TryGetTickToStartNextSubWave(int32_t tickRate, const IWaveGenerator& generator,
+                                          int32_t currentWaveIndex, int32_t currentSubWaveIndex,
+                                          int32_t& tickToStartNextSubWave) const {
     tickToStartNextSubWave = -1;
     if (currentWaveIndex < 0 || currentWaveIndex >= static_cast<int32_t>(_waveDataList.size())) {
         Log::Info(
-            "EnemyGenerator: WaveSO.TryGetTickToStartNextSubWave already at last wave, cannot start next sub-wave.");
+            "EnemyGenerator: WaveSO.TryGetTickToStartNextSubWave already at last wave, cannot start next "
+            "sub-wave.");
         return false;
     }
     const WaveData& wave = _waveDataList[static_cast<size_t>(currentWaveIndex)];
@@ -218,17 +242,20 @@ bool WaveSO::TryGetTickToStartNextSubWave(int32_t tickRate, const IWaveGenerator
         waveStart = *started;
     } else {
         float before = 0;
-        for (int32_t i = 0; i < currentWaveIndex; ++i) before += DurationOf(_waveDataList[static_cast<size_t>(i)]);
+        for (int32_t i = 0; i < currentWaveIndex; ++i)
+            before += DurationOf(_waveDataList[static_cast<size_t>(i)]);
         waveStart = generator.WaveStartTick() + TicksOf(before, tickRate);
     }
-    tickToStartNextSubWave = waveStart + TicksOf(wave.SubWaveList[static_cast<size_t>(next)].SubWaveStartTime, tickRate);
+    tickToStartNextSubWave =
+        waveStart + TicksOf(wave.SubWaveList[static_cast<size_t>(next)].SubWaveStartTime, tickRate);
     return true;
 }
 
-bool WaveSO::TryStartNextStandaloneWave(int32_t tickRate, const IWaveGenerator& generator, int32_t newWaveIndex,
-                                        int32_t& tickToStartNextStandaloneWave) const {
+bool WaveSO::TryStartNextStandaloneWave(int32_t tickRate, const IWaveGenerator& generator,
+                                        int32_t newWaveIndex, int32_t& tickToStartNextStandaloneWave) const {
     tickToStartNextStandaloneWave = -1;
-    if (newWaveIndex < 0 || newWaveIndex >= static_cast<int32_t>(_standaloneWaveDataList.size())) return false;
+    if (newWaveIndex < 0 || newWaveIndex >= static_cast<int32_t>(_standaloneWaveDataList.size()))
+        return false;
     tickToStartNextStandaloneWave =
         generator.WaveStartTick() +
         TicksOf(_standaloneWaveDataList[static_cast<size_t>(newWaveIndex)].WaveStartTime, tickRate);
@@ -257,15 +284,17 @@ void WaveSO::ValidateValue() {
             for (size_t e = 0; e < sub.WaveEnemyDataList.size(); ++e) {
                 const WaveEnemyData& enemy = sub.WaveEnemyDataList[e];
                 if (!enemy.CharacterAgent.Names())
-                    Log::Error(loom::Format(
-                        "{0}: waveEnemyData.CharacterAgent null! [DebugInfo] WaveNumber:{1}, subWaveIndex:{2}, "
-                        "waveEnemyDataIndex:{3}",
-                        assetName, wave.WaveNumber, s, e));
+                    Log::Error(
+                        loom::Format("{0}: waveEnemyData.CharacterAgent null! [DebugInfo] WaveNumber:{1}, "
+                                     "subWaveIndex:{2}, "
+                                     "waveEnemyDataIndex:{3}",
+                                     assetName, wave.WaveNumber, s, e));
                 sub.SubWaveTotalEnemyCount += enemy.Amount;
             }
             if (sub.SubWaveStartTime > sub.SubWaveEndTime)
-                Log::Error(loom::Format("WaveSO ({0}): SubWaveStartTime is greater than SubWaveEndTime! {1} > {2}",
-                                        assetName, sub.SubWaveStartTime, sub.SubWaveEndTime));
+                Log::Error(
+                    loom::Format("WaveSO ({0}): SubWaveStartTime is greater than SubWaveEndTime! {1} > {2}",
+                                 assetName, sub.SubWaveStartTime, sub.SubWaveEndTime));
             // Without enemies there is no pause to give.
             sub.SpawnTimeBetweenEnemy = sub.SubWaveTotalEnemyCount > 0
                                             ? (sub.SubWaveEndTime - sub.SubWaveStartTime) /
@@ -292,11 +321,11 @@ void WaveSO::ValidateValue() {
         for (const WaveEnemyData& enemy : wave.WaveEnemyDataList) wave.TotalEnemyCount += enemy.Amount;
         TotalStandaloneWaveEnemyCount += wave.TotalEnemyCount;
         if (wave.WaveStartTime > wave.WaveEndTime)
-            Log::Error(loom::Format("WaveSO ({0}): WaveStartTime is greater than WaveEndTime! {1} > {2}", assetName,
-                                    wave.WaveStartTime, wave.WaveEndTime));
-        wave.SpawnTimeBetweenEnemy =
-            wave.TotalEnemyCount > 0 ? (wave.WaveEndTime - wave.WaveStartTime) / static_cast<float>(wave.TotalEnemyCount)
-                                     : 0.0f;
+            Log::Error(loom::Format("WaveSO ({0}): WaveStartTime is greater than WaveEndTime! {1} > {2}",
+                                    assetName, wave.WaveStartTime, wave.WaveEndTime));
+        wave.SpawnTimeBetweenEnemy = wave.TotalEnemyCount > 0 ? (wave.WaveEndTime - wave.WaveStartTime) /
+                                                                    static_cast<float>(wave.TotalEnemyCount)
+                                                              : 0.0f;
     }
 }
 
@@ -372,10 +401,11 @@ std::string CheckEnemies(const std::vector<WaveEnemyData>& enemies, const std::s
 }
 
 std::string CheckSpawnMethod(const SpawnMethodInfo& m, const std::string& where) {
-    const float radii[] = {m.MinSpawnAroundPlayerRadius, m.MaxSpawnAroundPlayerRadius, m.MinSpawnAroundPositionRadius,
-                           m.MaxSpawnAroundPositionRadius};
+    const float radii[] = {m.MinSpawnAroundPlayerRadius, m.MaxSpawnAroundPlayerRadius,
+                           m.MinSpawnAroundPositionRadius, m.MaxSpawnAroundPositionRadius};
     for (float r : radii)
-        if (!std::isfinite(r) || r < 0.0f || r > 256.0f) return where + ": a spawn radius is not within 0 to 256";
+        if (!std::isfinite(r) || r < 0.0f || r > 256.0f)
+            return where + ": a spawn radius is not within 0 to 256";
     if (m.MinSpawnAroundPlayerRadius > m.MaxSpawnAroundPlayerRadius ||
         m.MinSpawnAroundPositionRadius > m.MaxSpawnAroundPositionRadius)
         return where + ": a smallest spawn radius is larger than its largest";
@@ -405,10 +435,12 @@ std::string CheckTimes(float start, float end, const std::string& where) {
 
 std::string WaveSO::CheckValues() const {
     int64_t normalEnemies = 0;
-    if (_waveDataList.size() > 64 || _standaloneWaveDataList.size() > 64) return "more than 64 waves in a list";
+    if (_waveDataList.size() > 64 || _standaloneWaveDataList.size() > 64)
+        return "more than 64 waves in a list";
     if (!std::isfinite(_waveDuration) || _waveDuration < 0.0f || _waveDuration > 86400.0f)
         return "_waveDuration is not within 0 to 86400 seconds";
-    if (_maxTotalEnemyCount < -1 || _maxTotalEnemyCount > 1024) return "_maxTotalEnemyCount is not within -1 to 1024";
+    if (_maxTotalEnemyCount < -1 || _maxTotalEnemyCount > 1024)
+        return "_maxTotalEnemyCount is not within -1 to 1024";
     if (auto bad = CheckSpawnMethod(_spawnMethodInfo, "_spawnMethodInfo"); !bad.empty()) return bad;
     for (size_t w = 0; w < _waveDataList.size(); ++w) {
         const WaveData& wave = _waveDataList[w];
@@ -422,25 +454,29 @@ std::string WaveSO::CheckValues() const {
             const SubWaveData& sub = wave.SubWaveList[i];
             const std::string at = where + ", sub-wave " + std::to_string(i + 1);
             if (auto bad = CheckEnemies(sub.WaveEnemyDataList, at); !bad.empty()) return bad;
-            if (auto bad = CheckCount(sub.SubWaveTotalEnemyCount, Enemies(sub.WaveEnemyDataList), at + ": SubWaveTotalEnemyCount");
+            if (auto bad = CheckCount(sub.SubWaveTotalEnemyCount, Enemies(sub.WaveEnemyDataList),
+                                      at + ": SubWaveTotalEnemyCount");
                 !bad.empty())
                 return bad;
             waveEnemies += Enemies(sub.WaveEnemyDataList);
             if (auto bad = CheckTimes(sub.SubWaveStartTime, sub.SubWaveEndTime, at); !bad.empty()) return bad;
             if (auto bad = CheckSpawnMethod(sub.SpawnMethodInfo, at); !bad.empty()) return bad;
         }
-        if (auto bad = CheckCount(wave.WaveTotalEnemyCount, waveEnemies, where + ": WaveTotalEnemyCount"); !bad.empty())
+        if (auto bad = CheckCount(wave.WaveTotalEnemyCount, waveEnemies, where + ": WaveTotalEnemyCount");
+            !bad.empty())
             return bad;
         normalEnemies += waveEnemies;
     }
-    if (auto bad = CheckCount(TotalNormalWaveEnemyCount, normalEnemies, "TotalNormalWaveEnemyCount"); !bad.empty())
+    if (auto bad = CheckCount(TotalNormalWaveEnemyCount, normalEnemies, "TotalNormalWaveEnemyCount");
+        !bad.empty())
         return bad;
     int64_t standaloneEnemies = 0;
     for (size_t w = 0; w < _standaloneWaveDataList.size(); ++w) {
         const StandaloneWaveData& wave = _standaloneWaveDataList[w];
         const std::string where = "standalone wave " + std::to_string(w + 1);
         if (auto bad = CheckEnemies(wave.WaveEnemyDataList, where); !bad.empty()) return bad;
-        if (auto bad = CheckCount(wave.TotalEnemyCount, Enemies(wave.WaveEnemyDataList), where + ": TotalEnemyCount");
+        if (auto bad = CheckCount(wave.TotalEnemyCount, Enemies(wave.WaveEnemyDataList),
+                                  where + ": TotalEnemyCount");
             !bad.empty())
             return bad;
         standaloneEnemies += Enemies(wave.WaveEnemyDataList);

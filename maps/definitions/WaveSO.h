@@ -46,7 +46,8 @@ public:
 class WaveEvent {
 public:
     virtual ~WaveEvent() = default;
-    virtual void Local_Execute(loom::net::NetworkRunner* runner, IWaveGenerator* generator, WaveData& currentWave) = 0;
+    virtual void Local_Execute(loom::net::NetworkRunner* runner, IWaveGenerator* generator,
+                               WaveData& currentWave) = 0;
     virtual void Local_Execute(loom::net::NetworkRunner* runner, IWaveGenerator* generator,
                                StandaloneWaveData& currentWave) = 0;
 };
@@ -62,21 +63,24 @@ class BossBattleWaveEvent : public WaveEvent {};
 // their kinds at boot.
 class WaveEventKinds {
 public:
-    using Factory = std::function<std::shared_ptr<WaveEvent>(const loom::Json& fields, loom::FieldReadContext& ctx)>;
+    using Factory =
+        std::function<std::shared_ptr<WaveEvent>(const loom::Json& fields, loom::FieldReadContext& ctx)>;
     static void Register(std::string tag, Factory factory);
     // A kind read by its reflected fields, then checked by its
     // `std::string CheckValues() const` (empty when usable).
     template <class T>
     static void RegisterReflected(std::string tag) {
-        Register(tag, [tag](const loom::Json& fields, loom::FieldReadContext& ctx) -> std::shared_ptr<WaveEvent> {
-            auto event = std::make_shared<T>();
-            if (!loom::ReadFields(loom::FieldsOf<T>(), tag.c_str(), event.get(), fields, ctx)) return nullptr;
-            if (std::string problem = event->CheckValues(); !problem.empty()) {
-                ctx.Error(tag + ": " + problem);
-                return nullptr;
-            }
-            return event;
-        });
+        Register(tag,
+                 [tag](const loom::Json& fields, loom::FieldReadContext& ctx) -> std::shared_ptr<WaveEvent> {
+                     auto event = std::make_shared<T>();
+                     if (!loom::ReadFields(loom::FieldsOf<T>(), tag.c_str(), event.get(), fields, ctx))
+                         return nullptr;
+                     if (std::string problem = event->CheckValues(); !problem.empty()) {
+                         ctx.Error(tag + ": " + problem);
+                         return nullptr;
+                     }
+                     return event;
+                 });
     }
     static bool Has(std::string_view tag);
     static std::vector<std::string> Tags();
@@ -182,8 +186,8 @@ struct StandaloneWaveData {
     int32_t TotalEnemyCount = 0;
     std::vector<std::shared_ptr<WaveEvent>> WaveEvents;
 
-    bool GetSpawnPosition(const WaveSO& waveSO, int32_t waveEnemyDataListIndex, int32_t currentCountInWaveEnemyData,
-                          loom::Vector3& position) const;
+    bool GetSpawnPosition(const WaveSO& waveSO, int32_t waveEnemyDataListIndex,
+                          int32_t currentCountInWaveEnemyData, loom::Vector3& position) const;
     void Local_ExecuteWaveEvents(loom::net::NetworkRunner* runner, IWaveGenerator* generator);
     static void Reflect(Fields<StandaloneWaveData>& f);
 };
@@ -224,18 +228,19 @@ public:
 
     static int32_t GetTickRate(const loom::net::NetworkRunner* runner);
     // Each takes the tick rate of `runner` and the current tick where it needs one.
-    bool TryGetWaveEndTick(const loom::net::NetworkRunner* runner, IWaveGenerator& generator, int32_t currentWaveIndex,
-                           int32_t& waveEndTick) const;
+    bool TryGetWaveEndTick(const loom::net::NetworkRunner* runner, IWaveGenerator& generator,
+                           int32_t currentWaveIndex, int32_t& waveEndTick) const;
     bool TryGetTickToStartNextSubWave(const loom::net::NetworkRunner* runner, const IWaveGenerator& generator,
                                       int32_t currentWaveIndex, int32_t currentSubWaveIndex,
                                       int32_t& tickToStartNextSubWave) const;
     bool TryStartNextStandaloneWave(const loom::net::NetworkRunner* runner, const IWaveGenerator& generator,
                                     int32_t newWaveIndex, int32_t& tickToStartNextStandaloneWave) const;
     // The same with the tick rate and the current tick given.
-    bool TryGetWaveEndTick(int32_t tickRate, int32_t currentTick, IWaveGenerator& generator, int32_t currentWaveIndex,
-                           int32_t& waveEndTick) const;
-    bool TryGetTickToStartNextSubWave(int32_t tickRate, const IWaveGenerator& generator, int32_t currentWaveIndex,
-                                      int32_t currentSubWaveIndex, int32_t& tickToStartNextSubWave) const;
+    bool TryGetWaveEndTick(int32_t tickRate, int32_t currentTick, IWaveGenerator& generator,
+                           int32_t currentWaveIndex, int32_t& waveEndTick) const;
+    bool TryGetTickToStartNextSubWave(int32_t tickRate, const IWaveGenerator& generator,
+                                      int32_t currentWaveIndex, int32_t currentSubWaveIndex,
+                                      int32_t& tickToStartNextSubWave) const;
     bool TryStartNextStandaloneWave(int32_t tickRate, const IWaveGenerator& generator, int32_t newWaveIndex,
                                     int32_t& tickToStartNextStandaloneWave) const;
 
@@ -246,7 +251,9 @@ public:
     static void Reflect(Fields<WaveSO>& f);
 
 private:
-    float DurationOf(const WaveData& wave) const { return wave.OverrideWaveDuration ? wave.WaveDuration : _waveDuration; }
+    float DurationOf(const WaveData& wave) const {
+        return wave.OverrideWaveDuration ? wave.WaveDuration : _waveDuration;
+    }
 };
 
 }  // namespace Quillmoor::Maps

@@ -6,7 +6,9 @@
 
 namespace Quillmoor::Maps {
 
-void MiniMapObject::Awake() { _mainSpriteRenderer = GetComponent<loom::render::SpriteRenderer>(); }
+void MiniMapObject::Awake() {
+    _mainSpriteRenderer = GetComponent<loom::render::SpriteRenderer>();
+}
 
 void MiniMapObject::Init() {
     auto* hub = MessageHubSingleton::Instance();
@@ -14,7 +16,9 @@ void MiniMapObject::Init() {
     hub->Publish(MiniMapObjectSpawnEvent{this, false});
 }
 
-loom::Vector3 MiniMapObject::Position() const { return transform()->position(); }
+loom::Vector3 MiniMapObject::Position() const {
+    return transform()->position();
+}
 
 void MiniMapObject::Show(bool show) {
     if (!_mainSpriteRenderer) _mainSpriteRenderer = GetComponent<loom::render::SpriteRenderer>();
@@ -28,7 +32,11 @@ void MiniMapObject::PublishRemove() {
 }
 
 // The manager holds markers by address: it must hear of every one that goes.
-void MiniMapObject::OnDisable() { PublishRemove(); }
-void MiniMapObject::OnDestroy() { PublishRemove(); }
+void MiniMapObject::OnDisable() {
+    PublishRemove();
+}
+void MiniMapObject::OnDestroy() {
+    PublishRemove();
+}
 
 }  // namespace Quillmoor::Maps

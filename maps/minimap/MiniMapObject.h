@@ -15,7 +15,14 @@
 
 namespace Quillmoor::Maps {
 
-enum class MiniMapDisplayType : int32_t { NONE = 0, VelkStone = 1, OtherResource = 2, Ground = 3, Entrance = 4, Boss = 5 };
+enum class MiniMapDisplayType : int32_t {
+    NONE = 0,
+    VelkStone = 1,
+    OtherResource = 2,
+    Ground = 3,
+    Entrance = 4,
+    Boss = 5
+};
 
 class IMiniMapObject {
 public:
@@ -46,7 +53,9 @@ public:
 
     loom::Vector3 Position() const override;
     loom::render::SpriteRenderer* DisplayRenderer() const override { return _mainSpriteRenderer.Get(); }
-    void SetDisplayRenderer(loom::render::SpriteRenderer* renderer) override { _mainSpriteRenderer = renderer; }
+    void SetDisplayRenderer(loom::render::SpriteRenderer* renderer) override {
+        _mainSpriteRenderer = renderer;
+    }
     MiniMapDisplayType DisplayType() const override { return _displayType; }
     void Show(bool show) override;
 

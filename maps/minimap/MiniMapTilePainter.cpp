@@ -116,7 +116,8 @@ loom::Routine MiniMapTilePainter::SetTileMapByBatch(const TileGrid& tileInfos, c
                                                     std::vector<Graphic>& tileArray, TileMapData& tileMapData,
                                                     const Graphic& defaultTile) {
     if (!tileMapData.tileSetData) {
-        loom::Log::Error("FasterTilePainter.SetTileMapByBatch(): TileMapData '" + tileMapData.gameObject()->name() +
+        loom::Log::Error("FasterTilePainter.SetTileMapByBatch(): TileMapData '" +
+                         tileMapData.gameObject()->name() +
                          "' tileSetData is null. Ignoring this TileMapData...");
         co_return;
     }
@@ -149,7 +150,8 @@ loom::Routine MiniMapTilePainter::SetTileMapByBatch(const TileGrid& tileInfos, c
                         matched = true;
                     } else if (loom::tilemap::TileBase* shown =
                                    tilemap ? tilemap->GetTile(columns.WorldCoord[i]) : nullptr) {
-                        entry = palette.Of(shown, [&] { return tilemap->GetTileShared(columns.WorldCoord[i]); });
+                        entry =
+                            palette.Of(shown, [&] { return tilemap->GetTileShared(columns.WorldCoord[i]); });
                     } else {
                         entry = 0;
                     }

@@ -25,8 +25,9 @@ void Map::Build(const MapId& mapId) {
     // Sizes come from downloadable content (scaled by the player count).
     if (_width < 0 || _depth < 0 || _height < 0 || _width > MaxMapSide || _depth > MaxMapSide ||
         _height > MaxMapLayers || static_cast<int64_t>(_width) * _depth * _height > MaxMapCells)
-        throw std::invalid_argument("Map: the size " + std::to_string(_width) + " x " + std::to_string(_depth) +
-                                    " x " + std::to_string(_height) + " is outside the limits of map content");
+        throw std::invalid_argument("Map: the size " + std::to_string(_width) + " x " +
+                                    std::to_string(_depth) + " x " + std::to_string(_height) +
+                                    " is outside the limits of map content");
     auto grid = std::make_shared<TileGrid>(_width, _depth, _height);
     const SharedMapId shared(mapId);
     const loom::tilemap::Grid& engineGrid = *Grid;
@@ -50,8 +51,10 @@ TilePtr Map::GetTileByWorldPosition(Vector3 position, uint8_t mapAreaId, bool de
     MapAreaData* area = _mapAreasData.Find(mapAreaId);
     if (!area || !area->ContainsCell(cell.x, cell.y)) {
         if (debug)
-            Log::Error("The coordiantes falls outside of the map boundaries. Make sure that the coordinates are within "
-                       "the map");
+            Log::Error(
+                "The coordiantes falls outside of the map boundaries. Make sure that the coordinates are "
+                "within "
+                "the map");
         return nullptr;
     }
     if (cell.z / 2 < 0 || cell.z / 2 >= area->Height()) return nullptr;
@@ -84,16 +87,18 @@ TilePtr Map::FindUnoccupiedTileNearGameObject(const loom::GameObject* go) const 
     const MapAreaData* found = nullptr;
     for (const auto& [id, area] : _mapAreasData) {
         // The painted extent, which may be smaller than the grid.
-        if (cell.x >= area->Position.x && cell.x < area->Position.x + area->MaxWidth && cell.y >= area->Position.y &&
-            cell.y < area->Position.y + area->MaxDepth) {
+        if (cell.x >= area->Position.x && cell.x < area->Position.x + area->MaxWidth &&
+            cell.y >= area->Position.y && cell.y < area->Position.y + area->MaxDepth) {
             found = area.get();
             break;
         }
     }
     if (!found || cell.z / 2 < 0 || cell.z / 2 >= found->Height()) {
-        Log::Info("Map.FindUnoccupiedTileNearGameObject: Cant find unoccupied tile near game object! Returning null... "
-                  "[Debug Info] gameObject: " +
-                  go->name() + ", cellCoord: " + cell.ToString());
+        Log::Info(
+            "Map.FindUnoccupiedTileNearGameObject: Cant find unoccupied tile near game object! Returning "
+            "null... "
+            "[Debug Info] gameObject: " +
+            go->name() + ", cellCoord: " + cell.ToString());
         return nullptr;
     }
     TileRef own = found->TileOfCell(cell);
@@ -102,9 +107,10 @@ TilePtr Map::FindUnoccupiedTileNearGameObject(const loom::GameObject* go) const 
     if (!area) area = found;
     const Vector3Int g = own.WorldCoord;
     if (g.z < 2)
-        Log::Info("Map.FindUnoccupiedTileNearGameObject(): gameObject world coordinate z < 2! [Debug Info] "
-                  "goTileInfo.WorldCoord: " +
-                  g.ToString());
+        Log::Info(
+            "Map.FindUnoccupiedTileNearGameObject(): gameObject world coordinate z < 2! [Debug Info] "
+            "goTileInfo.WorldCoord: " +
+            g.ToString());
     const int32_t layer = g.z / 2;
     for (int32_t x = g.x - 1; x <= g.x + 1; ++x) {
         for (int32_t y = g.y - 1; y <= g.y + 1; ++y) {
@@ -112,13 +118,15 @@ TilePtr Map::FindUnoccupiedTileNearGameObject(const loom::GameObject* go) const 
             const int32_t lx = x - origin.x, ly = y - origin.y;
             if (!area->TileData->Contains(lx, ly, layer) || layer < 1) continue;
             TileRef tile = (*area->TileData)(lx, ly, layer);
-            if (!tile.IsOccupied() && (*area->TileData)(lx, ly, layer - 1).TileAreaType == TileAreaType::Normal)
+            if (!tile.IsOccupied() &&
+                (*area->TileData)(lx, ly, layer - 1).TileAreaType == TileAreaType::Normal)
                 return area->TileData->Ptr(lx, ly, layer);
         }
     }
-    Log::Info("Map.FindUnoccupiedTileNearGameObject(): Cannot find! Returning gameObject tile... [Debug Info] "
-              "coordinate: " +
-              Vector3Int(g.x - origin.x, g.y - origin.y, g.z).ToString());
+    Log::Info(
+        "Map.FindUnoccupiedTileNearGameObject(): Cannot find! Returning gameObject tile... [Debug Info] "
+        "coordinate: " +
+        Vector3Int(g.x - origin.x, g.y - origin.y, g.z).ToString());
     if (!area->TileData->Contains(g.x - origin.x, g.y - origin.y, layer)) return found->PtrOfCell(cell);
     return area->TileData->Ptr(g.x - origin.x, g.y - origin.y, layer);
 }
@@ -136,8 +144,10 @@ Vector2Int Map::GetAvaliableOutsideMapAreaSpawnPosition(int32_t, int32_t) const 
 
 loom::Vector2 Map::TryGetCachedSharedPosition() {
     if (!CachedSharedPositions || CachedSharedPositions->empty()) {
-        Log::Error("Map.CachedSharedPositions does not have enough items for the build steps! returning default vaule "
-                   "instead");
+        Log::Error(
+            "Map.CachedSharedPositions does not have enough items for the build steps! returning default "
+            "vaule "
+            "instead");
         return {0, 0};
     }
     auto& list = *CachedSharedPositions;
@@ -188,8 +198,8 @@ bool Map::TryFindAndPlaceObject(uint8_t width, uint8_t depth, int32_t height,
     return _regionalPlaceObjectAlgorithm->TryPlaceObject(width, depth, height, validTiles, placedObjectData);
 }
 
-bool Map::TryFindValidArea(uint8_t width, uint8_t depth, int32_t height, const std::vector<CoreTileInfo>& validTiles,
-                           Vector3Int& worldCoord) {
+bool Map::TryFindValidArea(uint8_t width, uint8_t depth, int32_t height,
+                           const std::vector<CoreTileInfo>& validTiles, Vector3Int& worldCoord) {
     worldCoord = {0, 0, 0};
     if (!RequireIndex("TryFindValidArea")) return false;
     return _regionalPlaceObjectAlgorithm->TryFindValidArea(width, depth, height, validTiles, worldCoord);
@@ -206,8 +216,8 @@ bool Map::TryPlaceObjectAtPosition(uint8_t width, uint8_t depth, Vector3Int worl
     placedObjectData.reset();
     if (!RequireIndex("TryPlaceObjectAtPosition")) return false;
     const auto filter = validTiles && !validTiles->empty() ? *validTiles : DefaultValidTiles();
-    return _regionalPlaceObjectAlgorithm->TryPlaceObjectAtPosition(width, depth, worldCoord, filter, placedObjectData,
-                                                                   isForcePlace);
+    return _regionalPlaceObjectAlgorithm->TryPlaceObjectAtPosition(width, depth, worldCoord, filter,
+                                                                   placedObjectData, isForcePlace);
 }
 
 bool Map::TryPlaceObjectAroundPosition(Vector3Int worldCoord, int32_t minRadius, int32_t maxRadius,
@@ -216,8 +226,8 @@ bool Map::TryPlaceObjectAroundPosition(Vector3Int worldCoord, int32_t minRadius,
     placedObjectData.reset();
     if (!RequireIndex("TryPlaceObjectAroundPosition")) return false;
     const auto filter = validTiles && !validTiles->empty() ? *validTiles : DefaultValidTiles();
-    return _regionalPlaceObjectAlgorithm->TryPlaceObjectAroundPosition(worldCoord, minRadius, maxRadius, filter,
-                                                                       placedObjectData);
+    return _regionalPlaceObjectAlgorithm->TryPlaceObjectAroundPosition(worldCoord, minRadius, maxRadius,
+                                                                       filter, placedObjectData);
 }
 
 bool Map::IsAreaValid(uint8_t width, uint8_t depth, Vector3Int worldCoord,

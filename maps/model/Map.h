@@ -106,12 +106,15 @@ public:
 
     // Placement through the occupancy index (see RegionalPlaceObjectAlgorithm).
     void InitRegionalPlaceObjectAlgorithm();
-    bool IsRegionalPlaceObjectAlgorithmInitialized() const { return _regionalPlaceObjectAlgorithm != nullptr; }
+    bool IsRegionalPlaceObjectAlgorithmInitialized() const {
+        return _regionalPlaceObjectAlgorithm != nullptr;
+    }
     RegionalPlaceObjectAlgorithm* PlacementIndex() const { return _regionalPlaceObjectAlgorithm.get(); }
-    bool TryFindAndPlaceObject(uint8_t width, uint8_t depth, int32_t height, const std::vector<CoreTileInfo>& validTiles,
+    bool TryFindAndPlaceObject(uint8_t width, uint8_t depth, int32_t height,
+                               const std::vector<CoreTileInfo>& validTiles,
                                std::optional<PlacedObjectData>& placedObjectData);
-    bool TryFindValidArea(uint8_t width, uint8_t depth, int32_t height, const std::vector<CoreTileInfo>& validTiles,
-                          loom::Vector3Int& worldCoord);
+    bool TryFindValidArea(uint8_t width, uint8_t depth, int32_t height,
+                          const std::vector<CoreTileInfo>& validTiles, loom::Vector3Int& worldCoord);
     bool TryPlaceObjectAtPosition(uint8_t width, uint8_t depth, loom::Vector3Int worldCoord,
                                   std::optional<PlacedObjectData>& placedObjectData, bool isForcePlace);
     bool TryPlaceObjectAtPosition(uint8_t width, uint8_t depth, loom::Vector3Int worldCoord,

@@ -88,7 +88,9 @@ public:
     TileGrid(int32_t width, int32_t depth, int32_t height);
 
     // 0: x (width), 1: y (depth), 2: layers (height).
-    int32_t GetLength(int dimension) const { return dimension == 0 ? width_ : dimension == 1 ? depth_ : height_; }
+    int32_t GetLength(int dimension) const {
+        return dimension == 0 ? width_ : dimension == 1 ? depth_ : height_;
+    }
     bool Contains(int32_t x, int32_t y, int32_t layer) const {
         return x >= 0 && y >= 0 && layer >= 0 && x < width_ && y < depth_ && layer < height_;
     }
@@ -119,8 +121,8 @@ public:
 private:
     template <bool Const, class C>
     static BasicTileRef<Const> Make(C& c, size_t i) {
-        return BasicTileRef<Const>(c.WorldCoord[i], c.WorldPosition[i], c.TileId[i], c.MapAreaId[i], c.TileType[i],
-                                   c.AreaType[i], c.TileAreaType[i], c.HasTrigger[i].value,
+        return BasicTileRef<Const>(c.WorldCoord[i], c.WorldPosition[i], c.TileId[i], c.MapAreaId[i],
+                                   c.TileType[i], c.AreaType[i], c.TileAreaType[i], c.HasTrigger[i].value,
                                    c.CellValidWidth[i], c.CellValidDepth[i], c.CellValidSize[i], c.MapId[i],
                                    c.PreSpawnPrefabId[i], c.PreSpawnPrefabInfo[i], c.CarpetInfos[i]);
     }
@@ -141,8 +143,8 @@ public:
     BasicTilePtr(std::nullptr_t) {}
     BasicTilePtr(Grid& grid, size_t index) : grid_(&grid), index_(index) {}
     template <bool Other>
-        requires(Const && !Other)
-    BasicTilePtr(const BasicTilePtr<Other>& p) : grid_(p.grid()), index_(p.index()) {}
+    requires(Const && !Other) BasicTilePtr(const BasicTilePtr<Other>& p)
+        : grid_(p.grid()), index_(p.index()) {}
 
     explicit operator bool() const { return grid_ != nullptr; }
     BasicTileRef<Const> operator*() const { return grid_->At(index_); }
@@ -166,8 +168,12 @@ private:
     size_t index_ = 0;
 };
 
-inline TilePtr TileGrid::Ptr(int32_t x, int32_t y, int32_t layer) { return {*this, IndexOf(x, y, layer)}; }
-inline ConstTilePtr TileGrid::Ptr(int32_t x, int32_t y, int32_t layer) const { return {*this, IndexOf(x, y, layer)}; }
+inline TilePtr TileGrid::Ptr(int32_t x, int32_t y, int32_t layer) {
+    return {*this, IndexOf(x, y, layer)};
+}
+inline ConstTilePtr TileGrid::Ptr(int32_t x, int32_t y, int32_t layer) const {
+    return {*this, IndexOf(x, y, layer)};
+}
 
 class MapAreaData {
 public:
@@ -188,7 +194,8 @@ public:
 
     // Whether the cell (x, y) lies in the area's grid; z is not tested.
     bool ContainsCell(int32_t x, int32_t y) const {
-        return x >= Position.x && x <= Position.x + Width() - 1 && y >= Position.y && y <= Position.y + Depth() - 1;
+        return x >= Position.x && x <= Position.x + Width() - 1 && y >= Position.y &&
+               y <= Position.y + Depth() - 1;
     }
     // The tile of a cell of this area (layer = z / 2).
     TileRef TileOfCell(loom::Vector3Int cell) const {

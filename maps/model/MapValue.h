@@ -22,7 +22,9 @@ struct MapValue;
 using MapValueList = std::vector<MapValue>;
 
 struct MapValue {
-    std::variant<std::monostate, bool, int64_t, double, std::string, loom::Vector2, loom::Vector3, MapValueList> value;
+    std::variant<std::monostate, bool, int64_t, double, std::string, loom::Vector2, loom::Vector3,
+                 MapValueList>
+        value;
 
     MapValue() = default;
     template <class T>

@@ -15,11 +15,11 @@ using loom::Vector3Int;
 
 namespace {
 
-
 // A cell of layer k can hold an object when k ≥ 1 and the tile beneath is
 // ground that is neither wall nor edge.
 bool IsPlaceableGround(TileType type, TileAreaType tileAreaType) {
-    return type == TileType::Ground && tileAreaType != TileAreaType::Wall && tileAreaType != TileAreaType::Edge;
+    return type == TileType::Ground && tileAreaType != TileAreaType::Wall &&
+           tileAreaType != TileAreaType::Edge;
 }
 
 bool IsPlaceable(const TileGrid& grid, int32_t x, int32_t y, int32_t layer) {
@@ -33,8 +33,9 @@ bool IsPlaceable(const TileGrid& grid, int32_t x, int32_t y, int32_t layer) {
 // The fields are taken one by one, so the search over a region reads only
 // the grid's arrays of these fields.
 [[gnu::always_inline]] inline bool MatchesGround(const CoreTileInfo* first, const CoreTileInfo* last,
-                                                 TileType tileType, AreaType areaType, TileAreaType tileAreaType,
-                                                 int32_t tileId, const OutOfLineList<CarpetInfo>& carpetInfos) {
+                                                 TileType tileType, AreaType areaType,
+                                                 TileAreaType tileAreaType, int32_t tileId,
+                                                 const OutOfLineList<CarpetInfo>& carpetInfos) {
     for (const CoreTileInfo* f = first; f != last; ++f) {
         if (f->TileType != TileType::ALL && f->TileType != tileType) continue;
         if (f->AreaType != AreaType::ALL && f->AreaType != areaType) continue;
@@ -53,14 +54,17 @@ bool IsPlaceable(const TileGrid& grid, int32_t x, int32_t y, int32_t layer) {
     return false;
 }
 
-[[gnu::always_inline]] inline bool MatchesGround(const std::vector<CoreTileInfo>& coreTileInfos, TileType tileType,
-                                                 AreaType areaType, TileAreaType tileAreaType, int32_t tileId,
+[[gnu::always_inline]] inline bool MatchesGround(const std::vector<CoreTileInfo>& coreTileInfos,
+                                                 TileType tileType, AreaType areaType,
+                                                 TileAreaType tileAreaType, int32_t tileId,
                                                  const OutOfLineList<CarpetInfo>& carpetInfos) {
-    return MatchesGround(coreTileInfos.data(), coreTileInfos.data() + coreTileInfos.size(), tileType, areaType,
-                         tileAreaType, tileId, carpetInfos);
+    return MatchesGround(coreTileInfos.data(), coreTileInfos.data() + coreTileInfos.size(), tileType,
+                         areaType, tileAreaType, tileId, carpetInfos);
 }
 
-std::string Text(int32_t v) { return std::to_string(v); }
+std::string Text(int32_t v) {
+    return std::to_string(v);
+}
 
 }  // namespace
 
@@ -122,7 +126,8 @@ Region::Region(std::shared_ptr<TileGrid> tileInfos, int32_t startX, int32_t star
     Raise(Values{largestWidth, largestDepth, largestSize});
 }
 
-[[gnu::always_inline]] inline void Region::Set(int32_t localX, int32_t localY, int32_t layer, uint8_t width, uint8_t depth, uint8_t size) {
+[[gnu::always_inline]] inline void Region::Set(int32_t localX, int32_t localY, int32_t layer, uint8_t width,
+                                               uint8_t depth, uint8_t size) {
     Values& v = _values[(static_cast<size_t>(layer) * _size + static_cast<size_t>(localY)) * _size +
                         static_cast<size_t>(localX)];
     if (v.width == width && v.depth == depth && v.size == size) return;
@@ -224,8 +229,8 @@ void Region::ForEachCandidate(uint8_t width, uint8_t depth, int32_t height,
     }
 }
 
-bool Region::TryFindValidCell(uint8_t width, uint8_t depth, int32_t height, const std::vector<CoreTileInfo>& validTiles,
-                              Vector3Int& worldCoord) const {
+bool Region::TryFindValidCell(uint8_t width, uint8_t depth, int32_t height,
+                              const std::vector<CoreTileInfo>& validTiles, Vector3Int& worldCoord) const {
     // The candidates in visiting order are shuffled and the first taken: the
     // draws of that shuffle are made, but only the cell it would put first is
     // looked up, and no list of them is built.
@@ -257,8 +262,8 @@ bool Region::HasValidArea(uint8_t width, uint8_t depth, int32_t height,
     return found;
 }
 
-bool Region::TryPlaceObject(uint8_t width, uint8_t depth, int32_t height, const std::vector<CoreTileInfo>& validTiles,
-                            Vector3Int& worldCoord) {
+bool Region::TryPlaceObject(uint8_t width, uint8_t depth, int32_t height,
+                            const std::vector<CoreTileInfo>& validTiles, Vector3Int& worldCoord) {
     if (!TryFindValidCell(width, depth, height, validTiles, worldCoord)) return false;
     OccupyCellsByArea({worldCoord.x - _origin.x, worldCoord.y - _origin.y, worldCoord.z}, width, depth);
     return true;
@@ -286,7 +291,8 @@ void Region::ClampToGrid(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) con
     y1 = std::min(y1, top);
 }
 
-void Region::RaiseLayer(int32_t layer, int32_t sx, int32_t sy, int32_t fx1, int32_t fy1, bool skipTakenInQuadrant) {
+void Region::RaiseLayer(int32_t layer, int32_t sx, int32_t sy, int32_t fx1, int32_t fy1,
+                        bool skipTakenInQuadrant) {
     // The largest values over the layer's cells, as a visit of every cell in
     // order would raise them. Cells outside the grid were never set (all 0),
     // and a taken cell has width and depth 0, so only its size (an overlap
@@ -300,8 +306,7 @@ void Region::RaiseLayer(int32_t layer, int32_t sx, int32_t sy, int32_t fx1, int3
             d = std::max(d, v->depth);
             if (v->size < 200) {
                 s = std::max(s, v->size);
-            } else if (!skipTakenInQuadrant || i == 0 || j == 0 || i < sy || j < sx ||
-                       (j < fx1 && i < fy1)) {
+            } else if (!skipTakenInQuadrant || i == 0 || j == 0 || i < sy || j < sx || (j < fx1 && i < fy1)) {
                 s = std::max(s, v->size);
             }
         }
@@ -428,7 +433,8 @@ void Region::RemoveObject(Vector3Int worldCoord, int32_t width, int32_t height) 
 
 // ---- RegionalPlaceObjectAlgorithm --------------------------------------------
 
-RegionalPlaceObjectAlgorithm::RegionalPlaceObjectAlgorithm(std::shared_ptr<TileGrid> tileInfos, uint8_t regionSize)
+RegionalPlaceObjectAlgorithm::RegionalPlaceObjectAlgorithm(std::shared_ptr<TileGrid> tileInfos,
+                                                           uint8_t regionSize)
     : _regionSize(regionSize == 0 ? uint8_t{20} : regionSize), _tileInfos(std::move(tileInfos)) {
     for (int32_t startX = 0; startX < _tileInfos->GetLength(0); startX += _regionSize) {
         for (int32_t startY = 0; startY < _tileInfos->GetLength(1); startY += _regionSize) {
@@ -450,17 +456,16 @@ Vector2Int RegionalPlaceObjectAlgorithm::RegionKey(int32_t x, int32_t y) const {
     return {_regionSize * (x / _regionSize), _regionSize * (y / _regionSize)};
 }
 
-bool RegionalPlaceObjectAlgorithm::IsCoreTileInfoEqualToTileInfo(const std::vector<CoreTileInfo>& coreTileInfos,
-                                                                 TileType tileType, AreaType areaType,
-                                                                 TileAreaType tileAreaType, int32_t tileId,
-                                                                 const OutOfLineList<CarpetInfo>& carpetInfos) {
+bool RegionalPlaceObjectAlgorithm::IsCoreTileInfoEqualToTileInfo(
+    const std::vector<CoreTileInfo>& coreTileInfos, TileType tileType, AreaType areaType,
+    TileAreaType tileAreaType, int32_t tileId, const OutOfLineList<CarpetInfo>& carpetInfos) {
     return MatchesGround(coreTileInfos, tileType, areaType, tileAreaType, tileId, carpetInfos);
 }
 
 bool RegionalPlaceObjectAlgorithm::IsInputValid(uint8_t width, uint8_t depth, int32_t height) {
     if (width == 0 || depth == 0) {
-        Log::Error("RegionalPlaceObjectAlgorithm.TryPlaceObjectAtPosition: width (" + Text(width) + ") == 0 || depth (" +
-                   Text(depth) + ") == 0");
+        Log::Error("RegionalPlaceObjectAlgorithm.TryPlaceObjectAtPosition: width (" + Text(width) +
+                   ") == 0 || depth (" + Text(depth) + ") == 0");
         return false;
     }
     if (height <= 1) {
@@ -511,21 +516,23 @@ bool RegionalPlaceObjectAlgorithm::TryFindValidArea(uint8_t width, uint8_t depth
 }
 
 bool RegionalPlaceObjectAlgorithm::IsAreaValid(uint8_t width, uint8_t depth, Vector3Int worldCoord,
-                                               const std::vector<CoreTileInfo>& validTiles, bool debug) const {
+                                               const std::vector<CoreTileInfo>& validTiles,
+                                               bool debug) const {
     if (!IsInputValid(width, depth, worldCoord.z)) return false;
     const int32_t x = worldCoord.x, y = worldCoord.y;
     if (x < 0 || y < 0) {
         if (debug)
-            Log::Error("RegionalPlaceObjectAlgorithm.IsAreaValid: worldCoord.x (" + Text(x) + ") < 0 || worldCoord.y (" +
-                       Text(y) + ") < 0");
+            Log::Error("RegionalPlaceObjectAlgorithm.IsAreaValid: worldCoord.x (" + Text(x) +
+                       ") < 0 || worldCoord.y (" + Text(y) + ") < 0");
         return false;
     }
     const int32_t lengthX = _tileInfos->GetLength(0), lengthY = _tileInfos->GetLength(1);
     if (x + width >= lengthX || y + depth >= lengthY) {
         if (debug)
             Log::Error("RegionalPlaceObjectAlgorithm.IsAreaValid: worldCoord.x (" + Text(x) + ") + width (" +
-                       Text(width) + ") >= _tileInfos.GetLength(0) (" + Text(lengthX) + ") || worldCoord.y (" +
-                       Text(y) + ") + depth (" + Text(depth) + ") >= _tileInfos.GetLength(1) (" + Text(lengthY) + ")");
+                       Text(width) + ") >= _tileInfos.GetLength(0) (" + Text(lengthX) +
+                       ") || worldCoord.y (" + Text(y) + ") + depth (" + Text(depth) +
+                       ") >= _tileInfos.GetLength(1) (" + Text(lengthY) + ")");
         return false;
     }
     const int32_t layer = worldCoord.z / 2;
@@ -533,7 +540,8 @@ bool RegionalPlaceObjectAlgorithm::IsAreaValid(uint8_t width, uint8_t depth, Vec
     for (int32_t cy = y; cy < y + depth; ++cy) {
         for (int32_t cx = x; cx < x + width; ++cx) {
             ConstTileRef tile = (*_tileInfos)(cx, cy, layer);
-            if (tile.IsOccupied() || !IsCoreTileInfoEqualToTileInfo(validTiles, (*_tileInfos)(cx, cy, layer - 1))) {
+            if (tile.IsOccupied() ||
+                !IsCoreTileInfoEqualToTileInfo(validTiles, (*_tileInfos)(cx, cy, layer - 1))) {
                 if (debug)
                     Log::Error("RegionalPlaceObjectAlgorithm.IsAreaValid: tileInfo: " + tile.DEBUG() +
                                ", tileInfo.IsOccupied (" + (tile.IsOccupied() ? "True" : "False") +
@@ -545,8 +553,8 @@ bool RegionalPlaceObjectAlgorithm::IsAreaValid(uint8_t width, uint8_t depth, Vec
     return true;
 }
 
-void RegionalPlaceObjectAlgorithm::ForFootprint(Vector2Int key, Vector3Int worldCoord, int32_t width, int32_t depth,
-                                                bool occupy) {
+void RegionalPlaceObjectAlgorithm::ForFootprint(Vector2Int key, Vector3Int worldCoord, int32_t width,
+                                                int32_t depth, bool occupy) {
     auto apply = [&](Vector2Int regionKey, Vector3Int start, int32_t w, int32_t d) {
         Region* region = FindRegion(regionKey);
         if (!region) return;  // a forced footprint that leaves the grid
@@ -565,7 +573,8 @@ void RegionalPlaceObjectAlgorithm::ForFootprint(Vector2Int key, Vector3Int world
     if (right >= 1 && up >= 1) apply({key.x + size, key.y + size}, {0, 0, z}, right, up);
 }
 
-bool RegionalPlaceObjectAlgorithm::TryPlaceObjectAtPosition(uint8_t width, uint8_t depth, Vector3Int placeWorldCoord,
+bool RegionalPlaceObjectAlgorithm::TryPlaceObjectAtPosition(uint8_t width, uint8_t depth,
+                                                            Vector3Int placeWorldCoord,
                                                             const std::vector<CoreTileInfo>& validTiles,
                                                             std::optional<PlacedObjectData>& placedObjectData,
                                                             bool isForcePlace) {
@@ -574,11 +583,14 @@ bool RegionalPlaceObjectAlgorithm::TryPlaceObjectAtPosition(uint8_t width, uint8
     const Vector2Int key = RegionKey(placeWorldCoord.x, placeWorldCoord.y);
     if (!FindRegion(key)) {
         Log::Error("RegionalPlaceObjectAlgorithm.TryPlaceObjectAtPosition: RegionByOriginPosition (Count: " +
-                   std::to_string(RegionByOriginPosition.size()) + ") does not contain key " + key.ToString());
+                   std::to_string(RegionByOriginPosition.size()) + ") does not contain key " +
+                   key.ToString());
         return false;
     }
     if (!isForcePlace && !IsAreaValid(width, depth, placeWorldCoord, validTiles, true)) {
-        Log::Error("RegionalPlaceObjectAlgorithm.TryPlaceObjectAtPosition: isForcePlace == false && area is invalid");
+        Log::Error(
+            "RegionalPlaceObjectAlgorithm.TryPlaceObjectAtPosition: isForcePlace == false && area is "
+            "invalid");
         return false;
     }
     ForFootprint(key, placeWorldCoord, width, depth, true);
@@ -586,15 +598,15 @@ bool RegionalPlaceObjectAlgorithm::TryPlaceObjectAtPosition(uint8_t width, uint8
     return true;
 }
 
-bool RegionalPlaceObjectAlgorithm::TryPlaceObjectAroundPosition(Vector3Int center, int32_t minRadius,
-                                                                int32_t maxRadius,
-                                                                const std::vector<CoreTileInfo>& validTiles,
-                                                                std::optional<PlacedObjectData>& placedObjectData) {
+bool RegionalPlaceObjectAlgorithm::TryPlaceObjectAroundPosition(
+    Vector3Int center, int32_t minRadius, int32_t maxRadius, const std::vector<CoreTileInfo>& validTiles,
+    std::optional<PlacedObjectData>& placedObjectData) {
     placedObjectData.reset();
     std::vector<Vector3Int> candidates;
     for (int32_t i = center.x - maxRadius; i < center.x + maxRadius; ++i) {
         for (int32_t j = center.y - maxRadius; j < center.y + maxRadius; ++j) {
-            if (i <= center.x - minRadius || i >= center.x + minRadius) candidates.emplace_back(i, j, center.z);
+            if (i <= center.x - minRadius || i >= center.x + minRadius)
+                candidates.emplace_back(i, j, center.z);
         }
     }
     RNG::Shuffle(candidates);
@@ -619,7 +631,8 @@ void RegionalPlaceObjectAlgorithm::SetCellsOccupiedByPosition(const std::vector<
     }
     std::vector<std::pair<Vector2Int, std::vector<Vector2Int>>> groups;
     for (Vector2Int cell : placeWorldCoords) {
-        if (cell.x < 0 || cell.y < 0 || cell.x >= _tileInfos->GetLength(0) || cell.y >= _tileInfos->GetLength(1)) {
+        if (cell.x < 0 || cell.y < 0 || cell.x >= _tileInfos->GetLength(0) ||
+            cell.y >= _tileInfos->GetLength(1)) {
             Log::Error("RegionalPlaceObjectAlgorithm.SetCellsOccupiedByPosition: cell " + cell.ToString() +
                        " lies outside the map and is skipped");
             continue;

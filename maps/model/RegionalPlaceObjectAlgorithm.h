@@ -38,8 +38,8 @@ public:
     bool Removed = false;
 
     bool operator==(const PlacedObjectData& o) const {
-        return RegionKey == o.RegionKey && WorldCoord == o.WorldCoord && Width == o.Width && Depth == o.Depth &&
-               Removed == o.Removed;
+        return RegionKey == o.RegionKey && WorldCoord == o.WorldCoord && Width == o.Width &&
+               Depth == o.Depth && Removed == o.Removed;
     }
 };
 
@@ -52,11 +52,12 @@ public:
     uint8_t largestCellValidDepth() const { return largestCellValidDepth_; }
     uint8_t largestCellValidSize() const { return largestCellValidSize_; }
 
-    bool TryPlaceObject(uint8_t width, uint8_t depth, int32_t height, const std::vector<CoreTileInfo>& validTiles,
-                        loom::Vector3Int& worldCoord);
-    bool TryFindValidCell(uint8_t width, uint8_t depth, int32_t height, const std::vector<CoreTileInfo>& validTiles,
-                          loom::Vector3Int& worldCoord) const;
-    bool HasValidArea(uint8_t width, uint8_t depth, int32_t height, const std::vector<CoreTileInfo>& validTiles) const;
+    bool TryPlaceObject(uint8_t width, uint8_t depth, int32_t height,
+                        const std::vector<CoreTileInfo>& validTiles, loom::Vector3Int& worldCoord);
+    bool TryFindValidCell(uint8_t width, uint8_t depth, int32_t height,
+                          const std::vector<CoreTileInfo>& validTiles, loom::Vector3Int& worldCoord) const;
+    bool HasValidArea(uint8_t width, uint8_t depth, int32_t height,
+                      const std::vector<CoreTileInfo>& validTiles) const;
     // `startPosition` is (local x, local y, z).
     void OccupyCellsByArea(loom::Vector3Int startPosition, int32_t width, int32_t depth);
     void EmptyCellsByArea(loom::Vector3Int startPosition, int32_t width, int32_t depth);
@@ -78,8 +79,8 @@ private:
     // Hands the candidates of TryFindValidCell (local cells) to `take` in
     // visiting order until it returns false.
     template <class F>
-    void ForEachCandidate(uint8_t width, uint8_t depth, int32_t height, const std::vector<CoreTileInfo>& validTiles,
-                          F&& take) const;
+    void ForEachCandidate(uint8_t width, uint8_t depth, int32_t height,
+                          const std::vector<CoreTileInfo>& validTiles, F&& take) const;
     bool InGrid(int32_t localX, int32_t localY) const;
     // The index's three values of a cell, kept here in one flat array per
     // region in the order the searches and updates read them, and written
@@ -106,7 +107,8 @@ private:
     // Sets the largest values from a layer's cells; with `skipTakenInQuadrant`
     // the sizes of taken cells at or above-right of (sx, sy), off the first row
     // and column and off the footprint below (fx1, fy1), are left out.
-    void RaiseLayer(int32_t layer, int32_t sx, int32_t sy, int32_t fx1, int32_t fy1, bool skipTakenInQuadrant);
+    void RaiseLayer(int32_t layer, int32_t sx, int32_t sy, int32_t fx1, int32_t fy1,
+                    bool skipTakenInQuadrant);
     // Marks the listed cells of this region; (mx, my) their smallest local x, y.
     std::vector<bool> ListCells(const std::vector<loom::Vector2Int>& cells, int32_t& mx, int32_t& my) const;
 
@@ -127,10 +129,11 @@ public:
     Region* FindRegion(loom::Vector2Int key) const;
     loom::Vector2Int RegionKey(int32_t x, int32_t y) const;
 
-    bool TryPlaceObject(uint8_t width, uint8_t depth, int32_t height, const std::vector<CoreTileInfo>& validTiles,
+    bool TryPlaceObject(uint8_t width, uint8_t depth, int32_t height,
+                        const std::vector<CoreTileInfo>& validTiles,
                         std::optional<PlacedObjectData>& placedObjectData);
-    bool TryFindValidArea(uint8_t width, uint8_t depth, int32_t height, const std::vector<CoreTileInfo>& validTiles,
-                          loom::Vector3Int& worldCoord);
+    bool TryFindValidArea(uint8_t width, uint8_t depth, int32_t height,
+                          const std::vector<CoreTileInfo>& validTiles, loom::Vector3Int& worldCoord);
     bool TryPlaceObjectAtPosition(uint8_t width, uint8_t depth, loom::Vector3Int placeWorldCoord,
                                   const std::vector<CoreTileInfo>& validTiles,
                                   std::optional<PlacedObjectData>& placedObjectData, bool isForcePlace);
@@ -143,20 +146,22 @@ public:
                                     bool isOccupied);
     bool TryRemoveObject(PlacedObjectData& placedObjectData);
 
-    static bool IsCoreTileInfoEqualToTileInfo(const std::vector<CoreTileInfo>& coreTileInfos, ConstTileRef tileInfo) {
+    static bool IsCoreTileInfoEqualToTileInfo(const std::vector<CoreTileInfo>& coreTileInfos,
+                                              ConstTileRef tileInfo) {
         return IsCoreTileInfoEqualToTileInfo(coreTileInfos, tileInfo.TileType, tileInfo.AreaType,
                                              tileInfo.TileAreaType, tileInfo.TileId, tileInfo.CarpetInfos);
     }
     // The same test given the fields it reads (a pass over a grid's arrays
     // hands them over without making a TileRef).
-    static bool IsCoreTileInfoEqualToTileInfo(const std::vector<CoreTileInfo>& coreTileInfos, TileType tileType,
-                                              AreaType areaType, TileAreaType tileAreaType, int32_t tileId,
-                                              const OutOfLineList<CarpetInfo>& carpetInfos);
+    static bool IsCoreTileInfoEqualToTileInfo(const std::vector<CoreTileInfo>& coreTileInfos,
+                                              TileType tileType, AreaType areaType, TileAreaType tileAreaType,
+                                              int32_t tileId, const OutOfLineList<CarpetInfo>& carpetInfos);
 
 private:
     static bool IsInputValid(uint8_t width, uint8_t depth, int32_t height);
     // Occupies (or empties) the footprint in the up to four regions it covers.
-    void ForFootprint(loom::Vector2Int key, loom::Vector3Int worldCoord, int32_t width, int32_t depth, bool occupy);
+    void ForFootprint(loom::Vector2Int key, loom::Vector3Int worldCoord, int32_t width, int32_t depth,
+                      bool occupy);
 
     std::unordered_map<loom::Vector2Int, std::unique_ptr<Region>> RegionByOriginPosition;
     std::vector<Region*> _regions;

@@ -26,7 +26,15 @@ enum class AreaType : uint8_t {
     Bridge = 14,
 };
 
-enum class TileAreaType : uint8_t { ALL = 0, Normal = 1, Entrance = 2, Outside = 3, Wall = 4, Edge = 5, COUNT = 6 };
+enum class TileAreaType : uint8_t {
+    ALL = 0,
+    Normal = 1,
+    Entrance = 2,
+    Outside = 3,
+    Wall = 4,
+    Edge = 5,
+    COUNT = 6
+};
 
 enum class CarpetType : int32_t { ALL = 0, Grass = 1, Water = 2 };
 

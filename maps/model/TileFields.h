@@ -9,16 +9,16 @@
 // const reference, the members callers use), so code written against plain
 // strings, dictionaries and lists compiles unchanged.
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
-#include <algorithm>
 #include <ostream>
 #include <span>
-#include <type_traits>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/util/MapId.h"
@@ -35,7 +35,8 @@ public:
     OutOfLine() = default;
     OutOfLine(const T& value) { Assign(value); }
     OutOfLine(T&& value) { Assign(std::move(value)); }
-    OutOfLine(const OutOfLine& other) : value_(other.empty() ? nullptr : std::make_unique<T>(*other.value_)) {}
+    OutOfLine(const OutOfLine& other)
+        : value_(other.empty() ? nullptr : std::make_unique<T>(*other.value_)) {}
     OutOfLine(OutOfLine&&) noexcept = default;
     OutOfLine& operator=(const OutOfLine& other) {
         if (this != &other) Assign(other.get());
@@ -110,7 +111,9 @@ public:
     friend bool operator==(const OutOfLineText& a, const std::string& b) { return a.get() == b; }
 };
 
-inline std::ostream& operator<<(std::ostream& out, const OutOfLineText& text) { return out << text.get(); }
+inline std::ostream& operator<<(std::ostream& out, const OutOfLineText& text) {
+    return out << text.get();
+}
 
 // A dictionary kept out of line (a tile's pre-spawn settings).
 class OutOfLineDictionary : public OutOfLine<MapValueDictionary> {
@@ -229,7 +232,8 @@ private:
         uint32_t size;
         uint32_t capacity;
     };
-    static constexpr size_t kItemsOffset = (sizeof(Block) + alignof(Carpet) - 1) / alignof(Carpet) * alignof(Carpet);
+    static constexpr size_t kItemsOffset =
+        (sizeof(Block) + alignof(Carpet) - 1) / alignof(Carpet) * alignof(Carpet);
     static Carpet* Items(Block* block) {
         return reinterpret_cast<Carpet*>(reinterpret_cast<unsigned char*>(block) + kItemsOffset);
     }

@@ -12,20 +12,26 @@ namespace Quillmoor::Maps {
 
 const char* TileTypeName(TileType t) {
     switch (t) {
-        case TileType::EMPTY: return "EMPTY";
-        case TileType::ALL: return "ALL";
-        case TileType::Ground: return "Ground";
-        case TileType::Water: return "Water";
-        case TileType::Prop: return "Prop";
-        case TileType::COUNT: return "COUNT";
+        case TileType::EMPTY:
+            return "EMPTY";
+        case TileType::ALL:
+            return "ALL";
+        case TileType::Ground:
+            return "Ground";
+        case TileType::Water:
+            return "Water";
+        case TileType::Prop:
+            return "Prop";
+        case TileType::COUNT:
+            return "COUNT";
     }
     return "?";
 }
 const char* AreaTypeName(AreaType t) {
-    static const char* const names[] = {"ALL",          "General",        "HomeSpace",      "BossRoom",
-                                        "NormalRoom",   "EggRoom",        "EnemyRoom",      "CorpseRoom",
-                                        "TreasureRoom", "EntryRoom",      "CaveEntrance",   "BossRoomEntryRoom",
-                                        "SecretBase",   "SocialHub",      "Bridge"};
+    static const char* const names[] = {"ALL",          "General",   "HomeSpace",    "BossRoom",
+                                        "NormalRoom",   "EggRoom",   "EnemyRoom",    "CorpseRoom",
+                                        "TreasureRoom", "EntryRoom", "CaveEntrance", "BossRoomEntryRoom",
+                                        "SecretBase",   "SocialHub", "Bridge"};
     const auto i = static_cast<int32_t>(t);
     return i >= 0 && i < 15 ? names[i] : "?";
 }
@@ -53,12 +59,15 @@ uint16_t SharedMapId::Intern(const MapId& id) {
     // Most calls ask for an id already in the table (every tile of a map).
     const size_t known = sharedMapIdCount.load(std::memory_order_acquire);
     for (size_t i = 0; i < known; ++i)
-        if (SameFields(*sharedMapIds[i].load(std::memory_order_relaxed), id)) return static_cast<uint16_t>(i + 1);
+        if (SameFields(*sharedMapIds[i].load(std::memory_order_relaxed), id))
+            return static_cast<uint16_t>(i + 1);
     std::lock_guard lock(sharedMapIdsMutex);
     const size_t count = sharedMapIdCount.load(std::memory_order_relaxed);
     for (size_t i = known; i < count; ++i)
-        if (SameFields(*sharedMapIds[i].load(std::memory_order_relaxed), id)) return static_cast<uint16_t>(i + 1);
-    if (count == kMaxSharedMapIds) throw std::length_error("SharedMapId: more distinct map ids than the table holds");
+        if (SameFields(*sharedMapIds[i].load(std::memory_order_relaxed), id))
+            return static_cast<uint16_t>(i + 1);
+    if (count == kMaxSharedMapIds)
+        throw std::length_error("SharedMapId: more distinct map ids than the table holds");
     // Entries live as long as the process: tiles hold only their index.
     sharedMapIds[count].store(new MapId(id), std::memory_order_relaxed);
     sharedMapIdCount.store(count + 1, std::memory_order_release);
@@ -70,19 +79,23 @@ const Common::Models::MapId* SharedMapId::Entry(uint16_t index) {
 }
 
 bool CarpetInfo::IsInside(std::span<const CarpetInfo> carpetInfos) const {
-    return std::any_of(carpetInfos.begin(), carpetInfos.end(), [&](const CarpetInfo& c) { return EqualTo(c); });
+    return std::any_of(carpetInfos.begin(), carpetInfos.end(),
+                       [&](const CarpetInfo& c) { return EqualTo(c); });
 }
 
 template <bool Const>
 std::string BasicTileRef<Const>::DEBUG() const {
-    return "TileInfo=(WorldCoord: " + WorldCoord.ToString() + ", CellValidSize: " + std::to_string(CellValidSize) +
-           ", TileType: " + TileTypeName(TileType) + ", AreaType: " + AreaTypeName(AreaType) +
-           ", TileAreaType: " + TileAreaTypeName(TileAreaType) + ")";
+    return "TileInfo=(WorldCoord: " + WorldCoord.ToString() +
+           ", CellValidSize: " + std::to_string(CellValidSize) + ", TileType: " + TileTypeName(TileType) +
+           ", AreaType: " + AreaTypeName(AreaType) + ", TileAreaType: " + TileAreaTypeName(TileAreaType) +
+           ")";
 }
 template std::string BasicTileRef<false>::DEBUG() const;
 template std::string BasicTileRef<true>::DEBUG() const;
 
-std::string TileInfo::DEBUG() const { return ConstTileRef(*this).DEBUG(); }
+std::string TileInfo::DEBUG() const {
+    return ConstTileRef(*this).DEBUG();
+}
 
 TileGrid::TileGrid(int32_t width, int32_t depth, int32_t height)
     : width_(std::max(width, 0)), depth_(std::max(depth, 0)), height_(std::max(height, 0)) {

@@ -12,8 +12,8 @@
 
 #include "core/util/MapId.h"
 #include "maps/model/MapValue.h"
-#include "maps/model/TileFields.h"
 #include "maps/model/TileEnums.h"
+#include "maps/model/TileFields.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Vector3.h"
 #include "platform/engine/VectorInt.h"
@@ -30,7 +30,9 @@ public:
     CarpetInfo() = default;
     CarpetInfo(Maps::CarpetType type, int32_t id) : CarpetType(type), CarpetID(id) {}
 
-    bool EqualTo(const CarpetInfo& other) const { return CarpetType == other.CarpetType && CarpetID == other.CarpetID; }
+    bool EqualTo(const CarpetInfo& other) const {
+        return CarpetType == other.CarpetType && CarpetID == other.CarpetID;
+    }
     bool IsInside(std::span<const CarpetInfo> carpetInfos) const;
 
     static void Reflect(loom::Fields<CarpetInfo>& f) {
@@ -50,8 +52,8 @@ public:
     CoreTileInfo(Maps::TileType tileType, Maps::AreaType areaType, Maps::TileAreaType tileAreaType,
                  const std::vector<CarpetInfo>* carpetInfos = nullptr)
         : CoreTileInfo(tileType, areaType, tileAreaType, -1, carpetInfos) {}
-    CoreTileInfo(Maps::TileType tileType, Maps::AreaType areaType, Maps::TileAreaType tileAreaType, int32_t tileID,
-                 const std::vector<CarpetInfo>* carpetInfos = nullptr)
+    CoreTileInfo(Maps::TileType tileType, Maps::AreaType areaType, Maps::TileAreaType tileAreaType,
+                 int32_t tileID, const std::vector<CarpetInfo>* carpetInfos = nullptr)
         : TileType(tileType), AreaType(areaType), TileAreaType(tileAreaType), TileID(tileID) {
         if (carpetInfos) CarpetInfos = *carpetInfos;
     }
@@ -123,25 +125,35 @@ public:
     Ref<OutOfLineList<CarpetInfo>> CarpetInfos;
 
     BasicTileRef(Info& t)
-        : BasicTileRef(t.WorldCoord, t.WorldPosition, t.TileId, t.MapAreaId, t.TileType, t.AreaType, t.TileAreaType,
-                       t.HasTrigger, t.CellValidWidth, t.CellValidDepth, t.CellValidSize, t.MapId, t.PreSpawnPrefabId,
-                       t.PreSpawnPrefabInfo, t.CarpetInfos) {}
+        : BasicTileRef(t.WorldCoord, t.WorldPosition, t.TileId, t.MapAreaId, t.TileType, t.AreaType,
+                       t.TileAreaType, t.HasTrigger, t.CellValidWidth, t.CellValidDepth, t.CellValidSize,
+                       t.MapId, t.PreSpawnPrefabId, t.PreSpawnPrefabInfo, t.CarpetInfos) {}
     template <bool Other>
-        requires(Const && !Other)
-    BasicTileRef(const BasicTileRef<Other>& t)
-        : BasicTileRef(t.WorldCoord, t.WorldPosition, t.TileId, t.MapAreaId, t.TileType, t.AreaType, t.TileAreaType,
-                       t.HasTrigger, t.CellValidWidth, t.CellValidDepth, t.CellValidSize, t.MapId, t.PreSpawnPrefabId,
-                       t.PreSpawnPrefabInfo, t.CarpetInfos) {}
+    requires(Const && !Other) BasicTileRef(const BasicTileRef<Other>& t)
+        : BasicTileRef(t.WorldCoord, t.WorldPosition, t.TileId, t.MapAreaId, t.TileType, t.AreaType,
+                       t.TileAreaType, t.HasTrigger, t.CellValidWidth, t.CellValidDepth, t.CellValidSize,
+                       t.MapId, t.PreSpawnPrefabId, t.PreSpawnPrefabInfo, t.CarpetInfos) {}
     BasicTileRef(Ref<loom::Vector3Int> worldCoord, Ref<loom::Vector3> worldPosition, Ref<int32_t> tileId,
                  Ref<uint8_t> mapAreaId, Ref<Maps::TileType> tileType, Ref<Maps::AreaType> areaType,
                  Ref<Maps::TileAreaType> tileAreaType, Ref<bool> hasTrigger, Ref<uint8_t> cellValidWidth,
                  Ref<uint8_t> cellValidDepth, Ref<uint8_t> cellValidSize, Ref<SharedMapId> mapId,
                  Ref<OutOfLineText> preSpawnPrefabId, Ref<OutOfLineDictionary> preSpawnPrefabInfo,
                  Ref<OutOfLineList<CarpetInfo>> carpetInfos)
-        : WorldCoord(worldCoord), WorldPosition(worldPosition), TileId(tileId), MapAreaId(mapAreaId),
-          TileType(tileType), AreaType(areaType), TileAreaType(tileAreaType), HasTrigger(hasTrigger),
-          CellValidWidth(cellValidWidth), CellValidDepth(cellValidDepth), CellValidSize(cellValidSize), MapId(mapId),
-          PreSpawnPrefabId(preSpawnPrefabId), PreSpawnPrefabInfo(preSpawnPrefabInfo), CarpetInfos(carpetInfos) {}
+        : WorldCoord(worldCoord),
+          WorldPosition(worldPosition),
+          TileId(tileId),
+          MapAreaId(mapAreaId),
+          TileType(tileType),
+          AreaType(areaType),
+          TileAreaType(tileAreaType),
+          HasTrigger(hasTrigger),
+          CellValidWidth(cellValidWidth),
+          CellValidDepth(cellValidDepth),
+          CellValidSize(cellValidSize),
+          MapId(mapId),
+          PreSpawnPrefabId(preSpawnPrefabId),
+          PreSpawnPrefabInfo(preSpawnPrefabInfo),
+          CarpetInfos(carpetInfos) {}
     BasicTileRef(const BasicTileRef&) = default;
     // Rebinding would read as changing the tile: a ref is made where needed.
     BasicTileRef& operator=(const BasicTileRef&) = delete;
@@ -167,9 +179,7 @@ public:
         return t;
     }
     // Gives the tile every value of `t`.
-    void Assign(const TileInfo& t) const
-        requires(!Const)
-    {
+    void Assign(const TileInfo& t) const requires(!Const) {
         WorldCoord = t.WorldCoord;
         WorldPosition = t.WorldPosition;
         TileId = t.TileId;

@@ -31,7 +31,8 @@ loom::Routine ConditionalTilePainter::Paint(Map& map, loom::tilemap::Grid& grid)
 loom::Routine ConditionalTilePainter::CheckConditions(Map& map) {
     const auto& grounds = groundTileMapList();
     if (grounds.size() < 2 || !grounds[0] || !grounds[1]) {
-        loom::Log::Error("ConditionalTilePainter: the main grid announced fewer than two ground tilemaps; no decoration");
+        loom::Log::Error(
+            "ConditionalTilePainter: the main grid announced fewer than two ground tilemaps; no decoration");
         co_return;
     }
     loom::tilemap::Tilemap& shown = *grounds[0];
@@ -63,12 +64,14 @@ loom::Routine ConditionalTilePainter::CheckConditions(Map& map) {
                     const float v = loom::Random::value();
                     if (v > c.replaceChance || c.replaceChance == 0) continue;
                     for (loom::Vector2Int o : c.removePos)
-                        if (inArea(x + o.x, y + o.y)) shown.SetColor(tiles(x + o.x, y + o.y, z).WorldCoord, hidden);
+                        if (inArea(x + o.x, y + o.y))
+                            shown.SetColor(tiles(x + o.x, y + o.y, z).WorldCoord, hidden);
                     for (const Replace& r : c.replace) {
                         if (!inArea(x + r.replacePos.x, y + r.replacePos.y)) continue;
                         float total = 0;
                         for (const ReplaceChoice& choice : r.choices) total += choice.placeChance;
-                        const ReplaceChoice* choice = WeightedRandomSelection(r.choices, loom::Random::Range(0.0f, total));
+                        const ReplaceChoice* choice =
+                            WeightedRandomSelection(r.choices, loom::Random::Range(0.0f, total));
                         if (!choice) continue;
                         const Vector3Int cell = tiles(x + r.replacePos.x, y + r.replacePos.y, z).WorldCoord;
                         decor.SetTile(cell, choice->tile);

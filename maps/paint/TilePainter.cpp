@@ -8,18 +8,18 @@
 
 #include "core/hub/MessageHubSingleton.h"
 #include "maps/paint/MapEvents.h"
+#include "platform/content/AssetTypes.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Wait.h"
-#include "platform/content/AssetTypes.h"
-#include "platform/engine/Application.h"
-#include "platform/engine/AssetRef.h"
 #include "platform/render/ArtSprite.h"
 #include "platform/tilemap/Tile.h"
-#include "platform/tilemap/TilemapRenderer.h"
 #include "platform/tilemap/TilemapCollider2D.h"
+#include "platform/tilemap/TilemapRenderer.h"
 
 namespace Quillmoor::Maps {
 
@@ -56,7 +56,8 @@ public:
     explicit GraphicCache(const TileMapData& data) : data_(data) {}
     const Graphic& Get(ConstTileRef tile) {
         // The map id by its table entry: equal entries are equal ids.
-        const Key key{tile.MapId, tile.TileType, tile.AreaType, tile.TileAreaType, tile.TileId, tile.HasTrigger};
+        const Key key{tile.MapId,        tile.TileType, tile.AreaType,
+                      tile.TileAreaType, tile.TileId,   tile.HasTrigger};
         if (!known_ || !(key == key_)) {
             key_ = key;
             graphic_ = data_.GetTileBase(tile);
@@ -92,7 +93,9 @@ public:
         Of(defaultTile);
     }
     // The index of `tile` (0: the default tile), added when new.
-    uint32_t Of(const Graphic& tile) { return Of(tile.get(), [&] { return tile; }); }
+    uint32_t Of(const Graphic& tile) {
+        return Of(tile.get(), [&] { return tile; });
+    }
     template <class Shared>
     uint32_t Of(loom::tilemap::TileBase* raw, Shared&& shared) {
         if (!palette_.empty() && raw == lastTile_) return lastIndex_;
@@ -155,7 +158,8 @@ TileSetData* ShippedGroundTiles() {
         text << in.rdbuf();
         try {
             if (in && loom::content::AssetTypes::Instance().Has("TileSetData"))
-                read = loom::content::AssetTypes::Instance().Create("TileSetData", kArtGroundTileSet, text.str());
+                read = loom::content::AssetTypes::Instance().Create("TileSetData", kArtGroundTileSet,
+                                                                    text.str());
         } catch (const std::exception& e) {
             Log::Error(std::string("TilePainter: the ground tile set cannot be read: ") + e.what());
         }
@@ -168,7 +172,8 @@ TileSetData* ShippedGroundTiles() {
 TileMapData* AddArtGround(const loom::tilemap::Grid& grid) {
     TileSetData* set = ShippedGroundTiles();
     if (!set) return nullptr;
-    if (std::any_of(set->tileSets.begin(), set->tileSets.end(), [](const TileSet& e) { return !e.tileBase; })) {
+    if (std::any_of(set->tileSets.begin(), set->tileSets.end(),
+                    [](const TileSet& e) { return !e.tileBase; })) {
         set->AssignTileId();
         set->ResolveTiles([](const std::string& name) { return ArtTile(name); });
     }
@@ -316,7 +321,8 @@ loom::Routine FasterTilePainter::SetTileMapByRowInterval(const MapAreaData& area
     const int32_t rest = area.MaxDepth % ROW_INTERVAL;
     std::vector<Graphic> tileArray;
     loom::GameObject* gridObject = tileMapData.gameObject()->parent();
-    if (auto* grid = tileMapData.gameObject()->GetComponentInParent<loom::tilemap::Grid>()) gridObject = grid->gameObject();
+    if (auto* grid = tileMapData.gameObject()->GetComponentInParent<loom::tilemap::Grid>())
+        gridObject = grid->gameObject();
     // One parent holds the chunks of every area and tilemap of this run.
     loom::GameObject* colliderParent = gridObject->Find("ColliderParent");
     if (!colliderParent) colliderParent = loom::GameObject::Create("ColliderParent", gridObject);
@@ -334,15 +340,18 @@ loom::Routine FasterTilePainter::SetTileMapByRowInterval(const MapAreaData& area
     }
 }
 
-loom::Routine FasterTilePainter::SetTileMapByPrefab(const MapAreaData& area, const BoundsInt& chunk, int32_t rowShift,
-                                                    std::vector<Graphic>& tileArray, TileMapData& tileMapData,
-                                                    loom::GameObject& colliderParent, const Graphic& defaultTile) {
+loom::Routine FasterTilePainter::SetTileMapByPrefab(const MapAreaData& area, const BoundsInt& chunk,
+                                                    int32_t rowShift, std::vector<Graphic>& tileArray,
+                                                    TileMapData& tileMapData,
+                                                    loom::GameObject& colliderParent,
+                                                    const Graphic& defaultTile) {
     const TileGrid& tiles = *area.TileData;
     GraphicCache graphics(tileMapData);
     BlockTiles block(tileArray, defaultTile);
     const bool matched = FillBlock(chunk, block, [&](int32_t x, int32_t y, int32_t z, uint32_t& entry) {
         ConstTileRef tile = tiles(x, rowShift + y, z / 2);
-        if (z != 0 && tile.TileType == TileType::EMPTY) return false;  // the default, no fall-back to what is shown
+        if (z != 0 && tile.TileType == TileType::EMPTY)
+            return false;  // the default, no fall-back to what is shown
         const Graphic& chosen = graphics.Get(tile);
         entry = chosen ? block.Of(chosen) : 0;
         return chosen != nullptr;

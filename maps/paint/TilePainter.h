@@ -56,7 +56,9 @@ public:
                                             TileMapData& tileMapData,
                                             const std::shared_ptr<loom::tilemap::TileBase>& defaultTile);
 
-    const std::vector<loom::Handle<loom::tilemap::Tilemap>>& groundTileMapList() const { return _groundTileMapList; }
+    const std::vector<loom::Handle<loom::tilemap::Tilemap>>& groundTileMapList() const {
+        return _groundTileMapList;
+    }
     size_t subscriptionCount() const { return _tokenList.size(); }
 
 protected:
@@ -82,7 +84,8 @@ public:
     loom::Handle<loom::tilemap::Tilemap> _buildTilemap;
     std::vector<loom::Handle<loom::tilemap::Tilemap>> _groundTilemapList;
     static void Reflect(loom::Fields<MainGrid>& f) {
-        f.Add("_buildTilemap", &MainGrid::_buildTilemap).Add("_groundTilemapList", &MainGrid::_groundTilemapList);
+        f.Add("_buildTilemap", &MainGrid::_buildTilemap)
+            .Add("_groundTilemapList", &MainGrid::_groundTilemapList);
     }
 
 protected:

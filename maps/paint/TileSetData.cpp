@@ -16,10 +16,12 @@
 namespace Quillmoor::Maps {
 
 std::shared_ptr<loom::tilemap::TileBase> TileSetData::GetTileBase(const MapId& mapId, TileType tileType,
-                                                                  AreaType areaType, TileAreaType tileAreaType,
-                                                                  int32_t tileId, bool) const {
+                                                                  AreaType areaType,
+                                                                  TileAreaType tileAreaType, int32_t tileId,
+                                                                  bool) const {
     for (const TileSet& e : tileSets) {
-        if (e.mapId.PlanetID != static_cast<int32_t>(EPlanetID::ALL) && !e.mapId.ToMapId().Equals(mapId)) continue;
+        if (e.mapId.PlanetID != static_cast<int32_t>(EPlanetID::ALL) && !e.mapId.ToMapId().Equals(mapId))
+            continue;
         if (e.tileType != TileType::ALL && e.tileType != tileType) continue;
         if (e.areaType != AreaType::ALL && e.areaType != areaType) continue;
         if (e.tileAreaType != TileAreaType::ALL && e.tileAreaType != tileAreaType) continue;
@@ -32,8 +34,8 @@ std::shared_ptr<loom::tilemap::TileBase> TileSetData::GetTileBase(const MapId& m
 
 std::shared_ptr<loom::tilemap::TileBase> TileSetData::GetTileBase(ConstTileRef tile) const {
     static const MapId none(-1, 0);
-    return GetTileBase(tile.MapId ? *tile.MapId : none, tile.TileType, tile.AreaType, tile.TileAreaType, tile.TileId,
-                       tile.HasTrigger);
+    return GetTileBase(tile.MapId ? *tile.MapId : none, tile.TileType, tile.AreaType, tile.TileAreaType,
+                       tile.TileId, tile.HasTrigger);
 }
 
 void TileSetData::AssignTileId() {
@@ -46,8 +48,9 @@ void TileSetData::AssignTileId() {
         Key* known = nullptr;
         for (Key& k : keys) {
             const TileSet& o = *k.entry;
-            if (o.mapId.ToMapId().Equals(e.mapId.ToMapId()) && o.tileType == e.tileType && o.areaType == e.areaType &&
-                o.tileAreaType == e.tileAreaType && o.HasTrigger == e.HasTrigger) {
+            if (o.mapId.ToMapId().Equals(e.mapId.ToMapId()) && o.tileType == e.tileType &&
+                o.areaType == e.areaType && o.tileAreaType == e.tileAreaType &&
+                o.HasTrigger == e.HasTrigger) {
                 known = &k;
                 break;
             }
@@ -99,8 +102,8 @@ void TileMapData::Awake() {
     if (tileSetData || _tileSetAsset.empty()) return;
     TileSetData* set = _tileSetAsset.Get();
     if (!set) {
-        loom::Log::Error("TileMapData " + std::string(gameObject()->name()) + ": the tile set '" + _tileSetAsset.key() +
-                         "' is not loaded; this tilemap is not painted");
+        loom::Log::Error("TileMapData " + std::string(gameObject()->name()) + ": the tile set '" +
+                         _tileSetAsset.key() + "' is not loaded; this tilemap is not painted");
         return;
     }
     // The content owns the set; every tilemap showing it shares it.
@@ -116,10 +119,13 @@ void TileMapData::Awake() {
     if (!set->ResolveTiles([collider, drawn](const std::string& name) {
             return drawn ? ArtTile(name, collider) : loom::tilemap::Tile::Create(name, nullptr, collider);
         }))
-        loom::Log::Error("TileMapData: the tile set '" + _tileSetAsset.key() + "' names a tile without a name");
+        loom::Log::Error("TileMapData: the tile set '" + _tileSetAsset.key() +
+                         "' names a tile without a name");
 }
 
-loom::tilemap::Tilemap* TileMapData::Tilemap() const { return gameObject()->GetComponent<loom::tilemap::Tilemap>(); }
+loom::tilemap::Tilemap* TileMapData::Tilemap() const {
+    return gameObject()->GetComponent<loom::tilemap::Tilemap>();
+}
 
 void RegisterMapComponents() {
     auto& components = loom::ComponentRegistry::Instance();

@@ -53,9 +53,9 @@ public:
 
     // The graphic of the first matching entry, or null. `hasTrigger` does not
     // take part in the match.
-    std::shared_ptr<loom::tilemap::TileBase> GetTileBase(const MapId& mapId, TileType tileType, AreaType areaType,
-                                                         TileAreaType tileAreaType, int32_t tileId,
-                                                         bool hasTrigger) const;
+    std::shared_ptr<loom::tilemap::TileBase> GetTileBase(const MapId& mapId, TileType tileType,
+                                                         AreaType areaType, TileAreaType tileAreaType,
+                                                         int32_t tileId, bool hasTrigger) const;
     std::shared_ptr<loom::tilemap::TileBase> GetTileBase(ConstTileRef tile) const;
 
     // Numbers the entries of each kind 0, 1, 2, … in list order, then marks
@@ -64,7 +64,8 @@ public:
     void SetHasTrigger();
     // Tile graphics are made by code: gives every entry the graphic its
     // `tileName` names; false when some name finds none.
-    bool ResolveTiles(const std::function<std::shared_ptr<loom::tilemap::TileBase>(const std::string&)>& find);
+    bool ResolveTiles(
+        const std::function<std::shared_ptr<loom::tilemap::TileBase>(const std::string&)>& find);
 
     static void Reflect(Fields<TileSetData>& f) {
         f.Inherit<DataAsset>()

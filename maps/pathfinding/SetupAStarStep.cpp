@@ -78,9 +78,9 @@ loom::Routine SetupAStarStep::ExecuteAsync(MapDataSO*) {
         if (!handle) break;
         GridGraph* graph = handle->AddGridGraph();
         ConfigureGrid(*graph, *area);
-        Log::Info(loom::Format("Scanning AStar Grid Graph {0}... width: {1}, height: {2}, center: {3}, nodeSide: {4}",
-                               static_cast<int32_t>(id), graph->width(), graph->depth(), graph->center().ToString(),
-                               NodeSide));
+        Log::Info(loom::Format(
+            "Scanning AStar Grid Graph {0}... width: {1}, height: {2}, center: {3}, nodeSide: {4}",
+            static_cast<int32_t>(id), graph->width(), graph->depth(), graph->center().ToString(), NodeSide));
         const auto scanStart = std::chrono::steady_clock::now();
         handle->Scan(*graph);
         Log::Info(loom::Format("Grid graph {0} scanned! Time elapsed: {1}s", static_cast<int32_t>(id),

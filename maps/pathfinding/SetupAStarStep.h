@@ -12,7 +12,7 @@
 namespace loom::pathfinding {
 class GridGraph;
 class PathfindingSystem;
-}
+}  // namespace loom::pathfinding
 
 namespace Quillmoor::Maps {
 

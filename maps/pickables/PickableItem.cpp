@@ -82,7 +82,9 @@ void PickableItem::Spawned() {
     }
 }
 
-void PickableItem::Despawned(loom::net::NetworkRunner&, bool) { _tokenList.clear(); }
+void PickableItem::Despawned(loom::net::NetworkRunner&, bool) {
+    _tokenList.clear();
+}
 
 // ---- the state authority's decisions ----
 
@@ -128,7 +130,8 @@ void PickableItem::OnRequestStack(const loom::net::RpcInfo& info, PlayerRef clie
     if (!controller || !InteractionReach::IsWithinReach(*agent, transform()->position())) return;
     // A stack beyond its limit would lose this item: it stays where it is.
     Agents::IPickableItem* held = controller->ServerPickableItem();
-    if (!held || static_cast<int64_t>(held->CurrentStackAmount()) + CurrentStackAmount() > StackLimit()) return;
+    if (!held || static_cast<int64_t>(held->CurrentStackAmount()) + CurrentStackAmount() > StackLimit())
+        return;
     if (!controller->Server_OnStackPickableItem(this)) return;
     if (loom::net::NetworkRunner* r = runner()) r->Despawn(object());
 }
@@ -154,7 +157,9 @@ void PickableItem::OnResponse(PlayerRef player, bool isPickup, bool isStack) {
 
 // ---- interaction ----
 
-loom::Transform* PickableItem::Local_GetTransform() { return IsSpawned() ? transform() : nullptr; }
+loom::Transform* PickableItem::Local_GetTransform() {
+    return IsSpawned() ? transform() : nullptr;
+}
 
 bool PickableItem::Network_IsInteractable() {
     if (!runner() || !object() || !IsSpawned()) return false;
@@ -197,7 +202,9 @@ void PickableItem::Local_OnInteract(PlayerRef client) {
 
 // ---- display ----
 
-void PickableItem::SetParent(loom::Transform* parent) { transform()->SetParent(parent); }
+void PickableItem::SetParent(loom::Transform* parent) {
+    transform()->SetParent(parent);
+}
 
 void PickableItem::SetParentAndPositionToTransform(loom::Transform* parent) {
     transform()->SetParent(parent);

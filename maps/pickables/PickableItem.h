@@ -20,14 +20,14 @@
 namespace loom {
 class GameObject;
 class Transform;
-}
+}  // namespace loom
 namespace loom::physics {
 class Collider2D;
 }
 namespace Quillmoor::Agents {
 class Agent;
 class InteractUI;
-}
+}  // namespace Quillmoor::Agents
 
 namespace Quillmoor::Maps {
 
@@ -105,18 +105,22 @@ private:
     loom::net::Networked<loom::net::NetworkString<32>> _network_instanceID{this, "_network_instanceID"};
     loom::net::Networked<bool> _network_isBeingCarried{this, "_network_isBeingCarried"};
     loom::net::Networked<loom::net::PlayerRef> _network_carryingPlayer{this, "_network_carryingPlayer",
-                                                                      loom::net::PlayerRef::None()};
+                                                                       loom::net::PlayerRef::None()};
     loom::net::Networked<int32_t> _network_currentStackAmount{this, "_network_currentStackAmount", 1};
 
 public:
     loom::net::Rpc<loom::net::PlayerRef, bool, bool> RPC_ResponseToClientOnInteract{
-        this, "RPC_ResponseToClientOnInteract", loom::net::RpcSources::StateAuthority, loom::net::RpcTargets::All,
+        this, "RPC_ResponseToClientOnInteract", loom::net::RpcSources::StateAuthority,
+        loom::net::RpcTargets::All,
         [this](const loom::net::RpcInfo&, loom::net::PlayerRef player, bool isPickup, bool isStack) {
             OnResponse(player, isPickup, isStack);
         }};
     loom::net::Rpc<loom::net::PlayerRef> RPC_ServerOnRequestStackItem{
-        this, "RPC_ServerOnRequestStackItem", loom::net::RpcSources::All, loom::net::RpcTargets::StateAuthority,
-        [this](const loom::net::RpcInfo& info, loom::net::PlayerRef client) { OnRequestStack(info, client); }};
+        this, "RPC_ServerOnRequestStackItem", loom::net::RpcSources::All,
+        loom::net::RpcTargets::StateAuthority,
+        [this](const loom::net::RpcInfo& info, loom::net::PlayerRef client) {
+            OnRequestStack(info, client);
+        }};
 
 private:
     std::vector<SubscriptionToken> _tokenList;

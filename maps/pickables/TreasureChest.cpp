@@ -84,7 +84,8 @@ void TreasureChest::OnCollectRequest(const loom::net::RpcInfo& info, PlayerRef p
     if (!HasStateAuthority() || !IsOpened() || info.source != player || player.IsNone()) return;
     Agents::Agent* agent = InteractionReach::AgentOf(player);
     if (!agent || !InteractionReach::IsWithinReach(*agent, transform()->position())) return;
-    if (_network_collectors.Contains(player.playerId()) || !_network_collectors.Add(player.playerId())) return;
+    if (_network_collectors.Contains(player.playerId()) || !_network_collectors.Add(player.playerId()))
+        return;
     RPC_CollectAccepted.InvokeOn(player, player);
 }
 
@@ -119,7 +120,8 @@ void TreasureChest::OpenTreasureChest() {
     }
     if (_animator) _animator->SetTrigger("open");
     _lootDataList.push_back(pool[static_cast<size_t>(index)]);
-    _shownLootIcon = pool[static_cast<size_t>(index)] ? pool[static_cast<size_t>(index)]->LootSprite() : nullptr;
+    _shownLootIcon =
+        pool[static_cast<size_t>(index)] ? pool[static_cast<size_t>(index)]->LootSprite() : nullptr;
     _local_isFilled = true;
     FinishOpeningWithoutAnimation();
 }
@@ -142,9 +144,13 @@ void TreasureChest::CollectLoot() {
 
 // ---- interaction ----
 
-loom::Transform* TreasureChest::Local_GetTransform() { return IsSpawned() ? transform() : nullptr; }
+loom::Transform* TreasureChest::Local_GetTransform() {
+    return IsSpawned() ? transform() : nullptr;
+}
 
-bool TreasureChest::Network_IsInteractable() { return IsOpened() ? _local_isReadyToCollect : true; }
+bool TreasureChest::Network_IsInteractable() {
+    return IsOpened() ? _local_isReadyToCollect : true;
+}
 
 void TreasureChest::Local_ShowInteractableUI(bool isInteractable) {
     if (!_pressToInteractUI) return;

@@ -106,7 +106,9 @@ public:
         [this](const loom::net::RpcInfo& info, loom::net::PlayerRef player) { OnOpenRequest(info, player); }};
     loom::net::Rpc<loom::net::PlayerRef> RPC_RequestCollect{
         this, "RPC_RequestCollect", loom::net::RpcSources::All, loom::net::RpcTargets::StateAuthority,
-        [this](const loom::net::RpcInfo& info, loom::net::PlayerRef player) { OnCollectRequest(info, player); }};
+        [this](const loom::net::RpcInfo& info, loom::net::PlayerRef player) {
+            OnCollectRequest(info, player);
+        }};
     loom::net::Rpc<loom::net::PlayerRef> RPC_CollectAccepted{
         this, "RPC_CollectAccepted", loom::net::RpcSources::StateAuthority, loom::net::RpcTargets::All,
         [this](const loom::net::RpcInfo&, loom::net::PlayerRef player) { OnCollectAccepted(player); }};

@@ -113,8 +113,8 @@ int32_t CollectionUtility::GetStartRevertTick(int32_t tickRate, float extraction
     return c - loom::Mathf::RoundToInt(static_cast<float>(s + fullTicks - c) * 0.5f);
 }
 
-int32_t CollectionUtility::GetRevertedStartCollectTick(const CollectionClock& clock, float extractionTime, int32_t s,
-                                                       int32_t c) {
+int32_t CollectionUtility::GetRevertedStartCollectTick(const CollectionClock& clock, float extractionTime,
+                                                       int32_t s, int32_t c) {
     const int32_t revertTicks =
         loom::Mathf::RoundToInt(extractionTime * REVERT_SPEED_UP_FACTOR * static_cast<float>(clock.TickRate));
     return c - loom::Mathf::RoundToInt(static_cast<float>(s + revertTicks - c) * 2.0f);
@@ -127,26 +127,30 @@ bool CollectionUtility::OnSubsequentAttemptToStartToCollect(const CollectionCloc
     const int32_t n = existing.AgentsCollecting.Count();
     if (existing.IsBeingCollected()) {
         if (existing.AgentsCollecting.Contains(agentId)) {
-            Log::Error(loom::Format("CollectionUtility.OnSubsequentStartToCollect: {0} is already collecting!", agentId));
+            Log::Error(loom::Format(
+                "CollectionUtility.OnSubsequentStartToCollect: {0} is already collecting!", agentId));
             return false;
         }
         // A full list refuses the newcomer before the start tick moves.
         if (n >= MapResourceCollectors::Capacity) {
-            Log::Error(loom::Format(
-                "CollectionUtility.OnSubsequentStartToCollect: {0} cannot join, {1} agents are collecting already! "
-                "Ignoring start collection instruction...",
-                agentId, n));
+            Log::Error(
+                loom::Format("CollectionUtility.OnSubsequentStartToCollect: {0} cannot join, {1} agents are "
+                             "collecting already! "
+                             "Ignoring start collection instruction...",
+                             agentId, n));
             return false;
         }
         data.StartTick = GetNewStartCollectTick(clock.Tick, existing.StartTick, n, n + 1);
         return true;
     }
     if (n != 0) {
-        Log::Error(loom::Format(
-            "CollectionUtility.OnSubsequentStartToCollect: IsBeingCollected: {0}, originalNumberOfPlayersCollecting: "
-            "{1}. Honestly I dont know why you are here. This shouldnt happen lmao. Ignoring start collection "
-            "instruction...",
-            false, n));
+        Log::Error(
+            loom::Format("CollectionUtility.OnSubsequentStartToCollect: IsBeingCollected: {0}, "
+                         "originalNumberOfPlayersCollecting: "
+                         "{1}. Honestly I dont know why you are here. This shouldnt happen lmao. Ignoring "
+                         "start collection "
+                         "instruction...",
+                         false, n));
         return false;
     }
     data.StartTick = GetRevertedStartCollectTick(clock, extractionTime, existing.StartTick, clock.Tick);
@@ -163,11 +167,13 @@ void CollectionUtility::OnStartToCollectDefaultSetup(uint32_t agentId, const loo
 }
 
 void CollectionUtility::OnStopCollecting(const CollectionClock& clock, uint32_t agentId, float extractionTime,
-                                         MapResourceNetworkData& data, const std::function<void()>& onRevert) {
+                                         MapResourceNetworkData& data,
+                                         const std::function<void()>& onRevert) {
     if (!data.IsBeingCollected() || data.IsFinishedCollecting() || data.AgentsCollecting.Empty()) return;
     if (!data.AgentsCollecting.Contains(agentId)) {
-        Log::Error(loom::Format("Station.StopCollecting: {0} is not collecting the station, nothing to stop! Ignoring...",
-                                agentId));
+        Log::Error(loom::Format(
+            "Station.StopCollecting: {0} is not collecting the station, nothing to stop! Ignoring...",
+            agentId));
         return;
     }
     const int32_t n = data.AgentsCollecting.Count();
@@ -232,8 +238,8 @@ bool CollectionUtility::TryRender(const MapResourceContext& context, float extra
         for (uint32_t id : hooks.PlayerIds) {
             if (hooks.OnEachPlayer) hooks.OnEachPlayer(id);
         }
-        const bool isFirstCollector =
-            hooks.LocalPlayerId && !data.AgentsCollecting.Empty() && data.AgentsCollecting.First() == *hooks.LocalPlayerId;
+        const bool isFirstCollector = hooks.LocalPlayerId && !data.AgentsCollecting.Empty() &&
+                                      data.AgentsCollecting.First() == *hooks.LocalPlayerId;
         if (hooks.OnFinished) hooks.OnFinished(isFirstCollector);
         if (context.Runner && context.Runner->isServer() && hooks.RaiseServerEvent) hooks.RaiseServerEvent();
         return false;

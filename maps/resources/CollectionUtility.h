@@ -64,15 +64,18 @@ public:
     static void OnInitialStartToCollect(const CollectionClock& clock, MapResourceNetworkData& data);
     // False (with an error line) when the start must change nothing.
     static bool OnSubsequentAttemptToStartToCollect(const CollectionClock& clock, uint32_t agentId,
-                                                    float extractionTime, const MapResourceNetworkData& existing,
+                                                    float extractionTime,
+                                                    const MapResourceNetworkData& existing,
                                                     MapResourceNetworkData& data);
     static void OnStartToCollectDefaultSetup(uint32_t agentId, const loom::Guid& instanceGuid,
                                              MapResourceNetworkData& data);
     static void OnStopCollecting(const CollectionClock& clock, uint32_t agentId, float extractionTime,
                                  MapResourceNetworkData& data, const std::function<void()>& onRevert = {});
 
-    static int32_t GetNewStartCollectTick(int32_t currentTick, int32_t startTick, int32_t oldCount, int32_t newCount);
-    static int32_t GetStartRevertTick(int32_t tickRate, float extractionTime, int32_t startTick, int32_t currentTick);
+    static int32_t GetNewStartCollectTick(int32_t currentTick, int32_t startTick, int32_t oldCount,
+                                          int32_t newCount);
+    static int32_t GetStartRevertTick(int32_t tickRate, float extractionTime, int32_t startTick,
+                                      int32_t currentTick);
     static int32_t GetRevertedStartCollectTick(const CollectionClock& clock, float extractionTime,
                                                int32_t revertStartTick, int32_t currentTick);
 
@@ -85,19 +88,21 @@ public:
     // The state authority's tick: a finished collection sets bit 2, an ended
     // revert clears bit 0. The progress handed to the resource's actions is
     // the collection's, 0 while reverting.
-    static void OnFixedUpdate(const MapResourceContext& context, float extractionTime, MapResourceNetworkData& data,
-                              float& progress, const std::function<void()>& onFinished = {},
+    static void OnFixedUpdate(const MapResourceContext& context, float extractionTime,
+                              MapResourceNetworkData& data, float& progress,
+                              const std::function<void()>& onFinished = {},
                               const std::function<void()>& onReverted = {});
     // A rendering peer's frame: true when `progress` is to be shown; the end
     // of a collection runs the hooks and answers false.
-    static bool TryRender(const MapResourceContext& context, float extractionTime, const MapResourceNetworkData& data,
-                          const CollectionRenderHooks& hooks, float& progress);
+    static bool TryRender(const MapResourceContext& context, float extractionTime,
+                          const MapResourceNetworkData& data, const CollectionRenderHooks& hooks,
+                          float& progress);
 
     // The dissolve value of each control: start + p × (end − start), p in [0, 1].
     static void SetDissolveAmount(std::vector<DissolveControlData>* list, float collectionProgress);
     // A copy of the particle template at `position` flying to `target`.
-    static loom::GameObject* CreateCollectParticle(const loom::TemplateRef& particleTemplate, loom::Vector3 position,
-                                                   loom::Transform* target);
+    static loom::GameObject* CreateCollectParticle(const loom::TemplateRef& particleTemplate,
+                                                   loom::Vector3 position, loom::Transform* target);
 };
 
 }  // namespace Quillmoor::Maps

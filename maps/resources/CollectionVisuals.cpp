@@ -5,8 +5,8 @@
 #include "agents/NetworkGlobal.h"
 #include "core/services/AudioService.h"
 #include "maps/resources/CollectionUtility.h"
-#include "platform/engine/GameObject.h"
 #include "platform/engine/Format.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
@@ -18,7 +18,9 @@
 
 namespace Quillmoor::Maps {
 
-void DissolveControl::Reflect(loom::Fields<DissolveControl>& f) { f.Add("_dissolveAmount", &DissolveControl::_dissolveAmount); }
+void DissolveControl::Reflect(loom::Fields<DissolveControl>& f) {
+    f.Add("_dissolveAmount", &DissolveControl::_dissolveAmount);
+}
 
 void DissolveControl::Awake() {
     spriteRenderer = gameObject()->GetComponent<loom::render::SpriteRenderer>();
@@ -105,7 +107,9 @@ void SimpleProgressBar::HideProgressBar() {
     if (auto* bar = slider.Get()) bar->gameObject()->SetActive(false);
 }
 
-void FlyToTarget::Reflect(loom::Fields<FlyToTarget>& f) { f.Add("timeNeeded", &FlyToTarget::timeNeeded); }
+void FlyToTarget::Reflect(loom::Fields<FlyToTarget>& f) {
+    f.Add("timeNeeded", &FlyToTarget::timeNeeded);
+}
 
 void FlyToTarget::SetTarget(loom::Transform* newTarget) {
     loom::Log::Info(loom::Format("FlyToTarget.SetTarget(): target: {0}",

@@ -43,8 +43,9 @@ void MapResource::Reflect(loom::Fields<MapResource>& f) {
 
 std::string MapResource::AssetID() const {
     if (const ResourceDataSO* data = Definition()) return data->AssetID;
-    Log::Error(gameObject()->name() + " might have a mapResource component while it shouldn't. Returning 'null'...",
-               gameObject()->name());
+    Log::Error(
+        gameObject()->name() + " might have a mapResource component while it shouldn't. Returning 'null'...",
+        gameObject()->name());
     return "null";
 }
 
@@ -60,7 +61,8 @@ loom::pathfinding::PathfindingSystem* GridOf(const loom::GameObject& object) {
 }
 }  // namespace
 
-void MapResource::Local_Init(const loom::Guid& instanceGuid, std::optional<PlacedObjectData> placedObjectData) {
+void MapResource::Local_Init(const loom::Guid& instanceGuid,
+                             std::optional<PlacedObjectData> placedObjectData) {
     gameObject()->SetName(gameObject()->name() + instanceGuid.ToString());
     ResetVisuals(0, false);
     Server_OnMapResourceCollected.DisconnectAll();
@@ -69,9 +71,11 @@ void MapResource::Local_Init(const loom::Guid& instanceGuid, std::optional<Place
     _isDiscarded = false;
     _static_instanceGuid = instanceGuid;
     const ResourceDataSO* data = Definition();
-    _static_extractionTime = (data ? data->ExtractionTime : 0.0f) * static_cast<float>(GetCollectionTimeMultiplier());
+    _static_extractionTime =
+        (data ? data->ExtractionTime : 0.0f) * static_cast<float>(GetCollectionTimeMultiplier());
     if (_static_extractionTime == 0.0f) {
-        Log::Error("MapResource.Init(): ResourceName '" + AssetID() + "' extractionTime == 0! Hard coding to 2 seconds...",
+        Log::Error("MapResource.Init(): ResourceName '" + AssetID() +
+                       "' extractionTime == 0! Hard coding to 2 seconds...",
                    gameObject()->name());
         _static_extractionTime = ZeroTimeFallbackSeconds;
     }
@@ -96,12 +100,14 @@ Agents::Agent* MapResource::FindAgent(uint32_t agentId) const {
 
 void MapResource::StartToCollect(Agents::Agent* agent) {
     if (!agent || !agent->object()) return;
-    if (auto* manager = MapResourceManager::Instance()) manager->Server_StartCollect(this, agent->object()->id());
+    if (auto* manager = MapResourceManager::Instance())
+        manager->Server_StartCollect(this, agent->object()->id());
 }
 
 void MapResource::StopCollecting(Agents::Agent* agent) {
     if (!agent || !agent->object()) return;
-    if (auto* manager = MapResourceManager::Instance()) manager->Server_StopCollecting(this, agent->object()->id());
+    if (auto* manager = MapResourceManager::Instance())
+        manager->Server_StopCollecting(this, agent->object()->id());
 }
 
 void MapResource::OnEnterHitbox(Core::Projectiles::IProjectileActionData& actionData) {
@@ -225,13 +231,21 @@ loom::Vector2Int MapResource::GetSize() const {
     return xFlip ? loom::Vector2Int{data->SizeY, data->SizeX} : loom::Vector2Int{data->SizeX, data->SizeY};
 }
 
-loom::Vector3 MapResource::TransformPosition() const { return transform()->position(); }
-void MapResource::SetTransformPosition(loom::Vector3 position) { transform()->SetPosition(position); }
-void MapResource::SetActive(bool active) { gameObject()->SetActive(active); }
-loom::GameObject* MapResource::PlaceableGameObject() const { return gameObject(); }
+loom::Vector3 MapResource::TransformPosition() const {
+    return transform()->position();
+}
+void MapResource::SetTransformPosition(loom::Vector3 position) {
+    transform()->SetPosition(position);
+}
+void MapResource::SetActive(bool active) {
+    gameObject()->SetActive(active);
+}
+loom::GameObject* MapResource::PlaceableGameObject() const {
+    return gameObject();
+}
 
-MapResource* MapResource::PlaceAndInitAndReturnInstance(const std::optional<PlacedObjectData>& placedObjectData,
-                                                        const loom::Guid& instanceGuid) {
+MapResource* MapResource::PlaceAndInitAndReturnInstance(
+    const std::optional<PlacedObjectData>& placedObjectData, const loom::Guid& instanceGuid) {
     if (!placedObjectData) {
         Log::Error("MapResource.PlaceAndInitAndReturnInstance: placedObjectData == null! Unable to place " +
                        gameObject()->name() + "! Returning null...",
@@ -240,8 +254,9 @@ MapResource* MapResource::PlaceAndInitAndReturnInstance(const std::optional<Plac
     }
     Map* map = Models::GameContext::CurrentMap();
     loom::GameObject* parent = map && map->GetGrid() ? map->GetGrid()->gameObject() : nullptr;
-    loom::GameObject* copy = loom::Instantiate(gameObject(), ResourcePlacerUtilities::GetSpawnPosition(placedObjectData->WorldCoord),
-                                               loom::Quaternion::identity(), parent);
+    loom::GameObject* copy = loom::Instantiate(
+        gameObject(), ResourcePlacerUtilities::GetSpawnPosition(placedObjectData->WorldCoord),
+        loom::Quaternion::identity(), parent);
     auto* instance = copy ? copy->GetComponent<MapResource>() : nullptr;
     if (!instance) return nullptr;
     instance->Local_Init(instanceGuid, placedObjectData);
@@ -254,15 +269,17 @@ void MapResource::PlaceAndInit(loom::Vector3Int coordinate, const loom::Guid& in
     std::optional<PlacedObjectData> record;
     if (Map* map = Models::GameContext::CurrentMap()) {
         const auto tiles = Map::DefaultValidTiles();
-        map->TryPlaceObjectAtPosition(static_cast<uint8_t>(size.x), static_cast<uint8_t>(size.y), coordinate, &tiles,
-                                      record, false);
+        map->TryPlaceObjectAtPosition(static_cast<uint8_t>(size.x), static_cast<uint8_t>(size.y), coordinate,
+                                      &tiles, record, false);
     }
     PlaceAndInitAndReturnInstance(record, instanceGuid);
 }
 
-std::vector<loom::Vector3Int> MapResource::GetOccupiedTiles(loom::Vector3Int at, loom::Vector2Int size, bool isFlip) {
+std::vector<loom::Vector3Int> MapResource::GetOccupiedTiles(loom::Vector3Int at, loom::Vector2Int size,
+                                                            bool isFlip) {
     if (at.z <= 1)
-        Log::Error(loom::Format("z coordinate ({0}) less than {1}!", at.z, ResourcePlacerUtilities::MinimumZ));
+        Log::Error(
+            loom::Format("z coordinate ({0}) less than {1}!", at.z, ResourcePlacerUtilities::MinimumZ));
     const int32_t w = isFlip ? size.y : size.x;
     const int32_t d = isFlip ? size.x : size.y;
     std::vector<loom::Vector3Int> cells;

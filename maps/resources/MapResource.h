@@ -110,7 +110,9 @@ public:
 
     void OnFixedUpdate(const MapResourceContext& context, MapResourceNetworkData& data);
     void OnRender(const MapResourceContext& context, const MapResourceNetworkData& data);
-    void SetDissolveAmount(float progress) { CollectionUtility::SetDissolveAmount(&_dissolveControlData, progress); }
+    void SetDissolveAmount(float progress) {
+        CollectionUtility::SetDissolveAmount(&_dissolveControlData, progress);
+    }
     loom::GameObject* CreateCollectParticle(loom::Transform* target);
     void ResetVisuals(float delay, bool logError);
     void Discard();
@@ -119,7 +121,9 @@ public:
 
     // IPlaceable
     const std::optional<PlacedObjectData>& GetPlacedObjectData() const override { return _placedObjectData; }
-    void SetPlacedObjectData(std::optional<PlacedObjectData> data) override { _placedObjectData = std::move(data); }
+    void SetPlacedObjectData(std::optional<PlacedObjectData> data) override {
+        _placedObjectData = std::move(data);
+    }
     int32_t GetWeight() const override;
     loom::Vector2Int GetSize() const override;
     std::string GetAssetID() const override { return AssetID(); }
@@ -134,8 +138,8 @@ public:
 
     MapResource* PlaceAndInitAndReturnInstance(const std::optional<PlacedObjectData>& placedObjectData,
                                                const loom::Guid& instanceGuid);
-    static std::vector<loom::Vector3Int> GetOccupiedTiles(loom::Vector3Int tileWorldCoordinate, loom::Vector2Int size,
-                                                          bool isFlip);
+    static std::vector<loom::Vector3Int> GetOccupiedTiles(loom::Vector3Int tileWorldCoordinate,
+                                                          loom::Vector2Int size, bool isFlip);
 
 protected:
     void OnDestroy() override;

@@ -14,11 +14,15 @@
 
 namespace Quillmoor::Maps {
 
-using loom::Log;
 using Common::Services::RNG;
+using loom::Log;
 
-WireGuid WireGuid::From(const loom::Guid& guid) { return {RNG::GuidFromDrawnBytes(guid.bytes).bytes}; }
-loom::Guid WireGuid::ToGuid() const { return RNG::GuidFromDrawnBytes(bytes); }
+WireGuid WireGuid::From(const loom::Guid& guid) {
+    return {RNG::GuidFromDrawnBytes(guid.bytes).bytes};
+}
+loom::Guid WireGuid::ToGuid() const {
+    return RNG::GuidFromDrawnBytes(bytes);
+}
 
 void MapResourceManager::Spawned() {
     _instance = loom::Handle<MapResourceManager>(this);
@@ -30,7 +34,9 @@ void MapResourceManager::Despawned(loom::net::NetworkRunner& runner, bool hasSta
     NetworkBehaviour::Despawned(runner, hasState);
 }
 
-void MapResourceManager::Init() { _network_collectedResources.Clear(); }
+void MapResourceManager::Init() {
+    _network_collectedResources.Clear();
+}
 
 void MapResourceManager::OnSpawned() {
     _local_mapResourceContext = std::make_unique<MapResourceContext>(object() ? object()->runner() : nullptr);
@@ -49,11 +55,13 @@ void MapResourceManager::Local_AddToMapResourcesInMap(MapResource* instance) {
     auto it = _local_MapResourcesInMap.find(key);
     if (it != _local_MapResourcesInMap.end() && it->second) {
         const auto& seed = RNG::Seed();
-        Log::Error(loom::Format("Unable to add map resource {0} to MapResourceManager.MapResourcesInGame! GUID already "
-                                "exists: {1}! Map resource visuals may not be synced correctly. [Debug Info] RNG Seed: "
-                                "{2}, RNG CheckCount: {3}",
-                                instance->gameObject()->name(), true, seed ? *seed : std::string(), RNG::CheckCount()),
-                   instance->gameObject()->name());
+        Log::Error(
+            loom::Format(
+                "Unable to add map resource {0} to MapResourceManager.MapResourcesInGame! GUID already "
+                "exists: {1}! Map resource visuals may not be synced correctly. [Debug Info] RNG Seed: "
+                "{2}, RNG CheckCount: {3}",
+                instance->gameObject()->name(), true, seed ? *seed : std::string(), RNG::CheckCount()),
+            instance->gameObject()->name());
         return;
     }
     _local_MapResourcesInMap[key] = loom::Handle<MapResource>(instance);
@@ -89,18 +97,20 @@ bool MapResourceManager::WasResourceCollected(const loom::Guid& guid) const {
 
 void MapResourceManager::AddToCollectedResources(const loom::Guid& guid) {
     if (WasResourceCollected(guid)) {
-        Log::Error(loom::Format("MapResourceManager: Collected resources already includes the GUID {0}! Are you sure "
-                                "the map resources instance GUIDs are unique? Ignoring...",
-                                guid.ToString()));
+        Log::Error(loom::Format(
+            "MapResourceManager: Collected resources already includes the GUID {0}! Are you sure "
+            "the map resources instance GUIDs are unique? Ignoring...",
+            guid.ToString()));
         return;
     }
     Log::Info(loom::Format("MapResourceManager.AddToCollectedResources: Added {0} to collected resources!",
                            guid.ToString()));
     // A full list logs and keeps what it has; the collection still ends.
     if (!_network_collectedResources.Add(WireGuid::From(guid)))
-        Log::Error(loom::Format("MapResourceManager: the list of {0} collected resources is full! {1} is not recorded "
-                                "as collected; a peer joining later will still show it.",
-                                MAX_COLLECTED_RESOURCES, guid.ToString()));
+        Log::Error(loom::Format(
+            "MapResourceManager: the list of {0} collected resources is full! {1} is not recorded "
+            "as collected; a peer joining later will still show it.",
+            MAX_COLLECTED_RESOURCES, guid.ToString()));
 }
 
 // ---- slots ----
@@ -144,22 +154,25 @@ int MapResourceManager::Server_GetUnoccupiedIndex() {
         _server_trackedMapResourcesOccupiedIndexQueue.pop_front();
     }
     _server_occupiedIndexes[static_cast<size_t>(index)] = false;
-    Log::Error(loom::Format("MapResourceManager: No unoccupied index found! Returning earliest occupied index {0} "
-                            "instead and setting it as unoccupied. Consider increasing MAX_NETWORKED_RESOURCES_COUNT! "
-                            "Array: {1}, Queue: {2}",
-                            index, FlagsJson(), QueueJson()));
+    Log::Error(loom::Format(
+        "MapResourceManager: No unoccupied index found! Returning earliest occupied index {0} "
+        "instead and setting it as unoccupied. Consider increasing MAX_NETWORKED_RESOURCES_COUNT! "
+        "Array: {1}, Queue: {2}",
+        index, FlagsJson(), QueueJson()));
     return index;
 }
 
 void MapResourceManager::Server_SetIndexAsOccupied(int index) {
     auto& flag = _server_occupiedIndexes[static_cast<size_t>(index)];
     if (flag)
-        Log::Error(loom::Format("MapResourceManager: Index {0} already marked as occupied! Array: {1}", index, FlagsJson()));
+        Log::Error(loom::Format("MapResourceManager: Index {0} already marked as occupied! Array: {1}", index,
+                                FlagsJson()));
     else
         flag = true;
     auto& queue = _server_trackedMapResourcesOccupiedIndexQueue;
     if (std::find(queue.begin(), queue.end(), index) != queue.end())
-        Log::Error(loom::Format("MapResourceManager: Queue already contains index {0}! Queue: {1}", index, QueueJson()));
+        Log::Error(loom::Format("MapResourceManager: Queue already contains index {0}! Queue: {1}", index,
+                                QueueJson()));
     else
         queue.push_back(index);
 }
@@ -167,7 +180,8 @@ void MapResourceManager::Server_SetIndexAsOccupied(int index) {
 void MapResourceManager::Server_SetIndexAsUnoccupied(int index) {
     auto& flag = _server_occupiedIndexes[static_cast<size_t>(index)];
     if (!flag)
-        Log::Error(loom::Format("MapResourceManager: Index {0} already marked as unoccupied! Array: {1}", index, FlagsJson()));
+        Log::Error(loom::Format("MapResourceManager: Index {0} already marked as unoccupied! Array: {1}",
+                                index, FlagsJson()));
     else
         flag = false;
     auto& queue = _server_trackedMapResourcesOccupiedIndexQueue;
@@ -175,7 +189,8 @@ void MapResourceManager::Server_SetIndexAsUnoccupied(int index) {
     if (it != queue.end())
         queue.erase(it);
     else
-        Log::Error(loom::Format("MapResourceManager: Queue does not contain index {0}! Queue: {1}", index, QueueJson()));
+        Log::Error(loom::Format("MapResourceManager: Queue does not contain index {0}! Queue: {1}", index,
+                                QueueJson()));
 }
 
 // ---- collection rules, state authority ----
@@ -192,17 +207,18 @@ void MapResourceManager::Server_StartCollect(MapResource* instance, uint32_t age
         CollectionUtility::OnInitialStartToCollect(clock, data);
         const MapResourceNetworkData previous = _network_trackedMapResources.Get(i);
         if (previous.IsActivelyTracked()) {
-            Log::Error(loom::Format("No space for another tracked map resource - buffer should be increased. Resetting "
-                                    "the map resource visuals for GUID {0} in all clients at index {1} to make space "
-                                    "for tracking another map resource...",
-                                    previous.InstanceGuid().ToString(), i));
+            Log::Error(loom::Format(
+                "No space for another tracked map resource - buffer should be increased. Resetting "
+                "the map resource visuals for GUID {0} in all clients at index {1} to make space "
+                "for tracking another map resource...",
+                previous.InstanceGuid().ToString(), i));
             RPC_ResetMapResourceVisuals(WireGuid{previous.InstanceGuidBytes});
         }
     } else {
         const MapResourceNetworkData existing = _network_trackedMapResources.Get(i);
         data = existing;
-        if (!CollectionUtility::OnSubsequentAttemptToStartToCollect(clock, agentId, instance->ExtractionTime(),
-                                                                     existing, data))
+        if (!CollectionUtility::OnSubsequentAttemptToStartToCollect(
+                clock, agentId, instance->ExtractionTime(), existing, data))
             return;
     }
     CollectionUtility::OnStartToCollectDefaultSetup(agentId, instance->InstanceGuid(), data);
@@ -213,14 +229,15 @@ void MapResourceManager::Server_StopCollecting(MapResource* instance, uint32_t a
     if (!instance || !_local_hasSpawned || !HasStateAuthority()) return;
     const int i = FindTrackedIndex(instance->InstanceGuid());
     if (i == -1) {
-        Log::Error(loom::Format("MapResourceManager.StopCollecting: Network data does not exist for '{0}' [GUID: {1}]! "
-                                "Ignoring...",
-                                instance->gameObject()->name(), instance->InstanceGuid().ToString()));
+        Log::Error(loom::Format(
+            "MapResourceManager.StopCollecting: Network data does not exist for '{0}' [GUID: {1}]! "
+            "Ignoring...",
+            instance->gameObject()->name(), instance->InstanceGuid().ToString()));
         return;
     }
     MapResourceNetworkData data = _network_trackedMapResources.Get(i);
-    CollectionUtility::OnStopCollecting(CollectionClock::Of(*object()->runner()), agentId, instance->ExtractionTime(),
-                                        data);
+    CollectionUtility::OnStopCollecting(CollectionClock::Of(*object()->runner()), agentId,
+                                        instance->ExtractionTime(), data);
     _network_trackedMapResources.Set(i, data);
 }
 
@@ -228,7 +245,8 @@ MapResource* MapResourceManager::Server_GetMapResourceCollectedByAgentId(uint32_
     std::optional<loom::Guid> found;
     for (int i = 0; i < MAX_NETWORKED_RESOURCES_COUNT; ++i) {
         const MapResourceNetworkData data = _network_trackedMapResources.Get(i);
-        if (data.IsActivelyTracked() && !data.AgentsCollecting.Empty() && data.AgentsCollecting.Contains(agentId))
+        if (data.IsActivelyTracked() && !data.AgentsCollecting.Empty() &&
+            data.AgentsCollecting.Contains(agentId))
             found = data.InstanceGuid();
     }
     return found ? Local_FindMapResource(*found) : nullptr;
@@ -247,9 +265,10 @@ void MapResourceManager::OnFixedUpdate() {
         if (!data.IsActivelyTracked() || data.IsFinishedCollecting()) continue;
         MapResource* instance = Local_FindMapResource(data.InstanceGuid());
         if (!instance) {
-            Log::Error(loom::Format("MapResourceManager.OnRender: The map resource with InstanceGuid {0} does not "
-                                    "exist! Ignoring...",
-                                    data.InstanceGuid().ToString()));
+            Log::Error(
+                loom::Format("MapResourceManager.OnRender: The map resource with InstanceGuid {0} does not "
+                             "exist! Ignoring...",
+                             data.InstanceGuid().ToString()));
             continue;
         }
         instance->OnFixedUpdate(context, data);
@@ -288,8 +307,9 @@ void MapResourceManager::RenderMapResources() {
 void MapResourceManager::ResetVisualsOf(const WireGuid& guid) {
     MapResource* instance = Local_FindMapResource(guid.ToGuid());
     if (!instance) {
-        Log::Error(loom::Format("MapResourceManager.ResetVisuals: No map resource with the guid {0} found! Ignoring...",
-                                guid.ToGuid().ToString()));
+        Log::Error(loom::Format(
+            "MapResourceManager.ResetVisuals: No map resource with the guid {0} found! Ignoring...",
+            guid.ToGuid().ToString()));
         return;
     }
     instance->ResetVisuals(MapResource::ForcedVisualResetDelay, true);

@@ -35,7 +35,8 @@ struct WireGuid {
     bool operator==(const WireGuid&) const = default;
 };
 
-class MapResourceManager final : public loom::net::NetworkBehaviour, public Networking::INetworkGlobalService {
+class MapResourceManager final : public loom::net::NetworkBehaviour,
+                                 public Networking::INetworkGlobalService {
 public:
     LOOM_COMPONENT(MapResourceManager)
     static constexpr int MAX_NETWORKED_RESOURCES_COUNT = 16;
@@ -86,11 +87,11 @@ private:
 
     loom::net::NetworkLinkedList<WireGuid, MAX_COLLECTED_RESOURCES> _network_collectedResources{
         this, "_network_collectedResources"};
-    loom::net::NetworkArray<MapResourceNetworkData, MAX_NETWORKED_RESOURCES_COUNT> _network_trackedMapResources{
-        this, "_network_trackedMapResources"};
+    loom::net::NetworkArray<MapResourceNetworkData, MAX_NETWORKED_RESOURCES_COUNT>
+        _network_trackedMapResources{this, "_network_trackedMapResources"};
     loom::net::Rpc<WireGuid> RPC_ResetMapResourceVisuals{
-        this, "RPC_ResetMapResourceVisuals", loom::net::RpcSources::StateAuthority, loom::net::RpcTargets::All,
-        [this](const WireGuid& guid) { ResetVisualsOf(guid); }};
+        this, "RPC_ResetMapResourceVisuals", loom::net::RpcSources::StateAuthority,
+        loom::net::RpcTargets::All, [this](const WireGuid& guid) { ResetVisualsOf(guid); }};
 
     std::map<std::array<uint8_t, 16>, loom::Handle<MapResource>> _local_MapResourcesInMap;
     std::array<bool, MAX_NETWORKED_RESOURCES_COUNT> _server_occupiedIndexes{};

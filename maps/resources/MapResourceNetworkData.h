@@ -62,7 +62,9 @@ struct MapResourceNetworkData {
     bool IsReverting() const { return IsActivelyTracked() && !IsBeingCollected() && !IsFinishedCollecting(); }
 
 private:
-    void SetBit(uint8_t bit, bool on) { _state = on ? static_cast<uint8_t>(_state | bit) : static_cast<uint8_t>(_state & ~bit); }
+    void SetBit(uint8_t bit, bool on) {
+        _state = on ? static_cast<uint8_t>(_state | bit) : static_cast<uint8_t>(_state & ~bit);
+    }
 };
 
 static_assert(sizeof(MapResourceCollectors) == 60);

@@ -85,7 +85,8 @@ const std::vector<loom::Handle<loom::GameObject>>& ResourceGenerator::TemplateOb
     _templateObjects.clear();
     for (const loom::TemplateRef& ref : ResourceTemplates) {
         loom::GameObject* object = ref.empty() ? nullptr : loom::Instantiate(ref.key, holder);
-        if (!object) Log::Error("ResourceGenerator " + title + ": cannot build the template '" + ref.key + "'");
+        if (!object)
+            Log::Error("ResourceGenerator " + title + ": cannot build the template '" + ref.key + "'");
         _templateObjects.emplace_back(object);
     }
     return _templateObjects;
@@ -103,7 +104,8 @@ std::vector<IPlaceable*> ResourceGenerator::Generate() {
     const int32_t amount = ScaledTotalGenerateAmount();
     std::vector<IPlaceable*> drawn;
     for (int32_t round = 0;
-         static_cast<int32_t>(drawn.size()) < amount && !candidates.empty() && round < amount + SpareRounds; ++round) {
+         static_cast<int32_t>(drawn.size()) < amount && !candidates.empty() && round < amount + SpareRounds;
+         ++round) {
         // Nothing left with a weight: no candidate can be chosen fairly.
         if (_accumulatedWeight <= 0) break;
         // A target from 1 to the total: each candidate is chosen in
@@ -134,8 +136,9 @@ loom::Routine GenerateMapResourcesStep::ExecuteAsync(MapDataSO*) {
         } else {
             Log::Error("GenerateMapResourcesStep: the group " + group.title + " has no resource placer");
         }
-        Log::Info(loom::Format("====== PreGenResourceGroup {0} Complete. Time elapsed: {1}s. {2} ======", group.title,
-                               SecondsText(SimulationSeconds(_runner()) - started), RngSeedText()));
+        Log::Info(loom::Format(
+            "====== PreGenResourceGroup {0} Complete. Time elapsed: {1}s. {2} ======", group.title,
+            SecondsText(SimulationSeconds(_runner()) - started), RngSeedText()));
     }
     Log::Info("===== GenerateResources Complete. " + RngSeedText() + " =====");
     Log::Info("Build Step completed: GenerateMapResourceSteps.");
@@ -216,7 +219,8 @@ loom::Routine GenerateMapZoneResourceStep::PlaceInZone(loom::GameObject* entry, 
                                                                 {topRight.x, topRight.y}, ValidTiles);
 }
 
-loom::Routine GenerateMapZoneResourceStep::PlaceOverZones(const TemplatePool& pool, std::vector<ZoneRef> zones) {
+loom::Routine GenerateMapZoneResourceStep::PlaceOverZones(const TemplatePool& pool,
+                                                          std::vector<ZoneRef> zones) {
     const TemplatePool picked = PickResourcesFromPool(pool, static_cast<int32_t>(zones.size()));
     if (picked.empty()) co_return;
     for (size_t i = 0; i < zones.size(); ++i) co_await PlaceInZone(picked[i % picked.size()].Get(), zones[i]);
@@ -242,7 +246,8 @@ loom::Routine GenerateMapZoneResourceStep::Place(const TemplatePool& center, con
         const auto index = static_cast<size_t>(RNG::Next(0, static_cast<int32_t>(pool->size())));
         co_await PlaceInZone((*pool)[index].Get(), *zone);
     }
-    if (!TreatDeadendZoneAsLinkZone && !deadend.empty()) co_await PlaceOverZones(deadend, zoneData->DeadEndZones);
+    if (!TreatDeadendZoneAsLinkZone && !deadend.empty())
+        co_await PlaceOverZones(deadend, zoneData->DeadEndZones);
     if (!TreatSpareZoneAsLinkZone && !spare.empty()) co_await PlaceOverZones(spare, zoneData->SpareZones);
     if (!link.empty()) co_await PlaceOverZones(link, GetLinkZones(*zoneData));
 }
@@ -260,7 +265,8 @@ loom::Routine GenerateMapZoneResourceStep::ExecuteAsync(MapDataSO*) {
                 holder->SetActive(false);
             }
             loom::GameObject* object = loom::Instantiate(ref.key, holder);
-            if (!object) Log::Error("GenerateMapZoneResourceStep: cannot build the template '" + ref.key + "'");
+            if (!object)
+                Log::Error("GenerateMapZoneResourceStep: cannot build the template '" + ref.key + "'");
             all.emplace_back(object);
         }
         return all;
@@ -301,7 +307,8 @@ std::string GenerateMapZoneResourceStep::CheckValues() const {
         {"EndZoneResources", &EndZoneResources},       {"DeadendZoneResources", &DeadendZoneResources},
         {"SpareZoneResources", &SpareZoneResources},   {"LinkZoneResources", &LinkZoneResources}};
     for (const auto& [name, pool] : pools) {
-        if (pool->size() > 64) return std::string(name) + " lists " + std::to_string(pool->size()) + " templates, more than 64";
+        if (pool->size() > 64)
+            return std::string(name) + " lists " + std::to_string(pool->size()) + " templates, more than 64";
         for (const loom::TemplateRef& ref : *pool)
             if (ref.empty()) return std::string(name) + " holds an unnamed template";
     }
@@ -309,9 +316,11 @@ std::string GenerateMapZoneResourceStep::CheckValues() const {
 }
 
 std::string CheckGenerator(const ResourceGenerator& generator) {
-    if (auto bad = OutsideRange("TotalGenerateAmount", generator.TotalGenerateAmount, 0, kMaxGenerateAmount); !bad.empty())
+    if (auto bad = OutsideRange("TotalGenerateAmount", generator.TotalGenerateAmount, 0, kMaxGenerateAmount);
+        !bad.empty())
         return "generator '" + generator.title + "': " + bad;
-    if (auto bad = OutsideRange("MaxRepetition", generator.AdvancedOptions.MaxRepetition, -1, kMaxGenerateAmount);
+    if (auto bad =
+            OutsideRange("MaxRepetition", generator.AdvancedOptions.MaxRepetition, -1, kMaxGenerateAmount);
         !bad.empty())
         return "generator '" + generator.title + "': " + bad;
     if (generator.ResourceTemplates.empty() && generator.ResourcePool.empty())
@@ -332,7 +341,8 @@ std::string GenerateMapResourcesStep::CheckValues() const {
                    " generators, not 1 to " + std::to_string(kMaxGeneratorsPerGroup);
         for (const auto& generator : group.PreGenResources) {
             if (!generator) return "group '" + group.title + "' holds an empty generator";
-            if (std::string bad = CheckGenerator(*generator); !bad.empty()) return "group '" + group.title + "', " + bad;
+            if (std::string bad = CheckGenerator(*generator); !bad.empty())
+                return "group '" + group.title + "', " + bad;
         }
     }
     return {};

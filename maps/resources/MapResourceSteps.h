@@ -58,8 +58,8 @@ public:
     TemplatePool LinkZoneResourcePool;
     // A definition names the pools' templates instead; each run builds them
     // under an inactive holder and adds them after the pool's own objects.
-    std::vector<loom::TemplateRef> CenterZoneResources, StartZoneResources, EndZoneResources, DeadendZoneResources,
-        SpareZoneResources, LinkZoneResources;
+    std::vector<loom::TemplateRef> CenterZoneResources, StartZoneResources, EndZoneResources,
+        DeadendZoneResources, SpareZoneResources, LinkZoneResources;
 
     loom::Routine ExecuteAsync(MapDataSO* mapDataSO) override;
     const char* KindName() const override { return "GenerateMapZoneResourceStep"; }

@@ -2,13 +2,13 @@
 
 #include "maps/minimap/MiniMapObject.h"
 
+#include "maps/pickables/PickableItem.h"
+#include "maps/pickables/TreasureChest.h"
 #include "maps/resources/CollectionVisuals.h"
 #include "maps/resources/MapResource.h"
 #include "maps/resources/MapResourceManager.h"
 #include "maps/resources/ResourceActions.h"
 #include "maps/resources/ResourcePresets.h"
-#include "maps/pickables/PickableItem.h"
-#include "maps/pickables/TreasureChest.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Reflection.h"
 
@@ -35,15 +35,24 @@ void RegisterMapResourceComponents() {
                                                  {"Ground", MiniMapDisplayType::Ground},
                                                  {"Entrance", MiniMapDisplayType::Entrance},
                                                  {"Boss", MiniMapDisplayType::Boss}});
-    loom::RegisterEnumNames<MapResourceType>(
-        {{"NONE", MapResourceType::NONE}, {"VelkStone", MapResourceType::VelkStone}, {"Glass", MapResourceType::Glass},
-         {"SpaceRuinsCrop", MapResourceType::SpaceRuinsCrop}, {"Rock", MapResourceType::Rock},
-         {"Ores", MapResourceType::Ores}, {"Flower_Bloom", MapResourceType::Flower_Bloom},
-         {"Flower_Cactus", MapResourceType::Flower_Cactus}, {"Flower_Octopus", MapResourceType::Flower_Octopus},
-         {"Flower_Unbloom", MapResourceType::Flower_Unbloom}, {"Old_Purple_Wood", MapResourceType::Old_Purple_Wood},
-         {"Purple_Wood", MapResourceType::Purple_Wood}, {"SpaceWreckage", MapResourceType::SpaceWreckage},
-         {"AmmoCreator", MapResourceType::AmmoCreator}, {"HealingVortex", MapResourceType::HealingVortex},
-         {"ATM", MapResourceType::ATM}, {"SableBun", MapResourceType::SableBun}, {"COUNT", MapResourceType::COUNT}});
+    loom::RegisterEnumNames<MapResourceType>({{"NONE", MapResourceType::NONE},
+                                              {"VelkStone", MapResourceType::VelkStone},
+                                              {"Glass", MapResourceType::Glass},
+                                              {"SpaceRuinsCrop", MapResourceType::SpaceRuinsCrop},
+                                              {"Rock", MapResourceType::Rock},
+                                              {"Ores", MapResourceType::Ores},
+                                              {"Flower_Bloom", MapResourceType::Flower_Bloom},
+                                              {"Flower_Cactus", MapResourceType::Flower_Cactus},
+                                              {"Flower_Octopus", MapResourceType::Flower_Octopus},
+                                              {"Flower_Unbloom", MapResourceType::Flower_Unbloom},
+                                              {"Old_Purple_Wood", MapResourceType::Old_Purple_Wood},
+                                              {"Purple_Wood", MapResourceType::Purple_Wood},
+                                              {"SpaceWreckage", MapResourceType::SpaceWreckage},
+                                              {"AmmoCreator", MapResourceType::AmmoCreator},
+                                              {"HealingVortex", MapResourceType::HealingVortex},
+                                              {"ATM", MapResourceType::ATM},
+                                              {"SableBun", MapResourceType::SableBun},
+                                              {"COUNT", MapResourceType::COUNT}});
 }
 
 }  // namespace Quillmoor::Maps

@@ -34,9 +34,10 @@ void LogCannotPlace(const IPlaceable& placeable) {
 }
 
 void LogInvalidZ(int32_t z) {
-    Log::Error(loom::Format("ResourcePlacer.CheckPlacementValid(): Invalid z ({0}). Should be at least {1} for checking "
-                            "ground tile underneath. Returning true anyways...",
-                            z, ResourcePlacerUtilities::MinimumZ));
+    Log::Error(loom::Format(
+        "ResourcePlacer.CheckPlacementValid(): Invalid z ({0}). Should be at least {1} for checking "
+        "ground tile underneath. Returning true anyways...",
+        z, ResourcePlacerUtilities::MinimumZ));
 }
 
 bool OutsideMainArea(const Map& map, Vector3Int at, int32_t width, int32_t depth) {
@@ -64,15 +65,17 @@ loom::Vector3 ResourcePlacerUtilities::GetSpawnPosition(Vector3Int at) {
     const MapAreaData& main = map->MainArea();
     if (main.TileData && main.TileData->Contains(at.x, at.y, at.z / 2))
         return (*main.TileData)(at.x, at.y, at.z / 2).WorldPosition;
-    Log::Error(loom::Format("ResourcePlacer error! See below for more information. Trying to get spawn position from "
-                            "grid directly... [Debug Info] placeCoordinates: {0}, MapArea.Main Size: {1}",
-                            at.ToString(), Vector2Int(main.Width(), main.Depth()).ToString()));
+    Log::Error(loom::Format(
+        "ResourcePlacer error! See below for more information. Trying to get spawn position from "
+        "grid directly... [Debug Info] placeCoordinates: {0}, MapArea.Main Size: {1}",
+        at.ToString(), Vector2Int(main.Width(), main.Depth()).ToString()));
     Log::Error(loom::Format("ResourcePlacer: the cell {0} lies outside the main area", at.ToString()));
     if (auto* grid = map->GetGrid()) return grid->CellToWorld(at);
     return {static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z)};
 }
 
-bool ResourcePlacerUtilities::IsAreaValid(Vector3Int at, Vector2Int size, const std::vector<CoreTileInfo>* validTiles) {
+bool ResourcePlacerUtilities::IsAreaValid(Vector3Int at, Vector2Int size,
+                                          const std::vector<CoreTileInfo>* validTiles) {
     if (at.z < MinimumZ) {
         LogInvalidZ(at.z);
         return true;
@@ -89,9 +92,10 @@ bool ResourcePlacerUtilities::Local_TryPlaceResourceAtPosition(uint8_t width, ui
                                                                bool isForcePlace) {
     placed.reset();
     if (at.z < MinimumZ) {
-        Log::Error(loom::Format("ResourcePlacer.CheckPlacementValid(): Invalid z ({0}). Should be at least {1} for "
-                                "checking ground tile underneath. Returning false...",
-                                at.z, MinimumZ));
+        Log::Error(
+            loom::Format("ResourcePlacer.CheckPlacementValid(): Invalid z ({0}). Should be at least {1} for "
+                         "checking ground tile underneath. Returning false...",
+                         at.z, MinimumZ));
         return false;
     }
     Map* map = CurrentMap();
@@ -133,15 +137,16 @@ bool ResourcePlacerUtilities::PlaceOne(IPlaceable& placeable, const std::vector<
     if (!map) return resource != nullptr;
     if (!resource) {
         Vector3Int cell;
-        if (map->TryFindValidArea(static_cast<uint8_t>(size.x), static_cast<uint8_t>(size.y), MinimumZ, validTiles, cell))
+        if (map->TryFindValidArea(static_cast<uint8_t>(size.x), static_cast<uint8_t>(size.y), MinimumZ,
+                                  validTiles, cell))
             placeable.PlaceAndInit(cell, RNG::NextGuid());
         else
             LogCannotPlace(placeable);
         return false;
     }
     std::optional<PlacedObjectData> record;
-    if (map->TryFindAndPlaceObject(static_cast<uint8_t>(size.x), static_cast<uint8_t>(size.y), MinimumZ, validTiles,
-                                   record) &&
+    if (map->TryFindAndPlaceObject(static_cast<uint8_t>(size.x), static_cast<uint8_t>(size.y), MinimumZ,
+                                   validTiles, record) &&
         record)
         resource->PlaceAndInit(*record, RNG::NextGuid());
     else
@@ -157,7 +162,8 @@ bool ResourcePlacerUtilities::PlaceOneOnZone(IPlaceable& placeable, Zone& zone,
     Map* map = CurrentMap();
     if (!map) return resource != nullptr;
     if (!resource) {
-        if (map->IsAreaValid(static_cast<uint8_t>(size.x), static_cast<uint8_t>(size.y), center, validTiles)) {
+        if (map->IsAreaValid(static_cast<uint8_t>(size.x), static_cast<uint8_t>(size.y), center,
+                             validTiles)) {
             placeable.PlaceAndInit(center, RNG::NextGuid());
             zone.IsOccupied = true;
         } else {
@@ -166,8 +172,8 @@ bool ResourcePlacerUtilities::PlaceOneOnZone(IPlaceable& placeable, Zone& zone,
         return false;
     }
     std::optional<PlacedObjectData> record;
-    if (map->TryPlaceObjectAtPosition(static_cast<uint8_t>(size.x), static_cast<uint8_t>(size.y), center, &validTiles,
-                                      record, false) &&
+    if (map->TryPlaceObjectAtPosition(static_cast<uint8_t>(size.x), static_cast<uint8_t>(size.y), center,
+                                      &validTiles, record, false) &&
         record) {
         resource->PlaceAndInit(*record, RNG::NextGuid());
         zone.IsOccupied = true;
@@ -177,7 +183,8 @@ bool ResourcePlacerUtilities::PlaceOneOnZone(IPlaceable& placeable, Zone& zone,
     return true;
 }
 
-void ResourcePlacerUtilities::PlaceResourceInArea(IPlaceable& placeable, Vector2Int bottomLeft, Vector2Int topRight,
+void ResourcePlacerUtilities::PlaceResourceInArea(IPlaceable& placeable, Vector2Int bottomLeft,
+                                                  Vector2Int topRight,
                                                   const std::vector<CoreTileInfo>& validTiles) {
     const Vector2Int size = placeable.GetSize();
     const Vector2Int maxTopRight{topRight.x - size.x, topRight.y - size.y};
@@ -186,16 +193,18 @@ void ResourcePlacerUtilities::PlaceResourceInArea(IPlaceable& placeable, Vector2
     while (!IsAreaValid(cell, size, &validTiles)) {
         cell = DrawCell(bottomLeft, maxTopRight);
         if (++retries >= AreaRetries) {
-            Log::Error(loom::Format(
-                "Failed to place resource {0} because no valid place can be found after checking {1} random spots",
-                placeable.GetAssetID(), AreaRetries));
+            Log::Error(
+                loom::Format("Failed to place resource {0} because no valid place can be found after "
+                             "checking {1} random spots",
+                             placeable.GetAssetID(), AreaRetries));
             return;
         }
     }
     placeable.PlaceAndInit(cell, RNG::NextGuid());
 }
 
-void ResourcePlacerUtilities::PlaceRandomly(IPlaceable& placeable, const std::vector<CoreTileInfo>& validTiles) {
+void ResourcePlacerUtilities::PlaceRandomly(IPlaceable& placeable,
+                                            const std::vector<CoreTileInfo>& validTiles) {
     Map* map = CurrentMap();
     if (!map) return;
     const int32_t width = map->MainArea().Width(), depth = map->MainArea().Depth();
@@ -209,9 +218,10 @@ void ResourcePlacerUtilities::PlaceRandomly(IPlaceable& placeable, const std::ve
     while (!IsAreaValid(cell, placeable.GetSize(), &validTiles)) {
         cell = draw();
         if (++retries >= MapRetries) {
-            Log::Error(loom::Format(
-                "Failed to place resource {0} because no valid place can be found after checking {1} random spots",
-                placeable.GetAssetID(), MapRetries));
+            Log::Error(
+                loom::Format("Failed to place resource {0} because no valid place can be found after "
+                             "checking {1} random spots",
+                             placeable.GetAssetID(), MapRetries));
             return;
         }
     }
@@ -227,9 +237,9 @@ loom::Routine ResourcePlacerUtilities::Local_PlaceResources(std::vector<IPlaceab
     }
 }
 
-loom::Routine ResourcePlacerUtilities::Local_PlaceResourceOnRandomMapZone(std::vector<IPlaceable*> templates,
-                                                                          std::vector<std::shared_ptr<Zone>> zones,
-                                                                          std::vector<CoreTileInfo> validTiles) {
+loom::Routine ResourcePlacerUtilities::Local_PlaceResourceOnRandomMapZone(
+    std::vector<IPlaceable*> templates, std::vector<std::shared_ptr<Zone>> zones,
+    std::vector<CoreTileInfo> validTiles) {
     RNG::Shuffle(zones);
     for (size_t i = 0; i < templates.size(); ++i) {
         if (i >= zones.size()) {
@@ -277,16 +287,18 @@ void ResourcePlacer::Reflect(loom::Fields<ResourcePlacer>& f) {
     f.Inherit<DataAsset>().Add("ValidTiles", &ResourcePlacer::ValidTiles);
 }
 
-loom::Routine ResourcePlacer::Local_FasterGenerateResource(std::vector<std::shared_ptr<ResourceGenerator>> generators) {
+loom::Routine ResourcePlacer::Local_FasterGenerateResource(
+    std::vector<std::shared_ptr<ResourceGenerator>> generators) {
     auto list = ResourcePlacerUtilities::GenerateResourceList(generators);
     ResourcePlacerUtilities::SortByLargestDimension(list);
     co_await ResourcePlacerUtilities::Local_PlaceResources(std::move(list), ValidTiles);
 }
 
-loom::Routine ResourcePlacer::Local_GenerateOnRandomMapZone(std::vector<std::shared_ptr<ResourceGenerator>> generators,
-                                                            std::vector<std::shared_ptr<Zone>> zones) {
+loom::Routine ResourcePlacer::Local_GenerateOnRandomMapZone(
+    std::vector<std::shared_ptr<ResourceGenerator>> generators, std::vector<std::shared_ptr<Zone>> zones) {
     auto list = ResourcePlacerUtilities::GenerateResourceList(generators);
-    co_await ResourcePlacerUtilities::Local_PlaceResourceOnRandomMapZone(std::move(list), std::move(zones), ValidTiles);
+    co_await ResourcePlacerUtilities::Local_PlaceResourceOnRandomMapZone(std::move(list), std::move(zones),
+                                                                         ValidTiles);
 }
 
 }  // namespace Quillmoor::Maps

@@ -35,37 +35,43 @@ public:
     // The main area's tile position of the cell; outside the area the grid's
     // position of (x, y, z) after two error lines.
     static loom::Vector3 GetSpawnPosition(loom::Vector3Int placeCoordinates);
-    static bool IsAreaValid(loom::Vector3Int worldCoord, loom::Vector2Int size, const std::vector<CoreTileInfo>* validTiles);
+    static bool IsAreaValid(loom::Vector3Int worldCoord, loom::Vector2Int size,
+                            const std::vector<CoreTileInfo>* validTiles);
     // False for a z below 2 (with an error line): a success must come with
     // the footprint record its caller goes on to use.
     static bool Local_TryPlaceResourceAtPosition(uint8_t width, uint8_t depth, loom::Vector3Int worldCoord,
                                                  std::optional<PlacedObjectData>& placed,
-                                                 const std::vector<CoreTileInfo>* validTiles, bool isForcePlace);
+                                                 const std::vector<CoreTileInfo>* validTiles,
+                                                 bool isForcePlace);
     static bool CompareCoreTileInfo(const std::vector<CoreTileInfo>& list, ConstTileRef tile);
-    static void PlaceAndInitializeResource(IPlaceable& placeable, loom::Vector3Int coordinate, const loom::Guid& guid);
+    static void PlaceAndInitializeResource(IPlaceable& placeable, loom::Vector3Int coordinate,
+                                           const loom::Guid& guid);
     static std::vector<IPlaceable*> GenerateResourceList(
         const std::vector<std::shared_ptr<ResourceGenerator>>& generators,
         const std::function<void(const std::vector<IPlaceable*>&)>& callback = {});
     // Larger footprints first; equal ones keep their order.
     static void SortByLargestDimension(std::vector<IPlaceable*>& templates);
 
-    static loom::Routine Local_PlaceResources(std::vector<IPlaceable*> templates, std::vector<CoreTileInfo> validTiles);
+    static loom::Routine Local_PlaceResources(std::vector<IPlaceable*> templates,
+                                              std::vector<CoreTileInfo> validTiles);
     static loom::Routine Local_PlaceResourceOnRandomMapZone(std::vector<IPlaceable*> templates,
-                                                           std::vector<std::shared_ptr<Zone>> zones,
-                                                           std::vector<CoreTileInfo> validTiles);
+                                                            std::vector<std::shared_ptr<Zone>> zones,
+                                                            std::vector<CoreTileInfo> validTiles);
     static loom::Routine Local_PlaceResourceAtPosition(IPlaceable* placeable, loom::Vector3Int cell,
-                                                      std::vector<CoreTileInfo> validTiles);
+                                                       std::vector<CoreTileInfo> validTiles);
     static loom::Routine Local_PlaceResourceInArea(IPlaceable* placeable, loom::Vector2Int bottomLeft,
-                                                  loom::Vector2Int topRight, std::vector<CoreTileInfo> validTiles);
+                                                   loom::Vector2Int topRight,
+                                                   std::vector<CoreTileInfo> validTiles);
     static loom::Routine Local_PlaceResourcesRandomly(std::vector<IPlaceable*> templates,
-                                                     std::vector<CoreTileInfo> validTiles);
+                                                      std::vector<CoreTileInfo> validTiles);
 
     // One template of each routine, without the frame yields: the routines
     // are these steps and their yields. True for a map resource.
     static bool PlaceOne(IPlaceable& placeable, const std::vector<CoreTileInfo>& validTiles);
-    static bool PlaceOneOnZone(IPlaceable& placeable, Zone& zone, const std::vector<CoreTileInfo>& validTiles);
-    static void PlaceResourceInArea(IPlaceable& placeable, loom::Vector2Int bottomLeft, loom::Vector2Int topRight,
-                                    const std::vector<CoreTileInfo>& validTiles);
+    static bool PlaceOneOnZone(IPlaceable& placeable, Zone& zone,
+                               const std::vector<CoreTileInfo>& validTiles);
+    static void PlaceResourceInArea(IPlaceable& placeable, loom::Vector2Int bottomLeft,
+                                    loom::Vector2Int topRight, const std::vector<CoreTileInfo>& validTiles);
     static void PlaceRandomly(IPlaceable& placeable, const std::vector<CoreTileInfo>& validTiles);
     // Whether the routine yields after template `index`.
     static bool YieldsAfter(int32_t index, bool isMapResource) { return !isMapResource || index % 20 == 0; }
@@ -79,7 +85,7 @@ public:
 
     loom::Routine Local_FasterGenerateResource(std::vector<std::shared_ptr<ResourceGenerator>> generators);
     loom::Routine Local_GenerateOnRandomMapZone(std::vector<std::shared_ptr<ResourceGenerator>> generators,
-                                               std::vector<std::shared_ptr<Zone>> zones);
+                                                std::vector<std::shared_ptr<Zone>> zones);
 };
 
 struct PreGenResourceGroup {

@@ -55,10 +55,18 @@ IPlaceable* PlaceableOf(loom::GameObject* object, std::vector<std::unique_ptr<IP
 
 // ---- shared preset answers ----
 
-std::string PresetBase::GetAssetID() const { return gameObject()->name(); }
-loom::Vector3 PresetBase::TransformPosition() const { return transform()->position(); }
-void PresetBase::SetTransformPosition(loom::Vector3 position) { transform()->SetPosition(position); }
-void PresetBase::SetActive(bool active) { gameObject()->SetActive(active); }
+std::string PresetBase::GetAssetID() const {
+    return gameObject()->name();
+}
+loom::Vector3 PresetBase::TransformPosition() const {
+    return transform()->position();
+}
+void PresetBase::SetTransformPosition(loom::Vector3 position) {
+    transform()->SetPosition(position);
+}
+void PresetBase::SetActive(bool active) {
+    gameObject()->SetActive(active);
+}
 
 bool PresetBase::PlaceMember(IPlaceable& member, Vector3Int cell, const loom::Guid& guid, bool isForcePlace) {
     const Vector2Int size = member.GetSize();
@@ -67,7 +75,8 @@ bool PresetBase::PlaceMember(IPlaceable& member, Vector3Int cell, const loom::Gu
                                                                    static_cast<uint8_t>(size.y), cell, record,
                                                                    &ValidTiles, isForcePlace))
         return false;
-    if (auto* resource = dynamic_cast<MapResource*>(&member)) resource->PlaceAndInitAndReturnInstance(record, guid);
+    if (auto* resource = dynamic_cast<MapResource*>(&member))
+        resource->PlaceAndInitAndReturnInstance(record, guid);
     return true;
 }
 
@@ -84,7 +93,8 @@ void PresetBase::Reflect(loom::Fields<PresetBase>& f) {
 // ---- sprinkler ----
 
 void MapResourcePresetSprinkler::Reflect(loom::Fields<MapResourcePresetSprinkler>& f) {
-    f.Inherit<PresetBase>().Add("SprinkleArea", &MapResourcePresetSprinkler::SprinkleArea)
+    f.Inherit<PresetBase>()
+        .Add("SprinkleArea", &MapResourcePresetSprinkler::SprinkleArea)
         .Add("Density", &MapResourcePresetSprinkler::Density)
         .Add("Sigma", &MapResourcePresetSprinkler::Sigma)
         .Add("MapResourceRatio", &MapResourcePresetSprinkler::MapResourceRatio)
@@ -106,7 +116,8 @@ void MapResourcePresetSprinkler::PlaceAndInit(Vector3Int P, const loom::Guid&) {
         MapResources = {{1, &SmallMapResources}, {2, &MediumMapResources}, {3, &LargeMapResources}};
     const Vector2Int S = Size, A = SprinkleArea;
     if (A.x <= 0 || A.y <= 0) return;
-    std::vector<std::vector<bool>> taken(static_cast<size_t>(A.x), std::vector<bool>(static_cast<size_t>(A.y), false));
+    std::vector<std::vector<bool>> taken(static_cast<size_t>(A.x),
+                                         std::vector<bool>(static_cast<size_t>(A.y), false));
     const auto from = [](int32_t s, int32_t a) {
         return static_cast<int32_t>(std::ceil(static_cast<float>(s - a) * 0.5f));
     };
@@ -123,9 +134,10 @@ void MapResourcePresetSprinkler::PlaceAndInit(Vector3Int P, const loom::Guid&) {
             const auto& list = *MapResources[sizeClass];
             const int32_t index = RNG::Next(0, static_cast<int32_t>(list.size()));
             if (index >= static_cast<int32_t>(list.size())) {
-                Log::Error(loom::Format("Error getting map resource. ErrorLog:(Index {0} is outside the list of {1} "
-                                        "members of size class {2})",
-                                        index, static_cast<int32_t>(list.size()), sizeClass));
+                Log::Error(
+                    loom::Format("Error getting map resource. ErrorLog:(Index {0} is outside the list of {1} "
+                                 "members of size class {2})",
+                                 index, static_cast<int32_t>(list.size()), sizeClass));
                 continue;
             }
             IPlaceable* member = PlaceableOf(list[static_cast<size_t>(index)].Get(), keep);
@@ -153,12 +165,14 @@ void MapResourcePresetSprinkler::PlaceAndInit(Vector3Int P, const loom::Guid&) {
                 placed = PlaceMember(*member, C, guid, false);
             } else if (dynamic_cast<CharacterPlaceable*>(member)) {
                 const loom::Vector3 pos = ResourcePlacerUtilities::GetSpawnPosition(C);
-                member->PlaceAndInit(Vector3Int{loom::Mathf::RoundToInt(pos.x), loom::Mathf::RoundToInt(pos.y), 0}, guid);
+                member->PlaceAndInit(
+                    Vector3Int{loom::Mathf::RoundToInt(pos.x), loom::Mathf::RoundToInt(pos.y), 0}, guid);
                 placed = true;
             }
             if (!placed) continue;
             for (int32_t a = 0; a < wd.x; ++a)
-                for (int32_t b = 0; b < wd.y; ++b) taken[static_cast<size_t>(ox + a)][static_cast<size_t>(oy + b)] = true;
+                for (int32_t b = 0; b < wd.y; ++b)
+                    taken[static_cast<size_t>(ox + a)][static_cast<size_t>(oy + b)] = true;
         }
     }
 }
@@ -238,7 +252,8 @@ std::vector<int32_t> PickingPreset::PickSelectiveResourcesGroups(const std::vect
 ObjectList PickingPreset::GetAllPlaceableObjects(loom::Transform* parent) const {
     if (!parent) parent = transform();
     ObjectList out;
-    if (parent != transform() && parent->gameObject()->GetComponent<IPlaceable>()) return {parent->gameObject()};
+    if (parent != transform() && parent->gameObject()->GetComponent<IPlaceable>())
+        return {parent->gameObject()};
     for (int c = 0; c < parent->childCount(); ++c) {
         const ObjectList more = GetAllPlaceableObjects(parent->GetChild(c));
         out.insert(out.end(), more.begin(), more.end());
@@ -252,7 +267,8 @@ ObjectList PickingPreset::PickSelectiveResources(const std::vector<MapResourceGr
     for (int32_t index : indices) {
         const auto& set = groups[static_cast<size_t>(index)].MapResourceSet;
         if (set.empty()) continue;
-        loom::Transform* alternative = set[static_cast<size_t>(RNG::Next(0, static_cast<int32_t>(set.size())))].Get();
+        loom::Transform* alternative =
+            set[static_cast<size_t>(RNG::Next(0, static_cast<int32_t>(set.size())))].Get();
         if (!alternative) continue;
         // Every placeable under the alternative, the alternative itself when it is one.
         if (alternative->gameObject()->GetComponent<IPlaceable>()) {
@@ -276,7 +292,8 @@ ObjectList PickingPreset::PickSelectiveResources(const std::vector<MapResourceGr
 }
 
 Vector2Int PickingPreset::GetCoordinateFromPosition(loom::Vector2 position) {
-    return {loom::Mathf::RoundToInt(position.x + 2.0f * position.y), loom::Mathf::RoundToInt(2.0f * position.y - position.x)};
+    return {loom::Mathf::RoundToInt(position.x + 2.0f * position.y),
+            loom::Mathf::RoundToInt(2.0f * position.y - position.x)};
 }
 
 void PickingPreset::TryAddPickedResources(ObjectList& picked, const ObjectList& candidates) {
@@ -309,7 +326,8 @@ ObjectList PickingPreset::PickMapResources() {
     for (const auto& h : DefaultResources) defaults.push_back(h.Get());
     TryAddPickedResources(picked, defaults);
     for (const SelectiveResourceGroup& group : SelectiveResources) {
-        const auto indices = PickSelectiveResourcesGroups(group.MapResourcesGroups, group.MaxCount(), group.MinCount());
+        const auto indices =
+            PickSelectiveResourcesGroups(group.MapResourcesGroups, group.MaxCount(), group.MinCount());
         TryAddPickedResources(picked, PickSelectiveResources(group.MapResourcesGroups, indices));
     }
     for (const DecorativeResourceGroup& group : DecorativeResources) {
@@ -334,8 +352,8 @@ void PickingPreset::PlacePicked(const ObjectList& picked, Vector3Int P, bool isF
         auto* member = key->GetComponent<IPlaceable>();
         if (!member) continue;
         if (k >= ChildPositionValues.size()) {
-            Log::Error(loom::Format("{0}: the key {1} has no cell offset! Skipping it...", gameObject()->name(),
-                                    key->name()),
+            Log::Error(loom::Format("{0}: the key {1} has no cell offset! Skipping it...",
+                                    gameObject()->name(), key->name()),
                        gameObject()->name());
             continue;
         }
@@ -344,9 +362,13 @@ void PickingPreset::PlacePicked(const ObjectList& picked, Vector3Int P, bool isF
     }
 }
 
-void MapResourcePresetVariater::Reflect(loom::Fields<MapResourcePresetVariater>& f) { f.Inherit<PickingPreset>(); }
+void MapResourcePresetVariater::Reflect(loom::Fields<MapResourcePresetVariater>& f) {
+    f.Inherit<PickingPreset>();
+}
 
-void MapResourcePresetVariater::PlaceAndInit(Vector3Int P, const loom::Guid&) { PlacePicked(PickMapResources(), P, false); }
+void MapResourcePresetVariater::PlaceAndInit(Vector3Int P, const loom::Guid&) {
+    PlacePicked(PickMapResources(), P, false);
+}
 
 // ---- jigsaw ----
 
@@ -358,7 +380,9 @@ void Connector::Reflect(loom::Fields<Connector>& f) {
 }
 
 void JigsawPieceContainer::Reflect(loom::Fields<JigsawPieceContainer>& f) {
-    f.Inherit<DataAsset>().Add("ValidTiles", &JigsawPieceContainer::ValidTiles).Add("_maxPieceCount", &JigsawPieceContainer::_maxPieceCount);
+    f.Inherit<DataAsset>()
+        .Add("ValidTiles", &JigsawPieceContainer::ValidTiles)
+        .Add("_maxPieceCount", &JigsawPieceContainer::_maxPieceCount);
 }
 
 int32_t JigsawPieceContainer::scaledMaxPieceCount() const {
@@ -380,7 +404,8 @@ bool JigsawOccupiedCells::IsRectOccupied(Vector2Int bottomLeft, Vector2Int size)
     for (int32_t i = 0; i < size.x; ++i)
         for (int32_t j = 0; j < size.y; ++j) {
             const Vector2Int cell{bottomLeft.x + i, bottomLeft.y + j};
-            if (std::find(occupiedTiles.begin(), occupiedTiles.end(), cell) != occupiedTiles.end()) return true;
+            if (std::find(occupiedTiles.begin(), occupiedTiles.end(), cell) != occupiedTiles.end())
+                return true;
         }
     return false;
 }
@@ -392,20 +417,28 @@ void JigsawOccupiedCells::SetRectAsOccupied(Vector2Int bottomLeft, Vector2Int si
 
 ConnectorSide OppositeSide(ConnectorSide side) {
     switch (side) {
-        case ConnectorSide::Left: return ConnectorSide::Right;
-        case ConnectorSide::Right: return ConnectorSide::Left;
-        case ConnectorSide::Up: return ConnectorSide::Down;
-        case ConnectorSide::Down: return ConnectorSide::Up;
+        case ConnectorSide::Left:
+            return ConnectorSide::Right;
+        case ConnectorSide::Right:
+            return ConnectorSide::Left;
+        case ConnectorSide::Up:
+            return ConnectorSide::Down;
+        case ConnectorSide::Down:
+            return ConnectorSide::Up;
     }
     return ConnectorSide::Left;
 }
 
 Vector2Int ConnectorStep(ConnectorSide side) {
     switch (side) {
-        case ConnectorSide::Left: return {1, 0};
-        case ConnectorSide::Right: return {-1, 0};
-        case ConnectorSide::Up: return {0, -1};
-        case ConnectorSide::Down: return {0, 1};
+        case ConnectorSide::Left:
+            return {1, 0};
+        case ConnectorSide::Right:
+            return {-1, 0};
+        case ConnectorSide::Up:
+            return {0, -1};
+        case ConnectorSide::Down:
+            return {0, 1};
     }
     return {0, 0};
 }
@@ -430,7 +463,9 @@ int32_t MapResourcePresetJigsaw::CanConnect(const Connector& other) const {
     return PickMatchingConnector(Connectors, other);
 }
 
-void MapResourcePresetJigsaw::ShuffleList(std::vector<MapResourcePresetJigsaw*>& list) { ShuffleForward(list); }
+void MapResourcePresetJigsaw::ShuffleList(std::vector<MapResourcePresetJigsaw*>& list) {
+    ShuffleForward(list);
+}
 
 void MapResourcePresetJigsaw::Initiation(Vector3Int P, const loom::Guid& guid, int32_t pieceCount) {
     const ObjectList picked = PickMapResources();
@@ -472,7 +507,8 @@ void MapResourcePresetJigsaw::Propogation(Placement& placement, Vector3Int P, co
                     placement.IsRectOccupied({B.x, B.y}, Q->Size))
                     continue;
                 placement.SetRectAsOccupied({B.x, B.y}, Q->Size);
-                placement.validConnectors.erase(placement.validConnectors.begin() + static_cast<std::ptrdiff_t>(m));
+                placement.validConnectors.erase(placement.validConnectors.begin() +
+                                                static_cast<std::ptrdiff_t>(m));
                 ++attached;
                 Q->Initiation(B, guid, pieceCount);
                 break;

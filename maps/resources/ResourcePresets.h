@@ -31,7 +31,14 @@ class MapResourcePresetJigsaw;
 
 inline constexpr const char* PresetNotes = "A space for artist to take notes. Does not tide with any code";
 
-enum class CellIndications : int32_t { BASE = 1, LEVEL1 = 2, LEVEL2 = 4, LEVEL3 = 8, BOUNDARY = 16, ALL = -1 };
+enum class CellIndications : int32_t {
+    BASE = 1,
+    LEVEL1 = 2,
+    LEVEL2 = 4,
+    LEVEL3 = 8,
+    BOUNDARY = 16,
+    ALL = -1
+};
 
 // A character as a placement template: placing it asks the spawner for it.
 class CharacterPlaceable final : public IPlaceable {
@@ -71,7 +78,9 @@ public:
     static void Reflect(loom::Fields<PresetBase>& f);
 
     const std::optional<PlacedObjectData>& GetPlacedObjectData() const override { return _placedObjectData; }
-    void SetPlacedObjectData(std::optional<PlacedObjectData> data) override { _placedObjectData = std::move(data); }
+    void SetPlacedObjectData(std::optional<PlacedObjectData> data) override {
+        _placedObjectData = std::move(data);
+    }
     int32_t GetWeight() const override { return Weighting; }
     loom::Vector2Int GetSize() const override { return Size; }
     std::string GetAssetID() const override;
@@ -154,8 +163,8 @@ public:
 
     ObjectList PickMapResources();
     static ObjectList PickDecorativeResources(const ObjectList& list, int32_t max, int32_t min);
-    static std::vector<int32_t> PickSelectiveResourcesGroups(const std::vector<MapResourceGroups>& groups, int32_t max,
-                                                            int32_t min);
+    static std::vector<int32_t> PickSelectiveResourcesGroups(const std::vector<MapResourceGroups>& groups,
+                                                             int32_t max, int32_t min);
     static ObjectList PickSelectiveResources(const std::vector<MapResourceGroups>& groups,
                                              const std::vector<int32_t>& indices);
     ObjectList GetAllPlaceableObjects(loom::Transform* parent) const;
@@ -179,7 +188,16 @@ public:
 };
 
 enum class ConnectorSide : int32_t { Left = 0, Right = 1, Up = 2, Down = 3 };
-enum class ConnectorColor : int32_t { White = 0, Red = 1, Yellow = 2, Green = 3, Blue = 4, Cyan = 5, Magenta = 6, Black = 7 };
+enum class ConnectorColor : int32_t {
+    White = 0,
+    Red = 1,
+    Yellow = 2,
+    Green = 3,
+    Blue = 4,
+    Cyan = 5,
+    Magenta = 6,
+    Black = 7
+};
 
 // What the two kinds of jigsaw share: the side a connector meets, the step
 // from an open connector's cell to the cell of the one that meets it, the

@@ -39,7 +39,8 @@ constexpr const char* CaveEntranceKey = "CaveEntrance";
 
 Map& RequireMap(IMap* map, const std::string& step) {
     auto* m = dynamic_cast<Map*>(map);
-    if (!m || !m->GetGrid()) throw std::logic_error(step + ": there is no map with a grid to stamp the room into");
+    if (!m || !m->GetGrid())
+        throw std::logic_error(step + ": there is no map with a grid to stamp the room into");
     return *m;
 }
 
@@ -51,10 +52,12 @@ BossRoomDataSO& CurrentBossRoom(const std::string& step) {
 }
 
 // A named entry the room definition must hold (a data error otherwise).
-std::shared_ptr<PositionInfo> RequirePosition(const RoomDataSO& room, const char* key, const std::string& step) {
+std::shared_ptr<PositionInfo> RequirePosition(const RoomDataSO& room, const char* key,
+                                              const std::string& step) {
     std::shared_ptr<PositionInfo> info;
     if (!room.TryGetPositionInfo(key, info) || !info)
-        throw std::runtime_error(step + ": the room '" + room.assetName + "' has no position \"" + key + "\"");
+        throw std::runtime_error(step + ": the room '" + room.assetName + "' has no position \"" + key +
+                                 "\"");
     return info;
 }
 
@@ -62,7 +65,8 @@ std::shared_ptr<PositionInfo> RequirePosition(const RoomDataSO& room, const char
 void ShiftList(const RoomDataSO& room, const char* key, Vector3 origin, const std::string& step) {
     std::shared_ptr<PositionListInfo> list;
     if (!room.TryGetPositionListInfo(key, list) || !list)
-        throw std::runtime_error(step + ": the room '" + room.assetName + "' has no position list \"" + key + "\"");
+        throw std::runtime_error(step + ": the room '" + room.assetName + "' has no position list \"" + key +
+                                 "\"");
     std::vector<Vector3> shifted;
     shifted.reserve(list->Positions.size());
     for (const Vector3& p : list->Positions) shifted.push_back(p + origin);
@@ -76,8 +80,8 @@ void Stamp(TileGrid& tiles, const RoomDataSO& room, int32_t x0, int32_t y0, bool
     for (const RoomTileData& t : room.RoomTilesData) {
         const int32_t x = x0 + t.Position.x, y = y0 + t.Position.y, layer = t.Position.z;
         if (!tiles.Contains(x, y, layer)) {
-            Log::Error(loom::Format("{0}: the room cell {1} lies outside the area at ({2}, {3}); skipped", step,
-                                    t.Position.ToString(), x0, y0));
+            Log::Error(loom::Format("{0}: the room cell {1} lies outside the area at ({2}, {3}); skipped",
+                                    step, t.Position.ToString(), x0, y0));
             continue;
         }
         StampRoomTile(tiles(x, y, layer), t, copyTrigger);
@@ -87,8 +91,8 @@ void Stamp(TileGrid& tiles, const RoomDataSO& room, int32_t x0, int32_t y0, bool
 // Server: the room's networked props at origin + their positions, under the
 // map grid; `setLocalPosition` puts the prop at that position in the grid's
 // frame, otherwise its world position stays.
-void SpawnNetworkProps(MapAlgorithm::Runner* runner, const RoomDataSO& room, Vector3 origin, loom::Transform* grid,
-                       bool setLocalPosition, const std::string& step) {
+void SpawnNetworkProps(MapAlgorithm::Runner* runner, const RoomDataSO& room, Vector3 origin,
+                       loom::Transform* grid, bool setLocalPosition, const std::string& step) {
     if (!IsServer(runner)) return;
     for (size_t i = 0; i < room.NetworkMapPropsData.size(); ++i) {
         const RoomPropData& p = room.NetworkMapPropsData[i];
@@ -111,7 +115,9 @@ loom::Transform* PathfindingRoot(const Map& map) {
 }
 
 // Draws a room origin with one free cell below and two above on each axis.
-int32_t DrawOrigin(int32_t extent, int32_t roomExtent) { return RNG::Next(1, extent - roomExtent - 1); }
+int32_t DrawOrigin(int32_t extent, int32_t roomExtent) {
+    return RNG::Next(1, extent - roomExtent - 1);
+}
 
 }  // namespace
 
@@ -141,12 +147,14 @@ void GenerateBossRoom::Generate(Map& map) {
 
 Agents::CharacterAgent* GenerateBossRoom::SpawnBoss(Runner* runner, loom::Transform* parentTransform,
                                                     RoomDataSO& bossRoomData, Vector3 spawnWorldPosition) {
-    std::shared_ptr<PositionInfo> boss = RequirePosition(bossRoomData, BossKey, "GenerateBossRoom.SpawnBoss()");
+    std::shared_ptr<PositionInfo> boss =
+        RequirePosition(bossRoomData, BossKey, "GenerateBossRoom.SpawnBoss()");
     boss->ShiftedPosition = spawnWorldPosition + boss->Position;
     IBossBattleManager* battle = IBossBattleManager::Instance();
-    if (!battle) throw std::logic_error("GenerateBossRoom.SpawnBoss(): there is no boss battle to take the boss from");
-    Agents::CharacterAgent* agent = SpawnBoss(runner, battle->bossCharacterAgent(), boss->ShiftedPosition,
-                                              parentTransform);
+    if (!battle)
+        throw std::logic_error("GenerateBossRoom.SpawnBoss(): there is no boss battle to take the boss from");
+    Agents::CharacterAgent* agent =
+        SpawnBoss(runner, battle->bossCharacterAgent(), boss->ShiftedPosition, parentTransform);
     Log::Info(loom::Format("GenerateBossRoom.SpawnBoss(): Boss Global Position: {0}, Shifted Position: {1}",
                            spawnWorldPosition.ToString(), boss->ShiftedPosition.ToString()));
     return agent;
@@ -156,15 +164,16 @@ Agents::CharacterAgent* GenerateBossRoom::SpawnBoss(Runner*, const std::string& 
                                                     Vector3 spawnPosition, loom::Transform* parentTransform) {
     auto data = std::make_shared<Agents::AgentSpawnData>();
     data->WithSpawnPosition(spawnPosition)
-        .WithOnBeforeSpawned([parentTransform, spawnPosition](loom::net::NetworkRunner&,
-                                                              loom::net::NetworkObject& object) {
-            object.transform()->SetParent(parentTransform, true);
-            object.transform()->SetLocalPosition(spawnPosition);
-            auto* agent = object.GetComponent<Agents::CharacterAgent>();
-            Agents::ICharacterBehavior* behavior = nullptr;
-            // The boss waits passive until its battle wakes it.
-            if (agent && agent->TryGetCharacterBehavior(behavior)) behavior->Server_TrySetBoolVariable("IsHostile", false);
-        })
+        .WithOnBeforeSpawned(
+            [parentTransform, spawnPosition](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+                object.transform()->SetParent(parentTransform, true);
+                object.transform()->SetLocalPosition(spawnPosition);
+                auto* agent = object.GetComponent<Agents::CharacterAgent>();
+                Agents::ICharacterBehavior* behavior = nullptr;
+                // The boss waits passive until its battle wakes it.
+                if (agent && agent->TryGetCharacterBehavior(behavior))
+                    behavior->Server_TrySetBoolVariable("IsHostile", false);
+            })
         .WithServerOnAgentDead([](Agents::Agent*) {
             if (auto* hub = MessageHubSingleton::Instance()) hub->Publish<BossDeadEvent>();
         });
@@ -191,8 +200,8 @@ void GenerateBossRoomOutsideMap::Generate(Map& map) {
     // Rooms come from bundles: the area must be a grid the map could hold.
     if (w < 1 || d < 1 || h < 1 || w > MaxMapSide || d > MaxMapSide || h > MaxMapLayers ||
         static_cast<int64_t>(w) * d * h > MaxMapCells)
-        throw std::runtime_error(loom::Format("{0}: the boss room size {1} x {2} x {3} is outside the limits of a map area",
-                                              step, w, d, h));
+        throw std::runtime_error(loom::Format(
+            "{0}: the boss room size {1} x {2} x {3} is outside the limits of a map area", step, w, d, h));
     if (map.MapAreasData().ContainsKey(BossRoomMapAreaId))
         throw std::runtime_error(step + ": the map already has a boss room area");
     loom::tilemap::Grid* grid = map.GetGrid();
@@ -220,8 +229,10 @@ void GenerateBossRoomOutsideMap::Generate(Map& map) {
     portal->ShiftedPosition = portal->Position + origin;
     // The teleport zone entry must be there; it may hold no position.
     if (!room.PositionsInfo.contains(TeleportZoneKey))
-        throw std::runtime_error(step + ": the room '" + room.assetName + "' has no position \"" + TeleportZoneKey + "\"");
-    if (const auto& zone = room.PositionsInfo.at(TeleportZoneKey)) zone->ShiftedPosition = zone->Position + origin;
+        throw std::runtime_error(step + ": the room '" + room.assetName + "' has no position \"" +
+                                 TeleportZoneKey + "\"");
+    if (const auto& zone = room.PositionsInfo.at(TeleportZoneKey))
+        zone->ShiftedPosition = zone->Position + origin;
     Stamp(tiles, room, 0, 0, true, step);
     SpawnNetworkProps(_runner, room, origin, grid->transform(), false, step);
     InstantiateLocalProps(room.MapPropsData, origin, grid->gameObject()->scene());

@@ -24,7 +24,7 @@ class Transform;
 namespace Quillmoor::Agents {
 class Agent;
 class CharacterAgent;
-}
+}  // namespace Quillmoor::Agents
 
 namespace Quillmoor::Maps {
 
@@ -41,7 +41,9 @@ public:
     virtual std::string bossCharacterAgent() const = 0;
     // The players now inside the boss room, whom the boss room's enemies
     // choose among; null while the battle keeps no such list.
-    virtual const std::vector<loom::Handle<Agents::Agent>>* Server_PlayersInBossRoom() const { return nullptr; }
+    virtual const std::vector<loom::Handle<Agents::Agent>>* Server_PlayersInBossRoom() const {
+        return nullptr;
+    }
     // A boss that spawned on this peer joins the fight's list; its death on
     // the server leaves it (the last one ends the fight).
     virtual void RegisterBossCharacter(Agents::Agent*) {}
@@ -127,7 +129,9 @@ private:
     const MapEntryDataSO* EntranceEntry() const {
         return caveEntranceEntry ? caveEntranceEntry : caveEntranceMapEntryData.Get();
     }
-    const MapEntryDataSO* ExitEntry() const { return caveExitEntry ? caveExitEntry : caveExitMapEntryData.Get(); }
+    const MapEntryDataSO* ExitEntry() const {
+        return caveExitEntry ? caveExitEntry : caveExitMapEntryData.Get();
+    }
 };
 
 }  // namespace Quillmoor::Maps

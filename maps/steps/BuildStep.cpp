@@ -14,7 +14,9 @@ namespace Quillmoor::Maps {
 namespace {
 // A routine awaited by a task hands its failure to the task instead of
 // ending the routine that awaits it, so the step's caller can catch it.
-loom::Task<> RunCatching(loom::Routine work) { co_await std::move(work); }
+loom::Task<> RunCatching(loom::Routine work) {
+    co_await std::move(work);
+}
 }  // namespace
 
 loom::Routine BuildStep::ExecuteStep(MapDataSO* mapDataSO, OnFinishedExecution onFinishedExecution) {
@@ -39,9 +41,13 @@ loom::Routine BuildStep::ExecuteStep(MapDataSO* mapDataSO, OnFinishedExecution o
     }
 }
 
-std::string BuildStep::StepName() const { return assetName.empty() ? std::string(KindName()) : assetName; }
+std::string BuildStep::StepName() const {
+    return assetName.empty() ? std::string(KindName()) : assetName;
+}
 
-Map* BuildStep::_mainMap() { return Models::GameContext::CurrentMap(); }
+Map* BuildStep::_mainMap() {
+    return Models::GameContext::CurrentMap();
+}
 
 MapProfileSO* BuildStep::_usingProfile() {
     Map* map = _mainMap();
@@ -70,7 +76,9 @@ std::string RngSeedText() {
            ", CheckCount: " + std::to_string(Common::Services::RNG::CheckCount());
 }
 
-double SimulationSeconds(const loom::net::NetworkRunner* runner) { return runner ? runner->simulationTime() : 0.0; }
+double SimulationSeconds(const loom::net::NetworkRunner* runner) {
+    return runner ? runner->simulationTime() : 0.0;
+}
 
 std::string SecondsText(double seconds) {
     std::ostringstream out;

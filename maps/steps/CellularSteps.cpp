@@ -116,9 +116,10 @@ void FillEmptyHoles::FillHoles() {
         const TileType* left = inner ? layer.TypesAt(x - 1, 0) : nullptr;
         const TileType* right = inner ? layer.TypesAt(x + 1, 0) : nullptr;
         for (int32_t y = 0; y < depth; ++y) {
-            const int32_t voids = inner && y >= 1 && y <= depth - 3
-                                      ? ng(left[y - 1]) + ng(left[y + 1]) + ng(right[y - 1]) + ng(right[y + 1])
-                                      : GetSurroundOrthogonalNotTileTypeCount(layer, TileType::Ground, x, y);
+            const int32_t voids =
+                inner && y >= 1 && y <= depth - 3
+                    ? ng(left[y - 1]) + ng(left[y + 1]) + ng(right[y - 1]) + ng(right[y + 1])
+                    : GetSurroundOrthogonalNotTileTypeCount(layer, TileType::Ground, x, y);
             if (voids > 1 || layer.KindOfAreaAt(x, y) != AreaType::General || layer(x, y) == TileType::Ground)
                 continue;
             tiles(x, y, 0).TileType = TileType::Ground;
@@ -143,7 +144,8 @@ void AddEdgeBlock::PlaceEdgeOut() {
     LayerTypes layer(tiles, 0);
     for (int32_t x = 0; x < tiles.GetLength(0); ++x) {
         for (int32_t y = 0; y < tiles.GetLength(1); ++y) {
-            if (layer(x, y) != TileType::EMPTY || GetSurroundNotTileTypeCount(layer, TileType::Ground, x, y) > 7)
+            if (layer(x, y) != TileType::EMPTY ||
+                GetSurroundNotTileTypeCount(layer, TileType::Ground, x, y) > 7)
                 continue;
             TileRef tile = tiles(x, y, 0);
             tile.TileType = TileType::Ground;

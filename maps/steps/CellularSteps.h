@@ -22,7 +22,9 @@ public:
     loom::Routine ExecuteAsyn(IMap* map, Runner* runner) override;
     const char* KindName() const override { return "CellulaAutomata"; }
     static void Reflect(Fields<CellulaAutomata>& f) {
-        f.Inherit<MapAlgorithm>().Add("RandomFillPercent", &CellulaAutomata::RandomFillPercent).Add("Height", &CellulaAutomata::Height);
+        f.Inherit<MapAlgorithm>()
+            .Add("RandomFillPercent", &CellulaAutomata::RandomFillPercent)
+            .Add("Height", &CellulaAutomata::Height);
     }
 
 private:
@@ -37,7 +39,9 @@ public:
 
     loom::Routine ExecuteAsyn(IMap* map, Runner* runner) override;
     const char* KindName() const override { return "SmoothMap"; }
-    static void Reflect(Fields<SmoothMap>& f) { f.Inherit<MapAlgorithm>().Add("_heights", &SmoothMap::_heights); }
+    static void Reflect(Fields<SmoothMap>& f) {
+        f.Inherit<MapAlgorithm>().Add("_heights", &SmoothMap::_heights);
+    }
 
 private:
     loom::Routine SmoothAsyn();

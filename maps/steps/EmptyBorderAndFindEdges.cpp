@@ -47,13 +47,15 @@ loom::Routine EmptyBorderAndFindEdges::FindMapEdgesAsyn() {
             EdgeTileType == _tileTypeToSurround || (HasPropOnEdge && PropTileType == _tileTypeToSurround);
         std::vector<char> counted(static_cast<size_t>(height));
         for (int32_t z = 0; z < height; ++z)
-            counted[static_cast<size_t>(z)] = laysSurrounded || layers[static_cast<size_t>(z)].Holds(_tileTypeToSurround);
+            counted[static_cast<size_t>(z)] =
+                laysSurrounded || layers[static_cast<size_t>(z)].Holds(_tileTypeToSurround);
         for (int32_t x = 0; x < width; ++x) {
             for (int32_t y = 0; y < depth; ++y) {
                 for (int32_t z = 0; z < height; ++z) {
                     if (!counted[static_cast<size_t>(z)]) continue;
                     if (layers[static_cast<size_t>(z)](x, y) != TileType::EMPTY) continue;
-                    if (GetSurroundNotTileTypeCount(layers[static_cast<size_t>(z)], _tileTypeToSurround, x, y, list) == 8)
+                    if (GetSurroundNotTileTypeCount(layers[static_cast<size_t>(z)], _tileTypeToSurround, x, y,
+                                                    list) == 8)
                         continue;
                     TileRef tile = tiles(x, y, z);
                     tile.TileType = EdgeTileType;

@@ -17,9 +17,13 @@ loom::Routine GenerateTerrianStep::ExecuteAsync(MapDataSO*) {
     co_await LateGenerateTerrain();
 }
 
-loom::Routine GenerateTerrianStep::GenerateTerrain() { co_await RunPass(false); }
+loom::Routine GenerateTerrianStep::GenerateTerrain() {
+    co_await RunPass(false);
+}
 
-loom::Routine GenerateTerrianStep::LateGenerateTerrain() { co_await RunPass(true); }
+loom::Routine GenerateTerrianStep::LateGenerateTerrain() {
+    co_await RunPass(true);
+}
 
 std::vector<MapAlgorithm*> GenerateTerrianStep::Algorithms() const {
     std::vector<MapAlgorithm*> out;
@@ -34,7 +38,8 @@ loom::Routine GenerateTerrianStep::RunPass(bool late) {
     Log::Info(late ? "Start Late Generating Terrain" : "Start Generating Terrain");
     loom::Routine run = RunMapAlgorithms(Algorithms(), _mainMap(), _runner(), late);
     co_await run;
-    Log::Info(late ? "Build Step completed: Late GenerateTerrianStep." : "Build Step completed: GenerateTerrianStep.");
+    Log::Info(late ? "Build Step completed: Late GenerateTerrianStep."
+                   : "Build Step completed: GenerateTerrianStep.");
 }
 
 }  // namespace Quillmoor::Maps

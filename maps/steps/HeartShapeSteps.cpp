@@ -28,7 +28,9 @@ namespace {
 constexpr float Pi = 3.1415927f;
 
 // Nearest integer, halves to even (the default rounding mode).
-int32_t RoundHalfEven(float v) { return static_cast<int32_t>(std::nearbyint(v)); }
+int32_t RoundHalfEven(float v) {
+    return static_cast<int32_t>(std::nearbyint(v));
+}
 
 }  // namespace
 
@@ -50,10 +52,10 @@ ShapeData::ShapeData(int32_t index, int32_t heartOverallSize, float heartWidth, 
       HeartHeight(heartHeight),
       HeartShapeStrength(heartShapeStrength),
       HeartRotationOffset(heartRotationOffset) {
-    Log::Warning(loom::Format("New Shape Data ({0}): |HeartOverallSize: ({1})| |HeartWidth: ({2})| |HeartHeight: ({3})| "
-                              "|HeartShapeStrength: ({4})| |HeartRotationOffset: ({5})",
-                              index, heartOverallSize, heartWidth, heartHeight, heartShapeStrength,
-                              heartRotationOffset));
+    Log::Warning(loom::Format(
+        "New Shape Data ({0}): |HeartOverallSize: ({1})| |HeartWidth: ({2})| |HeartHeight: ({3})| "
+        "|HeartShapeStrength: ({4})| |HeartRotationOffset: ({5})",
+        index, heartOverallSize, heartWidth, heartHeight, heartShapeStrength, heartRotationOffset));
 }
 
 // --- the ring of hearts ---
@@ -106,7 +108,8 @@ float GenerateFlowerShape::GetCenterPositionY(float ypos, int32_t i) const {
 
 float GenerateFlowerShape::GetCenterDirection(int32_t i, float offset) const {
     const float base = Rounded((offset + static_cast<float>(CenterDirection)) * Pi) / 180.0f;
-    const float step = Rounded(static_cast<float>(i * -360) * Pi) / static_cast<float>(GenerateHeartAmount * 180);
+    const float step =
+        Rounded(static_cast<float>(i * -360) * Pi) / static_cast<float>(GenerateHeartAmount * 180);
     return base + step;
 }
 
@@ -119,9 +122,11 @@ GenerateFlowerShape::Frame GenerateFlowerShape::FrameOf(int32_t i) const {
 
 float GenerateFlowerShape::GetHeartEquationResult(loom::Vector2 pos, int32_t i) {
     if (i < 1 || i - 1 >= static_cast<int32_t>(_shapeData.size()))
-        throw std::out_of_range(loom::Format("Current Get index ({0}) is out of range. ShapeData List Count ({1})", i,
-                                             static_cast<int32_t>(_shapeData.size())));
-    const Frame frame = static_cast<size_t>(i - 1) < _frames.size() ? _frames[static_cast<size_t>(i - 1)] : FrameOf(i);
+        throw std::out_of_range(
+            loom::Format("Current Get index ({0}) is out of range. ShapeData List Count ({1})", i,
+                         static_cast<int32_t>(_shapeData.size())));
+    const Frame frame =
+        static_cast<size_t>(i - 1) < _frames.size() ? _frames[static_cast<size_t>(i - 1)] : FrameOf(i);
     return Evaluate(frame, _shapeData[static_cast<size_t>(i - 1)], pos, i);
 }
 
@@ -150,8 +155,8 @@ void GenerateFlowerShape::GenerateHearts() {
         for (int32_t j = 0; j < depth; ++j) {
             const float py = static_cast<float>(j) - Rounded(0.5f * static_cast<float>(depth));
             for (int32_t k = 1; k <= hearts; ++k) {
-                const float r = Evaluate(_frames[static_cast<size_t>(k - 1)], _shapeData[static_cast<size_t>(k - 1)],
-                                         {px, py}, k);
+                const float r = Evaluate(_frames[static_cast<size_t>(k - 1)],
+                                         _shapeData[static_cast<size_t>(k - 1)], {px, py}, k);
                 if (!(r < tolerance)) continue;
                 auto candidate = _centerPositionCheckList.find(k);
                 if (candidate != _centerPositionCheckList.end() && candidate->second.x == px &&
@@ -199,7 +204,8 @@ void GenerateSakuraShape::CircleMap(float size) {
         for (int32_t j = 0; j < depth; ++j) {
             const float b = static_cast<float>(j - depth / 2);
             // A difference of squared distances, not of distances.
-            if (tolerance > Rounded(a * a) + Rounded(b * b) - sizeSquared) tiles(i, j, 0).TileType = TileType::Ground;
+            if (tolerance > Rounded(a * a) + Rounded(b * b) - sizeSquared)
+                tiles(i, j, 0).TileType = TileType::Ground;
         }
     }
 }
@@ -207,7 +213,8 @@ void GenerateSakuraShape::CircleMap(float size) {
 void GenerateSakuraShape::WavyPadelMap() {
     TileGrid& tiles = MainTiles();
     const int32_t width = tiles.GetLength(0), depth = tiles.GetLength(1);
-    const float cx = Rounded(0.2f * static_cast<float>(width)), cy = Rounded(0.2f * static_cast<float>(depth));
+    const float cx = Rounded(0.2f * static_cast<float>(width)),
+                cy = Rounded(0.2f * static_cast<float>(depth));
     const float k = static_cast<float>(depth / 6);
     float cosBeta[MAP_PEDAL_COUNT], sinBeta[MAP_PEDAL_COUNT];
     for (int32_t p = 1; p <= MAP_PEDAL_COUNT; ++p) {
@@ -235,8 +242,10 @@ void GenerateSakuraShape::WavyPadelMap() {
             if (!(value < tolerance)) continue;
             for (int32_t p = 0; p < MAP_PEDAL_COUNT; ++p) {
                 const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-                const int32_t tx = width / 2 + RoundHalfEven(Rounded(cosBeta[p] * fx) - Rounded(sinBeta[p] * fy));
-                const int32_t ty = depth / 2 + RoundHalfEven(Rounded(sinBeta[p] * fx) + Rounded(cosBeta[p] * fy));
+                const int32_t tx =
+                    width / 2 + RoundHalfEven(Rounded(cosBeta[p] * fx) - Rounded(sinBeta[p] * fy));
+                const int32_t ty =
+                    depth / 2 + RoundHalfEven(Rounded(sinBeta[p] * fx) + Rounded(cosBeta[p] * fy));
                 if (tiles.Contains(tx, ty, 0)) tiles(tx, ty, 0).TileType = TileType::Ground;
             }
         }
@@ -248,7 +257,8 @@ void GenerateSakuraShape::WavyPadelMap() {
 loom::Vector2Int ConnectHeartIslands::HeartCentre(const GenerateFlowerShape& flower, int32_t heart) const {
     auto centre = flower.HeartCenterPositions.find(heart);
     if (centre == flower.HeartCenterPositions.end())
-        throw std::out_of_range(loom::Format("{0}: heart {1} has no centre to bridge", AlgorithmName(), heart));
+        throw std::out_of_range(
+            loom::Format("{0}: heart {1} has no centre to bridge", AlgorithmName(), heart));
     return centre->second;
 }
 
@@ -290,8 +300,8 @@ void ConnectHeartIslands::ConnectIslands() {
         const loom::Vector2Int q = HeartCentre(*flower, second);
         for (const loom::Vector2Int c : GetLineCoordinates(p.x, p.y, q.x, q.y)) {
             if (!tiles.Contains(c.x, c.y, 0))
-                throw std::out_of_range(loom::Format("{0}: the bridge cell ({1}, {2}) lies outside the main area",
-                                                     AlgorithmName(), c.x, c.y));
+                throw std::out_of_range(loom::Format(
+                    "{0}: the bridge cell ({1}, {2}) lies outside the main area", AlgorithmName(), c.x, c.y));
             TileRef tile = tiles(c.x, c.y, 0);
             if (tile.TileType != TileType::EMPTY) continue;
             tile.TileType = TileType::Ground;
@@ -302,7 +312,7 @@ void ConnectHeartIslands::ConnectIslands() {
 }
 
 std::vector<loom::Vector2Int> ConnectHeartIslands::GetLineCoordinates(int32_t x1, int32_t y1, int32_t x2,
-                                                                     int32_t y2) const {
+                                                                      int32_t y2) const {
     std::vector<loom::Vector2Int> cells;
     const int32_t dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
     const int32_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;

@@ -25,8 +25,8 @@ void PublishScaledCenters(const std::vector<loom::Vector2Int>& centers, float fa
 // One drawn heart.
 class ShapeData {
 public:
-    ShapeData(int32_t index, int32_t heartOverallSize, float heartWidth, float heartHeight, float heartShapeStrength,
-              float heartRotationOffset);
+    ShapeData(int32_t index, int32_t heartOverallSize, float heartWidth, float heartHeight,
+              float heartShapeStrength, float heartRotationOffset);
     int32_t Index;
     int32_t HeartOverallSize;
     float HeartWidth;

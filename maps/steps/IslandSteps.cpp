@@ -58,7 +58,8 @@ loom::Routine DeleteTooSmallIslands::DeleteSmallIslands() {
     tiles.RaiseToLargestFilled(0, maxX, maxY);
     ++maxX;
     ++maxY;
-    auto flood = std::make_shared<FloodAlgorithm>(tiles, width, depth, tiles.GetLength(2), _tileTypesToDelete);
+    auto flood =
+        std::make_shared<FloodAlgorithm>(tiles, width, depth, tiles.GetLength(2), _tileTypesToDelete);
     loom::Task<> fill = FillIslandsTask(flood, maxX, maxY);
     while (!fill.IsCompleted()) co_await loom::NextFrame();
     fill.Result();
@@ -146,7 +147,8 @@ loom::Routine ConnectIslands::ConnectIslandsTogether() {
         }
     }
     const TileGrid& tiles = MainTiles();
-    _inOtherIsland.assign(static_cast<size_t>(tiles.GetLength(0)) * static_cast<size_t>(tiles.GetLength(1)), 0);
+    _inOtherIsland.assign(static_cast<size_t>(tiles.GetLength(0)) * static_cast<size_t>(tiles.GetLength(1)),
+                          0);
     for (size_t k = 0; k < _islandsData->size(); ++k) {
         if (static_cast<int32_t>(k) == _largestIslandIndex) continue;
         for (const Vector2Int cell : (*_islandsData)[k].tiles)
@@ -163,11 +165,12 @@ loom::Routine ConnectIslands::ConnectIslandsTogether() {
         const float dy = static_cast<float>(line.T.y - line.C.y);
         if (dx != 0.0f) {
             line.slope = dy / dx;
-            line.intercept = static_cast<float>(line.C.y) - Rounded(line.slope * static_cast<float>(line.C.x));
+            line.intercept =
+                static_cast<float>(line.C.y) - Rounded(line.slope * static_cast<float>(line.C.x));
             if (dy != 0.0f) {
                 line.perpendicularSlope = -1.0f / line.slope;
-                line.perpendicularIntercept =
-                    static_cast<float>(line.C.y) - Rounded(line.perpendicularSlope * static_cast<float>(line.C.x));
+                line.perpendicularIntercept = static_cast<float>(line.C.y) -
+                                              Rounded(line.perpendicularSlope * static_cast<float>(line.C.x));
             }
         }
         if (std::fabs(dx) > std::fabs(dy)) {
@@ -184,9 +187,10 @@ loom::Routine ConnectIslands::ConnectIslandsTogether() {
 void ConnectIslands::CreatePathInXAxis(size_t island, const Line& line, bool leftToRight) {
     const float h = static_cast<float>(WidthOfConnectedPath / 2);
     for (float b = line.intercept - h; b <= line.intercept + h; b += 1.0f) {
-        const int32_t x0 = line.slope == 0.0f
-                               ? line.C.x
-                               : TruncateToInt((line.perpendicularIntercept - b) / (line.slope - line.perpendicularSlope));
+        const int32_t x0 =
+            line.slope == 0.0f
+                ? line.C.x
+                : TruncateToInt((line.perpendicularIntercept - b) / (line.slope - line.perpendicularSlope));
         if (x0 == NotAPosition) continue;
         for (int32_t x = x0; leftToRight ? x < line.T.x : x > line.T.x; leftToRight ? ++x : --x) {
             const int32_t y = RoundToInt(b + Rounded(static_cast<float>(x) * line.slope));
@@ -202,7 +206,8 @@ void ConnectIslands::CreatePathInYAxis(size_t island, const Line& line, bool dow
         const float d = Rounded((b - tx) * line.slope) + line.intercept;
         const int32_t y0 = line.perpendicularSlope == 0.0f
                                ? line.C.y
-                               : TruncateToInt((Rounded(line.slope * line.perpendicularIntercept) - Rounded(d * line.perpendicularSlope)) /
+                               : TruncateToInt((Rounded(line.slope * line.perpendicularIntercept) -
+                                                Rounded(d * line.perpendicularSlope)) /
                                                (line.slope - line.perpendicularSlope));
         if (y0 == NotAPosition) continue;
         for (int32_t y = y0; downToTop ? y < line.T.y : y > line.T.y; downToTop ? ++y : --y) {
@@ -244,7 +249,8 @@ void ConnectIslands::FillSurroundTile(size_t island, int32_t x, int32_t y) {
             if (tile.AreaType != AreaType::General) continue;
             tile.TileType = TileType::Ground;
             (*_islandsData)[island].tiles.push_back({i, j});
-            _inOtherIsland[static_cast<size_t>(i) * static_cast<size_t>(tiles.GetLength(1)) + static_cast<size_t>(j)] = 1;
+            _inOtherIsland[static_cast<size_t>(i) * static_cast<size_t>(tiles.GetLength(1)) +
+                           static_cast<size_t>(j)] = 1;
         }
     }
 }

@@ -31,7 +31,8 @@ void EnablePlayerLightSource::Generate(IMap*) {
     for (Agents::Agent* player : Agents::PlayerManager::Instance()->GetPlayers()) {
         if (!player) continue;
         // The light the player character carries, off until a map wants it.
-        if (auto* light = player->GetComponentInChildren<loom::render::Light2D>(true)) light->SetEnabled(true);
+        if (auto* light = player->GetComponentInChildren<loom::render::Light2D>(true))
+            light->SetEnabled(true);
     }
 }
 

@@ -3,8 +3,8 @@
 // scene): the intensity of the scene's global 2-D light, and the light every
 // player character carries. They touch no tile and draw nothing.
 
-#include "maps/steps/MapAlgorithm.h"
 #include "core/wiring/RequiredLink.h"
+#include "maps/steps/MapAlgorithm.h"
 #include "platform/engine/EngineLocal.h"
 
 namespace loom::render {

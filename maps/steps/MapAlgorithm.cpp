@@ -14,9 +14,13 @@ loom::Routine MapAlgorithm::ExecuteAsyn(IMap* map, Runner* runner) {
     co_await loom::NextFrame();
 }
 
-loom::Routine MapAlgorithm::LateExecuteAsyn(IMap*, Runner*) { co_await loom::NextFrame(); }
+loom::Routine MapAlgorithm::LateExecuteAsyn(IMap*, Runner*) {
+    co_await loom::NextFrame();
+}
 
-std::string MapAlgorithm::AlgorithmName() const { return assetName.empty() ? std::string(KindName()) : assetName; }
+std::string MapAlgorithm::AlgorithmName() const {
+    return assetName.empty() ? std::string(KindName()) : assetName;
+}
 
 TileGrid& MapAlgorithm::MainTiles() const {
     TileGrid* tiles = mainAreaTilesInfo();
@@ -76,7 +80,8 @@ bool Differs(TileType type, TileAreaType areaType, TileType wanted, const std::v
 
 }  // namespace
 
-LayerTypes::LayerTypes(const TileGrid& grid, int32_t layer) : width_(grid.GetLength(0)), depth_(grid.GetLength(1)) {
+LayerTypes::LayerTypes(const TileGrid& grid, int32_t layer)
+    : width_(grid.GetLength(0)), depth_(grid.GetLength(1)) {
     types_.resize(static_cast<size_t>(width_) * static_cast<size_t>(depth_));
     areaTypes_.resize(types_.size());
     kindsOfArea_.resize(types_.size());
@@ -111,22 +116,25 @@ int32_t MapAlgorithm::GetSurroundOrthogonalNotTileTypeCount(uint8_t mapAreaId, T
                           [&](int32_t i, int32_t j) { return grid(i, j, z).TileType != tileType; });
 }
 
-int32_t MapAlgorithm::GetSurroundNotTileTypeCount(const LayerTypes& layer, TileType tileType, int32_t x, int32_t y,
-                                                  std::vector<TileAreaType>* tileAreaTypes) {
+int32_t MapAlgorithm::GetSurroundNotTileTypeCount(const LayerTypes& layer, TileType tileType, int32_t x,
+                                                  int32_t y, std::vector<TileAreaType>* tileAreaTypes) {
     const std::vector<TileAreaType>* filter = AreaTypeFilter(tileAreaTypes);
     // Cells away from the border have all eight neighbours inside: the count
     // is a sum over three columns of three rows (the same sum as below, which
     // visits them one by one).
     if (x > 0 && y > 0 && x < layer.width() - 1 && y < layer.depth() - 1) {
         if (!filter) return InteriorNotTileTypeCount(layer, tileType, x, y);
-        const TileType* columns[3] = {layer.TypesAt(x - 1, y - 1), layer.TypesAt(x, y - 1), layer.TypesAt(x + 1, y - 1)};
+        const TileType* columns[3] = {layer.TypesAt(x - 1, y - 1), layer.TypesAt(x, y - 1),
+                                      layer.TypesAt(x + 1, y - 1)};
         // A filter of area types below 32 becomes a bit set.
         uint32_t allowed = 0;
         bool small = true;
         for (TileAreaType t : *filter) {
             const auto v = static_cast<uint32_t>(t);
-            if (v >= 32) small = false;
-            else allowed |= 1u << v;
+            if (v >= 32)
+                small = false;
+            else
+                allowed |= 1u << v;
         }
         if (small) {
             const TileAreaType* areas[3] = {layer.AreaTypesAt(x - 1, y - 1), layer.AreaTypesAt(x, y - 1),
@@ -146,13 +154,14 @@ int32_t MapAlgorithm::GetSurroundNotTileTypeCount(const LayerTypes& layer, TileT
     });
 }
 
-int32_t MapAlgorithm::GetSurroundOrthogonalNotTileTypeCount(const LayerTypes& layer, TileType tileType, int32_t x,
-                                                            int32_t y) {
+int32_t MapAlgorithm::GetSurroundOrthogonalNotTileTypeCount(const LayerTypes& layer, TileType tileType,
+                                                            int32_t x, int32_t y) {
     return CountDiagonals(layer.width(), layer.depth(), x, y,
                           [&](int32_t i, int32_t j) { return layer(i, j) != tileType; });
 }
 
-int32_t MapAlgorithm::GetSurroundOrthogonalVoidCount(uint8_t mapAreaId, int32_t x, int32_t y, int32_t z) const {
+int32_t MapAlgorithm::GetSurroundOrthogonalVoidCount(uint8_t mapAreaId, int32_t x, int32_t y,
+                                                     int32_t z) const {
     return GetSurroundOrthogonalNotTileTypeCount(mapAreaId, TileType::Ground, x, y, z);
 }
 

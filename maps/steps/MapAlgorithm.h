@@ -95,29 +95,34 @@ protected:
     // of tile area types that holds ALL is refilled in place with all six
     // values, so it stops filtering.
     int32_t GetSurroundNotTileTypeCount(uint8_t mapAreaId, TileType tileType, int32_t tileX, int32_t tileY,
-                                        int32_t tileZ, std::vector<TileAreaType>* tileAreaTypes = nullptr) const;
+                                        int32_t tileZ,
+                                        std::vector<TileAreaType>* tileAreaTypes = nullptr) const;
     int32_t GetSurroundVoidCount(uint8_t mapAreaId, int32_t tileX, int32_t tileY, int32_t tileZ) const;
     // Despite the name this reads the four diagonal neighbours, and it treats
     // the area's last column and last row as outside. Maps are shaped by it.
-    int32_t GetSurroundOrthogonalNotTileTypeCount(uint8_t mapAreaId, TileType tileType, int32_t tileX, int32_t tileY,
-                                                  int32_t tileZ) const;
-    int32_t GetSurroundOrthogonalVoidCount(uint8_t mapAreaId, int32_t tileX, int32_t tileY, int32_t tileZ) const;
+    int32_t GetSurroundOrthogonalNotTileTypeCount(uint8_t mapAreaId, TileType tileType, int32_t tileX,
+                                                  int32_t tileY, int32_t tileZ) const;
+    int32_t GetSurroundOrthogonalVoidCount(uint8_t mapAreaId, int32_t tileX, int32_t tileY,
+                                           int32_t tileZ) const;
     // The same two counts read from a copy of the layer.
-    static int32_t GetSurroundNotTileTypeCount(const LayerTypes& layer, TileType tileType, int32_t tileX, int32_t tileY,
+    static int32_t GetSurroundNotTileTypeCount(const LayerTypes& layer, TileType tileType, int32_t tileX,
+                                               int32_t tileY,
                                                std::vector<TileAreaType>* tileAreaTypes = nullptr);
     // The unfiltered count of a cell whose eight neighbours all lie inside the
     // layer (0 < x < width − 1, 0 < y < depth − 1): a sum over three columns
     // of three rows. Inline for the passes that count every cell of a layer.
-    static int32_t InteriorNotTileTypeCount(const LayerTypes& layer, TileType tileType, int32_t x, int32_t y) {
-        const TileType* columns[3] = {layer.TypesAt(x - 1, y - 1), layer.TypesAt(x, y - 1), layer.TypesAt(x + 1, y - 1)};
+    static int32_t InteriorNotTileTypeCount(const LayerTypes& layer, TileType tileType, int32_t x,
+                                            int32_t y) {
+        const TileType* columns[3] = {layer.TypesAt(x - 1, y - 1), layer.TypesAt(x, y - 1),
+                                      layer.TypesAt(x + 1, y - 1)};
         int32_t count = 0;
         for (int c = 0; c < 3; ++c)
             for (int r = 0; r < 3; ++r)
                 if (c != 1 || r != 1) count += columns[c][r] != tileType;
         return count;
     }
-    static int32_t GetSurroundOrthogonalNotTileTypeCount(const LayerTypes& layer, TileType tileType, int32_t tileX,
-                                                         int32_t tileY);
+    static int32_t GetSurroundOrthogonalNotTileTypeCount(const LayerTypes& layer, TileType tileType,
+                                                         int32_t tileX, int32_t tileY);
 
     IMap* _map = nullptr;
     MapAreaDictionary* _mapAreaData = nullptr;

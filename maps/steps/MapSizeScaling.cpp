@@ -7,7 +7,8 @@ namespace Quillmoor::Maps {
 
 float MapSizeScalingFactor() {
     const MapScaling* scaling = MapScaling::Instance();
-    return scaling && DataManager::Instance() ? scaling->GetScaledData(MapScalingDataKey::MapSizeScaling) : 1.0f;
+    return scaling && DataManager::Instance() ? scaling->GetScaledData(MapScalingDataKey::MapSizeScaling)
+                                              : 1.0f;
 }
 
 }  // namespace Quillmoor::Maps

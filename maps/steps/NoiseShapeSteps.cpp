@@ -29,8 +29,9 @@ namespace {
 
 // The islands of `type` carrying `carpets`, largest first, equal sizes in
 // the order the fill found them.
-std::vector<IslandData> IslandsBySize(const TileGrid& tiles, TileType type, const std::vector<CarpetInfo>& carpets,
-                                      bool excludeEdge, bool checkCarpetInfo) {
+std::vector<IslandData> IslandsBySize(const TileGrid& tiles, TileType type,
+                                      const std::vector<CarpetInfo>& carpets, bool excludeEdge,
+                                      bool checkCarpetInfo) {
     FloodAlgorithm flood(tiles, tiles.GetLength(0), tiles.GetLength(1), tiles.GetLength(2), {type}, carpets);
     flood.FloodFillIslands(excludeEdge, checkCarpetInfo);
     std::vector<IslandData> islands = std::move(flood.GetIslandsData());
@@ -86,7 +87,8 @@ loom::Routine GeneratePerlinNoiseShape::GeneratePerlineNoiseCarpetAsyn() {
             // Cells come in rising index order, so the list stays sorted.
             const size_t index = static_cast<size_t>(x) * static_cast<size_t>(depth) + static_cast<size_t>(y);
             cacheTileInfo.emplace_back(index, CoreTileInfo(tile.TileType, tile.AreaType, tile.TileAreaType));
-            if (!tile.CarpetInfos.empty()) cacheTileInfo.back().second.CarpetInfos = tile.CarpetInfos.ToVector();
+            if (!tile.CarpetInfos.empty())
+                cacheTileInfo.back().second.CarpetInfos = tile.CarpetInfos.ToVector();
             _cachedAt[index] = static_cast<uint32_t>(cacheTileInfo.size());
             SetKinds(tile, ToTileType);
             tile.CarpetInfos.insert(tile.CarpetInfos.end(), ToTileType.CarpetInfos.begin(),
@@ -105,11 +107,13 @@ const CoreTileInfo* GeneratePerlinNoiseShape::Cached(int32_t x, int32_t y, int32
 loom::Routine GeneratePerlinNoiseShape::PerlinShapeSizeCheck() {
     TileGrid& tiles = MainTiles();
     const int32_t depth = tiles.GetLength(1);
-    const std::vector<IslandData> blobs = IslandsBySize(tiles, ToTileType.TileType, ToTileType.CarpetInfos, true, true);
+    const std::vector<IslandData> blobs =
+        IslandsBySize(tiles, ToTileType.TileType, ToTileType.CarpetInfos, true, true);
     for (size_t i = 0; i < blobs.size(); ++i) {
         const IslandData& blob = blobs[i];
         bool keep = false;
-        if (ShapeSize.x <= blob.size && blob.size <= ShapeSize.y && static_cast<int64_t>(i) < ShapeCountThreshold) {
+        if (ShapeSize.x <= blob.size && blob.size <= ShapeSize.y &&
+            static_cast<int64_t>(i) < ShapeCountThreshold) {
             keep = static_cast<float>(RNG::Next(1, 101)) / 100.0f <= ShapeFormChance;
         }
         if (keep) continue;

@@ -29,7 +29,9 @@ int32_t FloorToInt(float v) {
 
 // A count of cells from a float product; a value that is not a positive
 // number gives no cells.
-int32_t CellCount(float v) { return v >= 1.0f ? FloorToInt(std::min(v, 2.0e9f)) : 0; }
+int32_t CellCount(float v) {
+    return v >= 1.0f ? FloorToInt(std::min(v, 2.0e9f)) : 0;
+}
 
 }  // namespace
 
@@ -41,8 +43,9 @@ void ParametricParameters::SetRandomizedShapeParams() {
         const int32_t lo = -10 * r.Distrib, hi = 10 * r.Distrib;
         int32_t j[4];
         for (int32_t& q : j) q = RNG::Next(lo, hi) / 10;
-        RandomizedShapeParams.emplace_back(r.XSin + static_cast<float>(j[0]), r.XCos + static_cast<float>(j[1]),
-                                           r.YSin + static_cast<float>(j[2]), r.YCos + static_cast<float>(j[3]));
+        RandomizedShapeParams.emplace_back(
+            r.XSin + static_cast<float>(j[0]), r.XCos + static_cast<float>(j[1]),
+            r.YSin + static_cast<float>(j[2]), r.YCos + static_cast<float>(j[3]));
     }
 }
 
@@ -63,7 +66,8 @@ loom::Vector2Int ParametricParameters::GetParametricPosition(float t, bool useRa
         x = x + Rounded(s * xSin) + Rounded(o * xCos);
         y = y + Rounded(s * ySin) + Rounded(o * yCos);
     }
-    return {static_cast<int32_t>(std::trunc(Rounded(x * Size.x))), static_cast<int32_t>(std::trunc(Rounded(y * Size.y)))};
+    return {static_cast<int32_t>(std::trunc(Rounded(x * Size.x))),
+            static_cast<int32_t>(std::trunc(Rounded(y * Size.y)))};
 }
 
 loom::Routine GenerateParametricShape::ExecuteAsyn(IMap* map, Runner* runner) {
@@ -91,16 +95,20 @@ void GenerateParametricShape::GenerateOutline() {
     };
     for (int32_t i = 0; i < DrawSegments; ++i) {
         const loom::Vector2Int a = pointAt(i), b = pointAt(i + 1);
-        const int32_t ax = std::clamp(width / 2 + a.x, 0, width - 1), bx = std::clamp(width / 2 + b.x, 0, width - 1);
-        const int32_t ay = std::clamp(depth / 2 + a.y, 0, depth - 1), by = std::clamp(depth / 2 + b.y, 0, depth - 1);
+        const int32_t ax = std::clamp(width / 2 + a.x, 0, width - 1),
+                      bx = std::clamp(width / 2 + b.x, 0, width - 1);
+        const int32_t ay = std::clamp(depth / 2 + a.y, 0, depth - 1),
+                      by = std::clamp(depth / 2 + b.y, 0, depth - 1);
         for (int32_t x = std::min(ax, bx); x <= std::max(ax, bx); ++x)
-            for (int32_t y = std::min(ay, by); y <= std::max(ay, by); ++y) tiles(x, y, 0).TileType = TileType::Ground;
+            for (int32_t y = std::min(ay, by); y <= std::max(ay, by); ++y)
+                tiles(x, y, 0).TileType = TileType::Ground;
     }
 }
 
 void GenerateParametricShape::FillEmptyHoles() {
     TileGrid& tiles = MainTiles();
-    FloodAlgorithm flood(tiles, tiles.GetLength(0), tiles.GetLength(1), tiles.GetLength(2), {TileType::EMPTY}, {});
+    FloodAlgorithm flood(tiles, tiles.GetLength(0), tiles.GetLength(1), tiles.GetLength(2), {TileType::EMPTY},
+                         {});
     flood.FloodFillIslands(true, true);
     _islandsData = flood.GetIslandsData();
     for (const IslandData& pocket : _islandsData)
@@ -170,7 +178,8 @@ void GenerateProjectionShape::Project() {
             tile.AreaType = ToTileType.AreaType;
             tile.TileAreaType = ToTileType.TileAreaType;
             tile.TileId = ToTileType.TileID;
-            tile.CarpetInfos.insert(tile.CarpetInfos.end(), ToTileType.CarpetInfos.begin(), ToTileType.CarpetInfos.end());
+            tile.CarpetInfos.insert(tile.CarpetInfos.end(), ToTileType.CarpetInfos.begin(),
+                                    ToTileType.CarpetInfos.end());
         }
     }
 }

@@ -31,7 +31,8 @@ public:
 
 class ShapeParam {
 public:
-    ShapeParam(float xSin, float xCos, float ySin, float yCos) : XSin(xSin), XCos(xCos), YSin(ySin), YCos(yCos) {}
+    ShapeParam(float xSin, float xCos, float ySin, float yCos)
+        : XSin(xSin), XCos(xCos), YSin(ySin), YCos(yCos) {}
     float XSin, XCos, YSin, YCos;
 };
 
@@ -64,7 +65,7 @@ class GenerateParametricShape final : public MapAlgorithm {
 public:
     float DrawRange = 0.0f;
     int32_t DrawSegments = 32;
-    float Tolerance = 1.0f;  // kept with the definition; unused
+    float Tolerance = 1.0f;                            // kept with the definition; unused
     std::shared_ptr<ParametricParameters> parameters;  // set in code, else the definition's
     loom::AssetRef<ParametricParameters> ParametricParametersAsset;
 

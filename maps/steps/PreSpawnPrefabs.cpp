@@ -27,7 +27,8 @@ PreSpawnInfo::Probe PreSpawnInfo::Inspect() const {
     // Built under an inactive holder, so none of its components starts.
     loom::GameObject* holder = loom::GameObject::Create("PreSpawnProbe");
     holder->SetActive(false);
-    loom::GameObject* copy = loom::TemplateRegistry::Instance().Instantiate(Prefab, holder, {}, loom::Quaternion::identity());
+    loom::GameObject* copy =
+        loom::TemplateRegistry::Instance().Instantiate(Prefab, holder, {}, loom::Quaternion::identity());
     if (copy) {
         probe.found = true;
         if (auto* preSpawnable = copy->GetComponent<IPreSpawnPrefab>()) {
@@ -41,7 +42,9 @@ PreSpawnInfo::Probe PreSpawnInfo::Inspect() const {
     return probe;
 }
 
-std::string PreSpawnInfo::PreSpawnPrefabId() const { return Inspect().id; }
+std::string PreSpawnInfo::PreSpawnPrefabId() const {
+    return Inspect().id;
+}
 
 bool PreSpawnInfo::Validate() const {
     const Probe probe = Inspect();
@@ -63,7 +66,8 @@ bool PreSpawnInfo::Validate() const {
         return false;
     }
     if (probe.id.empty()) {
-        Log::Error(ValidatePrefix + name + " has an empty pre-spawn id, which would match every unmarked tile!");
+        Log::Error(ValidatePrefix + name +
+                   " has an empty pre-spawn id, which would match every unmarked tile!");
         return false;
     }
     return true;

@@ -31,12 +31,14 @@ public:
     std::string _preSpawnPrefabId;
     std::string PreSpawnPrefabId() const override { return _preSpawnPrefabId; }
     void OnBeforePreSpawn(const MapValueDictionary&) override {}
-    static void Reflect(loom::Fields<PreSpawnPrefab>& f) { f.Add("_preSpawnPrefabId", &PreSpawnPrefab::_preSpawnPrefabId); }
+    static void Reflect(loom::Fields<PreSpawnPrefab>& f) {
+        f.Add("_preSpawnPrefabId", &PreSpawnPrefab::_preSpawnPrefabId);
+    }
 };
 
 class PreSpawnInfo {
 public:
-    std::string Prefab;  // the networked template
+    std::string Prefab;     // the networked template
     loom::Vector2Int size;  // only y is used: the object stands 0.25·y below its tile
 
     // The id of the template's pre-spawnable component (empty when it has none).

@@ -9,7 +9,9 @@
 
 namespace Quillmoor::Maps {
 
-bool IsServer(const loom::net::NetworkRunner* runner) { return runner && runner->isServer(); }
+bool IsServer(const loom::net::NetworkRunner* runner) {
+    return runner && runner->isServer();
+}
 
 void InstantiateLocalProps(const std::vector<RoomPropData>& props, loom::Vector3 origin, loom::Scene* scene) {
     for (const RoomPropData& p : props) {

@@ -13,11 +13,11 @@
 namespace loom {
 class GameObject;
 class Scene;
-}
+}  // namespace loom
 namespace loom::net {
 class NetworkRunner;
 class NetworkObject;
-}
+}  // namespace loom::net
 
 namespace Quillmoor::Maps {
 

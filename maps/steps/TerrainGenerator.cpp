@@ -7,8 +7,8 @@ namespace Quillmoor::Maps {
 
 using loom::Log;
 
-loom::Routine RunMapAlgorithms(std::vector<MapAlgorithm*> algorithms, IMap* map,
-                               MapAlgorithm::Runner* runner, bool late) {
+loom::Routine RunMapAlgorithms(std::vector<MapAlgorithm*> algorithms, IMap* map, MapAlgorithm::Runner* runner,
+                               bool late) {
     const std::string which = late ? "Late " : "";
     Log::Info("===== TerrainGenerator " + which + "Start. " + RngSeedText() + " =====");
     for (MapAlgorithm* algorithm : algorithms) {
@@ -16,10 +16,11 @@ loom::Routine RunMapAlgorithms(std::vector<MapAlgorithm*> algorithms, IMap* map,
         const std::string name = algorithm->assetName;
         Log::Info("====== MapAlgorithm " + name + ". " + RngSeedText() + " ======");
         const double start = SimulationSeconds(runner);
-        loom::Routine pass = late ? algorithm->LateExecuteAsyn(map, runner) : algorithm->ExecuteAsyn(map, runner);
+        loom::Routine pass =
+            late ? algorithm->LateExecuteAsyn(map, runner) : algorithm->ExecuteAsyn(map, runner);
         co_await pass;
-        Log::Info("====== MapAlgorithm " + name + " Complete. Time elapsed: " +
-                  SecondsText(SimulationSeconds(runner) - start) + "s ======");
+        Log::Info("====== MapAlgorithm " + name +
+                  " Complete. Time elapsed: " + SecondsText(SimulationSeconds(runner) - start) + "s ======");
     }
     Log::Info("===== TerrainGenerator " + which + "Complete. " + RngSeedText() + " =====");
 }

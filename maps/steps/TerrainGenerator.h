@@ -16,8 +16,8 @@
 namespace Quillmoor::Maps {
 
 // late: runs LateExecuteAsyn and writes "Late " into the list's two lines.
-loom::Routine RunMapAlgorithms(std::vector<MapAlgorithm*> algorithms, IMap* map,
-                               MapAlgorithm::Runner* runner, bool late);
+loom::Routine RunMapAlgorithms(std::vector<MapAlgorithm*> algorithms, IMap* map, MapAlgorithm::Runner* runner,
+                               bool late);
 
 class TerrainGenerator final : public loom::Component {
 public:

@@ -18,7 +18,8 @@ loom::Routine FindAndReplaceTile::FindAndReplace() {
     // fields side by side.
     TileGrid::Columns& c = tiles.columns();
     for (size_t i = 0; i < tiles.size(); ++i) {
-        if (c.TileAreaType[i] != _findTileAreaType || c.TileType[i] != _findTileType || c.TileId[i] != _findTileId)
+        if (c.TileAreaType[i] != _findTileAreaType || c.TileType[i] != _findTileType ||
+            c.TileId[i] != _findTileId)
             continue;
         c.TileAreaType[i] = _replaceTileAreaType;
         c.TileType[i] = _replaceTileType;
@@ -42,8 +43,9 @@ loom::Routine ReplaceTileWithCondition::FindAndReplace() {
     for (int32_t z : _heights) RequireLayer(z, "_heights");
     TileGrid& tiles = MainTiles();
     _tilesToReplace.clear();
-    Log::Info(std::string("Finding tiles to replace... TileAreaType: ") + TileAreaTypeName(_findTileAreaType) +
-              ", TileType: " + TileTypeName(_findTileType) + ", TileId: " + std::to_string(_findTileId));
+    Log::Info(std::string("Finding tiles to replace... TileAreaType: ") +
+              TileAreaTypeName(_findTileAreaType) + ", TileType: " + TileTypeName(_findTileType) +
+              ", TileId: " + std::to_string(_findTileId));
     const int32_t width = tiles.GetLength(0), depth = tiles.GetLength(1);
     for (int32_t x = 0; x < width; ++x) {
         for (int32_t y = 0; y < depth; ++y) {
@@ -58,8 +60,8 @@ loom::Routine ReplaceTileWithCondition::FindAndReplace() {
         if (x % ColumnsPerFrame == 0) co_await loom::NextFrame();
     }
     Log::Info(std::string("Replacing Tiles with Condition '") + ConditionName(_replaceCondition) +
-              "'... TileAreaType: " + TileAreaTypeName(_replaceTileAreaType) +
-              ", TileType: " + TileTypeName(_replaceTileType) + ", TileId: " + std::to_string(_replaceTileId));
+              "'... TileAreaType: " + TileAreaTypeName(_replaceTileAreaType) + ", TileType: " +
+              TileTypeName(_replaceTileType) + ", TileId: " + std::to_string(_replaceTileId));
     int32_t count = 0;
     for (TilePtr tile : _tilesToReplace) {
         TileGrid::Columns& c = tile.grid()->columns();
@@ -78,13 +80,22 @@ bool ReplaceTileWithCondition::CheckCondition(int32_t x, int32_t y, int32_t z) c
 }
 
 inline ConstTileRef ReplaceTileWithCondition::GetTile(const TileGrid& tiles, Side side, int32_t x, int32_t y,
-                                                  int32_t z) {
+                                                      int32_t z) {
     switch (side) {
-        case Side::Top: ++y; break;
-        case Side::Right: ++x; break;
-        case Side::Bottom: --y; break;
-        case Side::Left: --x; break;
-        case Side::COUNT: break;
+        case Side::Top:
+            ++y;
+            break;
+        case Side::Right:
+            ++x;
+            break;
+        case Side::Bottom:
+            --y;
+            break;
+        case Side::Left:
+            --x;
+            break;
+        case Side::COUNT:
+            break;
     }
     return tiles(x, y, z);
 }

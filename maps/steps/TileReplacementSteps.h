@@ -84,7 +84,8 @@ public:
 private:
     loom::Routine FindAndReplace();
     // No bounds check: callers keep to the inner cells.
-    [[gnu::always_inline]] static ConstTileRef GetTile(const TileGrid& tiles, Side side, int32_t x, int32_t y, int32_t z);
+    [[gnu::always_inline]] static ConstTileRef GetTile(const TileGrid& tiles, Side side, int32_t x, int32_t y,
+                                                       int32_t z);
 };
 
 }  // namespace Quillmoor::Maps

@@ -111,7 +111,8 @@ std::shared_ptr<BossRoomDataSO> BossRoom() {
             room->RoomTilesData.push_back(t);
         }
     }
-    room->PositionListsInfo["PlayerSpawnPositions"] = std::make_shared<PositionListInfo>(std::vector<Vector3>{{1, 1, 0}, {2, 1, 0}});
+    room->PositionListsInfo["PlayerSpawnPositions"] =
+        std::make_shared<PositionListInfo>(std::vector<Vector3>{{1, 1, 0}, {2, 1, 0}});
     room->PositionListsInfo["LootBox"] = std::make_shared<PositionListInfo>(std::vector<Vector3>{{6, 8, 0}});
     room->PositionsInfo["MapExitPortal"] = std::make_shared<PositionInfo>(Vector3{6, 9, 0});
     room->PositionsInfo["BossRoomTeleportZone"] = nullptr;
@@ -179,15 +180,19 @@ TEST_F(BossRoomFixture, InsideRoomLeavesFreeColumnsCopiesTriggersAndReplacesItsL
     EXPECT_EQ(t(1, 1, 0).TileId, 7);
     EXPECT_EQ(t(1, 1, 0).MapId->PlanetID, EPlanetID::Planet3);
     // y0 is 1 or 2: the trigger tile sits at (7, y0 + 5).
-    const int32_t y0 = t(1, 1, 0).AreaType == AreaType::BossRoom && t(1, 0, 0).AreaType != AreaType::BossRoom &&
-                               t(1, 11, 0).AreaType != AreaType::BossRoom ? 1 : 2;
+    const int32_t y0 = t(1, 1, 0).AreaType == AreaType::BossRoom &&
+                               t(1, 0, 0).AreaType != AreaType::BossRoom &&
+                               t(1, 11, 0).AreaType != AreaType::BossRoom
+                           ? 1
+                           : 2;
     EXPECT_TRUE(t(7, y0 + 5, 0).HasTrigger);
     const auto& spawns = *room->PositionListsInfo["PlayerSpawnPositions"]->ShiftedPositions;
     ASSERT_EQ(spawns.size(), 2u) << "the last run's list only";
     EXPECT_EQ(spawns[0], grid->CellToWorld({1, y0, 0}) + Vector3(1, 1, 0));
     // Every peer makes the local props; without a server nothing is spawned.
     int lamps = 0;
-    for (Kind* k : scene->FindObjectsOfType<Kind>(true)) lamps += k->kind == kLamp && !k->gameObject()->activeSelf();
+    for (Kind* k : scene->FindObjectsOfType<Kind>(true))
+        lamps += k->kind == kLamp && !k->gameObject()->activeSelf();
     EXPECT_EQ(lamps, 2);
 }
 
@@ -252,8 +257,10 @@ TEST_F(BossRoomFixture, CavesAvoidTheBossRoomAndGiveUpAfterAThousandRedraws) {
         Run(caves, map);
         EXPECT_EQ(RNG::CheckCount(), before + 4004);
         EXPECT_EQ(log->Count(loom::LogLevel::Error), 2u);
-        EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "Cave Entrance is within Boss Room Area. Spawning anyways..."));
-        EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "Cave Exit is within Boss Room Area. Spawning anyways..."));
+        EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
+                                  "Cave Entrance is within Boss Room Area. Spawning anyways..."));
+        EXPECT_TRUE(
+            log->Contains(loom::LogLevel::Error, "Cave Exit is within Boss Room Area. Spawning anyways..."));
         EXPECT_FALSE(CellsOf(map, TileType::Ground).empty());
     }
 }
@@ -341,7 +348,8 @@ struct SessionFixture : Agents::testing::DevicesFixture {
         for (size_t i = 0; i < 2; ++i) {
             auto in = devices->Enter(i);
             Device& d = device[i];
-            d.grid = loom::GameObject::Create("MainGrid", peers[i].scene)->AddComponent<loom::tilemap::Grid>();
+            d.grid =
+                loom::GameObject::Create("MainGrid", peers[i].scene)->AddComponent<loom::tilemap::Grid>();
             d.host = loom::GameObject::Create("Host", peers[i].scene)->AddComponent<RoutineHost>();
             d.map = std::make_unique<Map>(40, 30, 2, d.grid);
             d.room = BossRoom();
@@ -351,7 +359,8 @@ struct SessionFixture : Agents::testing::DevicesFixture {
         }
         auto in = devices->Enter(0);
         IBossBattleManager::Set(&battle);
-        bossDead = MessageHubSingleton::Instance()->Subscribe<BossDeadEvent>([this](BossDeadEvent&) { ++bossDeaths; });
+        bossDead = MessageHubSingleton::Instance()->Subscribe<BossDeadEvent>(
+            [this](BossDeadEvent&) { ++bossDeaths; });
     }
     void TearDown() override {
         for (size_t i = 0; i < 2; ++i) {
@@ -370,7 +379,8 @@ struct SessionFixture : Agents::testing::DevicesFixture {
         {
             auto in = devices->Enter(i);
             start = loom::detail::CurrentScaledTime();
-            handle = device[i].host->StartCoroutine(step.ExecuteAsyn(device[i].map.get(), peers[i].runner.Get()));
+            handle =
+                device[i].host->StartCoroutine(step.ExecuteAsyn(device[i].map.get(), peers[i].runner.Get()));
         }
         // Every device keeps running, so the session stays connected.
         for (int f = 0; f < 100000 && handle.IsRunning(); ++f) devices->RunFrame();
@@ -423,7 +433,8 @@ TEST_F(SessionFixture, HostAndClientLayTheSameRoomAndOnlyTheHostSpawns) {
         if (i == 0) {
             auto enter = devices->Enter(i);
             size_t refusals = 0;
-            for (const auto& r : log->Records()) refusals += r.message.rfind("PreSpawnPrefabs.PreSpawnInfo.Validate(): ", 0) == 0;
+            for (const auto& r : log->Records())
+                refusals += r.message.rfind("PreSpawnPrefabs.PreSpawnInfo.Validate(): ", 0) == 0;
             EXPECT_EQ(refusals, 1u) << "the invalid entry logs once, not at every tile";
 
             EXPECT_TRUE(log->Contains("PreSpawnPrefabs: Spawned 2"));
@@ -462,8 +473,9 @@ TEST_F(SessionFixture, HostAndClientLayTheSameRoomAndOnlyTheHostSpawns) {
     for (TestPost* p : peers[0].scene->FindObjectsOfType<TestPost>(true)) {
         if (p->settings.empty()) continue;
         sawSettings = true;
-        EXPECT_EQ(p->transform()->position(), device[0].map->MainArea().TileData->operator()(3, 3, 0).WorldPosition +
-                                                  Vector3(0, -0.5f, 0));
+        EXPECT_EQ(
+            p->transform()->position(),
+            device[0].map->MainArea().TileData->operator()(3, 3, 0).WorldPosition + Vector3(0, -0.5f, 0));
     }
     EXPECT_TRUE(sawSettings);
     // The boss: at the shifted position, passive, and its death is announced.
@@ -517,20 +529,25 @@ TEST_F(SessionFixture, EachPeerSwitchesOnTheLightOfThePlayersListedWhenItRuns) {
         auto in = devices->Enter(0);
         auto* manager = peers[0].runner->Spawn(kManager)->GetComponent<Agents::PlayerManager>();
         const auto players = peers[0].runner->activePlayers();
-        manager->Server_AddPlayer(
-            peers[0].runner->Spawn(kLitPlayer, {}, loom::Quaternion::identity(), players[0])->GetComponent<Agents::Agent>());
+        manager->Server_AddPlayer(peers[0]
+                                      .runner->Spawn(kLitPlayer, {}, loom::Quaternion::identity(), players[0])
+                                      ->GetComponent<Agents::Agent>());
     }
     devices->RunFrames(20);
     {
         auto in = devices->Enter(0);
         // A player listed after the step runs keeps its own light.
-        peers[0].runner->Spawn(kLitPlayer, {}, loom::Quaternion::identity(), peers[0].runner->activePlayers()[1]);
+        peers[0].runner->Spawn(kLitPlayer, {}, loom::Quaternion::identity(),
+                               peers[0].runner->activePlayers()[1]);
     }
     devices->RunFrames(20);
     EnablePlayerLightSource lights;
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i == 0 ? "host" : "client");
-        const int32_t before = [&] { auto in = devices->Enter(i); return RNG::CheckCount(); }();
+        const int32_t before = [&] {
+            auto in = devices->Enter(i);
+            return RNG::CheckCount();
+        }();
         RunOn(i, lights);
         int on = 0, off = 0;
         for (loom::render::Light2D* light : All<loom::render::Light2D>(i)) (light->enabled() ? on : off)++;

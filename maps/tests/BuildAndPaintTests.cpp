@@ -75,7 +75,8 @@ struct BuildFixture : MapFixture {
         painter = loom::GameObject::Create("Painter", scene)->AddComponent<FasterTilePainter>();
         auto* groundObject = loom::GameObject::Create("Ground", gridObject);
         ground = groundObject->AddComponent<loom::tilemap::Tilemap>();
-        groundObject->AddComponent<TileMapData>()->tileSetData = GroundSet(loom::tilemap::Tile::Create("Grass"));
+        groundObject->AddComponent<TileMapData>()->tileSetData =
+            GroundSet(loom::tilemap::Tile::Create("Grass"));
         auto* collisionObject = loom::GameObject::Create("Collision", gridObject);
         collisionObject->AddComponent<loom::tilemap::Tilemap>();
         collisionObject->AddComponent<loom::tilemap::TilemapCollider2D>();
@@ -205,7 +206,8 @@ TEST_F(BuildFixture, DecorationReplacesPatternsWithinAFewFrames) {
     using Choice = ConditionalTilePainter::ReplaceChoice;
     const std::vector<Choice> weights{{nullptr, 1, 0}, {nullptr, 3, 0}};
     for (const auto& [r, index] : {std::pair{0.5f, 0}, std::pair{2.0f, 1}, std::pair{4.0f, 1}})
-        EXPECT_EQ(ConditionalTilePainter::WeightedRandomSelection(weights, r), &weights[static_cast<size_t>(index)]);
+        EXPECT_EQ(ConditionalTilePainter::WeightedRandomSelection(weights, r),
+                  &weights[static_cast<size_t>(index)]);
 
     auto* decorObject = loom::GameObject::Create("Decor", gridObject);
     auto* decor = decorObject->AddComponent<loom::tilemap::Tilemap>();

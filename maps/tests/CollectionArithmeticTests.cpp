@@ -12,7 +12,9 @@
 namespace Quillmoor::Maps {
 namespace {
 
-constexpr CollectionClock At(int32_t tick) { return {tick, 60, 1.0f / 60.0f}; }
+constexpr CollectionClock At(int32_t tick) {
+    return {tick, 60, 1.0f / 60.0f};
+}
 
 TEST(CollectionRecord, IsLaidOutAsTheWireRecord) {
     MapResourceNetworkData data;
@@ -56,7 +58,8 @@ struct Collection : ::testing::Test {
             CollectionUtility::OnInitialStartToCollect(At(tick), data);
         } else {
             MapResourceNetworkData next = data;
-            ASSERT_TRUE(CollectionUtility::OnSubsequentAttemptToStartToCollect(At(tick), agent, T, data, next));
+            ASSERT_TRUE(
+                CollectionUtility::OnSubsequentAttemptToStartToCollect(At(tick), agent, T, data, next));
             data = next;
         }
         CollectionUtility::OnStartToCollectDefaultSetup(agent, guid, data);
@@ -155,8 +158,9 @@ TEST_F(Collection, RefusedStartsAndStopsChangeNothing) {
         EXPECT_TRUE(log->Contains(loom::LogLevel::Error, r.line));
     }
     CollectionUtility::OnStopCollecting(At(20), 9, T, data);
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
-                              "Station.StopCollecting: 9 is not collecting the station, nothing to stop! Ignoring..."));
+    EXPECT_TRUE(log->Contains(
+        loom::LogLevel::Error,
+        "Station.StopCollecting: 9 is not collecting the station, nothing to stop! Ignoring..."));
     EXPECT_EQ(std::memcmp(&data, &four, sizeof data), 0);
     // A stop on a reverting or collected record does nothing.
     for (uint32_t agent : {1u, 2u, 3u, 4u}) CollectionUtility::OnStopCollecting(At(30), agent, T, data);

@@ -29,7 +29,8 @@ TEST_F(Visuals, DissolveFollowsTheProgressBetweenItsStartAndEnd) {
     auto* renderer = sprite->AddComponent<loom::render::SpriteRenderer>();
     auto* control = sprite->AddComponent<DissolveControl>();
     std::vector<DissolveControlData> list{DissolveControlData(control, 0.2f, 0.8f)};
-    for (auto [progress, shown] : std::vector<std::pair<float, float>>{{0, 0.2f}, {0.5f, 0.5f}, {1, 0.8f}, {1.5f, 0.8f}}) {
+    for (auto [progress, shown] :
+         std::vector<std::pair<float, float>>{{0, 0.2f}, {0.5f, 0.5f}, {1, 0.8f}, {1.5f, 0.8f}}) {
         CollectionUtility::SetDissolveAmount(&list, progress);
         EXPECT_FLOAT_EQ(control->DissolveAmount(), shown) << "progress " << progress;
         loom::render::MaterialPropertyBlock block;
@@ -44,7 +45,8 @@ TEST_F(Visuals, TheBarShowsAboveFivePercentOnly) {
     auto* sliderObject = loom::GameObject::Create("Slider", barObject);
     auto* bar = barObject->AddComponent<SimpleProgressBar>();
     bar->slider = sliderObject->AddComponent<loom::render::Slider>();
-    for (auto [value, shown] : std::vector<std::pair<float, bool>>{{0.05f, false}, {0.06f, true}, {0, false}}) {
+    for (auto [value, shown] :
+         std::vector<std::pair<float, bool>>{{0.05f, false}, {0.06f, true}, {0, false}}) {
         bar->SetProgress(value, 1);
         EXPECT_EQ(sliderObject->activeSelf(), shown) << value;
         EXPECT_FLOAT_EQ(bar->slider->value(), value);
@@ -99,7 +101,8 @@ struct Trap : Visuals {
                 amounts.push_back(e.SpawnEnemyData->SpawnAmount());
                 pursuits.push_back(e.SpawnEnemyData->IsAutoPursuit());
                 float minRange = -1, maxRange = -1;
-                if (e.SpawnEnemyData->TryGetSpawnRange(minRange, maxRange)) ranges.push_back({minRange, maxRange});
+                if (e.SpawnEnemyData->TryGetSpawnRange(minRange, maxRange))
+                    ranges.push_back({minRange, maxRange});
             });
     }
     ResourcesHiddenAction* Make(int32_t nearby, int32_t percentage, int32_t max) {
@@ -138,8 +141,10 @@ TEST_F(Trap, FiresPastItsPercentageReArmsBelowItAndStopsAtItsMaximum) {
     }
     EXPECT_EQ(amounts, (std::vector<int32_t>{3, 1, 3, 1})) << "each entry of the list, in order, per spawn";
     EXPECT_EQ(pursuits, (std::vector<bool>{true, false, true, false}));
-    EXPECT_EQ(ranges, (std::vector<std::pair<float, float>>(4, {2.0f, 4.0f}))) << "the band around the spawn centre";
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Warning, "Triggering1 Spawn Enemy Action Already Triggered. Therefore, Ignore."));
+    EXPECT_EQ(ranges, (std::vector<std::pair<float, float>>(4, {2.0f, 4.0f})))
+        << "the band around the spawn centre";
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Warning,
+                              "Triggering1 Spawn Enemy Action Already Triggered. Therefore, Ignore."));
 }
 
 TEST_F(Trap, WithoutDistanceOrPercentageNothingTriggers) {

@@ -141,8 +141,8 @@ TEST_F(TileTests, RandomRuleTilesSayWhenEveryCellShowsAlike) {
     using Rule = loom::tilemap::RuleTile::Rule;
     using loom::tilemap::RuleTile;
     auto sprite = [](const char* name) {
-        return loom::render::Sprite::Create(loom::render::Texture2D::Create(name, 4, 4), loom::Rect(0, 0, 4, 4),
-                                            {0.5f, 0.5f}, 4, name);
+        return loom::render::Sprite::Create(loom::render::Texture2D::Create(name, 4, 4),
+                                            loom::Rect(0, 0, 4, 4), {0.5f, 0.5f}, 4, name);
     };
     const auto a = sprite("a"), b = sprite("b");
     const loom::Color red(1, 0, 0, 1), green(0, 1, 0, 1);
@@ -178,14 +178,16 @@ TEST_F(TileTests, RandomRuleTilesSayWhenEveryCellShowsAlike) {
         EXPECT_EQ(tile->SameDataInEveryCell(), c.same) << c.what;
         tilemap->ClearAllTiles();
         const loom::BoundsInt block({-3, -2, 0}, {40, 35, 1});
-        const std::vector<std::shared_ptr<loom::tilemap::TileBase>> tiles(static_cast<size_t>(block.Volume()), tile);
+        const std::vector<std::shared_ptr<loom::tilemap::TileBase>> tiles(static_cast<size_t>(block.Volume()),
+                                                                          tile);
         ASSERT_TRUE(tilemap->SetTilesBlock(block, tiles)) << c.what;
         int differing = 0;
         for (int y = block.yMin(); y < block.yMax(); ++y)
             for (int x = block.xMin(); x < block.xMax(); ++x) {
                 loom::tilemap::TileData own;
                 tile->GetTileData({x, y, 0}, loom::tilemap::ITilemap(*tilemap), own);
-                if (tilemap->GetSprite({x, y, 0}) != own.sprite || !(tilemap->GetColor({x, y, 0}) == own.color))
+                if (tilemap->GetSprite({x, y, 0}) != own.sprite ||
+                    !(tilemap->GetColor({x, y, 0}) == own.color))
                     ++differing;
             }
         EXPECT_EQ(differing, 0) << c.what;
@@ -211,11 +213,12 @@ TEST_F(TileTests, PaintRequestsApplyOneAFrameAndRefuseCellsOutsideTheMap) {
     loom::ScopedLogCapture log;
     auto* hub = MessageHubSingleton::Instance();
     for (int x = 0; x < 3; ++x)
-        hub->Publish(TM::RequestPaintTileEvent({x, 1, 0}, TileType::Water, AreaType::General, TileAreaType::Normal,
-                                               MainMapAreaId, 0));
-    hub->Publish(TM::RequestPaintTileEvent({40, 1, 0}, TileType::Water, AreaType::General, TileAreaType::Normal,
-                                           MainMapAreaId, 0));
-    hub->Publish(TM::RequestPaintTileEvent({1, 1, 0}, TileType::Water, AreaType::General, TileAreaType::Normal, 9, 0));
+        hub->Publish(TM::RequestPaintTileEvent({x, 1, 0}, TileType::Water, AreaType::General,
+                                               TileAreaType::Normal, MainMapAreaId, 0));
+    hub->Publish(TM::RequestPaintTileEvent({40, 1, 0}, TileType::Water, AreaType::General,
+                                           TileAreaType::Normal, MainMapAreaId, 0));
+    hub->Publish(
+        TM::RequestPaintTileEvent({1, 1, 0}, TileType::Water, AreaType::General, TileAreaType::Normal, 9, 0));
     EXPECT_EQ(manager->pendingLocalRequests(), 5u);
     engine.RunFrame();
     EXPECT_NE(tilemap->GetTile({0, 1, 0}), nullptr);

@@ -44,7 +44,9 @@ TEST_F(TerrainFixture, FlowerDrawsFivePerHeartBeforeAnyTileAndFindsEveryHeartCen
     EXPECT_EQ(RNG::CheckCount(), 20);
     const auto lines = Lines(log);
     ASSERT_GE(lines.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lines[i].rfind("New Shape Data (" + std::to_string(i) + "): |HeartOverallSize: (", 0), 0u) << lines[i];
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(lines[i].rfind("New Shape Data (" + std::to_string(i) + "): |HeartOverallSize: (", 0), 0u)
+            << lines[i];
     ASSERT_EQ(flower.HeartCenterPositions.size(), 4u);
     for (const auto& [heart, cell] : flower.HeartCenterPositions) {
         EXPECT_EQ(Tiles(map)(cell.x, cell.y, 0).TileType, TileType::Ground) << "heart " << heart;
@@ -85,7 +87,8 @@ TEST_F(TerrainFixture, HeartEquationWidensOnlyTheSineTermInsideTheAbsoluteValue)
     struct Case {
         float x, y, expected;
     };
-    for (const Case c : {Case{1, 1, 4 - 3}, Case{-1, 1, 4 - 3}, Case{2, -1, 16 + 1 + 2 - 3}, Case{0, 2, 4 - 3}}) {
+    for (const Case c :
+         {Case{1, 1, 4 - 3}, Case{-1, 1, 4 - 3}, Case{2, -1, 16 + 1 + 2 - 3}, Case{0, 2, 4 - 3}}) {
         EXPECT_NEAR(flower.GetHeartEquationResult({c.x, c.y}, 1), c.expected, 1e-4f) << c.x << ", " << c.y;
     }
     try {
@@ -153,7 +156,8 @@ TEST_F(TerrainFixture, BridgesChainTheHeartsAndCloseTheRing) {
 
 TEST_F(TerrainFixture, BridgesWidenEachLinePointAndTurnOnlyEmptyCells) {
     ConnectHeartIslands bridges;
-    EXPECT_EQ(bridges.GetLineCoordinates(0, 0, 3, 1), (std::vector<Vector2Int>{{0, 0}, {1, 0}, {2, 1}, {3, 1}}));
+    EXPECT_EQ(bridges.GetLineCoordinates(0, 0, 3, 1),
+              (std::vector<Vector2Int>{{0, 0}, {1, 0}, {2, 1}, {3, 1}}));
     EXPECT_EQ(bridges.GetLineCoordinates(2, 2, 2, 2), (std::vector<Vector2Int>{{2, 2}}));
     bridges.BridgeWidth = 2;
     const auto wide = bridges.GetLineCoordinates(5, 5, 6, 5);
@@ -200,7 +204,8 @@ TEST_F(TerrainFixture, SakuraDrawsNothingAndItsPetalCentreIsNotANumber) {
     // The unturned petal lands shifted by (50, 50); at its own centre (20, 20)
     // the value is 0 / 0, so (70, 70) stays empty inside its ground.
     EXPECT_EQ(t(70, 70, 0).TileType, TileType::EMPTY);
-    for (const Vector2Int n : {Vector2Int{69, 70}, Vector2Int{71, 70}, Vector2Int{70, 69}, Vector2Int{70, 71}})
+    for (const Vector2Int n :
+         {Vector2Int{69, 70}, Vector2Int{71, 70}, Vector2Int{70, 69}, Vector2Int{70, 71}})
         EXPECT_EQ(t(n.x, n.y, 0).TileType, TileType::Ground) << n.x << ", " << n.y;
     // Only the tile type changes.
     EXPECT_EQ(t(71, 70, 0).AreaType, AreaType::General);
@@ -263,7 +268,8 @@ TEST_F(TerrainFixture, ProjectionCopiesTheScaledPatternAboutAShiftedCentre) {
         Vector2Int painted;  // where its copy lands with no shift
     };
     // 100 × 100, both draws 0: x0 = y0 = 50 − 50·Scale.
-    for (const Case c : {Case{1.0f, {30, 40}, {30, 40}}, Case{0.5f, {30, 40}, {40, 45}}, Case{2.0f, {30, 40}, {10, 30}}}) {
+    for (const Case c :
+         {Case{1.0f, {30, 40}, {30, 40}}, Case{0.5f, {30, 40}, {40, 45}}, Case{2.0f, {30, 40}, {10, 30}}}) {
         SCOPED_TRACE(c.scale);
         Map map(100, 100, 1, grid);
         Tiles(map)(c.source.x, c.source.y, 0).TileType = TileType::Ground;

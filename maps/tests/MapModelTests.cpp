@@ -18,7 +18,9 @@ void FlatGround(Map& map) {
         for (int32_t y = 0; y < tiles.GetLength(1); ++y) tiles(x, y, 0).TileType = TileType::Ground;
 }
 
-Vector3 CellCentre(int x, int y, int z) { return {x + 0.5f, y + 0.5f, static_cast<float>(z)}; }
+Vector3 CellCentre(int x, int y, int z) {
+    return {x + 0.5f, y + 0.5f, static_cast<float>(z)};
+}
 
 using MapTests = MapFixture;
 
@@ -71,7 +73,7 @@ TEST(TileRecord, CarpetListGrowsInsertsAndReassignsInOrder) {
     list.insert(list.end(), &g1, &g1);  // an empty range makes no storage
     EXPECT_EQ(list.data(), nullptr);
     for (int i = 0; i < 5; ++i) list.push_back(i % 2 ? w2 : g1);  // grows past its first room
-    list.push_back(list[1]);                                       // a carpet of its own
+    list.push_back(list[1]);                                      // a carpet of its own
     EXPECT_EQ(ids(list), (std::vector<int32_t>{1, 2, 1, 2, 1, 2}));
     list = {g1, w2};
     const std::vector<CarpetInfo> added{g3, g3};
@@ -144,8 +146,8 @@ TEST_F(MapTests, ConstructionAndLookUpsFollowCellsLayersAndAreaOrder) {
     EXPECT_THROW(Map(1024, 1024, 16, grid), std::invalid_argument);
     EXPECT_EQ(map.GetAvaliableOutsideMapAreaSpawnPosition(7, 9), loom::Vector2Int(120, 0));
     // A later area overlapping the main area loses to it; outside it, it answers.
-    map.MapAreasData().TryAdd(7, std::make_unique<MapAreaData>(std::make_shared<TileGrid>(10, 10, 1),
-                                                               loom::Vector2Int(95, 0)));
+    map.MapAreasData().TryAdd(
+        7, std::make_unique<MapAreaData>(std::make_shared<TileGrid>(10, 10, 1), loom::Vector2Int(95, 0)));
     EXPECT_EQ(map.GetMapAreaIdByPosition(CellCentre(97, 1, 0)), MainMapAreaId);
     EXPECT_EQ(map.GetMapAreaIdByPosition(CellCentre(102, 1, 0)), 7);
     loom::ScopedLogCapture log;
@@ -160,7 +162,8 @@ TEST_F(MapTests, NamedPositionsSharedPositionsAndTheNeighbourSearch) {
     loom::ScopedLogCapture log;
     EXPECT_TRUE(map.TryAddPositionListInfo("LootBox", std::make_shared<PositionListInfo>()));
     EXPECT_FALSE(map.TryAddPositionListInfo("LootBox", std::make_shared<PositionListInfo>()));
-    EXPECT_TRUE(log->Contains("Map.TryAddPositionListInfo: Position list info already exists! [Debug Info] key: LootBox"));
+    EXPECT_TRUE(log->Contains(
+        "Map.TryAddPositionListInfo: Position list info already exists! [Debug Info] key: LootBox"));
 
     map.CachedSharedPositions = std::vector<loom::Vector2>{{1, 1}, {2, 2}, {3, 3}};
     for (int i = 0; i < 3; ++i) map.TryGetCachedSharedPosition();
@@ -209,12 +212,14 @@ TEST_F(IndexTests, RegionsCandidatesAndFiltersFollowTheIndexRules) {
         {1, 1, {10, 10, 2}, {}, false},      // an empty filter matches nothing
         {1, 1, {-1, 10, 2}, ground, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(map.IsAreaValid(c.width, c.depth, c.at, c.filter), c.valid) << c.at.ToString();
+    for (const Case& c : cases)
+        EXPECT_EQ(map.IsAreaValid(c.width, c.depth, c.at, c.filter), c.valid) << c.at.ToString();
     // A wildcard pattern without carpets refuses a ground tile with a carpet.
     (*map.MainArea().TileData)(12, 12, 0).CarpetInfos = grass;
     const std::vector<CoreTileInfo> any{CoreTileInfo(TileType::ALL, AreaType::ALL, TileAreaType::ALL)};
     EXPECT_FALSE(map.IsAreaValid(1, 1, {12, 12, 2}, any));
-    EXPECT_TRUE(map.IsAreaValid(1, 1, {12, 12, 2}, {CoreTileInfo(TileType::ALL, AreaType::ALL, TileAreaType::ALL, &grass)}));
+    EXPECT_TRUE(map.IsAreaValid(1, 1, {12, 12, 2},
+                                {CoreTileInfo(TileType::ALL, AreaType::ALL, TileAreaType::ALL, &grass)}));
 
     // A search puts a 3 × 2 object's corner on a cell of s ≥ 3 at local x, y ≥ 1
     // and answers the lowest cell; the empty filter fails without a draw.
@@ -243,7 +248,8 @@ TEST_F(IndexTests, FootprintsAcrossRegionsOverlapsAndReceiptsFreeCellsExactlyOnc
     auto occupied = [&](int x, int y) { return tiles(x, y, 1).IsOccupied(); };
     std::optional<PlacedObjectData> big, a, b, c;
     ASSERT_TRUE(map.TryPlaceObjectAtPosition(5, 5, {18, 18, 2}, big, false));
-    for (auto cell : {loom::Vector2Int(18, 18), {22, 18}, {18, 22}, {22, 22}}) EXPECT_TRUE(occupied(cell.x, cell.y));
+    for (auto cell : {loom::Vector2Int(18, 18), {22, 18}, {18, 22}, {22, 22}})
+        EXPECT_TRUE(occupied(cell.x, cell.y));
     // Three more objects forced onto (20, 20): each one more counts the marker down.
     ASSERT_TRUE(map.TryPlaceObjectAtPosition(1, 1, {20, 20, 2}, a, true));
     EXPECT_EQ(tiles(20, 20, 1).CellValidSize, 255);
@@ -255,7 +261,8 @@ TEST_F(IndexTests, FootprintsAcrossRegionsOverlapsAndReceiptsFreeCellsExactlyOnc
 
     ASSERT_TRUE(map.TryRemoveObject(*big));
     EXPECT_FALSE(map.TryRemoveObject(*big));  // a receipt frees its cells once
-    for (auto cell : {loom::Vector2Int(18, 18), {22, 18}, {18, 22}, {22, 22}}) EXPECT_FALSE(occupied(cell.x, cell.y));
+    for (auto cell : {loom::Vector2Int(18, 18), {22, 18}, {18, 22}, {22, 22}})
+        EXPECT_FALSE(occupied(cell.x, cell.y));
     EXPECT_TRUE(occupied(20, 20));
     ASSERT_TRUE(map.TryRemoveObject(*a));
     ASSERT_TRUE(map.TryRemoveObject(*b));
@@ -282,7 +289,8 @@ TEST_F(IndexTests, CellsHeldByOverlappingObjectsAreNoSearchCandidates) {
     std::optional<PlacedObjectData> placed;
     for (int pass = 0; pass < 2; ++pass)
         for (int x = 0; x < 4; ++x)
-            for (int y = 0; y < 4; ++y) ASSERT_TRUE(map.TryPlaceObjectAtPosition(1, 1, {x, y, 2}, placed, true));
+            for (int y = 0; y < 4; ++y)
+                ASSERT_TRUE(map.TryPlaceObjectAtPosition(1, 1, {x, y, 2}, placed, true));
     // Every cell reads 255, larger than any size asked, yet none is free.
     EXPECT_EQ((*map.MainArea().TileData)(2, 2, 1).CellValidSize, 255);
     EXPECT_FALSE(map.TryFindAndPlaceObject(1, 1, 2, Map::DefaultValidTiles(), placed));

@@ -9,9 +9,9 @@
 
 #include "agents/player/PlayerManager.h"
 #include "agents/tests/AgentTestKit.h"
+#include "combat/projectiles/ProjectileActionData.h"
 #include "core/hub/events/InventoryEvents.h"
 #include "core/util/RNG.h"
-#include "combat/projectiles/ProjectileActionData.h"
 #include "maps/resources/MapResourceManager.h"
 #include "maps/resources/ResourceInventory.h"
 #include "maps/resources/ResourcePlacer.h"
@@ -66,8 +66,9 @@ struct NetworkedResources : DevicesFixture {
             runner.Spawn(kResourceGlobal);
             auto* players = runner.Spawn(kPlayers)->GetComponent<Agents::PlayerManager>();
             for (auto player : runner.activePlayers()) {
-                auto* agent = runner.Spawn(Agents::testing::kPlayer, {}, loom::Quaternion::identity(), player)
-                                  ->GetComponent<Agents::Agent>();
+                auto* agent =
+                    runner.Spawn(Agents::testing::kPlayer, {}, loom::Quaternion::identity(), player)
+                        ->GetComponent<Agents::Agent>();
                 players->Server_AddPlayer(agent);
                 runner.SetPlayerObject(player, agent->object());
             }
@@ -86,15 +87,18 @@ struct NetworkedResources : DevicesFixture {
             CollectedResourceInventory::Set(&peer.inventory);
             peer.token = MessageHubSingleton::Instance()->Subscribe<CollectedResourceLocalEvent>(
                 [&peer](CollectedResourceLocalEvent& e) {
-                    peer.collected.push_back({e.ResourceData ? e.ResourceData->AssetID : "", e.IsFirstCollector});
+                    peer.collected.push_back(
+                        {e.ResourceData ? e.ResourceData->AssetID : "", e.IsFirstCollector});
                 });
             // The map build, from the shared seed: the placement index draws too.
             Quillmoor::Common::Services::RNG::Set("shared-map-seed");
             auto* gridObject = loom::GameObject::Create("Grid", peers[i].scene);
             peer.map = Testing::GroundMap(gridObject->AddComponent<loom::tilemap::Grid>(), 30, 30);
             std::vector<IPlaceable*> templates{Testing::ResourceTemplate("crate", peers[i].scene)};
-            for (int s = 0; s < stones; ++s) templates.push_back(Testing::ResourceTemplate("stone", peers[i].scene));
-            templates.push_back(Testing::ResourceTemplate("flower", peers[i].scene, MapResourceType::Flower_Bloom));
+            for (int s = 0; s < stones; ++s)
+                templates.push_back(Testing::ResourceTemplate("stone", peers[i].scene));
+            templates.push_back(
+                Testing::ResourceTemplate("flower", peers[i].scene, MapResourceType::Flower_Bloom));
             ResourcePlacerUtilities::SortByLargestDimension(templates);
             for (IPlaceable* t : templates) ResourcePlacerUtilities::PlaceOne(*t, Map::DefaultValidTiles());
             for (MapResource* r : gridObject->GetComponentsInChildren<MapResource>()) {
@@ -188,10 +192,12 @@ TEST_F(NetworkedResources, BothPeersPlaceTheSameResourcesAndTwoCollectorsFinishI
         ASSERT_NE(flower, nullptr);
         std::optional<PlacedObjectData> spot;
         ASSERT_TRUE(maps[1].map->TryPlaceObjectAtPosition(1, 1, {22, 22, 2}, spot, false));
-        Testing::ResourceTemplate("flower", peers[1].scene)->PlaceAndInitAndReturnInstance(spot, maps[1].guids[4]);
+        Testing::ResourceTemplate("flower", peers[1].scene)
+            ->PlaceAndInitAndReturnInstance(spot, maps[1].guids[4]);
         EXPECT_EQ(Find(1, 4), flower);
-        EXPECT_TRUE(log->Contains("GUID already exists: True! Map resource visuals may not be synced correctly. "
-                                  "[Debug Info] RNG Seed: shared-map-seed, RNG CheckCount: "));
+        EXPECT_TRUE(
+            log->Contains("GUID already exists: True! Map resource visuals may not be synced correctly. "
+                          "[Debug Info] RNG Seed: shared-map-seed, RNG CheckCount: "));
     }
     MapResource* stone = Testing::ResourceTemplate("stone", peers[1].scene);
     std::optional<PlacedObjectData> record;
@@ -201,7 +207,8 @@ TEST_F(NetworkedResources, BothPeersPlaceTheSameResourcesAndTwoCollectorsFinishI
     MapResourceManager::Instance()->Local_DiscardAllCollectedMapResourcesFromMap();
     EXPECT_TRUE(again->Local_IsDiscarded());
     EXPECT_TRUE(log->Contains("has been collected before! Discarding..."));
-    EXPECT_TRUE(maps[1].map->IsAreaValid(1, 1, {20, 20, 2}, Map::DefaultValidTiles())) << "its cell is free again";
+    EXPECT_TRUE(maps[1].map->IsAreaValid(1, 1, {20, 20, 2}, Map::DefaultValidTiles()))
+        << "its cell is free again";
 }
 
 TEST_F(NetworkedResources, AnAbandonedCollectionFallsBackAndASeventeenthTakesOverTheOldestSlot) {
@@ -221,8 +228,9 @@ TEST_F(NetworkedResources, AnAbandonedCollectionFallsBackAndASeventeenthTakesOve
         EXPECT_FALSE(MapResourceManager::Instance()->TrackedRecord(0).IsActivelyTracked());
         beam.CollectInstigatorId = AgentOf(0)->object()->id();
         Find(0, abandoned)->OnEnterHitbox(beam);
-        EXPECT_EQ(MapResourceManager::Instance()->Server_GetMapResourceCollectedByAgentId(beam.CollectInstigatorId),
-                  Find(0, abandoned));
+        EXPECT_EQ(
+            MapResourceManager::Instance()->Server_GetMapResourceCollectedByAgentId(beam.CollectInstigatorId),
+            Find(0, abandoned));
     }
     RunUntilHostTick(t0 + 72);  // 20 % of 6 s
     {
@@ -251,7 +259,8 @@ TEST_F(NetworkedResources, AnAbandonedCollectionFallsBackAndASeventeenthTakesOve
     for (size_t p = 0; p < 2; ++p) {
         auto in = devices->Enter(p);
         for (int slot = 0; slot < MapResourceManager::MAX_NETWORKED_RESOURCES_COUNT; ++slot)
-            EXPECT_FALSE(MapResourceManager::Instance()->TrackedRecord(slot).IsActivelyTracked()) << p << " " << slot;
+            EXPECT_FALSE(MapResourceManager::Instance()->TrackedRecord(slot).IsActivelyTracked())
+                << p << " " << slot;
     }
     // Sixteen tracked at once, then a seventeenth takes the oldest slot.
     loom::ScopedLogCapture log;

@@ -33,7 +33,9 @@ public:
     Vector2Int GetSize() const override { return {1, 1}; }
     std::string GetAssetID() const override { return gameObject()->name(); }
     void PlaceAndInit(Vector3Int cell, const loom::Guid& guid) override { placed.push_back({cell, guid}); }
-    void PlaceAndInit(const PlacedObjectData& d, const loom::Guid& guid) override { placed.push_back({d.WorldCoord, guid}); }
+    void PlaceAndInit(const PlacedObjectData& d, const loom::Guid& guid) override {
+        placed.push_back({d.WorldCoord, guid});
+    }
     loom::Vector3 TransformPosition() const override { return {}; }
     void SetTransformPosition(loom::Vector3) override {}
     void SetActive(bool) override {}
@@ -90,8 +92,9 @@ TEST_F(ResourceSteps, EachCandidateIsChosenInProportionToItsWeightWithOneDrawARo
         ASSERT_EQ(drawn.size(), 4000u);
         EXPECT_EQ(RNG::CheckCount(), 4000);
         for (size_t i = 0; i < spots.size(); ++i) {
-            const double share =
-                static_cast<double>(std::count(drawn.begin(), drawn.end(), static_cast<IPlaceable*>(spots[i]))) / 4000.0;
+            const double share = static_cast<double>(std::count(drawn.begin(), drawn.end(),
+                                                                static_cast<IPlaceable*>(spots[i]))) /
+                                 4000.0;
             EXPECT_NEAR(share, c.shares[i], 0.03) << "weights " << c.weights.size() << " candidate " << i;
         }
     }
@@ -99,7 +102,8 @@ TEST_F(ResourceSteps, EachCandidateIsChosenInProportionToItsWeightWithOneDrawARo
 
 TEST_F(ResourceSteps, TheTargetIndexIsTheFirstRunningSumThatReachesTheTarget) {
     const std::vector<int32_t> sums{2, 5};
-    for (const auto& [target, index] : std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {2, 0}, {3, 1}, {5, 1}, {6, 0}})
+    for (const auto& [target, index] :
+         std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {2, 0}, {3, 1}, {5, 1}, {6, 0}})
         EXPECT_EQ(ResourceGenerator::GetTargetIndex(target, sums), index) << target;
 }
 
@@ -141,8 +145,8 @@ TEST_F(ResourceSteps, TheAmountIsScaledInSinglePrecisionWithHalvesToEven) {
     scalingSO._mapScalingDataList.push_back({MapScalingDataKey::MapRescourceScaling, 1.5f});
     auto* scaling = loom::GameObject::Create("Scaling", scene)->AddComponent<MapScaling>();
     scaling->_baseScaling = &scalingSO;
-    for (const auto& [amount, factor, scaled] :
-         std::vector<std::tuple<int32_t, float, int32_t>>{{3, 1.5f, 4}, {5, 1.5f, 8}, {5, 0.5f, 2}, {7, 0.5f, 4}}) {
+    for (const auto& [amount, factor, scaled] : std::vector<std::tuple<int32_t, float, int32_t>>{
+             {3, 1.5f, 4}, {5, 1.5f, 8}, {5, 0.5f, 2}, {7, 0.5f, 4}}) {
         scalingSO._mapScalingDataList[0].Value = factor;
         ResourceGenerator g;
         g.TotalGenerateAmount = amount;
@@ -158,7 +162,9 @@ struct ZoneResources : ResourceSteps {
     ZoneResources() {
         map = Testing::GroundMap(grid, 80, 20);
         data = std::make_shared<MapZoneData>();
-        auto zone = [&](int32_t k) { return std::make_shared<Zone>(Vector2Int{k * 8, 0}, Vector2Int{k * 8 + 6, 6}); };
+        auto zone = [&](int32_t k) {
+            return std::make_shared<Zone>(Vector2Int{k * 8, 0}, Vector2Int{k * 8 + 6, 6});
+        };
         data->CenterZone = zone(0);
         data->StartZone = zone(1);
         data->EndZone = zone(2);
@@ -166,7 +172,8 @@ struct ZoneResources : ResourceSteps {
         data->SpareZones.push_back(zone(6));
         linkA = zone(7);
         linkB = zone(8);
-        data->ZonePathData = {{data->StartZone, linkA, linkB, data->CenterZone}, {data->EndZone, linkB, data->CenterZone}};
+        data->ZonePathData = {{data->StartZone, linkA, linkB, data->CenterZone},
+                              {data->EndZone, linkB, data->CenterZone}};
         Map::MapZoneData = data;
         step.ValidTiles = Map::DefaultValidTiles();
     }
@@ -189,8 +196,8 @@ TEST_F(ZoneResources, TheShuffleDrawsFromTheEndEvenForACountOfZero) {
     for (const auto& [size, count, draws, kept] : std::vector<std::tuple<size_t, int32_t, int32_t, size_t>>{
              {5, 3, 4, 3}, {5, 0, 4, 0}, {2, 3, 1, 2}, {1, 4, 0, 1}, {0, 2, 0, 0}}) {
         RNG::Set("shuffle");
-        const TemplatePool picked =
-            GenerateMapZoneResourceStep::PickResourcesFromPool(TemplatePool(pool.begin(), pool.begin() + size), count);
+        const TemplatePool picked = GenerateMapZoneResourceStep::PickResourcesFromPool(
+            TemplatePool(pool.begin(), pool.begin() + size), count);
         EXPECT_EQ(RNG::CheckCount(), draws) << size << " " << count;
         EXPECT_EQ(picked.size(), kept) << size << " " << count;
     }
@@ -273,7 +280,9 @@ TEST_F(ResourceSteps, GroupsRunInOrderAndTwoBuildsOfASeedPlaceTheSameResources) 
     placer.ValidTiles = Map::DefaultValidTiles();
     struct PlacerResolver final : loom::AssetResolver {
         ResourcePlacer* placer;
-        void* Resolve(std::type_index, std::string_view key) override { return key == "placer" ? placer : nullptr; }
+        void* Resolve(std::type_index, std::string_view key) override {
+            return key == "placer" ? placer : nullptr;
+        }
     } resolver;
     resolver.placer = &placer;
     loom::AssetResolver::SetCurrent(&resolver);
@@ -308,7 +317,8 @@ TEST_F(ResourceSteps, GroupsRunInOrderAndTwoBuildsOfASeedPlaceTheSameResources) 
 TEST_F(ResourceSteps, TemplatesNamedInContentAreBuiltOnceAsleepAndDrawnAfterThePool) {
     constexpr const char* kSpot = "ResourceStepsTest.Spot";
     auto& registry = loom::TemplateRegistry::Instance();
-    if (!registry.Has(kSpot)) registry.Register(kSpot, [](loom::GameObject& root) { root.AddComponent<Spot>()->weight = 1; });
+    if (!registry.Has(kSpot))
+        registry.Register(kSpot, [](loom::GameObject& root) { root.AddComponent<Spot>()->weight = 1; });
     Spot* own = MakeSpot("own", 0);  // in the pool, never drawn
     auto generator = Generator({own}, 4);
     generator->title = "named";

@@ -77,7 +77,7 @@ TEST_F(MiniMapPainterTest, PaintsTheLowestNonEmptyLayerFlatAndKeepsTheAreaExtent
         for (int y = 0; y < 40; ++y) tiles(x, y, 0).TileType = TileType::Ground;
     tiles(4, 5, 0).TileType = TileType::EMPTY;  // layer 1 shows through
     tiles(4, 5, 1).TileType = TileType::Water;
-    tiles(6, 6, 1).TileType = TileType::Water;  // under ground: hidden
+    tiles(6, 6, 1).TileType = TileType::Water;    // under ground: hidden
     tiles(59, 39, 2).TileType = TileType::Water;  // height 3; layer 2 is not looked at
     tiles(7, 7, 0).TileType = TileType::EMPTY;
     tiles(7, 7, 2).TileType = TileType::Water;
@@ -130,7 +130,8 @@ TEST_F(MiniMapPainterTest, ATilemapWithoutTileSetsIsLoggedAndSkipped) {
     loom::ScopedLogCapture log;
     Run(painter->Paint(map, *miniGrid));
     EXPECT_EQ(fog->tileCount(), 0);
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "TileMapData 'Fog' tileSetData is null. Ignoring this TileMapData..."));
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
+                              "TileMapData 'Fog' tileSetData is null. Ignoring this TileMapData..."));
 }
 
 TEST_F(MiniMapPainterTest, WithoutAMinimapTheStepLogsAndGoesOn) {

@@ -169,7 +169,8 @@ struct Pickables : DevicesFixture {
 TEST(PickableSlowdown, TheFactorFallsByTheStackFactorPerItemDownToTheMinimum) {
     // Exactly the products of repeated multiplication: 0.4608 lies below the minimum.
     const ItemDataSO& fruit = Shared().fruit;
-    for (const auto& [amount, factor] : std::vector<std::pair<int32_t, float>>{{1, 0.9f}, {2, 0.9f * 0.8f}, {3, 0.9f * 0.8f * 0.8f}, {4, 0.5f}})
+    for (const auto& [amount, factor] : std::vector<std::pair<int32_t, float>>{
+             {1, 0.9f}, {2, 0.9f * 0.8f}, {3, 0.9f * 0.8f * 0.8f}, {4, 0.5f}})
         EXPECT_EQ(fruit.CalculatePickableItemMovementSlowFactor(amount), factor) << amount;
 }
 
@@ -278,7 +279,8 @@ TEST_F(Pickables, ChestsOpenForPlayersInReachAndEveryPlayerCollectsOnce) {
         EXPECT_FALSE(chest->Network_IsInteractable()) << peer << ": not before the opening has ended";
     }
     devices->RunFrames(40);
-    for (size_t peer = 0; peer < 3; ++peer) EXPECT_TRUE(On<TreasureChest>(peer, fixed)->IsReadyToCollect()) << peer;
+    for (size_t peer = 0; peer < 3; ++peer)
+        EXPECT_TRUE(On<TreasureChest>(peer, fixed)->IsReadyToCollect()) << peer;
     // Every player collects once on their own peer, however often they ask.
     for (int round = 0; round < 2; ++round)
         for (size_t peer = 0; peer < 3; ++peer) {
@@ -302,7 +304,8 @@ TEST_F(Pickables, ChestsOpenForPlayersInReachAndEveryPlayerCollectsOnce) {
     devices->RunFrames(10);
     const auto shown = On<TreasureChest>(0, random)->LootDataList();
     ASSERT_EQ(shown.size(), 1u);
-    for (size_t peer = 1; peer < 3; ++peer) EXPECT_EQ(On<TreasureChest>(peer, random)->LootDataList(), shown) << peer;
+    for (size_t peer = 1; peer < 3; ++peer)
+        EXPECT_EQ(On<TreasureChest>(peer, random)->LootDataList(), shown) << peer;
 }
 
 }  // namespace

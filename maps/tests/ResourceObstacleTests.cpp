@@ -24,7 +24,8 @@ struct ResourceObstacle : Testing::MapFixture {
         loom::Log::SetStderrEnabled(false);
         Testing::AddShippedLikeDefinitions(definitions);
         loom::AssetResolver::SetCurrent(&definitions);
-        system = loom::GameObject::Create("Pathfinding", scene)->AddComponent<loom::pathfinding::PathfindingSystem>();
+        system = loom::GameObject::Create("Pathfinding", scene)
+                     ->AddComponent<loom::pathfinding::PathfindingSystem>();
         system->SetObstacleSource(std::make_shared<loom::pathfinding::PhysicsObstacleSource>(scene));
         graph = system->AddGridGraph();
         graph->SetDimensions(10, 6, 1.0f);

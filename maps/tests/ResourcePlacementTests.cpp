@@ -28,7 +28,9 @@ public:
     Vector2Int GetSize() const override { return size_; }
     std::string GetAssetID() const override { return id_; }
     void PlaceAndInit(Vector3Int cell, const loom::Guid& guid) override { placed.push_back({cell, guid}); }
-    void PlaceAndInit(const PlacedObjectData& d, const loom::Guid& guid) override { placed.push_back({d.WorldCoord, guid}); }
+    void PlaceAndInit(const PlacedObjectData& d, const loom::Guid& guid) override {
+        placed.push_back({d.WorldCoord, guid});
+    }
     loom::Vector3 TransformPosition() const override { return {}; }
     void SetTransformPosition(loom::Vector3) override {}
     void SetActive(bool) override {}
@@ -108,7 +110,8 @@ TEST_F(Placement, AMapResourceRegistersItsWholeFootprint) {
 TEST_F(Placement, ZonesAreShuffledAndTemplatesBeyondThemAreNotPlaced) {
     auto map = Testing::GroundMap(grid, 30, 30);
     std::vector<std::shared_ptr<Zone>> zones;
-    for (int32_t k = 0; k < 3; ++k) zones.push_back(std::make_shared<Zone>(Vector2Int{k * 10, 0}, Vector2Int{k * 10 + 4, 4}));
+    for (int32_t k = 0; k < 3; ++k)
+        zones.push_back(std::make_shared<Zone>(Vector2Int{k * 10, 0}, Vector2Int{k * 10 + 4, 4}));
     std::vector<std::unique_ptr<Recorder>> owned;
     std::vector<IPlaceable*> list;
     for (int k = 0; k < 5; ++k) {
@@ -117,7 +120,8 @@ TEST_F(Placement, ZonesAreShuffledAndTemplatesBeyondThemAreNotPlaced) {
     }
     loom::ScopedLogCapture log;
     RNG::Set("zones");
-    Testing::RunToEnd(engine, ResourcePlacerUtilities::Local_PlaceResourceOnRandomMapZone(list, zones, Map::DefaultValidTiles()));
+    Testing::RunToEnd(engine, ResourcePlacerUtilities::Local_PlaceResourceOnRandomMapZone(
+                                  list, zones, Map::DefaultValidTiles()));
     for (int k = 0; k < 5; ++k) EXPECT_EQ(owned[static_cast<size_t>(k)]->placed.size(), k < 3 ? 1u : 0u) << k;
     EXPECT_EQ(log->Count(loom::LogLevel::Error), 1u);
     EXPECT_TRUE(log->Contains("ResourcePlacerUtilities: Cannot place resource fake3 with size 1, 1"));
@@ -142,11 +146,13 @@ TEST_F(Placement, AnAreaChecksFifteenCellsAndDrawsSixteen) {
         Recorder stone({1, 1}, "stone");
         loom::ScopedLogCapture log;
         RNG::Set("area");
-        ResourcePlacerUtilities::PlaceResourceInArea(stone, c.bottomLeft, c.topRight, Map::DefaultValidTiles());
+        ResourcePlacerUtilities::PlaceResourceInArea(stone, c.bottomLeft, c.topRight,
+                                                     Map::DefaultValidTiles());
         EXPECT_TRUE(stone.placed.empty());
         EXPECT_EQ(RNG::CheckCount(), c.draws);
-        EXPECT_TRUE(log->Contains(
-            "Failed to place resource stone because no valid place can be found after checking 15 random spots"));
+        EXPECT_TRUE(
+            log->Contains("Failed to place resource stone because no valid place can be found after checking "
+                          "15 random spots"));
     }
 }
 
@@ -154,11 +160,15 @@ TEST_F(Placement, ACellBelowTheFirstLayerIsNeverASuccessWithoutARecord) {
     auto map = Testing::GroundMap(grid, 20, 20);
     loom::ScopedLogCapture log;
     std::optional<PlacedObjectData> record;
-    EXPECT_FALSE(ResourcePlacerUtilities::Local_TryPlaceResourceAtPosition(1, 1, {2, 2, 0}, record, nullptr, false));
+    EXPECT_FALSE(
+        ResourcePlacerUtilities::Local_TryPlaceResourceAtPosition(1, 1, {2, 2, 0}, record, nullptr, false));
     EXPECT_FALSE(record.has_value());
-    EXPECT_TRUE(log->Contains("Invalid z (0). Should be at least 2 for checking ground tile underneath. Returning false..."));
+    EXPECT_TRUE(log->Contains(
+        "Invalid z (0). Should be at least 2 for checking ground tile underneath. Returning false..."));
     EXPECT_TRUE(ResourcePlacerUtilities::IsAreaValid({2, 2, 1}, {1, 1}, nullptr));
-    EXPECT_TRUE(log->Contains("Invalid z (1). Should be at least 2 for checking ground tile underneath. Returning true anyways..."));
+    EXPECT_TRUE(
+        log->Contains("Invalid z (1). Should be at least 2 for checking ground tile underneath. Returning "
+                      "true anyways..."));
     // Bounds: the last column and row stay free of footprints.
     EXPECT_FALSE(ResourcePlacerUtilities::IsAreaValid({19, 0, 2}, {1, 1}, nullptr));
     EXPECT_TRUE(ResourcePlacerUtilities::IsAreaValid({18, 0, 2}, {1, 1}, nullptr));

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "maps/resources/MapResource.h"
-#include "maps/resources/ResourcePresets.h"
 #include "maps/resources/ResourcePlacer.h"
+#include "maps/resources/ResourcePresets.h"
 #include "maps/tests/MapFixture.h"
 #include "maps/tests/ResourceTestKit.h"
 #include "platform/engine/Transform.h"
@@ -36,12 +36,14 @@ struct Presets : Testing::MapFixture {
     std::vector<MapResource*> Placed() const { return gridObject->GetComponentsInChildren<MapResource>(); }
     std::set<std::pair<int32_t, int32_t>> PlacedCells() const {
         std::set<std::pair<int32_t, int32_t>> cells;
-        for (MapResource* r : Placed()) cells.insert({r->GetPlacedObjectData()->WorldCoord.x, r->GetPlacedObjectData()->WorldCoord.y});
+        for (MapResource* r : Placed())
+            cells.insert({r->GetPlacedObjectData()->WorldCoord.x, r->GetPlacedObjectData()->WorldCoord.y});
         return cells;
     }
     // A member child of `preset` at cell offset (i, j) of the preset's layout.
     MapResource* Member(loom::GameObject* preset, const std::string& key, Vector2Int cell) {
-        auto* object = loom::GameObject::Create(key + std::to_string(cell.x) + "_" + std::to_string(cell.y), preset);
+        auto* object =
+            loom::GameObject::Create(key + std::to_string(cell.x) + "_" + std::to_string(cell.y), preset);
         object->transform()->SetLocalPosition({(cell.x - cell.y) * 0.5f, (cell.x + cell.y) * 0.25f, 0});
         auto* resource = object->AddComponent<MapResource>();
         resource->resourceDataSO = loom::AssetRef<ResourceDataSO>(key);
@@ -54,7 +56,8 @@ struct Presets : Testing::MapFixture {
 TEST_F(Presets, TheSprinklerSortsDrawsIntoSizeClasses) {
     auto* s = loom::GameObject::Create("Sprinkler", scene)->AddComponent<MapResourcePresetSprinkler>();
     s->MapResourceRatio = {0.5f, 0.3f};
-    for (auto [r, sizeClass] : std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {50, 1}, {51, 2}, {80, 2}, {81, 3}, {100, 3}})
+    for (auto [r, sizeClass] :
+         std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {50, 1}, {51, 2}, {80, 2}, {81, 3}, {100, 3}})
         EXPECT_EQ(s->SizeClassOf(r), sizeClass) << "r = " << r;
 }
 
@@ -67,7 +70,8 @@ TEST_F(Presets, TheSprinklerPlacesTheSameMembersAndCountsTheSameDrawsEveryTime) 
     s->Density = 0.6f;
     s->Sigma = 2;
     s->MapResourceRatio = {0.5f, 0.3f};
-    s->SmallMapResources = {Testing::ResourceTemplate("stone", scene)->gameObject(), Testing::ResourceTemplate("flower", scene)->gameObject()};
+    s->SmallMapResources = {Testing::ResourceTemplate("stone", scene)->gameObject(),
+                            Testing::ResourceTemplate("flower", scene)->gameObject()};
     s->MediumMapResources = {Testing::ResourceTemplate("crate", scene)->gameObject()};
     s->LargeMapResources = {Testing::ResourceTemplate("crate", scene)->gameObject()};
     std::vector<std::string> first;
@@ -182,7 +186,8 @@ TEST_F(Presets, TheVariaterDrawsCountsFirstKeepsOneMemberPerAnchorAndDrawsAGuidP
         const size_t before = Placed().size();
         RNG::Set(seed);
         v->PlaceAndInit(Vector3Int{10, 10, 2}, loom::Guid{});
-        EXPECT_EQ(RNG::CheckCount(), pickDraws + static_cast<int32_t>(picked.size())) << "a GUID per picked key";
+        EXPECT_EQ(RNG::CheckCount(), pickDraws + static_cast<int32_t>(picked.size()))
+            << "a GUID per picked key";
         EXPECT_EQ(Placed().size() - before, picked.size() - 1) << "a's cell is taken";
         map = Testing::GroundMap(grid, 40, 40);
         ASSERT_TRUE(map->TryPlaceObjectAtPosition(1, 1, {10, 10, 2}, blocker, false));
@@ -279,7 +284,8 @@ TEST_F(Presets, ThePickerByCountDrawsTheCountFirstThenWithoutReplacement) {
         const std::vector<std::string> picked = picker.PickMapResources();
         EXPECT_EQ(picked.size(), c.picked) << c.min << ".." << c.max;
         EXPECT_EQ(RNG::CheckCount(), c.draws) << c.min << ".." << c.max;
-        EXPECT_EQ(std::set<std::string>(picked.begin(), picked.end()).size(), picked.size()) << "no entry twice";
+        EXPECT_EQ(std::set<std::string>(picked.begin(), picked.end()).size(), picked.size())
+            << "no entry twice";
     }
     picker.ResourcePicker.MapResources.clear();
     picker.ResourcePicker.MinCount = picker.ResourcePicker.MaxCount = 3;
@@ -354,10 +360,12 @@ TEST_F(Presets, AMapWidePlacementGivesTheGoldenDrawCountAndHash) {
     maybe.AmountRange = {0, 1};
     maybe.MapResourcesGroups.push_back({{loom::Handle<loom::Transform>(right->transform())}});
     camp->SelectiveResources = {maybe};
-    camp->ChildPositionKeys = {loom::Handle<loom::GameObject>(left->gameObject()), loom::Handle<loom::GameObject>(right->gameObject())};
+    camp->ChildPositionKeys = {loom::Handle<loom::GameObject>(left->gameObject()),
+                               loom::Handle<loom::GameObject>(right->gameObject())};
     camp->ChildPositionValues = {{0, 0}, {1, 1}};
     std::vector<IPlaceable*> list;
-    for (int k = 0; k < 100; ++k) list.push_back(Testing::ResourceTemplate(k % 3 ? "stone" : "flower", scene));
+    for (int k = 0; k < 100; ++k)
+        list.push_back(Testing::ResourceTemplate(k % 3 ? "stone" : "flower", scene));
     for (int k = 0; k < 10; ++k) list.push_back(Testing::ResourceTemplate("crate", scene));
     for (int k = 0; k < 2; ++k) list.push_back(sprinkler);
     for (int k = 0; k < 2; ++k) list.push_back(camp);

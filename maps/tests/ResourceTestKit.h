@@ -20,7 +20,8 @@ namespace Quillmoor::Maps::Testing {
 class Definitions final : public loom::AssetResolver {
 public:
     std::map<std::string, std::unique_ptr<ResourceDataSO>, std::less<>> resources;
-    ResourceDataSO& Add(const std::string& key, int32_t x, int32_t y, float seconds, int32_t weight, int drops) {
+    ResourceDataSO& Add(const std::string& key, int32_t x, int32_t y, float seconds, int32_t weight,
+                        int drops) {
         auto data = std::make_unique<ResourceDataSO>();
         data->ResourceName = key;
         data->AssetID = key;
@@ -60,7 +61,8 @@ inline std::unique_ptr<Map> GroundMap(loom::tilemap::Grid* grid, int32_t w, int3
 }
 
 // A resource template object (not placed) of the definition `key`.
-inline MapResource* ResourceTemplate(const std::string& key, loom::Scene* scene, MapResourceType type = MapResourceType::Rock) {
+inline MapResource* ResourceTemplate(const std::string& key, loom::Scene* scene,
+                                     MapResourceType type = MapResourceType::Rock) {
     RegisterMapResourceComponents();
     auto* object = loom::GameObject::Create("Template_" + key, scene);
     auto* resource = object->AddComponent<MapResource>();

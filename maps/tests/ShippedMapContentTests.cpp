@@ -3,38 +3,32 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "core/hub/MessageHubSingleton.h"
 #include "core/util/RNG.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapEntryLinkListSO.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/definitions/WaveSO.h"
-#include "net/context/GameContext.h"
+#include "maps/minimap/MiniMapObject.h"
 #include "maps/paint/TileSetData.h"
-#include "maps/steps/GenerateTerrianStep.h"
+#include "maps/resources/CollectionVisuals.h"
+#include "maps/resources/MapResource.h"
+#include "maps/resources/ResourceActions.h"
+#include "maps/resources/ResourceComponents.h"
+#include "maps/resources/ResourcePlacer.h"
+#include "maps/resources/ResourcePresets.h"
 #include "maps/steps/BossRoomSteps.h"
+#include "maps/steps/GenerateTerrianStep.h"
 #include "maps/steps/PreSpawnPrefabs.h"
 #include "maps/tests/support/MapScenario.h"
 #include "maps/tests/support/ShapeScenario.h"
 #include "maps/tests/support/TerrainScenario.h"
-#include "core/hub/MessageHubSingleton.h"
-#include "maps/minimap/MiniMapObject.h"
-#include "maps/resources/MapResource.h"
-#include "maps/resources/ResourceActions.h"
-#include "maps/resources/ResourceComponents.h"
-#include "maps/resources/CollectionVisuals.h"
-#include "platform/content/Asset.h"
-#include "platform/engine/Templates.h"
-#include "platform/pathfinding/GridObstacle.h"
-#include "platform/pathfinding/PathfindingComponents.h"
-#include "platform/physics/BoxCollider2D.h"
-#include "platform/physics/PhysicsComponents.h"
-#include "platform/render/RenderComponents.h"
-#include "maps/resources/ResourcePlacer.h"
-#include "maps/resources/ResourcePresets.h"
 #include "maps/tiles/ResourceDataSO.h"
+#include "net/context/GameContext.h"
+#include "platform/content/Asset.h"
 #include "platform/content/AssetTypes.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Application.h"
@@ -43,6 +37,12 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Templates.h"
+#include "platform/pathfinding/GridObstacle.h"
+#include "platform/pathfinding/PathfindingComponents.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/tilemap/Grid.h"
 #include "platform/tilemap/Tile.h"
 #include "platform/tilemap/TilemapComponents.h"
@@ -84,7 +84,8 @@ TEST(ShippedMapContent, DefinitionsProfilesRoomsAndResourcesLoad) {
         loom::Vector3Int size;
         bool mission;
     };
-    for (const Case c : {Case{"OpenField.json", {100, 80, 3}, false}, Case{"Dungeon.json", {256, 256, 4}, true}}) {
+    for (const Case c :
+         {Case{"OpenField.json", {100, 80, 3}, false}, Case{"Dungeon.json", {256, 256, 4}, true}}) {
         MapDataSO* map = load(static_cast<MapDataSO*>(nullptr), c.key);
         ASSERT_NE(map, nullptr);
         EXPECT_EQ(map->IsMission, c.mission);
@@ -113,7 +114,8 @@ TEST(ShippedMapContent, DefinitionsProfilesRoomsAndResourcesLoad) {
     std::vector<int32_t> ids;
     for (const TileSet& e : tiles->tileSets) ids.push_back(e.tileId);
     EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 0, 1, 2, 0, 1, 0, 1, 2, 3, 0, 1, 0}));
-    EXPECT_TRUE(tiles->ResolveTiles([](const std::string& name) { return loom::tilemap::Tile::Create(name); }));
+    EXPECT_TRUE(
+        tiles->ResolveTiles([](const std::string& name) { return loom::tilemap::Tile::Create(name); }));
     TileInfo second;
     second.TileType = TileType::Ground;
     second.TileId = 1;
@@ -140,7 +142,8 @@ TEST(ShippedMapContent, DefinitionsProfilesRoomsAndResourcesLoad) {
         loom::Vector2Int size;
         float seconds;
         size_t drops;
-    } resources[] = {{"Stone.json", {1, 1}, 3, 2}, {"Crate.json", {2, 2}, 4, 1}, {"Flower.json", {1, 1}, 1.5f, 0}};
+    } resources[] = {
+        {"Stone.json", {1, 1}, 3, 2}, {"Crate.json", {2, 2}, 4, 1}, {"Flower.json", {1, 1}, 1.5f, 0}};
     for (const auto& r : resources) {
         ResourceDataSO* data = load(static_cast<ResourceDataSO*>(nullptr), r.key);
         ASSERT_NE(data, nullptr);
@@ -153,7 +156,8 @@ TEST(ShippedMapContent, DefinitionsProfilesRoomsAndResourcesLoad) {
     ASSERT_NE(placer, nullptr);
     ASSERT_EQ(placer->ValidTiles.size(), 1u);
     EXPECT_EQ(placer->ValidTiles[0].AreaType, AreaType::General);
-    JigsawPieceContainer* family = load(static_cast<JigsawPieceContainer*>(nullptr), "HedgeJigsawFamily.json");
+    JigsawPieceContainer* family =
+        load(static_cast<JigsawPieceContainer*>(nullptr), "HedgeJigsawFamily.json");
     ASSERT_NE(family, nullptr);
     EXPECT_EQ(family->scaledMaxPieceCount(), 5);
 }
@@ -244,11 +248,14 @@ TEST(ShippedMapContent, IslandListsMatchTheCodeBuiltListsAndBossContentLoads) {
     auto* room = dynamic_cast<BossRoomDataSO*>(load(static_cast<RoomDataSO*>(nullptr), "Boss/BossRoom.json"));
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(loom::Vector3Int(room->Width, room->Depth, room->Height), loom::Vector3Int(12, 10, 2));
-    for (const char* key : {"MapExitPortal", "BossRoomTeleportZone", "Boss"}) EXPECT_TRUE(room->PositionsInfo.contains(key)) << key;
-    for (const char* key : {"PlayerSpawnPositions", "LootBox"}) EXPECT_TRUE(room->PositionListsInfo.contains(key)) << key;
+    for (const char* key : {"MapExitPortal", "BossRoomTeleportZone", "Boss"})
+        EXPECT_TRUE(room->PositionsInfo.contains(key)) << key;
+    for (const char* key : {"PlayerSpawnPositions", "LootBox"})
+        EXPECT_TRUE(room->PositionListsInfo.contains(key)) << key;
     EXPECT_EQ(room->NetworkMapPropsData.size(), 1u);
     EXPECT_EQ(room->MapPropsData.size(), 1u);
-    EXPECT_TRUE(room->SpawnPortalAfterBossDead && room->SpawnTeleportZoneAfterBossDead) << "the way out after the boss";
+    EXPECT_TRUE(room->SpawnPortalAfterBossDead && room->SpawnTeleportZoneAfterBossDead)
+        << "the way out after the boss";
     EXPECT_FALSE(room->TeleportPlayers);
     EXPECT_EQ(room->FairyGUIBossCutscene, EFairyGUIBossCutscene::UFORuins);
     auto* caves = load(static_cast<GenerateCaveEntrance*>(nullptr), "Boss/CaveEntrances.json");
@@ -287,7 +294,8 @@ TEST(ShippedMapContent, TheWaveAssetKeepsItsTimetableAndTheEntryLinksTheirTarget
     std::ifstream fixture(std::string(QUILLMOOR_TEST_DATA) + "/DefaultWaves.json");
     std::stringstream fixtureText;
     fixtureText << fixture.rdbuf();
-    auto read = loom::content::AssetTypes::Instance().Create("WaveSO", "DefaultWaves.json", fixtureText.str());
+    auto read =
+        loom::content::AssetTypes::Instance().Create("WaveSO", "DefaultWaves.json", fixtureText.str());
     WaveSO::isKnownTemplate = nullptr;
     WaveSO* waves = dynamic_cast<WaveSO*>(read.get());
     ASSERT_NE(waves, nullptr);
@@ -307,7 +315,8 @@ TEST(ShippedMapContent, TheWaveAssetKeepsItsTimetableAndTheEntryLinksTheirTarget
     int32_t tick = 0;
     ASSERT_TRUE(waves->TryGetTickToStartNextSubWave(60, generator, 2, 0, tick));
     EXPECT_EQ(tick, 5650);
-    EXPECT_EQ(waves->WaveDataList()[1].SubWaveList[1].SpawnMethodInfo.SpawnAroundPositionKey, "TowerSpawnPositions");
+    EXPECT_EQ(waves->WaveDataList()[1].SubWaveList[1].SpawnMethodInfo.SpawnAroundPositionKey,
+              "TowerSpawnPositions");
 
     auto* links = load(static_cast<MapEntryLinkListSO*>(nullptr), "Boss/EntryLinks.json");
     ASSERT_NE(links, nullptr);
@@ -344,7 +353,8 @@ TEST(ShippedMapContent, TheWaveAssetKeepsItsTimetableAndTheEntryLinksTheirTarget
     EXPECT_EQ(fruit->CalculatePickableItemMovementSlowFactor(4), 0.5f);
     float chances = 0;
     int cats = 0;
-    for (const char* key : {"Loot_ChestCatOnly.json", "Loot_ChestFixed.json", "Loot_ChestRandomA.json", "Loot_ChestRandomB.json"}) {
+    for (const char* key : {"Loot_ChestCatOnly.json", "Loot_ChestFixed.json", "Loot_ChestRandomA.json",
+                            "Loot_ChestRandomB.json"}) {
         auto op = content.LoadAssetAsync<LootDataSO>(std::string("Data/Items/") + key);
         for (int i = 0; i < 200 && !op.IsDone(); ++i) engine.RunFrame();
         ASSERT_NE(op.Result(), nullptr) << key << ": " << op.ErrorMessage();
@@ -370,9 +380,11 @@ TEST(ShippedMapContent, ResourceTemplatesCarryVisualsHitboxObstacleMarkerAndTheC
     engine.scenes().SetActiveScene(engine.scenes().CreateScene("Resources"));
     auto* hub = loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>();
     std::vector<IMiniMapObject*> announced;
-    hub->Subscribe<MiniMapObjectSpawnEvent>([&](MiniMapObjectSpawnEvent& e) { announced.push_back(e.MiniMapObject); });
+    hub->Subscribe<MiniMapObjectSpawnEvent>(
+        [&](MiniMapObjectSpawnEvent& e) { announced.push_back(e.MiniMapObject); });
     std::vector<IMiniMapObject*> removed;
-    hub->Subscribe<MiniMapObjectRemoveEvent>([&](MiniMapObjectRemoveEvent& e) { removed.push_back(e.MiniMapObject); });
+    hub->Subscribe<MiniMapObjectRemoveEvent>(
+        [&](MiniMapObjectRemoveEvent& e) { removed.push_back(e.MiniMapObject); });
     loom::content::ContentSystem content;
     ASSERT_NO_FATAL_FAILURE(InitShippedContent(engine, content, "maps-resource-template-cache"));
     const struct {
@@ -412,7 +424,8 @@ TEST(ShippedMapContent, ResourceTemplatesCarryVisualsHitboxObstacleMarkerAndTheC
         announced.clear();
         resource->Local_Init(loom::Guid::NewGuid(), std::nullopt);
         EXPECT_EQ(announced, std::vector<IMiniMapObject*>{resource->_miniMapObject.Get()}) << key;
-        EXPECT_FALSE(resource->_dynamicGridObstacle->enabled()) << "the obstacle is off after it told the graph";
+        EXPECT_FALSE(resource->_dynamicGridObstacle->enabled())
+            << "the obstacle is off after it told the graph";
         // A discarded resource takes its mark off the minimap.
         IMiniMapObject* marker = resource->_miniMapObject.Get();
         removed.clear();

@@ -8,8 +8,8 @@
 #include "maps/steps/FloodAlgorithm.h"
 #include "maps/steps/TerrainGenerator.h"
 #include "maps/tests/TerrainFixture.h"
-#include "maps/tilechanges/TileManager.h"
 #include "maps/tests/support/MapScenario.h"
+#include "maps/tilechanges/TileManager.h"
 
 namespace Quillmoor::Maps::Testing {
 namespace {
@@ -34,10 +34,11 @@ TEST_F(TerrainFixture, NeighbourhoodCountsTreatTheAreaBoundsAsOutside) {
         int x, y, eight, diagonal;
     };
     // The diagonal count also treats the last column (9) and row (7) as outside.
-    for (const Case c : {Case{0, 0, 5, 3}, Case{9, 7, 5, 3}, Case{0, 3, 3, 2}, Case{4, 4, 0, 0}, Case{8, 3, 0, 2},
-                         Case{8, 6, 0, 3}, Case{4, 6, 0, 2}}) {
+    for (const Case c : {Case{0, 0, 5, 3}, Case{9, 7, 5, 3}, Case{0, 3, 3, 2}, Case{4, 4, 0, 0},
+                         Case{8, 3, 0, 2}, Case{8, 6, 0, 3}, Case{4, 6, 0, 2}}) {
         EXPECT_EQ(probe.GetSurroundVoidCount(MainMapAreaId, c.x, c.y, 0), c.eight) << c.x << "," << c.y;
-        EXPECT_EQ(probe.GetSurroundOrthogonalVoidCount(MainMapAreaId, c.x, c.y, 0), c.diagonal) << c.x << "," << c.y;
+        EXPECT_EQ(probe.GetSurroundOrthogonalVoidCount(MainMapAreaId, c.x, c.y, 0), c.diagonal)
+            << c.x << "," << c.y;
     }
 
     // A list of area types filters same-type neighbours; one holding ALL is
@@ -47,8 +48,9 @@ TEST_F(TerrainFixture, NeighbourhoodCountsTreatTheAreaBoundsAsOutside) {
     EXPECT_EQ(probe.GetSurroundNotTileTypeCount(MainMapAreaId, TileType::Ground, 4, 4, 0, &normal), 1);
     std::vector<TileAreaType> all{TileAreaType::ALL};
     EXPECT_EQ(probe.GetSurroundNotTileTypeCount(MainMapAreaId, TileType::Ground, 4, 4, 0, &all), 0);
-    EXPECT_EQ(all, (std::vector<TileAreaType>{TileAreaType::ALL, TileAreaType::Normal, TileAreaType::Entrance,
-                                              TileAreaType::Outside, TileAreaType::Wall, TileAreaType::Edge}));
+    EXPECT_EQ(all,
+              (std::vector<TileAreaType>{TileAreaType::ALL, TileAreaType::Normal, TileAreaType::Entrance,
+                                         TileAreaType::Outside, TileAreaType::Wall, TileAreaType::Edge}));
 
     // An area placed away from (0, 0) is counted by its own grid.
     auto room = std::make_shared<TileGrid>(4, 4, 1);
@@ -75,7 +77,8 @@ TEST_F(TerrainFixture, TheTileShuffleDrawsOncePerSwapPosition) {
         RNG::Set("shuffle");
         std::vector<int> expected = list;
         for (int i = 0; i + 1 < static_cast<int>(c.size); ++i)
-            std::swap(expected[static_cast<size_t>(i)], expected[static_cast<size_t>(RNG::Next(i, static_cast<int>(c.size)))]);
+            std::swap(expected[static_cast<size_t>(i)],
+                      expected[static_cast<size_t>(RNG::Next(i, static_cast<int>(c.size)))]);
         RNG::Set("shuffle");
         TileManager::Utilities::Shuffle(list);
         EXPECT_EQ(RNG::CheckCount(), c.draws) << c.size;
@@ -122,8 +125,7 @@ TEST_F(TerrainFixture, FloodFillOrderCarpetsAndFramesOfTheAsyncFill) {
     FloodAlgorithm flood(Tiles(map), 9, 9, 1);
     flood.FloodFillIslands(false, false);
     ASSERT_EQ(flood.GetIslandsData().size(), 1u);
-    EXPECT_EQ(flood.GetIslandsData()[0].tiles,
-              (std::vector<Vector2Int>{{2, 2}, {3, 2}, {4, 2}, {3, 3}}));
+    EXPECT_EQ(flood.GetIslandsData()[0].tiles, (std::vector<Vector2Int>{{2, 2}, {3, 2}, {4, 2}, {3, 3}}));
 
     // A required carpet missing on (3, 2) splits the row when carpets count.
     for (Vector2Int c : {Vector2Int{2, 2}, Vector2Int{4, 2}, Vector2Int{3, 3}})
@@ -187,9 +189,19 @@ TEST_F(TerrainFixture, SmoothingFollowsTheCaveRule) {
         TileType after;
     };
     const Case cases[] = {
-        {"four void neighbours keep ground", {3, 3}, 4, TileType::Ground, AreaType::General, TileType::Ground},
+        {"four void neighbours keep ground",
+         {3, 3},
+         4,
+         TileType::Ground,
+         AreaType::General,
+         TileType::Ground},
         {"four void neighbours keep empty", {3, 3}, 4, TileType::EMPTY, AreaType::General, TileType::EMPTY},
-        {"three void neighbours make ground", {3, 3}, 5, TileType::EMPTY, AreaType::General, TileType::Ground},
+        {"three void neighbours make ground",
+         {3, 3},
+         5,
+         TileType::EMPTY,
+         AreaType::General,
+         TileType::Ground},
         {"five void neighbours empty it", {3, 3}, 3, TileType::Ground, AreaType::General, TileType::EMPTY},
         {"a bridge stays", {3, 3}, 8, TileType::EMPTY, AreaType::Bridge, TileType::EMPTY},
         {"a corner empties", {0, 0}, 3, TileType::Ground, AreaType::General, TileType::EMPTY},
@@ -217,7 +229,8 @@ TEST_F(TerrainFixture, SmoothingFollowsTheCaveRule) {
 TEST_F(TerrainFixture, HoleFillingReadsDiagonalsAndSparesTheLastTwoColumnsAndRows) {
     Map map(8, 8, 1, grid);
     Fill(map, 1, 1, 5, 5);
-    for (Vector2Int c : {Vector2Int{3, 3}, Vector2Int{2, 3}, Vector2Int{4, 3}, Vector2Int{3, 2}, Vector2Int{3, 4}})
+    for (Vector2Int c :
+         {Vector2Int{3, 3}, Vector2Int{2, 3}, Vector2Int{4, 3}, Vector2Int{3, 2}, Vector2Int{3, 4}})
         Tiles(map)(c.x, c.y, 0).TileType = TileType::EMPTY;
     const auto before = CellsOf(map, TileType::Ground);
     FillEmptyHoles holes;
@@ -247,8 +260,9 @@ TEST_F(TerrainFixture, EdgeBlocksGrowAlongTheVisitingOrder) {
     for (Vector2Int c : CellsOf(map, TileType::Ground))
         if (Tiles(map)(c.x, c.y, 0).TileAreaType == TileAreaType::Edge) changed.push_back(c);
     ASSERT_EQ(changed.size(), 49u);
-    EXPECT_EQ(std::vector<Vector2Int>(changed.begin(), changed.begin() + 9),
-              (std::vector<Vector2Int>{{4, 4}, {4, 5}, {4, 6}, {4, 7}, {4, 8}, {4, 9}, {5, 3}, {5, 4}, {5, 6}}));
+    EXPECT_EQ(
+        std::vector<Vector2Int>(changed.begin(), changed.begin() + 9),
+        (std::vector<Vector2Int>{{4, 4}, {4, 5}, {4, 6}, {4, 7}, {4, 8}, {4, 9}, {5, 3}, {5, 4}, {5, 6}}));
     for (Vector2Int c : changed) EXPECT_GE(c.x, 4);
 
     Map empty(6, 6, 1, grid);

@@ -14,14 +14,16 @@ namespace Quillmoor::Maps::Testing {
 
 struct TerrainFixture : MapFixture {
     // Runs the algorithm's first pass on `map`; the frames it took.
-    int Run(MapAlgorithm& algorithm, Map& map) { return RunToEnd(engine, algorithm.ExecuteAsyn(&map, nullptr)); }
+    int Run(MapAlgorithm& algorithm, Map& map) {
+        return RunToEnd(engine, algorithm.ExecuteAsyn(&map, nullptr));
+    }
 
     static TileGrid& Tiles(Map& map) { return *map.MainArea().TileData; }
     static void SetGround(Map& map, std::initializer_list<loom::Vector2Int> cells, int32_t layer = 0) {
         for (const auto c : cells) Tiles(map)(c.x, c.y, layer).TileType = TileType::Ground;
     }
-    static void Fill(Map& map, int32_t x0, int32_t y0, int32_t x1, int32_t y1, TileType type = TileType::Ground,
-                     int32_t layer = 0) {
+    static void Fill(Map& map, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                     TileType type = TileType::Ground, int32_t layer = 0) {
         for (int32_t x = x0; x <= x1; ++x)
             for (int32_t y = y0; y <= y1; ++y) Tiles(map)(x, y, layer).TileType = type;
     }

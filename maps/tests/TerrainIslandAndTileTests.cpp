@@ -31,9 +31,9 @@ void SeedDrawing(int32_t n, int32_t wanted) {
 
 TEST_F(TerrainFixture, SmallIslandsGoThroughTheFillTaskOneIslandAFrame) {
     Map map(12, 12, 1, grid);
-    Fill(map, 2, 2, 2, 4);   // 3 tiles
-    Fill(map, 4, 2, 4, 3);   // 2 tiles
-    Fill(map, 7, 7, 8, 8);   // 4 tiles
+    Fill(map, 2, 2, 2, 4);  // 3 tiles
+    Fill(map, 4, 2, 4, 3);  // 2 tiles
+    Fill(map, 7, 7, 8, 8);  // 4 tiles
     Tiles(map)(2, 3, 0).TileAreaType = TileAreaType::Wall;
     Tiles(map)(2, 3, 0).TileId = 7;
     Tiles(map)(2, 3, 0).AreaType = AreaType::Bridge;
@@ -82,7 +82,8 @@ TEST_F(TerrainFixture, ConnectionCarvesStraightPathsToTheLargestIsland) {
     SeedDrawing(2, 0);
     Run(connect, column);
     for (int y = 4; y <= 30; ++y)
-        for (int x = 8; x <= 12; ++x) EXPECT_EQ(Tiles(column)(x, y, 0).TileType, TileType::Ground) << x << "," << y;
+        for (int x = 8; x <= 12; ++x)
+            EXPECT_EQ(Tiles(column)(x, y, 0).TileType, TileType::Ground) << x << "," << y;
     EXPECT_EQ(Tiles(column)(7, 15, 0).TileType, TileType::EMPTY);
 }
 
@@ -131,7 +132,8 @@ TEST_F(TerrainFixture, StepsFailOnALayerOutsideTheGrid) {
     smooth->_heights = {0, 3};
     auto rim = std::make_shared<ReplaceTileWithCondition>();
     rim->_heights = {-1};
-    for (const Case& c : {Case{smooth, "SmoothMap: _heights 3"}, Case{rim, "ReplaceTileWithCondition: _heights -1"}}) {
+    for (const Case& c :
+         {Case{smooth, "SmoothMap: _heights 3"}, Case{rim, "ReplaceTileWithCondition: _heights -1"}}) {
         Map map(6, 6, 2, grid);
         try {
             Run(*c.step, map);
@@ -228,7 +230,8 @@ TEST_F(TerrainFixture, NoiseBlobsDrawOnlyForQualifyingBlobsAndRevertTheRest) {
         noise.ShapeCountThreshold = c.countThreshold;
         noise.ShapeFormChance = c.chance;
         noise.FromTileTypes = {CoreTileInfo(TileType::Ground, AreaType::ALL, TileAreaType::ALL)};
-        noise.ToTileType = CoreTileInfo(TileType::Ground, AreaType::General, TileAreaType::Outside, 0, &grass);
+        noise.ToTileType =
+            CoreTileInfo(TileType::Ground, AreaType::General, TileAreaType::Outside, 0, &grass);
         RNG::Set("noise");
         EXPECT_EQ(Run(noise, map), 3) << c.name;
         const size_t blobs = blobsOf(map);
@@ -257,9 +260,9 @@ TEST_F(TerrainFixture, NoiseBlobsDrawOnlyForQualifyingBlobsAndRevertTheRest) {
 
 TEST_F(TerrainFixture, ClosedOffAreasAndConversionRewriteByFilter) {
     Map map(12, 12, 1, grid);
-    Fill(map, 1, 1, 2, 2);    // four tiles, found first
-    Fill(map, 6, 6, 7, 7);    // four tiles
-    Fill(map, 9, 1, 9, 1);    // one tile
+    Fill(map, 1, 1, 2, 2);  // four tiles, found first
+    Fill(map, 6, 6, 7, 7);  // four tiles
+    Fill(map, 9, 1, 9, 1);  // one tile
     Tiles(map)(6, 6, 0).TileId = 4;
     RemoveClosedOffAreas closedOff;
     closedOff.AreaTileType = CoreTileInfo(TileType::Ground, AreaType::ALL, TileAreaType::ALL);

@@ -65,7 +65,8 @@ WaveSO ThreeWaves() {
     }
     so._waveDataList[1].OverrideWaveDuration = true;
     so._waveDataList[1].WaveDuration = 45;
-    so._waveDataList[2].WaveStartCondition = EWaveStartCondition::StartWhenAllEnemiesInPreviousWavesAreCleared;
+    so._waveDataList[2].WaveStartCondition =
+        EWaveStartCondition::StartWhenAllEnemiesInPreviousWavesAreCleared;
     StandaloneWaveData standalone;
     standalone.WaveStartTime = 12.25f;
     standalone.WaveEndTime = 20;
@@ -79,7 +80,8 @@ TEST(Waves, SubWavesStandaloneWavesAndWaveEndsFollowTheTimetableInTicks) {
     Generator generator;
     int32_t tick = 0;
     // Sub-wave 1 of each wave at 60 ticks a second from T0 = 1000.
-    for (const auto& [wave, expected] : std::vector<std::pair<int32_t, int32_t>>{{0, 1150}, {1, 2950}, {2, 5650}}) {
+    for (const auto& [wave, expected] :
+         std::vector<std::pair<int32_t, int32_t>>{{0, 1150}, {1, 2950}, {2, 5650}}) {
         EXPECT_TRUE(so.TryGetTickToStartNextSubWave(60, generator, wave, 0, tick));
         EXPECT_EQ(tick, expected) << wave;
     }
@@ -116,7 +118,8 @@ TEST(Waves, SubWavesCountFromTheTickTheirWaveReallyStarted) {
     // The first wave was cleared early and the second started at tick 1500:
     // its sub-wave comes 150 ticks later, not at the sum of the durations.
     WaveSO so = ThreeWaves();
-    so._waveDataList[0].WaveStartCondition = EWaveStartCondition::StartWhenAllEnemiesInPreviousWavesAreCleared;
+    so._waveDataList[0].WaveStartCondition =
+        EWaveStartCondition::StartWhenAllEnemiesInPreviousWavesAreCleared;
     Generator generator;
     generator.currentWaveStart = 1500;
     int32_t tick = 0;
@@ -148,7 +151,8 @@ TEST(Waves, TotalsCountEnemiesAndLeaveOutBossOnlyWavesOnce) {
     EXPECT_FLOAT_EQ(so._waveDataList[0].SubWaveList[1].SpawnTimeBetweenEnemy, 0.7f);
     EXPECT_EQ(so._waveDataList[3].WaveTotalEnemyCount, 0);
     // The test's entries carry no enemy template: each is reported, the totals still computed.
-    EXPECT_TRUE(log->Contains("waveEnemyData.CharacterAgent null! [DebugInfo] WaveNumber:1, subWaveIndex:0, waveEnemyDataIndex:0"));
+    EXPECT_TRUE(log->Contains(
+        "waveEnemyData.CharacterAgent null! [DebugInfo] WaveNumber:1, subWaveIndex:0, waveEnemyDataIndex:0"));
 }
 
 // The round trusts a document's stored counts (it waits for as many enemies
@@ -160,7 +164,8 @@ TEST(Waves, ADocumentWhoseStoredCountsDisagreeWithItsEnemiesIsRefused) {
         WaveSO so = ThreeWaves();
         for (WaveData& wave : so._waveDataList)
             for (SubWaveData& sub : wave.SubWaveList)
-                for (WaveEnemyData& enemy : sub.WaveEnemyDataList) enemy.CharacterAgent.templateKey = "Rootling";
+                for (WaveEnemyData& enemy : sub.WaveEnemyDataList)
+                    enemy.CharacterAgent.templateKey = "Rootling";
         for (StandaloneWaveData& wave : so._standaloneWaveDataList)
             for (WaveEnemyData& enemy : wave.WaveEnemyDataList) enemy.CharacterAgent.templateKey = "Rootling";
         so.ValidateValue();
@@ -245,8 +250,8 @@ TEST_F(SpawnPositions, ASubWaveUsesItsOwnMethodElseItsWavesElseTheAssets) {
     SubWaveData sub = SubWave(0, 1, {1});
     sub.SpawnMethodInfo = at("C");
     Vector3 p;
-    for (const auto& [waveOverrides, subOverrides, x] :
-         std::vector<std::tuple<bool, bool, float>>{{false, false, 1}, {true, false, 2}, {true, true, 3}, {false, true, 3}}) {
+    for (const auto& [waveOverrides, subOverrides, x] : std::vector<std::tuple<bool, bool, float>>{
+             {false, false, 1}, {true, false, 2}, {true, true, 3}, {false, true, 3}}) {
         wave.OverrideSpawnMethod = waveOverrides;
         sub.OverrideSpawnMethod = subOverrides;
         ASSERT_TRUE(sub.GetSpawnPosition(so, wave, 0, 0, p));
@@ -265,22 +270,27 @@ struct EntryLinks : Testing::MapFixture {
     } resolver;
     EntryLinks() : map(8, 8, 2, grid) {
         // Two assets of the entry "Cave": one entry.
-        for (const auto& [key, id] : std::vector<std::pair<std::string, std::string>>{
-                 {"cave", "Cave"}, {"cave-copy", "Cave"}, {"exit", "Exit"}, {"portal", "Portal"}, {"default", "Default"}})
+        for (const auto& [key, id] : std::vector<std::pair<std::string, std::string>>{{"cave", "Cave"},
+                                                                                      {"cave-copy", "Cave"},
+                                                                                      {"exit", "Exit"},
+                                                                                      {"portal", "Portal"},
+                                                                                      {"default", "Default"}})
             resolver.entries[key].EntryId = id;
         loom::AssetResolver::SetCurrent(&resolver);
         profile.MapId = {1, 4};
         map.MapProfile = &profile;
         Models::GameContext::SetCurrentMap(&map);
         links._defaultMapEntryData = loom::AssetRef<MapEntryDataSO>("default");
-        auto group = [](int32_t planet, int32_t biome, std::vector<std::pair<const char*, const char*>> pairs) {
+        auto group = [](int32_t planet, int32_t biome,
+                        std::vector<std::pair<const char*, const char*>> pairs) {
             MapEntryLinkByMap g;
             g.mapInfo = {planet, biome};
             for (const auto& [from, to] : pairs)
                 g.List.push_back({loom::AssetRef<MapEntryDataSO>(from), loom::AssetRef<MapEntryDataSO>(to)});
             return g;
         };
-        links.MapEntryLinkList = {group(1, 3, {{"cave", "portal"}}), group(1, 4, {{"cave", "exit"}, {"cave", "portal"}}),
+        links.MapEntryLinkList = {group(1, 3, {{"cave", "portal"}}),
+                                  group(1, 4, {{"cave", "exit"}, {"cave", "portal"}}),
                                   group(1, 4, {{"exit", "cave"}})};
     }
     ~EntryLinks() override {
@@ -299,7 +309,8 @@ TEST_F(EntryLinks, TheFirstGroupOfTheMapAndItsFirstLinkByIdGiveTheTarget) {
     // "exit" is only linked in the second group of the map, which is not searched.
     loom::ScopedLogCapture log;
     EXPECT_EQ(links.GetMapEntryLinkTarget(Entry("exit"))->EntryId, "Default");
-    EXPECT_TRUE(log->Contains("Cannot find target map entry data for Exit! Returning default map entry data"));
+    EXPECT_TRUE(
+        log->Contains("Cannot find target map entry data for Exit! Returning default map entry data"));
 }
 
 TEST_F(EntryLinks, AMapWithoutAGroupGetsTheDefaultTargetAfterAnError) {
@@ -309,7 +320,8 @@ TEST_F(EntryLinks, AMapWithoutAGroupGetsTheDefaultTargetAfterAnError) {
     EXPECT_FALSE(links.TryFindMapEntryLink(Entry("cave"), link));
     EXPECT_EQ(link, nullptr);
     EXPECT_EQ(links.GetMapEntryLinkTarget(Entry("cave"))->EntryId, "Default");
-    EXPECT_TRUE(log->Contains("Cannot find mapEntryLinkByMap in MapEntryLinkList with planet id Planet2 and biome id 2!"));
+    EXPECT_TRUE(log->Contains(
+        "Cannot find mapEntryLinkByMap in MapEntryLinkList with planet id Planet2 and biome id 2!"));
 }
 
 // The level a mission map's enemies fight at is the valor level of the map's
@@ -333,7 +345,8 @@ TEST(Waves, AMissionsEnemyLevelIsItsWavesValorLevelAndNoneWithoutMapOrWaves) {
     catalogue.waveless.MissionID = "m08";
     catalogue.waveless.assetName = "Waveless";
     catalogue.waves.SetValorLevel(23);
-    catalogue.list.MissionMapDataList = {loom::AssetRef<MapDataSO>("waved"), loom::AssetRef<MapDataSO>("waveless")};
+    catalogue.list.MissionMapDataList = {loom::AssetRef<MapDataSO>("waved"),
+                                         loom::AssetRef<MapDataSO>("waveless")};
     loom::AssetResolver::SetCurrent(&catalogue);
     loom::ScopedLogCapture log;
     EXPECT_EQ(MissionWaveValorLevel("m07"), std::nullopt) << "no map catalogue yet";

@@ -25,7 +25,8 @@ struct Zones : Testing::MapFixture {
     std::unique_ptr<Map> GroundMap(int32_t w, int32_t d, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         auto map = std::make_unique<Map>(w, d, 2, grid);
         for (int32_t x = x0; x <= x1; ++x)
-            for (int32_t y = y0; y <= y1; ++y) (*map->MainArea().TileData)(x, y, 0).TileType = TileType::Ground;
+            for (int32_t y = y0; y <= y1; ++y)
+                (*map->MainArea().TileData)(x, y, 0).TileType = TileType::Ground;
         return map;
     }
     static GenerateMapZoneStep Step(Vector2Int cell, Vector2Int zone, int32_t margin, int32_t deadEnds) {
@@ -51,9 +52,24 @@ TEST_F(Zones, PackingFollowsSizesAndMargins) {
         int32_t margin;
         std::vector<Vector3Int> origins;
     } cases[] = {
-        {"2 × 2 cells of 2 tiles, no margin", 8, {2, 2}, {2, 2}, 0, {{0, 0, 2}, {0, 4, 2}, {4, 0, 2}, {4, 4, 2}}},
-        {"margin 1 keeps a free cell between", 10, {2, 2}, {2, 2}, 1, {{0, 0, 2}, {0, 6, 2}, {6, 0, 2}, {6, 6, 2}}},
-        {"cy inner: along y first", 6, {1, 1}, {3, 2}, 0, {{0, 0, 2}, {0, 2, 2}, {0, 4, 2}, {3, 0, 2}, {3, 2, 2}, {3, 4, 2}}},
+        {"2 × 2 cells of 2 tiles, no margin",
+         8,
+         {2, 2},
+         {2, 2},
+         0,
+         {{0, 0, 2}, {0, 4, 2}, {4, 0, 2}, {4, 4, 2}}},
+        {"margin 1 keeps a free cell between",
+         10,
+         {2, 2},
+         {2, 2},
+         1,
+         {{0, 0, 2}, {0, 6, 2}, {6, 0, 2}, {6, 6, 2}}},
+        {"cy inner: along y first",
+         6,
+         {1, 1},
+         {3, 2},
+         0,
+         {{0, 0, 2}, {0, 2, 2}, {0, 4, 2}, {3, 0, 2}, {3, 2, 2}, {3, 4, 2}}},
         {"a block past the last cell fails", 5, {2, 2}, {2, 2}, 0, {{0, 0, 2}}},
     };
     for (const auto& c : cases) {
@@ -85,7 +101,8 @@ TEST_F(Zones, OnlyAllGroundCellsHoldZonesAndMarginsStayInsideTheGrid) {
     (*map->MainArea().TileData)(5, 1, 0).TileType = TileType::EMPTY;
     GenerateMapZoneStep step = Step({2, 2}, {1, 1}, 2, 0);
     const auto zones = Pack(step, *map);
-    for (const ZoneRef& z : zones) EXPECT_FALSE(z->Origin.x == 4 && z->Origin.y == 0) << "cell (2, 0) is not ground";
+    for (const ZoneRef& z : zones)
+        EXPECT_FALSE(z->Origin.x == 4 && z->Origin.y == 0) << "cell (2, 0) is not ground";
     for (size_t i = 0; i < zones.size(); ++i)
         for (size_t j = i + 1; j < zones.size(); ++j) {
             const int32_t gx = std::abs(zones[i]->Origin.x - zones[j]->Origin.x) / 2;
@@ -119,8 +136,9 @@ TEST_F(Zones, TooFewZonesLeaveEmptyZoneDataWithTheError) {
         }
     }
     EXPECT_EQ(frames, 1) << "one frame between the cell grid and the packing";
-    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error,
-                                  "the number of zone = 0 which is not sufficient (True), please check the settings"));
+    EXPECT_TRUE(capture->Contains(
+        loom::LogLevel::Error,
+        "the number of zone = 0 which is not sufficient (True), please check the settings"));
     EXPECT_TRUE(capture->Contains(loom::LogLevel::Info, "GenerateMapZoneStep completed, generated 0 zones"));
     const MapZoneData& data = *Map::MapZoneData.Get();
     EXPECT_FALSE(data.StartZone);
@@ -130,7 +148,8 @@ TEST_F(Zones, TooFewZonesLeaveEmptyZoneDataWithTheError) {
     GenerateMapZoneStep zero = Step({0, 4}, {1, 1}, 0, 5);
     EXPECT_FALSE(zero.ValidateSettings());
     EXPECT_FALSE(Step({4, 4}, {1, 1}, -1, 5).ValidateSettings());
-    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "GenerateMapZoneStep: CellSize (0, 4) is outside 1 to 1024"));
+    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error,
+                                  "GenerateMapZoneStep: CellSize (0, 4) is outside 1 to 1024"));
 }
 
 TEST_F(Zones, TwoTerminalsMakeAStartAndAnEndPathAndNoDeadEnd) {
@@ -156,7 +175,9 @@ TEST_F(Zones, TwoTerminalsMakeAStartAndAnEndPathAndNoDeadEnd) {
 }
 
 TEST_F(Zones, PathsAndClassificationFollowTheirOrderRules) {
-    auto zone = [](int32_t x, int32_t y) { return std::make_shared<Zone>(Vector2Int(x, y), Vector2Int(x, y)); };
+    auto zone = [](int32_t x, int32_t y) {
+        return std::make_shared<Zone>(Vector2Int(x, y), Vector2Int(x, y));
+    };
     // The centre as the only terminal: its path is itself twice.
     {
         MapZoneData data;
@@ -171,7 +192,8 @@ TEST_F(Zones, PathsAndClassificationFollowTheirOrderRules) {
     // zones are links on no path.
     {
         MapZoneData data;
-        const ZoneRef c = zone(0, 0), a = zone(10, 0), b = zone(-10, 0), d = zone(0, 10), spare = zone(50, 50);
+        const ZoneRef c = zone(0, 0), a = zone(10, 0), b = zone(-10, 0), d = zone(0, 10),
+                      spare = zone(50, 50);
         data.SetMapZoneData(c, {a, b, d}, {spare});
         ASSERT_EQ(data.ZonePathData.size(), 3u);
         EXPECT_EQ(data.StartZone, a);

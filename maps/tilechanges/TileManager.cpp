@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "core/hub/MessageHubSingleton.h"
+#include "core/util/StrictFloat.h"
 #include "maps/paint/TilePainter.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Log.h"
-#include "core/util/StrictFloat.h"
 
 QUILLMOOR_STRICT_FLOAT_FILE
 
@@ -42,8 +42,10 @@ bool Utilities::PaintTile(Map& map, Vector3Int p, uint8_t mapAreaId, TileType ti
                ", tileAreaType: " + std::to_string(static_cast<int32_t>(tileAreaType)) +
                ", tileId: " + std::to_string(tileId);
     };
-    if (!area || !area->TileData->Contains(p.x - area->Position.x, p.y - area->Position.y, p.z / 2) || p.z < 0) {
-        Log::Error("TileManager.Utilities.PaintTile(): Refused a tile outside the map's areas at " + detail());
+    if (!area || !area->TileData->Contains(p.x - area->Position.x, p.y - area->Position.y, p.z / 2) ||
+        p.z < 0) {
+        Log::Error("TileManager.Utilities.PaintTile(): Refused a tile outside the map's areas at " +
+                   detail());
         return false;
     }
     TileRef tile = area->TileOfCell(p);
@@ -56,12 +58,13 @@ bool Utilities::PaintTile(Map& map, Vector3Int p, uint8_t mapAreaId, TileType ti
     return true;
 }
 
-std::vector<TilePtr> Utilities::FindSurroundingUnoccupiedTiles(const MapAreaData& a, Vector3Int c, int32_t size) {
+std::vector<TilePtr> Utilities::FindSurroundingUnoccupiedTiles(const MapAreaData& a, Vector3Int c,
+                                                               int32_t size) {
     std::vector<TilePtr> out;
     if (c.z < 2) {
         Log::Error("TileManager.Utilities.FindSurroundingUnoccupiedTiles(): centerTilePosition.z (" +
-                   std::to_string(c.z) + ") < 2! Returning empty list... [Debug Info] centerTilePosition: " +
-                   c.ToString());
+                   std::to_string(c.z) +
+                   ") < 2! Returning empty list... [Debug Info] centerTilePosition: " + c.ToString());
         return out;
     }
     const int32_t layer = c.z / 2;
@@ -70,7 +73,8 @@ std::vector<TilePtr> Utilities::FindSurroundingUnoccupiedTiles(const MapAreaData
         for (int32_t y = c.y - size; y <= c.y + size; ++y) {
             if (x == c.x && y == c.y) continue;
             const int32_t lx = x - a.Position.x, ly = y - a.Position.y;
-            if (lx < 0 || ly < 0 || lx >= a.MaxWidth || ly >= a.MaxDepth || !a.TileData->Contains(lx, ly, layer))
+            if (lx < 0 || ly < 0 || lx >= a.MaxWidth || ly >= a.MaxDepth ||
+                !a.TileData->Contains(lx, ly, layer))
                 continue;
             TileRef tile = (*a.TileData)(lx, ly, layer);
             if (!tile.IsOccupied() && (*a.TileData)(lx, ly, layer - 1).TileType != TileType::EMPTY)
@@ -116,7 +120,9 @@ void Utilities::SetNetTileInfoOccupiedStatus(bool isOccupied, std::vector<NetTil
 
 // ---- TileManager ---------------------------------------------------------------
 
-Map* TileManager::_map() { return Models::GameContext::CurrentMap(); }
+Map* TileManager::_map() {
+    return Models::GameContext::CurrentMap();
+}
 
 void TileManager::Start() {
     auto* hub = MessageHubSingleton::Instance();
@@ -152,7 +158,8 @@ void TileManager::Update() {
 void TileManager::HandleLocalRequest(const IRequestEvent& request) {
     if (request.requestType() != RequestType::PaintTile) {
         Log::Error("TileManager.HandleLocalRequest(): The request type '" +
-                   std::to_string(static_cast<int32_t>(request.requestType())) + "' has not been implemented!");
+                   std::to_string(static_cast<int32_t>(request.requestType())) +
+                   "' has not been implemented!");
         return;
     }
     const auto* paint = dynamic_cast<const RequestPaintTileEvent*>(&request);

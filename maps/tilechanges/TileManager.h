@@ -50,7 +50,9 @@ struct RequestPaintTileEvent : IRequestEvent {
     int32_t TileId;
     uint8_t MapAreaId;
     RequestType requestType() const override { return RequestType::PaintTile; }
-    std::shared_ptr<IRequestEvent> Clone() const override { return std::make_shared<RequestPaintTileEvent>(*this); }
+    std::shared_ptr<IRequestEvent> Clone() const override {
+        return std::make_shared<RequestPaintTileEvent>(*this);
+    }
 };
 
 // 11 words: area id, tile type, tile area type, tile id, occupied, cell x, y,
@@ -77,12 +79,12 @@ public:
     static bool PaintTile(Map& map, loom::Vector3Int tilePosition, uint8_t mapAreaId, TileType tileType,
                           AreaType areaType, TileAreaType tileAreaType, int32_t tileId);
     static std::vector<TilePtr> FindSurroundingUnoccupiedTiles(const MapAreaData& mapAreaData,
-                                                                 loom::Vector3Int absoluteCenterTilePosition,
-                                                                 int32_t size);
+                                                               loom::Vector3Int absoluteCenterTilePosition,
+                                                               int32_t size);
     // All of the list, without a draw, when n covers it; else shuffles the
     // list in place and answers its first n entries.
     static std::vector<TilePtr> RandomSelectNumberOfTiles(std::vector<TilePtr>& tileList,
-                                                            int32_t targetNumberOfTiles);
+                                                          int32_t targetNumberOfTiles);
     static NetTileInfo ConvertTileInfoToNetTileInfo(ConstTileRef tileInfo);
     static std::vector<NetTileInfo> ConvertTileInfoToNetTileInfo(const std::vector<TilePtr>& tileInfoList);
     static void SetNetTileInfoOccupiedStatus(bool isOccupied, std::vector<NetTileInfo>& netTileInfos);

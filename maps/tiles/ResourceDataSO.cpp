@@ -57,11 +57,12 @@ bool CellFloat(const nlohmann::json& cell, float& out) {
 
 bool ResourceDataSO::SetResourceData(const nlohmann::json& data, int32_t row) {
     auto fail = [&](const std::string& why) {
-        loom::Log::Error("ResourceDataSO.SetResourceData: row " + std::to_string(row) + " of '" + assetName + "' " +
-                         why + "; nothing changed");
+        loom::Log::Error("ResourceDataSO.SetResourceData: row " + std::to_string(row) + " of '" + assetName +
+                         "' " + why + "; nothing changed");
         return false;
     };
-    if (!data.is_object() || !data.contains("values") || !data["values"].is_array()) return fail("has no \"values\"");
+    if (!data.is_object() || !data.contains("values") || !data["values"].is_array())
+        return fail("has no \"values\"");
     const auto& values = data["values"];
     if (row < 0 || static_cast<size_t>(row) >= values.size() || !values[static_cast<size_t>(row)].is_array())
         return fail("does not exist");

@@ -17,7 +17,9 @@ class ItemDrop {
 public:
     AssetRef<ItemDataSO> itemData;
     int32_t ItemCount = 0;
-    static void Reflect(Fields<ItemDrop>& f) { f.Add("itemData", &ItemDrop::itemData).Add("ItemCount", &ItemDrop::ItemCount); }
+    static void Reflect(Fields<ItemDrop>& f) {
+        f.Add("itemData", &ItemDrop::itemData).Add("ItemCount", &ItemDrop::ItemCount);
+    }
 };
 
 class ResourceDataSO : public DataAsset {

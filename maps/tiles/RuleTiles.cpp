@@ -14,13 +14,18 @@ using loom::Vector3Int;
 
 bool AdvancedRuleTile::RuleMatch(int neighbor, const loom::tilemap::TileBase* tile) const {
     auto included = [&] {
-        return std::any_of(IncludeTiles.begin(), IncludeTiles.end(), [&](const auto& t) { return t.get() == tile; });
+        return std::any_of(IncludeTiles.begin(), IncludeTiles.end(),
+                           [&](const auto& t) { return t.get() == tile; });
     };
     switch (neighbor) {
-        case Neighbor::These: return tile && included();
-        case Neighbor::NotThis: return !included() && tile != this;
-        case Neighbor::This: return tile == this;
-        default: return RuleTile::RuleMatch(neighbor, tile);
+        case Neighbor::These:
+            return tile && included();
+        case Neighbor::NotThis:
+            return !included() && tile != this;
+        case Neighbor::This:
+            return tile == this;
+        default:
+            return RuleTile::RuleMatch(neighbor, tile);
     }
 }
 
@@ -39,8 +44,8 @@ loom::Color BetterRandomRuleTile::RandomColorOf(uint32_t cellHash) const {
     if (RandomColors.empty()) return loom::Color::white();
     // One colour (the minimap's fog tint) needs no draw: the pick below is 0.
     if (RandomColors.size() == 1) return RandomColors.front();
-    const float v =
-        Common::Utilities::DeterministicRandom::GetRandomValueBetweenZeroAndOne(static_cast<int32_t>(cellHash >> 1));
+    const float v = Common::Utilities::DeterministicRandom::GetRandomValueBetweenZeroAndOne(
+        static_cast<int32_t>(cellHash >> 1));
     const auto n = static_cast<int32_t>(RandomColors.size());
     const int32_t i = std::clamp(static_cast<int32_t>(v * static_cast<float>(n)), 0, n - 1);
     return RandomColors[static_cast<size_t>(i)];

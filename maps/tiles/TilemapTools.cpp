@@ -16,12 +16,14 @@ namespace {
 std::string BoundsText(const loom::BoundsInt& b) {
     const Vector3Int mn = b.position, mx = b.position + b.size;
     return "cellBounds xMin: " + std::to_string(mn.x) + ", xMax: " + std::to_string(mx.x) +
-           ", yMin: " + std::to_string(mn.y) + ", yMax: " + std::to_string(mx.y) + ", zMin: " + std::to_string(mn.z) +
-           ", zMax: " + std::to_string(mx.z);
+           ", yMin: " + std::to_string(mn.y) + ", yMax: " + std::to_string(mx.y) +
+           ", zMin: " + std::to_string(mn.z) + ", zMax: " + std::to_string(mx.z);
 }
 }  // namespace
 
-loom::tilemap::Tilemap* TilemapTools::Own() const { return gameObject()->GetComponent<loom::tilemap::Tilemap>(); }
+loom::tilemap::Tilemap* TilemapTools::Own() const {
+    return gameObject()->GetComponent<loom::tilemap::Tilemap>();
+}
 
 void TilemapTools::ReplaceTile(loom::tilemap::Tilemap* tilemap,
                                const std::shared_ptr<loom::tilemap::TileBase>& changeTile,
@@ -64,7 +66,8 @@ void TilemapTools::Clear(loom::tilemap::Tilemap* tilemap, int32_t zPosition) {
     Log::Info("TilemapTools.Clear: Clearing Z Position " + std::to_string(zPosition) + "... [Debug Info] " +
               BoundsText(b));
     for (int32_t x = b.position.x; x < b.position.x + b.size.x; ++x)
-        for (int32_t y = b.position.y; y < b.position.y + b.size.y; ++y) tilemap->SetTile({x, y, zPosition}, nullptr);
+        for (int32_t y = b.position.y; y < b.position.y + b.size.y; ++y)
+            tilemap->SetTile({x, y, zPosition}, nullptr);
 }
 
 void TilemapTools::Move(loom::tilemap::Tilemap* tilemap, Vector3Int offset) {
@@ -74,7 +77,8 @@ void TilemapTools::Move(loom::tilemap::Tilemap* tilemap, Vector3Int offset) {
     for (int32_t x = b.position.x; x < b.position.x + b.size.x; ++x)
         for (int32_t y = b.position.y; y < b.position.y + b.size.y; ++y)
             for (int32_t z = b.position.z; z < b.position.z + b.size.z; ++z)
-                if (auto tile = tilemap->GetTileShared({x, y, z})) kept.emplace_back(Vector3Int(x, y, z), tile);
+                if (auto tile = tilemap->GetTileShared({x, y, z}))
+                    kept.emplace_back(Vector3Int(x, y, z), tile);
     Clear(tilemap);
     for (auto& [cell, tile] : kept) tilemap->SetTile(cell + offset, tile);
 }

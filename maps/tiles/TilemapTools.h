@@ -25,7 +25,8 @@ public:
     void Clear(int32_t zPosition) { Clear(Own(), zPosition); }
     void Move(loom::Vector3Int offset) { Move(Own(), offset); }
 
-    static void ReplaceTile(loom::tilemap::Tilemap* tilemap, const std::shared_ptr<loom::tilemap::TileBase>& changeTile,
+    static void ReplaceTile(loom::tilemap::Tilemap* tilemap,
+                            const std::shared_ptr<loom::tilemap::TileBase>& changeTile,
                             const std::shared_ptr<loom::tilemap::TileBase>& newTile);
     static void Refresh(loom::tilemap::Tilemap* tilemap);
     static void Clear(loom::tilemap::Tilemap* tilemap);

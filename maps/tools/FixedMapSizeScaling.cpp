@@ -3,5 +3,7 @@
 #include "maps/steps/HeartShapeSteps.h"
 
 namespace Quillmoor::Maps {
-float MapSizeScalingFactor() { return 1.0f; }
+float MapSizeScalingFactor() {
+    return 1.0f;
+}
 }  // namespace Quillmoor::Maps

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "core/util/RNG.h"
-#include "maps/tools/GoldenHashes.h"
 #include "maps/tests/support/MapScenario.h"
 #include "maps/tests/support/ShapeScenario.h"
 #include "maps/tests/support/TerrainScenario.h"
+#include "maps/tools/GoldenHashes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
         Map map(45, 30, 3, grid);
         const auto result = Testing::RunPlacementScenario(map, seed);
         char line[96];
-        std::snprintf(line, sizeof line, "%s %016llx %d\n", seed, static_cast<unsigned long long>(result.hash),
-                      result.checkCount);
+        std::snprintf(line, sizeof line, "%s %016llx %d\n", seed,
+                      static_cast<unsigned long long>(result.hash), result.checkCount);
         out << line;
     }
     // The cave and island step list from a seed, on the shipped sizes.
@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
         int32_t side;
         const char* seed;
     };
-    for (const Cave cave : {Cave{256, "quillmoor-cave-1"}, Cave{256, "quillmoor-cave-2"}, Cave{500, "quillmoor-cave-3"}}) {
+    for (const Cave cave :
+         {Cave{256, "quillmoor-cave-1"}, Cave{256, "quillmoor-cave-2"}, Cave{500, "quillmoor-cave-3"}}) {
         Map map(cave.side, cave.side, 3, grid);
         Quillmoor::Common::Services::RNG::Set(cave.seed);
         Testing::RunAlgorithms(engine, map, Testing::CaveStepList());

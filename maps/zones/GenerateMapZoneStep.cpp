@@ -18,7 +18,9 @@ bool GenerateMapZoneStep::ValidateSettings() const {
                    "; no zones are made");
         return false;
     };
-    auto text = [](loom::Vector2Int v) { return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")"; };
+    auto text = [](loom::Vector2Int v) {
+        return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")";
+    };
     if (CellSize.x < 1 || CellSize.y < 1 || CellSize.x > MaxCellSize || CellSize.y > MaxCellSize)
         return bad("CellSize", text(CellSize), "1 to " + std::to_string(MaxCellSize));
     if (ZoneSize.x < 1 || ZoneSize.y < 1 || ZoneSize.x > MaxZoneSize || ZoneSize.y > MaxZoneSize)
@@ -43,7 +45,8 @@ void GenerateMapZoneStep::FillCellGrid(const MapAreaData& area) {
             for (int32_t tx = cx * CellSize.x; valid && tx < (cx + 1) * CellSize.x; ++tx)
                 for (int32_t ty = cy * CellSize.y; valid && ty < (cy + 1) * CellSize.y; ++ty)
                     valid = tiles(tx, ty, 0).TileType == TileType::Ground;
-            _cellGrid[static_cast<size_t>(cx) * static_cast<size_t>(_cellsY) + static_cast<size_t>(cy)] = valid;
+            _cellGrid[static_cast<size_t>(cx) * static_cast<size_t>(_cellsY) + static_cast<size_t>(cy)] =
+                valid;
         }
     }
 }
@@ -59,8 +62,10 @@ void GenerateMapZoneStep::PackZones() {
             for (int32_t i = 0; free && i < ZoneSize.x; ++i)
                 for (int32_t j = 0; free && j < ZoneSize.y; ++j) free = cell(cx + i, cy + j) != 0;
             if (!free) continue;
-            const int32_t x0 = std::max(0, cx - ZoneMargin), x1 = std::min(_cellsX - 1, cx + ZoneSize.x + ZoneMargin - 1);
-            const int32_t y0 = std::max(0, cy - ZoneMargin), y1 = std::min(_cellsY - 1, cy + ZoneSize.y + ZoneMargin - 1);
+            const int32_t x0 = std::max(0, cx - ZoneMargin),
+                          x1 = std::min(_cellsX - 1, cx + ZoneSize.x + ZoneMargin - 1);
+            const int32_t y0 = std::max(0, cy - ZoneMargin),
+                          y1 = std::min(_cellsY - 1, cy + ZoneSize.y + ZoneMargin - 1);
             for (int32_t i = x0; i <= x1; ++i)
                 for (int32_t j = y0; j <= y1; ++j) cell(i, j) = 0;
             _zoneList.push_back(std::make_shared<Zone>(
@@ -74,8 +79,9 @@ void GenerateMapZoneStep::SelectAndLink(const MapAreaData& area, MapZoneData& zo
     zoneData.ResetMapZoneData();
     const size_t needed = static_cast<size_t>(DeadEndCount) + 3;
     if (_zoneList.size() < needed) {
-        Log::Error(loom::Format("the number of zone = {0} which is not sufficient ({1}), please check the settings",
-                                static_cast<int32_t>(_zoneList.size()), _zoneList.size() < needed ? "True" : "False"));
+        Log::Error(loom::Format(
+            "the number of zone = {0} which is not sufficient ({1}), please check the settings",
+            static_cast<int32_t>(_zoneList.size()), _zoneList.size() < needed ? "True" : "False"));
         return;
     }
     const int64_t mx = area.Width() / 2, my = area.Depth() / 2;
@@ -90,7 +96,9 @@ void GenerateMapZoneStep::SelectAndLink(const MapAreaData& area, MapZoneData& zo
         }
     }
     std::vector<ZoneRef> terminals{_zoneList.back()};
-    auto isTerminal = [&](const ZoneRef& z) { return std::find(terminals.begin(), terminals.end(), z) != terminals.end(); };
+    auto isTerminal = [&](const ZoneRef& z) {
+        return std::find(terminals.begin(), terminals.end(), z) != terminals.end();
+    };
     // The smallest distance of each zone to the terminals so far, kept up to
     // date as terminals are added.
     std::vector<int64_t> nearest(_zoneList.size(), std::numeric_limits<int64_t>::max());
@@ -134,7 +142,8 @@ loom::Routine GenerateMapZoneStep::ExecuteAsync(MapDataSO*) {
     co_await loom::NextFrame();
     PackZones();
     SelectAndLink(*area, *Map::MapZoneData.Get());
-    Log::Info(loom::Format("GenerateMapZoneStep completed, generated {0} zones", static_cast<int32_t>(_zoneList.size())));
+    Log::Info(loom::Format("GenerateMapZoneStep completed, generated {0} zones",
+                           static_cast<int32_t>(_zoneList.size())));
     Log::Info("Build Step completed: GenerateMapZoneStep. " + RngSeedText());
 }
 

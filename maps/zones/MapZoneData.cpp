@@ -7,7 +7,9 @@
 
 namespace Quillmoor::Maps {
 
-void MapZoneData::ResetMapZoneData() { *this = MapZoneData{}; }
+void MapZoneData::ResetMapZoneData() {
+    *this = MapZoneData{};
+}
 
 void MapZoneData::SetMapZoneData(const ZoneRef& centerPoint, const std::vector<ZoneRef>& endPoints,
                                  const std::vector<ZoneRef>& linkPoints) {

@@ -109,7 +109,8 @@ struct Round {
         generator->Initialize(waves.get());
         generator->Server_StartGenerator();
         const int64_t target = enemies + routines;
-        for (int64_t f = 0; f < 20 * target + 600 && spawner.living < target; ++f) engine.RunFrames(1, kFrame);
+        for (int64_t f = 0; f < 20 * target + 600 && spawner.living < target; ++f)
+            engine.RunFrames(1, kFrame);
         return spawner.living == target;
     }
 

@@ -59,7 +59,8 @@ struct BenchMap {
         std::mt19937 random(static_cast<uint32_t>(size * 100 + occupiedPercent));
         for (int32_t x = 0; x < size; ++x)
             for (int32_t y = 0; y < size; ++y)
-                if (std::uniform_int_distribution<>(0, 99)(random) < occupiedPercent) tiles(x, y, 2).CellValidSize = 0;
+                if (std::uniform_int_distribution<>(0, 99)(random) < occupiedPercent)
+                    tiles(x, y, 2).CellValidSize = 0;
     }
 };
 
@@ -68,7 +69,8 @@ void FarSearch(benchmark::State& state) {
     loom::Vector3 position;
     loom::Vector3Int coord;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Missions::UFORuinsSpawnPlayerAlgorithm::TryFindFarthestFree(*bench.map, position, coord));
+        benchmark::DoNotOptimize(
+            Missions::UFORuinsSpawnPlayerAlgorithm::TryFindFarthestFree(*bench.map, position, coord));
     }
     if (state.range(0) <= 256) {
         loom::Vector3Int reference;
@@ -86,7 +88,8 @@ BENCHMARK(FarSearch)
 void FarSearchFullScan(benchmark::State& state) {
     BenchMap bench(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     loom::Vector3Int coord;
-    for (auto _ : state) benchmark::DoNotOptimize(Missions::testing::FarthestFreeByFullScan(*bench.map, coord));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Missions::testing::FarthestFreeByFullScan(*bench.map, coord));
 }
 BENCHMARK(FarSearchFullScan)
     ->ArgsProduct({{128, 256}, {10, 40}})
@@ -103,12 +106,11 @@ void SpawnPositionAttempt(benchmark::State& state) {
     loom::Vector2 point;
     int64_t hits = 0;
     for (auto _ : state)
-        hits += Missions::EnemyGeneratorUtilities::TryRandomPointAround(*bench.map, around, 4, 8, point) ? 1 : 0;
+        hits +=
+            Missions::EnemyGeneratorUtilities::TryRandomPointAround(*bench.map, around, 4, 8, point) ? 1 : 0;
     state.counters["hit rate"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
     state.SetLabel("budget 2 us");
 }
 BENCHMARK(SpawnPositionAttempt)->Arg(256)->Arg(500)->Unit(benchmark::kMicrosecond)->ArgName("size");
 
 }  // namespace
-
-

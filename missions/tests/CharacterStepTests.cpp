@@ -8,10 +8,10 @@
 #include <typeindex>
 
 #include "agents/CharacterEvents.h"
+#include "agents/player/PlayerManager.h"
 #include "combat/buffs/Effects.h"
 #include "combat/tests/ShippedContent.h"
 #include "core/hub/MessageHubSingleton.h"
-#include "agents/player/PlayerManager.h"
 #include "core/util/RNG.h"
 #include "enemies/attacks/CatCharacterAttacks.h"
 #include "enemies/bosses/BossContent.h"
@@ -93,8 +93,9 @@ void RegisterTemplates() {
         root.AddComponent<Agents::PlayerManager>();
     });
     registry.Register(kGrabber, [](loom::GameObject& root) {
-        Character(root, "Grabber",
-                  R"(, {"name": "TargetAgents", "type": "AgentList"}, {"name": "EscortZone", "type": "Transform"})");
+        Character(
+            root, "Grabber",
+            R"(, {"name": "TargetAgents", "type": "AgentList"}, {"name": "EscortZone", "type": "Transform"})");
     });
 }
 
@@ -102,7 +103,9 @@ struct CharacterSteps : Agents::testing::DevicesFixture {
     std::optional<loom::Engine::Scope> in;
 
     void SetUp() override {
-        beforeStart = [](size_t, loom::net::NetworkRunner&) { loom::AssetResolver::SetCurrent(&EnemyAssets::Shared()); };
+        beforeStart = [](size_t, loom::net::NetworkRunner&) {
+            loom::AssetResolver::SetCurrent(&EnemyAssets::Shared());
+        };
         Enemies::testing::RegisterEnemyTemplate();
         RegisterTemplates();
         StartPeers({loom::net::GameMode::Host});
@@ -164,8 +167,9 @@ TEST_F(CharacterSteps, TheNpcStepSpawnsThroughTheScenesManagerAndTheCatsEscortTh
         SetupAICatEscortTarget step;
         step._npcProfile = c.profiles;
         Run(step.ExecuteAsyn(nullptr, nullptr, peers[0].runner.Get()));
-        const auto list = cat->GetComponent<Enemies::CharacterBehavior>()->Server_TryGetVariable<Agents::AgentList>(
-            SetupAICatEscortTarget::ESCORT_TARGET_AGENTS);
+        const auto list =
+            cat->GetComponent<Enemies::CharacterBehavior>()->Server_TryGetVariable<Agents::AgentList>(
+                SetupAICatEscortTarget::ESCORT_TARGET_AGENTS);
         std::vector<Agents::Agent*> expected, actual;
         for (size_t i : c.escorted) expected.push_back(npcs[i]->CharacterAgent());
         for (const auto& agent : list) actual.push_back(agent.Get());
@@ -218,7 +222,8 @@ TEST_F(CharacterSteps, WithoutTheRoomsPositionTheTutorialMachineStandsNearAPlaye
     Frames(3);
     auto data = std::make_shared<Agents::AgentSpawnData>();
     data->WithSpawnPosition({8.5f, 8.5f, 2.0f});
-    Agents::CharacterAgent* player = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(kGrabber, data);
+    Agents::CharacterAgent* player =
+        Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(kGrabber, data);
     ASSERT_NE(player, nullptr);
     Agents::PlayerManager::Instance()->Server_AddPlayer(player);
     Frames(3);
@@ -231,7 +236,9 @@ TEST_F(CharacterSteps, WithoutTheRoomsPositionTheTutorialMachineStandsNearAPlaye
     const Case cases[] = {
         {Maps::Map::DefaultValidTiles(), 3, false},
         // No cell matches water: the free tile next to the player.
-        {{Maps::CoreTileInfo(Maps::TileType::Water, Maps::AreaType::ALL, Maps::TileAreaType::ALL, -1)}, 1, true},
+        {{Maps::CoreTileInfo(Maps::TileType::Water, Maps::AreaType::ALL, Maps::TileAreaType::ALL, -1)},
+         1,
+         true},
     };
     for (const Case& c : cases) {
         SpawnTutorialMachineStep step;
@@ -242,7 +249,8 @@ TEST_F(CharacterSteps, WithoutTheRoomsPositionTheTutorialMachineStandsNearAPlaye
         loom::ScopedLogCapture log;
         Run(step.ExecuteAsyn(map.get(), nullptr, peers[0].runner.Get()));
         ASSERT_NE(step.TutorialMachine().Get(), nullptr) << c.reach;
-        const loom::Vector3Int cell = map->GetGrid()->WorldToCell(step.TutorialMachine()->transform()->position());
+        const loom::Vector3Int cell =
+            map->GetGrid()->WorldToCell(step.TutorialMachine()->transform()->position());
         EXPECT_LE(std::max(std::abs(cell.x - at.x), std::abs(cell.y - at.y)), c.reach);
         EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "Cannot place tutorial machine from room data"));
         EXPECT_EQ(log->Contains(loom::LogLevel::Error, "Cannot place tutorial machine near player tile"),
@@ -289,7 +297,9 @@ TEST_F(CharacterSteps, GrabberWavesComeAroundTheEscapeZoneAndNeverExceedTheMostA
     std::vector<Agents::CharacterAgent*> grabbers;
     auto* hub = MessageHubSingleton::Instance();
     const SubscriptionToken token = hub->Subscribe<Agents::CharacterSpawnedServerEvent>(
-        [&grabbers](const Agents::CharacterSpawnedServerEvent& e) { grabbers.push_back(e.CharacterInstance); });
+        [&grabbers](const Agents::CharacterSpawnedServerEvent& e) {
+            grabbers.push_back(e.CharacterInstance);
+        });
     Enemies::NetNPCManager* host = Enemies::NetNPCManager::Instance();
     const loom::RoutineHandle waves = host->StartCoroutine(objective.Server_SpawnEnemiesCoroutine());
     Frames(600);
@@ -302,7 +312,8 @@ TEST_F(CharacterSteps, GrabberWavesComeAroundTheEscapeZoneAndNeverExceedTheMostA
         EXPECT_LE(std::hypot(at.x - centre.x, at.y - centre.y), 3.0f + 1.5f) << "around the zone";
         auto* behavior = grabber->GetComponent<Enemies::CharacterBehavior>();
         EXPECT_TRUE(behavior->Server_TryGetVariable<bool>("IsHostile"));
-        EXPECT_EQ(behavior->Server_TryGetVariable<loom::Handle<loom::Transform>>("EscortZone").Get(), zone->transform());
+        EXPECT_EQ(behavior->Server_TryGetVariable<loom::Handle<loom::Transform>>("EscortZone").Get(),
+                  zone->transform());
     }
     objective.OnKilledEnemyServerEvent("Grabber");
     Frames(300);
@@ -336,7 +347,8 @@ TEST_F(ShippedDrill, ADrillWaveSpawnsTheDrillWithItsCountdownBarAndItsBeamTrigge
         in.emplace(devices->engine(0));
     };
     loom::content::ContentSystem content;
-    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(devices->engine(0), content, "missions-drill-cache"));
+    ASSERT_NO_FATAL_FAILURE(
+        Testing::StartShippedContent(devices->engine(0), content, "missions-drill-cache"));
     Enemies::RegisterEnemyTemplates();
     auto data = content.LoadAssetAsync<Agents::CharacterData>("Data/Bosses/Drill.json");
     for (int i = 0; i < 600 && !data.IsDone(); ++i) frames(1);

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -72,16 +72,20 @@ struct PeerLog {
     int finished = 0;
 };
 std::map<loom::Engine*, PeerLog*> g_logs;
-PeerLog& LogOfThisDevice() { return *g_logs.at(&loom::Engine::Current()); }
+PeerLog& LogOfThisDevice() {
+    return *g_logs.at(&loom::Engine::Current());
+}
 
 class RecordingWaveEvent final : public Maps::WaveEvent {
 public:
     explicit RecordingWaveEvent(std::string kind) : kind_(std::move(kind)) {}
-    void Local_Execute(loom::net::NetworkRunner* runner, Maps::IWaveGenerator*, Maps::WaveData& wave) override {
+    void Local_Execute(loom::net::NetworkRunner* runner, Maps::IWaveGenerator*,
+                       Maps::WaveData& wave) override {
         LogOfThisDevice().events.push_back(kind_ + " " + std::to_string(wave.WaveNumber) + "@" +
                                            std::to_string(runner ? runner->tick() : 0));
     }
-    void Local_Execute(loom::net::NetworkRunner* runner, Maps::IWaveGenerator*, Maps::StandaloneWaveData&) override {
+    void Local_Execute(loom::net::NetworkRunner* runner, Maps::IWaveGenerator*,
+                       Maps::StandaloneWaveData&) override {
         LogOfThisDevice().events.push_back(kind_ + "@" + std::to_string(runner ? runner->tick() : 0));
     }
 
@@ -174,7 +178,8 @@ protected:
             g_logs[&devices.engine(i)] = &logs[i];
             auto in = devices.Enter(i);
             devices.engine(i).scenes().CreateScene("Main");
-            loom::GameObject::DontDestroyOnLoad(loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>()->gameObject());
+            loom::GameObject::DontDestroyOnLoad(
+                loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>()->gameObject());
             auto* grid = loom::GameObject::Create("Grid")->AddComponent<loom::tilemap::Grid>();
             maps.push_back(std::make_unique<Maps::Map>(16, 16, 2, grid));
             GameContext::SetCurrentMap(maps.back().get());
@@ -344,7 +349,6 @@ TEST(WaveCounts, TheFirstClearOfTheStartedSubWavesIsAnnouncedOnce) {
     EXPECT_EQ(data.TotalSpawnedWaveEnemyCount, 0);
 }
 
-
 // The shipped content and its map list, loaded through the real loaders.
 class ShippedMission : public ::testing::Test {
 protected:
@@ -358,7 +362,8 @@ protected:
         loom::pathfinding::RegisterComponents();
         // The waves name the shipped enemies' templates.
         Enemies::RegisterEnemyTemplates();
-        content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {},
+        content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content",
+                           {},
                            (folder / "missions-content-cache").string()});
         content.InstallResolver();
         auto init = content.InitializeAsync();
@@ -385,10 +390,12 @@ protected:
 // that name only registered enemy templates.
 TEST_F(ShippedMission, EveryMissionBuildsItsMapPlayersQuestAndPortalAndRunsItsWaves) {
     ASSERT_EQ(op.Result()->MissionMapDataList.size(), 9u);
-    const std::vector<std::string> kindsInOrder{
-        "GenerateTerrianStep", "GenerateMapZoneStep", "GenerateMapResourcesStep", "GenerateMapZoneResourceStep",
-        "PaintMapTileStep",    "SetupAStarStep",      "SetupMinimapStep",         "SpawnPlayersStep",
-        "SpawnAICatStep",      "SetupGeneralQuestStep", "SetupPortalStep"};
+    const std::vector<std::string> kindsInOrder{"GenerateTerrianStep",      "GenerateMapZoneStep",
+                                                "GenerateMapResourcesStep", "GenerateMapZoneResourceStep",
+                                                "PaintMapTileStep",         "SetupAStarStep",
+                                                "SetupMinimapStep",         "SpawnPlayersStep",
+                                                "SpawnAICatStep",           "SetupGeneralQuestStep",
+                                                "SetupPortalStep"};
     int32_t lastTotal = 0;
     for (const char* id : {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3"}) {
         SCOPED_TRACE(id);
@@ -448,7 +455,7 @@ TEST_F(ShippedMission, DifficultyRisesFromTheFirstMissionToTheLast) {
     auto healthFactor = [&](int32_t players) {
         float factor = 1.0f;
         for (const std::string& key : {std::string("Data/Maps/BaseScaling.json"),
-                                      "Data/Maps/PlayerScaling" + std::to_string(players) + ".json"}) {
+                                       "Data/Maps/PlayerScaling" + std::to_string(players) + ".json"}) {
             auto table = content.LoadAssetAsync<MapScalingSO>(key);
             for (int i = 0; i < 200 && !table.IsDone(); ++i) engine.RunFrame();
             EXPECT_NE(table.Result(), nullptr) << key;

@@ -50,9 +50,10 @@ TEST(ShippedMissionControl, TheTemplateCarriesItsThreeBuffsAndTheTeleportEffectL
         const BuffData* buff;
         Agents::EBooleanCharacterState state;
     };
-    for (const Case& c : {Case{manager->_immobileBuffData.Get(), Agents::EBooleanCharacterState::Immobile},
-                          Case{manager->_invincibleBuffData.Get(), Agents::EBooleanCharacterState::Invincible},
-                          Case{manager->_healthLowerBoundBuffData.Get(), Agents::EBooleanCharacterState::HealthLowerBound}}) {
+    for (const Case& c :
+         {Case{manager->_immobileBuffData.Get(), Agents::EBooleanCharacterState::Immobile},
+          Case{manager->_invincibleBuffData.Get(), Agents::EBooleanCharacterState::Invincible},
+          Case{manager->_healthLowerBoundBuffData.Get(), Agents::EBooleanCharacterState::HealthLowerBound}}) {
         ASSERT_NE(c.buff, nullptr);
         ASSERT_EQ(c.buff->Effects().size(), 1u);
         const auto* effect = dynamic_cast<const ChangeCharacterStateEffectSO*>(c.buff->Effects()[0]);

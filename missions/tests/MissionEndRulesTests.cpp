@@ -12,8 +12,8 @@
 
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/BossEvents.h"
-#include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/CampaignEvents.h"
+#include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/util/RNG.h"
@@ -156,12 +156,9 @@ TEST(QuestCompleteRules, RoundTimesRoundHalvesToEvenAsMinutesAndSeconds) {
         float seconds;
         const char* text;
     };
-    const Case cases[] = {{59.5f, "01:00"},
-                          {58.5f, "00:58"},
-                          {125.0f, "02:05"},
-                          {6000.0f, "100:00"},
-                          {-3.0f, "00:00"},
-                          {std::numeric_limits<float>::quiet_NaN(), "00:00"}};
+    const Case cases[] = {{59.5f, "01:00"},  {58.5f, "00:58"},
+                          {125.0f, "02:05"}, {6000.0f, "100:00"},
+                          {-3.0f, "00:00"},  {std::numeric_limits<float>::quiet_NaN(), "00:00"}};
     for (const Case& c : cases) EXPECT_EQ(QuestCompleteSteps::RoundTimeText(c.seconds), c.text) << c.seconds;
 }
 
@@ -200,9 +197,18 @@ TEST(WeaponOffer, OwnedWeaponsFirstTheEquippedSkippedAfterTheFirstSelectionThree
         std::vector<int32_t> ids;
     };
     const Case cases[] = {
-        {"later selection skips the primary", {owned10[0], owned10[1], weapon(3), weapon(4)}, {owned10[0], owned10[1]}, 1,
-         false, {2, 3, 4}},
-        {"the first selection may offer it", {owned10[0], weapon(3), weapon(4)}, {owned10[0]}, 1, true, {1, 3, 4}},
+        {"later selection skips the primary",
+         {owned10[0], owned10[1], weapon(3), weapon(4)},
+         {owned10[0], owned10[1]},
+         1,
+         false,
+         {2, 3, 4}},
+        {"the first selection may offer it",
+         {owned10[0], weapon(3), weapon(4)},
+         {owned10[0]},
+         1,
+         true,
+         {1, 3, 4}},
         {"ten owned leave no room for others", {weapon(11), weapon(12)}, owned10, 1, false, {2, 3, 4}},
         {"two entries of one id can both come", {seven, sevenAgain, weapon(8)}, {}, 0, false, {7, 7, 8}},
         {"fewer candidates, a shorter offer", {weapon(5)}, {}, 0, false, {5}},
@@ -221,9 +227,11 @@ TEST(WeaponOffer, OwnedWeaponsFirstTheEquippedSkippedAfterTheFirstSelectionThree
 
 struct RecordingBattle final : IBossBattleManager {
     std::vector<std::string> calls;
-    void Init(Maps::BossRoomDataSO*, Agents::CharacterData*, Agents::CharacterAgent*, const std::string&, float) override {}
+    void Init(Maps::BossRoomDataSO*, Agents::CharacterData*, Agents::CharacterAgent*, const std::string&,
+              float) override {}
     void PostInit() override {}
-    void InitWaveBattle(Agents::CharacterData*, Agents::CharacterAgent*, const std::string&, bool, float) override {
+    void InitWaveBattle(Agents::CharacterData*, Agents::CharacterAgent*, const std::string&, bool,
+                        float) override {
         calls.push_back("init");
     }
     void TriggerBossBattle() override { calls.push_back("trigger"); }
@@ -304,7 +312,9 @@ TEST_F(Drills, FiveAskedOnThreePositionsGiveThreeAndAFreedPositionIsTakenAgain) 
     // Distinct positions.
     for (size_t i = 0; i < 3; ++i)
         for (size_t j = i + 1; j < 3; ++j)
-            EXPECT_GT((round.SpawnedDrills[i].SpawnPosition - round.SpawnedDrills[j].SpawnPosition).sqrMagnitude(), 0.5f);
+            EXPECT_GT(
+                (round.SpawnedDrills[i].SpawnPosition - round.SpawnedDrills[j].SpawnPosition).sqrMagnitude(),
+                0.5f);
     // The second drill dies; a later event of the round shares the record.
     const loom::Vector3 freed = round.SpawnedDrills[1].SpawnPosition;
     round.SpawnedDrills.erase(round.SpawnedDrills.begin() + 1);
@@ -324,7 +334,8 @@ TEST_F(Drills, AMissingOrEmptyListSpawnsNothingWithAnError) {
         const char* key;
         const char* error;
     };
-    for (const Case& c : {Case{"Nope", "does not have key Nope"}, Case{"Empty", "no drill spawn positions available"}}) {
+    for (const Case& c :
+         {Case{"Nope", "does not have key Nope"}, Case{"Empty", "no drill spawn positions available"}}) {
         SpawnDrillerWaveEvent event;
         event._drillerSpawnPositionsKey = c.key;
         SpawnDrillerWaveEvent::RuntimeData round;
@@ -370,7 +381,8 @@ TEST(DrillQuest, EveryPeerMarksTheSameCellsOnlyTheHostSpawnsAndADeadDrillFreesIt
         managers.push_back(loom::GameObject::Create("M00G002")->AddComponent<M00G002Manager>());
         managers.back()->_drillPrefab = "Drill";
         current = i;
-        peers.back()->routines->StartCoroutine(managers.back()->ExecuteAsyn(maps.back().get(), &objective, runners[i]));
+        peers.back()->routines->StartCoroutine(
+            managers.back()->ExecuteAsyn(maps.back().get(), &objective, runners[i]));
     }
     for (int f = 0; f < 3; ++f)
         for (size_t i = 0; i < 3; ++i) {
@@ -385,7 +397,8 @@ TEST(DrillQuest, EveryPeerMarksTheSameCellsOnlyTheHostSpawnsAndADeadDrillFreesIt
         auto in = devices.Enter(0);
         const loom::Vector3Int cell = managers[0]->PlacedCells()[0];
         std::optional<Maps::PlacedObjectData> again;
-        EXPECT_FALSE(maps[0]->TryPlaceObjectAtPosition(1, 1, cell, again, false)) << "taken while the drill lives";
+        EXPECT_FALSE(maps[0]->TryPlaceObjectAtPosition(1, 1, cell, again, false))
+            << "taken while the drill lives";
         ASSERT_EQ(despawns.size(), 3u);
         despawns[0]();
         EXPECT_TRUE(maps[0]->TryPlaceObjectAtPosition(1, 1, cell, again, false)) << "freed when it goes";

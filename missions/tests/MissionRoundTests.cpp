@@ -11,11 +11,11 @@
 #include <any>
 #include <chrono>
 #include <functional>
-#include <optional>
-#include <thread>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <typeindex>
 #include <vector>
 
@@ -129,7 +129,9 @@ struct MissionRound : ::testing::TestWithParam<GameMode> {
                 root.AddComponent<MissionManager>();
             });
         GameRoundManager::isKnownItem = [](const std::string& id) { return id.rfind("Fruit", 0) == 0; };
-        GameRoundManager::gameEndRequest = [this](bool isWin, IGameRoundManager*, bool) { requests.push_back(isWin); };
+        GameRoundManager::gameEndRequest = [this](bool isWin, IGameRoundManager*, bool) {
+            requests.push_back(isWin);
+        };
         resolver.script = [this]() -> QuestComplete* {
             for (size_t i = 0; i < 3; ++i)
                 if (&devices->engine(i) == &loom::Engine::Current()) return peers[i].script.get();
@@ -151,13 +153,17 @@ struct MissionRound : ::testing::TestWithParam<GameMode> {
             IPortalGenerator::Current = &p.portals;
             p.objective->_questID = "m00g001";
             p.objective->_questComplete = AssetRef<QuestComplete>("Script");
-            p.tokens.push_back(p.hub->Subscribe<GameCompleteEvent>([&p](GameCompleteEvent& e) { p.gameComplete.push_back(e.IsWin); }));
+            p.tokens.push_back(p.hub->Subscribe<GameCompleteEvent>(
+                [&p](GameCompleteEvent& e) { p.gameComplete.push_back(e.IsWin); }));
             p.tokens.push_back(p.hub->Subscribe<DisplayMissionFailedInGameViewEvent>(
-                [&p](DisplayMissionFailedInGameViewEvent& e) { p.failureDisplays.push_back(e.OnDisplayMissionFailedFinished); }));
+                [&p](DisplayMissionFailedInGameViewEvent& e) {
+                    p.failureDisplays.push_back(e.OnDisplayMissionFailedFinished);
+                }));
             p.tokens.push_back(p.hub->Subscribe<CreateViewEvent>([&p](CreateViewEvent& e) {
                 if (e.Id == EViewLogicID::ResultPanel) p.results.push_back(e.ViewInfo);
             }));
-            p.tokens.push_back(p.hub->Subscribe<ReceiveDialogChoiceEvent>([&p](ReceiveDialogChoiceEvent& e) { p.choices.push_back(e.choice); }));
+            p.tokens.push_back(p.hub->Subscribe<ReceiveDialogChoiceEvent>(
+                [&p](ReceiveDialogChoiceEvent& e) { p.choices.push_back(e.choice); }));
         }
         for (size_t i = 0; i < 3; ++i) {
             auto in = devices->Enter(i);
@@ -229,7 +235,9 @@ struct MissionRound : ::testing::TestWithParam<GameMode> {
     void EndFailureDisplays() {
         for (size_t i = 0; i < 3; ++i) {
             auto in = devices->Enter(i);
-            Networking::RoomPlayer::localFruitStacks = [] { return std::vector<Networking::RoomPlayer::FruitStack>{}; };
+            Networking::RoomPlayer::localFruitStacks = [] {
+                return std::vector<Networking::RoomPlayer::FruitStack>{};
+            };
             for (auto& done : peers[i].failureDisplays)
                 if (done) done();
         }
@@ -305,14 +313,16 @@ TEST_P(MissionRound, MessagesReachTheObjectiveOnlyAfterInitAndAFailureActsOnce) 
         messages->Send(loom::dialogue::MessageSender("Test"), "Common", "MissionFailed");
         messages->Send(loom::dialogue::MessageSender("Test"), "Common", "MissionFailed");
         // The manager's own "CreateExtractionPortal" message reaches it too.
-        EXPECT_EQ(peers[0].objective->received, (std::vector<std::string>{"Late", "MissionFailed", "MissionFailed"}));
+        EXPECT_EQ(peers[0].objective->received,
+                  (std::vector<std::string>{"Late", "MissionFailed", "MissionFailed"}));
     }
     devices->RunFrames(10);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(peers[i].gameComplete, std::vector<bool>{false}) << "peer " << i;
     // A client does not listen: its message reaches nobody.
     {
         auto in = devices->Enter(1);
-        DialogueSystemUtilities::Messages()->Send(loom::dialogue::MessageSender("Test"), "Common", "MissionFailed");
+        DialogueSystemUtilities::Messages()->Send(loom::dialogue::MessageSender("Test"), "Common",
+                                                  "MissionFailed");
     }
     devices->RunFrames(10);
     EXPECT_EQ(peers[1].gameComplete.size(), 1u);
@@ -353,7 +363,8 @@ TEST_P(MissionRound, OnlyTheRoomHostsDialogueChoicesAreActedOn) {
         MissionManager::RPC_SelectDialogChoice(runners[2], 1);
         devices->RunFrames(10);
     }
-    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(peers[i].choices.empty()) << "peer " << i << ": not from the host";
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(peers[i].choices.empty()) << "peer " << i << ": not from the host";
     {
         auto in = devices->Enter(1);
         ASSERT_EQ(runners[1]->localPlayer(), host);
@@ -372,8 +383,8 @@ TEST_P(MissionRound, TheReviveOfferComesUntilOneAdvertContinueThenTheFallIsFinal
     std::vector<ShowRevivePanelEvent> offers;
     {
         auto in = devices->Enter(0);
-        peers[0].tokens.push_back(
-            peers[0].hub->Subscribe<ShowRevivePanelEvent>([&offers](ShowRevivePanelEvent& e) { offers.push_back(e); }));
+        peers[0].tokens.push_back(peers[0].hub->Subscribe<ShowRevivePanelEvent>(
+            [&offers](ShowRevivePanelEvent& e) { offers.push_back(e); }));
     }
     const PlayerRef own = runners[0]->localPlayer();
     Publish(0, TemporarilyFailMissionEvent(own));
@@ -453,10 +464,12 @@ TEST_P(MissionRound, ARestartBehindTheTransitionResetsTheRoundAndAnnouncesIt) {
     {
         auto in = devices->Enter(0);
         auto& hub = *peers[0].hub;
-        peers[0].tokens.push_back(hub.Subscribe<CreatePopupEvent>([&popups](CreatePopupEvent& e) { popups.push_back(e); }));
+        peers[0].tokens.push_back(
+            hub.Subscribe<CreatePopupEvent>([&popups](CreatePopupEvent& e) { popups.push_back(e); }));
         peers[0].tokens.push_back(hub.Subscribe<RestartQuestEvent>([&restarts] { ++restarts; }));
         peers[0].tokens.push_back(hub.Subscribe<GameManagerCompletedLoadingEvent>([&loaded] { ++loaded; }));
-        peers[0].tokens.push_back(hub.Subscribe<CompleteTeleportTransitionEvent>([&transitions] { ++transitions; }));
+        peers[0].tokens.push_back(
+            hub.Subscribe<CompleteTeleportTransitionEvent>([&transitions] { ++transitions; }));
         GameRoundManager::Instance()->MissionFailedTime = 12.0f;
         ManagerOn(0)->RestartMission();
     }
@@ -478,8 +491,10 @@ TEST_P(MissionRound, ARestartBehindTheTransitionResetsTheRoundAndAnnouncesIt) {
     EXPECT_EQ(GameRoundManager::Instance()->MissionFailedTime, -1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(HostAndDedicatedServer, MissionRound, ::testing::Values(GameMode::Host, GameMode::Server),
-                         [](const auto& info) { return info.param == GameMode::Host ? "Host" : "DedicatedServer"; });
+INSTANTIATE_TEST_SUITE_P(HostAndDedicatedServer, MissionRound,
+                         ::testing::Values(GameMode::Host, GameMode::Server), [](const auto& info) {
+                             return info.param == GameMode::Host ? "Host" : "DedicatedServer";
+                         });
 
 // The dedicated server's round against a backend on loopback HTTPS: the start
 // registers both clients' rounds, the lost round's end posts both players'
@@ -505,8 +520,11 @@ struct ServerRunGameEnd : MissionRound {
             int gain = 10;
             for (auto& [address, details] : sent.items()) {
                 if (end)
-                    out[address] = {{"sablePhotonGain", gain}, {"characterExp", gain * 2},
-                                    {"rewardItems", {{"COMMON", {{{"itemID", "Fruit" + address}, {"quantity", gain / 10}}}}}}};
+                    out[address] = {
+                        {"sablePhotonGain", gain},
+                        {"characterExp", gain * 2},
+                        {"rewardItems",
+                         {{"COMMON", {{{"itemID", "Fruit" + address}, {"quantity", gain / 10}}}}}}};
                 else
                     out[address] = {{"id", "round-" + address}, {"hasSpentEnergy", true}};
                 gain += 10;

@@ -9,10 +9,10 @@
 #include <iterator>
 #include <limits>
 #include <map>
-#include <set>
-#include <typeindex>
 #include <memory>
+#include <set>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -22,21 +22,21 @@
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/util/CoroutineHelper.h"
-#include "platform/content/AssetTypes.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/model/Map.h"
 #include "missions/CampaignObjectives.h"
 #include "missions/CountingObjectives.h"
-#include "platform/tilemap/Grid.h"
 #include "missions/EscortObjective.h"
-#include "platform/engine/Wait.h"
 #include "missions/QuestBuildSteps.h"
 #include "missions/QuestSpawnSteps.h"
 #include "missions/tests/QuestTestKit.h"
 #include "missions/tests/RoundTestKit.h"
+#include "platform/content/AssetTypes.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Wait.h"
 #include "platform/engine/testing/Devices.h"
 #include "platform/net/InProcessNetwork.h"
+#include "platform/tilemap/Grid.h"
 
 namespace Quillmoor::Missions::testing {
 namespace {
@@ -81,13 +81,17 @@ TEST(QuestObjectives, EliminationCountsTheSameOnEveryPeerAndCompletesOnce) {
         objectives.push_back(Elimination(3));
         QuestPeer& p = *peers.back();
         EliminationQuestObjective& o = *objectives.back();
-        p.tokens.push_back(p.hub->Subscribe<EliminationQuest_DestroyedDrillerEvent>([&c = counts[i]] { ++c.milestones; }));
+        p.tokens.push_back(
+            p.hub->Subscribe<EliminationQuest_DestroyedDrillerEvent>([&c = counts[i]] { ++c.milestones; }));
         p.GiveQuest(o);
         loom::net::NetworkRunner* runner = runners[i];
-        p.routines->StartCoroutine(o.Init(p.control.get(), [&, runner, i] {
-            ++counts[i].completed;
-            if (runner->isServer()) ++hostCompletions;
-        }, nullptr, runner));
+        p.routines->StartCoroutine(o.Init(
+            p.control.get(),
+            [&, runner, i] {
+                ++counts[i].completed;
+                if (runner->isServer()) ++hostCompletions;
+            },
+            nullptr, runner));
     }
     devices.RunFrames(3);
     for (size_t i = 0; i < 3; ++i) {
@@ -122,16 +126,15 @@ TEST(QuestObjectives, EliminationCountsTheSameOnEveryPeerAndCompletesOnce) {
 struct SoloFixture : ::testing::Test {
     loom::Engine engine;
     QuestPeer peer;
-    void Frames(int n) {
-        engine.RunFrames(n);
-    }
+    void Frames(int n) { engine.RunFrames(n); }
 };
 
 TEST_F(SoloFixture, OneTargetShowsNoAlertAndCompletesAtTheFirstKill) {
     auto o = Elimination(1);
     int completed = 0;
     peer.GiveQuest(*o);
-    peer.routines->StartCoroutine(o->Init(peer.control.get(), [&] { ++completed; }, nullptr, nullptr));
+    peer.routines->StartCoroutine(o->Init(
+        peer.control.get(), [&] { ++completed; }, nullptr, nullptr));
     Frames(2);
     peer.Send("Dead", "RIK_PCEE");
     peer.hub->Publish(KilledEnemyLocalEvent{});
@@ -253,7 +256,12 @@ TEST(QuestObjectives, CollectionRequirementRoundsHalfToEven) {
         float factor;
         int32_t expected;
     } cases[] = {
-        {5, 0.5f, 2}, {7, 0.5f, 4}, {3, 0.5f, 2}, {5, 1.0f, 5}, {10, 0.25f, 2}, {0, 3.0f, 0},
+        {5, 0.5f, 2},
+        {7, 0.5f, 4},
+        {3, 0.5f, 2},
+        {5, 1.0f, 5},
+        {10, 0.25f, 2},
+        {0, 3.0f, 0},
         {5, std::numeric_limits<float>::infinity(), INT32_MIN},
         {5, std::numeric_limits<float>::quiet_NaN(), INT32_MIN},
     };
@@ -303,9 +311,11 @@ struct CollectionFixture : SoloFixture {
         peer.tokens.push_back(peer.hub->Subscribe<CollectionQuest_CollectedTwoVelkStoneEvent>(note("two")));
         peer.tokens.push_back(peer.hub->Subscribe<CollectionQuest_CollectedFiveVelkStoneEvent>(note("five")));
         peer.tokens.push_back(peer.hub->Subscribe<CollectionQuest_CollectedTenVelkStoneEvent>(note("ten")));
-        peer.tokens.push_back(peer.hub->Subscribe<CollectionQuest_CollectedTwentyVelkStoneEvent>(note("twenty")));
+        peer.tokens.push_back(
+            peer.hub->Subscribe<CollectionQuest_CollectedTwentyVelkStoneEvent>(note("twenty")));
         peer.GiveQuest(*o);
-        peer.routines->StartCoroutine(o->Init(peer.control.get(), [this] { ++completed; }, nullptr, nullptr));
+        peer.routines->StartCoroutine(o->Init(
+            peer.control.get(), [this] { ++completed; }, nullptr, nullptr));
         Frames(2);
     }
     void Collected(int32_t n) {
@@ -416,14 +426,17 @@ TEST(QuestObjectives, EscortReadiesThePodStartsGrabbersOnTheHostAndCompletesOnTh
         o->_escortAmountCounterName = "EscortEscorted";
         o->_escapeZoneNPCAmountCounterName = "EscortInZone";
         o->_aliveNPCAmountCounterName = "EscortAlive";
-        p.tokens.push_back(p.hub->Subscribe<EscortQuest_FirstNPCIsDeadEvent>([&s = seen[i]] { ++s.firstDeath; }));
         p.tokens.push_back(
-            p.hub->Subscribe<EscortQuest_EscapeZoneFinishedWithOneNPCEvent>([&s = seen[i]] { ++s.oneSurvivor; }));
+            p.hub->Subscribe<EscortQuest_FirstNPCIsDeadEvent>([&s = seen[i]] { ++s.firstDeath; }));
+        p.tokens.push_back(p.hub->Subscribe<EscortQuest_EscapeZoneFinishedWithOneNPCEvent>(
+            [&s = seen[i]] { ++s.oneSurvivor; }));
         pods.push_back(std::make_unique<PodListener>());
         pods.back()->prepared = &seen[i].prepared;
-        p.dialogue->messages().AddListener(pods.back().get(), "Common", EscortQuestObjective::PREPARE_ESCAPE_POD_CONTROL);
+        p.dialogue->messages().AddListener(pods.back().get(), "Common",
+                                           EscortQuestObjective::PREPARE_ESCAPE_POD_CONTROL);
         p.GiveQuest(*o);
-        p.routines->StartCoroutine(o->Init(p.control.get(), [&s = seen[i]] { ++s.completed; }, nullptr, runners[i]));
+        p.routines->StartCoroutine(o->Init(
+            p.control.get(), [&s = seen[i]] { ++s.completed; }, nullptr, runners[i]));
         objectives.push_back(std::move(o));
     }
     devices.RunFrames(3);
@@ -503,9 +516,10 @@ TEST_F(AdapterFixture, QuestMessagesRaiseTheMappedHubEvents) {
         peer.Send("MessageHub", c.parameter, c.values);
         EXPECT_EQ(published, c.expected) << c.parameter;
     }
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
-                              "MessageSystemAdapter: Cannot find mapping from parameter createExitPortalEvent to "
-                              "MessageHub event! [Debug Info] message: MessageHub"));
+    EXPECT_TRUE(
+        log->Contains(loom::LogLevel::Error,
+                      "MessageSystemAdapter: Cannot find mapping from parameter createExitPortalEvent to "
+                      "MessageHub event! [Debug Info] message: MessageHub"));
 }
 
 // ---- mission control
@@ -521,9 +535,10 @@ TEST_F(AdapterFixture, MissionControlRefusesChoicesAndKeepsItsFirstInstance) {
     peer.panel->Close();
     EXPECT_EQ(peer.lines, std::vector<std::string>{"Hold the zone."});
     EXPECT_EQ(exits, 1);
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
-                              "FairyMissionControlDialogue.ShowResponses(): Should not show responses in Mission "
-                              "Control. Ignoring."));
+    EXPECT_TRUE(
+        log->Contains(loom::LogLevel::Error,
+                      "FairyMissionControlDialogue.ShowResponses(): Should not show responses in Mission "
+                      "Control. Ignoring."));
     auto* second = loom::GameObject::Create("Second")->AddComponent<FairyMissionControlDialogueUI>();
     Frames(1);
     EXPECT_EQ(FairyMissionControlDialogueUI::Instance(), peer.panel);
@@ -580,13 +595,15 @@ TEST(QuestContent, TheRoundsObjectiveAssetsLoadWithTheirCounters) {
     RegisterQuestTypes();
     auto& types = loom::content::AssetTypes::Instance();
     const std::string base = "Data/Maps/Quests/";
-    auto elimination = types.Create("EliminationQuestObjective", base + "Elimination.json", ReadContent(base + "Elimination.json"));
+    auto elimination = types.Create("EliminationQuestObjective", base + "Elimination.json",
+                                    ReadContent(base + "Elimination.json"));
     auto* e = dynamic_cast<EliminationQuestObjective*>(elimination.get());
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->MissionLocalizationGroup, EMissionLocalizationGroup::m00g002);
     EXPECT_EQ(e->ScaledRequiredAmount(), 3);
     EXPECT_EQ(e->_currentAmountCounterName, "EliminationCurrent");
-    auto collection = types.Create("MapResourceCollectionObjective", base + "Collection.json", ReadContent(base + "Collection.json"));
+    auto collection = types.Create("MapResourceCollectionObjective", base + "Collection.json",
+                                   ReadContent(base + "Collection.json"));
     auto* c = dynamic_cast<MapResourceCollectionObjective*>(collection.get());
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->_requiredItem.key(), "Data/Items/R_Velkstone.json");
@@ -596,7 +613,8 @@ TEST(QuestContent, TheRoundsObjectiveAssetsLoadWithTheirCounters) {
     EXPECT_EQ(c->QuestBuildStepsByMap()[0].MapId.PlanetID, static_cast<int32_t>(EPlanetID::ALL));
     ASSERT_EQ(c->QuestBuildStepsByMap()[0].QuestBuildSteps.size(), 1u);
     EXPECT_EQ(c->QuestBuildStepsByMap()[0].QuestBuildSteps[0].key(), base + "VelkStones.json");
-    auto stones = types.Create("GenericSpawnResources", base + "VelkStones.json", ReadContent(base + "VelkStones.json"));
+    auto stones = types.Create("GenericSpawnResources", base + "VelkStones.json",
+                               ReadContent(base + "VelkStones.json"));
     auto* g = dynamic_cast<GenericSpawnResources*>(stones.get());
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->_spawnOnZoneType, 0) << "over the whole map";
@@ -607,11 +625,13 @@ TEST(QuestContent, TheRoundsObjectiveAssetsLoadWithTheirCounters) {
     EXPECT_EQ(velk.TotalGenerateAmount, 12);
     EXPECT_EQ(velk.AdvancedOptions.MaxRepetition, -1);
     EXPECT_EQ(velk.ResourceTemplates, (std::vector<loom::TemplateRef>{{"Templates/Resources/Stone.json"}}));
-    auto escort = types.Create("EscortQuestObjective", base + "Escort.json", ReadContent(base + "Escort.json"));
+    auto escort =
+        types.Create("EscortQuestObjective", base + "Escort.json", ReadContent(base + "Escort.json"));
     auto* s = dynamic_cast<EscortQuestObjective*>(escort.get());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->_baseGrabberWave.GrabberMaxSpawnAmount, 3);
-    auto scouts = types.Create("RandomlySpawnQuestNPC", base + "EscortScouts.json", ReadContent(base + "EscortScouts.json"));
+    auto scouts = types.Create("RandomlySpawnQuestNPC", base + "EscortScouts.json",
+                               ReadContent(base + "EscortScouts.json"));
     auto* n = dynamic_cast<RandomlySpawnQuestNPC*>(scouts.get());
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->GetTotalNPCAmount(), 2);

@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "core/hub/events/MissionEvents.h"
 #include "core/util/RNG.h"
 #include "maps/model/Map.h"
-#include "core/hub/events/MissionEvents.h"
-#include "missions/QuestBuildSteps.h"
 #include "missions/EscortObjective.h"
+#include "missions/QuestBuildSteps.h"
 #include "missions/QuestSpawnSteps.h"
 #include "missions/tests/QuestTestKit.h"
 #include "missions/tests/RoundTestKit.h"
@@ -132,7 +132,8 @@ TEST(QuestSpawnSteps, ZoneSelectionFollowsTheFlagOrderAndTakesTheCentreOutAfterE
     };
     const Case cases[] = {
         {"start and end", flags({Z::End, Z::Start}), {graph.StartZone, graph.EndZone}},
-        {"the centre stays only as the end path's own", flags({Z::Center, Z::BetweenCenterAndEnd}),
+        {"the centre stays only as the end path's own",
+         flags({Z::Center, Z::BetweenCenterAndEnd}),
          {graph.EndZone, mid, graph.CenterZone}},
         {"the first zone of each dead-end path", flags({Z::DeadEnd}), {deadA, deadB}},
         {"nothing chosen", 0, {}},
@@ -162,7 +163,9 @@ TEST(QuestSpawnSteps, EscortCharactersTakeOneZoneEachAwayFromTheCentreAndOnlyThe
         peers.push_back(std::make_unique<QuestPeer>());
         maps.push_back(GroundMap(16, 16));
         auto graph = std::make_shared<Maps::MapZoneData>();
-        auto zone = [](int x, int y) { return std::make_shared<Maps::Zone>(loom::Vector2Int{x, y}, loom::Vector2Int{x + 3, y + 3}, 2); };
+        auto zone = [](int x, int y) {
+            return std::make_shared<Maps::Zone>(loom::Vector2Int{x, y}, loom::Vector2Int{x + 3, y + 3}, 2);
+        };
         graph->StartZone = zone(0, 0);
         graph->EndZone = zone(12, 12);
         graph->CenterZone = zone(6, 6);
@@ -172,7 +175,8 @@ TEST(QuestSpawnSteps, EscortCharactersTakeOneZoneEachAwayFromTheCentreAndOnlyThe
         Common::Services::RNG::Set("escort-seed");
         auto step = std::make_unique<RandomlySpawnQuestNPC>();
         step->ValidTiles = Maps::Map::DefaultValidTiles();
-        step->_spawnOnZoneType = static_cast<int32_t>(EZoneType::Start) | static_cast<int32_t>(EZoneType::BetweenCenterAndEnd);
+        step->_spawnOnZoneType =
+            static_cast<int32_t>(EZoneType::Start) | static_cast<int32_t>(EZoneType::BetweenCenterAndEnd);
         step->_validZonesAwayFromCenter = 1;
         step->_spawnCharacterAgentData = {{"ScoutA", "ScoutA", 2}, {"ScoutB", "ScoutB", 1}};
         current = i;
@@ -184,7 +188,8 @@ TEST(QuestSpawnSteps, EscortCharactersTakeOneZoneEachAwayFromTheCentreAndOnlyThe
             current = i;
             devices.RunDeviceFrames(i, 1);
         }
-    EXPECT_EQ(spawned, (std::vector<std::string>{"0 ScoutA", "0 ScoutA", "0 ScoutB"})) << "only the host spawns";
+    EXPECT_EQ(spawned, (std::vector<std::string>{"0 ScoutA", "0 ScoutA", "0 ScoutB"}))
+        << "only the host spawns";
     ASSERT_EQ(steps[0]->ReservedCells().size(), 3u);
     EXPECT_EQ(steps[1]->ReservedCells(), steps[0]->ReservedCells()) << "the same cells on every peer";
     // The end path lost its zone nearest the centre for later readers; the
@@ -208,10 +213,9 @@ TEST(QuestSpawnSteps, TheEscapeZoneTriesTheCentreFirstAndWithoutAZoneGraphGoesAn
     auto in = devices.Enter(0);
     QuestPeer peer;
     std::vector<loom::Vector3> spawned;
-    RandomlySpawnEscapeZone::serverSpawnEscapeZone = [&](const std::string&, loom::Vector3 at,
-                                                         const std::vector<Agents::Agent*>&,
-                                                         const RandomlySpawnEscapeZone::ZoneProgressSettings&)
-        -> loom::GameObject* {
+    RandomlySpawnEscapeZone::serverSpawnEscapeZone =
+        [&](const std::string&, loom::Vector3 at, const std::vector<Agents::Agent*>&,
+            const RandomlySpawnEscapeZone::ZoneProgressSettings&) -> loom::GameObject* {
         spawned.push_back(at);
         return nullptr;
     };
@@ -219,7 +223,8 @@ TEST(QuestSpawnSteps, TheEscapeZoneTriesTheCentreFirstAndWithoutAZoneGraphGoesAn
         auto map = GroundMap(16, 16);
         if (withGraph) {
             auto graph = std::make_shared<Maps::MapZoneData>();
-            graph->CenterZone = std::make_shared<Maps::Zone>(loom::Vector2Int{6, 6}, loom::Vector2Int{12, 12}, 2);
+            graph->CenterZone =
+                std::make_shared<Maps::Zone>(loom::Vector2Int{6, 6}, loom::Vector2Int{12, 12}, 2);
             graph->EndZone = std::make_shared<Maps::Zone>(loom::Vector2Int{0, 0}, loom::Vector2Int{5, 5}, 2);
             Maps::Map::MapZoneData = graph;
         } else {
@@ -232,7 +237,8 @@ TEST(QuestSpawnSteps, TheEscapeZoneTriesTheCentreFirstAndWithoutAZoneGraphGoesAn
         devices.RunFrames(3);
         ASSERT_TRUE(step.ReservedCell().has_value()) << (withGraph ? "centre" : "anywhere");
         if (withGraph) {
-            EXPECT_EQ(*step.ReservedCell(), loom::Vector3Int(7, 7, 2)) << "the centre (9, 9) less half the side";
+            EXPECT_EQ(*step.ReservedCell(), loom::Vector3Int(7, 7, 2))
+                << "the centre (9, 9) less half the side";
         }
         // Reserved on every peer: the same square cannot be taken again.
         std::optional<Maps::PlacedObjectData> again;

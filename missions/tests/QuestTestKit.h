@@ -44,7 +44,8 @@ struct QuestPeer {
         hub = &hubObject->AddComponent<MessageHubSingleton>()->GetMessageHub();
         dialogue = std::make_unique<loom::dialogue::DialogueManager>();
         DialogueSystemUtilities::Manager = dialogue.get();
-        EXPECT_TRUE(dialogue->LoadDatabase(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/Dialogue/GeneralQuests.json"));
+        EXPECT_TRUE(dialogue->LoadDatabase(std::string(QUILLMOOR_SOURCE_DIR) +
+                                           "/content/Data/Dialogue/GeneralQuests.json"));
         journal = std::make_unique<loom::dialogue::QuestJournal>(dialogue->messages());
         journal->Register(*dialogue);
         player = loom::GameObject::Create("ServerPlayer");
@@ -53,7 +54,8 @@ struct QuestPeer {
         dialogue->SetDefaultDialogueUI(panel);
         control = std::make_unique<loom::dialogue::QuestGiver>(*dialogue, "MissionControl");
         routines = loom::GameObject::Create("Routines")->AddComponent<RoutineHost>();
-        tokens.push_back(hub->Subscribe<ShowAlertEvent>([this](ShowAlertEvent& e) { alerts.push_back(e.Message); }));
+        tokens.push_back(
+            hub->Subscribe<ShowAlertEvent>([this](ShowAlertEvent& e) { alerts.push_back(e.Message); }));
         tokens.push_back(hub->Subscribe<MissionControlDialogLineUpdateEvent>(
             [this](MissionControlDialogLineUpdateEvent& e) { lines.push_back(e.DialogueLine); }));
     }
@@ -74,8 +76,10 @@ struct QuestPeer {
         objective.AssignQuestInstance(quest);
         return quest;
     }
-    void Send(const std::string& message, const std::string& parameter, std::vector<loom::dialogue::Value> values = {}) {
-        dialogue->messages().Send(loom::dialogue::MessageSender("Test"), message, parameter, std::move(values));
+    void Send(const std::string& message, const std::string& parameter,
+              std::vector<loom::dialogue::Value> values = {}) {
+        dialogue->messages().Send(loom::dialogue::MessageSender("Test"), message, parameter,
+                                  std::move(values));
     }
     int64_t Counter(const std::string& quest, const std::string& name) const {
         const loom::dialogue::Quest* q = journal->FindQuest(quest);

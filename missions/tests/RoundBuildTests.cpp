@@ -9,6 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "agents/AgentTemplates.h"
+#include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerManager.h"
+#include "agents/player/PlayerSpawner.h"
+#include "agents/tests/AgentTestKit.h"
+#include "backend/client/API.h"
+#include "core/boot/GameInit.h"
 #include "core/data/DataManager.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -16,39 +23,29 @@
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/hub/events/ScreenEvents.h"
+#include "core/localization/LocalizationData.h"
+#include "core/services/ObjectPool.h"
 #include "core/ui/LoadingViewLogic.h"
 #include "core/util/RNG.h"
-#include "core/boot/GameInit.h"
-#include "backend/client/API.h"
+#include "enemies/attacks/CatCharacterAttacks.h"
+#include "enemies/components/CharacterInteraction.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/definitions/RoomDataSO.h"
 #include "maps/model/Map.h"
+#include "maps/model/PositionInfo.h"
+#include "missions/DialogueBridges.h"
 #include "missions/IRoundEnemyGenerator.h"
 #include "missions/NetGameManager.h"
 #include "missions/NetMapBuilder.h"
-#include "missions/DialogueBridges.h"
 #include "missions/RoundSteps.h"
-#include "core/localization/LocalizationData.h"
-#include "core/services/ObjectPool.h"
-#include "platform/dialogue/DialogueManager.h"
-#include "platform/render/ParticleSystem.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/SpriteRenderer.h"
 #include "missions/SpawnPlayerAlgorithm.h"
-#include "agents/AgentTemplates.h"
-#include "agents/player/PlayerAgent.h"
-#include "agents/player/PlayerManager.h"
-#include "agents/player/PlayerSpawner.h"
-#include "agents/tests/AgentTestKit.h"
-#include "enemies/attacks/CatCharacterAttacks.h"
-#include "enemies/components/CharacterInteraction.h"
-#include "maps/model/PositionInfo.h"
 #include "missions/tests/RoundTestKit.h"
 #include "net/NetworkTemplates.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "net/context/GameContext.h"
+#include "platform/dialogue/DialogueManager.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
@@ -61,6 +58,9 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/NetworkSceneManager.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/tilemap/Grid.h"
 
 namespace Quillmoor::Missions::testing {
@@ -86,7 +86,9 @@ struct Trace {
 
 int g_frame = 0;
 std::map<loom::Engine*, Trace*> g_traces;
-Trace& TraceOfThisDevice() { return *g_traces.at(&loom::Engine::Current()); }
+Trace& TraceOfThisDevice() {
+    return *g_traces.at(&loom::Engine::Current());
+}
 
 // A build step that draws once from the shared RNG and takes a while on the
 // device named slow.
@@ -233,12 +235,14 @@ protected:
                 root.AddComponent<loom::net::NetworkObject>();
                 root.AddComponent<NetMapBuilder>();
                 auto* manager = root.AddComponent<NetGameManager>();
-                auto* pool = loom::GameObject::Create("ArrivalEffects", &root)->AddComponent<Common::ObjectPool>();
+                auto* pool =
+                    loom::GameObject::Create("ArrivalEffects", &root)->AddComponent<Common::ObjectPool>();
                 pool->pooledPrefab = "TestArrivalEffect";
                 manager->_teleportObjectPool = loom::Handle<Common::ObjectPool>(pool);
-                auto* background =
-                    loom::GameObject::Create("Background", &root)->AddComponent<loom::render::SpriteRenderer>();
-                manager->_backgroundImageSpriteRenderer = loom::Handle<loom::render::SpriteRenderer>(background);
+                auto* background = loom::GameObject::Create("Background", &root)
+                                       ->AddComponent<loom::render::SpriteRenderer>();
+                manager->_backgroundImageSpriteRenderer =
+                    loom::Handle<loom::render::SpriteRenderer>(background);
             });
         if (!templates.Has("TestMissionRound"))
             templates.Register("TestMissionRound", [](loom::GameObject& root) {
@@ -330,7 +334,8 @@ protected:
             peers[i] = runner;
             if (withPlayers_) {
                 Agents::AddPlayerSpawner(*runner->gameObject());
-                runner->gameObject()->GetComponent<Agents::PlayerSpawner>()->_catAIPrefab = Agents::testing::kCharacter;
+                runner->gameObject()->GetComponent<Agents::PlayerSpawner>()->_catAIPrefab =
+                    Agents::testing::kCharacter;
             }
             if (i == kAuthority) runner->Spawn("Session");
             RunFrames(5);
@@ -342,7 +347,8 @@ protected:
     void AnswerGameStart() {
         auto in = devices->Enter(kAuthority);
         if (Dedicated()) APIs::APIData::serverlessGameStartResult = std::map<std::string, APIGameRound>{};
-        for (auto& [player, roomPlayer] : Session::Instance()->GetRoomPlayers()) roomPlayer->RPC_FetchedGameStartAPI(true);
+        for (auto& [player, roomPlayer] : Session::Instance()->GetRoomPlayers())
+            roomPlayer->RPC_FetchedGameStartAPI(true);
     }
 
     void SpawnRound() {
@@ -358,7 +364,8 @@ protected:
         for (size_t i = 0; i < devices->size(); ++i) {
             auto in = devices->Enter(i);
             if (NetGameManager* manager = NetGameManager::Instance())
-                if (auto* builder = manager->GetComponent<NetMapBuilder>()) builder->_enemyGenerator = &generators[i];
+                if (auto* builder = manager->GetComponent<NetMapBuilder>())
+                    builder->_enemyGenerator = &generators[i];
         }
     }
 
@@ -426,7 +433,8 @@ TEST(RoundBuildPercent, ReportsCountTheStagesAndStopAtAHundred) {
         const auto total = static_cast<uint8_t>(c.buildSteps + 4);
         const size_t stages = static_cast<size_t>(c.buildSteps) + 6;
         std::vector<int32_t> got;
-        for (size_t taken = 0; taken < stages; ++taken) got.push_back(NetGameManager::LoadingPercent(total, stages - taken));
+        for (size_t taken = 0; taken < stages; ++taken)
+            got.push_back(NetGameManager::LoadingPercent(total, stages - taken));
         EXPECT_EQ(got, c.expected) << c.buildSteps << " build steps";
     }
 }
@@ -504,7 +512,8 @@ TEST_F(RoundBuild, HostAndTwoClientsBuildTheSameRoundAndOnlyTheHostSpawnsThePlay
         // an arrival as long as its effect (3 s at 60 frames a second).
         NetGameManager* round = NetGameManager::Instance();
         ASSERT_NE(round, nullptr);
-        EXPECT_EQ(round->_backgroundImageSpriteRenderer->sprite().get(), assets.background.get()) << "device " << i;
+        EXPECT_EQ(round->_backgroundImageSpriteRenderer->sprite().get(), assets.background.get())
+            << "device " << i;
         EXPECT_EQ(dialogues[i]->language(), "de");
         EXPECT_GE(traces[i].arrivalEnd - traces[i].arrivalStart, 175) << "device " << i;
         EXPECT_LE(traces[i].arrivalEnd - traces[i].arrivalStart, 190) << "device " << i;
@@ -520,7 +529,8 @@ TEST_F(RoundBuild, HostAndTwoClientsBuildTheSameRoundAndOnlyTheHostSpawnsThePlay
         } heard;
         auto in = devices->Enter(1);
         dialogues[1]->messages().AddListener(&heard, "EnterZone");
-        auto* player = dynamic_cast<Agents::PlayerAgent*>(Agents::PlayerManager::Instance()->LocalPlayer.Get());
+        auto* player =
+            dynamic_cast<Agents::PlayerAgent*>(Agents::PlayerManager::Instance()->LocalPlayer.Get());
         ASSERT_NE(player, nullptr);
         player->OnEnterZone.Raise("Cave");
         dialogues[1]->messages().RemoveListener(&heard);
@@ -635,7 +645,8 @@ TEST_F(RoundBuild, AClientWhoLeavesMidStageNoLongerHoldsTheBuild) {
         // What the runner host tells the server's scene when a player leaves.
         auto in = devices->Enter(kAuthority);
         MessageHubSingleton::Instance()->GetMessageHub().Publish(
-            PlayerLeftEvent{.Runner = peers[kAuthority].Get(), .PlayerRef = leaver,
+            PlayerLeftEvent{.Runner = peers[kAuthority].Get(),
+                            .PlayerRef = leaver,
                             .GameSessionType = EGameSessionType::MainGame});
     }
     ASSERT_TRUE([&] {

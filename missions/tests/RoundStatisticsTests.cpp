@@ -17,7 +17,6 @@
 #include "maps/definitions/EnemyWaveCallbacks.h"
 #include "maps/definitions/WaveSO.h"
 #include "missions/GameRoundManager.h"
-#include "ui/minimap/MiniMapManager.h"
 #include "missions/tests/RoundTestKit.h"
 #include "net/NetworkTemplates.h"
 #include "net/RoomPlayer.h"
@@ -29,6 +28,7 @@
 #include "platform/net/InProcessNetwork.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
+#include "ui/minimap/MiniMapManager.h"
 
 namespace Quillmoor::Missions::testing {
 namespace {

@@ -47,7 +47,8 @@ inline loom::net::NetworkRunner* StartPeer(
     for (int f = 0; f < 300 && !start.IsCompleted(); ++f) runFrame();
     EXPECT_TRUE(start.IsCompleted() && start.Result().ok) << "device " << i;
     Maps::Models::GameContext::AddGameSessionRunner(EGameSessionType::MainGame, runner);
-    Maps::Models::GameContext::SetSessionProps(std::make_shared<SessionProps>(runner->sessionInfo().properties));
+    Maps::Models::GameContext::SetSessionProps(
+        std::make_shared<SessionProps>(runner->sessionInfo().properties));
     return runner;
 }
 
@@ -58,8 +59,8 @@ inline std::vector<loom::net::NetworkRunner*> StartPeers(loom::testing::Devices&
     std::vector<loom::net::NetworkRunner*> runners;
     for (size_t i = 0; i < devices.size(); ++i) {
         auto in = devices.Enter(i);
-        runners.push_back(StartPeer(devices, i, i == 0 ? loom::net::GameMode::Host : loom::net::GameMode::Client, net,
-                                    frame));
+        runners.push_back(StartPeer(
+            devices, i, i == 0 ? loom::net::GameMode::Host : loom::net::GameMode::Client, net, frame));
     }
     return runners;
 }

@@ -116,8 +116,9 @@ TEST_F(SetupSteps, TheBossAndPortalStepsHandTheMapDataToTheirManagers) {
     struct Resolver final : loom::AssetResolver {
         Maps::BossRoomDataSO* room;
         void* Resolve(std::type_index type, std::string_view key) override {
-            return key == "boss-room" && type == std::type_index(typeid(DataAsset*)) ? static_cast<DataAsset*>(room)
-                                                                                      : nullptr;
+            return key == "boss-room" && type == std::type_index(typeid(DataAsset*))
+                       ? static_cast<DataAsset*>(room)
+                       : nullptr;
         }
     } resolver;
     resolver.room = &bossRoom;

@@ -175,8 +175,9 @@ TEST_F(SpawnPositions, TheFarSearchChoosesTheTileAFullScanChooses) {
         std::vector<loom::Vector2Int> occupied;
         for (int32_t x = 0; x < c.size; ++x)
             for (int32_t y = 0; y < c.size; ++y) {
-                const bool taken = c.occupiedShare < 0 ? (x < c.size / 4 && y < c.size / 3)
-                                                       : std::uniform_real_distribution<>(0, 1)(random) < c.occupiedShare;
+                const bool taken = c.occupiedShare < 0
+                                       ? (x < c.size / 4 && y < c.size / 3)
+                                       : std::uniform_real_distribution<>(0, 1)(random) < c.occupiedShare;
                 if (taken) occupied.push_back({x, y});
             }
         GroundMap(c.size, c.size, occupied);
@@ -184,9 +185,9 @@ TEST_F(SpawnPositions, TheFarSearchChoosesTheTileAFullScanChooses) {
         for (int32_t x = 0; x < c.size; ++x)
             for (int32_t y = 0; y < c.size; ++y) {
                 auto ground = tiles(x, y, 0);
-                if (c.isometric)
-                    ground.WorldPosition = loom::Vector3{(x - y) * 0.5f, (x + y) * 0.25f, 0};
-                if ((x * 7 + y * 13) % 29 == 0) ground.TileType = Maps::TileType::EMPTY;  // holes in the floor
+                if (c.isometric) ground.WorldPosition = loom::Vector3{(x - y) * 0.5f, (x + y) * 0.25f, 0};
+                if ((x * 7 + y * 13) % 29 == 0)
+                    ground.TileType = Maps::TileType::EMPTY;  // holes in the floor
             }
         loom::Vector3Int expected, found;
         loom::Vector3 position;

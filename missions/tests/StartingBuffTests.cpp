@@ -24,21 +24,25 @@ TEST_F(StartingBuff, TheAuthorityGivesItToEveryPlayerAndAClientGivesNothing) {
     ASSERT_TRUE(Start(host, GameMode::Host).ok);
     ASSERT_TRUE(Start(client, GameMode::Client).ok);
     Frames(10);
-    loom::net::NetworkObject* hostAgent = host.runner->Spawn("BuffAgent", {}, loom::Quaternion::identity(), host.runner->localPlayer());
-    loom::net::NetworkObject* clientAgent = host.runner->Spawn("BuffAgent", {}, loom::Quaternion::identity(), client.runner->localPlayer());
+    loom::net::NetworkObject* hostAgent =
+        host.runner->Spawn("BuffAgent", {}, loom::Quaternion::identity(), host.runner->localPlayer());
+    loom::net::NetworkObject* clientAgent =
+        host.runner->Spawn("BuffAgent", {}, loom::Quaternion::identity(), client.runner->localPlayer());
     Frames(10);
     const std::vector<loom::net::NetworkId> ids{hostAgent->id(), clientAgent->id()};
     auto agentsOn = [&](Peer& p) {
         std::vector<Agents::Agent*> out;
         for (auto id : ids)
-            if (auto* o = p.runner->FindObject(id)) out.push_back(o->GetComponent<BuffTesting::TestBuffAgent>());
+            if (auto* o = p.runner->FindObject(id))
+                out.push_back(o->GetComponent<BuffTesting::TestBuffAgent>());
         return out;
     };
     ASSERT_EQ(agentsOn(client).size(), 2u);
     BuffTesting::RecordingEffect forever;
     forever._effectDuration = EffectSO::UNLIMITED_DURATION;
     BuffData* starting = AddBuff(9, false, {&forever});
-    EXPECT_EQ(AddBuffToPlayerStep::Server_AddBuffToPlayers(client.runner.Get(), agentsOn(client), starting), 0);
+    EXPECT_EQ(AddBuffToPlayerStep::Server_AddBuffToPlayers(client.runner.Get(), agentsOn(client), starting),
+              0);
     EXPECT_EQ(AddBuffToPlayerStep::Server_AddBuffToPlayers(host.runner.Get(), agentsOn(host), starting), 2);
     Frames(10);
     for (Peer* p : {&host, &client})

@@ -44,14 +44,17 @@ struct TowerDefence : Enemies::testing::EnemyPeers {
             });
         for (size_t i = 0; i < 2; ++i)
             At(i, [&] {
-                auto* grid = loom::GameObject::Create("Grid", peers[i].scene)->AddComponent<loom::tilemap::Grid>();
+                auto* grid =
+                    loom::GameObject::Create("Grid", peers[i].scene)->AddComponent<loom::tilemap::Grid>();
                 if (i == 0) {
                     map = std::make_unique<Maps::Map>(8, 8, 3, grid);
                     map->PositionListsInfo[TowerDefenceManager::TOWER_SPAWN_POSITION] =
-                        std::make_shared<Maps::PositionListInfo>(std::vector<loom::Vector3>{{1, 2, 0}, {3, 4, 0}});
+                        std::make_shared<Maps::PositionListInfo>(
+                            std::vector<loom::Vector3>{{1, 2, 0}, {3, 4, 0}});
                     GameContext::SetCurrentMap(map.get());
                     IMessageHub& hub = MessageHubSingleton::Instance()->GetMessageHub();
-                    tokens.push_back(hub.Subscribe<TowerDamagedEvent>([this](TowerDamagedEvent& e) { damaged.push_back(e); }));
+                    tokens.push_back(hub.Subscribe<TowerDamagedEvent>(
+                        [this](TowerDamagedEvent& e) { damaged.push_back(e); }));
                     tokens.push_back(hub.Subscribe<TemporarilyFailMissionEvent>(
                         [this](TemporarilyFailMissionEvent& e) { failures.push_back(e); }));
                 }

@@ -13,11 +13,16 @@ namespace Attribute {
 
 const char* ToString(EGameState state) {
     switch (state) {
-        case EGameState::HomeSpace: return "HomeSpace";
-        case EGameState::HomeSpaceInRoom: return "HomeSpaceInRoom";
-        case EGameState::MainGame: return "MainGame";
-        case EGameState::SocialHub: return "SocialHub";
-        case EGameState::SocialHubInRoom: return "SocialHubInRoom";
+        case EGameState::HomeSpace:
+            return "HomeSpace";
+        case EGameState::HomeSpaceInRoom:
+            return "HomeSpaceInRoom";
+        case EGameState::MainGame:
+            return "MainGame";
+        case EGameState::SocialHub:
+            return "SocialHub";
+        case EGameState::SocialHubInRoom:
+            return "SocialHubInRoom";
     }
     return "";
 }
@@ -30,10 +35,14 @@ namespace {
 
 const char* TypeName(EGameSessionType type) {
     switch (type) {
-        case EGameSessionType::HomeSpace: return "HomeSpace";
-        case EGameSessionType::MainGame: return "MainGame";
-        case EGameSessionType::SocialHub: return "SocialHub";
-        case EGameSessionType::Lobby: return "Lobby";
+        case EGameSessionType::HomeSpace:
+            return "HomeSpace";
+        case EGameSessionType::MainGame:
+            return "MainGame";
+        case EGameSessionType::SocialHub:
+            return "SocialHub";
+        case EGameSessionType::Lobby:
+            return "Lobby";
     }
     return "";
 }
@@ -60,9 +69,13 @@ State& state() {
     return withoutEngine;
 }
 
-bool InMission() { return state().gameState == Attribute::EGameState::MainGame; }
+bool InMission() {
+    return state().gameState == Attribute::EGameState::MainGame;
+}
 
-const Networking::Models::SessionProps* Props() { return state().sessionProps.get(); }
+const Networking::Models::SessionProps* Props() {
+    return state().sessionProps.get();
+}
 
 bool QuestContains(const char* part) {
     const auto* props = Props();
@@ -71,26 +84,37 @@ bool QuestContains(const char* part) {
 
 }  // namespace
 
+GameContext::MissionFlags& GameContext::JustEnded() {
+    return state().flags;
+}
 
-GameContext::MissionFlags& GameContext::JustEnded() { return state().flags; }
+Maps::Map* GameContext::CurrentMap() {
+    return state().currentMap;
+}
+void GameContext::SetCurrentMap(Maps::Map* map) {
+    state().currentMap = map;
+}
 
-Maps::Map* GameContext::CurrentMap() { return state().currentMap; }
-void GameContext::SetCurrentMap(Maps::Map* map) { state().currentMap = map; }
-
-const std::shared_ptr<Networking::Models::SessionProps>& GameContext::SessionProps() { return state().sessionProps; }
+const std::shared_ptr<Networking::Models::SessionProps>& GameContext::SessionProps() {
+    return state().sessionProps;
+}
 void GameContext::SetSessionProps(std::shared_ptr<Networking::Models::SessionProps> props) {
     state().sessionProps = std::move(props);
 }
 
-loom::Signal<Attribute::EGameState>& GameContext::OnCurrentGameSessionChanged() { return state().changed; }
+loom::Signal<Attribute::EGameState>& GameContext::OnCurrentGameSessionChanged() {
+    return state().changed;
+}
 
-const GameContext::GameSessionRunnerMap& GameContext::GameSessionRunners() { return state().runners; }
+const GameContext::GameSessionRunnerMap& GameContext::GameSessionRunners() {
+    return state().runners;
+}
 
 void GameContext::AddGameSessionRunner(EGameSessionType type, Runner* runner) {
     loom::Log::Info(loom::Format("GameContext.AddGameSessionRunner: {0}", TypeName(type)));
     if (!state().runners.emplace(type, runner).second) {
-        loom::Log::Error(
-            loom::Format("GameContext.AddGameSessionRunner: The key {0} already exists! Ignoring...", TypeName(type)));
+        loom::Log::Error(loom::Format(
+            "GameContext.AddGameSessionRunner: The key {0} already exists! Ignoring...", TypeName(type)));
         return;
     }
     UpdateCurrentGameState();
@@ -99,8 +123,8 @@ void GameContext::AddGameSessionRunner(EGameSessionType type, Runner* runner) {
 void GameContext::RemoveGameSessionRunner(EGameSessionType type) {
     loom::Log::Info(loom::Format("GameContext.RemoveGameSessionRunner: {0}", TypeName(type)));
     if (state().runners.erase(type) == 0) {
-        loom::Log::Error(
-            loom::Format("GameContext.RemoveGameSessionRunner: The key {0} does not exist! Ignoring...", TypeName(type)));
+        loom::Log::Error(loom::Format(
+            "GameContext.RemoveGameSessionRunner: The key {0} does not exist! Ignoring...", TypeName(type)));
         return;
     }
     UpdateCurrentGameState();
@@ -134,7 +158,9 @@ void GameContext::UpdateCurrentGameState() {
     s.changed.Raise(s.gameState);
 }
 
-Attribute::EGameState GameContext::CurrentGameState() { return state().gameState; }
+Attribute::EGameState GameContext::CurrentGameState() {
+    return state().gameState;
+}
 
 bool GameContext::IsTutorialMap() {
     if (!InMission() || !Props()) return false;
@@ -147,13 +173,17 @@ bool GameContext::IsTutoriaQuickMatchMap() {
     return InMission() && props && props->RoomName == "Onboarding" && props->QuestId == "m00g002";
 }
 
-bool GameContext::IsQuickMatch() { return InMission() && QuestContains("m00g"); }
+bool GameContext::IsQuickMatch() {
+    return InMission() && QuestContains("m00g");
+}
 
 bool GameContext::IsSingleQuickMatch() {
     return IsQuickMatch() && Session::HasInstance() && Session::Instance()->RoomPlayers().size() == 1;
 }
 
-bool GameContext::IsOnboardingMap() { return InMission() && onboardingHasInstance && onboardingHasInstance(); }
+bool GameContext::IsOnboardingMap() {
+    return InMission() && onboardingHasInstance && onboardingHasInstance();
+}
 
 bool GameContext::IsCampaignMap() {
     if (!InMission() || !Props()) return false;

@@ -24,7 +24,13 @@ class NetworkRunner;
 
 namespace Quillmoor {
 namespace Attribute {
-enum class EGameState : int32_t { HomeSpace = 0, HomeSpaceInRoom = 1, MainGame = 2, SocialHub = 3, SocialHubInRoom = 4 };
+enum class EGameState : int32_t {
+    HomeSpace = 0,
+    HomeSpaceInRoom = 1,
+    MainGame = 2,
+    SocialHub = 3,
+    SocialHubInRoom = 4
+};
 const char* ToString(EGameState state);
 }  // namespace Attribute
 

@@ -19,7 +19,8 @@ const loom::net::SessionProperty* Find(const loom::net::SessionProperties& props
     return it == props.end() ? nullptr : &it->second;
 }
 
-void Read(const loom::net::SessionProperties& props, std::string_view key, std::optional<std::string>& field) {
+void Read(const loom::net::SessionProperties& props, std::string_view key,
+          std::optional<std::string>& field) {
     if (const auto* p = Find(props, key)) {
         if (auto text = Utilities::ToText(*p)) field = std::move(*text);
     }

@@ -15,7 +15,8 @@ namespace Quillmoor::Networking::Models {
 class SessionPropsUtilities {
 public:
     // Nothing for a text without a value, with an error line.
-    static std::optional<loom::net::SessionProperty> ConvertToSessionProp(const std::optional<std::string>& value);
+    static std::optional<loom::net::SessionProperty> ConvertToSessionProp(
+        const std::optional<std::string>& value);
     static loom::net::SessionProperty ConvertToSessionProp(bool value);
     static loom::net::SessionProperty ConvertToSessionProp(int32_t value);
     static loom::net::SessionProperty ConvertToSessionProp(Attribute::EGameplayMode value);

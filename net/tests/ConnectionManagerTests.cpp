@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "backend/player/UserRuntimeData.h"
 #include "core/content/AddressablesManager.h"
 #include "core/data/Definitions.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/settings/ApplicationSettings.h"
 #include "core/ui/LoadingViewLogic.h"
-#include "backend/player/UserRuntimeData.h"
 #include "net/CustomNetworkSceneManagerDefault.h"
 #include "net/HomeSpaceConnectionManager.h"
 #include "net/SocialHubConnectionManager.h"
@@ -49,9 +49,8 @@ protected:
 
 TEST_F(ContentFixture, TheHomeSpaceLoadsInFiveStepsIntoTheHomeScene) {
     std::vector<int> progress;
-    auto token = hub().Subscribe<ProgressBarValueUpdatedEvent>([&](ProgressBarValueUpdatedEvent& e) {
-        progress.push_back(e.Value);
-    });
+    auto token = hub().Subscribe<ProgressBarValueUpdatedEvent>(
+        [&](ProgressBarValueUpdatedEvent& e) { progress.push_back(e.Value); });
     hub().Publish(ConnectHomeSpaceEvent{{}});
     for (int i = 0; i < 600 && progress.size() < 5; ++i) engine.RunFrames(1);
     engine.RunFrames(10);
@@ -65,7 +64,8 @@ TEST_F(ContentFixture, TheHomeSpaceLoadsInFiveStepsIntoTheHomeScene) {
     // A connection while it runs replaces it rather than running beside it.
     loom::ScopedLogCapture log;
     hub().Publish(ConnectSocialHubEvent{{}});
-    for (int i = 0; i < 600 && engine.scenes().GetActiveScene()->name() != "SocialHubScene"; ++i) engine.RunFrames(1);
+    for (int i = 0; i < 600 && engine.scenes().GetActiveScene()->name() != "SocialHubScene"; ++i)
+        engine.RunFrames(1);
     EXPECT_EQ(engine.scenes().GetActiveScene()->name(), "SocialHubScene");
     EXPECT_FALSE(log->Contains(loom::LogLevel::Error, "already exists"));
     EXPECT_NE(handler->homeSpace()->Runner(), home);
@@ -125,9 +125,8 @@ TEST_F(ContentFixture, AHubConnectionGoesToTheSharedHubOnlyWithTheSettingOnAndSt
 TEST_F(ContentFixture, AHomeSpaceRunnerThatDoesNotStartEndsTheConnection) {
     GameHandler::adjustStartArgs = [](loom::net::StartGameArgs& args) { args.tickRate = 0; };
     std::vector<int> progress;
-    auto token = hub().Subscribe<ProgressBarValueUpdatedEvent>([&](ProgressBarValueUpdatedEvent& e) {
-        progress.push_back(e.Value);
-    });
+    auto token = hub().Subscribe<ProgressBarValueUpdatedEvent>(
+        [&](ProgressBarValueUpdatedEvent& e) { progress.push_back(e.Value); });
     auto connect = handler->homeSpace()->ConnectSinglePlayerSession("HomeScene");
     ASSERT_TRUE(Finish(connect));
     engine.RunFrames(2);
@@ -169,10 +168,9 @@ TEST_F(NetFixture, ContentBundleScenesHaveTheirOwnRange) {
     EXPECT_EQ(path, "Menu");
 
     bool reported = false;
-    auto none = manager->SwitchScene(SceneRef::None(), SceneRef::None(),
-                                     [&](const std::vector<loom::net::NetworkObject*>& objects) {
-                                         reported = objects.empty();
-                                     });
+    auto none = manager->SwitchScene(
+        SceneRef::None(), SceneRef::None(),
+        [&](const std::vector<loom::net::NetworkObject*>& objects) { reported = objects.empty(); });
     EXPECT_TRUE(none.IsCompleted());
     EXPECT_TRUE(reported);
 }
@@ -181,7 +179,8 @@ TEST_F(NetFixture, ContentBundleScenesHaveTheirOwnRange) {
 class NoContentFixture : public NetFixture {
 protected:
     NoContentFixture() {
-        loom::Application::SetPersistentDataPath(std::string(QUILLMOOR_SOURCE_DIR) + "/build/net-tests-nocontent");
+        loom::Application::SetPersistentDataPath(std::string(QUILLMOOR_SOURCE_DIR) +
+                                                 "/build/net-tests-nocontent");
         content.Configure({"", "http://127.0.0.1:9", {}});
         AddressablesManager::SetContentSystem(&content);
         loom::GameObject::Create("Addressables")->AddComponent<AddressablesManager>();

@@ -32,7 +32,9 @@ using namespace loom::net::testing;
 
 // The token a client of `account` carries: the backend below names
 // `account` as its holder.
-inline std::string TokenOf(const std::string& account) { return "token-of-" + account; }
+inline std::string TokenOf(const std::string& account) {
+    return "token-of-" + account;
+}
 
 // The accounts whose rounds a backend started (whose energy it spent), in
 // the order they were posted.
@@ -49,7 +51,8 @@ struct StartedAccounts {
 // account, any other token is refused) and starts the round of every
 // account a dedicated server posts, with its energy spent; `starts` counts
 // the starts.
-inline loom::http::testing::Handler StartsEveryRound(std::atomic<int>& starts, StartedAccounts* started = nullptr) {
+inline loom::http::testing::Handler StartsEveryRound(std::atomic<int>& starts,
+                                                     StartedAccounts* started = nullptr) {
     return [&starts, started](const httplib::Request& req, httplib::Response& res) {
         if (req.path == "/profile/game") {
             const std::string token = req.get_header_value("Authorization");
@@ -159,7 +162,8 @@ struct DedicatedServerRoom {
         std::string token;
         if (auto given = tokens.find(who); given != tokens.end()) {
             token = given->second;
-        } else if (auto at = std::find(args.begin(), args.end(), "--account"); at != args.end() && at + 1 != args.end()) {
+        } else if (auto at = std::find(args.begin(), args.end(), "--account");
+                   at != args.end() && at + 1 != args.end()) {
             token = TokenOf(*(at + 1));
         }
         if (token.empty())

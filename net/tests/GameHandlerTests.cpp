@@ -2,10 +2,10 @@
 
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
-#include "core/settings/ApplicationSettings.h"
 #include "core/hub/events/SessionEvents.h"
-#include "net/MainGameConnectionManager.h"
+#include "core/settings/ApplicationSettings.h"
 #include "net/LobbyConnectionManager.h"
+#include "net/MainGameConnectionManager.h"
 #include "net/tests/NetTestFixture.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/PlayerPrefs.h"
@@ -14,14 +14,18 @@ namespace Quillmoor::Networking::testing {
 namespace {
 
 using Attribute::EGameState;
+using Common::Models::MapId;
 using loom::net::GameMode;
 using Maps::Models::GameContext;
 using Networking::Models::CreateGameParameters;
-using Common::Models::MapId;
 
-std::string RoomName(const std::string& id) { return "PROD_" + loom::Application::version() + "_" + id; }
+std::string RoomName(const std::string& id) {
+    return "PROD_" + loom::Application::version() + "_" + id;
+}
 
-size_t Count(loom::net::NetworkRunner* runner) { return runner ? runner->objects().size() : 0; }
+size_t Count(loom::net::NetworkRunner* runner) {
+    return runner ? runner->objects().size() : 0;
+}
 
 TEST_F(NetFixture, ARoomFromTheHomeSpaceIsListedJoinedAndRemoved) {
     loom::ScopedLogCapture log;
@@ -31,7 +35,8 @@ TEST_F(NetFixture, ARoomFromTheHomeSpaceIsListedJoinedAndRemoved) {
     auto* home = StartRaw(GameMode::Single, "home");
     GameContext::AddGameSessionRunner(EGameSessionType::HomeSpace, home);
 
-    auto create = GameHandler::TryCreateGameAsync(CreateGameParameters(MapId(1, 3), "m00g003").WithGameMode(GameMode::Host));
+    auto create = GameHandler::TryCreateGameAsync(
+        CreateGameParameters(MapId(1, 3), "m00g003").WithGameMode(GameMode::Host));
     ASSERT_TRUE(Finish(create));
     ASSERT_TRUE(create.Result());
     EXPECT_EQ(GameContext::CurrentGameState(), EGameState::HomeSpaceInRoom);
@@ -116,7 +121,8 @@ TEST_F(NetFixture, FullAndMissingRoomsSayWhy) {
         const char* session;
         const char* popup;
     };
-    for (const Case& c : {Case{"full", "ErrorTitle, GameIsFull"}, Case{"nowhere", "ErrorTitle, GameNotFound"}}) {
+    for (const Case& c :
+         {Case{"full", "ErrorTitle, GameIsFull"}, Case{"nowhere", "ErrorTitle, GameNotFound"}}) {
         SessionProps asked;
         asked.SessionId = c.session;
         auto join = handler->TryConnectSessionAsync(GameMode::Client, asked);
@@ -137,14 +143,17 @@ TEST_F(NetFixture, AStartHeldBackThirtySecondsIsGivenUp) {
     StartRaw(GameMode::Server, RoomName("slow"), props.Properties());
     // The server answers only after 40 s; the connect itself would wait longer.
     net.SetConditions({.latency = 20.0});
-    GameHandler::adjustStartArgs = [](loom::net::StartGameArgs& args) { args.connectTimeoutSeconds = 100.0f; };
+    GameHandler::adjustStartArgs = [](loom::net::StartGameArgs& args) {
+        args.connectTimeoutSeconds = 100.0f;
+    };
 
     auto join = handler->TryConnectSessionAsync(GameMode::Client, props);
     for (int i = 0; i < 29 * 60; ++i) engine.RunFrames(1);
     EXPECT_FALSE(join.IsCompleted());
     ASSERT_TRUE(Finish(join, 2 * 60));
     EXPECT_FALSE(join.Result());
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "MainGameConnectionManager.TryStartGameAsync: Timed out!"));
+    EXPECT_TRUE(
+        log->Contains(loom::LogLevel::Error, "MainGameConnectionManager.TryStartGameAsync: Timed out!"));
     EXPECT_TRUE(log->Contains("GenericPopupHelper.ShowPopup: Error, Start Game: Timed out!"));
     EXPECT_EQ(unable.n, 1);
     EXPECT_EQ(handler->mainGame()->Runner(), nullptr);
@@ -230,7 +239,8 @@ TEST_F(NetFixture, FirstQuestsAndMissionsCountTheirRooms) {
 TEST_F(NetFixture, OnlyHostAndSinglePlayerCreateRoomsAndSettingsPersist) {
     loom::ScopedLogCapture log;
     for (GameMode mode : {GameMode::Client, GameMode::Server}) {
-        auto create = GameHandler::TryCreateGameAsync(CreateGameParameters(MapId(1, 2), "m00g001").WithGameMode(mode));
+        auto create =
+            GameHandler::TryCreateGameAsync(CreateGameParameters(MapId(1, 2), "m00g001").WithGameMode(mode));
         ASSERT_TRUE(Finish(create));
         EXPECT_FALSE(create.Result());
     }

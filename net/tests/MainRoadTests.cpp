@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,7 +32,8 @@ using namespace loom::net::testing;
 std::vector<double> Numbers(const std::string& text, const std::string& prefix, const char* format) {
     const size_t at = text.find(prefix);
     double a = 0, b = 0;
-    if (at == std::string::npos || std::sscanf(text.c_str() + at + prefix.size(), format, &a, &b) != 2) return {};
+    if (at == std::string::npos || std::sscanf(text.c_str() + at + prefix.size(), format, &a, &b) != 2)
+        return {};
     return {a, b};
 }
 
@@ -74,16 +75,20 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         auto& server = procs.Start(QUILLMOOR_EXE, "server",
                                    {"--headless", "-dedicatedServer", "-session", id, "-RoomName", "Lounge"});
         const fs::path serverLog = dir / "server.err";
-        ASSERT_TRUE(Contains(serverLog, "GameInit.ServerInit: loaded the game-init scene", 1500)) << Read(serverLog);
+        ASSERT_TRUE(Contains(serverLog, "GameInit.ServerInit: loaded the game-init scene", 1500))
+            << Read(serverLog);
         ASSERT_TRUE(Contains(serverLog, "Starting Session '" + name + "'", 1500)) << Read(serverLog);
 
         setenv("QUILLMOOR_DATA_DIR", (dir / "client-data").c_str(), 1);
-        setenv("QUILLMOOR_STREAMING_ASSETS", (fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets").c_str(), 1);
+        setenv("QUILLMOOR_STREAMING_ASSETS",
+               (fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets").c_str(), 1);
         // The client's sign-in, which the server has the backend verify.
         setenv("QUILLMOOR_ACCESS_TOKEN", Quillmoor::Networking::testing::TokenOf("0xCLIENT").c_str(), 1);
-        auto& client = procs.Start(QUILLMOOR_NETCLIENT, "client",
-                                   {"--session", id, "--seconds", "180", "--account", "0xCLIENT", "--play", "1"});
-        ASSERT_TRUE(WaitLines(client.out, "objects", 1, 1500)) << Read(client.out) << Read(dir / "client.err");
+        auto& client =
+            procs.Start(QUILLMOOR_NETCLIENT, "client",
+                        {"--session", id, "--seconds", "180", "--account", "0xCLIENT", "--play", "1"});
+        ASSERT_TRUE(WaitLines(client.out, "objects", 1, 1500))
+            << Read(client.out) << Read(dir / "client.err");
         const std::string out = Read(client.out);
         EXPECT_EQ(Count(out, "joined 1"), 1) << out;
         EXPECT_NE(out.find("\"SessionId\":\"" + id + "\",\"RoomName\":\"Lounge\""), std::string::npos) << out;
@@ -95,7 +100,8 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         // The client readies and, as the room's host, starts the countdown; five
         // seconds on the server asks the backend with its key, the start is
         // acknowledged to the client and both enter the game.
-        ASSERT_TRUE(WaitLines(client.out, "countdown", 1, 500)) << Read(client.out) << Read(dir / "client.err");
+        ASSERT_TRUE(WaitLines(client.out, "countdown", 1, 500))
+            << Read(client.out) << Read(dir / "client.err");
         ASSERT_TRUE(WaitLines(client.out, "started fetched", 1, 1000))
             << Read(client.out) << Read(dir / "client.err") << Read(serverLog);
         EXPECT_EQ(gameStarts, 1);
@@ -104,34 +110,44 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
             if (request.target.rfind("/game/s_start/", 0) == 0) starts.push_back(request);
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_EQ(starts[0].method, "POST");
-        EXPECT_EQ(starts[0].Header("Authorization"), "server-key") << "the key file's line break is no part of the key";
+        EXPECT_EQ(starts[0].Header("Authorization"), "server-key")
+            << "the key file's line break is no part of the key";
         EXPECT_TRUE(nlohmann::json::parse(starts[0].body).contains("0xCLIENT")) << starts[0].body;
-        EXPECT_TRUE(WaitLines(client.out, "scene GameScene", 1, 1000)) << Read(client.out) << Read(dir / "client.err");
-        EXPECT_TRUE(Contains(serverLog, "All clients responded to 'Loaded Addressables.'", 500)) << Read(serverLog);
-        EXPECT_TRUE(Contains(serverLog, "Quillmoor: the mission scene 'GameScene' is placed", 500)) << Read(serverLog);
+        EXPECT_TRUE(WaitLines(client.out, "scene GameScene", 1, 1000))
+            << Read(client.out) << Read(dir / "client.err");
+        EXPECT_TRUE(Contains(serverLog, "All clients responded to 'Loaded Addressables.'", 500))
+            << Read(serverLog);
+        EXPECT_TRUE(Contains(serverLog, "Quillmoor: the mission scene 'GameScene' is placed", 500))
+            << Read(serverLog);
         EXPECT_EQ(Read(serverLog).find("server-key"), std::string::npos) << "the server key is never logged";
 
         // The round's build spawns the client's player agent on the server and
         // places it at the map's first start; the client sees it as its own,
         // walks it up for two seconds and lets it rest.
-        ASSERT_TRUE(WaitLines(client.out, "agent spawned", 1, 3000)) << Read(client.out) << Read(dir / "client.err");
+        ASSERT_TRUE(WaitLines(client.out, "agent spawned", 1, 3000))
+            << Read(client.out) << Read(dir / "client.err");
         for (const fs::path& log : {serverLog, dir / "client.err"})
             EXPECT_TRUE(Contains(log, "Room data used: >>>Planet1_Ruins_Room<<<", 200)) << Read(log);
         // Both peers hold the agent data, with what the weapons refer to loaded.
         EXPECT_TRUE(Contains(serverLog, "LoadAgentDataManagerAsync: ", 200)) << Read(serverLog);
         EXPECT_TRUE(Contains(serverLog, "local weapons with their assets", 10)) << Read(serverLog);
-        EXPECT_TRUE(WaitLines(client.out, "agent data loaded", 1, 200)) << Read(client.out) << Read(dir / "client.err");
+        EXPECT_TRUE(WaitLines(client.out, "agent data loaded", 1, 200))
+            << Read(client.out) << Read(dir / "client.err");
         // Armed with the shipped default weapon on the server.
-        EXPECT_TRUE(Contains(serverLog, "Network_SetActiveWeapon: playerID: [Player:0], BaseWeaponID: 1001", 200))
+        EXPECT_TRUE(
+            Contains(serverLog, "Network_SetActiveWeapon: playerID: [Player:0], BaseWeaponID: 1001", 200))
             << Read(serverLog);
-        ASSERT_TRUE(WaitLines(client.out, "rollbacks", 1, 500)) << Read(client.out) << Read(dir / "client.err");
+        ASSERT_TRUE(WaitLines(client.out, "rollbacks", 1, 500))
+            << Read(client.out) << Read(dir / "client.err");
         const std::vector<double> clientAt = Numbers(Read(client.out), "agent at ", "%lf %lf");
         ASSERT_EQ(clientAt.size(), 2u) << Read(client.out);
         EXPECT_GT(clientAt[1], 1.0) << "holding W moved the agent up on the client";
         EXPECT_NEAR(clientAt[0], 0.0, 1e-3);
         const std::string out2 = Read(client.out);
-        EXPECT_EQ(Read(serverLog).find("no AgentDataManager"), std::string::npos) << "the server built its weapon model";
-        EXPECT_EQ(out2.find("\nrollbacks 0\n"), std::string::npos) << "the client reconciled with the server: " << out2;
+        EXPECT_EQ(Read(serverLog).find("no AgentDataManager"), std::string::npos)
+            << "the server built its weapon model";
+        EXPECT_EQ(out2.find("\nrollbacks 0\n"), std::string::npos)
+            << "the client reconciled with the server: " << out2;
 
         // The server's test character reaches the client; the client walks to
         // its height and shoots it with the default weapon. The server takes
@@ -152,11 +168,13 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         EXPECT_GT(taken[0], 0.0);
         EXPECT_EQ(taken[1], 1000.0 - taken[0]);
         EXPECT_EQ(Occurrences(Read(serverLog), "TestCharacterHealth: took "), 1) << "one shot, one hit";
-        EXPECT_TRUE(WaitLines(client.out, "target hit points " + std::to_string(static_cast<int>(taken[1])), 1, 200))
+        EXPECT_TRUE(
+            WaitLines(client.out, "target hit points " + std::to_string(static_cast<int>(taken[1])), 1, 200))
             << Read(client.out);
         EXPECT_EQ(Count(Read(client.out), "target hit points "), 1) << Read(client.out);
         for (const fs::path& log : {serverLog, dir / "client.err"})
-            EXPECT_EQ(Read(log).find("AssetRef: no asset 'Data/Characters/TestCharacter.json'"), std::string::npos)
+            EXPECT_EQ(Read(log).find("AssetRef: no asset 'Data/Characters/TestCharacter.json'"),
+                      std::string::npos)
                 << "both peers hold the target's definition: " << Read(log);
 
         // A killed client falls silent; the server's time-out drops it and the
@@ -165,16 +183,17 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         ASSERT_TRUE(Processes::WaitExit(client, 500));
         EXPECT_TRUE(Contains(serverLog, "OnPlayerLeft: 0", 1000)) << Read(serverLog);
         // The client's shot, on the server, read the agent's gear totals.
-        EXPECT_EQ(Read(serverLog).find("Using default attack stat getter"), std::string::npos) << Read(serverLog);
+        EXPECT_EQ(Read(serverLog).find("Using default attack stat getter"), std::string::npos)
+            << Read(serverLog);
         // Where the server last had the agent is where the client saw it rest.
         ASSERT_TRUE(Contains(serverLog, "left, its agent at", 200)) << Read(serverLog);
-        const std::vector<double> serverAt =
-            Numbers(Read(serverLog), "left, its agent at (", "%lf, %lf");
+        const std::vector<double> serverAt = Numbers(Read(serverLog), "left, its agent at (", "%lf, %lf");
         ASSERT_EQ(serverAt.size(), 2u) << Read(serverLog);
         EXPECT_NEAR(serverAt[0], rests[0], 1e-3);
         EXPECT_NEAR(serverAt[1], rests[1], 1e-3);
         EXPECT_TRUE(Contains(serverLog, "OnShutdown: Ok", 200)) << Read(serverLog);
-        EXPECT_TRUE(Contains(serverLog, "GameContext.RemoveGameSessionRunner: MainGame", 100)) << Read(serverLog);
+        EXPECT_TRUE(Contains(serverLog, "GameContext.RemoveGameSessionRunner: MainGame", 100))
+            << Read(serverLog);
 
         kill(server.pid, SIGTERM);
         Processes::WaitExit(server, 500);

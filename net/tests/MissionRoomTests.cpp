@@ -46,9 +46,9 @@
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/NetworkSceneManager.h"
 #include "platform/net/NetworkTransform.h"
+#include "platform/testing/TempFolder.h"
 #include "platform/ui/UIPackage.h"
 #include "platform/ui/UIRoot.h"
-#include "platform/testing/TempFolder.h"
 
 namespace Quillmoor::Networking::testing {
 namespace {
@@ -123,7 +123,8 @@ protected:
         loom::GameObject::DontDestroyOnLoad(p.hub->gameObject());
         p.hub->gameObject()->AddComponent<CoroutineHelper>();
         auto& hub = p.hub->GetMessageHub();
-        hub.Subscribe<AllPlayerReadyToEnterGameEvent>([&p](AllPlayerReadyToEnterGameEvent& e) { p.readiness.push_back(e); });
+        hub.Subscribe<AllPlayerReadyToEnterGameEvent>(
+            [&p](AllPlayerReadyToEnterGameEvent& e) { p.readiness.push_back(e); });
         hub.Subscribe<ReceiveGameEndResultFromServerEvent>(
             [&p](ReceiveGameEndResultFromServerEvent& e) { p.results.push_back(e); });
         hub.Subscribe<StartCountDownEvent>([&p] { ++p.startCountDowns; });
@@ -131,7 +132,8 @@ protected:
         hub.Subscribe<RequestChangeMapWithMapIdEvent>([&p] { ++p.changeMapRequests; });
         hub.Subscribe<StartGameEvent>([&p] { ++p.startGames; });
         hub.Subscribe<ShowTeamPanelEvent>([&p] { ++p.teamPanels; });
-        hub.Subscribe<RoomHostPlayerChangedEvent>([&p](RoomHostPlayerChangedEvent& e) { p.hostChanges.push_back(e); });
+        hub.Subscribe<RoomHostPlayerChangedEvent>(
+            [&p](RoomHostPlayerChangedEvent& e) { p.hostChanges.push_back(e); });
         UserRuntimeData* data = UserRuntimeData::Initialize();
         if (i == kServer) return;
         if (screens_) {
@@ -476,7 +478,8 @@ TEST_F(MissionRoom, ARefusedGameStartLeavesTheRoomInsteadOfPlaying) {
         Session::Instance()->CountdownService()->StartCountDown();
     }
     loom::ScopedLogCapture log;
-    for (int i = 0; i < 900 && !log->Contains(loom::LogLevel::Error, "refused the game start"); ++i) devices.RunFrame();
+    for (int i = 0; i < 900 && !log->Contains(loom::LogLevel::Error, "refused the game start"); ++i)
+        devices.RunFrame();
     EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "refused the game start"));
     EXPECT_EQ(gameStarts, 1);
     RunSeconds(2);
@@ -555,8 +558,9 @@ TEST_F(MissionRoom, AChangeOfMapPassesFiveStagesAndEndsInTheGameSceneOnEveryPeer
     using S = NetworkChangeMapService::EStage;
     {
         auto in = devices.Enter(kServer);
-        EXPECT_EQ(NetworkChangeMapService::Instance()->CompletedStages(),
-                  (std::vector<S>{S::UpdatedRoomPlayer, S::UpdatedSessionProps, S::InHelperScene, S::LoadedMap}));
+        EXPECT_EQ(
+            NetworkChangeMapService::Instance()->CompletedStages(),
+            (std::vector<S>{S::UpdatedRoomPlayer, S::UpdatedSessionProps, S::InHelperScene, S::LoadedMap}));
         auto props = GameContext::SessionProps();
         ASSERT_TRUE(props);
         EXPECT_TRUE(props->GetMapId()->Equals(1, 3));
@@ -612,7 +616,8 @@ TEST_F(MissionRoom, ATeamRoomStartsClientsFirstWithoutWaitingForAPlayerWhoLeft) 
         auto in = devices.Enter(kServer);
         SessionTeamRoomService::Server_StartCountdown();
     }
-    for (int i = 0; i < 900 && service(kServer)->State() != ETeamRoomState::StartingGame; ++i) devices.RunFrame();
+    for (int i = 0; i < 900 && service(kServer)->State() != ETeamRoomState::StartingGame; ++i)
+        devices.RunFrame();
     ASSERT_EQ(service(kServer)->State(), ETeamRoomState::StartingGame);
     EXPECT_EQ(gameStarts, 1);
     EXPECT_EQ(service(kServer)->ExpectedResponses(), 2) << "a dedicated server waits for both clients";
@@ -649,7 +654,8 @@ TEST_F(MissionRoom, TheTeamStageGivesEachPlayerASlotAndFreesItWhenThePlayerLeave
     devices.RunFrames(10);
     auto updateAll = [&](size_t d) {
         auto in = devices.Enter(d);
-        for (auto& [player, rp] : Session::Instance()->GetRoomPlayers()) TeamManager::Instance()->UpdateTeamPlayer(rp);
+        for (auto& [player, rp] : Session::Instance()->GetRoomPlayers())
+            TeamManager::Instance()->UpdateTeamPlayer(rp);
     };
     for (int round = 0; round < 2; ++round) updateAll(kServer);  // a second refresh changes nothing
     devices.RunFrames(10);
@@ -727,10 +733,11 @@ TEST(MissionRoomValues, PingAndTextCuts) {
         bool trusted;
     };
     RoomPlayer::trustedIconHosts = {"img.example.org"};
-    for (auto c : {UrlCase{"https://img.example.org/cat.png", true}, UrlCase{"https://IMG.example.org:443/a", true},
-                   UrlCase{"http://img.example.org/cat.png", false}, UrlCase{"https://evil.org/cat.png", false},
-                   UrlCase{"https://img.example.org@evil.org/x", false}, UrlCase{"file:///etc/passwd", false},
-                   UrlCase{"", false}})
+    for (auto c :
+         {UrlCase{"https://img.example.org/cat.png", true}, UrlCase{"https://IMG.example.org:443/a", true},
+          UrlCase{"http://img.example.org/cat.png", false}, UrlCase{"https://evil.org/cat.png", false},
+          UrlCase{"https://img.example.org@evil.org/x", false}, UrlCase{"file:///etc/passwd", false},
+          UrlCase{"", false}})
         EXPECT_EQ(RoomPlayer::IsTrustedIconUrl(c.url), c.trusted) << c.url;
     RoomPlayer::trustedIconHosts.clear();
 }

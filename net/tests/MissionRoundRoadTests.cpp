@@ -141,7 +141,8 @@ TEST(MissionRoundRoad, AClientClaimingAnothersAddressPlaysAsItsOwnAccountAndSpen
     {
         Processes procs(room.dir);
         ASSERT_TRUE(room.Open(procs));
-        const std::vector<std::string> common = {"--play", "1", "--walk", "0", "--players", "2", "--game-view", "1"};
+        const std::vector<std::string> common = {"--play",    "1", "--walk",      "0",
+                                                 "--players", "2", "--game-view", "1"};
         std::vector<std::string> ann = common, mallory = common;
         ann.insert(ann.end(), {"--account", "0xANN"});
         // Signed in as 0xMAL, its device says it is 0xANN.
@@ -151,8 +152,9 @@ TEST(MissionRoundRoad, AClientClaimingAnothersAddressPlaysAsItsOwnAccountAndSpen
         ASSERT_TRUE(WaitLines(room.out("ann"), "joined 1", 1, 1500)) << room.Logs("ann");
         room.Client(procs, "mallory", mallory);
         ASSERT_TRUE(WaitLines(room.out("mallory"), "joined 1", 1, 1500)) << room.Logs("mallory");
-        EXPECT_TRUE(Contains(room.serverLog(),
-                             "claims another address than its verified account 0xMAL; it plays as its account", 500))
+        EXPECT_TRUE(
+            Contains(room.serverLog(),
+                     "claims another address than its verified account 0xMAL; it plays as its account", 500))
             << Read(room.serverLog());
 
         // The round starts for the two accounts the tokens name, each once.

@@ -86,10 +86,11 @@ protected:
 // Counts the deliveries of a hub event.
 template <class T>
 struct Count {
-    explicit Count(IMessageHub& h) : hub(&h), token(h.Subscribe<T>([this](T& e) {
-        ++n;
-        last = e;
-    })) {}
+    explicit Count(IMessageHub& h)
+        : hub(&h), token(h.Subscribe<T>([this](T& e) {
+              ++n;
+              last = e;
+          })) {}
     ~Count() { hub->Unsubscribe(token); }
     IMessageHub* hub;
     int n = 0;

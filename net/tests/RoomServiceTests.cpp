@@ -21,13 +21,15 @@ namespace {
 using loom::net::GameMode;
 using Maps::Models::GameContext;
 
-std::string ListedName(const std::string& id) { return "PROD_" + loom::Application::version() + "_" + id; }
+std::string ListedName(const std::string& id) {
+    return "PROD_" + loom::Application::version() + "_" + id;
+}
 
 // Records what the quick-match flow reports on this device.
 struct States {
-    States() : id(SessionMatchmakingService::Local_OnStateChangedEvent().Connect([this](EMatchmakingState s) {
-                   seen.push_back(s);
-               })) {}
+    States()
+        : id(SessionMatchmakingService::Local_OnStateChangedEvent().Connect(
+              [this](EMatchmakingState s) { seen.push_back(s); })) {}
     ~States() { SessionMatchmakingService::Local_OnStateChangedEvent().Disconnect(id); }
     std::vector<EMatchmakingState> seen;
     loom::SignalConnection id;
@@ -58,8 +60,10 @@ protected:
     ~ForeignRoom() override {
         for (size_t i = devices.size(); i-- > 0;) {
             auto in = devices.Enter(i);
-            if (i == kLocal) handler->ShutdownAllRunners();
-            else if (foreign && foreign->IsValid()) foreign->Shutdown(true);
+            if (i == kLocal)
+                handler->ShutdownAllRunners();
+            else if (foreign && foreign->IsValid())
+                foreign->Shutdown(true);
         }
         devices.RunFrames(3);
         for (size_t i = 0; i < devices.size(); ++i) {
@@ -72,7 +76,8 @@ protected:
     void OpenRoom(const std::string& id, SessionProps props) {
         auto in = devices.Enter(kForeign);
         props.SessionId = id;
-        auto* runner = loom::GameObject::Create("Room", scenes[kForeign])->AddComponent<loom::net::NetworkRunner>();
+        auto* runner =
+            loom::GameObject::Create("Room", scenes[kForeign])->AddComponent<loom::net::NetworkRunner>();
         loom::net::StartGameArgs args;
         args.gameMode = GameMode::Host;
         args.sessionName = ListedName(id);
@@ -144,8 +149,9 @@ TEST_F(ForeignRoom, QuickMatchJoinsTheFirstOpenQuickMatchRoom) {
     EXPECT_EQ(room->sessionInfo().name, ListedName("open"));
     EXPECT_EQ(announced.n, 1);
     EXPECT_EQ(announced.last.RoomName, "OPEN01");
-    EXPECT_EQ(states.seen, (std::vector{EMatchmakingState::SearchingForOpenRoom, EMatchmakingState::JoiningOpenRoom,
-                                        EMatchmakingState::WaitingForPlayers}));
+    EXPECT_EQ(states.seen,
+              (std::vector{EMatchmakingState::SearchingForOpenRoom, EMatchmakingState::JoiningOpenRoom,
+                           EMatchmakingState::WaitingForPlayers}));
     EXPECT_EQ(handler->lobby()->Runner(), nullptr) << "the lobby is closed once in a room";
 }
 
@@ -168,12 +174,14 @@ TEST_F(RoomServices, QuickMatchWithoutAnOpenRoomHostsOneThatLeavesTheListAndARef
     EXPECT_EQ(service->State(), EMatchmakingState::WaitingForPlayers);
 
     // Ten seconds of waiting, then the countdown takes the room off the list.
-    for (int i = 0; i < 800 && service->State() == EMatchmakingState::WaitingForPlayers; ++i) engine.RunFrames(1);
+    for (int i = 0; i < 800 && service->State() == EMatchmakingState::WaitingForPlayers; ++i)
+        engine.RunFrames(1);
     EXPECT_EQ(service->State(), EMatchmakingState::Countdown);
     EXPECT_TRUE(SessionProps(room->sessionInfo().properties).InGame);
     // No backend answers here: the refused start leaves the room.
     for (int i = 0; i < 1200 && handler->mainGame()->Runner(); ++i) engine.RunFrames(1);
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "SessionMatchmakingService: Server unable to call game start API!"));
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
+                              "SessionMatchmakingService: Server unable to call game start API!"));
     EXPECT_EQ(handler->mainGame()->Runner(), nullptr);
     EXPECT_EQ(states.seen.back(), EMatchmakingState::Idle);
 }
@@ -201,9 +209,10 @@ TEST_F(ForeignRoom, ALowerCaseTeamCodeJoinsAndBadCodesSayWhy) {
         std::string code;
         std::string error;
     };
-    for (const Case& c : {Case{"", "Room code cannot be empty"}, Case{"AB3XK", "Room code must have 6 characters"},
-                          Case{"AB3XK99", "Room code must have 6 characters"},
-                          Case{"ZZZZZZ", "Unable to find room with code ZZZZZZ"}}) {
+    for (const Case& c :
+         {Case{"", "Room code cannot be empty"}, Case{"AB3XK", "Room code must have 6 characters"},
+          Case{"AB3XK99", "Room code must have 6 characters"},
+          Case{"ZZZZZZ", "Unable to find room with code ZZZZZZ"}}) {
         auto join = SessionTeamRoomService::Local_TryJoinRoomAsync(c.code);
         ASSERT_TRUE(Finish(join)) << c.code;
         EXPECT_FALSE(join.Result().IsSuccess) << c.code;

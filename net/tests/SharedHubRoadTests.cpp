@@ -30,7 +30,8 @@ using namespace loom::net::testing;
 std::vector<double> LastPosition(const std::string& text, const std::string& prefix) {
     const size_t at = text.rfind(prefix);
     double x = 0, y = 0;
-    if (at == std::string::npos || std::sscanf(text.c_str() + at + prefix.size(), "%lf %lf", &x, &y) != 2) return {};
+    if (at == std::string::npos || std::sscanf(text.c_str() + at + prefix.size(), "%lf %lf", &x, &y) != 2)
+        return {};
     return {x, y};
 }
 
@@ -64,7 +65,8 @@ TEST(SharedHubRoad, TwoClientsMeetInTheSharedHubSeeEachOtherWalkChatAndALeaveDro
                     {"missionId", "1-3"},
                     {"skipTutorial", {{"CompletedControlTutorial", true}, {"OnboardingState", 11}}}};
         } else if (req.path == "/game/config") {
-            body = {{"maxEnergy", 20}, {"energyGenerateIntervalInMinute", 5}, {"energyGeneratePerInterval", 1}};
+            body = {
+                {"maxEnergy", 20}, {"energyGenerateIntervalInMinute", 5}, {"energyGeneratePerInterval", 1}};
         } else if (req.path == "/friends/random_players") {
             body = nlohmann::json::array();
         }
@@ -75,11 +77,13 @@ TEST(SharedHubRoad, TwoClientsMeetInTheSharedHubSeeEachOtherWalkChatAndALeaveDro
     {
         Processes procs(dir);
         const fs::path portFile = dir / "directory.port";
-        procs.Start(QUILLMOOR_NETPEER, "directory", {"directory", "--port-file", portFile.string(), "--seconds", "150"});
+        procs.Start(QUILLMOOR_NETPEER, "directory",
+                    {"directory", "--port-file", portFile.string(), "--seconds", "150"});
         ASSERT_TRUE(WaitLines(dir / "directory.out", "ready", 1)) << Read(dir / "directory.err");
-        procs.Start(QUILLMOOR_CHAT_PROGRAM, "chat",
-                    {"--port", std::to_string(chatPort), "--cert", chatFiles.certFile, "--key", chatFiles.keyFile,
-                     "--backend", backend.baseUrl(), "--backend-ca", backend.certificateFile()});
+        procs.Start(
+            QUILLMOOR_CHAT_PROGRAM, "chat",
+            {"--port", std::to_string(chatPort), "--cert", chatFiles.certFile, "--key", chatFiles.keyFile,
+             "--backend", backend.baseUrl(), "--backend-ca", backend.certificateFile()});
         ASSERT_TRUE(WaitLines(dir / "chat.out", "listening on https://", 1)) << Read(dir / "chat.err");
 
         const std::string where = "udp://127.0.0.1:" + Read(portFile).substr(0, Read(portFile).find('\n'));
@@ -90,7 +94,8 @@ TEST(SharedHubRoad, TwoClientsMeetInTheSharedHubSeeEachOtherWalkChatAndALeaveDro
         setenv("QUILLMOOR_JWT_SHARED_KEY", "0123456789abcdefghijklmnopqrstuvwxyz012345678901", 1);
         setenv("QUILLMOOR_CHAT_URL", ("https://127.0.0.1:" + std::to_string(chatPort)).c_str(), 1);
         setenv("QUILLMOOR_CHAT_CA_FILE", chatFiles.certFile.c_str(), 1);
-        setenv("QUILLMOOR_STREAMING_ASSETS", (fs::path(QUILLMOOR_HUBPEER).parent_path() / "StreamingAssets").c_str(), 1);
+        setenv("QUILLMOOR_STREAMING_ASSETS",
+               (fs::path(QUILLMOOR_HUBPEER).parent_path() / "StreamingAssets").c_str(), 1);
 
         // The host opens the hub session first, so it is the master client.
         setenv("QUILLMOOR_DATA_DIR", (dir / "ann-data").c_str(), 1);
@@ -132,15 +137,19 @@ TEST(SharedHubRoad, TwoClientsMeetInTheSharedHubSeeEachOtherWalkChatAndALeaveDro
             bool seen = false;
             for (int poll = 0; poll < 200 && !seen; ++poll) {
                 const std::vector<double> there = LastPosition(Read(s.watcher), peer);
-                seen = there.size() == 2 && std::abs(there[0] - rests[0]) < 0.05 && std::abs(there[1] - rests[1]) < 0.05;
+                seen = there.size() == 2 && std::abs(there[0] - rests[0]) < 0.05 &&
+                       std::abs(there[1] - rests[1]) < 0.05;
                 if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
-            EXPECT_TRUE(seen) << s.name << " rests at " << rests[1] << "; the other saw:\n" << Read(s.watcher);
+            EXPECT_TRUE(seen) << s.name << " rests at " << rests[1] << "; the other saw:\n"
+                              << Read(s.watcher);
         }
 
         // The chat lines cross.
-        EXPECT_TRUE(WaitLines(annOut, "heard ben: hello from ben", 1, 1000)) << Read(annOut) << Read(dir / "ann.err");
-        EXPECT_TRUE(WaitLines(benOut, "heard ann: hello from ann", 1, 1000)) << Read(benOut) << Read(dir / "ben.err");
+        EXPECT_TRUE(WaitLines(annOut, "heard ben: hello from ben", 1, 1000))
+            << Read(annOut) << Read(dir / "ann.err");
+        EXPECT_TRUE(WaitLines(benOut, "heard ann: hello from ann", 1, 1000))
+            << Read(benOut) << Read(dir / "ben.err");
 
         // The client goes; the host drops its avatar.
         kill(ben.pid, SIGTERM);

@@ -137,7 +137,9 @@
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
+void OnSignal(int) {
+    g_stop = 1;
+}
 
 void Say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -315,7 +317,9 @@ int main(int argc, char** argv) {
     }
     if (!script.empty()) walkScript = false;
     if (session.empty() || !directory || !*directory || seconds <= 0) {
-        std::fprintf(stderr, "usage: QUILLMOOR_DIRECTORY_URL=udp://host:port quillmoor_netclient --session ID [--seconds N]\n");
+        std::fprintf(stderr,
+                     "usage: QUILLMOOR_DIRECTORY_URL=udp://host:port quillmoor_netclient --session ID "
+                     "[--seconds N]\n");
         return 2;
     }
     std::signal(SIGTERM, OnSignal);
@@ -394,8 +398,8 @@ int main(int argc, char** argv) {
         loom::GameObject::DontDestroyOnLoad(object);
         controls = object->AddComponent<Quillmoor::Agents::PlayerInputAction>();
         controls->SetActions(std::move(actions));
-        Quillmoor::Agents::PlayerAgent::localControls =
-            Quillmoor::Agents::PlayerAgent::ControlsSource(&Quillmoor::Agents::PlayerInputAction::ReadInstance);
+        Quillmoor::Agents::PlayerAgent::localControls = Quillmoor::Agents::PlayerAgent::ControlsSource(
+            &Quillmoor::Agents::PlayerInputAction::ReadInstance);
     }
     // The services host with the factions of the design, as the boot builds it:
     // without it every character reads as neutral, so no wave enemy is a
@@ -411,8 +415,8 @@ int main(int argc, char** argv) {
     loom::GameObject::DontDestroyOnLoad(hub->gameObject());
     // The definitions its player's weapons are built from, as the boot loads them.
     auto* agentData = Quillmoor::Weapons::CreateAgentDataManager();
-    auto agentDataLoad =
-        Quillmoor::Weapons::LoadAgentDataManagerAsync(Quillmoor::MyAddressables::AddressablesManager::Content());
+    auto agentDataLoad = Quillmoor::Weapons::LoadAgentDataManagerAsync(
+        Quillmoor::MyAddressables::AddressablesManager::Content());
     bool started = false;
     hub->GetMessageHub().Subscribe<Quillmoor::StartGameEvent>([&started] { started = true; });
     // The judge's verdict, sent to every peer of the round.
@@ -449,7 +453,8 @@ int main(int argc, char** argv) {
             Quillmoor::MyAddressables::AddressablesManager::Content().LoadAssetAsync<Quillmoor::ItemDataSO>(
                 "Data/Items/FRUIT_001.json");
     }
-    auto* handler = loom::GameObject::Create("GameHandler")->AddComponent<Quillmoor::Networking::GameHandler>();
+    auto* handler =
+        loom::GameObject::Create("GameHandler")->AddComponent<Quillmoor::Networking::GameHandler>();
     engine.RunFrame();
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -499,7 +504,8 @@ int main(int argc, char** argv) {
                 saidAgentData = true;
                 // The test character a mission may hold reads its definition at spawn.
                 Quillmoor::MyAddressables::AddressablesManager::Content()
-                    .LoadAssetAsync<Quillmoor::Agents::CharacterData>(std::string(Quillmoor::Agents::TestCharacterData));
+                    .LoadAssetAsync<Quillmoor::Agents::CharacterData>(
+                        std::string(Quillmoor::Agents::TestCharacterData));
             }
             runner = handler->mainGame()->Runner();
             if (!runner) {

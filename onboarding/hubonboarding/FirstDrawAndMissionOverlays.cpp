@@ -20,7 +20,9 @@ constexpr const char* kTutorialPage = "TutorialPage";
 // Sent when the step stores `Completed`; the quest answers it with its success.
 constexpr const char* kCompleted = "Completed";
 
-UIObject* Find(const UIComponent* root, std::string_view path) { return root ? root->GetChildByPath(path) : nullptr; }
+UIObject* Find(const UIComponent* root, std::string_view path) {
+    return root ? root->GetChildByPath(path) : nullptr;
+}
 
 void SetTouchable(const UIComponent* root, std::string_view path, bool touchable) {
     if (UIObject* o = Find(root, path)) o->SetTouchable(touchable);
@@ -90,7 +92,8 @@ void SocialHubOnboarding002Overlay::Send(const std::string& parameter) {
         messages->Send(loom::dialogue::MessageSender(OnboardingOverlay::Sender()), MessageName, parameter);
 }
 
-void SocialHubOnboarding002Overlay::EnterHomeSpaceView(ViewLogic* homeSpaceViewLogic, UIComponent& homeSpaceView) {
+void SocialHubOnboarding002Overlay::EnterHomeSpaceView(ViewLogic* homeSpaceViewLogic,
+                                                       UIComponent& homeSpaceView) {
     _homeSpaceViewLogic = homeSpaceViewLogic;
     _homeSpaceView = &homeSpaceView;
     _gachaButton = Find(&homeSpaceView, "TopBar.Gacha.TouchAreaButton");
@@ -137,7 +140,8 @@ void SocialHubOnboarding002Overlay::TakeGachaStation(UIComponent& view) {
     _gachaStationView = &view;
     _firstDrawButton = Find(&view, "DrawGacha.DrawButton_FirstDraw");
     if (auto* button = dynamic_cast<UIComponent*>(_firstDrawButton))
-        if (loom::ui::Controller* currency = button->GetController("currency")) currency->SetSelectedPage("ticket");
+        if (loom::ui::Controller* currency = button->GetController("currency"))
+            currency->SetSelectedPage("ticket");
     _confirmFirstDrawYesButton = Find(&view, "GachaResultPanel.ConfirmPopup.YesButton");
 }
 

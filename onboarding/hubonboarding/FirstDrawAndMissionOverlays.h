@@ -46,7 +46,8 @@ private:
     std::weak_ptr<loom::ui::UIObject> unarmedOpen_;
 };
 
-class SocialHubOnboarding002Overlay final : public OnboardingScreenHooks, public loom::dialogue::IMessageHandler {
+class SocialHubOnboarding002Overlay final : public OnboardingScreenHooks,
+                                            public loom::dialogue::IMessageHandler {
 public:
     static constexpr const char* ONBOARDING_ID = "002";
     static constexpr const char* MessageName = "Onboarding002";
@@ -56,7 +57,8 @@ public:
     ~SocialHubOnboarding002Overlay() override;
 
     void EnterHomeSpaceView(ViewLogic* homeSpaceViewLogic, loom::ui::UIComponent& homeSpaceView) override;
-    void EnterGachaStationView(ViewLogic* gachaStationViewLogic, loom::ui::UIComponent& gachaStationView) override;
+    void EnterGachaStationView(ViewLogic* gachaStationViewLogic,
+                               loom::ui::UIComponent& gachaStationView) override;
     void ExitGachaStationView() override;
     void ExitHomeSpaceView() override;
     void OnMessage(const loom::dialogue::MessageArgs& args) override;
@@ -88,7 +90,8 @@ private:
     std::function<void()> _onExitGachaStationView;
 };
 
-class SocialHubOnboarding003Overlay final : public OnboardingScreenHooks, public loom::dialogue::IMessageHandler {
+class SocialHubOnboarding003Overlay final : public OnboardingScreenHooks,
+                                            public loom::dialogue::IMessageHandler {
 public:
     static constexpr const char* ONBOARDING_ID = "003";
     static constexpr const char* MessageName = "Onboarding003";

@@ -21,7 +21,8 @@
 
 namespace Quillmoor {
 
-loom::Vector3 LobPosition(loom::Vector3 start, loom::Vector3 velocity, float lobHeight, float lobTime, float t) {
+loom::Vector3 LobPosition(loom::Vector3 start, loom::Vector3 velocity, float lobHeight, float lobTime,
+                          float t) {
     if (t <= 0 || lobTime <= 0) return start;
     const float p = t / lobTime;
     const float h = lobHeight * (4 * p - 4 * p * p);
@@ -34,7 +35,8 @@ void SocialHubOnboarding000::Awake() {
 
 loom::Routine SocialHubOnboarding000::SetupCoroutine() {
     if (!_bigBoneWeaponSO && _bigBoneWeaponID != 0)
-        if (AgentDataManager* agents = AgentDataManager::Instance()) _bigBoneWeaponSO = agents->GetBaseWeaponSO(_bigBoneWeaponID);
+        if (AgentDataManager* agents = AgentDataManager::Instance())
+            _bigBoneWeaponSO = agents->GetBaseWeaponSO(_bigBoneWeaponID);
     if (_zoneTrigger) _zoneTrigger->SetActive(true);
     if (_homeSpaceEntrance) _homeSpaceEntrance->Network_SetInteractable(false);
     if (loom::dialogue::DialogueManager* dialogue = SocialHubOnboardingLinks::Dialogue()) {
@@ -47,15 +49,16 @@ loom::Routine SocialHubOnboarding000::SetupCoroutine() {
     co_await loom::NextFrame();
 
     const loom::Vector3 spawnPoint = _warriorSpawnPoint ? _warriorSpawnPoint->position() : loom::Vector3{};
-    _warrior = SocialHubOnboardingLinks::SpawnWarrior(_warriorPrefab, _warriorExternalBehaviorTree, spawnPoint,
-                                                      "SocialHubOnboarding000.SetupCoroutine");
+    _warrior = SocialHubOnboardingLinks::SpawnWarrior(_warriorPrefab, _warriorExternalBehaviorTree,
+                                                      spawnPoint, "SocialHubOnboarding000.SetupCoroutine");
     if (_missionManager) {
         _missionManager->AddQuestToMissionControl(_findWarriorGetBoneQuest);
         _missionManager->GiveQuestToPlayer(_findWarriorGetBoneQuest);
     }
     _playerAgentPathIndicator = SocialHubOnboardingLinks::LocalPathIndicator();
     if (_playerAgentPathIndicator) _playerAgentPathIndicator->ShowPath(spawnPoint);
-    if (auto* attack = _warrior ? _warrior->GetComponentInChildren<Enemies::SimpleCatCharacterAttack>(true) : nullptr)
+    if (auto* attack =
+            _warrior ? _warrior->GetComponentInChildren<Enemies::SimpleCatCharacterAttack>(true) : nullptr)
         attack->Network_OverrideLookDirection({-1.0f, 1.0f});
 }
 
@@ -64,11 +67,13 @@ void SocialHubOnboarding000::SetupBigBone() {
     _bigBone->gameObject()->SetActive(true);
     if (_bigBoneHint) _bigBoneHint->SetActive(false);
     _bigBoneStartPosition = _bigBone->transform()->position();
-    const loom::Vector3 destination = _throwToDestination ? _throwToDestination->position() : _bigBoneStartPosition;
+    const loom::Vector3 destination =
+        _throwToDestination ? _throwToDestination->position() : _bigBoneStartPosition;
     const loom::Vector3 toTarget = destination - _bigBoneStartPosition;
     _distanceToTarget = toTarget.magnitude();
     _projectileSpeed = _lobTime > 0 ? _distanceToTarget / _lobTime : 0;
-    const loom::Vector3 direction = _distanceToTarget <= 0.00001f ? loom::Vector3{} : toTarget / _distanceToTarget;
+    const loom::Vector3 direction =
+        _distanceToTarget <= 0.00001f ? loom::Vector3{} : toTarget / _distanceToTarget;
     _velocity = direction * _projectileSpeed;
     _bigBone->OnInteracted = [this] { OnBigBoneInteracted(); };
 }
@@ -95,20 +100,23 @@ loom::Routine SocialHubOnboarding000::WarriorThrowBigBone() {
     auto landed = [this] {
         if (_bigBoneHint) _bigBoneHint->SetActive(true);
         if (loom::dialogue::DialogueManager* dialogue = SocialHubOnboardingLinks::Dialogue())
-            dialogue->messages().Send(loom::dialogue::MessageSender(SocialHubOnboardingLinks::LocalPlayerTransform()),
-                                      MessageName, "ReadyToInteractBone");
+            dialogue->messages().Send(
+                loom::dialogue::MessageSender(SocialHubOnboardingLinks::LocalPlayerTransform()), MessageName,
+                "ReadyToInteractBone");
     };
     if (!display) {
         co_await loom::WaitForSeconds(_lobTime);
         landed();
         co_return;
     }
-    _rotateBigBoneTween = loom::tween::DoLocalRotate(display, {0, 0, 360}, _lobTime, loom::tween::RotateMode::LocalAxisAdd);
+    _rotateBigBoneTween =
+        loom::tween::DoLocalRotate(display, {0, 0, 360}, _lobTime, loom::tween::RotateMode::LocalAxisAdd);
     _rotateBigBoneTween.OnComplete(landed);
 }
 
 loom::Vector3 SocialHubOnboarding000::GetMovePosition() const {
-    return LobPosition(_bigBoneStartPosition, _velocity, _lobHeight, _lobTime, loom::Time::time() - _projectileStartTime);
+    return LobPosition(_bigBoneStartPosition, _velocity, _lobHeight, _lobTime,
+                       loom::Time::time() - _projectileStartTime);
 }
 
 void SocialHubOnboarding000::Update() {
@@ -133,11 +141,15 @@ void SocialHubOnboarding000::OnBigBoneClaimed() {
     if (Onboarding* onboarding = Onboarding::Instance(); onboarding && _bigBoneWeaponSO)
         onboarding->GetWeapon(*_bigBoneWeaponSO);
     if (loom::dialogue::DialogueManager* dialogue = SocialHubOnboardingLinks::Dialogue())
-        dialogue->messages().Send(loom::dialogue::MessageSender(SocialHubOnboardingLinks::LocalPlayerTransform()),
-                                  MessageName, "PickedUpBone");
-    if (auto* behavior = _warrior ? _warrior->GetComponentInChildren<Enemies::CharacterBehavior>(true) : nullptr) {
-        behavior->Server_TrySetVariable("MoveDestination", loom::Handle<loom::Transform>(_warriorDestination.Get()));
-        behavior->Server_TrySetVariable("Player", loom::Handle<loom::Transform>(SocialHubOnboardingLinks::LocalPlayerTransform()));
+        dialogue->messages().Send(
+            loom::dialogue::MessageSender(SocialHubOnboardingLinks::LocalPlayerTransform()), MessageName,
+            "PickedUpBone");
+    if (auto* behavior =
+            _warrior ? _warrior->GetComponentInChildren<Enemies::CharacterBehavior>(true) : nullptr) {
+        behavior->Server_TrySetVariable("MoveDestination",
+                                        loom::Handle<loom::Transform>(_warriorDestination.Get()));
+        behavior->Server_TrySetVariable(
+            "Player", loom::Handle<loom::Transform>(SocialHubOnboardingLinks::LocalPlayerTransform()));
         behavior->Server_TrySetVariable("IsBonePickedUp", true);
     }
     if (_bigBone) _bigBone->gameObject()->SetActive(false);

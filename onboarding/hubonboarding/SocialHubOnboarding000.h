@@ -32,7 +32,8 @@ class BaseWeaponSO;
 // ground `velocity`: the start until the throw begins, then the straight line
 // raised by h = lobHeight × (4p − 4p²), p = t ÷ lobTime, once in y and twice
 // in z (the view's height axis), peaking at half time.
-loom::Vector3 LobPosition(loom::Vector3 start, loom::Vector3 velocity, float lobHeight, float lobTime, float t);
+loom::Vector3 LobPosition(loom::Vector3 start, loom::Vector3 velocity, float lobHeight, float lobTime,
+                          float t);
 
 class SocialHubOnboarding000 final : public loom::Component,
                                      public ISocialHubOnboardingStep,

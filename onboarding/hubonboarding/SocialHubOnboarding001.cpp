@@ -4,8 +4,8 @@
 #include "agents/AgentPathIndicator.h"
 #include "agents/AgentSpawnData.h"
 #include "agents/player/InteractPrompts.h"
-#include "core/data/Definitions.h"
 #include "core/data/AgentDataManager.h"
+#include "core/data/Definitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
@@ -43,8 +43,9 @@ void SocialHubOnboarding001::Awake() {
 
 void SocialHubOnboarding001::Send(const std::string& parameter) {
     if (loom::dialogue::DialogueManager* dialogue = SocialHubOnboardingLinks::Dialogue())
-        dialogue->messages().Send(loom::dialogue::MessageSender(SocialHubOnboardingLinks::LocalPlayerTransform()),
-                                  MessageName, parameter);
+        dialogue->messages().Send(
+            loom::dialogue::MessageSender(SocialHubOnboardingLinks::LocalPlayerTransform()), MessageName,
+            parameter);
 }
 
 void SocialHubOnboarding001::SetWarriorInteractable(bool interactable) {
@@ -54,7 +55,8 @@ void SocialHubOnboarding001::SetWarriorInteractable(bool interactable) {
 
 loom::Routine SocialHubOnboarding001::SetupCoroutine() {
     if (!_musketWeaponSO && _musketWeaponID != 0)
-        if (AgentDataManager* agents = AgentDataManager::Instance()) _musketWeaponSO = agents->GetBaseWeaponSO(_musketWeaponID);
+        if (AgentDataManager* agents = AgentDataManager::Instance())
+            _musketWeaponSO = agents->GetBaseWeaponSO(_musketWeaponID);
     if (_zoneTrigger) _zoneTrigger->SetActive(true);
     if (_homeSpaceEntrance) _homeSpaceEntrance->Network_SetInteractable(false);
     if (loom::dialogue::DialogueManager* dialogue = SocialHubOnboardingLinks::Dialogue()) {
@@ -67,19 +69,22 @@ loom::Routine SocialHubOnboarding001::SetupCoroutine() {
     co_await loom::NextFrame();
 
     const loom::Vector3 spawnPoint = _warriorSpawnPoint ? _warriorSpawnPoint->position() : loom::Vector3{};
-    _warrior = SocialHubOnboardingLinks::SpawnWarrior(_warriorPrefab, _warriorExternalBehaviorTree, spawnPoint,
-                                                      "SocialHubOnboarding001.SetupCoroutine");
+    _warrior = SocialHubOnboardingLinks::SpawnWarrior(_warriorPrefab, _warriorExternalBehaviorTree,
+                                                      spawnPoint, "SocialHubOnboarding001.SetupCoroutine");
     if (_missionManager) {
         _missionManager->AddQuestToMissionControl(_findWarriorGetBoneQuest);
         _missionManager->GiveQuestToPlayer(_findWarriorGetBoneQuest);
     }
     _playerAgentPathIndicator = SocialHubOnboardingLinks::LocalPathIndicator();
     if (_playerAgentPathIndicator) _playerAgentPathIndicator->ShowPath(spawnPoint);
-    _catCharacterAttack = _warrior ? _warrior->GetComponentInChildren<Enemies::SimpleCatCharacterAttack>(true) : nullptr;
+    _catCharacterAttack =
+        _warrior ? _warrior->GetComponentInChildren<Enemies::SimpleCatCharacterAttack>(true) : nullptr;
     if (_catCharacterAttack) _catCharacterAttack->Network_OverrideLookDirection(_warriorDefaultLookDirection);
-    if (auto* weapons = _warrior ? _warrior->GetComponentInChildren<Weapons::AgentWeaponController>(true) : nullptr;
+    if (auto* weapons =
+            _warrior ? _warrior->GetComponentInChildren<Weapons::AgentWeaponController>(true) : nullptr;
         weapons && _musketWeaponSO) {
-        weapons->Network_SetNewPrimaryWeaponAndMainSkill(static_cast<uint16_t>(_musketWeaponSO->baseWeaponID), 0);
+        weapons->Network_SetNewPrimaryWeaponAndMainSkill(static_cast<uint16_t>(_musketWeaponSO->baseWeaponID),
+                                                         0);
         weapons->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
     }
     SetWarriorInteractable(false);
@@ -102,7 +107,9 @@ void SocialHubOnboarding001::OnFoundWarrior() {
             auto talk = [this] {
                 loom::dialogue::DialogueManager* dialogue = SocialHubOnboardingLinks::Dialogue();
                 loom::Transform* player = SocialHubOnboardingLinks::LocalPlayerTransform();
-                if (dialogue) dialogue->StartConversation(StartConversation, player ? player->gameObject() : nullptr, _warrior.Get());
+                if (dialogue)
+                    dialogue->StartConversation(StartConversation, player ? player->gameObject() : nullptr,
+                                                _warrior.Get());
             };
             VirtualCamera* camera = VirtualCamera::Instance();
             // Without a camera to move the conversation starts at once.
@@ -113,11 +120,13 @@ void SocialHubOnboarding001::OnFoundWarrior() {
         };
         hub->Publish(std::move(cinema));
     }
-    if (auto* behavior = _warrior ? _warrior->GetComponentInChildren<Enemies::CharacterBehavior>(true) : nullptr) {
+    if (auto* behavior =
+            _warrior ? _warrior->GetComponentInChildren<Enemies::CharacterBehavior>(true) : nullptr) {
         loom::Transform* player = SocialHubOnboardingLinks::LocalPlayerTransform();
         behavior->Server_TrySetVariable("Player", loom::Handle<loom::Transform>(player));
         auto* warriorAgent = _warrior->GetComponentInChildren<Agents::Agent>(true);
-        auto* playerAgent = player ? player->gameObject()->GetComponentInChildren<Agents::Agent>(true) : nullptr;
+        auto* playerAgent =
+            player ? player->gameObject()->GetComponentInChildren<Agents::Agent>(true) : nullptr;
         loom::Transform* from = warriorAgent ? warriorAgent->PropDisplay() : nullptr;
         loom::Transform* to = playerAgent ? playerAgent->PropDisplay() : nullptr;
         if (_catCharacterAttack && from && to) {
@@ -142,13 +151,15 @@ void SocialHubOnboarding001::LayDownShotgun() {
     };
     VirtualCamera* camera = VirtualCamera::Instance();
     if (camera) camera->ResetLookAtTarget(zoomedOut);
-    auto* display = _warrior ? _warrior->GetComponentInChildren<Weapons::Display::AgentWeaponDisplay>(true) : nullptr;
+    auto* display =
+        _warrior ? _warrior->GetComponentInChildren<Weapons::Display::AgentWeaponDisplay>(true) : nullptr;
     if (display)
         for (const loom::Handle<loom::Transform>& parent : display->ActiveWeaponDisplayParents()) {
             if (!parent || !parent->gameObject()->activeInHierarchy()) continue;
             loom::Transform* holder = parent->parent();
-            loom::GameObject* shotgun = loom::Instantiate(_shotgunPrefab, parent->position(), loom::Quaternion::identity(),
-                                                          holder ? holder->gameObject() : nullptr);
+            loom::GameObject* shotgun =
+                loom::Instantiate(_shotgunPrefab, parent->position(), loom::Quaternion::identity(),
+                                  holder ? holder->gameObject() : nullptr);
             if (!shotgun) continue;
             // Each active display gets one; the last is the one taken.
             _shotgun = shotgun;
@@ -157,7 +168,8 @@ void SocialHubOnboarding001::LayDownShotgun() {
                 i->Network_SetInteractable(false);
             }
         }
-    if (auto* weapons = _warrior ? _warrior->GetComponentInChildren<Weapons::AgentWeaponController>(true) : nullptr)
+    if (auto* weapons =
+            _warrior ? _warrior->GetComponentInChildren<Weapons::AgentWeaponController>(true) : nullptr)
         if (Weapons::AgentWeaponServices* services = weapons->Services(); services && services->Toggle())
             services->Toggle()->PrimaryWeapon().DisableSources().TryAdd(0);
     // Without a camera to zoom out, the shotgun is offered once it lies there.
@@ -184,7 +196,8 @@ void SocialHubOnboarding001::OnShotgunClaimed() {
 }
 
 void SocialHubOnboarding001::OnDestroy() {
-    if (loom::dialogue::DialogueManager* dialogue = SocialHubOnboardingLinks::Dialogue(); dialogue && _listening)
+    if (loom::dialogue::DialogueManager* dialogue = SocialHubOnboardingLinks::Dialogue();
+        dialogue && _listening)
         dialogue->messages().RemoveListener(this);
     _listening = false;
     if (_databaseAdded) SocialHubOnboardingLinks::RemoveDialogueDatabase(_onboarding001DialogueDatabase);

@@ -25,7 +25,8 @@ loom::Task<bool> HubOnboardingSteps::SaveOnboardingState(EOnboardingState state)
     co_return co_await APIs::APIManager::TryUpdateTutorialSaveAsync(*profile.skipTutorial);
 }
 
-bool HubOnboardingSteps::BeginQuestStep(Agents::InteractableObject* homeSpaceEntrance, const std::string& database) {
+bool HubOnboardingSteps::BeginQuestStep(Agents::InteractableObject* homeSpaceEntrance,
+                                        const std::string& database) {
     if (homeSpaceEntrance) homeSpaceEntrance->Network_SetInteractable(false);
     return SocialHubOnboardingLinks::AddDialogueDatabase(database);
 }
@@ -41,10 +42,12 @@ void HubOnboardingSteps::StartStepDialogue(const std::string& message, const std
     if (loom::dialogue::DialogueManager* dialogue = SocialHubOnboardingLinks::Dialogue()) {
         std::vector<loom::dialogue::Value> values;
         if (!page.empty()) values.push_back(page);
-        dialogue->messages().Send(loom::dialogue::MessageSender(SocialHubOnboardingLinks::LocalPlayerTransform()),
-                                  message, parameter, std::move(values));
+        dialogue->messages().Send(
+            loom::dialogue::MessageSender(SocialHubOnboardingLinks::LocalPlayerTransform()), message,
+            parameter, std::move(values));
     }
-    if (IMessageHub* hub = Hub()) hub->Publish(AllowPlayerInputEvent{EBlockLocalInputSource::Tutorial, false});
+    if (IMessageHub* hub = Hub())
+        hub->Publish(AllowPlayerInputEvent{EBlockLocalInputSource::Tutorial, false});
 }
 
 IMessageHub* HubOnboardingSteps::Hub() {
@@ -55,7 +58,8 @@ IMessageHub* HubOnboardingSteps::Hub() {
 // ---- step 002
 
 loom::Routine SocialHubOnboarding002::SetupCoroutine() {
-    _databaseAdded = HubOnboardingSteps::BeginQuestStep(_homeSpaceEntrance.Get(), _onboarding002DialogueDatabase);
+    _databaseAdded =
+        HubOnboardingSteps::BeginQuestStep(_homeSpaceEntrance.Get(), _onboarding002DialogueDatabase);
     co_await loom::NextFrame();
     HubOnboardingSteps::GiveStepQuest(_missionManager.Get(), _gachaFirstDrawQuest);
     co_await loom::NextFrame();
@@ -67,8 +71,9 @@ void SocialHubOnboarding002::PostInit() {
         IMessageHub* hub = HubOnboardingSteps::Hub();
         if (!hub) return;
         HomeSpaceStartPopupItemRewardEvent popup;
-        popup.Title = Localization::LocalizationManager::GetLocaleString("UILocalization", "HeadquarterMailTitle")
-                          .value_or("HeadquarterMailTitle");
+        popup.Title =
+            Localization::LocalizationManager::GetLocaleString("UILocalization", "HeadquarterMailTitle")
+                .value_or("HeadquarterMailTitle");
         popup.ItemDataSO = _sableFishyBlessedTicket;
         popup.ClaimRewardButtonOnClick = [self = loom::Handle<SocialHubOnboarding002>(this)] {
             auto claim = ClaimTicket(self);

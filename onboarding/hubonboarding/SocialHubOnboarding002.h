@@ -41,7 +41,8 @@ bool BeginQuestStep(Agents::InteractableObject* homeSpaceEntrance, const std::st
 void GiveStepQuest(Missions::MissionManager* missionManager, const std::string& quest);
 // Sends `message`, `parameter` (and `page` as the value when not empty) from
 // the local player and blocks local input with source `Tutorial`.
-void StartStepDialogue(const std::string& message, const std::string& parameter, const std::string& page = {});
+void StartStepDialogue(const std::string& message, const std::string& parameter,
+                       const std::string& page = {});
 IMessageHub* Hub();
 }  // namespace HubOnboardingSteps
 

@@ -10,7 +10,8 @@ namespace Quillmoor {
 loom::Routine SocialHubOnboarding003::SetupCoroutine() {
     if (IMessageHub* hub = HubOnboardingSteps::Hub())
         _tokens.push_back(hub->Subscribe<StartMissionSelectionTutorial>([this] { StartDialogue(); }));
-    _databaseAdded = HubOnboardingSteps::BeginQuestStep(_homeSpaceEntrance.Get(), _onboarding003DialogueDatabase);
+    _databaseAdded =
+        HubOnboardingSteps::BeginQuestStep(_homeSpaceEntrance.Get(), _onboarding003DialogueDatabase);
     co_await loom::NextFrame();
     HubOnboardingSteps::GiveStepQuest(_missionManager.Get(), _enterMissionQuest);
     co_await loom::NextFrame();

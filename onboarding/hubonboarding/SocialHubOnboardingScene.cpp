@@ -37,7 +37,8 @@ loom::GameObject* Object(loom::Scene& scene, const char* name, loom::GameObject*
     return object;
 }
 
-loom::Transform* Point(loom::Scene& scene, const loom::tilemap::Grid* grid, const char* name, loom::Vector3Int cell) {
+loom::Transform* Point(loom::Scene& scene, const loom::tilemap::Grid* grid, const char* name,
+                       loom::Vector3Int cell) {
     auto* object = Object(scene, name);
     if (grid) object->transform()->SetPosition(grid->GetCellCenterWorld(cell));
     return object->transform();
@@ -64,7 +65,8 @@ loom::GameObject* MakeWarriorZone(loom::Scene& scene, loom::Transform* at) {
         circle->SetIsTrigger(true);
         auto* send = object.AddComponent<Campaigns::ZoneTriggerSendMessage>();
         send->zoneName = "FoundWarrior";
-        object.AddComponent<Campaigns::OnTrigger2DCallbacks>()->_callbackComponentList = {loom::Handle<loom::Component>(send)};
+        object.AddComponent<Campaigns::OnTrigger2DCallbacks>()->_callbackComponentList = {
+            loom::Handle<loom::Component>(send)};
     });
     return zone;
 }
@@ -86,9 +88,11 @@ void InstallSocialHubOnboarding() {
     SocialHubOnboardingLinks::despawnHubWarrior = [] {
         if (SocialHubNPCSpawner* npcs = HubNPCSpawner()) npcs->DespawnWarrior();
     };
-    SocialHubOnboardingLinks::spawnCharacter = [](const std::string& characterTemplate,
-                                                  std::shared_ptr<Agents::AgentSpawnData> spawnData) -> loom::GameObject* {
-        Agents::CharacterAgent* agent = SocialHubCharacterSpawn::Character(characterTemplate, std::move(spawnData));
+    SocialHubOnboardingLinks::spawnCharacter =
+        [](const std::string& characterTemplate,
+           std::shared_ptr<Agents::AgentSpawnData> spawnData) -> loom::GameObject* {
+        Agents::CharacterAgent* agent =
+            SocialHubCharacterSpawn::Character(characterTemplate, std::move(spawnData));
         return agent ? agent->gameObject() : nullptr;
     };
     auto& registry = loom::TemplateRegistry::Instance();
@@ -118,7 +122,8 @@ void PlaceSocialHubOnboarding(loom::Scene& scene) {
     loom::Transform* landing = Point(scene, grid, "BigBoneLanding", {12, 9, 0});
     loom::Transform* controlPanel = Point(scene, grid, "ControlPanel", {4, 8, 0});
     loom::Transform* arrowAt = Point(scene, grid, "ControlPanelArrowHint", {4, 9, 0});
-    auto* hint = Object(scene, "ControlPanelHint", controlPanel->gameObject())->AddComponent<loom::render::ParticleSystem>();
+    auto* hint = Object(scene, "ControlPanelHint", controlPanel->gameObject())
+                     ->AddComponent<loom::render::ParticleSystem>();
 
     // The bone lies by the warrior until it is thrown.
     loom::GameObject* bone = Object(scene, "BigBone");

@@ -3,11 +3,11 @@
 #include <map>
 
 #include "backend/player/UserRuntimeData.h"
+#include "onboarding/hubonboarding/FirstDrawAndMissionOverlays.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/UIComponent.h"
 #include "platform/ui/UIWidgets.h"
-#include "onboarding/hubonboarding/FirstDrawAndMissionOverlays.h"
 #include "ui/onboarding/SocialHubOnboardingOverlays.h"
 
 namespace Quillmoor {
@@ -59,7 +59,9 @@ void SocialHubOnboardingScreens::Install() {
                     [] { return std::make_unique<SocialHubOnboarding003Overlay>(); });
 }
 
-void SocialHubOnboardingScreens::DestroyInstance() { Coordinator().Get().reset(); }
+void SocialHubOnboardingScreens::DestroyInstance() {
+    Coordinator().Get().reset();
+}
 
 void SocialHubOnboardingScreens::RegisterOverlay(const std::string& stepId, OverlayFactory factory) {
     Factories()[stepId] = std::move(factory);
@@ -67,13 +69,18 @@ void SocialHubOnboardingScreens::RegisterOverlay(const std::string& stepId, Over
 
 std::vector<std::string> SocialHubOnboardingScreens::StepsForState(EOnboardingState state) {
     switch (state) {
-        case EOnboardingState::FindWarror: return {"000"};
-        case EOnboardingState::UpgradeGear: return {"001"};
+        case EOnboardingState::FindWarror:
+            return {"000"};
+        case EOnboardingState::UpgradeGear:
+            return {"001"};
         case EOnboardingState::SetDisplayName:
         case EOnboardingState::GetDrawGachaTicket:
-        case EOnboardingState::DrawGacha: return {"002", "003"};
-        case EOnboardingState::SelectMission: return {"003"};
-        default: return {};
+        case EOnboardingState::DrawGacha:
+            return {"002", "003"};
+        case EOnboardingState::SelectMission:
+            return {"003"};
+        default:
+            return {};
     }
 }
 
@@ -89,10 +96,11 @@ void SocialHubOnboardingScreens::EnterHomeSpaceView(ViewLogic* homeSpaceViewLogi
         _currentOverlays.push_back(it->second());
     }
     if (state <= LastStateWithHiddenFeatures) {
-        for (const char* path : {"TopBar.LeaderBoard", "TopBar.Gacha", "TopBar.RewardButton", "TopBar.FriendListButton",
-                                 "TopBar.Guild", "ChatBox"})
+        for (const char* path : {"TopBar.LeaderBoard", "TopBar.Gacha", "TopBar.RewardButton",
+                                 "TopBar.FriendListButton", "TopBar.Guild", "ChatBox"})
             Hide(homeSpaceView, path);
-        if (auto* list = dynamic_cast<loom::ui::UIList*>(homeSpaceView.GetChildByPath("HomeMenuPanel.HomeMenuButtonList")))
+        if (auto* list = dynamic_cast<loom::ui::UIList*>(
+                homeSpaceView.GetChildByPath("HomeMenuPanel.HomeMenuButtonList")))
             for (const char* name : {"ShopButton", "GachaButton"})
                 if (loom::ui::UIObject* button = list->GetChild(name)) list->RemoveChildToPool(button);
     }

@@ -47,7 +47,8 @@ public:
     void EnterEquipWeaponView(loom::ui::UIComponent& equipWeaponPanelView) override;
     void EnterMapSelectionView(loom::ui::UIComponent& mapSelectionView) override;
     void EnterMissionSelectionView(loom::ui::UIComponent& missionSelectionView) override;
-    void EnterGachaStationView(ViewLogic* gachaStationViewLogic, loom::ui::UIComponent& gachaStationView) override;
+    void EnterGachaStationView(ViewLogic* gachaStationViewLogic,
+                               loom::ui::UIComponent& gachaStationView) override;
     void ExitEquipWeaponView() override;
     void ExitHomeSpaceView() override;
     void ExitMapSelectionView() override;
@@ -55,7 +56,9 @@ public:
     void ExitGachaStationView() override;
 
     // The halves of the current home-space visit, in order.
-    const std::vector<std::unique_ptr<OnboardingScreenHooks>>& currentOverlays() const { return _currentOverlays; }
+    const std::vector<std::unique_ptr<OnboardingScreenHooks>>& currentOverlays() const {
+        return _currentOverlays;
+    }
 
 private:
     template <class F>

@@ -3,7 +3,6 @@
 #include <map>
 
 #include "agents/AgentPathIndicator.h"
-#include "platform/engine/Log.h"
 #include "agents/AgentSpawnData.h"
 #include "agents/player/PlayerManager.h"
 #include "enemies/components/CharacterBehavior.h"
@@ -12,6 +11,7 @@
 #include "missions/QuestSetupSteps.h"
 #include "platform/dialogue/DialogueManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 
 namespace Quillmoor {
 
@@ -22,7 +22,9 @@ std::map<std::string, std::string>& LoadedNames() {
 }
 }  // namespace
 
-loom::dialogue::DialogueManager* SocialHubOnboardingLinks::Dialogue() { return Enemies::NpcDialogue::Get(); }
+loom::dialogue::DialogueManager* SocialHubOnboardingLinks::Dialogue() {
+    return Enemies::NpcDialogue::Get();
+}
 
 loom::Transform* SocialHubOnboardingLinks::LocalPlayerTransform() {
     if (!Agents::PlayerManager::HasInstance()) return nullptr;

@@ -15,14 +15,14 @@ namespace loom {
 class GameObject;
 class Object;
 class Transform;
-}
+}  // namespace loom
 namespace loom::dialogue {
 class DialogueManager;
 }
 namespace Quillmoor::Agents {
 class AgentPathIndicator;
 class AgentSpawnData;
-}
+}  // namespace Quillmoor::Agents
 
 namespace Quillmoor {
 
@@ -52,8 +52,9 @@ struct SocialHubOnboardingLinks {
     // A step's warrior through `spawnCharacter` at (x, y, 2) of `at`, running
     // `externalTree`, its barks paused; none, with an error line naming
     // `caller`, when it did not spawn.
-    static loom::GameObject* SpawnWarrior(const std::string& characterTemplate, const std::string& externalTree,
-                                          loom::Vector3 at, const std::string& caller);
+    static loom::GameObject* SpawnWarrior(const std::string& characterTemplate,
+                                          const std::string& externalTree, loom::Vector3 at,
+                                          const std::string& caller);
     static void RemoveDialogueDatabase(const std::string& database);
 
     // The scene's dialogue system, the local player agent's transform (every

@@ -22,13 +22,18 @@ namespace Quillmoor {
 
 std::vector<int> SocialHubTutorialManager::SetupStepsForState(EOnboardingState state) {
     switch (state) {
-        case EOnboardingState::FindWarror: return {0};
-        case EOnboardingState::UpgradeGear: return {1};
+        case EOnboardingState::FindWarror:
+            return {0};
+        case EOnboardingState::UpgradeGear:
+            return {1};
         case EOnboardingState::SetDisplayName:
         case EOnboardingState::GetDrawGachaTicket:
-        case EOnboardingState::DrawGacha: return {2, 3};
-        case EOnboardingState::SelectMission: return {3};
-        default: return {};
+        case EOnboardingState::DrawGacha:
+            return {2, 3};
+        case EOnboardingState::SelectMission:
+            return {3};
+        default:
+            return {};
     }
 }
 
@@ -36,9 +41,12 @@ std::vector<int> SocialHubTutorialManager::PostInitStepsForState(EOnboardingStat
     switch (state) {
         case EOnboardingState::SetDisplayName:
         case EOnboardingState::GetDrawGachaTicket:
-        case EOnboardingState::DrawGacha: return {2, 3};
-        case EOnboardingState::SelectMission: return {3};
-        default: return {};
+        case EOnboardingState::DrawGacha:
+            return {2, 3};
+        case EOnboardingState::SelectMission:
+            return {3};
+        default:
+            return {};
     }
 }
 
@@ -59,7 +67,8 @@ loom::Routine SocialHubTutorialManager::InitCoroutine() {
     for (int step : SetupStepsForState(state)) {
         ISocialHubOnboardingStep* half = _onboardingSteps[static_cast<size_t>(step)];
         if (!half) {
-            loom::Log::Warning(loom::Format("SocialHubTutorialManager.InitCoroutine: step {0} is not set", step));
+            loom::Log::Warning(
+                loom::Format("SocialHubTutorialManager.InitCoroutine: step {0} is not set", step));
             continue;
         }
         loom::Routine setup = half->SetupCoroutine();
@@ -74,13 +83,14 @@ void SocialHubTutorialManager::PostInit() {
 
 void SocialHubTutorialManager::SetupHammerCampaignOnboarding() {
     if (IMessageHub* hub = Hub())
-        _tokens.push_back(hub->Subscribe<AddedViewEvent>([this](const AddedViewEvent& e) { OnAddedViewEvent(e); }));
+        _tokens.push_back(
+            hub->Subscribe<AddedViewEvent>([this](const AddedViewEvent& e) { OnAddedViewEvent(e); }));
     _agentPathIndicator = SocialHubOnboardingLinks::LocalPathIndicator();
     if (_agentPathIndicator && _controlPanel) _agentPathIndicator->ShowPath(_controlPanel->position());
     if (!_arrowHintVFX.empty() && _controlPanel && _controlPanelArrowHintPosition) {
         const loom::Vector3 at = _controlPanelArrowHintPosition->position();
-        _arrowHintVFXObj = loom::Instantiate(_arrowHintVFX, loom::Vector3{at.x, at.y, 2.0f}, loom::Quaternion::identity(),
-                                             _controlPanel->gameObject());
+        _arrowHintVFXObj = loom::Instantiate(_arrowHintVFX, loom::Vector3{at.x, at.y, 2.0f},
+                                             loom::Quaternion::identity(), _controlPanel->gameObject());
     }
     if (_hintVFX) _hintVFX->Play();
 }
@@ -99,11 +109,12 @@ void SocialHubTutorialManager::SpawnSetPlayerNameMirel(OnCatDisplaySet onCatDisp
         loom::Log::Error("SocialHubTutorialManager.SpawnSetPlayerNameMirel: no home-space session runner");
         return;
     }
-    loom::net::NetworkObject* cat =
-        runner->Spawn(_screenCatTemplate, loom::Vector3{}, loom::Quaternion::identity(), runner->localPlayer());
+    loom::net::NetworkObject* cat = runner->Spawn(_screenCatTemplate, loom::Vector3{},
+                                                  loom::Quaternion::identity(), runner->localPlayer());
     loom::GameObject* model = cat ? cat->gameObject() : nullptr;
     if (!model) {
-        loom::Log::Error("SocialHubTutorialManager.SpawnSetPlayerNameMirel: no cat model '" + _screenCatTemplate + "'");
+        loom::Log::Error("SocialHubTutorialManager.SpawnSetPlayerNameMirel: no cat model '" +
+                         _screenCatTemplate + "'");
         return;
     }
     auto* display = model->GetComponentInChildren<Home::IsoCatDisplay>(true);

@@ -10,7 +10,9 @@ namespace Quillmoor {
 
 using APIs::APIManager;
 
-LoginLogic::LoginLogic(UserRuntimeData* data, IMessageHub* hub) : SystemLogic(data, hub) { _instance = this; }
+LoginLogic::LoginLogic(UserRuntimeData* data, IMessageHub* hub) : SystemLogic(data, hub) {
+    _instance = this;
+}
 
 LoginLogic::~LoginLogic() {
     if (_instance.get() == this) _instance = nullptr;
@@ -18,7 +20,8 @@ LoginLogic::~LoginLogic() {
 
 loom::Task<bool> LoginLogic::Login(std::string account, std::string password) {
     _retryLoginCount = 0;
-    auto login = APIManager::Login(account, std::move(password), [this](std::string message) { LoginError(message); });
+    auto login =
+        APIManager::Login(account, std::move(password), [this](std::string message) { LoginError(message); });
     bool ok = co_await login;
     if (ok) {
         // An account login is not a guest's.
@@ -30,14 +33,16 @@ loom::Task<bool> LoginLogic::Login(std::string account, std::string password) {
 
 loom::Task<bool> LoginLogic::PlayAsGuest() {
     _retryLoginCount = 0;
-    auto guest = APIManager::PlayAsGuest([this](std::string message) { LoginError(message); }, _retryLoginCount,
-                                         MaxRetryGuestLogin);
+    auto guest = APIManager::PlayAsGuest([this](std::string message) { LoginError(message); },
+                                         _retryLoginCount, MaxRetryGuestLogin);
     bool ok = co_await guest;
     if (ok) Publish(LoginSuccessEvent{std::string(), true});
     co_return ok;
 }
 
-void LoginLogic::LoginError(const std::string& errorMessage) { Publish(LoginErrorEvent{errorMessage}); }
+void LoginLogic::LoginError(const std::string& errorMessage) {
+    Publish(LoginErrorEvent{errorMessage});
+}
 
 void LoginLogic::LoginByGoogle() {
     (void)LoginManager::SignInGoogle([this](const SignInResult& user) { OnGoogleLoginSuccessEvent(user); });
@@ -53,8 +58,12 @@ void LoginLogic::RegisterByOAuth(APIs::OAuthProvider provider, std::string token
 
 // No reset request exists: claiming success would tell the player a password
 // was changed when nothing happened, so each step reports its failure.
-void LoginLogic::SendResetEmail(const std::string&) { Publish(SendResetEmailFailEvent{ResetNotAvailable}); }
-void LoginLogic::SendResetCode(const std::string&) { Publish(SendResetCodeFailEvent{ResetNotAvailable}); }
+void LoginLogic::SendResetEmail(const std::string&) {
+    Publish(SendResetEmailFailEvent{ResetNotAvailable});
+}
+void LoginLogic::SendResetCode(const std::string&) {
+    Publish(SendResetCodeFailEvent{ResetNotAvailable});
+}
 void LoginLogic::SendResetPassword(const std::string&) {
     Publish(SendResetPasswordFailEvent{ResetNotAvailable});
 }

@@ -117,6 +117,8 @@ void LoginManager::SignOutGoogle() {
     DisconnectGoogle();
 }
 
-void LoginManager::DisconnectGoogle() { Provider().Disconnect(); }
+void LoginManager::DisconnectGoogle() {
+    Provider().Disconnect();
+}
 
 }  // namespace Quillmoor

@@ -39,11 +39,13 @@ void LoginUtilities::GoToTutorialOrSocialHub() {
     }
     auto& profile = data->playerProfile.Profile();
     if (!profile) {
-        loom::Log::Warning(std::string(kContext) + ": UserRuntimeData.Instance.playerProfile.profile is null");
+        loom::Log::Warning(std::string(kContext) +
+                           ": UserRuntimeData.Instance.playerProfile.profile is null");
         return;
     }
     if (!profile->skipTutorial) {
-        loom::Log::Warning(std::string(kContext) + ": UserRuntimeData.Instance.playerProfile.profile.TutorialSave is null");
+        loom::Log::Warning(std::string(kContext) +
+                           ": UserRuntimeData.Instance.playerProfile.profile.TutorialSave is null");
         return;
     }
     int32_t state = static_cast<int32_t>(profile->skipTutorial->OnboardingState);
@@ -66,8 +68,8 @@ void LoginUtilities::GoToTutorialOrSocialHub() {
 }
 
 void LoginUtilities::GoToSocialHub() {
-    ViewHelper::ChangeView(EViewLogicID::Loading,
-                           {{"SceneName", std::string("SocialHub")}, {"LoadingScene", std::string("SocialHub")}});
+    ViewHelper::ChangeView(EViewLogicID::Loading, {{"SceneName", std::string("SocialHub")},
+                                                   {"LoadingScene", std::string("SocialHub")}});
     if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(ConnectSocialHubEvent{});
 }
 
@@ -93,11 +95,12 @@ loom::Task<void> LoginUtilities::FetchProfileAndInventory() {
     auto profile = data->playerProfile.FetchGameProfile();
     auto fetched = co_await profile;
     if (!fetched) co_return;
-    std::vector<InventoryType> types = {
-        InventoryType::inventory,  InventoryType::backpack, InventoryType::toolbar,   InventoryType::building,
-        InventoryType::player_state, InventoryType::inventories, InventoryType::misc, InventoryType::character,
-        InventoryType::gear,       InventoryType::resource_inventories, InventoryType::fragment,
-        InventoryType::essence};
+    std::vector<InventoryType> types = {InventoryType::inventory,    InventoryType::backpack,
+                                        InventoryType::toolbar,      InventoryType::building,
+                                        InventoryType::player_state, InventoryType::inventories,
+                                        InventoryType::misc,         InventoryType::character,
+                                        InventoryType::gear,         InventoryType::resource_inventories,
+                                        InventoryType::fragment,     InventoryType::essence};
     if (data->playerProfile.HasCatNFT()) types.push_back(InventoryType::on_chain_inventory);
     auto inventory = data->playerInventoryData.FetchInventoryDataAsync(types);
     co_await inventory;

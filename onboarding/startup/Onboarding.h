@@ -22,10 +22,10 @@
 
 #include "backend/records/APIInventorySchemaV2.h"
 #include "backend/records/APIProfile.h"
+#include "core/wiring/RequiredLink.h"
 #include "net/context/CreateGameParameters.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Task.h"
-#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor {
 
@@ -100,7 +100,8 @@ public:
     static inline Wiring::RequiredLink<void(const ResourceInventories&)> updateResourceInventories{
         "Onboarding::updateResourceInventories", Wiring::Road::Device};
     // The level-up materials of a gear (the agent data manager's local lists).
-    static inline std::function<std::vector<GearLevelUpRequirement>(const std::string&)> localUpgradeRequirements;
+    static inline std::function<std::vector<GearLevelUpRequirement>(const std::string&)>
+        localUpgradeRequirements;
     // Ends the application (the confirmation of a fatal popup).
     static inline std::function<void()> quitApplication;
 

@@ -31,7 +31,8 @@ protected:
         server.SetHandler([this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
         tokens.push_back(hub->Subscribe<ConnectSocialHubEvent>(
             [this](const ConnectSocialHubEvent& e) { hubConnects.push_back(e.GameRunnersToRemove); }));
-        tokens.push_back(hub->Subscribe<LoginSuccessEvent>([this](const LoginSuccessEvent& e) { logins.push_back(e); }));
+        tokens.push_back(
+            hub->Subscribe<LoginSuccessEvent>([this](const LoginSuccessEvent& e) { logins.push_back(e); }));
     }
 
     void TearDown() override {
@@ -52,7 +53,8 @@ protected:
     }
 
     int StoredState() {
-        auto profile = FromJson<APIProfile>(loom::PlayerPrefs::GetString(Onboarding::LocalProfileSaveKey, ""));
+        auto profile =
+            FromJson<APIProfile>(loom::PlayerPrefs::GetString(Onboarding::LocalProfileSaveKey, ""));
         return static_cast<int>(profile.skipTutorial->OnboardingState);
     }
 
@@ -92,10 +94,11 @@ private:
             reply({{"jwt", "token-of-oauth"}});
         } else if (req.path == "/profile/game") {
             Json details = {{"claimedTutorialRewardV2", claimedReward}};
-            reply({{"address", "0xA"},
-                   {"username", "player-1"},
-                   {"details", details},
-                   {"skipTutorial", {{"CompletedControlTutorial", false}, {"OnboardingState", profileState}}}});
+            reply(
+                {{"address", "0xA"},
+                 {"username", "player-1"},
+                 {"details", details},
+                 {"skipTutorial", {{"CompletedControlTutorial", false}, {"OnboardingState", profileState}}}});
         } else if (req.path == "/game/claim-tutorial-cat") {
             reply(Json::object());
         } else if (req.path == "/profile/updateSkipTutorial") {

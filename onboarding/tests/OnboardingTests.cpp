@@ -44,7 +44,8 @@ TEST_F(OnboardingTest, TheGuestsLocalModeStoresTheDefaultProfileAtOnceAndTheInve
     const auto& inventory = Onboarding::Instance()->apiInventory();
     EXPECT_EQ(inventory.misc->equippedSableBeanIndex, -1);
     EXPECT_EQ(inventory.resource_inventories->size(), 3u);
-    for (const char* name : {"CommonReward", "Orb", "Fruit"}) EXPECT_TRUE(inventory.resource_inventories->count(name));
+    for (const char* name : {"CommonReward", "Orb", "Fruit"})
+        EXPECT_TRUE(inventory.resource_inventories->count(name));
 
     // The profile and inventory fetches answer locally: nothing is sent.
     auto fetch = LoginUtilities::FetchProfileAndInventory();
@@ -65,18 +66,18 @@ TEST_F(OnboardingTest, TheHammerRewardAndTheStarterGunUpgradesCancelOut) {
     Onboarding::localUpgradeRequirements = [](const std::string&) {
         std::vector<GearLevelUpRequirement> levels(10);
         for (int i = 0; i < 10; ++i)
-            levels[i].items = std::vector<GearLevelUpMaterial>{{"R_Glass", i + 1, "CommonReward"},
-                                                               {"O_Seed", 2, "Orb"},
-                                                               {"F_Berry", 5, "Fruit"}};
+            levels[i].items = std::vector<GearLevelUpMaterial>{
+                {"R_Glass", i + 1, "CommonReward"}, {"O_Seed", 2, "Orb"}, {"F_Berry", 5, "Fruit"}};
         return levels;
     };
     auto& onboarding = Onboarding::Create(true);
     auto& profile = UserRuntimeData::Instance->playerProfile;
-    profile.UpdateResourceInventories({{"CommonReward", {{"R_Glass", {"R_Glass", 7}}}}, {"Orb", {}}, {"Fruit", {}}});
+    profile.UpdateResourceInventories(
+        {{"CommonReward", {{"R_Glass", {"R_Glass", 7}}}}, {"Orb", {}}, {"Fruit", {}}});
     OnboardingRewardItems rewards;
     onboarding.ClaimHammerCampaignReward(rewards);
-    OnboardingRewardItems expected = {{"SablePhoton", 1000}, {"SableGamma", 300}, {"R_Glass", 55}, {"O_Seed", 20},
-                                      {"F_Berry", 50}};
+    OnboardingRewardItems expected = {
+        {"SablePhoton", 1000}, {"SableGamma", 300}, {"R_Glass", 55}, {"O_Seed", 20}, {"F_Berry", 50}};
     EXPECT_EQ(rewards, expected);
     EXPECT_EQ(profile.Profile()->nPhoton, 1000);
     EXPECT_EQ(profile.Profile()->nGammaFree, 300);
@@ -124,7 +125,8 @@ TEST_F(OnboardingTest, CompletingAsAGuestCreatesTheAccountClaimsTheCatAndUploads
     auto done = Onboarding::TryCompleteOnboardingAsync();
     EXPECT_TRUE(Await(done));
     EXPECT_EQ(Sent(), (std::vector<std::string>{"POST /profile/guest", "POST /profile/auth_pw",
-                                                 "POST /game/claim-tutorial-cat", "POST /profile/updateSkipTutorial"}));
+                                                "POST /game/claim-tutorial-cat",
+                                                "POST /profile/updateSkipTutorial"}));
     ASSERT_EQ(tutorialSaves.size(), 1u);
     auto save = FromJson<TutorialSave>(Json::parse(tutorialSaves[0]).at("skipTutorial").get<std::string>());
     EXPECT_EQ(save.OnboardingState, EOnboardingState::SetDisplayName);
@@ -149,7 +151,8 @@ TEST_F(OnboardingTest, ANonGuestWithTheRewardClaimedSkipsTheClaimAndTheGuestAcco
     // A device without a local save starts the mode afresh.
     EXPECT_EQ(StoredState(), 0);
     UserRuntimeData::Instance->playerProfile.Profile()->details->claimedTutorialRewardV2 = true;
-    loom::PlayerPrefs::SetString(Onboarding::LocalProfileSaveKey, ToJson(*UserRuntimeData::Instance->playerProfile.Profile()));
+    loom::PlayerPrefs::SetString(Onboarding::LocalProfileSaveKey,
+                                 ToJson(*UserRuntimeData::Instance->playerProfile.Profile()));
     auto done = Onboarding::TryCompleteOnboardingAsync();
     EXPECT_TRUE(Await(done));
     EXPECT_EQ(Sent(), std::vector<std::string>{"POST /profile/updateSkipTutorial"});
@@ -174,9 +177,12 @@ TEST_F(OnboardingTest, AccountLoginIsNotAGuestsAndTheResetStepsReportTheirAbsenc
     EXPECT_FALSE(logins[0].PlayAsGuest);
 
     std::vector<std::string> failures;
-    tokens.push_back(hub->Subscribe<SendResetEmailFailEvent>([&](const SendResetEmailFailEvent& e) { failures.push_back(e.ErrorMessage); }));
-    tokens.push_back(hub->Subscribe<SendResetCodeFailEvent>([&](const SendResetCodeFailEvent& e) { failures.push_back(e.ErrorMessage); }));
-    tokens.push_back(hub->Subscribe<SendResetPasswordFailEvent>([&](const SendResetPasswordFailEvent& e) { failures.push_back(e.ErrorMessage); }));
+    tokens.push_back(hub->Subscribe<SendResetEmailFailEvent>(
+        [&](const SendResetEmailFailEvent& e) { failures.push_back(e.ErrorMessage); }));
+    tokens.push_back(hub->Subscribe<SendResetCodeFailEvent>(
+        [&](const SendResetCodeFailEvent& e) { failures.push_back(e.ErrorMessage); }));
+    tokens.push_back(hub->Subscribe<SendResetPasswordFailEvent>(
+        [&](const SendResetPasswordFailEvent& e) { failures.push_back(e.ErrorMessage); }));
     int successes = 0;
     tokens.push_back(hub->Subscribe<SendResetPasswordSuccessEvent>([&] { ++successes; }));
     size_t before = server.RequestCount();

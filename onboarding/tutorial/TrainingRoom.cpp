@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "agents/AgentServices.h"
 #include "agents/AgentSpawnData.h"
 #include "agents/CharacterAgent.h"
 #include "agents/CharacterSpawner.h"
@@ -12,7 +13,6 @@
 #include "core/data/Definitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/services/Logger.h"
-#include "agents/AgentServices.h"
 #include "missions/NetGameManager.h"
 #include "onboarding/tutorial/TutorialLoadout.h"
 #include "onboarding/tutorial/TutorialSceneComponents.h"
@@ -26,7 +26,9 @@
 namespace Quillmoor {
 
 namespace {
-Agents::PlayerAgent* LocalPlayer() { return dynamic_cast<Agents::PlayerAgent*>(Campaigns::ChapterFrame::LocalPlayer()); }
+Agents::PlayerAgent* LocalPlayer() {
+    return dynamic_cast<Agents::PlayerAgent*>(Campaigns::ChapterFrame::LocalPlayer());
+}
 }  // namespace
 
 // ---- the stand ----
@@ -58,8 +60,9 @@ void TrainingRoomManager::Spawned() {
     SpawnTrainingDummies();
     SpawnStands();
     if (auto* owner = MessageHubSingleton::Instance())
-        _tokenList.push_back(owner->GetMessageHub().Subscribe<Missions::NetGameManager_OnBeforeTeleportPlayers>(
-            [this] { InitializePlayerCharacterAndWeapon(); }));
+        _tokenList.push_back(
+            owner->GetMessageHub().Subscribe<Missions::NetGameManager_OnBeforeTeleportPlayers>(
+                [this] { InitializePlayerCharacterAndWeapon(); }));
 }
 
 void TrainingRoomManager::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
@@ -76,15 +79,16 @@ void TrainingRoomManager::SpawnTrainingDummies() {
         data->WithSpawnPosition(at);
         Agents::CharacterAgent* dummy = spawner->SpawnCharacter(_trainingDummy, data);
         Agents::ICharacterBehavior* behavior = nullptr;
-        if (dummy && dummy->TryGetCharacterBehavior(behavior)) behavior->Server_TrySetBoolVariable("ShowOnGround", true);
+        if (dummy && dummy->TryGetCharacterBehavior(behavior))
+            behavior->Server_TrySetBoolVariable("ShowOnGround", true);
     }
 }
 
 void TrainingRoomManager::SpawnStands() {
     const loom::Handle<TrainingRoomManager> self(this);
     for (const CharacterPickInfo& info : _characterPickInfoList) {
-        loom::GameObject* object =
-            loom::Instantiate(info.CharacterPick, info.CharacterPickSpawnPosition, loom::Quaternion::identity());
+        loom::GameObject* object = loom::Instantiate(info.CharacterPick, info.CharacterPickSpawnPosition,
+                                                     loom::Quaternion::identity());
         auto* stand = object ? object->GetComponent<TutorialMirelOutfit>() : nullptr;
         if (!stand) continue;
         stand->OnCollided.Connect([self](TutorialMirelOutfit* collided, int32_t index) {
@@ -98,15 +102,18 @@ void TrainingRoomManager::InitializePlayerCharacterAndWeapon() {
     Agents::PlayerAgent* player = LocalPlayer();
     if (!player) return;
     if (_healthLowerBoundBuff)
-        if (auto* buffs = player->CharacterBuffController()) buffs->Network_TryAddBuff(*_healthLowerBoundBuff);
-    Campaigns::ChapterFrame::EquipLocalPlayer({_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr});
+        if (auto* buffs = player->CharacterBuffController())
+            buffs->Network_TryAddBuff(*_healthLowerBoundBuff);
+    Campaigns::ChapterFrame::EquipLocalPlayer(
+        {_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr});
     if (_catCharacterSO) TutorialLoadout::SetLook(*player, *_catCharacterSO);
 }
 
 void TrainingRoomManager::OnTutorialMirelOutfitCollided(TutorialMirelOutfit* stand, int32_t) {
     Agents::PlayerAgent* player = LocalPlayer();
     if (!stand || !player) return;
-    if (const CatCharacterSO* hero = stand->GetCatCharacterSO(); hero && !TutorialLoadout::ShowsLook(*player, *hero)) {
+    if (const CatCharacterSO* hero = stand->GetCatCharacterSO();
+        hero && !TutorialLoadout::ShowsLook(*player, *hero)) {
         if (UserRuntimeData* data = UserRuntimeData::Instance.get())
             data->playerProfile.SelectCatByCharacterInstanceID("C_" + std::to_string(hero->id), hero);
         player->InitCatCharacterStatAndSkill(hero);

@@ -30,7 +30,7 @@ namespace Quillmoor {
 class BuffData;
 class BaseWeaponSO;
 class CatCharacterSO;
-}
+}  // namespace Quillmoor
 namespace loom::content {
 class DataAsset;
 }
@@ -44,7 +44,9 @@ namespace Quillmoor {
 class TutorialMirelOutfit final : public loom::Component, public loom::physics::CollisionReceiver2D {
 public:
     LOOM_COMPONENT(TutorialMirelOutfit)
-    static void Reflect(loom::Fields<TutorialMirelOutfit>& f) { f.Add("_APIIndex", &TutorialMirelOutfit::_APIIndex); }
+    static void Reflect(loom::Fields<TutorialMirelOutfit>& f) {
+        f.Add("_APIIndex", &TutorialMirelOutfit::_APIIndex);
+    }
     int32_t _APIIndex = 0;
     loom::physics::Collider2D* _collider2D = nullptr;  // optional
     const CatCharacterSO* _catCharacterSO = nullptr;   // optional
@@ -84,13 +86,13 @@ public:
 class TrainingRoomManager final : public loom::net::NetworkBehaviour, public IRoomDataManagerCallbacks {
 public:
     LOOM_COMPONENT(TrainingRoomManager)
-    const CatCharacterSO* _catCharacterSO = nullptr;        // optional
-    const BaseWeaponSO* _primaryWeaponSO = nullptr;         // optional
-    const BaseWeaponSO* _augmentSkillWeaponSO = nullptr;    // optional
+    const CatCharacterSO* _catCharacterSO = nullptr;      // optional
+    const BaseWeaponSO* _primaryWeaponSO = nullptr;       // optional
+    const BaseWeaponSO* _augmentSkillWeaponSO = nullptr;  // optional
     const BuffData* _healthLowerBoundBuff = nullptr;
     loom::AssetRef<BuffData> _healthLowerBoundBuffReference;  // resolved when spawned unless set in code
     std::vector<loom::Vector3> _trainingDummySpawnPositions;  // at least one
-    std::string _trainingDummy;  // the dummy's character template
+    std::string _trainingDummy;                               // the dummy's character template
     std::vector<CharacterPickInfo> _characterPickInfoList;
 
     static void Reflect(loom::Fields<TrainingRoomManager>& f) {

@@ -7,12 +7,12 @@
 #include "agents/player/PlayerControllers.h"
 #include "campaigns/chapters/CampaignUtilities.h"
 #include "core/data/AgentDataManager.h"
+#include "core/data/Definitions.h"
 #include "core/services/Logger.h"
+#include "home/appearance/PlayerMirelData.h"
 #include "missions/QuestCompleteScripts.h"
 #include "onboarding/startup/Onboarding.h"
 #include "onboarding/tutorial/TutorialManager.h"
-#include "core/data/Definitions.h"
-#include "home/appearance/PlayerMirelData.h"
 #include "platform/engine/GameObject.h"
 
 namespace Quillmoor::TutorialLoadout {
@@ -57,7 +57,8 @@ void EquipOnboardingRunPlayer(Agents::PlayerAgent* player) {
     if (const CatCharacterSO* cat = data ? data->GetCharacterSO(OnboardingRunCatId) : nullptr)
         SetLook(*player, *cat);
     else
-        Logger::LogError("EquipOnboardingRunPlayer: there is no cat character " + std::to_string(OnboardingRunCatId));
+        Logger::LogError("EquipOnboardingRunPlayer: there is no cat character " +
+                         std::to_string(OnboardingRunCatId));
     if (Agents::IAgentWeaponController* weapons = player->WeaponController()) {
         weapons->Network_SetNewPrimaryWeaponAndMainSkill(OnboardingRunWeaponId, 0);
         weapons->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
@@ -71,7 +72,9 @@ void InstallQuestCompleteHooks() {
         return download.IsValid() && !download.IsCompleted();
     };
     // The task runs on by itself once dropped.
-    QuestCompleteHooks::completeOnboarding = [] { auto completing = Onboarding::TryCompleteOnboardingAsync(); };
+    QuestCompleteHooks::completeOnboarding = [] {
+        auto completing = Onboarding::TryCompleteOnboardingAsync();
+    };
     QuestCompleteHooks::initTutorialCatAndWeapon = [] {
         EquipOnboardingRunPlayer(dynamic_cast<Agents::PlayerAgent*>(Campaigns::ChapterFrame::LocalPlayer()));
     };

@@ -8,7 +8,7 @@
 namespace Quillmoor {
 class CatCharacterSO;
 class BaseWeaponSO;
-}
+}  // namespace Quillmoor
 namespace Quillmoor::Agents {
 class PlayerAgent;
 }

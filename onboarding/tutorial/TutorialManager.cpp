@@ -6,6 +6,7 @@
 #include "agents/AgentFSM.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentPathIndicator.h"
+#include "agents/AgentServices.h"
 #include "agents/AgentSpawnData.h"
 #include "agents/AgentStateTypes.h"
 #include "agents/CharacterAgent.h"
@@ -30,7 +31,6 @@
 #include "core/ui/EViewLogicID.h"
 #include "core/ui/ViewHelper.h"
 #include "enemies/attacks/SmallBugAttack.h"
-#include "agents/AgentServices.h"
 #include "inventory/InventoryEvents.h"
 #include "inventory/InventoryManager.h"
 #include "maps/model/Map.h"
@@ -45,13 +45,13 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
-#include "platform/physics/Collider2D.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Wait.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkTransform.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/tilemap/Grid.h"
 #include "ui/minimap/MiniMapManager.h"
 
@@ -74,10 +74,13 @@ void Publish() {
 }
 
 bool ReadInput(Agents::PlayerInputState& input) {
-    return TutorialManager::readInput ? TutorialManager::readInput(input) : Agents::PlayerInputAction::ReadInstance(input);
+    return TutorialManager::readInput ? TutorialManager::readInput(input)
+                                      : Agents::PlayerInputAction::ReadInstance(input);
 }
 
-Agents::PlayerAgent* LocalPlayer() { return dynamic_cast<Agents::PlayerAgent*>(Campaigns::ChapterFrame::LocalPlayer()); }
+Agents::PlayerAgent* LocalPlayer() {
+    return dynamic_cast<Agents::PlayerAgent*>(Campaigns::ChapterFrame::LocalPlayer());
+}
 
 std::string TemplateName(const Agents::CharacterAgent* agent) {
     const loom::net::NetworkObject* object = agent->object();
@@ -103,7 +106,9 @@ void TutorialHiddenTrigger::Init(std::vector<Action> events, bool isFireOnce) {
     _isFired = false;
 }
 
-void TutorialHiddenTrigger::Destroy() { loom::Object::Destroy(gameObject()); }
+void TutorialHiddenTrigger::Destroy() {
+    loom::Object::Destroy(gameObject());
+}
 
 void TutorialHiddenTrigger::TryTriggerAction(float collectionProgress) {
     lastProgress = static_cast<int32_t>(std::nearbyint(static_cast<double>(collectionProgress) * 100.0));
@@ -149,7 +154,8 @@ void TutorialManager::Reflect(loom::Fields<TutorialManager>& f) {
         .Add("_hiddenTrigger", &TutorialManager::_hiddenTrigger)
         .Add("_tutorialRoomSpawnTriggerPosition", &TutorialManager::_tutorialRoomSpawnTriggerPosition)
         .Add("_tutorialRoomExtractTriggerPosition", &TutorialManager::_tutorialRoomExtractTriggerPosition)
-        .Add("_tutorialRoomHideFirstArrowTriggerPosition", &TutorialManager::_tutorialRoomHideFirstArrowTriggerPosition)
+        .Add("_tutorialRoomHideFirstArrowTriggerPosition",
+             &TutorialManager::_tutorialRoomHideFirstArrowTriggerPosition)
         .Add("_spawnExitPortalPosition", &TutorialManager::_spawnExitPortalPosition)
         .Add("_exitPortalEnemyWaveTemplate", &TutorialManager::_exitPortalEnemyWaveTemplate)
         .Add("_exitPortalEnemyWaveData", &TutorialManager::_exitPortalEnemyWaveData)
@@ -212,7 +218,8 @@ void TutorialManager::Start() {
             ViewHelper::AddPopup(EViewLogicID::GameTutorial);
             Publish<TutorialShowMapEvent>();
             if (Agents::Agent* player = LocalPlayer(); player && _hideWeaponBuff)
-                if (auto* buffs = player->CharacterBuffController()) buffs->Network_TryAddBuff(*_hideWeaponBuff);
+                if (auto* buffs = player->CharacterBuffController())
+                    buffs->Network_TryAddBuff(*_hideWeaponBuff);
         }));
         _tokens.push_back(hub->Subscribe<LocalPlayerSpawnedEvent>([] {
             Agents::PlayerAgent* player = LocalPlayer();
@@ -222,24 +229,28 @@ void TutorialManager::Start() {
             weapons->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
         }));
     }
-    if (Inventory::InventoryManager* inventory = Inventory::InventoryManager::Instance()) inventory->ClearBackpackAndToolbar();
+    if (Inventory::InventoryManager* inventory = Inventory::InventoryManager::Instance())
+        inventory->ClearBackpackAndToolbar();
     Publish<ServerPauseEnemySpawnEvent>();
     SpawnAutoAimDummies();
     SpawnEquipmentStand();
     SpawnGatesAndTriggers();
     SpawnAnalyticsZones();
-    if (loom::Scene* scene = gameObject()->scene()) _missionManager = scene->FindFirstObjectOfType<Missions::MissionManager>();
-    SecretDownloadTask = downloadEssentialBundle
-                             ? downloadEssentialBundle()
-                             : MyAddressables::AddressablesManager::TryDownloadBundle("HomeSceneEssential", false, false);
+    if (loom::Scene* scene = gameObject()->scene())
+        _missionManager = scene->FindFirstObjectOfType<Missions::MissionManager>();
+    SecretDownloadTask = downloadEssentialBundle ? downloadEssentialBundle()
+                                                 : MyAddressables::AddressablesManager::TryDownloadBundle(
+                                                       "HomeSceneEssential", false, false);
 }
 
 void TutorialManager::OnDestroy() {
-    if (_messages && Missions::DialogueSystemUtilities::Messages() == _messages) _messages->RemoveListener(this);
+    if (_messages && Missions::DialogueSystemUtilities::Messages() == _messages)
+        _messages->RemoveListener(this);
     _messages = nullptr;
     if (auto* hub = Hub()) {
         hub->Unsubscribe(_tokens);
-        for (SubscriptionToken* token : {&_extractFruitEventGuid, &_consumedItemEventGuid, &_minimapToggleEventGuid})
+        for (SubscriptionToken* token :
+             {&_extractFruitEventGuid, &_consumedItemEventGuid, &_minimapToggleEventGuid})
             if (!token->IsEmpty()) hub->Unsubscribe(*token);
     }
     _tokens.clear();
@@ -248,7 +259,8 @@ void TutorialManager::OnDestroy() {
 
 void TutorialManager::Send(const char* message, const char* parameter) {
     if (_messages)
-        _messages->Send(loom::dialogue::MessageSender(Campaigns::ChapterFrame::LocalPlayerTransform()), message, parameter);
+        _messages->Send(loom::dialogue::MessageSender(Campaigns::ChapterFrame::LocalPlayerTransform()),
+                        message, parameter);
 }
 
 // ---- spawning ----
@@ -273,7 +285,8 @@ Maps::MapResource* TutorialManager::ResourceTemplate(const std::string& template
         holder->SetActive(false);
         _resourceTemplates = holder;
     }
-    loom::GameObject* object = loom::Instantiate(templateName, {}, loom::Quaternion::identity(), _resourceTemplates.Get());
+    loom::GameObject* object =
+        loom::Instantiate(templateName, {}, loom::Quaternion::identity(), _resourceTemplates.Get());
     auto* resource = object ? object->GetComponent<Maps::MapResource>() : nullptr;
     if (!resource) {
         Logger::LogError("TutorialManager: '" + templateName + "' is no map resource template");
@@ -304,7 +317,8 @@ void TutorialManager::SpawnAutoAimDummies() {
 
 void TutorialManager::SpawnEquipmentStand() {
     _spawnedEquipWeaponOutfit = Spawn(_tutorialEquipWeaponOutfit, _tutorialWeaponOutfitSpawnPosition);
-    if (loom::GameObject* marker = SpawnHeadArrow(_tutorialWeaponOutfitSpawnPosition)) _headArrowHints.emplace_back(marker);
+    if (loom::GameObject* marker = SpawnHeadArrow(_tutorialWeaponOutfitSpawnPosition))
+        _headArrowHints.emplace_back(marker);
 }
 
 void TutorialManager::SpawnGatesAndTriggers() {
@@ -315,7 +329,8 @@ void TutorialManager::SpawnGatesAndTriggers() {
     _spawnEnemyTriggerKilledCount = 0;
     const loom::Handle<TutorialManager> self(this);
     _spawnEnemyHiddenTrigger = SpawnHiddenTrigger(_tutorialRoomSpawnTriggerPosition, {[self] {
-                                                      if (TutorialManager* manager = self.Get()) manager->OnSwarmTriggerEntered();
+                                                      if (TutorialManager* manager = self.Get())
+                                                          manager->OnSwarmTriggerEntered();
                                                   }},
                                                   false);
     _extractHiddenTrigger = SpawnHiddenTrigger(_tutorialRoomExtractTriggerPosition, {}, false);
@@ -326,15 +341,17 @@ void TutorialManager::SpawnAnalyticsZones() {
     const size_t count = std::min(_analyticsFireEventPositions.size(), std::size(AnalyticsZoneNames));
     for (size_t i = 0; i < count; ++i) {
         const std::string zone = AnalyticsZoneNames[i];
-        TutorialHiddenTrigger* trigger = SpawnHiddenTrigger(
-            _analyticsFireEventPositions[i], {[zone] { Publish(TutorialEnterZoneTriggerAnalyticsEvent(zone)); }}, true);
+        TutorialHiddenTrigger* trigger =
+            SpawnHiddenTrigger(_analyticsFireEventPositions[i],
+                               {[zone] { Publish(TutorialEnterZoneTriggerAnalyticsEvent(zone)); }}, true);
         if (!trigger) continue;
         trigger->gameObject()->SetName("analyticsTrigger_" + zone);
         _tutorialAnalyticsHiddenTrigger.emplace_back(trigger);
     }
 }
 
-TutorialHiddenTrigger* TutorialManager::SpawnHiddenTrigger(loom::Vector3 at, std::vector<TutorialHiddenTrigger::Action> actions,
+TutorialHiddenTrigger* TutorialManager::SpawnHiddenTrigger(loom::Vector3 at,
+                                                           std::vector<TutorialHiddenTrigger::Action> actions,
                                                            bool isFireOnce) {
     loom::GameObject* object = Spawn(_hiddenTrigger, at);
     auto* trigger = object ? object->GetComponent<TutorialHiddenTrigger>() : nullptr;
@@ -342,8 +359,12 @@ TutorialHiddenTrigger* TutorialManager::SpawnHiddenTrigger(loom::Vector3 at, std
     return trigger;
 }
 
-loom::GameObject* TutorialManager::SpawnHeadArrow(loom::Vector3 at) { return Spawn(_headArrowHint, at); }
-loom::GameObject* TutorialManager::SpawnArrow(loom::Vector3 at) { return Spawn(_arrowHint, at); }
+loom::GameObject* TutorialManager::SpawnHeadArrow(loom::Vector3 at) {
+    return Spawn(_headArrowHint, at);
+}
+loom::GameObject* TutorialManager::SpawnArrow(loom::Vector3 at) {
+    return Spawn(_arrowHint, at);
+}
 
 void TutorialManager::SetGate(size_t index, bool open) {
     if (_tutorialRoomGates.size() < index + 1) return;
@@ -361,8 +382,9 @@ void TutorialManager::PlaceResource(Maps::MapResource* resource, loom::Vector2 a
     const loom::Vector3Int cell = map->GetGrid()->WorldToCell(loom::Vector3{at.x, at.y, 2.0f});
     std::vector<Maps::CoreTileInfo> filter{
         Maps::CoreTileInfo(Maps::TileType::Ground, Maps::AreaType::General, Maps::TileAreaType::Normal)};
-    StartCoroutine(Maps::ResourcePlacerUtilities::Local_PlaceResourceAtPosition(resource, cell, std::move(filter)),
-                   "TutorialManager.PlaceResource");
+    StartCoroutine(
+        Maps::ResourcePlacerUtilities::Local_PlaceResourceAtPosition(resource, cell, std::move(filter)),
+        "TutorialManager.PlaceResource");
 }
 
 Agents::AgentPathIndicator* TutorialManager::PathIndicator() {
@@ -398,7 +420,8 @@ void TutorialManager::Update() {
         const loom::Vector2 direction = hasInput ? input.MoveDirection : loom::Vector2{};
         const float lengthSquared = direction.x * direction.x + direction.y * direction.y;
         if (lengthSquared < 1e-10f) {
-            if (!_sentTutorialClickedJoystickButNotMovingEvent && _touchedMoveJoystick && !_draggedMoveJoystick) {
+            if (!_sentTutorialClickedJoystickButNotMovingEvent && _touchedMoveJoystick &&
+                !_draggedMoveJoystick) {
                 Logger::Log("TutorialManager: Player click joystick but not moving");
                 Publish<TutorialClickedJoystickButNotMovingEvent>();
                 _sentTutorialClickedJoystickButNotMovingEvent = true;
@@ -465,7 +488,8 @@ void TutorialManager::OnMessage(const loom::dialogue::MessageArgs& messageArgs) 
             ConfirmedCatOutfitIndex();
             HideHeadArrows();
             if (Agents::Agent* player = LocalPlayer(); player && _hideWeaponBuff)
-                if (auto* buffs = player->CharacterBuffController()) buffs->Network_TryRemoveBuff(*_hideWeaponBuff);
+                if (auto* buffs = player->CharacterBuffController())
+                    buffs->Network_TryRemoveBuff(*_hideWeaponBuff);
         }
     }
 }
@@ -477,12 +501,14 @@ void TutorialManager::OnTutorialLesson(const std::string& lesson) {
         _sentTutorialClickedJoystickButNotMovingEvent = false;
         _checkingPlayerMove = true;
         if (!hub) return;
-        _tokens.push_back(hub->Subscribe<MoveJoystickOnPointerDownEvent>([this] { _touchedMoveJoystick = true; }));
+        _tokens.push_back(
+            hub->Subscribe<MoveJoystickOnPointerDownEvent>([this] { _touchedMoveJoystick = true; }));
         _tokens.push_back(hub->Subscribe<MoveJoystickOnPointerUpEvent>([this] {
             _touchedMoveJoystick = false;
             _draggedMoveJoystick = false;
         }));
-        _tokens.push_back(hub->Subscribe<MoveJoystickOnPointerMoveEvent>([this] { _draggedMoveJoystick = true; }));
+        _tokens.push_back(
+            hub->Subscribe<MoveJoystickOnPointerMoveEvent>([this] { _draggedMoveJoystick = true; }));
     } else if (lesson == "Dash") {
         _checkingPlayerDash = true;
         Publish<TutorialShowDashButtonEvent>();
@@ -504,21 +530,24 @@ void TutorialManager::OnTutorialLesson(const std::string& lesson) {
         Publish(TutorialShowShootButtonEvent{true});
         for (const auto& dummy : _autoAimTrainingDummies) {
             Agents::ICharacterBehavior* behavior = nullptr;
-            if (dummy && dummy->TryGetCharacterBehavior(behavior)) behavior->Server_TrySetBoolVariable("ShowOnGround", true);
+            if (dummy && dummy->TryGetCharacterBehavior(behavior))
+                behavior->Server_TrySetBoolVariable("ShowOnGround", true);
         }
         _destroyedAutoAimDummyCount = 0;
         _checkingShootAimDummy = true;
         Publish<TutorialSpawnDummyEvent>();
     } else if (lesson == "EquipOutfit") {
         SetGate(0, true);
-        if (Agents::AgentPathIndicator* path = PathIndicator()) path->ShowPath(_tutorialWeaponOutfitSpawnPosition);
+        if (Agents::AgentPathIndicator* path = PathIndicator())
+            path->ShowPath(_tutorialWeaponOutfitSpawnPosition);
         _equipOutfitArrowHint = SpawnArrow(_firstArrowHintPosition);
         if (!_hiddenTrigger.empty())
-            _hideFirstArrowHintTrigger = SpawnHiddenTrigger(_tutorialRoomHideFirstArrowTriggerPosition, {[self] {
-                                                                if (TutorialManager* m = self.Get())
-                                                                    SetActive(m->_equipOutfitArrowHint, false);
-                                                            }},
-                                                            false);
+            _hideFirstArrowHintTrigger =
+                SpawnHiddenTrigger(_tutorialRoomHideFirstArrowTriggerPosition, {[self] {
+                                       if (TutorialManager* m = self.Get())
+                                           SetActive(m->_equipOutfitArrowHint, false);
+                                   }},
+                                   false);
     } else if (lesson == "ShowSelectOutfitPanel") {
         Publish(ShowSelectOutfitPanel{true});
     } else if (lesson == "KilledAllSmallBugs") {
@@ -558,7 +587,8 @@ void TutorialManager::OnTutorialLesson(const std::string& lesson) {
         for (size_t i = 0; i < count; ++i) {
             const loom::Vector2 at = _spawnExtractResourcesPositions[i];
             PlaceResource(velkStone, at);
-            if (loom::GameObject* marker = SpawnHeadArrow({at.x, at.y, 2.0f})) _headArrowHints.emplace_back(marker);
+            if (loom::GameObject* marker = SpawnHeadArrow({at.x, at.y, 2.0f}))
+                _headArrowHints.emplace_back(marker);
         }
     } else if (lesson == "CollectedVelkStones") {
         Publish<TutorialCollectVelkStonesEvent>();
@@ -577,7 +607,8 @@ void TutorialManager::OnTutorialLesson(const std::string& lesson) {
         auto before = health->Server_OnAgentDead();
         health->SetServer_OnAgentDead([before, self](Agents::Agent* agent) {
             if (before) before(agent);
-            if (TutorialManager* manager = self.Get()) manager->StartCoroutine(manager->PlayerDead(), "TutorialManager.PlayerDead");
+            if (TutorialManager* manager = self.Get())
+                manager->StartCoroutine(manager->PlayerDead(), "TutorialManager.PlayerDead");
         });
     }
 }
@@ -631,11 +662,13 @@ void TutorialManager::OnSwarmEnemyDead() {
     if (TutorialHiddenTrigger* trigger = _extractHiddenTrigger.Get())
         trigger->Init({[] { Publish<TutorialExtractHiddenTriggerEvent>(); }}, false);
     if (auto* hub = Hub())
-        _extractTriggerEventGuid = hub->Subscribe<TutorialExtractHiddenTriggerEvent>([this] { OnExtractTriggerEvent(); });
+        _extractTriggerEventGuid =
+            hub->Subscribe<TutorialExtractHiddenTriggerEvent>([this] { OnExtractTriggerEvent(); });
 }
 
 void TutorialManager::OnExtractTriggerEvent() {
-    if (auto* hub = Hub(); hub && !_extractTriggerEventGuid.IsEmpty()) hub->Unsubscribe(_extractTriggerEventGuid);
+    if (auto* hub = Hub(); hub && !_extractTriggerEventGuid.IsEmpty())
+        hub->Unsubscribe(_extractTriggerEventGuid);
     _extractTriggerEventGuid = SubscriptionToken{};
     if (TutorialHiddenTrigger* trigger = _extractHiddenTrigger.Get()) trigger->Destroy();
     _extractHiddenTrigger = nullptr;
@@ -663,7 +696,8 @@ loom::Routine TutorialManager::PlayerDead() {
         else
             player->transform()->SetPosition(_playerRespawnPosition);
         if (Agents::IHealth* health = player->GetHealth()) health->Network_SetCurrentHP(RespawnHP);
-        if (Agents::AgentFSM* fsm = player->GetAgentFSM()) fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::FinishedBeingRevived);
+        if (Agents::AgentFSM* fsm = player->GetAgentFSM())
+            fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::FinishedBeingRevived);
     }
     Publish<CompleteTeleportTransitionEvent>();
 }

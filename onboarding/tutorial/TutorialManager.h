@@ -30,7 +30,7 @@
 namespace loom {
 class GameObject;
 class Transform;
-}
+}  // namespace loom
 namespace Quillmoor {
 class BuffData;
 }
@@ -39,7 +39,7 @@ struct PlayerInputState;
 class Agent;
 class AgentPathIndicator;
 class CharacterAgent;
-}
+}  // namespace Quillmoor::Agents
 namespace Quillmoor::Maps {
 class MapResource;
 }
@@ -61,7 +61,9 @@ public:
     bool _isFireOnce = false;
     bool _isFired = false;
 
-    static void Reflect(loom::Fields<TutorialHiddenTrigger>& f) { f.Add("_isFireOnce", &TutorialHiddenTrigger::_isFireOnce); }
+    static void Reflect(loom::Fields<TutorialHiddenTrigger>& f) {
+        f.Add("_isFireOnce", &TutorialHiddenTrigger::_isFireOnce);
+    }
     void Init(std::vector<Action> events, bool isFireOnce);
     void Destroy();
     // Keeps the progress as a whole percentage, rounded half to even.
@@ -79,7 +81,8 @@ public:
     // The primary weapon the player starts the map with.
     static constexpr uint16_t StartingWeaponID = 11024;
     // The telemetry zones, by position index.
-    static constexpr const char* AnalyticsZoneNames[5] = {"Curves", "DragWeapon", "SmallBug", "Fruit", "EscapeZone"};
+    static constexpr const char* AnalyticsZoneNames[5] = {"Curves", "DragWeapon", "SmallBug", "Fruit",
+                                                          "EscapeZone"};
     static constexpr int32_t DummyHP = 200;
     static constexpr int32_t RespawnHP = 500;
 
@@ -138,10 +141,14 @@ public:
     loom::Routine PlayerDead();
 
     // ---- what tests read
-    const std::vector<loom::Handle<Agents::CharacterAgent>>& AutoAimTrainingDummies() const { return _autoAimTrainingDummies; }
+    const std::vector<loom::Handle<Agents::CharacterAgent>>& AutoAimTrainingDummies() const {
+        return _autoAimTrainingDummies;
+    }
     int32_t DestroyedAutoAimDummyCount() const { return _destroyedAutoAimDummyCount; }
     const std::vector<loom::Handle<loom::GameObject>>& Gates() const { return _tutorialRoomGates; }
-    const std::vector<loom::Handle<TutorialHiddenTrigger>>& AnalyticsTriggers() const { return _tutorialAnalyticsHiddenTrigger; }
+    const std::vector<loom::Handle<TutorialHiddenTrigger>>& AnalyticsTriggers() const {
+        return _tutorialAnalyticsHiddenTrigger;
+    }
     TutorialHiddenTrigger* SwarmTrigger() const { return _spawnEnemyHiddenTrigger.Get(); }
     TutorialHiddenTrigger* ExtractTrigger() const { return _extractHiddenTrigger.Get(); }
     TutorialHiddenTrigger* HideFirstArrowTrigger() const { return _hideFirstArrowHintTrigger.Get(); }
@@ -164,7 +171,8 @@ private:
     void SpawnEquipmentStand();
     void SpawnGatesAndTriggers();
     void SpawnAnalyticsZones();
-    TutorialHiddenTrigger* SpawnHiddenTrigger(loom::Vector3 at, std::vector<TutorialHiddenTrigger::Action> actions,
+    TutorialHiddenTrigger* SpawnHiddenTrigger(loom::Vector3 at,
+                                              std::vector<TutorialHiddenTrigger::Action> actions,
                                               bool isFireOnce);
     loom::GameObject* SpawnHeadArrow(loom::Vector3 at);
     loom::GameObject* SpawnArrow(loom::Vector3 at);
@@ -187,13 +195,15 @@ private:
     bool _checkingUseSkill = false;
     bool _checkingShootAimDummy = false;
     int32_t _destroyedAutoAimDummyCount = 0;
-    SubscriptionToken _extractFruitEventGuid, _consumedItemEventGuid, _minimapToggleEventGuid, _extractTriggerEventGuid;
+    SubscriptionToken _extractFruitEventGuid, _consumedItemEventGuid, _minimapToggleEventGuid,
+        _extractTriggerEventGuid;
     TokenList _tokens;
     loom::Handle<loom::GameObject> _destinationIndicator;
     std::vector<loom::Handle<Agents::CharacterAgent>> _autoAimTrainingDummies;
     std::vector<loom::Handle<loom::GameObject>> _tutorialRoomGates;
     std::vector<loom::Handle<TutorialHiddenTrigger>> _tutorialAnalyticsHiddenTrigger;
-    loom::Handle<TutorialHiddenTrigger> _spawnEnemyHiddenTrigger, _extractHiddenTrigger, _hideFirstArrowHintTrigger;
+    loom::Handle<TutorialHiddenTrigger> _spawnEnemyHiddenTrigger, _extractHiddenTrigger,
+        _hideFirstArrowHintTrigger;
     loom::Handle<loom::GameObject> _equipOutfitArrowHint, _killSmallBugArrowHint, _extractCropArrowHint,
         _extractionPortalArrowHint;
     loom::Handle<loom::GameObject> _spawnedEquipWeaponOutfit;

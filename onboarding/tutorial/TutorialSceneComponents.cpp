@@ -64,9 +64,10 @@ void TutorialEquipWeaponOutfit::ShowWeaponOptionPanel() {
     ShowWeaponOptionsEvent offer;
     offer.WeaponOptionPropsList = {UI_WeaponOptionProps(_weaponSO, 1, {})};
     const loom::Handle<TutorialEquipWeaponOutfit> self(this);
-    offer.PrimaryWeaponSlotProps.WithIsLocked(false).WithOnSelectedCallback([self](const UI_WeaponOptionProps&) {
-        if (TutorialEquipWeaponOutfit* stand = self.Get()) stand->EquipOutfitAndWeapon();
-    });
+    offer.PrimaryWeaponSlotProps.WithIsLocked(false).WithOnSelectedCallback(
+        [self](const UI_WeaponOptionProps&) {
+            if (TutorialEquipWeaponOutfit* stand = self.Get()) stand->EquipOutfitAndWeapon();
+        });
     offer.SecondaryWeaponSlotProps.WithIsLocked(true);
     offer.ShowKeepExistingWeaponButton = false;
     offer.KeepExistingWeaponsCallback = [] {};
@@ -80,13 +81,15 @@ void TutorialEquipWeaponOutfit::EquipOutfitAndWeapon() {
     auto* player = dynamic_cast<Agents::PlayerAgent*>(Campaigns::ChapterFrame::LocalPlayer());
     if (player) {
         if (Agents::AgentFSM* fsm = player->GetAgentFSM()) fsm->Local_ExitUIState();
-        if (_catSO && !TutorialLoadout::ShowsLook(*player, *_catSO)) TutorialLoadout::SetLook(*player, *_catSO);
-        if (_weaponSO && TutorialLoadout::PrimaryWeaponId(*player) != static_cast<uint16_t>(_weaponSO->baseWeaponID))
+        if (_catSO && !TutorialLoadout::ShowsLook(*player, *_catSO))
+            TutorialLoadout::SetLook(*player, *_catSO);
+        if (_weaponSO &&
+            TutorialLoadout::PrimaryWeaponId(*player) != static_cast<uint16_t>(_weaponSO->baseWeaponID))
             TutorialLoadout::GivePrimaryWeapon(*player, *_weaponSO, 0);
     }
     if (loom::dialogue::MessageSystem* messages = Missions::DialogueSystemUtilities::Messages())
-        messages->Send(loom::dialogue::MessageSender(Campaigns::ChapterFrame::LocalPlayerTransform()), "Common",
-                       "EquipOutfit");
+        messages->Send(loom::dialogue::MessageSender(Campaigns::ChapterFrame::LocalPlayerTransform()),
+                       "Common", "EquipOutfit");
     Publish<HideWeaponOptionsEvent>();
     Publish(ServerPauseGameEvent{false, EPauseSource::WaveEvent});
 }
@@ -95,7 +98,8 @@ void TutorialEquipWeaponOutfit::EquipOutfitAndWeapon() {
 
 void TutorialWarrior::Start() {
     if (_playerMirelData && _catCharacterSO)
-        _playerMirelData->SetCatDisplay(std::make_shared<PlayerMirelDisplayData>(_catCharacterSO->CatDisplayData()), {});
+        _playerMirelData->SetCatDisplay(
+            std::make_shared<PlayerMirelDisplayData>(_catCharacterSO->CatDisplayData()), {});
     if (_isoCatDisplay) _isoCatDisplay->Local_ForceSetDirectionIndex(1);
 }
 

@@ -21,14 +21,14 @@ class Button;
 namespace Quillmoor {
 class CatCharacterSO;
 class BaseWeaponSO;
-}
+}  // namespace Quillmoor
 namespace Quillmoor::Agents {
 class SimpleInteractUI;
 }
 namespace Quillmoor::Home {
 class PlayerMirelData;
 class IsoCatDisplay;
-}
+}  // namespace Quillmoor::Home
 
 namespace Quillmoor {
 
@@ -80,7 +80,7 @@ protected:
 class CheckEngineButtonClickable final : public loom::Component {
 public:
     LOOM_COMPONENT(CheckEngineButtonClickable)
-    loom::render::Button* Button = nullptr;               // optional
+    loom::render::Button* Button = nullptr;                // optional
     Agents::SimpleInteractUI* SimpleInteractUI = nullptr;  // optional
 
 protected:

@@ -35,7 +35,8 @@ public:
 
     void Show(std::function<void(const Reward&)> onUserEarnedReward) override {
         if (shown_) {
-            if (OnAdFullScreenContentFailed) OnAdFullScreenContentFailed(AdError{"the advert was already shown"});
+            if (OnAdFullScreenContentFailed)
+                OnAdFullScreenContentFailed(AdError{"the advert was already shown"});
             return;
         }
         shown_ = true;
@@ -48,7 +49,8 @@ private:
         if (self->OnAdFullScreenContentOpened) self->OnAdFullScreenContentOpened();
         if (self->OnAdImpressionRecorded) self->OnAdImpressionRecorded();
         const bool early = self->state_->closeEarly;
-        WaitForSecondsRealtime playing(early ? self->state_->settings.playSeconds / 2 : self->state_->settings.playSeconds);
+        WaitForSecondsRealtime playing(early ? self->state_->settings.playSeconds / 2
+                                             : self->state_->settings.playSeconds);
         co_await playing;
         if (early) {
             if (self->OnAdFullScreenContentClosed) self->OnAdFullScreenContentClosed();
@@ -64,10 +66,11 @@ private:
         std::function<void()> closed = [self] {
             if (self->OnAdFullScreenContentClosed) self->OnAdFullScreenContentClosed();
         };
-        engine.workers().Submit([reward, onEarned = std::move(onEarned), home, closed = std::move(closed)]() mutable {
-            if (onEarned) onEarned(reward);
-            if (auto queue = home.lock()) queue->Post(std::move(closed));
-        });
+        engine.workers().Submit(
+            [reward, onEarned = std::move(onEarned), home, closed = std::move(closed)]() mutable {
+                if (onEarned) onEarned(reward);
+                if (auto queue = home.lock()) queue->Post(std::move(closed));
+            });
     }
 
     std::shared_ptr<LocalPlaceholderAds::State> state_;
@@ -84,7 +87,9 @@ AdService& Service() {
     return *installed;
 }
 
-void SetService(std::shared_ptr<AdService> service) { Installed() = std::move(service); }
+void SetService(std::shared_ptr<AdService> service) {
+    Installed() = std::move(service);
+}
 
 void NoAdService::Initialize(std::function<void()> onComplete) {
     if (onComplete) onComplete();

@@ -70,7 +70,8 @@ public:
     virtual void Initialize(std::function<void()> onComplete) = 0;
     virtual void SetRequestConfiguration(const RequestConfiguration& configuration) = 0;
     // Calls back once: an advert, or an error.
-    virtual void LoadRewarded(const std::string& adUnitId, const AdRequest& request, LoadCallback onLoaded) = 0;
+    virtual void LoadRewarded(const std::string& adUnitId, const AdRequest& request,
+                              LoadCallback onLoaded) = 0;
 };
 
 // The current device's service; the one without a network until one is set.

@@ -48,7 +48,9 @@ struct AudioState {
 
 EngineLocal<AudioState> g_state;
 
-AudioState& State() { return g_state.Get(); }
+AudioState& State() {
+    return g_state.Get();
+}
 
 AudioCall Call(AudioCall::Kind kind, std::string_view name, const GameObject* emitter) {
     AudioCall c;
@@ -83,7 +85,9 @@ bool AudioEngine::UnregisterGameObj(GameObject* emitter) {
     return true;
 }
 
-bool AudioEngine::IsRegistered(const GameObject* emitter) { return State().Find(emitter) != nullptr; }
+bool AudioEngine::IsRegistered(const GameObject* emitter) {
+    return State().Find(emitter) != nullptr;
+}
 
 bool AudioEngine::IsRegisteredId(int64_t instanceId) {
     auto& emitters = State().emitters;
@@ -97,9 +101,13 @@ int AudioEngine::EmitterCount() {
     return static_cast<int>(s.emitters.size());
 }
 
-void AudioEngine::SetDefaultEmitter(GameObject* emitter) { State().defaultEmitter = emitter; }
+void AudioEngine::SetDefaultEmitter(GameObject* emitter) {
+    State().defaultEmitter = emitter;
+}
 
-GameObject* AudioEngine::defaultEmitter() { return State().defaultEmitter.Get(); }
+GameObject* AudioEngine::defaultEmitter() {
+    return State().defaultEmitter.Get();
+}
 
 PlayingId AudioEngine::PostEvent(std::string_view eventName, GameObject* emitter) {
     if (eventName.empty() || !emitter || emitter->IsDestroying()) return 0;
@@ -184,9 +192,13 @@ void AudioEngine::SetGlobalVolume(float volume) {
     s.Record(std::move(c));
 }
 
-float AudioEngine::globalVolume() { return State().volume; }
+float AudioEngine::globalVolume() {
+    return State().volume;
+}
 
-const std::vector<AudioCall>& AudioEngine::Calls() { return State().calls; }
+const std::vector<AudioCall>& AudioEngine::Calls() {
+    return State().calls;
+}
 
 std::vector<std::string> AudioEngine::PostedEvents() {
     std::vector<std::string> out;
@@ -203,8 +215,12 @@ int AudioEngine::PostCount(std::string_view eventName) {
     }));
 }
 
-void AudioEngine::ClearCalls() { State().calls.clear(); }
+void AudioEngine::ClearCalls() {
+    State().calls.clear();
+}
 
-void AudioEngine::SetBackend(std::shared_ptr<AudioBackend> backend) { State().backend = std::move(backend); }
+void AudioEngine::SetBackend(std::shared_ptr<AudioBackend> backend) {
+    State().backend = std::move(backend);
+}
 
 }  // namespace loom::audio

@@ -42,7 +42,9 @@ struct ClipTable {
     std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
 };
 EngineLocal<ClipTable> g_clips;
-ClipTable& Table() { return g_clips.Get(); }
+ClipTable& Table() {
+    return g_clips.Get();
+}
 }  // namespace
 
 void AudioClips::Register(std::string path) {
@@ -59,6 +61,8 @@ const AudioClip* AudioClips::Load(std::string_view path) {
     return it == clips.end() ? nullptr : it->second.get();
 }
 
-void AudioClips::Clear() { Table().clips.clear(); }
+void AudioClips::Clear() {
+    Table().clips.clear();
+}
 
 }  // namespace loom::audio

@@ -39,33 +39,48 @@ bool HasLower(AbortType t) {
 
 void TreeInstance::StartHook(Task& task) {
     switch (task.inlineKind_) {
-        case kOrdered: static_cast<OrderedComposite&>(task).OrderedComposite::OnStart(); return;
-        case kInverter: static_cast<Inverter&>(task).Inverter::OnStart(); return;
-        default: task.OnStart();
+        case kOrdered:
+            static_cast<OrderedComposite&>(task).OrderedComposite::OnStart();
+            return;
+        case kInverter:
+            static_cast<Inverter&>(task).Inverter::OnStart();
+            return;
+        default:
+            task.OnStart();
     }
 }
 
 void TreeInstance::EndHook(Task& task) {
     switch (task.inlineKind_) {
-        case kOrdered: static_cast<OrderedComposite&>(task).OrderedComposite::OnStart(); return;  // its OnEnd
-        case kInverter: return;  // Inverter keeps the base's empty OnEnd
-        default: task.OnEnd();
+        case kOrdered:
+            static_cast<OrderedComposite&>(task).OrderedComposite::OnStart();
+            return;  // its OnEnd
+        case kInverter:
+            return;  // Inverter keeps the base's empty OnEnd
+        default:
+            task.OnEnd();
     }
 }
 
 bool TreeInstance::CanExecute(ParentTask& parent) {
     switch (parent.inlineKind_) {
-        case kOrdered: return static_cast<OrderedComposite&>(parent).OrderedComposite::CanExecute();
-        case kInverter: return static_cast<Inverter&>(parent).Inverter::CanExecute();
-        default: return parent.CanExecute();
+        case kOrdered:
+            return static_cast<OrderedComposite&>(parent).OrderedComposite::CanExecute();
+        case kInverter:
+            return static_cast<Inverter&>(parent).Inverter::CanExecute();
+        default:
+            return parent.CanExecute();
     }
 }
 
 int TreeInstance::CurrentChildIndex(ParentTask& parent) {
     switch (parent.inlineKind_) {
-        case kOrdered: return static_cast<OrderedComposite&>(parent).OrderedComposite::CurrentChildIndex();
-        case kInverter: return 0;
-        default: return parent.CurrentChildIndex();
+        case kOrdered:
+            return static_cast<OrderedComposite&>(parent).OrderedComposite::CurrentChildIndex();
+        case kInverter:
+            return 0;
+        default:
+            return parent.CurrentChildIndex();
     }
 }
 
@@ -74,16 +89,22 @@ void TreeInstance::ChildExecuted(ParentTask& parent, int index, TaskStatus statu
         case kOrdered:
             static_cast<OrderedComposite&>(parent).OrderedComposite::OnChildExecuted(index, status);
             return;
-        case kInverter: static_cast<Inverter&>(parent).Inverter::OnChildExecuted(index, status); return;
-        default: parent.OnChildExecuted(index, status);
+        case kInverter:
+            static_cast<Inverter&>(parent).Inverter::OnChildExecuted(index, status);
+            return;
+        default:
+            parent.OnChildExecuted(index, status);
     }
 }
 
 TaskStatus TreeInstance::Override(ParentTask& parent, TaskStatus last) {
     switch (parent.inlineKind_) {
-        case kOrdered: return last;  // OrderedComposite keeps the base's
-        case kInverter: return static_cast<Inverter&>(parent).Inverter::OverrideStatus(last);
-        default: return parent.OverrideStatus(last);
+        case kOrdered:
+            return last;  // OrderedComposite keeps the base's
+        case kInverter:
+            return static_cast<Inverter&>(parent).Inverter::OverrideStatus(last);
+        default:
+            return parent.OverrideStatus(last);
     }
 }
 
@@ -249,8 +270,8 @@ void TreeInstance::ForwardTrigger(physics::Collider2D* other) {
 void TreeInstance::Record(Task& conditional, TaskStatus status) {
     Composite* composite = compositeParent_[static_cast<size_t>(conditional.order_)];
     if (!composite) return;
-    const AbortType type = composite->inlineKind_ == kOrdered ? composite->Composite::abortType()
-                                                               : composite->abortType();
+    const AbortType type =
+        composite->inlineKind_ == kOrdered ? composite->Composite::abortType() : composite->abortType();
     if (type == AbortType::None) return;
     records_.erase(std::remove_if(records_.begin(), records_.end(),
                                   [&](const Reevaluation& r) { return r.conditional == &conditional; }),

@@ -6,11 +6,16 @@ namespace loom::chat {
 
 const char* ToString(ChatState state) {
     switch (state) {
-        case ChatState::Uninitialized: return "Uninitialized";
-        case ChatState::ConnectingToFrontEnd: return "ConnectingToFrontEnd";
-        case ChatState::ConnectedToFrontEnd: return "ConnectedToFrontEnd";
-        case ChatState::Disconnecting: return "Disconnecting";
-        case ChatState::Disconnected: return "Disconnected";
+        case ChatState::Uninitialized:
+            return "Uninitialized";
+        case ChatState::ConnectingToFrontEnd:
+            return "ConnectingToFrontEnd";
+        case ChatState::ConnectedToFrontEnd:
+            return "ConnectedToFrontEnd";
+        case ChatState::Disconnecting:
+            return "Disconnecting";
+        case ChatState::Disconnected:
+            return "Disconnected";
     }
     return "Uninitialized";
 }
@@ -24,7 +29,9 @@ void InProcessChatNetwork::Host(const std::string& name, std::shared_ptr<ChatSer
     services_[name] = std::move(service);
 }
 
-void InProcessChatNetwork::Remove(const std::string& name) { services_.erase(name); }
+void InProcessChatNetwork::Remove(const std::string& name) {
+    services_.erase(name);
+}
 
 std::shared_ptr<ChatService> InProcessChatNetwork::Find(const std::string& name) const {
     auto it = services_.find(name);
@@ -44,7 +51,9 @@ http::Request MakeRequest(std::string url, http::Method method, std::string body
 using Report = std::function<void(ChatClient::Incoming)>;
 using Kind = ChatClient::Incoming::Kind;
 
-ChatClient::Incoming Simple(Kind kind) { return {kind, {}, {}, {}}; }
+ChatClient::Incoming Simple(Kind kind) {
+    return {kind, {}, {}, {}};
+}
 
 // Runs a call against the service itself; the answer is the service's.
 ChatError Apply(ChatService& s, const std::string& c, const std::string& op, const nlohmann::json& b) {
@@ -132,8 +141,8 @@ public:
             if (!result.response) return report_(Simple(Kind::Lost));
             if (result.response->statusCode != 200) return report_(Simple(Kind::Refused));
             auto j = nlohmann::json::parse(result.response->body, nullptr, false);
-            if (!j.is_object() || !j.contains("connection") || !j["connection"].is_string() || !j.contains("user") ||
-                !j["user"].is_string()) {
+            if (!j.is_object() || !j.contains("connection") || !j["connection"].is_string() ||
+                !j.contains("user") || !j["user"].is_string()) {
                 return report_(Simple(Kind::Refused));
             }
             connection_ = j["connection"].get<std::string>();
@@ -215,7 +224,8 @@ private:
             } else if (result.response->statusCode == 401) {
                 return Lost();
             } else if (result.response->statusCode != 200) {
-                report_({Kind::CallFailed, {}, {}, op + ": HTTP " + std::to_string(result.response->statusCode)});
+                report_(
+                    {Kind::CallFailed, {}, {}, op + ": HTTP " + std::to_string(result.response->statusCode)});
             }
             SendNext();
         });
@@ -285,7 +295,9 @@ void ChatClient::SetState(ChatState state) {
     listener_.OnChatStateChange(state);
 }
 
-void ChatClient::Receive(Incoming incoming) { incoming_.push_back(std::move(incoming)); }
+void ChatClient::Receive(Incoming incoming) {
+    incoming_.push_back(std::move(incoming));
+}
 
 void ChatClient::Service() {
     std::weak_ptr<bool> alive = alive_;
@@ -310,7 +322,9 @@ void ChatClient::Service() {
                 SetState(ChatState::Disconnected);
                 if (!alive.expired()) listener_.OnDisconnected();
                 return;
-            case Incoming::Kind::CallFailed: listener_.DebugReturn(DebugLevel::Warning, "Chat call failed: " + in.what); break;
+            case Incoming::Kind::CallFailed:
+                listener_.DebugReturn(DebugLevel::Warning, "Chat call failed: " + in.what);
+                break;
             case Incoming::Kind::Event: {
                 ChatEvent& e = in.event;
                 switch (e.kind) {
@@ -331,7 +345,9 @@ void ChatClient::Service() {
                     case ChatEvent::Kind::PrivateMessage:
                         listener_.OnPrivateMessage(e.sender, e.message, e.channel);
                         break;
-                    case ChatEvent::Kind::StatusUpdate: listener_.OnStatusUpdate(e.user, e.status, false, ""); break;
+                    case ChatEvent::Kind::StatusUpdate:
+                        listener_.OnStatusUpdate(e.user, e.status, false, "");
+                        break;
                 }
                 break;
             }
@@ -348,18 +364,24 @@ bool ChatClient::Send(const std::string& op, nlohmann::json body) {
 bool ChatClient::Subscribe(const std::string& channel, int32_t, int32_t historyLength) {
     return Send("subscribe", {{"channel", channel}, {"history", historyLength}});
 }
-bool ChatClient::Unsubscribe(const std::string& channel) { return Send("unsubscribe", {{"channel", channel}}); }
+bool ChatClient::Unsubscribe(const std::string& channel) {
+    return Send("unsubscribe", {{"channel", channel}});
+}
 bool ChatClient::PublishMessage(const std::string& channel, const std::string& message) {
     return Send("publish", {{"channel", channel}, {"text", message}});
 }
 bool ChatClient::SendPrivateMessage(const std::string& user, const std::string& message) {
     return Send("private", {{"user", user}, {"text", message}});
 }
-bool ChatClient::AddFriends(const std::vector<std::string>& users) { return Send("friends/add", {{"users", users}}); }
+bool ChatClient::AddFriends(const std::vector<std::string>& users) {
+    return Send("friends/add", {{"users", users}});
+}
 bool ChatClient::RemoveFriends(const std::vector<std::string>& users) {
     return Send("friends/remove", {{"users", users}});
 }
-bool ChatClient::SetOnlineStatus(int32_t status) { return Send("status", {{"status", status}}); }
+bool ChatClient::SetOnlineStatus(int32_t status) {
+    return Send("status", {{"status", status}});
+}
 
 bool ChatClient::TryGetChannel(const std::string& name, ChatChannel& channel) const {
     auto it = channels_.find(name);

@@ -40,13 +40,20 @@ std::optional<std::vector<std::string>> Texts(const nlohmann::json& j, const cha
 
 int HttpStatusOf(ChatError error) {
     switch (error) {
-        case ChatError::None: return 200;
-        case ChatError::NotConnected: return 401;
-        case ChatError::LineTooLong: return 413;
-        case ChatError::TooFast: return 429;
-        case ChatError::TooManyFriends: return 409;
-        case ChatError::NotSubscribed: return 404;
-        case ChatError::BadRequest: return 400;
+        case ChatError::None:
+            return 200;
+        case ChatError::NotConnected:
+            return 401;
+        case ChatError::LineTooLong:
+            return 413;
+        case ChatError::TooFast:
+            return 429;
+        case ChatError::TooManyFriends:
+            return 409;
+        case ChatError::NotSubscribed:
+            return 404;
+        case ChatError::BadRequest:
+            return 400;
     }
     return 400;
 }
@@ -54,12 +61,17 @@ int HttpStatusOf(ChatError error) {
 ChatHttpServer::ChatHttpServer(ChatService& service, Options options)
     : service_(service), options_(std::move(options)) {}
 
-ChatHttpServer::~ChatHttpServer() { Stop(); }
+ChatHttpServer::~ChatHttpServer() {
+    Stop();
+}
 
-std::string ChatHttpServer::baseUrl() const { return "https://" + options_.host + ":" + std::to_string(port_); }
+std::string ChatHttpServer::baseUrl() const {
+    return "https://" + options_.host + ":" + std::to_string(port_);
+}
 
 bool ChatHttpServer::Start() {
-    auto server = std::make_unique<httplib::SSLServer>(options_.certificateFile.c_str(), options_.keyFile.c_str());
+    auto server =
+        std::make_unique<httplib::SSLServer>(options_.certificateFile.c_str(), options_.keyFile.c_str());
     if (!server->is_valid()) return false;
     const size_t threads = options_.workerThreads;
     server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -87,49 +99,50 @@ bool ChatHttpServer::Start() {
         service.Disconnect(req.get_header_value(kConnectionHeader));
         Answer(res, 200);
     });
-    server->Post("/subscribe", withBody([](ChatService& s, const std::string& c, const nlohmann::json& b)
-                                            -> std::optional<ChatError> {
-        auto channel = Text(b, "channel");
-        if (!channel || !b.contains("history") || !b["history"].is_number_integer()) return std::nullopt;
-        return s.Subscribe(c, *channel, b["history"].get<int32_t>());
-    }));
-    server->Post("/unsubscribe", withBody([](ChatService& s, const std::string& c, const nlohmann::json& b)
-                                              -> std::optional<ChatError> {
-        auto channel = Text(b, "channel");
-        if (!channel) return std::nullopt;
-        return s.Unsubscribe(c, *channel);
-    }));
-    server->Post("/publish", withBody([](ChatService& s, const std::string& c, const nlohmann::json& b)
-                                          -> std::optional<ChatError> {
-        auto channel = Text(b, "channel");
-        auto text = Text(b, "text");
-        if (!channel || !text) return std::nullopt;
-        return s.Publish(c, *channel, *text);
-    }));
-    server->Post("/private", withBody([](ChatService& s, const std::string& c, const nlohmann::json& b)
-                                          -> std::optional<ChatError> {
-        auto user = Text(b, "user");
-        auto text = Text(b, "text");
-        if (!user || !text) return std::nullopt;
-        return s.SendPrivate(c, *user, *text);
-    }));
-    server->Post("/friends/add", withBody([](ChatService& s, const std::string& c, const nlohmann::json& b)
-                                              -> std::optional<ChatError> {
-        auto users = Texts(b, "users");
-        if (!users) return std::nullopt;
-        return s.AddFriends(c, *users);
-    }));
-    server->Post("/friends/remove", withBody([](ChatService& s, const std::string& c, const nlohmann::json& b)
-                                                 -> std::optional<ChatError> {
-        auto users = Texts(b, "users");
-        if (!users) return std::nullopt;
-        return s.RemoveFriends(c, *users);
-    }));
-    server->Post("/status", withBody([](ChatService& s, const std::string& c, const nlohmann::json& b)
-                                         -> std::optional<ChatError> {
-        if (!b.contains("status") || !b["status"].is_number_integer()) return std::nullopt;
-        return s.SetStatus(c, b["status"].get<int32_t>());
-    }));
+    server->Post("/subscribe", withBody([](ChatService& s, const std::string& c,
+                                           const nlohmann::json& b) -> std::optional<ChatError> {
+                     auto channel = Text(b, "channel");
+                     if (!channel || !b.contains("history") || !b["history"].is_number_integer())
+                         return std::nullopt;
+                     return s.Subscribe(c, *channel, b["history"].get<int32_t>());
+                 }));
+    server->Post("/unsubscribe", withBody([](ChatService& s, const std::string& c,
+                                             const nlohmann::json& b) -> std::optional<ChatError> {
+                     auto channel = Text(b, "channel");
+                     if (!channel) return std::nullopt;
+                     return s.Unsubscribe(c, *channel);
+                 }));
+    server->Post("/publish", withBody([](ChatService& s, const std::string& c,
+                                         const nlohmann::json& b) -> std::optional<ChatError> {
+                     auto channel = Text(b, "channel");
+                     auto text = Text(b, "text");
+                     if (!channel || !text) return std::nullopt;
+                     return s.Publish(c, *channel, *text);
+                 }));
+    server->Post("/private", withBody([](ChatService& s, const std::string& c,
+                                         const nlohmann::json& b) -> std::optional<ChatError> {
+                     auto user = Text(b, "user");
+                     auto text = Text(b, "text");
+                     if (!user || !text) return std::nullopt;
+                     return s.SendPrivate(c, *user, *text);
+                 }));
+    server->Post("/friends/add", withBody([](ChatService& s, const std::string& c,
+                                             const nlohmann::json& b) -> std::optional<ChatError> {
+                     auto users = Texts(b, "users");
+                     if (!users) return std::nullopt;
+                     return s.AddFriends(c, *users);
+                 }));
+    server->Post("/friends/remove", withBody([](ChatService& s, const std::string& c,
+                                                const nlohmann::json& b) -> std::optional<ChatError> {
+                     auto users = Texts(b, "users");
+                     if (!users) return std::nullopt;
+                     return s.RemoveFriends(c, *users);
+                 }));
+    server->Post("/status", withBody([](ChatService& s, const std::string& c,
+                                        const nlohmann::json& b) -> std::optional<ChatError> {
+                     if (!b.contains("status") || !b["status"].is_number_integer()) return std::nullopt;
+                     return s.SetStatus(c, b["status"].get<int32_t>());
+                 }));
     server->Get("/events", [&service, pollWait](const httplib::Request& req, httplib::Response& res) {
         auto events = service.Poll(req.get_header_value(kConnectionHeader), pollWait);
         if (!events) return Answer(res, 401);
@@ -166,7 +179,8 @@ void ChatHttpServer::Stop() {
     server_.reset();
 }
 
-ChatService::LoginCheck BackendLoginCheck(std::string backendUrl, std::string caFile, std::chrono::milliseconds timeout) {
+ChatService::LoginCheck BackendLoginCheck(std::string backendUrl, std::string caFile,
+                                          std::chrono::milliseconds timeout) {
     return [backendUrl = std::move(backendUrl), caFile = std::move(caFile),
             timeout](const std::string& token) -> std::optional<std::string> {
         if (backendUrl.rfind("https://", 0) != 0) return std::nullopt;

@@ -63,7 +63,8 @@ private:
 // token as "Authorization", taking the answer's "username". Only an HTTPS
 // backend is asked (certificate and host verified, `caFile` when not empty);
 // anything but a 200 with a user name refuses the token.
-ChatService::LoginCheck BackendLoginCheck(std::string backendUrl, std::string caFile,
-                                          std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+ChatService::LoginCheck BackendLoginCheck(
+    std::string backendUrl, std::string caFile,
+    std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
 }  // namespace loom::chat

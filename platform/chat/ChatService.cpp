@@ -10,11 +10,16 @@ namespace loom::chat {
 namespace {
 const char* KindName(ChatEvent::Kind kind) {
     switch (kind) {
-        case ChatEvent::Kind::Subscribed: return "subscribed";
-        case ChatEvent::Kind::Unsubscribed: return "unsubscribed";
-        case ChatEvent::Kind::Messages: return "messages";
-        case ChatEvent::Kind::PrivateMessage: return "private";
-        case ChatEvent::Kind::StatusUpdate: return "status";
+        case ChatEvent::Kind::Subscribed:
+            return "subscribed";
+        case ChatEvent::Kind::Unsubscribed:
+            return "unsubscribed";
+        case ChatEvent::Kind::Messages:
+            return "messages";
+        case ChatEvent::Kind::PrivateMessage:
+            return "private";
+        case ChatEvent::Kind::StatusUpdate:
+            return "status";
     }
     return "messages";
 }
@@ -31,7 +36,8 @@ ChatEvent ChatEvent::Left(std::string channel) {
     e.kind = Kind::Unsubscribed;
     return e;
 }
-ChatEvent ChatEvent::Lines(std::string channel, std::vector<std::string> senders, std::vector<std::string> messages) {
+ChatEvent ChatEvent::Lines(std::string channel, std::vector<std::string> senders,
+                           std::vector<std::string> messages) {
     ChatEvent e;
     e.kind = Kind::Messages;
     e.channel = std::move(channel);
@@ -59,7 +65,9 @@ nlohmann::json ToJson(const ChatEvent& e) {
     nlohmann::json j{{"kind", KindName(e.kind)}};
     switch (e.kind) {
         case ChatEvent::Kind::Subscribed:
-        case ChatEvent::Kind::Unsubscribed: j["channel"] = e.channel; break;
+        case ChatEvent::Kind::Unsubscribed:
+            j["channel"] = e.channel;
+            break;
         case ChatEvent::Kind::Messages:
             j["channel"] = e.channel;
             j["senders"] = e.senders;
@@ -85,11 +93,13 @@ ChatEvent EventFromJson(const nlohmann::json& j) {
     const std::string kind = j["kind"];
     ChatEvent e;
     auto text = [&](const char* key) {
-        if (!j.contains(key) || !j[key].is_string()) throw std::invalid_argument(std::string("chat event without ") + key);
+        if (!j.contains(key) || !j[key].is_string())
+            throw std::invalid_argument(std::string("chat event without ") + key);
         return j[key].get<std::string>();
     };
     auto texts = [&](const char* key) {
-        if (!j.contains(key) || !j[key].is_array()) throw std::invalid_argument(std::string("chat event without ") + key);
+        if (!j.contains(key) || !j[key].is_array())
+            throw std::invalid_argument(std::string("chat event without ") + key);
         std::vector<std::string> out;
         for (const auto& v : j[key]) {
             if (!v.is_string()) throw std::invalid_argument(std::string("chat event with a non-text ") + key);
@@ -105,7 +115,8 @@ ChatEvent EventFromJson(const nlohmann::json& j) {
         e.channel = text("channel");
         e.senders = texts("senders");
         e.messages = texts("messages");
-        if (e.senders.size() != e.messages.size()) throw std::invalid_argument("chat event with unpaired lines");
+        if (e.senders.size() != e.messages.size())
+            throw std::invalid_argument("chat event with unpaired lines");
     } else if (kind == "private") {
         e.kind = ChatEvent::Kind::PrivateMessage;
         e.channel = text("channel");
@@ -126,21 +137,32 @@ ChatEvent EventFromJson(const nlohmann::json& j) {
 
 const char* ToString(ChatError error) {
     switch (error) {
-        case ChatError::None: return "None";
-        case ChatError::NotConnected: return "NotConnected";
-        case ChatError::LineTooLong: return "LineTooLong";
-        case ChatError::TooFast: return "TooFast";
-        case ChatError::TooManyFriends: return "TooManyFriends";
-        case ChatError::NotSubscribed: return "NotSubscribed";
-        case ChatError::BadRequest: return "BadRequest";
+        case ChatError::None:
+            return "None";
+        case ChatError::NotConnected:
+            return "NotConnected";
+        case ChatError::LineTooLong:
+            return "LineTooLong";
+        case ChatError::TooFast:
+            return "TooFast";
+        case ChatError::TooManyFriends:
+            return "TooManyFriends";
+        case ChatError::NotSubscribed:
+            return "NotSubscribed";
+        case ChatError::BadRequest:
+            return "BadRequest";
     }
     return "BadRequest";
 }
 
 ChatService::ChatService(LoginCheck check, ChatLimits limits, Now now)
-    : check_(std::move(check)), limits_(limits), now_(now ? std::move(now) : Now([] { return Clock::now(); })) {}
+    : check_(std::move(check)),
+      limits_(limits),
+      now_(now ? std::move(now) : Now([] { return Clock::now(); })) {}
 
-ChatService::~ChatService() { WakeAll(); }
+ChatService::~ChatService() {
+    WakeAll();
+}
 
 std::optional<ChatService::Connection> ChatService::Connect(const std::string& token) {
     if (token.empty() || !check_) return std::nullopt;
@@ -188,7 +210,8 @@ ChatError ChatService::CheckLine(Conn& conn, const std::string& text) {
     return ChatError::None;
 }
 
-ChatError ChatService::Subscribe(const std::string& connection, const std::string& channel, int32_t historyLength) {
+ChatError ChatService::Subscribe(const std::string& connection, const std::string& channel,
+                                 int32_t historyLength) {
     std::lock_guard lock(mutex_);
     Conn* conn = Find(connection);
     if (!conn) return ChatError::NotConnected;
@@ -196,7 +219,8 @@ ChatError ChatService::Subscribe(const std::string& connection, const std::strin
     conn->channels.insert(channel);
     Queue(*conn, ChatEvent::Joined(channel));
     const auto& kept = channels_[channel];
-    size_t count = historyLength < 0 ? kept.size() : std::min(kept.size(), static_cast<size_t>(historyLength));
+    size_t count =
+        historyLength < 0 ? kept.size() : std::min(kept.size(), static_cast<size_t>(historyLength));
     if (count == 0) return ChatError::None;
     ChatEvent history = ChatEvent::Lines(channel, {}, {});
     for (size_t i = kept.size() - count; i < kept.size(); ++i) {
@@ -216,7 +240,8 @@ ChatError ChatService::Unsubscribe(const std::string& connection, const std::str
     return ChatError::None;
 }
 
-ChatError ChatService::Publish(const std::string& connection, const std::string& channel, const std::string& text) {
+ChatError ChatService::Publish(const std::string& connection, const std::string& channel,
+                               const std::string& text) {
     std::lock_guard lock(mutex_);
     Conn* conn = Find(connection);
     if (!conn) return ChatError::NotConnected;
@@ -233,7 +258,8 @@ ChatError ChatService::Publish(const std::string& connection, const std::string&
     return ChatError::None;
 }
 
-ChatError ChatService::SendPrivate(const std::string& connection, const std::string& user, const std::string& text) {
+ChatError ChatService::SendPrivate(const std::string& connection, const std::string& user,
+                                   const std::string& text) {
     std::lock_guard lock(mutex_);
     Conn* conn = Find(connection);
     if (!conn) return ChatError::NotConnected;
@@ -286,7 +312,8 @@ ChatError ChatService::SetStatus(const std::string& connection, int32_t status) 
     return ChatError::None;
 }
 
-std::optional<std::vector<ChatEvent>> ChatService::Poll(const std::string& connection, std::chrono::milliseconds wait) {
+std::optional<std::vector<ChatEvent>> ChatService::Poll(const std::string& connection,
+                                                        std::chrono::milliseconds wait) {
     std::unique_lock lock(mutex_);
     if (!Find(connection)) return std::nullopt;
     const uint64_t wakeAll = wakeAll_;

@@ -45,7 +45,8 @@ struct ChatEvent {
 
     static ChatEvent Joined(std::string channel);
     static ChatEvent Left(std::string channel);
-    static ChatEvent Lines(std::string channel, std::vector<std::string> senders, std::vector<std::string> messages);
+    static ChatEvent Lines(std::string channel, std::vector<std::string> senders,
+                           std::vector<std::string> messages);
     static ChatEvent Private(std::string channel, std::string sender, std::string message);
     static ChatEvent Status(std::string user, int32_t status);
 };

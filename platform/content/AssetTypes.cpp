@@ -11,11 +11,16 @@ namespace loom::content {
 
 const char* ToString(ContentErrorKind kind) {
     switch (kind) {
-        case ContentErrorKind::RemoteProviderFailure: return "RemoteProviderException";
-        case ContentErrorKind::InvalidKey: return "InvalidKeyException";
-        case ContentErrorKind::InvalidBundle: return "InvalidBundleException";
-        case ContentErrorKind::NotInitialized: return "NotInitializedException";
-        case ContentErrorKind::Storage: return "StorageException";
+        case ContentErrorKind::RemoteProviderFailure:
+            return "RemoteProviderException";
+        case ContentErrorKind::InvalidKey:
+            return "InvalidKeyException";
+        case ContentErrorKind::InvalidBundle:
+            return "InvalidBundleException";
+        case ContentErrorKind::NotInitialized:
+            return "NotInitializedException";
+        case ContentErrorKind::Storage:
+            return "StorageException";
     }
     return "ContentException";
 }
@@ -115,7 +120,8 @@ void AssetTypes::Register(std::string typeName, AssetFactory factory) {
     factories_[std::move(typeName)] = std::move(factory);
 }
 
-void AssetTypes::Register(std::string typeName, AssetFactory factory, std::function<std::unique_ptr<Asset>()> blank) {
+void AssetTypes::Register(std::string typeName, AssetFactory factory,
+                          std::function<std::unique_ptr<Asset>()> blank) {
     std::lock_guard lock(mutex_);
     blanks_[typeName] = std::move(blank);
     factories_[std::move(typeName)] = std::move(factory);
@@ -153,9 +159,9 @@ std::unique_ptr<Asset> AssetTypes::Create(std::string_view typeName, std::string
         std::lock_guard lock(mutex_);
         auto it = factories_.find(std::string(typeName));
         if (it == factories_.end()) {
-            throw ContentException(ContentErrorKind::InvalidKey, "asset '" + std::string(key) +
-                                                                     "' has the unknown type '" +
-                                                                     std::string(typeName) + "'");
+            throw ContentException(
+                ContentErrorKind::InvalidKey,
+                "asset '" + std::string(key) + "' has the unknown type '" + std::string(typeName) + "'");
         }
         factory = it->second;
     }

@@ -65,7 +65,8 @@ public:
     // An asset of that type with its default values; null for a type
     // registered without a blank (the built-in ones and custom factories).
     std::unique_ptr<Asset> CreateBlank(std::string_view typeName) const;
-    std::unique_ptr<Asset> Create(std::string_view typeName, std::string_view key, std::string_view text) const;
+    std::unique_ptr<Asset> Create(std::string_view typeName, std::string_view key,
+                                  std::string_view text) const;
     // `asset` as the type whose typeid(T*) is `type`; null when it is not one,
     // or when that type was never registered.
     void* Cast(Asset* asset, std::type_index type) const;

@@ -143,7 +143,8 @@ std::optional<Catalog> Catalog::Parse(std::string_view json, std::string id, std
             return std::nullopt;
         }
         CatalogEntry e;
-        if (!ReadText(a, "key", e.key, true, error, where) || !ReadText(a, "type", e.type, true, error, where) ||
+        if (!ReadText(a, "key", e.key, true, error, where) ||
+            !ReadText(a, "type", e.type, true, error, where) ||
             !ReadText(a, "bundle", e.bundle, false, error, where) ||
             !ReadText(a, "file", e.file, false, error, where) ||
             !ReadStrings(a, "labels", e.labels, error, where) ||

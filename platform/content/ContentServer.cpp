@@ -11,9 +11,12 @@ struct ContentServer::Impl {
     httplib::Server server;
 };
 
-ContentServer::ContentServer(std::string folder) : impl_(std::make_unique<Impl>()), folder_(std::move(folder)) {}
+ContentServer::ContentServer(std::string folder)
+    : impl_(std::make_unique<Impl>()), folder_(std::move(folder)) {}
 
-ContentServer::~ContentServer() { Stop(); }
+ContentServer::~ContentServer() {
+    Stop();
+}
 
 bool ContentServer::Start() {
     if (running_) return true;
@@ -24,7 +27,8 @@ bool ContentServer::Start() {
     // One request per connection: a client that keeps connections open for
     // reuse would otherwise hold Stop up for the whole keep-alive time.
     impl_->server.set_keep_alive_max_count(1);
-    impl_->server.set_logger([this](const httplib::Request&, const httplib::Response&) { requests_.fetch_add(1); });
+    impl_->server.set_logger(
+        [this](const httplib::Request&, const httplib::Response&) { requests_.fetch_add(1); });
     port_ = impl_->server.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) return false;
     thread_ = std::thread([this] { impl_->server.listen_after_bind(); });
@@ -49,6 +53,8 @@ void ContentServer::Stop() {
     impl_ = std::make_unique<Impl>();
 }
 
-std::string ContentServer::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string ContentServer::url() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
 
 }  // namespace loom::content

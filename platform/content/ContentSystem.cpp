@@ -38,8 +38,8 @@ int64_t ModificationTime(const std::string& path) {
 const char* kCatalogFile = "catalog.json";
 
 using BundleJob = std::tuple<BundleInfo, std::string, std::string>;
-Task<std::pair<ContentErrorKind, std::string>> DownloadBundles(std::vector<BundleJob> jobs, std::string folder,
-                                                               std::shared_ptr<std::atomic<int64_t>> received);
+Task<std::pair<ContentErrorKind, std::string>> DownloadBundles(
+    std::vector<BundleJob> jobs, std::string folder, std::shared_ptr<std::atomic<int64_t>> received);
 }  // namespace
 
 ContentSystem::ContentSystem() = default;
@@ -59,7 +59,9 @@ ContentSystem& ContentSystem::Instance() {
     return system;
 }
 
-void ContentSystem::InstallResolver() { AssetResolver::SetCurrent(this); }
+void ContentSystem::InstallResolver() {
+    AssetResolver::SetCurrent(this);
+}
 
 void ContentSystem::Configure(ContentOptions options) {
     options_ = std::move(options);
@@ -91,8 +93,12 @@ std::string ContentSystem::BundleUrl(const BundleInfo& bundle) const {
     return options_.remoteUrl + "/" + bundle.file;
 }
 
-LoadingPriority ContentSystem::backgroundLoadingPriority() { return g_priority.load(); }
-void ContentSystem::SetBackgroundLoadingPriority(LoadingPriority priority) { g_priority.store(priority); }
+LoadingPriority ContentSystem::backgroundLoadingPriority() {
+    return g_priority.load();
+}
+void ContentSystem::SetBackgroundLoadingPriority(LoadingPriority priority) {
+    g_priority.store(priority);
+}
 
 namespace {
 enum class Stored { Yes, FailsCheck, CannotWrite };
@@ -130,8 +136,8 @@ Task<Stored> StoreOnWorker(std::string body, BundleInfo bundle, std::string path
 // Each bundle is fetched, written to a temporary file, checked, and only then
 // moved to its cache name; a bundle that fails the check is fetched once more
 // before the download fails. Progress counts the bundles stored so far.
-Task<std::pair<ContentErrorKind, std::string>> DownloadBundles(std::vector<BundleJob> jobs, std::string folder,
-                                                               std::shared_ptr<std::atomic<int64_t>> received) {
+Task<std::pair<ContentErrorKind, std::string>> DownloadBundles(
+    std::vector<BundleJob> jobs, std::string folder, std::shared_ptr<std::atomic<int64_t>> received) {
     for (auto& job : jobs) {
         const BundleInfo& bundle = std::get<0>(job);
         const std::string& url = std::get<1>(job);
@@ -140,13 +146,15 @@ Task<std::pair<ContentErrorKind, std::string>> DownloadBundles(std::vector<Bundl
             auto fetching = Fetch(url, kBundleTimeout);
             FetchResult r = co_await fetching;
             if (!r.ok) {
-                co_return std::pair{ContentErrorKind::RemoteProviderFailure,
-                                    "the bundle '" + bundle.name + "' cannot be downloaded: " + r.error + ", URL:" + url};
+                co_return std::pair{
+                    ContentErrorKind::RemoteProviderFailure,
+                    "the bundle '" + bundle.name + "' cannot be downloaded: " + r.error + ", URL:" + url};
             }
             auto storing = StoreOnWorker(std::move(r.body), bundle, std::get<2>(job), folder);
             Stored stored = co_await storing;
             if (stored == Stored::CannotWrite) {
-                co_return std::pair{ContentErrorKind::Storage, "the bundle '" + bundle.name + "' cannot be stored"};
+                co_return std::pair{ContentErrorKind::Storage,
+                                    "the bundle '" + bundle.name + "' cannot be stored"};
             }
             if (stored == Stored::Yes) {
                 received->fetch_add(bundle.size);
@@ -154,8 +162,9 @@ Task<std::pair<ContentErrorKind, std::string>> DownloadBundles(std::vector<Bundl
             }
         }
         if (!done) {
-            co_return std::pair{ContentErrorKind::InvalidBundle,
-                                "the bundle '" + bundle.name + "' from the server fails its size or hash check"};
+            co_return std::pair{
+                ContentErrorKind::InvalidBundle,
+                "the bundle '" + bundle.name + "' from the server fails its size or hash check"};
         }
     }
     co_return std::pair{ContentErrorKind::Storage, std::string{}};
@@ -405,7 +414,8 @@ Operation<int64_t> ContentSystem::GetDownloadSizeAsync(std::string_view key) {
     if (!initialized_) {
         state->Fail(Error(ContentErrorKind::NotInitialized, "the content system is not initialized"));
     } else if (EntriesUnder(key).empty()) {
-        state->Fail(Error(ContentErrorKind::InvalidKey, "no catalog knows the key '" + std::string(key) + "'"));
+        state->Fail(
+            Error(ContentErrorKind::InvalidKey, "no catalog knows the key '" + std::string(key) + "'"));
     } else {
         int64_t size = 0;
         for (auto* b : BundlesFor(key)) {
@@ -423,7 +433,8 @@ AsyncOperation ContentSystem::DownloadDependenciesAsync(std::string_view key) {
         return AsyncOperation(state);
     }
     if (EntriesUnder(key).empty()) {
-        state->Fail(Error(ContentErrorKind::InvalidKey, "no catalog knows the key '" + std::string(key) + "'"));
+        state->Fail(
+            Error(ContentErrorKind::InvalidKey, "no catalog knows the key '" + std::string(key) + "'"));
         return AsyncOperation(state);
     }
     std::vector<BundleInfo> missing;
@@ -452,8 +463,10 @@ Task<void> ContentSystem::RunDownload(std::vector<BundleInfo> bundles, std::shar
     for (auto& b : bundles) {
         auto it = inflight_.find(b.hash);
         if (it != inflight_.end()) {
-            if (std::find(others.begin(), others.end(), it->second) == others.end()) others.push_back(it->second);
-        } else if (std::none_of(own.begin(), own.end(), [&](const BundleInfo& o) { return o.hash == b.hash; })) {
+            if (std::find(others.begin(), others.end(), it->second) == others.end())
+                others.push_back(it->second);
+        } else if (std::none_of(own.begin(), own.end(),
+                                [&](const BundleInfo& o) { return o.hash == b.hash; })) {
             own.push_back(b);
         }
     }
@@ -525,8 +538,8 @@ std::string ContentSystem::ReadAssetText(const Resolved& r) {
         std::string path = (fs::path(options_.embeddedFolder) / r.entry->file).string();
         auto text = ReadWholeFile(path);
         if (!text) {
-            throw ContentException(ContentErrorKind::Storage,
-                                   "the asset file '" + r.entry->file + "' of '" + r.entry->key + "' cannot be read");
+            throw ContentException(ContentErrorKind::Storage, "the asset file '" + r.entry->file + "' of '" +
+                                                                  r.entry->key + "' cannot be read");
         }
         return *text;
     }
@@ -534,8 +547,9 @@ std::string ContentSystem::ReadAssetText(const Resolved& r) {
     auto open = openBundles_.find(b->hash);
     if (open == openBundles_.end() || !IsCached(*b)) {
         if (!IsCached(*b)) {
-            throw ContentException(ContentErrorKind::RemoteProviderFailure,
-                                   "the bundle '" + b->name + "' of '" + r.entry->key + "' is not downloaded");
+            throw ContentException(
+                ContentErrorKind::RemoteProviderFailure,
+                "the bundle '" + b->name + "' of '" + r.entry->key + "' is not downloaded");
         }
         auto text = ReadWholeFile(CachePathOf(*b));
         // Checked again on the bytes read, so a file changed since its check
@@ -549,7 +563,8 @@ std::string ContentSystem::ReadAssetText(const Resolved& r) {
         }
         auto doc = nlohmann::json::parse(*text, nullptr, false);
         if (doc.is_discarded() || !doc.is_object() || !doc.contains("assets") || !doc["assets"].is_object()) {
-            throw ContentException(ContentErrorKind::InvalidBundle, "the bundle '" + b->name + "' is malformed");
+            throw ContentException(ContentErrorKind::InvalidBundle,
+                                   "the bundle '" + b->name + "' is malformed");
         }
         auto assets = std::make_shared<std::map<std::string, std::string>>();
         for (auto& [k, v] : doc["assets"].items()) {
@@ -599,7 +614,8 @@ AsyncOperation ContentSystem::LoadUntyped(std::string_view key, std::type_index 
     return AsyncOperation(state);
 }
 
-Task<void> ContentSystem::RunLoad(std::string key, std::type_index type, std::shared_ptr<OperationState> state) {
+Task<void> ContentSystem::RunLoad(std::string key, std::type_index type,
+                                  std::shared_ptr<OperationState> state) {
     auto alive = alive_;
     auto resolved = Find(key);
     if (!resolved) {
@@ -638,7 +654,9 @@ Task<void> ContentSystem::RunLoad(std::string key, std::type_index type, std::sh
             pending.pop_back();
             if (!seen.insert(d).second) continue;
             auto dep = Find(d);
-            if (!dep) throw ContentException(ContentErrorKind::InvalidKey, "the dependency '" + d + "' of '" + key + "' is unknown");
+            if (!dep)
+                throw ContentException(ContentErrorKind::InvalidKey,
+                                       "the dependency '" + d + "' of '" + key + "' is unknown");
             order.push_back(d);
             for (auto& dd : dep->entry->dependencies) pending.push_back(dd);
         }
@@ -649,8 +667,9 @@ Task<void> ContentSystem::RunLoad(std::string key, std::type_index type, std::sh
         Asset* asset = Acquire(*resolved);
         acquired.push_back(key);
         if (!AssetTypes::Instance().Cast(asset, type)) {
-            throw ContentException(ContentErrorKind::InvalidKey,
-                                   "the asset '" + key + "' is a " + resolved->entry->type + ", not the type asked for");
+            throw ContentException(
+                ContentErrorKind::InvalidKey,
+                "the asset '" + key + "' is a " + resolved->entry->type + ", not the type asked for");
         }
         state->onRelease = [this, alive, acquired] {
             if (!*alive) return;
@@ -679,7 +698,8 @@ Operation<Scene*> ContentSystem::LoadSceneAsync(std::string_view address, LoadSc
         self->Release(load);
         Engine* engine = Engine::CurrentOrNull();
         if (!engine || !engine->scenes().HasScene(sceneName)) {
-            state->Fail(Error(ContentErrorKind::InvalidKey, "the scene '" + sceneName + "' is not registered"));
+            state->Fail(
+                Error(ContentErrorKind::InvalidKey, "the scene '" + sceneName + "' is not registered"));
             co_return;
         }
         auto sceneLoad = engine->scenes().LoadSceneAsync(sceneName, mode);

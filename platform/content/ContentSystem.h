@@ -63,7 +63,9 @@ struct ResourceLocation {
     std::string resourceType;
     std::string catalogId;
     const std::string& ToString() const { return primaryKey; }
-    bool operator==(const ResourceLocation& o) const { return primaryKey == o.primaryKey && catalogId == o.catalogId; }
+    bool operator==(const ResourceLocation& o) const {
+        return primaryKey == o.primaryKey && catalogId == o.catalogId;
+    }
 };
 
 // One per catalog: its id and every key it answers (addresses and labels).
@@ -128,7 +130,7 @@ public:
     // Union: locations under any of the keys (duplicates kept, in key order);
     // Intersection: under all of them.
     Operation<std::vector<ResourceLocation>> LoadResourceLocationsAsync(const std::vector<std::string>& keys,
-                                                                         MergeMode mode);
+                                                                        MergeMode mode);
 
     // Loads one asset; fails with InvalidKey for an unknown key or an asset
     // that is no T.

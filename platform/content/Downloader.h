@@ -12,9 +12,9 @@ namespace loom::content {
 
 struct FetchResult {
     bool ok = false;
-    int status = 0;      // HTTP status, 0 when no answer came
-    std::string body;    // the answer's bytes when ok
-    std::string error;   // why it failed
+    int status = 0;     // HTTP status, 0 when no answer came
+    std::string body;   // the answer's bytes when ok
+    std::string error;  // why it failed
 };
 
 // Catalogs and texts are small; bundles get a longer time-out.

@@ -1,6 +1,5 @@
 #include "platform/content/SpriteAtlasManager.h"
 
-
 namespace loom::content {
 
 namespace {
@@ -10,9 +9,15 @@ SpriteAtlasManager::Handler& AtlasHandler() {
 }
 }  // namespace
 
-void SpriteAtlasManager::RegisterHandler(Handler handler) { AtlasHandler() = std::move(handler); }
-void SpriteAtlasManager::UnregisterHandler() { AtlasHandler() = nullptr; }
-bool SpriteAtlasManager::HasHandler() { return static_cast<bool>(AtlasHandler()); }
+void SpriteAtlasManager::RegisterHandler(Handler handler) {
+    AtlasHandler() = std::move(handler);
+}
+void SpriteAtlasManager::UnregisterHandler() {
+    AtlasHandler() = nullptr;
+}
+bool SpriteAtlasManager::HasHandler() {
+    return static_cast<bool>(AtlasHandler());
+}
 
 void SpriteAtlasManager::RequestAtlas(const std::string& atlasName, Callback callback) {
     if (auto& h = AtlasHandler()) {

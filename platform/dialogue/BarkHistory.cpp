@@ -13,7 +13,8 @@ size_t BarkHistory::Next(size_t count, std::mt19937& random) {
             return index;
         }
         case BarkOrder::CustomRandom: {
-            if (bag_.empty() || bag_.size() > count || std::any_of(bag_.begin(), bag_.end(), [&](size_t i) { return i >= count; })) {
+            if (bag_.empty() || bag_.size() > count ||
+                std::any_of(bag_.begin(), bag_.end(), [&](size_t i) { return i >= count; })) {
                 bag_.resize(count);
                 std::iota(bag_.begin(), bag_.end(), size_t{0});
                 std::shuffle(bag_.begin(), bag_.end(), random);
@@ -25,7 +26,8 @@ size_t BarkHistory::Next(size_t count, std::mt19937& random) {
             return last_;
         }
         case BarkOrder::Random:
-        default: return std::uniform_int_distribution<size_t>(0, count - 1)(random);
+        default:
+            return std::uniform_int_distribution<size_t>(0, count - 1)(random);
     }
 }
 

@@ -80,7 +80,8 @@ public:
         if (it == j_.end()) return out;
         if (!it->is_object()) Fail(std::string("field \"") + key + "\" must map language codes to texts");
         for (auto& [code, text] : it->items()) {
-            if (!text.is_string()) Fail(std::string("field \"") + key + "\" must map language codes to texts");
+            if (!text.is_string())
+                Fail(std::string("field \"") + key + "\" must map language codes to texts");
             out[code] = text.get<std::string>();
         }
         return out;
@@ -91,7 +92,8 @@ private:
     std::string path_;
 };
 
-void CheckScript(const LuaSandbox& scripts, const std::string& code, bool expression, const std::string& where) {
+void CheckScript(const LuaSandbox& scripts, const std::string& code, bool expression,
+                 const std::string& where) {
     if (code.empty()) return;
     std::string error;
     bool ok = expression ? scripts.CheckExpression(code, where, &error) : scripts.Check(code, where, &error);
@@ -133,27 +135,35 @@ Conversation ReadConversation(const json& j, const std::string& path, const LuaS
     for (const auto& entry : c.entries) {
         for (int link : entry.links)
             if (!ids.count(link))
-                r.Fail("entry " + std::to_string(entry.id) + " links to the missing entry " + std::to_string(link));
+                r.Fail("entry " + std::to_string(entry.id) + " links to the missing entry " +
+                       std::to_string(link));
         for (int response : entry.responses)
             if (!ids.count(response) || response == 0)
-                r.Fail("entry " + std::to_string(entry.id) + " offers the missing response " + std::to_string(response));
+                r.Fail("entry " + std::to_string(entry.id) + " offers the missing response " +
+                       std::to_string(response));
     }
     return c;
 }
 
 std::vector<QuestContentDefinition> ReadContentList(const json& list, const std::string& path,
-                                                    const std::set<std::string>& names, const std::string& ownNode) {
+                                                    const std::set<std::string>& names,
+                                                    const std::string& ownNode) {
     if (!list.is_array()) throw ContentError(path + " must be a list");
     std::vector<QuestContentDefinition> out;
     for (size_t i = 0; i < list.size(); ++i) {
         Reader c(list[i], path + " item " + std::to_string(i));
         QuestContentDefinition item;
         const std::string category = c.String("category", true);
-        if (category == "dialogue") item.category = QuestContentCategory::Dialogue;
-        else if (category == "journal") item.category = QuestContentCategory::Journal;
-        else if (category == "hud") item.category = QuestContentCategory::HUD;
-        else if (category == "alert") item.category = QuestContentCategory::Alert;
-        else c.Fail("has the unknown category \"" + category + "\"");
+        if (category == "dialogue")
+            item.category = QuestContentCategory::Dialogue;
+        else if (category == "journal")
+            item.category = QuestContentCategory::Journal;
+        else if (category == "hud")
+            item.category = QuestContentCategory::HUD;
+        else if (category == "alert")
+            item.category = QuestContentCategory::Alert;
+        else
+            c.Fail("has the unknown category \"" + category + "\"");
         const std::string kind = c.String("kind", true);
         bool known = false;
         for (auto k : {QuestContentKind::HeadingText, QuestContentKind::BodyText, QuestContentKind::Button,
@@ -166,7 +176,8 @@ std::vector<QuestContentDefinition> ReadContentList(const json& list, const std:
         if (!known) c.Fail("has the unknown kind \"" + kind + "\"");
         item.text = c.String("text");
         item.node = c.String("node", false, ownNode);
-        if (!item.node.empty() && !names.count("node:" + item.node)) c.Fail("names the unknown node \"" + item.node + "\"");
+        if (!item.node.empty() && !names.count("node:" + item.node))
+            c.Fail("names the unknown node \"" + item.node + "\"");
         item.image = c.String("image");
         out.push_back(std::move(item));
     }
@@ -175,7 +186,8 @@ std::vector<QuestContentDefinition> ReadContentList(const json& list, const std:
 
 // "content": { "<state>": [ … ] } with the states `parse` knows.
 template <class State, class Parse>
-std::map<State, std::vector<QuestContentDefinition>> ReadContent(const json& j, const std::string& path, Parse parse,
+std::map<State, std::vector<QuestContentDefinition>> ReadContent(const json& j, const std::string& path,
+                                                                 Parse parse,
                                                                  const std::set<std::string>& names,
                                                                  const std::string& ownNode) {
     std::map<State, std::vector<QuestContentDefinition>> out;
@@ -232,7 +244,8 @@ QuestDefinition ReadQuest(const json& j, const std::string& path, const LuaSandb
             Reader c((*counters)[i], path + " counter " + std::to_string(i));
             QuestCounterDefinition counter;
             counter.name = c.String("name", true);
-            if (counter.name.empty() || !names.insert("counter:" + counter.name).second) c.Fail("needs a unique name");
+            if (counter.name.empty() || !names.insert("counter:" + counter.name).second)
+                c.Fail("needs a unique name");
             counter.min = c.Int("min", false, INT64_MIN);
             counter.max = c.Int("max", false, INT64_MAX);
             counter.value = c.Int("value", false, 0);
@@ -246,9 +259,12 @@ QuestDefinition ReadQuest(const json& j, const std::string& path, const LuaSandb
                     if (u.message.empty()) m.Fail("needs a message");
                     u.parameter = m.String("parameter");
                     std::string op = m.String("operation", false, "add");
-                    if (op == "add") u.operation = CounterUpdate::Operation::Add;
-                    else if (op == "set") u.operation = CounterUpdate::Operation::Set;
-                    else m.Fail("has the unknown operation \"" + op + "\"");
+                    if (op == "add")
+                        u.operation = CounterUpdate::Operation::Add;
+                    else if (op == "set")
+                        u.operation = CounterUpdate::Operation::Set;
+                    else
+                        m.Fail("has the unknown operation \"" + op + "\"");
                     u.value = m.Int("value", false, 1);
                     u.script = m.String("script");
                     CheckScript(scripts, u.script, false, m.path() + " script");
@@ -265,33 +281,48 @@ QuestDefinition ReadQuest(const json& j, const std::string& path, const LuaSandb
 
 const char* ToString(QuestState state) {
     switch (state) {
-        case QuestState::WaitingToStart: return "waitingToStart";
-        case QuestState::Active: return "active";
-        case QuestState::Success: return "success";
-        case QuestState::Failure: return "failure";
-        case QuestState::Abandoned: return "abandoned";
-        case QuestState::Disabled: return "disabled";
+        case QuestState::WaitingToStart:
+            return "waitingToStart";
+        case QuestState::Active:
+            return "active";
+        case QuestState::Success:
+            return "success";
+        case QuestState::Failure:
+            return "failure";
+        case QuestState::Abandoned:
+            return "abandoned";
+        case QuestState::Disabled:
+            return "disabled";
     }
     return "?";
 }
 
 const char* ToString(QuestContentKind kind) {
     switch (kind) {
-        case QuestContentKind::HeadingText: return "heading";
-        case QuestContentKind::BodyText: return "body";
-        case QuestContentKind::Button: return "button";
-        case QuestContentKind::Icon: return "icon";
-        case QuestContentKind::AudioClip: return "audio";
-        case QuestContentKind::Generic: return "generic";
+        case QuestContentKind::HeadingText:
+            return "heading";
+        case QuestContentKind::BodyText:
+            return "body";
+        case QuestContentKind::Button:
+            return "button";
+        case QuestContentKind::Icon:
+            return "icon";
+        case QuestContentKind::AudioClip:
+            return "audio";
+        case QuestContentKind::Generic:
+            return "generic";
     }
     return "generic";
 }
 
 const char* ToString(QuestNodeState state) {
     switch (state) {
-        case QuestNodeState::Inactive: return "inactive";
-        case QuestNodeState::Active: return "active";
-        case QuestNodeState::True: return "true";
+        case QuestNodeState::Inactive:
+            return "inactive";
+        case QuestNodeState::Active:
+            return "active";
+        case QuestNodeState::True:
+            return "true";
     }
     return "?";
 }
@@ -348,7 +379,8 @@ std::optional<DialogueDatabase> DialogueDatabase::Parse(std::string_view text, s
                 Reader a((*actors)[i], where + " actor " + std::to_string(i));
                 Actor actor;
                 actor.name = a.String("name", true);
-                if (actor.name.empty() || !seen.insert("actor:" + actor.name).second) a.Fail("needs a unique name");
+                if (actor.name.empty() || !seen.insert("actor:" + actor.name).second)
+                    a.Fail("needs a unique name");
                 actor.displayName = a.String("displayName", false, actor.name);
                 actor.localizedName = a.Localized("localizedName");
                 actor.isPlayer = a.Bool("isPlayer", false);
@@ -357,7 +389,8 @@ std::optional<DialogueDatabase> DialogueDatabase::Parse(std::string_view text, s
         }
         if (const json* conversations = r.Array("conversations")) {
             for (size_t i = 0; i < conversations->size(); ++i) {
-                Conversation c = ReadConversation((*conversations)[i], where + " conversation " + std::to_string(i), scripts);
+                Conversation c = ReadConversation((*conversations)[i],
+                                                  where + " conversation " + std::to_string(i), scripts);
                 if (!seen.insert("conversation:" + c.title).second)
                     throw ContentError(where + " repeats the conversation \"" + c.title + "\"");
                 db.conversations.push_back(std::move(c));
@@ -366,7 +399,8 @@ std::optional<DialogueDatabase> DialogueDatabase::Parse(std::string_view text, s
         if (const json* quests = r.Array("quests")) {
             for (size_t i = 0; i < quests->size(); ++i) {
                 QuestDefinition q = ReadQuest((*quests)[i], where + " quest " + std::to_string(i), scripts);
-                if (!seen.insert("quest:" + q.id).second) throw ContentError(where + " repeats the quest \"" + q.id + "\"");
+                if (!seen.insert("quest:" + q.id).second)
+                    throw ContentError(where + " repeats the quest \"" + q.id + "\"");
                 db.quests.push_back(std::move(q));
             }
         }

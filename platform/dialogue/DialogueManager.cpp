@@ -37,8 +37,8 @@ public:
 
     // `running` tells whether a conversation still runs: the waits of one
     // that ended (stopped while it waited) go with the answered ones.
-    void Add(uint64_t conversation, std::string message, std::string parameter, std::function<void(uint64_t)> resume,
-             const std::function<bool(uint64_t)>& running) {
+    void Add(uint64_t conversation, std::string message, std::string parameter,
+             std::function<void(uint64_t)> resume, const std::function<bool(uint64_t)>& running) {
         std::erase_if(waits_, [this, &running](const std::unique_ptr<Wait>& w) {
             if (w->delivering || !(w->answered || !running(w->conversation))) return false;
             messages_.RemoveListener(w.get());
@@ -74,7 +74,9 @@ private:
 
 }  // namespace
 
-DialogueManager::DialogueManager(SandboxLimits limits) : scripts_(limits) { RegisterQuestFunctions(); }
+DialogueManager::DialogueManager(SandboxLimits limits) : scripts_(limits) {
+    RegisterQuestFunctions();
+}
 
 DialogueManager::~DialogueManager() {
     Detach();
@@ -97,10 +99,12 @@ bool DialogueManager::AddDatabase(DialogueDatabase database) {
             if (db->FindConversation(c.title))
                 return refuse("the conversation \"" + c.title + "\" is in \"" + db->name + "\" already");
         for (const auto& q : database.quests)
-            if (db->FindQuest(q.id)) return refuse("the quest \"" + q.id + "\" is in \"" + db->name + "\" already");
+            if (db->FindQuest(q.id))
+                return refuse("the quest \"" + q.id + "\" is in \"" + db->name + "\" already");
     }
-    if (logsInfo()) Log::Info("Dialogue database \"" + database.name + "\" added with " +
-                              std::to_string(database.conversations.size()) + " conversations");
+    if (logsInfo())
+        Log::Info("Dialogue database \"" + database.name + "\" added with " +
+                  std::to_string(database.conversations.size()) + " conversations");
     databases_.push_back(std::make_unique<DialogueDatabase>(std::move(database)));
     return true;
 }
@@ -126,7 +130,8 @@ bool DialogueManager::LoadDatabaseText(std::string_view json, std::string_view s
 }
 
 bool DialogueManager::RemoveDatabase(std::string_view name) {
-    auto it = std::find_if(databases_.begin(), databases_.end(), [&](const auto& db) { return db->name == name; });
+    auto it =
+        std::find_if(databases_.begin(), databases_.end(), [&](const auto& db) { return db->name == name; });
     if (it == databases_.end()) return false;
     for (auto& c : std::vector(active_))
         if (c->database_ == name) End(c, true);
@@ -162,7 +167,8 @@ void DialogueManager::ResetDatabase(bool keepLoaded) {
 
 std::string DialogueManager::Localize(const std::string& text, const LocalizedText& localized) const {
     if (!language_.empty()) {
-        if (auto it = localized.find(language_); it != localized.end() && !it->second.empty()) return it->second;
+        if (auto it = localized.find(language_); it != localized.end() && !it->second.empty())
+            return it->second;
     }
     return text;
 }
@@ -186,7 +192,7 @@ Subtitle DialogueManager::MakeSubtitle(const Conversation& conversation, const D
     // conversation's actor; the listener is the other one.
     std::string speaker = entry.speaker.empty() ? conversation.conversant : entry.speaker;
     std::string listener = entry.listener.empty() ? (speaker == conversation.actor ? conversation.conversant
-                                                                                    : conversation.actor)
+                                                                                   : conversation.actor)
                                                   : entry.listener;
     bool actorSpeaks = !speaker.empty() && speaker == conversation.actor;
     Subtitle s;
@@ -242,7 +248,8 @@ bool DialogueManager::Holds(const ActiveConversation& c, const DialogueEntry& en
     if (entry.condition.empty()) return true;
     auto previous = running_;
     running_ = &c;
-    bool holds = scripts_.IsTrue(entry.condition, c.title() + " entry " + std::to_string(entry.id) + " condition");
+    bool holds =
+        scripts_.IsTrue(entry.condition, c.title() + " entry " + std::to_string(entry.id) + " condition");
     running_ = previous;
     return holds;
 }
@@ -315,9 +322,10 @@ void DialogueManager::ShowFrom(const std::shared_ptr<ActiveConversation>& c, int
         c->waiting_ = ActiveConversation::Waiting::Line;
         c->needsContinue_ = settings_.continueButton == SubtitleSettings::ContinueButton::Always ||
                             (last && settings_.continueOnLastLine);
-        float perChar = settings_.charactersPerSecond > 0.0f
-                            ? static_cast<float>(subtitle.formattedText.size()) / settings_.charactersPerSecond
-                            : 0.0f;
+        float perChar =
+            settings_.charactersPerSecond > 0.0f
+                ? static_cast<float>(subtitle.formattedText.size()) / settings_.charactersPerSecond
+                : 0.0f;
         c->timer_ = std::max(settings_.minimumSubtitleSeconds, perChar);
         return;
     }
@@ -454,8 +462,8 @@ void DialogueManager::Detach() {
     hook_ = 0;
 }
 
-std::optional<Subtitle> DialogueManager::Bark(std::string_view title, GameObject* speaker, GameObject* listener,
-                                              BarkHistory& history, IBarkUI& ui) {
+std::optional<Subtitle> DialogueManager::Bark(std::string_view title, GameObject* speaker,
+                                              GameObject* listener, BarkHistory& history, IBarkUI& ui) {
     const Conversation* conversation = FindConversation(title);
     if (!conversation) {
         Log::Error("Bark conversation \"" + std::string(title) + "\" is in no loaded dialogue database");
@@ -480,15 +488,23 @@ std::optional<Subtitle> DialogueManager::Bark(std::string_view title, GameObject
     return s;
 }
 
-void DialogueManager::RegisterQuestGiver(QuestGiver* giver) { givers_.push_back(giver); }
-void DialogueManager::UnregisterQuestGiver(QuestGiver* giver) { std::erase(givers_, giver); }
+void DialogueManager::RegisterQuestGiver(QuestGiver* giver) {
+    givers_.push_back(giver);
+}
+void DialogueManager::UnregisterQuestGiver(QuestGiver* giver) {
+    std::erase(givers_, giver);
+}
 QuestGiver* DialogueManager::FindQuestGiver(std::string_view id) const {
     for (QuestGiver* g : givers_)
         if (g->id() == id) return g;
     return nullptr;
 }
-void DialogueManager::RegisterIndicatorManager(QuestIndicatorManager* manager) { indicators_.push_back(manager); }
-void DialogueManager::UnregisterIndicatorManager(QuestIndicatorManager* manager) { std::erase(indicators_, manager); }
+void DialogueManager::RegisterIndicatorManager(QuestIndicatorManager* manager) {
+    indicators_.push_back(manager);
+}
+void DialogueManager::UnregisterIndicatorManager(QuestIndicatorManager* manager) {
+    std::erase(indicators_, manager);
+}
 
 void DialogueManager::RegisterQuestFunctions() {
     auto journal = [this]() -> QuestJournal& {
@@ -583,7 +599,8 @@ void DialogueManager::RegisterQuestFunctions() {
     });
     scripts_.RegisterFunction("ShowAlert", [this](const std::vector<Value>& args) -> Value {
         double seconds = args.size() > 1 ? AsNumber(args[1], 3.0) : 3.0;
-        if (!(seconds >= 0.0 && seconds <= 3600.0)) throw std::runtime_error("an alert lasts 0 to 3600 seconds");
+        if (!(seconds >= 0.0 && seconds <= 3600.0))
+            throw std::runtime_error("an alert lasts 0 to 3600 seconds");
         return ShowAlert(Arg(args, 0, "message"), static_cast<float>(seconds));
     });
     scripts_.RegisterFunction("SetQuestIndicatorState", [this](const std::vector<Value>& args) -> Value {
@@ -591,10 +608,14 @@ void DialogueManager::RegisterQuestFunctions() {
         std::string questId = Arg(args, 1, "quest id");
         std::string text = Arg(args, 2, "indicator state");
         QuestIndicatorState state;
-        if (text == "none") state = QuestIndicatorState::None;
-        else if (text == "offer") state = QuestIndicatorState::Offer;
-        else if (text == "talk") state = QuestIndicatorState::Talk;
-        else throw std::runtime_error("unknown indicator state \"" + text + "\"");
+        if (text == "none")
+            state = QuestIndicatorState::None;
+        else if (text == "offer")
+            state = QuestIndicatorState::Offer;
+        else if (text == "talk")
+            state = QuestIndicatorState::Talk;
+        else
+            throw std::runtime_error("unknown indicator state \"" + text + "\"");
         for (QuestIndicatorManager* m : indicators_)
             if (m->id() == giver) m->SetIndicatorState(questId, state);
         return {};

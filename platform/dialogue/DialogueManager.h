@@ -48,7 +48,8 @@ struct SubtitleSettings {
     bool continueOnLastLine = false;
     float charactersPerSecond = 30.0f;
     float minimumSubtitleSeconds = 2.0f;
-    float responseTimeout = 0.0f;  // seconds; 0 waits for a choice. On time-out the first enabled response is taken.
+    float responseTimeout =
+        0.0f;  // seconds; 0 waits for a choice. On time-out the first enabled response is taken.
 };
 
 enum class DialogueDebugLevel { None, Error, Warning, Info };

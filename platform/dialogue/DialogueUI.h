@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Handle.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Signal.h"
 
 namespace loom::dialogue {
@@ -46,7 +46,8 @@ public:
     virtual void ShowSubtitle(const Subtitle& subtitle) = 0;
     virtual void HideSubtitle(const Subtitle& subtitle) = 0;
     // `timeout` in seconds; 0 waits for a choice however long it takes.
-    virtual void ShowResponses(const Subtitle& subtitle, const std::vector<Response>& responses, float timeout) = 0;
+    virtual void ShowResponses(const Subtitle& subtitle, const std::vector<Response>& responses,
+                               float timeout) = 0;
     virtual void HideResponses() = 0;
     virtual void ShowQTEIndicator(int /*index*/) {}
     virtual void HideQTEIndicator(int /*index*/) {}

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/engine/Log.h"
@@ -17,18 +17,17 @@ namespace {
 constexpr int kHookStep = 100;
 constexpr int64_t kCloseBudget = 100'000;
 
-const char* const kBaseFunctions[] = {"assert",   "error",  "ipairs", "next",     "pairs",   "select",
-                                      "tonumber", "tostring", "type", "rawequal", "rawlen",  "rawget",
-                                      "rawset",   "setmetatable", "getmetatable"};
+const char* const kBaseFunctions[] = {"assert", "error",    "ipairs",   "next",         "pairs",
+                                      "select", "tonumber", "tostring", "type",         "rawequal",
+                                      "rawlen", "rawget",   "rawset",   "setmetatable", "getmetatable"};
 const char* const kLibraries[] = {"string", "table", "math", "utf8"};
 // Removed from the libraries above: byte code output, and pattern matching,
 // which runs in C beyond the reach of the instruction budget.
 const char* const kRemovedStringFunctions[] = {"dump", "find", "match", "gmatch", "gsub"};
-const char* const kReservedNames[] = {"assert",  "error",   "ipairs",   "next",         "pairs",        "select",
-                                      "tonumber", "tostring", "type",   "rawequal",     "rawlen",       "rawget",
-                                      "rawset",  "setmetatable", "getmetatable", "pcall", "xpcall", "print",
-                                      "string",  "table",   "math",     "utf8",         "Variable",     "_VERSION",
-                                      "_ENV",    "_G"};
+const char* const kReservedNames[] = {
+    "assert",   "error",  "ipairs", "next",   "pairs",        "select",       "tonumber", "tostring", "type",
+    "rawequal", "rawlen", "rawget", "rawset", "setmetatable", "getmetatable", "pcall",    "xpcall",   "print",
+    "string",   "table",  "math",   "utf8",   "Variable",     "_VERSION",     "_ENV",     "_G"};
 
 bool IsIdentifier(std::string_view name) {
     if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
@@ -50,11 +49,16 @@ void PushValue(lua_State* L, const Value& v) {
     std::visit(
         [L](const auto& x) {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::monostate>) lua_pushnil(L);
-            else if constexpr (std::is_same_v<T, bool>) lua_pushboolean(L, x);
-            else if constexpr (std::is_same_v<T, int64_t>) lua_pushinteger(L, static_cast<lua_Integer>(x));
-            else if constexpr (std::is_same_v<T, double>) lua_pushnumber(L, x);
-            else lua_pushlstring(L, x.data(), x.size());
+            if constexpr (std::is_same_v<T, std::monostate>)
+                lua_pushnil(L);
+            else if constexpr (std::is_same_v<T, bool>)
+                lua_pushboolean(L, x);
+            else if constexpr (std::is_same_v<T, int64_t>)
+                lua_pushinteger(L, static_cast<lua_Integer>(x));
+            else if constexpr (std::is_same_v<T, double>)
+                lua_pushnumber(L, x);
+            else
+                lua_pushlstring(L, x.data(), x.size());
         },
         v);
 }
@@ -62,11 +66,17 @@ void PushValue(lua_State* L, const Value& v) {
 // False for values that have no Value form (tables, functions, ...).
 bool ToValue(lua_State* L, int index, Value* out) {
     switch (lua_type(L, index)) {
-        case LUA_TNIL: *out = std::monostate{}; return true;
-        case LUA_TBOOLEAN: *out = lua_toboolean(L, index) != 0; return true;
+        case LUA_TNIL:
+            *out = std::monostate{};
+            return true;
+        case LUA_TBOOLEAN:
+            *out = lua_toboolean(L, index) != 0;
+            return true;
         case LUA_TNUMBER:
-            if (lua_isinteger(L, index)) *out = static_cast<int64_t>(lua_tointeger(L, index));
-            else *out = static_cast<double>(lua_tonumber(L, index));
+            if (lua_isinteger(L, index))
+                *out = static_cast<int64_t>(lua_tointeger(L, index));
+            else
+                *out = static_cast<double>(lua_tonumber(L, index));
             return true;
         case LUA_TSTRING: {
             size_t len = 0;
@@ -74,7 +84,8 @@ bool ToValue(lua_State* L, int index, Value* out) {
             *out = std::string(s, len);
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -95,7 +106,9 @@ struct LuaSandbox::RunRequest {
     bool resultUnsupported = false;
 };
 
-LuaSandbox& LuaSandbox::From(lua_State* L) { return **static_cast<LuaSandbox**>(lua_getextraspace(L)); }
+LuaSandbox& LuaSandbox::From(lua_State* L) {
+    return **static_cast<LuaSandbox**>(lua_getextraspace(L));
+}
 
 void* LuaSandbox::Allocate(void* ud, void* ptr, size_t oldSize, size_t newSize) {
     auto* self = static_cast<LuaSandbox*>(ud);
@@ -119,7 +132,8 @@ void LuaSandbox::CountHook(lua_State* L, lua_Debug*) {
     self.used_ += kHookStep;
     if (self.used_ > self.budget_) {
         self.aborted_ = true;
-        luaL_error(L, "instruction budget of %I exceeded", static_cast<lua_Integer>(self.limits_.instructionBudget));
+        luaL_error(L, "instruction budget of %I exceeded",
+                   static_cast<lua_Integer>(self.limits_.instructionBudget));
     }
 }
 
@@ -133,7 +147,7 @@ int LuaSandbox::SetUp(lua_State* L) {
     luaL_requiref(L, LUA_UTF8LIBNAME, luaopen_utf8, 1);
     lua_settop(L, 0);
 
-    lua_newtable(L);  // 1: base environment
+    lua_newtable(L);         // 1: base environment
     lua_pushglobaltable(L);  // 2
     for (const char* name : kBaseFunctions) {
         lua_getfield(L, 2, name);
@@ -229,7 +243,8 @@ LuaSandbox::~LuaSandbox() {
 
 bool LuaSandbox::RegisterFunction(const std::string& name, ScriptFunction function) {
     if (!IsIdentifier(name) || !function ||
-        std::any_of(std::begin(kReservedNames), std::end(kReservedNames), [&](const char* r) { return name == r; })) {
+        std::any_of(std::begin(kReservedNames), std::end(kReservedNames),
+                    [&](const char* r) { return name == r; })) {
         Log::Error("Script function name \"" + name + "\" refused: not an identifier, or a base name");
         return false;
     }
@@ -241,7 +256,9 @@ void LuaSandbox::UnregisterFunction(std::string_view name) {
     if (auto it = functions_.find(name); it != functions_.end()) functions_.erase(it);
 }
 
-bool LuaSandbox::HasFunction(std::string_view name) const { return functions_.find(name) != functions_.end(); }
+bool LuaSandbox::HasFunction(std::string_view name) const {
+    return functions_.find(name) != functions_.end();
+}
 
 int LuaSandbox::LookUpRegistered(lua_State* L) {
     // (table, key): a closure naming the function, so that unregistering it
@@ -323,8 +340,10 @@ int LuaSandbox::VariableNewIndex(lua_State* L) {
             // Variables live outside the script heap; the same cap holds for them.
             size_t after = self.VariablesSize() - self.SizeOf(name) +
                            (IsNil(value) ? 0 : name.size() + SizeOfValue(value));
-            if (after > self.limits_.memoryLimit) error = "the variables are full";
-            else self.SetVariable(name, std::move(value));
+            if (after > self.limits_.memoryLimit)
+                error = "the variables are full";
+            else
+                self.SetVariable(name, std::move(value));
         }
     }
     if (error) return luaL_error(L, "%s", error);
@@ -337,9 +356,12 @@ int LuaSandbox::Print(lua_State* L) {
     for (int i = 1; i <= lua_gettop(L); ++i) {
         if (i > 1) line += '\t';
         int t = lua_type(L, i);
-        if (t == LUA_TSTRING || t == LUA_TNUMBER) line += lua_tostring(L, i);
-        else if (t == LUA_TBOOLEAN) line += lua_toboolean(L, i) ? "true" : "false";
-        else line += luaL_typename(L, i);
+        if (t == LUA_TSTRING || t == LUA_TNUMBER)
+            line += lua_tostring(L, i);
+        else if (t == LUA_TBOOLEAN)
+            line += lua_toboolean(L, i) ? "true" : "false";
+        else
+            line += luaL_typename(L, i);
     }
     Log::Info(line);
     return 0;
@@ -371,7 +393,8 @@ int LuaSandbox::RunProtected(lua_State* L) {
     auto* request = static_cast<RunRequest*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
     // Text only: byte code can break the virtual machine's invariants.
-    if (luaL_loadbufferx(L, request->code.data(), request->code.size(), request->chunkName.c_str(), "t") != LUA_OK) {
+    if (luaL_loadbufferx(L, request->code.data(), request->code.size(), request->chunkName.c_str(), "t") !=
+        LUA_OK) {
         return lua_error(L);
     }
     // Each run writes its globals into a fresh table that reads through to
@@ -409,7 +432,8 @@ ScriptResult LuaSandbox::Execute(std::string_view code, std::string_view name) {
         result.ok = true;
         result.value = request.resultUnsupported ? Value{true} : std::move(request.result);
     } else if (status == LUA_ERRMEM) {
-        result.error = label + ": out of script memory (limit " + std::to_string(limits_.memoryLimit) + " bytes)";
+        result.error =
+            label + ": out of script memory (limit " + std::to_string(limits_.memoryLimit) + " bytes)";
     } else {
         std::string text = ErrorText(L_, -1);
         // Messages from inside the chunk already start with its name.
@@ -427,7 +451,9 @@ ScriptResult LuaSandbox::Execute(std::string_view code, std::string_view name) {
     return result;
 }
 
-ScriptResult LuaSandbox::Run(std::string_view code, std::string_view name) { return Execute(code, name); }
+ScriptResult LuaSandbox::Run(std::string_view code, std::string_view name) {
+    return Execute(code, name);
+}
 
 ScriptResult LuaSandbox::Evaluate(std::string_view expression, std::string_view name) {
     std::string code = "return (";
@@ -458,7 +484,8 @@ bool LuaSandbox::Check(std::string_view code, std::string_view name, std::string
     return ok;
 }
 
-bool LuaSandbox::CheckExpression(std::string_view expression, std::string_view name, std::string* error) const {
+bool LuaSandbox::CheckExpression(std::string_view expression, std::string_view name,
+                                 std::string* error) const {
     std::string code = "return (";
     code.append(expression);
     code.append("\n)");

@@ -15,7 +15,8 @@ void MessageSystem::AddListener(IMessageHandler* listener, std::string message, 
     registrations_.push_back({listener, std::move(message), std::move(parameter)});
 }
 
-void MessageSystem::RemoveListener(IMessageHandler* listener, std::string_view message, std::string_view parameter) {
+void MessageSystem::RemoveListener(IMessageHandler* listener, std::string_view message,
+                                   std::string_view parameter) {
     for (auto& r : registrations_) {
         if (r.listener == listener && r.message == message && r.parameter == parameter) {
             r.removed = true;
@@ -35,7 +36,8 @@ void MessageSystem::RemoveListener(IMessageHandler* listener) {
     Compact();
 }
 
-void MessageSystem::Send(MessageSender sender, std::string message, std::string parameter, std::vector<Value> values) {
+void MessageSystem::Send(MessageSender sender, std::string message, std::string parameter,
+                         std::vector<Value> values) {
     if (sending_ >= kMaxNesting) {
         Log::Error("Message \"" + message + "\"/\"" + parameter + "\" dropped: messages nested more than " +
                    std::to_string(kMaxNesting) + " deep");

@@ -56,7 +56,8 @@ public:
     // called for the rest of it; one added during it is called from the next.
     // Content can make listeners send in a loop, so nesting is bounded and a
     // message past the bound is dropped with an error.
-    void Send(MessageSender sender, std::string message, std::string parameter, std::vector<Value> values = {});
+    void Send(MessageSender sender, std::string message, std::string parameter,
+              std::vector<Value> values = {});
 
     size_t ListenerCount() const;
 

@@ -14,7 +14,9 @@ QuestGiver::QuestGiver(DialogueManager& manager, std::string id, GameObject* obj
     manager_.RegisterQuestGiver(this);
 }
 
-QuestGiver::~QuestGiver() { manager_.UnregisterQuestGiver(this); }
+QuestGiver::~QuestGiver() {
+    manager_.UnregisterQuestGiver(this);
+}
 
 void QuestGiver::AddQuest(const QuestDefinition& quest) {
     for (const auto& q : quests_)
@@ -25,7 +27,8 @@ void QuestGiver::AddQuest(const QuestDefinition& quest) {
 bool QuestGiver::AddQuest(std::string_view questId) {
     const QuestDefinition* quest = manager_.FindQuestAsset(questId);
     if (!quest) {
-        Log::Error("Quest giver " + id_ + ": no loaded database has the quest \"" + std::string(questId) + "\"");
+        Log::Error("Quest giver " + id_ + ": no loaded database has the quest \"" + std::string(questId) +
+                   "\"");
         return false;
     }
     AddQuest(*quest);
@@ -38,7 +41,9 @@ bool QuestGiver::DeleteQuest(std::string_view questId) {
     return quests_.size() != before;
 }
 
-void QuestGiver::Initialize() { cooldownUntil_.clear(); }
+void QuestGiver::Initialize() {
+    cooldownUntil_.clear();
+}
 
 void QuestGiver::UpdateCooldowns() {
     std::erase_if(cooldownUntil_, [&](const auto& entry) { return entry.second <= manager_.time(); });
@@ -94,7 +99,8 @@ ActiveConversation* QuestGiver::StartDialogue(GameObject* quester, QuestJournal&
 }
 
 Quest* QuestGiver::GiveQuestToJournal(std::string_view questId, QuestJournal& journal) {
-    auto it = std::find_if(quests_.begin(), quests_.end(), [&](const QuestDefinition& q) { return q.id == questId; });
+    auto it = std::find_if(quests_.begin(), quests_.end(),
+                           [&](const QuestDefinition& q) { return q.id == questId; });
     if (it == quests_.end()) return nullptr;
     Quest* quest = journal.AddQuest(*it);
     if (quest->state() == QuestState::WaitingToStart) quest->SetState(QuestState::Active);

@@ -8,7 +8,9 @@ QuestIndicatorManager::QuestIndicatorManager(DialogueManager& manager) : manager
     manager_.RegisterIndicatorManager(this);
 }
 
-QuestIndicatorManager::~QuestIndicatorManager() { manager_.UnregisterIndicatorManager(this); }
+QuestIndicatorManager::~QuestIndicatorManager() {
+    manager_.UnregisterIndicatorManager(this);
+}
 
 void QuestIndicatorManager::Initialize(std::string giverId) {
     id_ = std::move(giverId);

@@ -94,9 +94,12 @@ bool Quest::AddToCounter(std::string_view name, int64_t amount) {
     if (!c) return false;
     // Saturating: content picks the amounts.
     int64_t value = c->value;
-    if (amount > 0 && value > INT64_MAX - amount) value = INT64_MAX;
-    else if (amount < 0 && value < INT64_MIN - amount) value = INT64_MIN;
-    else value += amount;
+    if (amount > 0 && value > INT64_MAX - amount)
+        value = INT64_MAX;
+    else if (amount < 0 && value < INT64_MIN - amount)
+        value = INT64_MIN;
+    else
+        value += amount;
     return SetCounter(name, value);
 }
 
@@ -112,7 +115,8 @@ QuestJournal::QuestJournal(MessageSystem& messages) : messages_(messages) {
 
 QuestJournal::~QuestJournal() {
     messages_.RemoveListener(this);
-    if (registeredWith_ && registeredWith_->playerJournal() == this) registeredWith_->SetPlayerJournal(nullptr);
+    if (registeredWith_ && registeredWith_->playerJournal() == this)
+        registeredWith_->SetPlayerJournal(nullptr);
 }
 
 void QuestJournal::Register(DialogueManager& manager) {
@@ -191,10 +195,14 @@ void QuestJournal::OnMessage(const MessageArgs& args) {
         if (!q || q->state() != QuestState::Active) continue;
         for (const auto& c : q->definition().counters) {
             for (const auto& u : c.messages) {
-                if (u.message != args.message || (!u.parameter.empty() && u.parameter != args.parameter)) continue;
-                if (u.operation == CounterUpdate::Operation::Add) q->AddToCounter(c.name, u.value);
-                else q->SetCounter(c.name, u.value);
-                if (!u.script.empty()) answers.emplace_back(u.script, "quest " + id + " counter " + c.name + " script");
+                if (u.message != args.message || (!u.parameter.empty() && u.parameter != args.parameter))
+                    continue;
+                if (u.operation == CounterUpdate::Operation::Add)
+                    q->AddToCounter(c.name, u.value);
+                else
+                    q->SetCounter(c.name, u.value);
+                if (!u.script.empty())
+                    answers.emplace_back(u.script, "quest " + id + " counter " + c.name + " script");
             }
         }
     }

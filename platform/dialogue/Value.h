@@ -10,7 +10,9 @@ namespace loom::dialogue {
 
 using Value = std::variant<std::monostate, bool, int64_t, double, std::string>;
 
-inline bool IsNil(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool IsNil(const Value& v) {
+    return std::holds_alternative<std::monostate>(v);
+}
 
 // Integers as they are, whole doubles converted; anything else gives `fallback`.
 inline int64_t AsInt(const Value& v, int64_t fallback = 0) {

@@ -12,9 +12,13 @@ void AssertLogged(std::string_view expr, std::string_view message, const char* f
 }  // namespace loom
 
 #ifdef NDEBUG
-#define LOOM_ASSERT(cond, message) \
-    do { if (!(cond)) ::loom::AssertLogged(#cond, (message), __FILE__, __LINE__); } while (0)
+#define LOOM_ASSERT(cond, message)                                               \
+    do {                                                                         \
+        if (!(cond)) ::loom::AssertLogged(#cond, (message), __FILE__, __LINE__); \
+    } while (0)
 #else
-#define LOOM_ASSERT(cond, message) \
-    do { if (!(cond)) ::loom::AssertFailed(#cond, (message), __FILE__, __LINE__); } while (0)
+#define LOOM_ASSERT(cond, message)                                               \
+    do {                                                                         \
+        if (!(cond)) ::loom::AssertFailed(#cond, (message), __FILE__, __LINE__); \
+    } while (0)
 #endif

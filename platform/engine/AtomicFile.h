@@ -12,6 +12,7 @@ namespace loom {
 // Writes `text` to `path` with the permission bits `mode` (owner only by
 // default). Answers none on success, else the reason; the old file is then
 // untouched and no temporary file is left behind.
-std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view text, unsigned mode = 0600);
+std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view text,
+                                               unsigned mode = 0600);
 
 }  // namespace loom

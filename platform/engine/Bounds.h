@@ -45,7 +45,8 @@ struct BoundsInt {
     Vector3Int min() const { return position; }
     Vector3Int max() const { return position + size; }
     bool Contains(Vector3Int p) const {
-        return p.x >= xMin() && p.y >= yMin() && p.z >= zMin() && p.x < xMax() && p.y < yMax() && p.z < zMax();
+        return p.x >= xMin() && p.y >= yMin() && p.z >= zMin() && p.x < xMax() && p.y < yMax() &&
+               p.z < zMax();
     }
     long long Volume() const { return static_cast<long long>(size.x) * size.y * size.z; }
     bool operator==(const BoundsInt&) const = default;

@@ -129,8 +129,12 @@ private:
 };
 
 // Declares the registered name of a component type inside its class body.
-#define LOOM_COMPONENT(Type) \
-    const char* TypeName() const override { return #Type; } \
-    static constexpr const char* StaticTypeName() { return #Type; }
+#define LOOM_COMPONENT(Type)                        \
+    const char* TypeName() const override {         \
+        return #Type;                               \
+    }                                               \
+    static constexpr const char* StaticTypeName() { \
+        return #Type;                               \
+    }
 
 }  // namespace loom

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "platform/engine/Clock.h"
-#include "platform/engine/Scheduler.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/Scheduler.h"
 #include "platform/engine/Signal.h"
 #include "platform/engine/WorkerPool.h"
 

@@ -31,7 +31,8 @@ public:
     T& Get(Engine& engine, Make&& make) {
         if (T* t = Find(&engine)) return *t;
         std::shared_ptr<T> state = make();
-        engine.AddHook(FramePhase::EndOfFrame, [state] {}, 1 << 30);
+        engine.AddHook(
+            FramePhase::EndOfFrame, [state] {}, 1 << 30);
         std::erase_if(states_, [](const auto& s) { return s.second.expired(); });
         states_.emplace_back(&engine, state);
         return *state;
@@ -122,14 +123,14 @@ public:
     // Like the plain value: through a pointer-like T (optional, smart
     // pointer, handle) to what it holds, else to T itself.
     decltype(auto) operator->() const {
-        if constexpr (requires(T& t) { t.operator->(); }) {
+        if constexpr (requires(T & t) { t.operator->(); }) {
             return Get().operator->();
         } else {
             return &Get();
         }
     }
     decltype(auto) operator*() const {
-        if constexpr (requires(T& t) { *t; }) {
+        if constexpr (requires(T & t) { *t; }) {
             return *Get();
         } else {
             return Get();
@@ -140,10 +141,10 @@ public:
         return a.Get() == b;
     }
 
-#define LOOM_DEVICE_VALUE_FORWARD(name)                                                  \
-    template <class... A, class V = T>                                                  \
-    auto name(A&&... a) const -> decltype(std::declval<V&>().name(std::forward<A>(a)...)) { \
-        return Get().name(std::forward<A>(a)...);                                       \
+#define LOOM_DEVICE_VALUE_FORWARD(name)                                                   \
+    template <class... A, class V = T>                                                    \
+    auto name(A&&... a) const->decltype(std::declval<V&>().name(std::forward<A>(a)...)) { \
+        return Get().name(std::forward<A>(a)...);                                         \
     }
     LOOM_DEVICE_VALUE_FORWARD(reset)
     LOOM_DEVICE_VALUE_FORWARD(emplace)
@@ -168,9 +169,7 @@ public:
     auto operator[](K&& key) const -> decltype(std::declval<V&>()[std::forward<K>(key)]) {
         return Get()[std::forward<K>(key)];
     }
-    explicit operator bool() const
-        requires(!std::is_same_v<T, bool>)
-    {
+    explicit operator bool() const requires(!std::is_same_v<T, bool>) {
         return static_cast<bool>(Get());
     }
 

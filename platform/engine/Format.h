@@ -17,9 +17,9 @@
 // with ToString(specifier) gets the format specifier too. A malformed format string
 // (which may come from a content file) is logged and returned as it is.
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
-#include <concepts>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -57,8 +57,7 @@ public:
     FormatArg(bool v) : kind_(Kind::Bool), bool_(v) {}
     FormatArg(char v) : kind_(Kind::Text), text_(1, v) {}
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-    FormatArg(T v) {
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>) FormatArg(T v) {
         if constexpr (std::is_signed_v<T>) {
             kind_ = Kind::Int;
             int_ = static_cast<int64_t>(v);
@@ -70,11 +69,11 @@ public:
     // An enum prints as its name when a ToString(value) is found for it
     // (SystemLanguage, LogLevel), else as its number.
     template <class T>
-        requires(std::is_enum_v<T> && !NamedEnum<T>)
-    FormatArg(T v) : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
+    requires(std::is_enum_v<T> && !NamedEnum<T>) FormatArg(T v)
+        : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
     template <class T>
-        requires(std::is_enum_v<T> && NamedEnum<T>)
-    FormatArg(T v) : kind_(Kind::Text), text_(detail::EnumName(v)) {}
+    requires(std::is_enum_v<T>&& NamedEnum<T>) FormatArg(T v)
+        : kind_(Kind::Text), text_(detail::EnumName(v)) {}
     FormatArg(float v) : kind_(Kind::Float), float_(v) {}
     FormatArg(double v) : kind_(Kind::Double), double_(v) {}
     FormatArg(const char* v) : kind_(Kind::Text), text_(v ? v : "") {}
@@ -82,13 +81,13 @@ public:
     FormatArg(const std::string& v) : kind_(Kind::Text), text_(v) {}
     // A type that formats itself with a specifier (DateTime: "{0:yyyy-MM-dd}").
     template <class T>
-        requires FormatsWithSpecifier<T>
-    FormatArg(const T& v)
-        : kind_(Kind::Custom), custom_([v](std::string_view specifier) { return std::string(v.ToString(specifier)); }) {}
+    requires FormatsWithSpecifier<T> FormatArg(const T& v)
+        : kind_(Kind::Custom),
+          custom_([v](std::string_view specifier) { return std::string(v.ToString(specifier)); }) {}
     // A type with a plain ToString() (Vector3).
     template <class T>
-        requires(HasToString<T> && !FormatsWithSpecifier<T>)
-    FormatArg(const T& v) : kind_(Kind::Text), text_(v.ToString()) {}
+    requires(HasToString<T> && !FormatsWithSpecifier<T>) FormatArg(const T& v)
+        : kind_(Kind::Text), text_(v.ToString()) {}
 
     // The value formatted with one specifier ("F2", "00", "" for the default).
     std::string ToString(std::string_view specifier = {}) const;

@@ -51,7 +51,9 @@ public:
         // exception to the awaiting task instead of logging it.
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
@@ -120,7 +122,9 @@ class RoutineHandle {
 public:
     RoutineHandle() = default;
     explicit RoutineHandle(std::shared_ptr<RoutineControl> c) : control_(std::move(c)) {}
-    bool IsRunning() const { return control_ && !control_->stopped && control_->root && !control_->root.done(); }
+    bool IsRunning() const {
+        return control_ && !control_->stopped && control_->root && !control_->root.done();
+    }
     explicit operator bool() const { return static_cast<bool>(control_); }
     const std::shared_ptr<RoutineControl>& control() const { return control_; }
 

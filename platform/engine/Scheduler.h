@@ -19,12 +19,12 @@
 namespace loom {
 
 enum class WaitKind {
-    Frames,          // until the frame count reaches `frame`
-    ScaledTime,      // until scaled time reaches `time`
-    RealTime,        // until unscaled real time reaches `time`
-    Condition,       // until `condition` returns true (checked once a frame)
-    FixedStep,       // after the next fixed step
-    EndOfFrame,      // at the end of this frame
+    Frames,      // until the frame count reaches `frame`
+    ScaledTime,  // until scaled time reaches `time`
+    RealTime,    // until unscaled real time reaches `time`
+    Condition,   // until `condition` returns true (checked once a frame)
+    FixedStep,   // after the next fixed step
+    EndOfFrame,  // at the end of this frame
 };
 
 struct WaitEntry {

@@ -256,12 +256,11 @@ public:
     bool IsCompleted() const { return state_->done; }
 
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    bool TrySetResult(U value) {
+    requires(!std::is_void_v<U>) bool TrySetResult(U value) {
         if (detail::IsOffMainThread()) {
             auto boxed = std::make_shared<T>(std::move(value));
-            detail::PostToMainThread(home_,
-                [self = *this, boxed]() mutable { self.TrySetResult(std::move(*boxed)); });
+            detail::PostToMainThread(
+                home_, [self = *this, boxed]() mutable { self.TrySetResult(std::move(*boxed)); });
             return true;
         }
         if (state_->done) return false;
@@ -269,9 +268,7 @@ public:
         state_->Complete();
         return true;
     }
-    bool TrySetResult()
-        requires std::is_void_v<T>
-    {
+    bool TrySetResult() requires std::is_void_v<T> {
         if (detail::IsOffMainThread()) {
             detail::PostToMainThread(home_, [self = *this]() mutable { self.TrySetResult(); });
             return true;

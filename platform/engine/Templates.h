@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Reflection.h"
 #include "platform/engine/Quaternion.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Vector3.h"
 
 namespace loom {
@@ -71,12 +71,13 @@ GameObject* CloneObject(const GameObject& original, GameObject* parent, const Ve
                         const Quaternion* rotation, CloneContext& map);
 
 // Null (with an error line) for a null original.
-GameObject* Instantiate(GameObject* original, Vector3 position, Quaternion rotation, GameObject* parent = nullptr);
+GameObject* Instantiate(GameObject* original, Vector3 position, Quaternion rotation,
+                        GameObject* parent = nullptr);
 GameObject* Instantiate(GameObject* original, GameObject* parent = nullptr);
 // Clones the object of `original` and returns the copy of that component.
 template <class T>
-    requires std::is_base_of_v<Component, T>
-T* Instantiate(T* original, Vector3 position, Quaternion rotation, GameObject* parent = nullptr) {
+requires std::is_base_of_v<Component, T> T* Instantiate(T* original, Vector3 position, Quaternion rotation,
+                                                        GameObject* parent = nullptr) {
     if (!original || !original->gameObject()) return nullptr;
     CloneContext map;
     CloneObject(*original->gameObject(), parent, &position, &rotation, map);

@@ -17,7 +17,11 @@ struct Vector2Int {
     Vector2Int operator+(Vector2Int o) const { return {x + o.x, y + o.y}; }
     Vector2Int operator-(Vector2Int o) const { return {x - o.x, y - o.y}; }
     Vector2Int operator*(int s) const { return {x * s, y * s}; }
-    Vector2Int& operator+=(Vector2Int o) { x += o.x; y += o.y; return *this; }
+    Vector2Int& operator+=(Vector2Int o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
     auto operator<=>(const Vector2Int&) const = default;
     operator Vector2() const { return {static_cast<float>(x), static_cast<float>(y)}; }
     float magnitude() const { return static_cast<Vector2>(*this).magnitude(); }
@@ -36,7 +40,12 @@ struct Vector3Int {
     Vector3Int operator+(Vector3Int o) const { return {x + o.x, y + o.y, z + o.z}; }
     Vector3Int operator-(Vector3Int o) const { return {x - o.x, y - o.y, z - o.z}; }
     Vector3Int operator*(int s) const { return {x * s, y * s, z * s}; }
-    Vector3Int& operator+=(Vector3Int o) { x += o.x; y += o.y; z += o.z; return *this; }
+    Vector3Int& operator+=(Vector3Int o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
     auto operator<=>(const Vector3Int&) const = default;
     operator Vector3() const { return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}; }
     Vector2Int xy() const { return {x, y}; }

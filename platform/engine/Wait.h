@@ -59,7 +59,9 @@ struct WaitForFrames {
     }
 };
 
-inline WaitForFrames NextFrame(CancellationToken token = {}) { return WaitForFrames(1, std::move(token)); }
+inline WaitForFrames NextFrame(CancellationToken token = {}) {
+    return WaitForFrames(1, std::move(token));
+}
 
 struct WaitForSeconds {
     float seconds = 0.0f;

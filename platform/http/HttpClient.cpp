@@ -176,7 +176,8 @@ struct Client::Impl {
             // "HTTP/1.1 500 Internal Server Error": the phrase after the code.
             size_t code = line.find(' ');
             size_t phrase = code == std::string_view::npos ? code : line.find(' ', code + 1);
-            t->response.reason = phrase == std::string_view::npos ? std::string() : Trim(line.substr(phrase + 1));
+            t->response.reason =
+                phrase == std::string_view::npos ? std::string() : Trim(line.substr(phrase + 1));
         } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
             t->response.headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
         }

@@ -20,7 +20,8 @@ const InputControl* DescribeControl(const InputSystem* system, const std::string
     if (system)
         if (const InputControl* c = system->FindControl(path)) return c;
     size_t close = path.find('>');
-    if (path.size() < 4 || path[0] != '<' || close == std::string::npos || close + 2 > path.size()) return nullptr;
+    if (path.size() < 4 || path[0] != '<' || close == std::string::npos || close + 2 > path.size())
+        return nullptr;
     return InputDevice::FindLayoutControl(std::string_view(path).substr(1, close - 1),
                                           std::string_view(path).substr(close + 2));
 }
@@ -61,10 +62,12 @@ void InputAction::Resolve() {
     }
     // A running action goes on while the control that drives it stays bound
     // (a device plugged in mid-press); otherwise it ends cleanly here.
-    bool running = enabled_ && (phase_ != InputActionPhase::Waiting || holdPending_ || value_.sqrMagnitude() > 0.0f);
-    bool keep = running && activeControl_ && std::any_of(fresh.begin(), fresh.end(), [&](const Resolved& r) {
-                    return std::find(r.controls.begin(), r.controls.end(), activeControl_) != r.controls.end();
-                });
+    bool running =
+        enabled_ && (phase_ != InputActionPhase::Waiting || holdPending_ || value_.sqrMagnitude() > 0.0f);
+    bool keep =
+        running && activeControl_ && std::any_of(fresh.begin(), fresh.end(), [&](const Resolved& r) {
+            return std::find(r.controls.begin(), r.controls.end(), activeControl_) != r.controls.end();
+        });
     if (running && !keep) Raise(canceled, InputActionPhase::Canceled, s ? s->time() : 0.0);
     if (!keep) Reset();
     resolved_ = std::move(fresh);
@@ -72,7 +75,8 @@ void InputAction::Resolve() {
 
 void InputAction::BindingsChanged() {
     Resolve();
-    if (InputSystem* s = map_->asset().system_) s->Notify({nullptr, map_, nullptr}, InputActionChange::BoundControlsChanged);
+    if (InputSystem* s = map_->asset().system_)
+        s->Notify({nullptr, map_, nullptr}, InputActionChange::BoundControlsChanged);
 }
 
 std::vector<const InputControl*> InputAction::ControlsOf(size_t index) const {
@@ -120,13 +124,20 @@ Vector2 InputAction::HeadValue(size_t head, float* magnitude, const InputControl
             *control = c;
         }
         const std::string& part = bindings_[i].name;
-        if (part == "up") up = std::max(up, m);
-        else if (part == "down") down = std::max(down, m);
-        else if (part == "left") left = std::max(left, m);
-        else if (part == "right") right = std::max(right, m);
-        else if (part == "modifier1") modifier1 = modifier1 || (c && (c->type() == ControlType::Button ? m >= pressPoint : m > 0.0f));
-        else if (part == "modifier2") modifier2 = modifier2 || (c && (c->type() == ControlType::Button ? m >= pressPoint : m > 0.0f));
-        else if (part == "binding" && m >= bound.magnitude()) bound = v;
+        if (part == "up")
+            up = std::max(up, m);
+        else if (part == "down")
+            down = std::max(down, m);
+        else if (part == "left")
+            left = std::max(left, m);
+        else if (part == "right")
+            right = std::max(right, m);
+        else if (part == "modifier1")
+            modifier1 = modifier1 || (c && (c->type() == ControlType::Button ? m >= pressPoint : m > 0.0f));
+        else if (part == "modifier2")
+            modifier2 = modifier2 || (c && (c->type() == ControlType::Button ? m >= pressPoint : m > 0.0f));
+        else if (part == "binding" && m >= bound.magnitude())
+            bound = v;
     }
     if (b.composite == InputBinding::Composite::Vector2D) {
         value = {right - left, up - down};
@@ -145,8 +156,8 @@ bool InputAction::Actuated(size_t head, float magnitude) const {
 }
 
 void InputAction::Raise(const Signal<const CallbackContext&>& signal, InputActionPhase phase, double time) {
-    CallbackContext context{this, phase, activeControl_, time, startTime_,
-                            phase == InputActionPhase::Canceled ? Vector2{} : value_};
+    CallbackContext context{this, phase,      activeControl_,
+                            time, startTime_, phase == InputActionPhase::Canceled ? Vector2{} : value_};
     signal.Raise(context);
 }
 
@@ -160,7 +171,8 @@ void InputAction::Reset() {
 
 void InputAction::OnControlChanged(const InputControl* control, double time) {
     for (const auto& r : resolved_)
-        if (std::find(r.controls.begin(), r.controls.end(), control) != r.controls.end()) return Evaluate(control, time);
+        if (std::find(r.controls.begin(), r.controls.end(), control) != r.controls.end())
+            return Evaluate(control, time);
 }
 
 void InputAction::Evaluate(const InputControl* changed, double time) {
@@ -261,7 +273,8 @@ void InputAction::Evaluate(const InputControl* changed, double time) {
 void InputAction::UpdateHold(double time) {
     if (!holdPending_ || driver_ < 0) return;
     const InputBinding& b = bindings_[static_cast<size_t>(driver_)];
-    float duration = b.interaction && b.interaction->duration ? *b.interaction->duration : system().settings().defaultHoldTime;
+    float duration = b.interaction && b.interaction->duration ? *b.interaction->duration
+                                                              : system().settings().defaultHoldTime;
     if (time - resolved_[static_cast<size_t>(driver_)].holdStart + 1e-9 < duration) return;
     holdPending_ = false;
     phase_ = InputActionPhase::Performed;
@@ -306,7 +319,7 @@ std::string InputAction::GetBindingDisplayString(size_t index, unsigned options)
     std::string text = path;
     if (const InputControl* c = DescribeControl(map_->asset().system_, path)) {
         text = !(options & DontUseShortDisplayNames) && !c->shortDisplayName().empty() ? c->shortDisplayName()
-                                                                                         : c->displayName();
+                                                                                       : c->displayName();
         if (options & DontOmitDevice) text = c->device().layout() + " " + text;
     }
     if (b.interaction && !(options & DontIncludeInteractions)) text = "Hold " + text;

@@ -45,11 +45,17 @@ struct CallbackContext {
 };
 
 template <>
-inline Vector2 CallbackContext::ReadValue<Vector2>() const { return value; }
+inline Vector2 CallbackContext::ReadValue<Vector2>() const {
+    return value;
+}
 template <>
-inline float CallbackContext::ReadValue<float>() const { return value.x; }
+inline float CallbackContext::ReadValue<float>() const {
+    return value.x;
+}
 template <>
-inline double CallbackContext::ReadValue<double>() const { return value.x; }
+inline double CallbackContext::ReadValue<double>() const {
+    return value.x;
+}
 
 class InputAction {
 public:
@@ -133,10 +139,16 @@ private:
 };
 
 template <>
-inline Vector2 InputAction::ReadValue<Vector2>() const { return value_; }
+inline Vector2 InputAction::ReadValue<Vector2>() const {
+    return value_;
+}
 template <>
-inline float InputAction::ReadValue<float>() const { return value_.x; }
+inline float InputAction::ReadValue<float>() const {
+    return value_.x;
+}
 template <>
-inline double InputAction::ReadValue<double>() const { return value_.x; }
+inline double InputAction::ReadValue<double>() const {
+    return value_.x;
+}
 
 }  // namespace loom::input

@@ -129,22 +129,26 @@ InputAction* InputActionMap::FindAction(std::string_view name, bool required) co
 
 void InputActionMap::Enable() {
     for (auto& a : actions_) a->Enable();
-    if (InputSystem* s = asset_->system_) s->Notify({nullptr, this, nullptr}, InputActionChange::ActionMapEnabled);
+    if (InputSystem* s = asset_->system_)
+        s->Notify({nullptr, this, nullptr}, InputActionChange::ActionMapEnabled);
 }
 
 void InputActionMap::Disable() {
     for (auto& a : actions_) a->Disable();
-    if (InputSystem* s = asset_->system_) s->Notify({nullptr, this, nullptr}, InputActionChange::ActionMapDisabled);
+    if (InputSystem* s = asset_->system_)
+        s->Notify({nullptr, this, nullptr}, InputActionChange::ActionMapDisabled);
 }
 
 bool InputActionMap::enabled() const {
-    return !actions_.empty() && std::all_of(actions_.begin(), actions_.end(), [](const auto& a) { return a->enabled(); });
+    return !actions_.empty() &&
+           std::all_of(actions_.begin(), actions_.end(), [](const auto& a) { return a->enabled(); });
 }
 
 bool InputControlScheme::SupportsDevices(const std::vector<InputDevice*>& present) const {
     for (const auto& d : devices) {
         if (d.optional) continue;
-        if (std::none_of(present.begin(), present.end(), [&](InputDevice* p) { return p && p->IsLayout(d.layout); }))
+        if (std::none_of(present.begin(), present.end(),
+                         [&](InputDevice* p) { return p && p->IsLayout(d.layout); }))
             return false;
     }
     return true;
@@ -206,7 +210,8 @@ void InputActionAsset::Disable() {
 }
 
 bool InputActionAsset::enabled() const {
-    return !maps_.empty() && std::all_of(maps_.begin(), maps_.end(), [](const auto& m) { return m->enabled(); });
+    return !maps_.empty() &&
+           std::all_of(maps_.begin(), maps_.end(), [](const auto& m) { return m->enabled(); });
 }
 
 void InputActionAsset::SetBindingMask(std::optional<std::string> group) {
@@ -244,7 +249,8 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(InputSystem& system
             map->name_ = Text(mj, "name", mw, true);
             if (map->name_.empty() || map->name_.find('/') != std::string::npos)
                 throw AssetError(mw + " needs a name without '/'");
-            if (asset->FindActionMap(map->name_)) throw AssetError(mw + " repeats the map name " + map->name_);
+            if (asset->FindActionMap(map->name_))
+                throw AssetError(mw + " repeats the map name " + map->name_);
             mw = where + " map " + map->name_;
             map->id_ = Text(mj, "id", mw, true);
             claimId(map->id_, mw);
@@ -260,10 +266,14 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(InputSystem& system
                 action->id_ = Text(aj, "id", aw, true);
                 claimId(action->id_, aw);
                 std::string type = Text(aj, "type", aw);
-                if (type == "Value" || type.empty()) action->type_ = InputActionType::Value;
-                else if (type == "Button") action->type_ = InputActionType::Button;
-                else if (type == "PassThrough") action->type_ = InputActionType::PassThrough;
-                else throw AssetError(aw + " has the unknown type \"" + type + "\"");
+                if (type == "Value" || type.empty())
+                    action->type_ = InputActionType::Value;
+                else if (type == "Button")
+                    action->type_ = InputActionType::Button;
+                else if (type == "PassThrough")
+                    action->type_ = InputActionType::PassThrough;
+                else
+                    throw AssetError(aw + " has the unknown type \"" + type + "\"");
                 action->expectedControlType_ = Text(aj, "expectedControlType", aw);
                 const std::string& e = action->expectedControlType_;
                 if (!(e.empty() || e == "Button" || e == "Axis" || e == "Vector2"))
@@ -290,7 +300,8 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(InputSystem& system
                 b.interaction = ParseInteraction(b.interactions, bw);
                 b.isComposite = Flag(bj, "isComposite", bw);
                 b.isPartOfComposite = Flag(bj, "isPartOfComposite", bw);
-                if (b.isComposite && b.isPartOfComposite) throw AssetError(bw + " cannot be a composite and a part");
+                if (b.isComposite && b.isPartOfComposite)
+                    throw AssetError(bw + " cannot be a composite and a part");
                 std::string actionName = Text(bj, "action", bw, true);
                 InputAction* action = map->FindAction(actionName);
                 if (!action) throw AssetError(bw + " names the missing action \"" + actionName + "\"");
@@ -301,9 +312,11 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(InputSystem& system
                     if (kind == "2DVector" || kind == "Dpad") {
                         b.composite = InputBinding::Composite::Vector2D;
                         if (!expected.empty() && expected != "Vector2")
-                            throw AssetError(bw + ": a 2DVector does not fit an action expecting " + expected);
+                            throw AssetError(bw + ": a 2DVector does not fit an action expecting " +
+                                             expected);
                         for (auto& [name, value] : params) {
-                            if (name != "mode" || (value != "digital" && value != "digitalNormalized" && value != "analog"))
+                            if (name != "mode" ||
+                                (value != "digital" && value != "digitalNormalized" && value != "analog"))
                                 throw AssetError(bw + " has the unknown parameter " + name + "=" + value);
                             b.normalize = value == "digitalNormalized";
                         }
@@ -319,24 +332,27 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(InputSystem& system
                         throw AssetError(bw + " is a composite part without its composite");
                     static const std::set<std::string> vectorParts{"up", "down", "left", "right"};
                     static const std::set<std::string> modifierParts{"modifier1", "modifier2", "binding"};
-                    const auto& parts = compositeKind == InputBinding::Composite::Vector2D ? vectorParts : modifierParts;
-                    if (!parts.count(b.name)) throw AssetError(bw + " is not a part of its composite: \"" + b.name + "\"");
+                    const auto& parts =
+                        compositeKind == InputBinding::Composite::Vector2D ? vectorParts : modifierParts;
+                    if (!parts.count(b.name))
+                        throw AssetError(bw + " is not a part of its composite: \"" + b.name + "\"");
                     ControlType type;
                     if (!InputSystem::IsValidControlPath(b.path, &type))
                         throw AssetError(bw + " names no known control: \"" + b.path + "\"");
                     std::string partExpects = compositeKind == InputBinding::Composite::Vector2D ? "Button"
-                                              : b.name == "binding"                             ? expected
-                                                                                                : std::string();
+                                              : b.name == "binding"                              ? expected
+                                                                    : std::string();
                     if (!Compatible(partExpects, type))
-                        throw AssetError(bw + ": a " + ToString(type) + " control does not fit the part " + b.name);
+                        throw AssetError(bw + ": a " + ToString(type) + " control does not fit the part " +
+                                         b.name);
                 } else {
                     compositeOwner = nullptr;
                     ControlType type;
                     if (!InputSystem::IsValidControlPath(b.path, &type))
                         throw AssetError(bw + " names no known control: \"" + b.path + "\"");
                     if (!Compatible(expected, type))
-                        throw AssetError(bw + ": a " + ToString(type) + " control does not fit " + action->name_ +
-                                         ", which expects " + expected);
+                        throw AssetError(bw + ": a " + ToString(type) + " control does not fit " +
+                                         action->name_ + ", which expects " + expected);
                 }
                 action->bindings_.push_back(std::move(b));
             }
@@ -346,10 +362,12 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(InputSystem& system
                 for (size_t i = 0; i < bs.size(); ++i) {
                     if (!bs[i].isComposite) continue;
                     std::set<std::string> have;
-                    for (size_t k = i + 1; k < bs.size() && bs[k].isPartOfComposite; ++k) have.insert(bs[k].name);
-                    std::vector<std::string> need = bs[i].composite == InputBinding::Composite::Vector2D
-                                                        ? std::vector<std::string>{"up", "down", "left", "right"}
-                                                        : std::vector<std::string>{"modifier1", "modifier2", "binding"};
+                    for (size_t k = i + 1; k < bs.size() && bs[k].isPartOfComposite; ++k)
+                        have.insert(bs[k].name);
+                    std::vector<std::string> need =
+                        bs[i].composite == InputBinding::Composite::Vector2D
+                            ? std::vector<std::string>{"up", "down", "left", "right"}
+                            : std::vector<std::string>{"modifier1", "modifier2", "binding"};
                     for (const auto& n : need)
                         if (!have.count(n))
                             throw AssetError(mw + " action " + action->name_ + ": composite " + bs[i].name +

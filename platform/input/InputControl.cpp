@@ -9,14 +9,19 @@ namespace loom::input {
 
 const char* ToString(ControlType type) {
     switch (type) {
-        case ControlType::Button: return "Button";
-        case ControlType::Axis: return "Axis";
-        case ControlType::Vector2: return "Vector2";
+        case ControlType::Button:
+            return "Button";
+        case ControlType::Axis:
+            return "Axis";
+        case ControlType::Vector2:
+            return "Vector2";
     }
     return "?";
 }
 
-std::string InputControl::path() const { return "<" + device_->layout() + ">/" + name_; }
+std::string InputControl::path() const {
+    return "<" + device_->layout() + ">/" + name_;
+}
 
 Vector2 InputControl::ReadVector2() const {
     if (!sources_.empty()) {
@@ -27,13 +32,20 @@ Vector2 InputControl::ReadVector2() const {
     if (!parent_) return value_;
     Vector2 v = parent_->value_;
     switch (part_) {
-        case Part::X: return {v.x, 0.0f};
-        case Part::Y: return {v.y, 0.0f};
-        case Part::Up: return {std::max(v.y, 0.0f), 0.0f};
-        case Part::Down: return {std::max(-v.y, 0.0f), 0.0f};
-        case Part::Left: return {std::max(-v.x, 0.0f), 0.0f};
-        case Part::Right: return {std::max(v.x, 0.0f), 0.0f};
-        case Part::None: break;
+        case Part::X:
+            return {v.x, 0.0f};
+        case Part::Y:
+            return {v.y, 0.0f};
+        case Part::Up:
+            return {std::max(v.y, 0.0f), 0.0f};
+        case Part::Down:
+            return {std::max(-v.y, 0.0f), 0.0f};
+        case Part::Left:
+            return {std::max(-v.x, 0.0f), 0.0f};
+        case Part::Right:
+            return {std::max(v.x, 0.0f), 0.0f};
+        case Part::None:
+            break;
     }
     return v;
 }

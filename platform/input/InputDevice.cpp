@@ -9,7 +9,8 @@ namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -44,8 +45,8 @@ void InputDevice::AddVectorParts(InputControl* vector, bool directions) {
                             {"left", "Left", InputControl::Part::Left, ControlType::Button},
                             {"right", "Right", InputControl::Part::Right, ControlType::Button}};
     auto add = [&](const PartInfo& p) {
-        InputControl* c = Add(vector->name_ + "/" + p.name, p.type, vector->displayName_ + " " + p.display, {},
-                              vector->resetsEachUpdate_);
+        InputControl* c = Add(vector->name_ + "/" + p.name, p.type, vector->displayName_ + " " + p.display,
+                              {}, vector->resetsEachUpdate_);
         c->parent_ = vector;
         c->part_ = p.part;
         vector->children_.push_back(c);
@@ -66,14 +67,24 @@ std::unique_ptr<InputDevice> InputDevice::Create(std::string_view layout, std::s
     };
     if (SameName(layout, "Keyboard")) {
         d->layout_ = "Keyboard";
-        for (char c = 'a'; c <= 'z'; ++c) button(std::string(1, c), std::string(1, static_cast<char>(c - 'a' + 'A')));
+        for (char c = 'a'; c <= 'z'; ++c)
+            button(std::string(1, c), std::string(1, static_cast<char>(c - 'a' + 'A')));
         for (char c = '0'; c <= '9'; ++c) button(std::string(1, c), std::string(1, c));
-        const std::pair<const char*, const char*> keys[] = {
-            {"space", "Space"},         {"enter", "Enter"},           {"escape", "Escape"},
-            {"tab", "Tab"},             {"backspace", "Backspace"},   {"leftShift", "Left Shift"},
-            {"rightShift", "Right Shift"}, {"leftCtrl", "Left Control"}, {"rightCtrl", "Right Control"},
-            {"leftAlt", "Left Alt"},    {"rightAlt", "Right Alt"},    {"upArrow", "Up Arrow"},
-            {"downArrow", "Down Arrow"}, {"leftArrow", "Left Arrow"}, {"rightArrow", "Right Arrow"}};
+        const std::pair<const char*, const char*> keys[] = {{"space", "Space"},
+                                                            {"enter", "Enter"},
+                                                            {"escape", "Escape"},
+                                                            {"tab", "Tab"},
+                                                            {"backspace", "Backspace"},
+                                                            {"leftShift", "Left Shift"},
+                                                            {"rightShift", "Right Shift"},
+                                                            {"leftCtrl", "Left Control"},
+                                                            {"rightCtrl", "Right Control"},
+                                                            {"leftAlt", "Left Alt"},
+                                                            {"rightAlt", "Right Alt"},
+                                                            {"upArrow", "Up Arrow"},
+                                                            {"downArrow", "Down Arrow"},
+                                                            {"leftArrow", "Left Arrow"},
+                                                            {"rightArrow", "Right Arrow"}};
         for (auto& [n, display] : keys) button(n, display);
         // Either of a pair of modifier keys.
         const std::tuple<const char*, const char*, const char*, const char*> either[] = {
@@ -104,11 +115,16 @@ std::unique_ptr<InputDevice> InputDevice::Create(std::string_view layout, std::s
         vector("rightStick", "Right Stick", true);
         vector("dpad", "D-Pad", true);
         const std::tuple<const char*, const char*, const char*> buttons[] = {
-            {"buttonSouth", "Button South", "A"}, {"buttonEast", "Button East", "B"},
-            {"buttonWest", "Button West", "X"},   {"buttonNorth", "Button North", "Y"},
-            {"leftShoulder", "Left Shoulder", "LB"}, {"rightShoulder", "Right Shoulder", "RB"},
-            {"start", "Start", ""},               {"select", "Select", ""},
-            {"leftStickPress", "Left Stick Press", "LS"}, {"rightStickPress", "Right Stick Press", "RS"}};
+            {"buttonSouth", "Button South", "A"},
+            {"buttonEast", "Button East", "B"},
+            {"buttonWest", "Button West", "X"},
+            {"buttonNorth", "Button North", "Y"},
+            {"leftShoulder", "Left Shoulder", "LB"},
+            {"rightShoulder", "Right Shoulder", "RB"},
+            {"start", "Start", ""},
+            {"select", "Select", ""},
+            {"leftStickPress", "Left Stick Press", "LS"},
+            {"rightStickPress", "Right Stick Press", "RS"}};
         for (auto& [n, display, shortName] : buttons) button(n, display, shortName);
         d->Add("leftTrigger", ControlType::Axis, "Left Trigger", "LT");
         d->Add("rightTrigger", ControlType::Axis, "Right Trigger", "RT");
@@ -122,7 +138,8 @@ std::unique_ptr<InputDevice> InputDevice::Create(std::string_view layout, std::s
             std::string t = "touch" + std::to_string(i);
             std::string display = "Touch #" + std::to_string(i);
             d->AddVectorParts(d->Add(t + "/position", ControlType::Vector2, display + " Position"), false);
-            d->AddVectorParts(d->Add(t + "/delta", ControlType::Vector2, display + " Delta", {}, true), false);
+            d->AddVectorParts(d->Add(t + "/delta", ControlType::Vector2, display + " Delta", {}, true),
+                              false);
             button(t + "/press", display + " Press");
         }
     } else {
@@ -132,8 +149,8 @@ std::unique_ptr<InputDevice> InputDevice::Create(std::string_view layout, std::s
 }
 
 bool InputDevice::IsKnownLayout(std::string_view layout) {
-    return SameName(layout, "Pointer") ||
-           std::any_of(std::begin(kLayouts), std::end(kLayouts), [&](const char* l) { return SameName(l, layout); });
+    return SameName(layout, "Pointer") || std::any_of(std::begin(kLayouts), std::end(kLayouts),
+                                                      [&](const char* l) { return SameName(l, layout); });
 }
 
 bool InputDevice::LayoutHasControl(std::string_view layout, std::string_view control, ControlType* type) {
@@ -157,7 +174,8 @@ const InputControl* InputDevice::FindLayoutControl(std::string_view layout, std:
 
 bool InputDevice::IsLayout(std::string_view layout) const {
     if (SameName(layout, layout_)) return true;
-    return std::any_of(baseLayouts_.begin(), baseLayouts_.end(), [&](const std::string& b) { return SameName(b, layout); });
+    return std::any_of(baseLayouts_.begin(), baseLayouts_.end(),
+                       [&](const std::string& b) { return SameName(b, layout); });
 }
 
 InputControl* InputDevice::FindControl(std::string_view name) const {

@@ -19,7 +19,8 @@ public:
     static bool IsKnownLayout(std::string_view layout);
     // Whether `layout` (or a layout it derives from: "Pointer") has a control
     // named `control`, and its type.
-    static bool LayoutHasControl(std::string_view layout, std::string_view control, ControlType* type = nullptr);
+    static bool LayoutHasControl(std::string_view layout, std::string_view control,
+                                 ControlType* type = nullptr);
     // The control of that name on a device of the layout that nobody feeds:
     // for names and types of controls no device has at the moment.
     static const InputControl* FindLayoutControl(std::string_view layout, std::string_view control);

@@ -14,7 +14,8 @@ namespace {
 bool SplitPath(std::string_view path, std::string_view* layout, std::string_view* control) {
     if (path.size() < 4 || path.front() != '<') return false;
     size_t close = path.find('>');
-    if (close == std::string_view::npos || close < 2 || close + 2 > path.size() || path[close + 1] != '/') return false;
+    if (close == std::string_view::npos || close < 2 || close + 2 > path.size() || path[close + 1] != '/')
+        return false;
     *layout = path.substr(1, close - 1);
     *control = path.substr(close + 2);
     return !control->empty();
@@ -50,7 +51,8 @@ InputDevice* InputSystem::AddDevice(std::string_view layout, std::string name) {
 }
 
 void InputSystem::RemoveDevice(InputDevice* device) {
-    auto it = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d.get() == device; });
+    auto it =
+        std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d.get() == device; });
     if (it == devices_.end()) return;
     std::erase_if(queue_, [&](const Queued& q) { return &q.control->device() == device; });
     // Let go of what the device held before its controls disappear.
@@ -100,8 +102,12 @@ bool InputSystem::QueueValue(std::string_view path, Vector2 value) {
     return true;
 }
 
-void InputSystem::AddSource(IInputSource* source) { sources_.push_back(source); }
-void InputSystem::RemoveSource(IInputSource* source) { std::erase(sources_, source); }
+void InputSystem::AddSource(IInputSource* source) {
+    sources_.push_back(source);
+}
+void InputSystem::RemoveSource(IInputSource* source) {
+    std::erase(sources_, source);
+}
 
 void InputSystem::Apply(InputControl* control, Vector2 value) {
     if (control->synthetic()) return;  // follows its sources
@@ -112,13 +118,26 @@ void InputSystem::Apply(InputControl* control, Vector2 value) {
         Vector2 v = target->value_;
         float s = value.x;
         switch (control->part_) {
-            case InputControl::Part::X: v.x = s; break;
-            case InputControl::Part::Y: v.y = s; break;
-            case InputControl::Part::Up: v.y = s > 0.0f ? s : (v.y > 0.0f ? 0.0f : v.y); break;
-            case InputControl::Part::Down: v.y = s > 0.0f ? -s : (v.y < 0.0f ? 0.0f : v.y); break;
-            case InputControl::Part::Left: v.x = s > 0.0f ? -s : (v.x < 0.0f ? 0.0f : v.x); break;
-            case InputControl::Part::Right: v.x = s > 0.0f ? s : (v.x > 0.0f ? 0.0f : v.x); break;
-            case InputControl::Part::None: break;
+            case InputControl::Part::X:
+                v.x = s;
+                break;
+            case InputControl::Part::Y:
+                v.y = s;
+                break;
+            case InputControl::Part::Up:
+                v.y = s > 0.0f ? s : (v.y > 0.0f ? 0.0f : v.y);
+                break;
+            case InputControl::Part::Down:
+                v.y = s > 0.0f ? -s : (v.y < 0.0f ? 0.0f : v.y);
+                break;
+            case InputControl::Part::Left:
+                v.x = s > 0.0f ? -s : (v.x < 0.0f ? 0.0f : v.x);
+                break;
+            case InputControl::Part::Right:
+                v.x = s > 0.0f ? s : (v.x > 0.0f ? 0.0f : v.x);
+                break;
+            case InputControl::Part::None:
+                break;
         }
         value = v;
     }

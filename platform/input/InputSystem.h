@@ -23,7 +23,13 @@ class InputActionMap;
 class InputSystem;
 class RebindingOperation;
 
-enum class InputActionChange { ActionEnabled, ActionDisabled, ActionMapEnabled, ActionMapDisabled, BoundControlsChanged };
+enum class InputActionChange {
+    ActionEnabled,
+    ActionDisabled,
+    ActionMapEnabled,
+    ActionMapDisabled,
+    BoundControlsChanged
+};
 
 // What a change notice is about: one of the three is set.
 struct InputActionChangeTarget {
@@ -91,7 +97,9 @@ private:
     void Apply(InputControl* control, Vector2 value);
     void Dispatch(const InputControl& control);
     void ResolveAssets();
-    void Notify(InputActionChangeTarget target, InputActionChange change) { onActionChange.Raise(target, change); }
+    void Notify(InputActionChangeTarget target, InputActionChange change) {
+        onActionChange.Raise(target, change);
+    }
 
     std::vector<std::unique_ptr<InputDevice>> devices_;
     struct Queued {

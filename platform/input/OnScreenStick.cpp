@@ -7,7 +7,11 @@
 namespace loom::input {
 
 OnScreenStick::OnScreenStick(InputSystem& system, std::string controlPath, Vector2 restPosition, float range)
-    : movementRange(range), system_(system), path_(std::move(controlPath)), rest_(restPosition), origin_(restPosition) {
+    : movementRange(range),
+      system_(system),
+      path_(std::move(controlPath)),
+      rest_(restPosition),
+      origin_(restPosition) {
     ControlType type{};
     if (!InputSystem::IsValidControlPath(path_, &type) || type != ControlType::Vector2)
         Log::Error("OnScreenStick: \"" + path_ + "\" names no two-axis control; the stick drives nothing");

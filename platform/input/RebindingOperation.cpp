@@ -13,7 +13,9 @@ namespace loom::input {
 RebindingOperation::RebindingOperation(InputAction& action, size_t bindingIndex)
     : action_(&action), bindingIndex_(bindingIndex) {}
 
-RebindingOperation::~RebindingOperation() { Stop(); }
+RebindingOperation::~RebindingOperation() {
+    Stop();
+}
 
 RebindingOperation& RebindingOperation::WithControlsExcluding(std::string path) {
     excluded_.push_back(std::move(path));
@@ -82,8 +84,7 @@ void RebindingOperation::OnControl(const InputControl& control) {
         if (Matches(control, path)) return;
     const std::string& expected = expectedControlType_;
     ControlType t = control.type();
-    if (expected == "Vector2" ? t != ControlType::Vector2
-                              : (!expected.empty() && t == ControlType::Vector2))
+    if (expected == "Vector2" ? t != ControlType::Vector2 : (!expected.empty() && t == ControlType::Vector2))
         return;
     // A key, not the axis that a stick's movement also drives.
     if (expected == "Button" && t == ControlType::Axis && control.parent()) return;

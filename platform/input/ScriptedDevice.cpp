@@ -6,9 +6,13 @@
 
 namespace loom::input {
 
-ScriptedDevice::ScriptedDevice(InputSystem& system) : system_(system) { system_.AddSource(this); }
+ScriptedDevice::ScriptedDevice(InputSystem& system) : system_(system) {
+    system_.AddSource(this);
+}
 
-ScriptedDevice::~ScriptedDevice() { system_.RemoveSource(this); }
+ScriptedDevice::~ScriptedDevice() {
+    system_.RemoveSource(this);
+}
 
 ScriptedDevice& ScriptedDevice::Set(std::string path, Vector2 value) {
     steps_.push_back({at_, std::move(path), value});

@@ -52,7 +52,8 @@ Task<void> LocalizationSettings::InitializationOperation() {
     }
     std::weak_ptr<int> generation = generation_;
     auto reading = RunOnWorker([folder] { return ReadFolder(folder); });
-    initializing_ = [](LocalizationSettings* self, Task<Loaded> reading, std::weak_ptr<int> generation) -> Task<void> {
+    initializing_ = [](LocalizationSettings* self, Task<Loaded> reading,
+                       std::weak_ptr<int> generation) -> Task<void> {
         Loaded loaded = co_await reading;
         // A Configure in the meantime started over; its own read applies.
         if (!generation.lock()) co_return;
@@ -93,8 +94,10 @@ const StringTable* LocalizationSettings::GetTable(std::string_view tableName) co
     return it == tables_.end() ? nullptr : &it->second;
 }
 
-std::optional<std::string> LocalizationSettings::GetLocalizedString(std::string_view tableName, std::string_view key,
-                                                                    const Locale& locale, FallbackBehavior fallback,
+std::optional<std::string> LocalizationSettings::GetLocalizedString(std::string_view tableName,
+                                                                    std::string_view key,
+                                                                    const Locale& locale,
+                                                                    FallbackBehavior fallback,
                                                                     std::span<const FormatArg> args) const {
     const StringTable* table = GetTable(tableName);
     if (!table) return std::nullopt;
@@ -146,8 +149,8 @@ LocalizationSettings::Loaded ReadFolder(const std::string& folder) {
         std::string error;
         auto table = tableText ? StringTable::Parse(*tableText, &error) : std::nullopt;
         if (!table) {
-            out.problems.push_back("the string table '" + f.filename().string() + "' is left out: " +
-                                   (tableText ? error : std::string("cannot be read")));
+            out.problems.push_back("the string table '" + f.filename().string() +
+                                   "' is left out: " + (tableText ? error : std::string("cannot be read")));
             continue;
         }
         std::string name = table->name();

@@ -65,10 +65,10 @@ public:
     // The text of `key` in `locale`, formatted with `args` when there are
     // any; none when the table, the entry or (after any fallback) the text
     // is missing.
-    std::optional<std::string> GetLocalizedString(std::string_view tableName, std::string_view key,
-                                                  const Locale& locale,
-                                                  FallbackBehavior fallback = FallbackBehavior::UseProjectSettings,
-                                                  std::span<const FormatArg> args = {}) const;
+    std::optional<std::string> GetLocalizedString(
+        std::string_view tableName, std::string_view key, const Locale& locale,
+        FallbackBehavior fallback = FallbackBehavior::UseProjectSettings,
+        std::span<const FormatArg> args = {}) const;
 
     // What the initialisation reads from the folder.
     struct Loaded;

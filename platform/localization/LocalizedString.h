@@ -27,7 +27,8 @@ struct LocalizedString {
             text = s.GetLocalizedString(table, entry, s.selectedLocale());
         } else {
             const FormatArg list[] = {FormatArg(args)...};
-            text = s.GetLocalizedString(table, entry, s.selectedLocale(), FallbackBehavior::UseProjectSettings, list);
+            text = s.GetLocalizedString(table, entry, s.selectedLocale(),
+                                        FallbackBehavior::UseProjectSettings, list);
         }
         return text.value_or(std::string());
     }

@@ -23,13 +23,16 @@ std::optional<StringTable> StringTable::Parse(std::string_view json, std::string
     }
     StringTable t;
     t.name_ = j["name"].get<std::string>();
-    if (!j.contains("entries") || !j["entries"].is_object()) return fail("table " + t.name_ + ": no \"entries\" object");
+    if (!j.contains("entries") || !j["entries"].is_object())
+        return fail("table " + t.name_ + ": no \"entries\" object");
     for (auto& [key, texts] : j["entries"].items()) {
-        if (!texts.is_object()) return fail("table " + t.name_ + ": entry '" + key + "' is not an object of texts");
+        if (!texts.is_object())
+            return fail("table " + t.name_ + ": entry '" + key + "' is not an object of texts");
         auto& entry = t.entries_[key];
         for (auto& [code, text] : texts.items()) {
             if (!text.is_string()) {
-                return fail("table " + t.name_ + ": entry '" + key + "' has a text for '" + code + "' that is not text");
+                return fail("table " + t.name_ + ": entry '" + key + "' has a text for '" + code +
+                            "' that is not text");
             }
             entry[code] = text.get<std::string>();
         }

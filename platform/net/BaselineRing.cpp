@@ -74,7 +74,9 @@ void BaselineRing::Commit() {
     }
 }
 
-void BaselineRing::Discard() { next_.objects.clear(); }
+void BaselineRing::Discard() {
+    next_.objects.clear();
+}
 
 size_t BaselineRing::Mark(std::vector<uint8_t>& marks) const {
     marks.assign(words_.size(), 0);

@@ -121,7 +121,8 @@ void LagCompensation::ForEachPresent(Visit&& visit) {
         Hitbox* h = shape.hitbox.Get();
         if (!root || !h || !root->isActiveAndEnabled() || !h->isActiveAndEnabled()) continue;
         // The offset is a plain field: it can move the hitbox while no transform changes.
-        if (h->offset.x != h->poseOffset_.x || h->offset.y != h->poseOffset_.y || h->offset.z != h->poseOffset_.z) {
+        if (h->offset.x != h->poseOffset_.x || h->offset.y != h->poseOffset_.y ||
+            h->offset.z != h->poseOffset_.z) {
             UpdatePose(*h);
         }
         visit(h, h->poseCenter_, h->poseAngle_);
@@ -351,7 +352,8 @@ int LagCompensation::ReferenceOverlap(const Query& q, PlayerRef player, std::vec
         for (size_t i = 0; i < a->shapes.size(); ++i) {
             const Shape& sa = a->shapes[i];
             Shape s = sa;
-            const Shape* match = i < b->shapes.size() && b->shapes[i].hitbox == sa.hitbox ? &b->shapes[i] : nullptr;
+            const Shape* match =
+                i < b->shapes.size() && b->shapes[i].hitbox == sa.hitbox ? &b->shapes[i] : nullptr;
             for (size_t j = 0; !match && j < b->shapes.size(); ++j) {
                 if (b->shapes[j].hitbox == sa.hitbox) match = &b->shapes[j];
             }

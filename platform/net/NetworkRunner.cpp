@@ -102,8 +102,10 @@ std::string RegistrationFailure(ShutdownReason reason, const SessionListing& lis
         return "NetworkRunner.StartGame: the session directory did not answer the registration of " + name;
     if (listing.address.empty())
         return "NetworkRunner.StartGame: session " + name +
-               " has no transport address to list (its network endpoint could not be opened; is its port free?)";
-    return "NetworkRunner.StartGame: the session directory refused to list " + name + " at " + listing.address;
+               " has no transport address to list (its network endpoint could not be opened; is its port "
+               "free?)";
+    return "NetworkRunner.StartGame: the session directory refused to list " + name + " at " +
+           listing.address;
 }
 
 }  // namespace
@@ -123,7 +125,8 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
     network_ = args.network ? args.network : &InProcessNetwork::Default();
     connectTimeout_ = args.connectTimeoutSeconds;
     credentials_ = std::move(args.credentials);
-    verifier_ = mode_ == GameMode::Server || mode_ == GameMode::Host ? std::move(args.connectVerifier) : nullptr;
+    verifier_ =
+        mode_ == GameMode::Server || mode_ == GameMode::Host ? std::move(args.connectVerifier) : nullptr;
     connectionTimeout_ = args.peerTimeoutSeconds;
     pendingTimeout_ = args.pendingTimeoutSeconds;
     maxDatagram_ = args.maxDatagramBytes;

@@ -43,13 +43,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Task.h"
 #include "platform/engine/Vector3.h"
 #include "platform/net/BaselineRing.h"
+#include "platform/net/ConnectVerifier.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkInput.h"
 #include "platform/net/NetworkObject.h"
@@ -57,7 +58,6 @@
 #include "platform/net/NetworkPlatform.h"
 #include "platform/net/NetworkSceneManager.h"
 #include "platform/net/PlayerRef.h"
-#include "platform/net/ConnectVerifier.h"
 #include "platform/net/Rpc.h"
 #include "platform/net/RunnerCallbacks.h"
 #include "platform/net/SessionInfo.h"
@@ -141,8 +141,8 @@ struct RunnerStats {
     uint64_t rpcsRefused = 0;
     uint64_t inputsMissing = 0;
     uint64_t inputsLate = 0;
-    uint64_t rollbacks = 0;          // client: confirmed states that reset predicted objects
-    uint64_t resimulatedTicks = 0;   // client: ticks simulated again after a rollback
+    uint64_t rollbacks = 0;         // client: confirmed states that reset predicted objects
+    uint64_t resimulatedTicks = 0;  // client: ticks simulated again after a rollback
     uint64_t predictedSpawnsMatched = 0;
     uint64_t predictedSpawnsDropped = 0;
     // Wall time of the last frame's forward ticks (sends included) and of
@@ -151,7 +151,7 @@ struct RunnerStats {
     int lastTicks = 0;
     double lastResimulationSeconds = 0;
     int lastResimulatedTicks = 0;
-    uint64_t fragmentSetsDropped = 0;      // partial fragment sets given up (stale or too many)
+    uint64_t fragmentSetsDropped = 0;       // partial fragment sets given up (stale or too many)
     uint64_t snapshotsWithoutBaseline = 0;  // client: deltas against a tick no longer held
     uint64_t objectsDeferred = 0;           // server: changed objects left to a later tick by the budget
     size_t fragmentBytesPending = 0;        // held now by partial fragment sets of every connection
@@ -160,7 +160,7 @@ struct RunnerStats {
     uint64_t snapshotsApplied =
         0;                       // client: snapshots taken in whole (overtaken ones in time to be drawn too)
     uint64_t snapshotsLate = 0;  // client: overtaken ones that came too late to be drawn
-    int32_t newestSnapshotTick = 0;         // client: the tick of the newest of them
+    int32_t newestSnapshotTick = 0;  // client: the tick of the newest of them
 };
 
 class NetworkRunner final : public Component {
@@ -385,7 +385,7 @@ private:
         double lastPong = 0;                     // the clock of the newest pong taken
         std::map<int32_t, NetworkInput> inputs;  // by tick
         std::map<int32_t, InterpolationView> views;
-        NetworkInput current;                    // the record of the tick being simulated
+        NetworkInput current;  // the record of the tick being simulated
         InterpolationView currentView;
         // Snapshots: what this peer holds for each tick sent lately, the
         // newest tick it acknowledged, and since when changed objects wait.
@@ -638,7 +638,7 @@ private:
     std::optional<Peer> masterLink_;
     double lastServerPong_ = 0;
     bool rollbackPending_ = false;
-    std::deque<int32_t> snapshotTicks_;  // the latest received, oldest first
+    std::deque<int32_t> snapshotTicks_;                                   // the latest received, oldest first
     std::deque<std::pair<int32_t, SharedSnapshotState>> receivedStates_;  // baselines, oldest first
     NetworkId nextPredictedId_ = 0;
     std::map<uint32_t, Handle<NetworkObject>> predictedSpawns_;  // by key

@@ -42,7 +42,8 @@ Task<void> NetworkSceneManagerBase::LoadSceneAsync(SceneRef scene, NetworkLoadSc
                                                    std::function<void(Scene*)> loaded) {
     std::string path;
     if (!TryGetScenePath(scene, path))
-        throw InvalidOperationError("Not going to load " + scene.ToString() + ": unable to find the scene name");
+        throw InvalidOperationError("Not going to load " + scene.ToString() +
+                                    ": unable to find the scene name");
     // Awaited through named tasks: temporaries with destructors inside a
     // co_await operand are not safe with every compiler.
     Task<Scene*> loading = Engine::Current().scenes().LoadSceneAsync(path, parameters.loadMode);
@@ -131,8 +132,8 @@ Task<void> NetworkSceneManagerBase::SwitchMultiplePeer(SceneRef previous, SceneR
     Scene* active = scenes.GetActiveScene();
     const bool canTakeOver = !previous.IsValid() && IsActive(next);
     Scene* old = current_;
-    const bool temporaryObjects = runner_ && runner_->isInTemporaryScene() &&
-                                  !runner_->temporaryScene()->GetRootGameObjects().empty();
+    const bool temporaryObjects =
+        runner_ && runner_->isInTemporaryScene() && !runner_->temporaryScene()->GetRootGameObjects().empty();
     // The active scene is the one to load but belongs to no peer (a scene
     // the process opened before any runner): each peer loads its own copy.
     if (canTakeOver && active && !active->isPersistent() && !IsRunnerScene(active) &&

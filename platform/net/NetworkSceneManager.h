@@ -43,7 +43,9 @@ struct SceneRef {
     bool IsValid() const { return raw != kNoneRaw; }
     int AsIndex() const { return IsValid() ? static_cast<int>(raw) : -1; }
     bool operator==(const SceneRef&) const = default;
-    std::string ToString() const { return IsValid() ? "[Scene " + std::to_string(raw) + "]" : "[Scene none]"; }
+    std::string ToString() const {
+        return IsValid() ? "[Scene " + std::to_string(raw) + "]" : "[Scene none]";
+    }
 };
 
 struct NetworkLoadSceneParameters {

@@ -23,7 +23,9 @@ void RunnerSimulatePhysics2D::Attach(Scene* scene) {
     if (auto* world = physics::PhysicsWorld::ForScene(scene)) world->SetSteppedByOwner(true);
 }
 
-physics::PhysicsWorld* RunnerSimulatePhysics2D::world() const { return physics::PhysicsWorld::Find(scene_.Get()); }
+physics::PhysicsWorld* RunnerSimulatePhysics2D::world() const {
+    return physics::PhysicsWorld::Find(scene_.Get());
+}
 
 void RunnerSimulatePhysics2D::Step(float dt) {
     if (!isActiveAndEnabled()) return;

@@ -62,7 +62,9 @@ enum class Kind : uint8_t {
 
 constexpr WireHeader kHeader{kMagic0, kMagic1, kVersion};
 
-inline void WriteHeader(WireWriter& w, Kind kind) { WriteWireHeader(w, kHeader, static_cast<uint8_t>(kind)); }
+inline void WriteHeader(WireWriter& w, Kind kind) {
+    WriteWireHeader(w, kHeader, static_cast<uint8_t>(kind));
+}
 
 // The kind of a packet whose header is sound; none otherwise.
 inline std::optional<Kind> ReadHeader(WireReader& r) {

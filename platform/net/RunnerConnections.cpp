@@ -117,7 +117,7 @@ void NetworkRunner::SendPacket(ConnectionId to, const std::vector<uint8_t>& pack
 
 void NetworkRunner::HandleFragment(ConnectionId from, WireReader& r) {
     const Peer* peer = hub_ ? FindPeer(from) : nullptr;
-    const size_t allowance = !hub_                      ? kFragmentBytesFromServer
+    const size_t allowance = !hub_                     ? kFragmentBytesFromServer
                              : peer && !peer->accepted ? kFragmentBytesBeforeAccept
                                                        : kFragmentBytesFromClient;
     auto& assembler = assemblers_.try_emplace(from, allowance).first->second;
@@ -129,7 +129,8 @@ void NetworkRunner::HandleFragment(ConnectionId from, WireReader& r) {
     stats_.fragmentBytesPending = stats_.fragmentBytesPending + assembler.pendingBytes() - pendingBefore;
     if (result == FragmentAssembler::Result::Malformed) return Drop("malformed fragment");
     if (result != FragmentAssembler::Result::Complete) return;
-    if (whole.size() > 3 && whole[3] == static_cast<uint8_t>(Kind::Fragment)) return Drop("fragment in a fragment");
+    if (whole.size() > 3 && whole[3] == static_cast<uint8_t>(Kind::Fragment))
+        return Drop("fragment in a fragment");
     HandlePacket(from, whole);
 }
 
@@ -175,7 +176,8 @@ void NetworkRunner::HandlePacket(ConnectionId from, const std::vector<uint8_t>& 
         if (from != server_) return Drop("not from the server");
         serverLastHeard_ = now;
         if (state_ == State::Starting && *kind != Kind::Accept && *kind != Kind::Refuse &&
-            *kind != Kind::Ping && *kind != Kind::Pong && *kind != Kind::Disconnect && *kind != Kind::Fragment)
+            *kind != Kind::Ping && *kind != Kind::Pong && *kind != Kind::Disconnect &&
+            *kind != Kind::Fragment)
             return Drop("message before the session was joined");
     }
     switch (*kind) {
@@ -308,7 +310,8 @@ void NetworkRunner::HandleConnect(ConnectionId from, WireReader& r) {
         return RefuseConnection(from, ShutdownReason::GameIsFull, "the session is full");
     ConnectRequest request;
     Raise([&](RunnerCallbacks& t) { t.OnConnectRequest(*this, request); });
-    if (request.refused) return RefuseConnection(from, ShutdownReason::ConnectionRefused, "refused by the server");
+    if (request.refused)
+        return RefuseConnection(from, ShutdownReason::ConnectionRefused, "refused by the server");
     peer = FindPeer(from);
     if (!peer) return;
     peer->connectFlags = flags;

@@ -83,8 +83,9 @@ void NetworkRunner::CollectInputs() {
         // (Named apart: a lambda below captures the player.)
         const PlayerRef player = taken.first;
         const size_t index = taken.second;
-        Peer* p = index < peers_.size() && peers_[index].accepted && peers_[index].player == player ? &peers_[index]
-                                                                                                 : FindPeer(player);
+        Peer* p = index < peers_.size() && peers_[index].accepted && peers_[index].player == player
+                      ? &peers_[index]
+                      : FindPeer(player);
         if (!p) continue;
         auto it = p->inputs.find(tick_);
         auto view = p->views.find(tick_);

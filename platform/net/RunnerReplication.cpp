@@ -58,9 +58,9 @@ public:
     // have one (equal stamps, equal words; a miss only codes the same bytes
     // again) and compared only otherwise; the ring's words are read only
     // then, or to code a delta not coded yet.
-    const ObjectDeltaBody* Find(size_t object, const BaselineRing& ring, uint32_t baseVersion, uint64_t baseStamp,
-                                std::span<const uint32_t> now, uint32_t secondVersion, uint64_t secondStamp,
-                                Extrapolation extrapolation) {
+    const ObjectDeltaBody* Find(size_t object, const BaselineRing& ring, uint32_t baseVersion,
+                                uint64_t baseStamp, std::span<const uint32_t> now, uint32_t secondVersion,
+                                uint64_t secondStamp, Extrapolation extrapolation) {
         const bool hasBase = baseVersion != BaselineRing::kNoVersion;
         const bool hasSecond = hasBase && secondVersion != BaselineRing::kNoVersion;
         auto words = [&](uint32_t version) {
@@ -292,7 +292,8 @@ void NetworkRunner::SendSnapshot(Peer& p, const std::vector<Outgoing>& objects) 
             if (b) gone.push_back(id);
             continue;
         }
-        for (; atBefore < heldBefore.size() && heldBefore[atBefore].id < id; ++atBefore) {}
+        for (; atBefore < heldBefore.size() && heldBefore[atBefore].id < id; ++atBefore) {
+        }
         const BaselineRing::Entry* s =
             atBefore < heldBefore.size() && heldBefore[atBefore].id == id ? &heldBefore[atBefore] : nullptr;
         const uint64_t stamp = o.stamp;
@@ -659,7 +660,8 @@ void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
         state = *base;
     }
     if (!gone.empty())
-        std::erase_if(state, [&](const auto& e) { return std::find(gone.begin(), gone.end(), e.first) != gone.end(); });
+        std::erase_if(
+            state, [&](const auto& e) { return std::find(gone.begin(), gone.end(), e.first) != gone.end(); });
     Extrapolation extrapolation;
     if (before) extrapolation = {tick - baseTick, baseTick - secondTick};
     // Objects held back keep their baseline words in the state, as the

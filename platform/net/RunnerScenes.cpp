@@ -43,8 +43,9 @@ bool NetworkRunner::SetActiveScene(std::string_view nameOrPath) {
 
 bool NetworkRunner::SetActiveScene(SceneRef scene) {
     if (!sceneManager_ || !hub_ || state_ != State::Running || lobbyOnly_) {
-        Log::Error("NetworkRunner.SetActiveScene: only a running state authority with a scene manager "
-                   "can change the scene");
+        Log::Error(
+            "NetworkRunner.SetActiveScene: only a running state authority with a scene manager "
+            "can change the scene");
         return false;
     }
     ++sceneSwitch_;
@@ -97,8 +98,8 @@ Task<void> NetworkRunner::RunSceneSwitch(SceneRef previous, SceneRef next, uint3
     Handle<NetworkSceneManagerBase> manager(sceneManager_);
     // Named, not a temporary of the awaited call: temporaries with
     // destructors inside a co_await operand are not safe with every compiler.
-    NetworkSceneManagerBase::Finished finished = [this, alive, switchNumber](
-                                                     const std::vector<NetworkObject*>& objects) {
+    NetworkSceneManagerBase::Finished finished = [this, alive,
+                                                  switchNumber](const std::vector<NetworkObject*>& objects) {
         if (*alive) AttachSceneObjects(objects, switchNumber);
     };
     try {

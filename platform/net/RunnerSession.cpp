@@ -26,7 +26,8 @@ using namespace runner_detail;
 
 void NetworkRunner::HandleSessionUpdate(WireReader& r) {
     SessionInfo info = session_;
-    if (!ReadSessionProperties(r, info.properties, kMaxSessionProperties)) return Drop("malformed session update");
+    if (!ReadSessionProperties(r, info.properties, kMaxSessionProperties))
+        return Drop("malformed session update");
     info.isOpen = r.U32() != 0;
     info.isVisible = r.U32() != 0;
     info.maxPlayers = r.I32();

@@ -61,7 +61,8 @@ NetworkId NetworkRunner::NextId() {
 
 NetworkObject* NetworkRunner::Spawn(const std::string& templateName, Vector3 position, Quaternion rotation,
                                     PlayerRef inputAuthority, const BeforeSpawned& onBeforeSpawned,
-                                    std::optional<NetworkObjectPredictionKey> predictionKey, bool physicsSync) {
+                                    std::optional<NetworkObjectPredictionKey> predictionKey,
+                                    bool physicsSync) {
     if (state_ != State::Running || lobbyOnly_) {
         Log::Error("NetworkRunner.Spawn: the runner is not running a session ('" + templateName + "')");
         return nullptr;
@@ -135,10 +136,12 @@ NetworkObject* NetworkRunner::Spawn(const std::string& templateName, Vector3 pos
 
 NetworkObject* NetworkRunner::Spawn(NetworkTemplateId templateId, Vector3 position, Quaternion rotation,
                                     PlayerRef inputAuthority, const BeforeSpawned& onBeforeSpawned,
-                                    std::optional<NetworkObjectPredictionKey> predictionKey, bool physicsSync) {
+                                    std::optional<NetworkObjectPredictionKey> predictionKey,
+                                    bool physicsSync) {
     for (const std::string& name : TemplateRegistry::Instance().Names()) {
         if (NetworkTemplateId::FromName(name) == templateId)
-            return Spawn(name, position, rotation, inputAuthority, onBeforeSpawned, predictionKey, physicsSync);
+            return Spawn(name, position, rotation, inputAuthority, onBeforeSpawned, predictionKey,
+                         physicsSync);
     }
     Log::Error("NetworkRunner.Spawn: no template with the identity " + templateId.ToString());
     return nullptr;

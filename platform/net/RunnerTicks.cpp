@@ -1,12 +1,13 @@
-// The runner's frame hooks: the tick clock, simulation in execution order, prediction and rollback, the render pass.
+// The runner's frame hooks: the tick clock, simulation in execution order, prediction and rollback, the
+// render pass.
 #include "platform/net/NetworkRunner.h"
 
 #include "platform/net/RunnerInternal.h"
 
 #include <algorithm>
-#include <limits>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -135,7 +136,8 @@ void NetworkRunner::AdvanceTicks() {
         ++n;
     }
     stats_.lastTicks = n;
-    stats_.lastTicksSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    stats_.lastTicksSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     // After a stall the backlog of time is given up rather than ticks skipped.
     if (n == kMaxTicksPerFrame) accumulator_ = std::min(accumulator_, dt);
 }
@@ -197,7 +199,8 @@ void NetworkRunner::SimulateTick() {
             [](SimulationBehaviour& b, NetworkBehaviour*) { b.FixedUpdateNetwork(); });
     if (state_ == State::Running && physics_) physics_->Step(deltaTime());
     if (state_ == State::Running)
-        runPass(Pass::After, "AfterTick", [](SimulationBehaviour&, NetworkBehaviour* nb) { nb->AfterTick(); });
+        runPass(Pass::After, "AfterTick",
+                [](SimulationBehaviour&, NetworkBehaviour* nb) { nb->AfterTick(); });
     inSimulation_ = false;
     if (state_ != State::Running) return;
     if (!hub_) {
@@ -206,7 +209,8 @@ void NetworkRunner::SimulateTick() {
         for (NetworkObject* obj : objects()) {
             if (!PredictsHere(*obj)) continue;
             obj->tickStates_[tick_] = obj->state_;
-            while (obj->tickStates_.size() > kPredictionHistory) obj->tickStates_.erase(obj->tickStates_.begin());
+            while (obj->tickStates_.size() > kPredictionHistory)
+                obj->tickStates_.erase(obj->tickStates_.begin());
         }
     }
     if (resimulating_) return;

@@ -22,7 +22,9 @@ uint32_t Zigzag(uint32_t difference) {
     return (static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31);
 }
 
-uint32_t Unzigzag(uint32_t v) { return (v >> 1) ^ (0u - (v & 1)); }
+uint32_t Unzigzag(uint32_t v) {
+    return (v >> 1) ^ (0u - (v & 1));
+}
 
 uint32_t Continue(uint32_t base, uint32_t second, Extrapolation e) {
     auto slope = static_cast<int64_t>(static_cast<int32_t>(base - second));
@@ -66,8 +68,8 @@ void EntryHeader(WireWriter& w, NetworkId id, NetworkId previousId, uint32_t fla
 
 // Writes one entry, every word coded against `against(i)`.
 template <typename Against>
-void WriteEntry(WireWriter& w, NetworkId id, NetworkId previousId, uint32_t flags, std::span<const uint32_t> now,
-                Against against) {
+void WriteEntry(WireWriter& w, NetworkId id, NetworkId previousId, uint32_t flags,
+                std::span<const uint32_t> now, Against against) {
     std::vector<std::pair<size_t, size_t>> runs;
     for (size_t i = 0; i < now.size(); ++i) {
         if (now[i] == against(i)) continue;
@@ -128,7 +130,8 @@ struct SharedAccess {
     SharedSnapshotState& state;
     const SharedSnapshotState* second;
     static auto Lower(const SharedSnapshotState& s, NetworkId id) {
-        return std::lower_bound(s.begin(), s.end(), id, [](const auto& e, NetworkId v) { return e.first < v; });
+        return std::lower_bound(s.begin(), s.end(), id,
+                                [](const auto& e, NetworkId v) { return e.first < v; });
     }
     static const std::vector<uint32_t>* In(const SharedSnapshotState* s, NetworkId id) {
         if (!s) return nullptr;
@@ -352,7 +355,8 @@ bool WriteObjectDelta(WireWriter& w, NetworkId id, std::span<const uint32_t> bas
         return true;
     }
     WriteEntry(w, id, previousId, 0, now, [&](size_t i) { return base[i]; });
-    if (!second || second->size() != base.size() || extrapolation.span <= 0 || extrapolation.ahead <= 0) return true;
+    if (!second || second->size() != base.size() || extrapolation.span <= 0 || extrapolation.ahead <= 0)
+        return true;
     // The continuation when it is shorter.
     thread_local WireWriter scratch;
     scratch.Truncate(0);

@@ -13,7 +13,8 @@ class TickPacer {
 public:
     using Clock = std::chrono::steady_clock;
     explicit TickPacer(double tickRate)
-        : interval_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / tickRate))),
+        : interval_(
+              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / tickRate))),
           next_(Clock::now()) {}
 
     // Sleeps until the next tick is due.

@@ -242,7 +242,8 @@ inline void WriteWireHeader(WireWriter& w, WireHeader header, uint8_t kind) {
 // caller checks that the kind is one of its own).
 inline std::optional<uint8_t> ReadWireHeader(WireReader& r, WireHeader header) {
     uint8_t m0 = r.U8(), m1 = r.U8(), version = r.U8(), kind = r.U8();
-    if (!r.ok() || m0 != header.magic0 || m1 != header.magic1 || version != header.version) return std::nullopt;
+    if (!r.ok() || m0 != header.magic0 || m1 != header.magic1 || version != header.version)
+        return std::nullopt;
     return kind;
 }
 

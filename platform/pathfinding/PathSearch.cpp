@@ -18,17 +18,22 @@ bool Later(float fa, float ha, int na, float fb, float hb, int nb) {
     return na > nb;
 }
 
-bool Near(float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max(std::fabs(a), std::fabs(b)); }
+bool Near(float a, float b) {
+    return std::fabs(a - b) <= 1e-5f * std::max(std::fabs(a), std::fabs(b));
+}
 
 // Jump-point search relies on one straight and one diagonal length, with a
 // diagonal dearer than a straight step and cheaper than two of them.
 bool OctileSteps(const GridGraph& g) {
     const float s = g.StepCost(0), d = g.StepCost(4);
-    return Near(s, g.StepCost(1)) && Near(s, g.StepCost(2)) && Near(s, g.StepCost(3)) && Near(d, g.StepCost(5)) &&
-           Near(d, g.StepCost(6)) && Near(d, g.StepCost(7)) && d > s && d < 2.0f * s;
+    return Near(s, g.StepCost(1)) && Near(s, g.StepCost(2)) && Near(s, g.StepCost(3)) &&
+           Near(d, g.StepCost(5)) && Near(d, g.StepCost(6)) && Near(d, g.StepCost(7)) && d > s &&
+           d < 2.0f * s;
 }
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 int Direction(int dx, int dz) {
     for (int d = 0; d < 8; ++d) {
@@ -37,7 +42,9 @@ int Direction(int dx, int dz) {
     return -1;
 }
 
-bool Later(const auto& a, const auto& b) { return Later(a.f, a.h, a.node, b.f, b.h, b.node); }
+bool Later(const auto& a, const auto& b) {
+    return Later(a.f, a.h, a.node, b.f, b.h, b.node);
+}
 }  // namespace
 
 float PathSearch::Estimate(int x, int z) const {
@@ -92,7 +99,8 @@ void PathSearch::Begin(GridGraph& graph, int startIndex, int endIndex) {
 PathSearch::State PathSearch::Step(int maxExpansions) {
     // A graph scanned again under a search has other nodes: give up rather
     // than read past the search's arrays.
-    if (state_ == State::Running && static_cast<size_t>(graph_->nodeCount()) != g_.size()) state_ = State::Failed;
+    if (state_ == State::Running && static_cast<size_t>(graph_->nodeCount()) != g_.size())
+        state_ = State::Failed;
     // A node made unwalkable or walkable since Begin: the jumps would no
     // longer follow the connections, so the search starts over with A*.
     if (state_ == State::Running && jumping_ && !graph_->connectionsCurrent()) {

@@ -82,8 +82,8 @@ public:
     // A request still waiting takes the new ends and keeps its place in the
     // queue, so that askers who renew every tick are still served in turn;
     // one whose search is under way to the same end (or another end on the
-    // same node) finishes from the start it began with. False when the request is no longer queued, or is under
-    // way to another end: then cancel it and ask again.
+    // same node) finishes from the start it began with. False when the request is no longer queued, or is
+    // under way to another end: then cancel it and ask again.
     bool RenewPath(PathRequestId id, Vector3 start, Vector3 end);
     size_t pendingPathCount() const;
     // Seconds of search per Tick; at least one small slice always runs.

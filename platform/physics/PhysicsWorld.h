@@ -24,7 +24,7 @@
 namespace loom {
 class GameObject;
 class Scene;
-}
+}  // namespace loom
 
 namespace loom::physics {
 

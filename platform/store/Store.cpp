@@ -6,28 +6,32 @@
 namespace loom::store {
 
 std::optional<std::string> FailureReasonName(int32_t code) {
-    static const char* const names[] = {"PurchasingUnavailable", "ExistingPurchasePending", "ProductUnavailable",
-                                        "SignatureInvalid",      "UserCancelled",           "PaymentDeclined",
-                                        "DuplicateTransaction",  "Unknown"};
+    static const char* const names[] = {
+        "PurchasingUnavailable", "ExistingPurchasePending", "ProductUnavailable",   "SignatureInvalid",
+        "UserCancelled",         "PaymentDeclined",         "DuplicateTransaction", "Unknown"};
     if (code < 0 || code > 7) return std::nullopt;
     return names[code];
 }
 
 std::vector<ProductDefinition> ParseCatalog(const std::string& text) {
     const auto json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_object() || !json.contains("products") || !json["products"].is_array())
+    if (json.is_discarded() || !json.is_object() || !json.contains("products") ||
+        !json["products"].is_array())
         throw std::runtime_error("product catalog: not an object with a \"products\" list");
     std::vector<ProductDefinition> out;
     for (const auto& item : json["products"]) {
-        if (!item.is_object() || !item.contains("id") || !item["id"].is_string() || item["id"].get<std::string>().empty())
+        if (!item.is_object() || !item.contains("id") || !item["id"].is_string() ||
+            item["id"].get<std::string>().empty())
             throw std::runtime_error("product catalog: a product without an id");
         ProductDefinition def;
         def.id = item["id"].get<std::string>();
         const int type = item.value("type", 0);
-        if (type < 0 || type > 2) throw std::runtime_error("product catalog: " + def.id + " has an unknown type");
+        if (type < 0 || type > 2)
+            throw std::runtime_error("product catalog: " + def.id + " has an unknown type");
         def.type = static_cast<ProductType>(type);
         if (item.contains("payouts")) {
-            if (!item["payouts"].is_array()) throw std::runtime_error("product catalog: " + def.id + " payouts");
+            if (!item["payouts"].is_array())
+                throw std::runtime_error("product catalog: " + def.id + " payouts");
             for (const auto& p : item["payouts"]) {
                 if (!p.is_object()) throw std::runtime_error("product catalog: " + def.id + " payouts");
                 Payout payout;

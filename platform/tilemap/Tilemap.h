@@ -157,7 +157,8 @@ private:
         return {cell.x >> kChunkShift, cell.y >> kChunkShift, cell.z};
     }
     static size_t ChunkIndex(Vector3Int cell) {
-        return static_cast<size_t>((cell.x & (kChunkSide - 1)) + ((cell.y & (kChunkSide - 1)) << kChunkShift));
+        return static_cast<size_t>((cell.x & (kChunkSide - 1)) +
+                                   ((cell.y & (kChunkSide - 1)) << kChunkShift));
     }
     // Block operations keep to one chunk for many cells in a row: the last
     // chunk found is answered inline, the map looked up otherwise.
@@ -217,7 +218,9 @@ private:
     static constexpr long long kUnknownEntry = -2;
     void Put(Vector3Int cell, uint32_t tile, long long entry = kUnknownEntry);
     // Inline: rule tiles ask for it for every cell of a block they are set in.
-    void QueueRefresh(Vector3Int cell) { MarkOrList(blockMarks_, BlockEntry(cell), kRefresh, cell, pendingRefresh_); }
+    void QueueRefresh(Vector3Int cell) {
+        MarkOrList(blockMarks_, BlockEntry(cell), kRefresh, cell, pendingRefresh_);
+    }
     void Commit();
 
     std::unordered_map<Vector3Int, std::unique_ptr<Chunk>> chunks_;

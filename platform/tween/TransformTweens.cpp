@@ -5,7 +5,9 @@
 namespace loom::tween {
 namespace {
 
-Tween Targeted(Tween t, Transform* transform) { return t.SetTarget(Target::Of(transform)); }
+Tween Targeted(Tween t, Transform* transform) {
+    return t.SetTarget(Target::Of(transform));
+}
 
 // One axis of the local position (0 x, 1 y).
 Tween MoveAxis(Transform* t, int axis, float to, float duration) {
@@ -23,8 +25,10 @@ Tween Rotate(Transform* t, Vector3 toEuler, float duration, RotateMode mode, boo
     auto core = std::make_shared<Tweener<Vector3>>();
     core->getter = [t, local] { return local ? t->localEulerAngles() : t->eulerAngles(); };
     core->setter = [t, local](Vector3 e) {
-        if (local) t->SetLocalEulerAngles(e);
-        else t->SetEulerAngles(e);
+        if (local)
+            t->SetLocalEulerAngles(e);
+        else
+            t->SetEulerAngles(e);
     };
     core->endValue = toEuler;
     core->duration = duration;
@@ -42,28 +46,36 @@ Tween Rotate(Transform* t, Vector3 toEuler, float duration, RotateMode mode, boo
 }  // namespace
 
 Tween DoMove(Transform* t, Vector3 to, float duration, bool snapping) {
-    return Targeted(To<Vector3>([t] { return t->position(); }, [t](Vector3 v) { t->SetPosition(v); }, to, duration),
-                    t)
-        .SetSnapping(snapping);
-}
-
-Tween DoLocalMove(Transform* t, Vector3 to, float duration, bool snapping) {
-    return Targeted(To<Vector3>([t] { return t->localPosition(); }, [t](Vector3 v) { t->SetLocalPosition(v); }, to,
+    return Targeted(To<Vector3>([t] { return t->position(); }, [t](Vector3 v) { t->SetPosition(v); }, to,
                                 duration),
                     t)
         .SetSnapping(snapping);
 }
 
-Tween DoLocalMoveX(Transform* t, float to, float duration) { return MoveAxis(t, 0, to, duration); }
+Tween DoLocalMove(Transform* t, Vector3 to, float duration, bool snapping) {
+    return Targeted(To<Vector3>([t] { return t->localPosition(); },
+                                [t](Vector3 v) { t->SetLocalPosition(v); }, to, duration),
+                    t)
+        .SetSnapping(snapping);
+}
 
-Tween DoLocalMoveY(Transform* t, float to, float duration) { return MoveAxis(t, 1, to, duration); }
+Tween DoLocalMoveX(Transform* t, float to, float duration) {
+    return MoveAxis(t, 0, to, duration);
+}
+
+Tween DoLocalMoveY(Transform* t, float to, float duration) {
+    return MoveAxis(t, 1, to, duration);
+}
 
 Tween DoScale(Transform* t, Vector3 to, float duration) {
     return Targeted(
-        To<Vector3>([t] { return t->localScale(); }, [t](Vector3 v) { t->SetLocalScale(v); }, to, duration), t);
+        To<Vector3>([t] { return t->localScale(); }, [t](Vector3 v) { t->SetLocalScale(v); }, to, duration),
+        t);
 }
 
-Tween DoScale(Transform* t, float to, float duration) { return DoScale(t, Vector3{to, to, to}, duration); }
+Tween DoScale(Transform* t, float to, float duration) {
+    return DoScale(t, Vector3{to, to, to}, duration);
+}
 
 Tween DoRotate(Transform* t, Vector3 toEuler, float duration, RotateMode mode) {
     return Rotate(t, toEuler, duration, mode, false);
@@ -84,8 +96,8 @@ Tween DoPunchScale(Transform* t, Vector3 punch, float duration, int vibrato, flo
         float decay = 1.0f - p;
         return punch * (wave * decay);
     };
-    return Targeted(Curve<Vector3>([t] { return t->localScale(); }, [t](Vector3 v) { t->SetLocalScale(v); }, offset,
-                                   duration),
+    return Targeted(Curve<Vector3>([t] { return t->localScale(); }, [t](Vector3 v) { t->SetLocalScale(v); },
+                                   offset, duration),
                     t)
         .SetEase(Ease::Linear);
 }

@@ -122,9 +122,13 @@ void SequenceCore::Insert(float at, std::shared_ptr<TweenCore> t) {
     Grow(at + t->FullDuration());
 }
 
-void SequenceCore::AppendInterval(float seconds) { duration += std::max(seconds, 0.0f); }
+void SequenceCore::AppendInterval(float seconds) {
+    duration += std::max(seconds, 0.0f);
+}
 
-void SequenceCore::AppendCallback(std::function<void()> cb) { items_.push_back({duration, nullptr, std::move(cb)}); }
+void SequenceCore::AppendCallback(std::function<void()> cb) {
+    items_.push_back({duration, nullptr, std::move(cb)});
+}
 
 void SequenceCore::InsertCallback(float at, std::function<void()> cb) {
     items_.push_back({at, nullptr, std::move(cb)});
@@ -159,7 +163,8 @@ void SequenceCore::Apply(float progress, int loopIndex) {
             if (item.tween->completed_ && local >= item.tween->FullDuration()) continue;
             item.tween->Goto(local);
         } else if (item.callback) {
-            bool crossed = (from < item.start && position >= item.start) || (from < 0.0f && item.start <= 0.0f);
+            bool crossed =
+                (from < item.start && position >= item.start) || (from < 0.0f && item.start <= 0.0f);
             if (crossed) item.callback();
         }
     }
@@ -180,7 +185,8 @@ Tween To(std::function<float()> getter, std::function<void(float)> setter, float
     return To<float>(std::move(getter), std::move(setter), endValue, duration);
 }
 
-Tween ToAngle(std::function<float()> getter, std::function<void(float)> setter, float endDegrees, float duration) {
+Tween ToAngle(std::function<float()> getter, std::function<void(float)> setter, float endDegrees,
+              float duration) {
     auto core = std::make_shared<Tweener<float>>();
     core->getter = std::move(getter);
     core->setter = std::move(setter);
@@ -204,23 +210,51 @@ Tween DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeSc
     return detail::Register(core);
 }
 
-#define WITH_CORE(body)               \
-    if (auto c = core_.lock()) { body; } \
+#define WITH_CORE(body)          \
+    if (auto c = core_.lock()) { \
+        body;                    \
+    }                            \
     return *this
 
-Tween& Tween::SetEase(Ease e, float o, float p) { WITH_CORE(c->ease = e; c->overshoot = o; c->period = p); }
-Tween& Tween::SetDelay(float s) { WITH_CORE(c->delay = std::max(s, 0.0f)); }
-Tween& Tween::SetLoops(int l, LoopType type) { WITH_CORE(c->loops = l == 0 ? 1 : l; c->loopType = type); }
-Tween& Tween::SetRelative(bool r) { WITH_CORE(c->relative = r); }
-Tween& Tween::SetSnapping(bool s) { WITH_CORE(c->snapping = s); }
-Tween& Tween::SetUpdate(UpdateType type) { WITH_CORE(c->updateType = type); }
-Tween& Tween::SetAutoKill(bool a) { WITH_CORE(c->autoKill = a); }
-Tween& Tween::SetTarget(Target t) { WITH_CORE(c->target = std::move(t)); }
-Tween& Tween::OnStart(std::function<void()> cb) { WITH_CORE(c->onStart = std::move(cb)); }
-Tween& Tween::OnUpdate(std::function<void()> cb) { WITH_CORE(c->onUpdate = std::move(cb)); }
-Tween& Tween::OnStepComplete(std::function<void()> cb) { WITH_CORE(c->onStepComplete = std::move(cb)); }
-Tween& Tween::OnComplete(std::function<void()> cb) { WITH_CORE(c->onComplete = std::move(cb)); }
-Tween& Tween::OnKill(std::function<void()> cb) { WITH_CORE(c->onKill = std::move(cb)); }
+Tween& Tween::SetEase(Ease e, float o, float p) {
+    WITH_CORE(c->ease = e; c->overshoot = o; c->period = p);
+}
+Tween& Tween::SetDelay(float s) {
+    WITH_CORE(c->delay = std::max(s, 0.0f));
+}
+Tween& Tween::SetLoops(int l, LoopType type) {
+    WITH_CORE(c->loops = l == 0 ? 1 : l; c->loopType = type);
+}
+Tween& Tween::SetRelative(bool r) {
+    WITH_CORE(c->relative = r);
+}
+Tween& Tween::SetSnapping(bool s) {
+    WITH_CORE(c->snapping = s);
+}
+Tween& Tween::SetUpdate(UpdateType type) {
+    WITH_CORE(c->updateType = type);
+}
+Tween& Tween::SetAutoKill(bool a) {
+    WITH_CORE(c->autoKill = a);
+}
+Tween& Tween::SetTarget(Target t) {
+    WITH_CORE(c->target = std::move(t));
+}
+Tween& Tween::OnStart(std::function<void()> cb) {
+    WITH_CORE(c->onStart = std::move(cb));
+}
+Tween& Tween::OnUpdate(std::function<void()> cb) {
+    WITH_CORE(c->onUpdate = std::move(cb));
+}
+Tween& Tween::OnStepComplete(std::function<void()> cb) {
+    WITH_CORE(c->onStepComplete = std::move(cb));
+}
+Tween& Tween::OnComplete(std::function<void()> cb) {
+    WITH_CORE(c->onComplete = std::move(cb));
+}
+Tween& Tween::OnKill(std::function<void()> cb) {
+    WITH_CORE(c->onKill = std::move(cb));
+}
 #undef WITH_CORE
 
 void Tween::Kill(bool complete) {
@@ -288,10 +322,20 @@ Sequence& Sequence::InsertCallback(float at, std::function<void()> cb) {
     return *this;
 }
 
-int Kill(const void* key, bool complete) { return TweenManager::Current().Kill(key, complete); }
-int KillAll(bool complete) { return TweenManager::Current().KillAll(complete); }
-int CompleteAll(const void* key) { return TweenManager::Current().CompleteAll(key); }
-int PlayingCount(const void* key) { return TweenManager::Current().PlayingCount(key); }
-int TotalActive() { return TweenManager::Current().ActiveCount(); }
+int Kill(const void* key, bool complete) {
+    return TweenManager::Current().Kill(key, complete);
+}
+int KillAll(bool complete) {
+    return TweenManager::Current().KillAll(complete);
+}
+int CompleteAll(const void* key) {
+    return TweenManager::Current().CompleteAll(key);
+}
+int PlayingCount(const void* key) {
+    return TweenManager::Current().PlayingCount(key);
+}
+int TotalActive() {
+    return TweenManager::Current().ActiveCount();
+}
 
 }  // namespace loom::tween

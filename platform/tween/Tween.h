@@ -295,7 +295,8 @@ template <class T>
 Tween Curve(std::function<T()> getter, std::function<void(T)> setter, std::function<T(float)> offset,
             float duration);
 // A tween of an angle in degrees that turns the short way round.
-Tween ToAngle(std::function<float()> getter, std::function<void(float)> setter, float endDegrees, float duration);
+Tween ToAngle(std::function<float()> getter, std::function<void(float)> setter, float endDegrees,
+              float duration);
 Sequence MakeSequence();
 // Calls `callback` after `delay` seconds, on real time unless told otherwise.
 Tween DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale = true);

@@ -12,12 +12,17 @@ constexpr int kHookOrder = 100;
 }  // namespace
 
 TweenManager::TweenManager(Engine& engine) : engine_(engine) {
-    engine.AddHook(FramePhase::Update, [this] { Update(); }, kHookOrder);
+    engine.AddHook(
+        FramePhase::Update, [this] { Update(); }, kHookOrder);
 }
 
-TweenManager& TweenManager::Current() { return g_manager.Get(); }
+TweenManager& TweenManager::Current() {
+    return g_manager.Get();
+}
 
-void TweenManager::Add(std::shared_ptr<TweenCore> core) { tweens_.push_back(std::move(core)); }
+void TweenManager::Add(std::shared_ptr<TweenCore> core) {
+    tweens_.push_back(std::move(core));
+}
 
 void TweenManager::Update() {
     const auto& time = engine_.time();

@@ -23,7 +23,9 @@ public:
             return nullptr;
         }
         auto* t = dynamic_cast<T*>(o);
-        if (!t) Fail(std::string("child '") + name + "' should be a " + expectedType + " but is a " + o->typeName());
+        if (!t)
+            Fail(std::string("child '") + name + "' should be a " + expectedType + " but is a " +
+                 o->typeName());
         return t;
     }
     Controller* ControllerNamed(const UIComponent& owner, const char* name) {

@@ -30,7 +30,9 @@ void Controller::SetSelectedIndex(int index) {
     onChanged.Call(c);
 }
 
-std::string Controller::selectedPage() const { return GetPageName(selected_); }
+std::string Controller::selectedPage() const {
+    return GetPageName(selected_);
+}
 
 void Controller::SetSelectedPage(std::string_view page) {
     auto it = std::find(pages_.begin(), pages_.end(), page);

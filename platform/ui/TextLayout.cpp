@@ -17,19 +17,41 @@ std::u32string DecodeUtf8(std::string_view s) {
         auto b = static_cast<unsigned char>(s[i]);
         char32_t c;
         size_t n;
-        if (b < 0x80) { c = b; n = 1; }
-        else if ((b >> 5) == 0x6) { c = b & 0x1F; n = 2; }
-        else if ((b >> 4) == 0xE) { c = b & 0x0F; n = 3; }
-        else if ((b >> 3) == 0x1E) { c = b & 0x07; n = 4; }
-        else { out.push_back(U'\uFFFD'); ++i; continue; }
-        if (i + n > s.size()) { out.push_back(U'\uFFFD'); break; }
+        if (b < 0x80) {
+            c = b;
+            n = 1;
+        } else if ((b >> 5) == 0x6) {
+            c = b & 0x1F;
+            n = 2;
+        } else if ((b >> 4) == 0xE) {
+            c = b & 0x0F;
+            n = 3;
+        } else if ((b >> 3) == 0x1E) {
+            c = b & 0x07;
+            n = 4;
+        } else {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        if (i + n > s.size()) {
+            out.push_back(U'\uFFFD');
+            break;
+        }
         bool bad = false;
         for (size_t k = 1; k < n; ++k) {
             auto cb = static_cast<unsigned char>(s[i + k]);
-            if ((cb >> 6) != 0x2) { bad = true; break; }
+            if ((cb >> 6) != 0x2) {
+                bad = true;
+                break;
+            }
             c = (c << 6) | (cb & 0x3F);
         }
-        if (bad) { out.push_back(U'\uFFFD'); ++i; continue; }
+        if (bad) {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
         out.push_back(c);
         i += n;
     }
@@ -200,9 +222,13 @@ bool FontManager::RegisterFont(const std::string& name, const std::string& path)
     return Get(name).loaded();
 }
 
-void FontManager::SetDefaultFont(const std::string& name) { Fonts().defaultName = name; }
+void FontManager::SetDefaultFont(const std::string& name) {
+    Fonts().defaultName = name;
+}
 
-const std::string& FontManager::defaultFont() { return Fonts().defaultName; }
+const std::string& FontManager::defaultFont() {
+    return Fonts().defaultName;
+}
 
 void FontManager::SetFallbackFont(const std::string& name) {
     auto& r = Fonts();
@@ -232,7 +258,9 @@ TextLayoutResult LayoutText(std::u32string_view text, const TextStyle& style, fl
     Font& font = FontManager::Get(style.font);
     float lineHeight = font.LineHeight(style.size);
     TextLayoutResult result;
-    auto advance = [&](char32_t c) { return font.Advance(c, style.size) + (c == U'\n' ? 0.0f : style.letterSpacing); };
+    auto advance = [&](char32_t c) {
+        return font.Advance(c, style.size) + (c == U'\n' ? 0.0f : style.letterSpacing);
+    };
     auto push = [&](int start, int count, float width) {
         LaidOutLine line;
         line.charIndex = start;

@@ -111,12 +111,24 @@ void Transition::ApplyAt(float t) {
             return from + (to - from) * e;
         };
         switch (item.property) {
-            case TransitionProperty::XY: target->SetXY(value(0), value(1)); break;
-            case TransitionProperty::Size: target->SetSize(value(0), value(1)); break;
-            case TransitionProperty::Alpha: target->SetAlpha(value(0)); break;
-            case TransitionProperty::Visible: target->SetVisible(value(0) >= 0.5f); break;
-            case TransitionProperty::Scale: target->SetScale(value(0), value(1)); break;
-            case TransitionProperty::Rotation: target->SetRotation(value(0)); break;
+            case TransitionProperty::XY:
+                target->SetXY(value(0), value(1));
+                break;
+            case TransitionProperty::Size:
+                target->SetSize(value(0), value(1));
+                break;
+            case TransitionProperty::Alpha:
+                target->SetAlpha(value(0));
+                break;
+            case TransitionProperty::Visible:
+                target->SetVisible(value(0) >= 0.5f);
+                break;
+            case TransitionProperty::Scale:
+                target->SetScale(value(0), value(1));
+                break;
+            case TransitionProperty::Rotation:
+                target->SetRotation(value(0));
+                break;
         }
     }
     lastApplied_ = t;

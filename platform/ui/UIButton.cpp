@@ -10,7 +10,9 @@ namespace {
 constexpr float kDownEffectSeconds = 0.1f;
 }  // namespace
 
-UIButton::UIButton() { opaque_ = true; }
+UIButton::UIButton() {
+    opaque_ = true;
+}
 
 void UIButton::OnConstruct() {
     if (auto* t = GetChild<UITextField>("title"); t && title_.empty()) title_ = t->text();

@@ -59,7 +59,9 @@ void UIComponent::SetChildIndex(UIObject* child, int index) {
     children_.insert(children_.begin() + index, keep);
 }
 
-UIObject* UIComponent::AddChild(std::shared_ptr<UIObject> child) { return AddChildAt(std::move(child), numChildren()); }
+UIObject* UIComponent::AddChild(std::shared_ptr<UIObject> child) {
+    return AddChildAt(std::move(child), numChildren());
+}
 
 UIObject* UIComponent::AddChildAt(std::shared_ptr<UIObject> child, int index) {
     LOOM_ASSERT(child && child.get() != this, "a component cannot hold itself or nothing");
@@ -124,18 +126,23 @@ Transition* UIComponent::AddTransition(std::string name, std::vector<TransitionI
     return transitions_.back().get();
 }
 
-bool UIComponent::HitTestSelf(Vector2 stagePoint) const { return opaque_ && UIObject::HitTestSelf(stagePoint); }
+bool UIComponent::HitTestSelf(Vector2 stagePoint) const {
+    return opaque_ && UIObject::HitTestSelf(stagePoint);
+}
 
 std::vector<UIObject*> UIComponent::DrawingOrder() const {
     std::vector<UIObject*> out;
     out.reserve(children_.size());
     for (auto& c : children_) out.push_back(c.get());
-    std::stable_sort(out.begin(), out.end(),
-                     [](const UIObject* a, const UIObject* b) { return a->sortingOrder() < b->sortingOrder(); });
+    std::stable_sort(out.begin(), out.end(), [](const UIObject* a, const UIObject* b) {
+        return a->sortingOrder() < b->sortingOrder();
+    });
     return out;
 }
 
-bool UIComponent::Bind(BindContext&) { return true; }
+bool UIComponent::Bind(BindContext&) {
+    return true;
+}
 
 void UIComponent::ApplyController(Controller*) {
     // Display gears read the controller when asked; nothing is cached.

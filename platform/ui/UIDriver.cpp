@@ -64,7 +64,9 @@ bool UIDriver::Click(std::string_view path, int button) {
     return hits;
 }
 
-bool UIDriver::DoubleClick(std::string_view path) { return Click(path) && Click(path); }
+bool UIDriver::DoubleClick(std::string_view path) {
+    return Click(path) && Click(path);
+}
 
 bool UIDriver::TouchBegin(std::string_view path, int touchId) {
     auto* o = Find(path);
@@ -78,10 +80,13 @@ bool UIDriver::TouchBegin(std::string_view path, int touchId) {
 void UIDriver::TouchMoveBy(Vector2 delta, int touchId, int steps) {
     if (steps < 1) steps = 1;
     Vector2 start = root_->touchPosition(touchId);
-    for (int i = 1; i <= steps; ++i) root_->TouchMove(start + delta * (static_cast<float>(i) / steps), touchId);
+    for (int i = 1; i <= steps; ++i)
+        root_->TouchMove(start + delta * (static_cast<float>(i) / steps), touchId);
 }
 
-void UIDriver::TouchEnd(int touchId) { root_->TouchEnd(root_->touchPosition(touchId), touchId); }
+void UIDriver::TouchEnd(int touchId) {
+    root_->TouchEnd(root_->touchPosition(touchId), touchId);
+}
 
 bool UIDriver::Drag(std::string_view path, Vector2 delta, int steps) {
     if (!TouchBegin(path)) return false;

@@ -76,11 +76,17 @@ void UIObject::RemoveRelation(UIObject* target) {
     if (target) std::erase(target->relationOwners_, this);
 }
 
-void UIObject::SetVisible(bool v) { visible_ = v; }
+void UIObject::SetVisible(bool v) {
+    visible_ = v;
+}
 
-void UIObject::SetAlpha(float a) { alpha_ = Mathf::Clamp01(a); }
+void UIObject::SetAlpha(float a) {
+    alpha_ = Mathf::Clamp01(a);
+}
 
-void UIObject::SetSortingOrder(int order) { sortingOrder_ = order; }
+void UIObject::SetSortingOrder(int order) {
+    sortingOrder_ = order;
+}
 
 void UIObject::SetDisplayGear(Controller* controller, std::vector<std::string> pages) {
     gearController_ = controller;
@@ -144,7 +150,8 @@ Vector2 UIObject::GlobalToLocal(Vector2 global) const {
     Vector2 p = global;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const UIObject* o = *it;
-        p = {(p.x - o->x_) / (o->scaleX_ == 0 ? 1 : o->scaleX_), (p.y - o->y_) / (o->scaleY_ == 0 ? 1 : o->scaleY_)};
+        p = {(p.x - o->x_) / (o->scaleX_ == 0 ? 1 : o->scaleX_),
+             (p.y - o->y_) / (o->scaleY_ == 0 ? 1 : o->scaleY_)};
     }
     return p;
 }
@@ -152,12 +159,17 @@ Vector2 UIObject::GlobalToLocal(Vector2 global) const {
 Rect UIObject::globalRect() const {
     Vector2 a = LocalToGlobal({0, 0});
     Vector2 b = LocalToGlobal({width_, height_});
-    return Rect::MinMaxRect(Mathf::Min(a.x, b.x), Mathf::Min(a.y, b.y), Mathf::Max(a.x, b.x), Mathf::Max(a.y, b.y));
+    return Rect::MinMaxRect(Mathf::Min(a.x, b.x), Mathf::Min(a.y, b.y), Mathf::Max(a.x, b.x),
+                            Mathf::Max(a.y, b.y));
 }
 
-bool UIObject::HitTestSelf(Vector2 stagePoint) const { return globalRect().Contains(stagePoint); }
+bool UIObject::HitTestSelf(Vector2 stagePoint) const {
+    return globalRect().Contains(stagePoint);
+}
 
-tween::Target UIObject::tweenTarget() const { return tween::Target::Of(this, life_); }
+tween::Target UIObject::tweenTarget() const {
+    return tween::Target::Of(this, life_);
+}
 
 namespace {
 tween::Tween RealTime(tween::Tween t, const UIObject* o) {
@@ -166,8 +178,9 @@ tween::Tween RealTime(tween::Tween t, const UIObject* o) {
 }  // namespace
 
 tween::Tween UIObject::TweenMove(Vector2 to, float duration) {
-    return RealTime(tween::To<Vector2>([this] { return xy(); }, [this](Vector2 v) { SetXY(v.x, v.y); }, to, duration),
-                    this);
+    return RealTime(
+        tween::To<Vector2>([this] { return xy(); }, [this](Vector2 v) { SetXY(v.x, v.y); }, to, duration),
+        this);
 }
 tween::Tween UIObject::TweenMoveX(float to, float duration) {
     return RealTime(tween::To([this] { return x_; }, [this](float v) { SetX(v); }, to, duration), this);
@@ -176,20 +189,24 @@ tween::Tween UIObject::TweenMoveY(float to, float duration) {
     return RealTime(tween::To([this] { return y_; }, [this](float v) { SetY(v); }, to, duration), this);
 }
 tween::Tween UIObject::TweenFade(float to, float duration) {
-    return RealTime(tween::To([this] { return alpha_; }, [this](float v) { SetAlpha(v); }, to, duration), this);
+    return RealTime(tween::To([this] { return alpha_; }, [this](float v) { SetAlpha(v); }, to, duration),
+                    this);
 }
 tween::Tween UIObject::TweenScale(Vector2 to, float duration) {
-    return RealTime(
-        tween::To<Vector2>([this] { return scale(); }, [this](Vector2 v) { SetScale(v.x, v.y); }, to, duration), this);
+    return RealTime(tween::To<Vector2>([this] { return scale(); }, [this](Vector2 v) { SetScale(v.x, v.y); },
+                                       to, duration),
+                    this);
 }
 tween::Tween UIObject::TweenResize(Vector2 to, float duration) {
     return RealTime(
-        tween::To<Vector2>([this] { return size(); }, [this](Vector2 v) { SetSize(v.x, v.y); }, to, duration), this);
+        tween::To<Vector2>([this] { return size(); }, [this](Vector2 v) { SetSize(v.x, v.y); }, to, duration),
+        this);
 }
 
 void UIObject::RemoveAllEventListeners() {
-    for (auto* l : {&onClick, &onRightClick, &onTouchBegin, &onTouchMove, &onTouchEnd, &onRollOver, &onRollOut,
-                    &onDragStart, &onDragMove, &onDragEnd, &onMouseWheel, &onSizeChanged, &onPositionChanged})
+    for (auto* l :
+         {&onClick, &onRightClick, &onTouchBegin, &onTouchMove, &onTouchEnd, &onRollOver, &onRollOut,
+          &onDragStart, &onDragMove, &onDragEnd, &onMouseWheel, &onSizeChanged, &onPositionChanged})
         l->Clear();
 }
 

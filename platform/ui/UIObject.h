@@ -197,7 +197,7 @@ protected:
         UIObject* target;
         RelationType type;
     };
-    std::vector<Relation> relations_;      // what this object follows
+    std::vector<Relation> relations_;        // what this object follows
     std::vector<UIObject*> relationOwners_;  // who follows this object
 };
 

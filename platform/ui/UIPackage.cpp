@@ -31,7 +31,9 @@ struct PackageRegistry {
 };
 
 EngineLocal<PackageRegistry> g_registry;
-PackageRegistry& Registry() { return g_registry.Get(); }
+PackageRegistry& Registry() {
+    return g_registry.Get();
+}
 
 std::filesystem::path& ContentRoot() {
     static std::filesystem::path root = "content";
@@ -112,9 +114,13 @@ std::shared_ptr<UIComponent> MakeBase(const std::string& extension) {
 
 }  // namespace
 
-std::string PackageItem::url() const { return "ui://" + packageId + id; }
+std::string PackageItem::url() const {
+    return "ui://" + packageId + id;
+}
 
-void UIPackage::SetContentRoot(std::filesystem::path root) { ContentRoot() = std::move(root); }
+void UIPackage::SetContentRoot(std::filesystem::path root) {
+    ContentRoot() = std::move(root);
+}
 
 namespace {
 std::optional<std::string> FromTables(std::string_view table, std::string_view key) {
@@ -128,7 +134,9 @@ UIPackage::Localizer& TheLocalizer() {
 }
 }  // namespace
 
-void UIPackage::SetLocalizer(Localizer localizer) { TheLocalizer() = localizer ? std::move(localizer) : FromTables; }
+void UIPackage::SetLocalizer(Localizer localizer) {
+    TheLocalizer() = localizer ? std::move(localizer) : FromTables;
+}
 
 std::string UIPackage::LocalizedText(std::string_view tableAndKey) {
     auto slash = tableAndKey.find('/');
@@ -136,11 +144,14 @@ std::string UIPackage::LocalizedText(std::string_view tableAndKey) {
     auto text = TheLocalizer()(tableAndKey.substr(0, slash), tableAndKey.substr(slash + 1));
     return text ? *text : std::string(tableAndKey);
 }
-const std::filesystem::path& UIPackage::contentRoot() { return ContentRoot(); }
+const std::filesystem::path& UIPackage::contentRoot() {
+    return ContentRoot();
+}
 
 UIPackage* UIPackage::AddPackage(std::string_view path) {
     if (!SafeRelativePath(path)) {
-        Log::Error("UIPackage.AddPackage: refused path '" + std::string(path) + "': it leaves the content folder");
+        Log::Error("UIPackage.AddPackage: refused path '" + std::string(path) +
+                   "': it leaves the content folder");
         return nullptr;
     }
     auto file = ContentRoot() / (std::string(path) + ".json");
@@ -195,7 +206,8 @@ UIPackage* UIPackage::AddPackageFromText(std::string_view text, std::string_view
             // make one of them unreachable.
             for (const auto& earlier : pkg->items_)
                 if (earlier->id == item->id)
-                    return fail("items " + earlier->name + " and " + item->name + " share the id " + item->id);
+                    return fail("items " + earlier->name + " and " + item->name + " share the id " +
+                                item->id);
             auto type = d.value("type", std::string("component"));
             item->type = type == "component" ? PackageItemType::Component
                          : type == "image"   ? PackageItemType::Image
@@ -235,7 +247,9 @@ void UIPackage::RemovePackage(std::string_view name) {
     throw std::invalid_argument("UIPackage.RemovePackage: no package named " + std::string(name));
 }
 
-void UIPackage::RemoveAllPackages() { Registry().packages.clear(); }
+void UIPackage::RemoveAllPackages() {
+    Registry().packages.clear();
+}
 
 UIPackage* UIPackage::GetByName(std::string_view name) {
     for (auto& p : Registry().packages) {
@@ -288,19 +302,23 @@ std::shared_ptr<PackageItem> UIPackage::FindItemShared(std::string_view url, con
         auto* p = GetByName(pkg);
         // A layout that uses another package's parts (the shared frames) loads
         // that package from the content folder the first time it is needed.
-        if (!p && SafeRelativePath(pkg) && std::filesystem::exists(ContentRoot() / "ui" / pkg / (pkg + ".json")))
+        if (!p && SafeRelativePath(pkg) &&
+            std::filesystem::exists(ContentRoot() / "ui" / pkg / (pkg + ".json")))
             p = AddPackage("ui/" + pkg + "/" + pkg);
         return findIn(p, item, false);
     }
     for (auto& p : Registry().packages) {
         if (item.size() > p->id_.size() && item.compare(0, p->id_.size(), p->id_) == 0) {
-            if (auto found = findIn(p.get(), std::string_view(item).substr(p->id_.size()), true)) return found;
+            if (auto found = findIn(p.get(), std::string_view(item).substr(p->id_.size()), true))
+                return found;
         }
     }
     return nullptr;
 }
 
-PackageItem* UIPackage::GetItemByURL(std::string_view url) { return FindItemShared(url, nullptr).get(); }
+PackageItem* UIPackage::GetItemByURL(std::string_view url) {
+    return FindItemShared(url, nullptr).get();
+}
 
 std::string UIPackage::GetItemURL(std::string_view package, std::string_view item) {
     auto* p = GetByName(package);
@@ -342,13 +360,15 @@ std::shared_ptr<UIObject> UIPackage::CreateItem(const std::shared_ptr<PackageIte
     std::string error;
     auto obj = Build(item, error, 0);
     if (!obj) {
-        Log::Error("UIPackage.CreateObject: cannot create " + item->packageName + "/" + item->name + ": " + error);
+        Log::Error("UIPackage.CreateObject: cannot create " + item->packageName + "/" + item->name + ": " +
+                   error);
         return nullptr;
     }
     return obj;
 }
 
-std::shared_ptr<UIObject> UIPackage::Build(const std::shared_ptr<PackageItem>& item, std::string& error, int depth) {
+std::shared_ptr<UIObject> UIPackage::Build(const std::shared_ptr<PackageItem>& item, std::string& error,
+                                           int depth) {
     if (depth > kMaxDepth) {
         error = "components nest too deeply (a component contains itself?)";
         return nullptr;
@@ -437,8 +457,8 @@ void UIPackage::BuildComponent(UIComponent& c, const PackageItem& item, std::str
     }
 }
 
-std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem& parentItem, UIComponent& owner,
-                                                std::string& error, int depth) {
+std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem& parentItem,
+                                                UIComponent& owner, std::string& error, int depth) {
     std::string type = j.value("type", std::string("component"));
     std::string name = j.value("name", std::string());
     std::shared_ptr<UIObject> obj;
@@ -498,9 +518,10 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
     } else if (type == "graph") {
         auto g = std::make_shared<UIGraph>();
         std::string shape = j.value("shape", std::string());
-        g->shape = shape == "rect" ? ShapeType::Rect : shape == "ellipse" ? ShapeType::Ellipse
-                   : shape == "polygon"                                   ? ShapeType::Polygon
-                                                                          : ShapeType::Empty;
+        g->shape = shape == "rect"      ? ShapeType::Rect
+                   : shape == "ellipse" ? ShapeType::Ellipse
+                   : shape == "polygon" ? ShapeType::Polygon
+                                        : ShapeType::Empty;
         g->fillColor = ColorOf(j, "fillColor", Color::white());
         g->lineSize = j.value("lineSize", g->lineSize);
         g->lineColor = ColorOf(j, "lineColor", g->lineColor);
@@ -529,12 +550,17 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
     // "width" or "height"): an instance made larger or smaller than its item
     // stretches its frame and title with it.
     if (j.contains("relations")) {
-        const std::string relation = j["relations"].is_string() ? j["relations"].get<std::string>() : std::string();
-        if (relation == "size") obj->AddRelation(&owner, RelationType::Size);
-        else if (relation == "width") obj->AddRelation(&owner, RelationType::Width);
-        else if (relation == "height") obj->AddRelation(&owner, RelationType::Height);
+        const std::string relation =
+            j["relations"].is_string() ? j["relations"].get<std::string>() : std::string();
+        if (relation == "size")
+            obj->AddRelation(&owner, RelationType::Size);
+        else if (relation == "width")
+            obj->AddRelation(&owner, RelationType::Width);
+        else if (relation == "height")
+            obj->AddRelation(&owner, RelationType::Height);
         else {
-            error = "child '" + name + "' follows its component by an unknown relation (size, width or height)";
+            error =
+                "child '" + name + "' follows its component by an unknown relation (size, width or height)";
             return nullptr;
         }
     }
@@ -563,8 +589,10 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
         obj->SetDisplayGear(ctrl, std::move(pages));
     }
     if (auto* t = dynamic_cast<UITextField*>(obj.get())) {
-        if (j.contains("text")) t->SetText(j["text"].get<std::string>());
-        else t->Relayout();
+        if (j.contains("text"))
+            t->SetText(j["text"].get<std::string>());
+        else
+            t->Relayout();
     }
     if (j.contains("textKey") && j["textKey"].is_string()) {
         if (auto* t = dynamic_cast<UITextField*>(obj.get())) {
@@ -583,7 +611,8 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
     }
     // Another component's "icon" is the picture of its "icon" loader (a
     // balance's currency, say), as a button's is.
-    if (auto* c = dynamic_cast<UIComponent*>(obj.get()); c && !dynamic_cast<UIButton*>(c) && j.contains("icon")) {
+    if (auto* c = dynamic_cast<UIComponent*>(obj.get());
+        c && !dynamic_cast<UIButton*>(c) && j.contains("icon")) {
         if (auto* icon = c->GetChild<UILoader>("icon")) icon->SetURL(j["icon"].get<std::string>());
     }
     if (auto* b = dynamic_cast<UIButton*>(obj.get())) {
@@ -611,8 +640,10 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
     }
     if (auto* list = dynamic_cast<UIList*>(obj.get())) {
         for (auto& entry : j.value("items", json::array())) {
-            std::string url = entry.is_string() ? entry.get<std::string>() : entry.value("src", std::string());
-            if (!url.empty() && url.rfind("ui://", 0) != 0) url = "ui://" + parentItem.packageName + "/" + url;
+            std::string url =
+                entry.is_string() ? entry.get<std::string>() : entry.value("src", std::string());
+            if (!url.empty() && url.rfind("ui://", 0) != 0)
+                url = "ui://" + parentItem.packageName + "/" + url;
             auto* added = list->AddItemFromPool(url);
             if (!added) {
                 error = "list '" + name + "' has an item that cannot be made";

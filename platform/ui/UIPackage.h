@@ -58,7 +58,8 @@ public:
 class UIPackage {
 public:
     // Returns the document text for (name, extension), or nothing.
-    using LoadFunc = std::function<std::optional<std::string>(const std::string& name, const std::string& extension)>;
+    using LoadFunc =
+        std::function<std::optional<std::string>(const std::string& name, const std::string& extension)>;
     using Factory = std::function<std::shared_ptr<UIComponent>()>;
 
     // Where AddPackage(path) reads documents; defaults to "content".
@@ -112,10 +113,12 @@ public:
     static std::shared_ptr<UIObject> CreateItem(const std::shared_ptr<PackageItem>& item);
 
 private:
-    static std::shared_ptr<UIObject> Build(const std::shared_ptr<PackageItem>& item, std::string& error, int depth);
+    static std::shared_ptr<UIObject> Build(const std::shared_ptr<PackageItem>& item, std::string& error,
+                                           int depth);
     static std::shared_ptr<UIObject> BuildChild(const nlohmann::json& child, const PackageItem& parentItem,
                                                 UIComponent& owner, std::string& error, int depth);
-    static void BuildComponent(UIComponent& component, const PackageItem& item, std::string& error, int depth);
+    static void BuildComponent(UIComponent& component, const PackageItem& item, std::string& error,
+                               int depth);
     static std::shared_ptr<PackageItem> FindItemShared(std::string_view url, const PackageItem* context);
 
     std::string name_;

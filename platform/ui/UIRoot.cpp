@@ -30,22 +30,29 @@ bool IsInside(const UIObject* object, const UIObject* ancestor) {
 
 }  // namespace
 
-UIRoot* UIRoot::inst() { return &g_root.Get(); }
-UIRoot* UIRoot::instOrNull() { return g_root.Find(); }
+UIRoot* UIRoot::inst() {
+    return &g_root.Get();
+}
+UIRoot* UIRoot::instOrNull() {
+    return g_root.Find();
+}
 
 UIRoot::UIRoot(Engine& engine) : engine_(engine) {
     SetName("Root");
     SetSize(1136, 640);
     stageObject_ = GameObject::Create("Stage", engine.scenes().persistentScene());
     audio::AudioEngine::SetDefaultEmitter(stageObject_.Get());
-    hook_ = engine.AddHook(FramePhase::Update, [this] { Tick(); }, kHookOrder);
+    hook_ = engine.AddHook(
+        FramePhase::Update, [this] { Tick(); }, kHookOrder);
     modal_ = std::make_shared<UIObject>();
     modal_->SetName("ModalLayer");
 }
 
 UIRoot::~UIRoot() = default;
 
-void UIRoot::Tick() { timers_.Tick(engine_.time().unscaledDeltaTime); }
+void UIRoot::Tick() {
+    timers_.Tick(engine_.time().unscaledDeltaTime);
+}
 
 void UIRoot::SetContentScaleFactor(int designWidth, int designHeight, int screenWidth, int screenHeight) {
     if (designWidth <= 0 || designHeight <= 0 || screenWidth <= 0 || screenHeight <= 0) return;
@@ -79,7 +86,8 @@ void UIRoot::HidePopup(UIObject* popup) {
         if (!p || (popup && p.get() != popup)) continue;
         RemoveChild(p.get(), false);
     }
-    std::erase_if(popups_, [popup](const auto& w) { return w.expired() || !popup || w.lock().get() == popup; });
+    std::erase_if(popups_,
+                  [popup](const auto& w) { return w.expired() || !popup || w.lock().get() == popup; });
 }
 
 void UIRoot::ShowModalLayer() {
@@ -89,9 +97,13 @@ void UIRoot::ShowModalLayer() {
     AddChildAt(modal_, std::max(numChildren() - 1, 0));
 }
 
-void UIRoot::HideModalLayer() { RemoveChild(modal_.get()); }
+void UIRoot::HideModalLayer() {
+    RemoveChild(modal_.get());
+}
 
-bool UIRoot::modalLayerShown() const { return modal_->parent() == this; }
+bool UIRoot::modalLayerShown() const {
+    return modal_->parent() == this;
+}
 
 UIObject* UIRoot::HitTestIn(const UIObject* o, Vector2 position) const {
     auto* c = dynamic_cast<const UIComponent*>(o);
@@ -108,7 +120,9 @@ UIObject* UIRoot::HitTestIn(const UIObject* o, Vector2 position) const {
     return o->HitTestSelf(position) ? const_cast<UIObject*>(o) : nullptr;
 }
 
-UIObject* UIRoot::HitTest(Vector2 position) const { return HitTestIn(this, position); }
+UIObject* UIRoot::HitTest(Vector2 position) const {
+    return HitTestIn(this, position);
+}
 
 Vector2 UIRoot::touchPosition(int touchId) const {
     auto it = touches_.find(touchId);
@@ -308,7 +322,8 @@ void UIRoot::TouchEnd(Vector2 position, int touchId) {
     if (!IsInside(target, pressed)) return;
     double now = engine_.time().unscaledTime;
     bool twice = touch.lastClickTarget.lock() == begin && now - touch.lastClickTime < kDoubleClickSeconds &&
-                 (position - touch.lastClickPosition).magnitude() < kDoubleClickDistance && touch.clickCount == 1;
+                 (position - touch.lastClickPosition).magnitude() < kDoubleClickDistance &&
+                 touch.clickCount == 1;
     touch.clickCount = twice ? 2 : 1;
     touch.lastClickTime = now;
     touch.lastClickPosition = position;
@@ -363,9 +378,13 @@ void UIRoot::UpdateRollOver(Vector2 position) {
     }
 }
 
-void UIRoot::SetSoundVolume(float volume) { audio::AudioEngine::SetGlobalVolume(volume); }
+void UIRoot::SetSoundVolume(float volume) {
+    audio::AudioEngine::SetGlobalVolume(volume);
+}
 
-float UIRoot::soundVolume() const { return audio::AudioEngine::globalVolume(); }
+float UIRoot::soundVolume() const {
+    return audio::AudioEngine::globalVolume();
+}
 
 void UIRoot::BeginDrag(UIObject* object, int touchId) {
     if (!object) return;

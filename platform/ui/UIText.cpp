@@ -73,7 +73,8 @@ void UITextField::Parse() {
     }
     // An unclosed colour runs to the end.
     while (!colorStack.empty()) {
-        spans_.push_back({colorStack.back().first, static_cast<int>(parsed_.size()), colorStack.back().second});
+        spans_.push_back(
+            {colorStack.back().first, static_cast<int>(parsed_.size()), colorStack.back().second});
         colorStack.pop_back();
     }
 }
@@ -83,7 +84,8 @@ namespace {
 // The value of attribute `name` in the inside of a tag, quoted or not.
 std::string AttributeOf(const std::string& tag, const std::string& name) {
     std::string lower = tag;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     size_t at = 0;
     while ((at = lower.find(name, at)) != std::string::npos) {
         const bool starts = at == 0 || std::isspace(static_cast<unsigned char>(lower[at - 1]));
@@ -112,7 +114,8 @@ std::string AttributeOf(const std::string& tag, const std::string& name) {
 
 std::string DecodeEntities(const std::string& text) {
     static const std::pair<const char*, const char*> entities[] = {
-        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&apos;", "'"}, {"&nbsp;", " "}};
+        {"&amp;", "&"}, {"&lt;", "<"},   {"&gt;", ">"},  {"&quot;", "\""},
+        {"&#39;", "'"}, {"&apos;", "'"}, {"&nbsp;", " "}};
     std::string out;
     for (size_t i = 0; i < text.size();) {
         bool replaced = false;
@@ -263,7 +266,8 @@ void UITextField::Relayout() {
     // The gutter on each side, as text boxes keep them.
     if (autoSize_ == AutoSizeType::Both)
         SetSize(std::ceil(layout_.width) + 2 * kGutter, std::ceil(layout_.height) + 2 * kGutter);
-    else if (autoSize_ == AutoSizeType::Height) SetSize(width_, std::ceil(layout_.height) + 2 * kGutter);
+    else if (autoSize_ == AutoSizeType::Height)
+        SetSize(width_, std::ceil(layout_.height) + 2 * kGutter);
     laying_ = false;
 }
 
@@ -277,7 +281,8 @@ void UIInput::Type(std::string text) {
     if (!editable) return;
     if (maxLength_ > 0) {
         auto t = DecodeUtf8(text);
-        if (static_cast<int>(t.size()) > maxLength_) text = EncodeUtf8(t.substr(0, static_cast<size_t>(maxLength_)));
+        if (static_cast<int>(t.size()) > maxLength_)
+            text = EncodeUtf8(t.substr(0, static_cast<size_t>(maxLength_)));
     }
     if (text == text_) return;
     SetText(std::move(text));
@@ -314,16 +319,22 @@ void UIInput::Replace(int from, int to, std::u32string_view with) {
     caret_ = anchor_ = std::min(caret, static_cast<int>(DecodeUtf8(text_).size()));
 }
 
-void UIInput::Insert(std::string_view typed) { Replace(selectionStart(), selectionEnd(), DecodeUtf8(typed)); }
+void UIInput::Insert(std::string_view typed) {
+    Replace(selectionStart(), selectionEnd(), DecodeUtf8(typed));
+}
 
 void UIInput::DeleteBackward() {
-    if (hasSelection()) Replace(selectionStart(), selectionEnd(), {});
-    else if (caret_ > 0) Replace(caret_ - 1, caret_, {});
+    if (hasSelection())
+        Replace(selectionStart(), selectionEnd(), {});
+    else if (caret_ > 0)
+        Replace(caret_ - 1, caret_, {});
 }
 
 void UIInput::DeleteForward() {
-    if (hasSelection()) Replace(selectionStart(), selectionEnd(), {});
-    else Replace(caret_, caret_ + 1, {});
+    if (hasSelection())
+        Replace(selectionStart(), selectionEnd(), {});
+    else
+        Replace(caret_, caret_ + 1, {});
 }
 
 void UIInput::RequestFocus() {
@@ -339,6 +350,8 @@ void UIInput::LoseFocus() {
     Fire(onFocusOut);
 }
 
-void UIInput::Submit() { Fire(onSubmit); }
+void UIInput::Submit() {
+    Fire(onSubmit);
+}
 
 }  // namespace loom::ui

@@ -32,11 +32,13 @@ void UITimers::Remove(TimerId id) {
 }
 
 bool UITimers::Exists(TimerId id) const {
-    return std::any_of(timers_.begin(), timers_.end(), [id](const auto& t) { return t->id == id && !t->removed; });
+    return std::any_of(timers_.begin(), timers_.end(),
+                       [id](const auto& t) { return t->id == id && !t->removed; });
 }
 
 size_t UITimers::count() const {
-    return static_cast<size_t>(std::count_if(timers_.begin(), timers_.end(), [](const auto& t) { return !t->removed; }));
+    return static_cast<size_t>(
+        std::count_if(timers_.begin(), timers_.end(), [](const auto& t) { return !t->removed; }));
 }
 
 void UITimers::Tick(float dt) {

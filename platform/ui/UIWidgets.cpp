@@ -20,7 +20,6 @@ std::shared_ptr<Texture> Texture::Of(std::shared_ptr<render::Texture> texture) {
     return t;
 }
 
-
 void UIGraph::DrawRect(float size, Color line, Color fill) {
     shape = ShapeType::Rect;
     lineSize = size;
@@ -44,7 +43,9 @@ std::vector<UIGraph*>& Holders() {
 }
 }  // namespace
 
-UIGraph::~UIGraph() { std::erase(Holders(), this); }
+UIGraph::~UIGraph() {
+    std::erase(Holders(), this);
+}
 
 void UIGraph::SetNativeObject(GameObject* object) {
     native_ = object;
@@ -74,14 +75,16 @@ bool UIGraph::HitTestSelf(Vector2 p) const {
     bool inside = false;
     for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
         const Vector2 &a = points[i], &b = points[j];
-        if ((a.y > q.y) != (b.y > q.y) && q.x < (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+        if ((a.y > q.y) != (b.y > q.y) && q.x < (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
     }
     return inside;
 }
 
 bool IsContentPicturePath(std::string_view path) {
-    if (path.empty() || path.find("://") != std::string_view::npos || path.find("..") != std::string_view::npos ||
-        path.front() == '/' || path.find('\\') != std::string_view::npos)
+    if (path.empty() || path.find("://") != std::string_view::npos ||
+        path.find("..") != std::string_view::npos || path.front() == '/' ||
+        path.find('\\') != std::string_view::npos)
         return false;
     return path.ends_with(".png") || path.ends_with(".jpg");
 }
@@ -107,8 +110,8 @@ void UILoader::SetURL(std::string url) {
         component_ = std::dynamic_pointer_cast<UIComponent>(obj);
         if (component_ && autoSize) SetSize(component_->width(), component_->height());
     } else {
-        texture_ = std::make_shared<Texture>(Texture{item->name, static_cast<int>(item->width),
-                                                     static_cast<int>(item->height), nullptr});
+        texture_ = std::make_shared<Texture>(
+            Texture{item->name, static_cast<int>(item->width), static_cast<int>(item->height), nullptr});
         if (autoSize) SetSize(item->width, item->height);
     }
 }
@@ -122,7 +125,9 @@ void UILoader::SetTexture(std::shared_ptr<Texture> t) {
     texture_ = std::move(t);
 }
 
-bool UILoader::HitTestSelf(Vector2 p) const { return UIObject::HitTestSelf(p); }
+bool UILoader::HitTestSelf(Vector2 p) const {
+    return UIObject::HitTestSelf(p);
+}
 
 void UILoader::OnDispose() {
     if (component_) component_->Dispose();
@@ -143,7 +148,8 @@ void UIProgressBar::Update() {
     double p = range > 0 ? std::clamp((value_ - min_) / range, 0.0, 1.0) : 0.0;
     if (auto* bar = GetChild("bar"); bar && barMaxWidth_ >= 0)
         bar->SetWidth(static_cast<float>(barMaxWidth_ * p));
-    if (auto* t = GetChild<UITextField>("title")) t->SetText(std::to_string(static_cast<int>(std::round(p * 100))) + "%");
+    if (auto* t = GetChild<UITextField>("title"))
+        t->SetText(std::to_string(static_cast<int>(std::round(p * 100))) + "%");
 }
 
 tween::Tween UIProgressBar::TweenValue(double to, float duration) {
@@ -220,7 +226,9 @@ void UIList::RemoveChildToPool(UIObject* child) {
     Relayout();
 }
 
-void UIList::RemoveChildToPoolAt(int index) { RemoveChildToPool(GetChildAt(index)); }
+void UIList::RemoveChildToPoolAt(int index) {
+    RemoveChildToPool(GetChildAt(index));
+}
 
 void UIList::RemoveChildrenToPool() {
     while (numChildren() > 0) ReturnToPool(RemoveChildAt(numChildren() - 1));
@@ -249,7 +257,8 @@ void UIList::Relayout() {
     scrollY_ = 0.0f;
     if (scrolledTo_ >= 0 && !children_.empty()) {
         scrolledTo_ = std::min(scrolledTo_, static_cast<int>(children_.size()) - 1);
-        scrollY_ = std::clamp(tops[static_cast<size_t>(scrolledTo_)], 0.0f, std::max(0.0f, bottom - height()));
+        scrollY_ =
+            std::clamp(tops[static_cast<size_t>(scrolledTo_)], 0.0f, std::max(0.0f, bottom - height()));
         // Near the end the list stops short of the item asked for.
         for (size_t i = 0; i < children_.size(); ++i) {
             if (tops[i] + children_[i]->height() > scrollY_) {
@@ -273,7 +282,9 @@ void UIList::ScrollToView(int index) {
     Relayout();
 }
 
-void UIList::ScrollBy(int items) { ScrollToView(std::max(scrolledTo_, 0) + items); }
+void UIList::ScrollBy(int items) {
+    ScrollToView(std::max(scrolledTo_, 0) + items);
+}
 
 bool UIList::IsItemSelected(const UIObject* item) const {
     return std::find(selection_.begin(), selection_.end(), item) != selection_.end();
@@ -326,10 +337,15 @@ void UIList::OnClickSelf(EventContext& context) {
     if (!item) return;
     int index = GetChildIndex(item);
     switch (selectionMode) {
-        case ListSelectionMode::Single: SetSelectedIndex(index); break;
+        case ListSelectionMode::Single:
+            SetSelectedIndex(index);
+            break;
         case ListSelectionMode::Multiple:
-        case ListSelectionMode::MultipleSingleClick: SetItemSelected(item, !IsItemSelected(item)); break;
-        case ListSelectionMode::None: break;
+        case ListSelectionMode::MultipleSingleClick:
+            SetItemSelected(item, !IsItemSelected(item));
+            break;
+        case ListSelectionMode::None:
+            break;
     }
     EventContext c;
     c.sender = this;

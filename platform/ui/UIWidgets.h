@@ -124,8 +124,14 @@ public:
     double min() const { return min_; }
     double max() const { return max_; }
     double value() const { return value_; }
-    void SetMin(double v) { min_ = v; Update(); }
-    void SetMax(double v) { max_ = v; Update(); }
+    void SetMin(double v) {
+        min_ = v;
+        Update();
+    }
+    void SetMax(double v) {
+        max_ = v;
+        Update();
+    }
     void SetValue(double v);
     // Moves the value to `to` over `duration` seconds of real time.
     tween::Tween TweenValue(double to, float duration);

@@ -22,7 +22,9 @@ void VideoPlayer::SetTargetAudioSource(int track, audio::AudioSource* source) {
     if (track == 0) target_ = source;
 }
 
-audio::AudioSource* VideoPlayer::GetTargetAudioSource(int track) const { return track == 0 ? target_.Get() : nullptr; }
+audio::AudioSource* VideoPlayer::GetTargetAudioSource(int track) const {
+    return track == 0 ? target_.Get() : nullptr;
+}
 
 void VideoPlayer::Prepare() {
     if (!clip_ || prepared_) return;
@@ -49,7 +51,9 @@ void VideoPlayer::Stop() {
     preparing_ = false;
 }
 
-void VideoPlayer::SetTime(double seconds) { time_ = seconds < 0.0 ? 0.0 : seconds; }
+void VideoPlayer::SetTime(double seconds) {
+    time_ = seconds < 0.0 ? 0.0 : seconds;
+}
 
 void VideoPlayer::Update() {
     if (preparing_) {

@@ -19,8 +19,8 @@ constexpr int kRenderOrder = 1000;
 constexpr int64_t kCollectEvery = 300;
 }  // namespace
 
-std::unique_ptr<Client> Client::Open(Engine& engine, input::InputSystem* input, const WindowSettings& settings,
-                                     std::string* error) {
+std::unique_ptr<Client> Client::Open(Engine& engine, input::InputSystem* input,
+                                     const WindowSettings& settings, std::string* error) {
     Engine::Scope scope(engine);
     auto window = Window::Open(settings, error);
     if (!window) return nullptr;
@@ -35,22 +35,28 @@ std::unique_ptr<Client> Client::Open(Engine& engine, input::InputSystem* input, 
     };
     c->world_ = std::make_unique<WorldDrawer>(*c->painter_, *c->pictures_);
     c->stage_ = std::make_unique<StageDrawer>(*c->painter_, *c->pictures_);
-    c->stage_->drawHeld = [world = c->world_.get()](GameObject& object, const SDL_FRect& rect, float pixelsPerUnit) {
+    c->stage_->drawHeld = [world = c->world_.get()](GameObject& object, const SDL_FRect& rect,
+                                                    float pixelsPerUnit) {
         world->DrawHeld(object, rect, pixelsPerUnit);
     };
     c->input_ = std::make_unique<InputBridge>(*c->window_, input);
     if (settings.sound) {
         const char* chosen = std::getenv("SDL_AUDIODRIVER");
         const std::string driver = chosen && *chosen ? "" : c->window_->displayless() ? "dummy" : "";
-        const std::string folder = (std::filesystem::path(Application::streamingAssetsPath()) / "sound").string();
+        const std::string folder =
+            (std::filesystem::path(Application::streamingAssetsPath()) / "sound").string();
         std::string why;
         c->sound_ = SoundOutput::Open(folder, driver, &why);
-        if (c->sound_) audio::AudioEngine::SetBackend(c->sound_);
-        else Log::Info("Window: no sound: " + why);
+        if (c->sound_)
+            audio::AudioEngine::SetBackend(c->sound_);
+        else
+            Log::Info("Window: no sound: " + why);
     }
     Client* raw = c.get();
-    c->inputHook_ = engine.AddHook(FramePhase::Input, [raw] { raw->input_->Pump(); }, kInputOrder);
-    c->renderHook_ = engine.AddHook(FramePhase::Render, [raw] { raw->Frame(); }, kRenderOrder);
+    c->inputHook_ = engine.AddHook(
+        FramePhase::Input, [raw] { raw->input_->Pump(); }, kInputOrder);
+    c->renderHook_ = engine.AddHook(
+        FramePhase::Render, [raw] { raw->Frame(); }, kRenderOrder);
     return c;
 }
 
@@ -75,7 +81,8 @@ Client::~Client() {
 
 void Client::Draw() {
     // Double-size pictures once the stage is drawn half as large again.
-    if (auto* root = ui::UIRoot::instOrNull()) pictures_->SetPictureScale(root->contentScaleFactor() >= 1.5f ? 2 : 1);
+    if (auto* root = ui::UIRoot::instOrNull())
+        pictures_->SetPictureScale(root->contentScaleFactor() >= 1.5f ? 2 : 1);
     world_->Draw(window_->pixelWidth(), window_->pixelHeight());
     if (auto* root = ui::UIRoot::instOrNull()) stage_->Draw(*root, root->contentScaleFactor());
     painter_->Flush();
@@ -87,9 +94,11 @@ void Client::Frame() {
         std::string error;
         screenshotResult_ = window_->SavePng(*screenshot_, &error);
         if (*screenshotResult_)
-            Log::Info("Window: wrote the screenshot " + *screenshot_ + " (" + std::to_string(world_->lastDrawnCount()) +
-                      " world objects, " + std::to_string(stage_->lastDrawnCount()) + " on the UI stage)");
-        else Log::Error("Window: no screenshot: " + error);
+            Log::Info("Window: wrote the screenshot " + *screenshot_ + " (" +
+                      std::to_string(world_->lastDrawnCount()) + " world objects, " +
+                      std::to_string(stage_->lastDrawnCount()) + " on the UI stage)");
+        else
+            Log::Error("Window: no screenshot: " + error);
         screenshot_.reset();
     }
     window_->Present();

@@ -33,8 +33,8 @@ class Client {
 public:
     // Opens the window; null, with `error`, when there is no display (or no
     // renderer). `input` may be null (the stage still gets input).
-    static std::unique_ptr<Client> Open(Engine& engine, input::InputSystem* input, const WindowSettings& settings,
-                                        std::string* error = nullptr);
+    static std::unique_ptr<Client> Open(Engine& engine, input::InputSystem* input,
+                                        const WindowSettings& settings, std::string* error = nullptr);
     ~Client();
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;

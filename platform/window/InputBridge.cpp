@@ -18,39 +18,62 @@ namespace {
 
 constexpr int kTouchSlots = 5;
 
-float Axis(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f); }
+float Axis(Sint16 v) {
+    return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f);
+}
 
 const char* PadButton(Uint8 button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return "buttonSouth";
-        case SDL_CONTROLLER_BUTTON_B: return "buttonEast";
-        case SDL_CONTROLLER_BUTTON_X: return "buttonWest";
-        case SDL_CONTROLLER_BUTTON_Y: return "buttonNorth";
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "leftShoulder";
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "rightShoulder";
-        case SDL_CONTROLLER_BUTTON_START: return "start";
-        case SDL_CONTROLLER_BUTTON_BACK: return "select";
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "leftStickPress";
-        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "rightStickPress";
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "dpad/up";
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "dpad/down";
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "dpad/left";
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "dpad/right";
-        default: return nullptr;
+        case SDL_CONTROLLER_BUTTON_A:
+            return "buttonSouth";
+        case SDL_CONTROLLER_BUTTON_B:
+            return "buttonEast";
+        case SDL_CONTROLLER_BUTTON_X:
+            return "buttonWest";
+        case SDL_CONTROLLER_BUTTON_Y:
+            return "buttonNorth";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return "leftShoulder";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return "rightShoulder";
+        case SDL_CONTROLLER_BUTTON_START:
+            return "start";
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return "select";
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return "leftStickPress";
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return "rightStickPress";
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return "dpad/up";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return "dpad/down";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return "dpad/left";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return "dpad/right";
+        default:
+            return nullptr;
     }
 }
 
 const char* MouseButton(Uint8 button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return "leftButton";
-        case SDL_BUTTON_RIGHT: return "rightButton";
-        case SDL_BUTTON_MIDDLE: return "middleButton";
-        default: return nullptr;
+        case SDL_BUTTON_LEFT:
+            return "leftButton";
+        case SDL_BUTTON_RIGHT:
+            return "rightButton";
+        case SDL_BUTTON_MIDDLE:
+            return "middleButton";
+        default:
+            return nullptr;
     }
 }
 
 // The stage's button numbers: 0 left, 1 right, 2 middle.
-int StageButton(Uint8 button) { return button == SDL_BUTTON_RIGHT ? 1 : button == SDL_BUTTON_MIDDLE ? 2 : 0; }
+int StageButton(Uint8 button) {
+    return button == SDL_BUTTON_RIGHT ? 1 : button == SDL_BUTTON_MIDDLE ? 2 : 0;
+}
 
 }  // namespace
 
@@ -61,23 +84,39 @@ const char* InputBridge::KeyControl(SDL_Scancode key) {
     if (key >= SDL_SCANCODE_A && key <= SDL_SCANCODE_Z) return letters[key - SDL_SCANCODE_A];
     if (key >= SDL_SCANCODE_1 && key <= SDL_SCANCODE_0) return digits[key - SDL_SCANCODE_1];
     switch (key) {
-        case SDL_SCANCODE_SPACE: return "space";
+        case SDL_SCANCODE_SPACE:
+            return "space";
         case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: return "enter";
-        case SDL_SCANCODE_ESCAPE: return "escape";
-        case SDL_SCANCODE_TAB: return "tab";
-        case SDL_SCANCODE_BACKSPACE: return "backspace";
-        case SDL_SCANCODE_LSHIFT: return "leftShift";
-        case SDL_SCANCODE_RSHIFT: return "rightShift";
-        case SDL_SCANCODE_LCTRL: return "leftCtrl";
-        case SDL_SCANCODE_RCTRL: return "rightCtrl";
-        case SDL_SCANCODE_LALT: return "leftAlt";
-        case SDL_SCANCODE_RALT: return "rightAlt";
-        case SDL_SCANCODE_UP: return "upArrow";
-        case SDL_SCANCODE_DOWN: return "downArrow";
-        case SDL_SCANCODE_LEFT: return "leftArrow";
-        case SDL_SCANCODE_RIGHT: return "rightArrow";
-        default: return nullptr;
+        case SDL_SCANCODE_KP_ENTER:
+            return "enter";
+        case SDL_SCANCODE_ESCAPE:
+            return "escape";
+        case SDL_SCANCODE_TAB:
+            return "tab";
+        case SDL_SCANCODE_BACKSPACE:
+            return "backspace";
+        case SDL_SCANCODE_LSHIFT:
+            return "leftShift";
+        case SDL_SCANCODE_RSHIFT:
+            return "rightShift";
+        case SDL_SCANCODE_LCTRL:
+            return "leftCtrl";
+        case SDL_SCANCODE_RCTRL:
+            return "rightCtrl";
+        case SDL_SCANCODE_LALT:
+            return "leftAlt";
+        case SDL_SCANCODE_RALT:
+            return "rightAlt";
+        case SDL_SCANCODE_UP:
+            return "upArrow";
+        case SDL_SCANCODE_DOWN:
+            return "downArrow";
+        case SDL_SCANCODE_LEFT:
+            return "leftArrow";
+        case SDL_SCANCODE_RIGHT:
+            return "rightArrow";
+        default:
+            return nullptr;
     }
 }
 
@@ -118,7 +157,8 @@ int InputBridge::TouchSlot(SDL_FingerID finger, bool begin) {
     if (auto it = fingers_.find(finger); it != fingers_.end()) return it->second;
     if (!begin) return -1;
     for (int slot = 0; slot < kTouchSlots; ++slot) {
-        bool used = std::any_of(fingers_.begin(), fingers_.end(), [slot](const auto& f) { return f.second == slot; });
+        bool used =
+            std::any_of(fingers_.begin(), fingers_.end(), [slot](const auto& f) { return f.second == slot; });
         if (!used) return fingers_[finger] = slot;
     }
     return -1;  // more fingers than the screen tracks
@@ -154,19 +194,31 @@ void InputBridge::TypeKey(const SDL_KeyboardEvent& key) {
     const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
     const bool control = (key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
     switch (key.keysym.scancode) {
-        case SDL_SCANCODE_BACKSPACE: input->DeleteBackward(); break;
-        case SDL_SCANCODE_DELETE: input->DeleteForward(); break;
+        case SDL_SCANCODE_BACKSPACE:
+            input->DeleteBackward();
+            break;
+        case SDL_SCANCODE_DELETE:
+            input->DeleteForward();
+            break;
         case SDL_SCANCODE_LEFT:
             // Without shift, a selection collapses to its start.
-            if (!shift && input->hasSelection()) input->MoveCaret(input->selectionStart());
-            else input->MoveCaret(input->caret() - 1, shift);
+            if (!shift && input->hasSelection())
+                input->MoveCaret(input->selectionStart());
+            else
+                input->MoveCaret(input->caret() - 1, shift);
             break;
         case SDL_SCANCODE_RIGHT:
-            if (!shift && input->hasSelection()) input->MoveCaret(input->selectionEnd());
-            else input->MoveCaret(input->caret() + 1, shift);
+            if (!shift && input->hasSelection())
+                input->MoveCaret(input->selectionEnd());
+            else
+                input->MoveCaret(input->caret() + 1, shift);
             break;
-        case SDL_SCANCODE_HOME: input->MoveCaret(0, shift); break;
-        case SDL_SCANCODE_END: input->MoveCaret(static_cast<int>(ui::DecodeUtf8(input->text()).size()), shift); break;
+        case SDL_SCANCODE_HOME:
+            input->MoveCaret(0, shift);
+            break;
+        case SDL_SCANCODE_END:
+            input->MoveCaret(static_cast<int>(ui::DecodeUtf8(input->text()).size()), shift);
+            break;
         case SDL_SCANCODE_A:
             if (control) input->SelectAll();
             break;
@@ -174,7 +226,8 @@ void InputBridge::TypeKey(const SDL_KeyboardEvent& key) {
         case SDL_SCANCODE_KP_ENTER:
             if (!key.repeat) input->Submit();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -219,8 +272,10 @@ void InputBridge::Handle(const SDL_Event& e) {
             mouseDelta_ += Vector2{static_cast<float>(e.motion.xrel) * window_.pixelsPerPointX(),
                                    -static_cast<float>(e.motion.yrel) * window_.pixelsPerPointY()};
             pointer_ = stage->ScreenToStage(screen);
-            if (mouseDown_) stage->TouchMove(pointer_, 0);
-            else stage->PointerMove(pointer_);
+            if (mouseDown_)
+                stage->TouchMove(pointer_, 0);
+            else
+                stage->PointerMove(pointer_);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -229,7 +284,8 @@ void InputBridge::Handle(const SDL_Event& e) {
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
             Vector2 screen = ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             Queue(mouse_, "position", screen);
-            if (const char* control = MouseButton(e.button.button)) Queue(mouse_, control, down ? 1.0f : 0.0f);
+            if (const char* control = MouseButton(e.button.button))
+                Queue(mouse_, control, down ? 1.0f : 0.0f);
             if (e.button.button == SDL_BUTTON_LEFT) Queue(mouse_, "press", down ? 1.0f : 0.0f);
             pointer_ = stage->ScreenToStage(screen);
             // One touch of the stage at a time from the mouse: the first
@@ -274,12 +330,14 @@ void InputBridge::Handle(const SDL_Event& e) {
             std::string touch = "touch" + std::to_string(slot);
             Queue(touchscreen_, touch + "/position", screen);
             if (e.type == SDL_FINGERMOTION) Queue(touchscreen_, touch + "/delta", delta);
-            if (e.type != SDL_FINGERMOTION) Queue(touchscreen_, touch + "/press", e.type == SDL_FINGERDOWN ? 1.0f : 0.0f);
+            if (e.type != SDL_FINGERMOTION)
+                Queue(touchscreen_, touch + "/press", e.type == SDL_FINGERDOWN ? 1.0f : 0.0f);
             if (slot == 0) {
                 // The primary touch also drives the screen's pointer controls.
                 Queue(touchscreen_, "position", screen);
                 if (e.type == SDL_FINGERMOTION) Queue(touchscreen_, "delta", delta);
-                if (e.type != SDL_FINGERMOTION) Queue(touchscreen_, "press", e.type == SDL_FINGERDOWN ? 1.0f : 0.0f);
+                if (e.type != SDL_FINGERMOTION)
+                    Queue(touchscreen_, "press", e.type == SDL_FINGERDOWN ? 1.0f : 0.0f);
             }
             Vector2 at = stage->ScreenToStage(screen);
             if (e.type == SDL_FINGERDOWN) {
@@ -322,13 +380,30 @@ void InputBridge::Handle(const SDL_Event& e) {
             float v = Axis(e.caxis.value);
             // Sticks read up as positive y; SDL's axes grow downward.
             switch (e.caxis.axis) {
-                case SDL_CONTROLLER_AXIS_LEFTX: pad.left.x = v; Queue(pad.device, "leftStick", pad.left); break;
-                case SDL_CONTROLLER_AXIS_LEFTY: pad.left.y = -v; Queue(pad.device, "leftStick", pad.left); break;
-                case SDL_CONTROLLER_AXIS_RIGHTX: pad.right.x = v; Queue(pad.device, "rightStick", pad.right); break;
-                case SDL_CONTROLLER_AXIS_RIGHTY: pad.right.y = -v; Queue(pad.device, "rightStick", pad.right); break;
-                case SDL_CONTROLLER_AXIS_TRIGGERLEFT: Queue(pad.device, "leftTrigger", std::max(v, 0.0f)); break;
-                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: Queue(pad.device, "rightTrigger", std::max(v, 0.0f)); break;
-                default: break;
+                case SDL_CONTROLLER_AXIS_LEFTX:
+                    pad.left.x = v;
+                    Queue(pad.device, "leftStick", pad.left);
+                    break;
+                case SDL_CONTROLLER_AXIS_LEFTY:
+                    pad.left.y = -v;
+                    Queue(pad.device, "leftStick", pad.left);
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTX:
+                    pad.right.x = v;
+                    Queue(pad.device, "rightStick", pad.right);
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTY:
+                    pad.right.y = -v;
+                    Queue(pad.device, "rightStick", pad.right);
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                    Queue(pad.device, "leftTrigger", std::max(v, 0.0f));
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                    Queue(pad.device, "rightTrigger", std::max(v, 0.0f));
+                    break;
+                default:
+                    break;
             }
             break;
         }
@@ -340,7 +415,8 @@ void InputBridge::Handle(const SDL_Event& e) {
                 Queue(it->second.device, control, e.type == SDL_CONTROLLERBUTTONDOWN ? 1.0f : 0.0f);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -10,20 +10,28 @@
 namespace loom::window {
 namespace {
 
-Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 Channel(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 SDL_BlendMode ToSdl(Blend blend) {
     switch (blend) {
-        case Blend::Additive: return SDL_BLENDMODE_ADD;
-        case Blend::Multiply: return SDL_BLENDMODE_MOD;
-        case Blend::Replace: return SDL_BLENDMODE_NONE;
-        case Blend::Alpha: break;
+        case Blend::Additive:
+            return SDL_BLENDMODE_ADD;
+        case Blend::Multiply:
+            return SDL_BLENDMODE_MOD;
+        case Blend::Replace:
+            return SDL_BLENDMODE_NONE;
+        case Blend::Alpha:
+            break;
     }
     return SDL_BLENDMODE_BLEND;
 }
 
 // x / 255 rounded down, for x up to 255 × 255, in each 16-bit half at once.
-uint32_t DivideBy255(uint32_t x) { return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu; }
+uint32_t DivideBy255(uint32_t x) {
+    return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
 
 // A translucent colour over a rectangle of 32-bit pixels without alpha, with
 // the same rounding as SDL's own blended fill. SDL blends one channel of one
@@ -33,14 +41,16 @@ uint32_t DivideBy255(uint32_t x) { return ((x + 0x00010001u + ((x >> 8) & 0x00FF
 void BlendFill(SDL_Surface* surface, const SDL_Rect& r, SDL_Color c) {
     const uint32_t a = c.a, inverse = 255u - a;
     const SDL_PixelFormat* f = surface->format;
-    const uint32_t colour = SDL_MapRGB(f, static_cast<Uint8>(c.r * a / 255u), static_cast<Uint8>(c.g * a / 255u),
-                                       static_cast<Uint8>(c.b * a / 255u));
+    const uint32_t colour =
+        SDL_MapRGB(f, static_cast<Uint8>(c.r * a / 255u), static_cast<Uint8>(c.g * a / 255u),
+                   static_cast<Uint8>(c.b * a / 255u));
     // The byte outside the colour channels stays 0, as SDL leaves it.
     const uint32_t keep = f->Rmask | f->Gmask | f->Bmask;
     const uint32_t low = 0x00FF00FFu;
     const uint32_t addLow = colour & low, addHigh = (colour >> 8) & low;
     auto blend = [&](uint32_t d) {
-        return (DivideBy255((d & low) * inverse) + addLow + ((DivideBy255(((d >> 8) & low) * inverse) + addHigh) << 8)) &
+        return (DivideBy255((d & low) * inverse) + addLow +
+                ((DivideBy255(((d >> 8) & low) * inverse) + addHigh) << 8)) &
                keep;
     };
 #if defined(__SSE2__)
@@ -57,7 +67,8 @@ void BlendFill(SDL_Surface* surface, const SDL_Rect& r, SDL_Color c) {
     };
 #endif
     for (int y = r.y; y < r.y + r.h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch) + r.x;
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch) + r.x;
         int x = 0;
 #if defined(__SSE2__)
         for (; x + 4 <= r.w; x += 4) {
@@ -151,10 +162,13 @@ void SizedPicture::MakeRuns() {
 
 Affine Affine::Rotation(float degrees, SDL_FPoint centre) {
     const float r = degrees * 3.14159265358979f / 180.0f, cs = std::cos(r), sn = std::sin(r);
-    return {cs, sn, -sn, cs, centre.x - cs * centre.x + sn * centre.y, centre.y - sn * centre.x - cs * centre.y};
+    return {
+        cs, sn, -sn, cs, centre.x - cs * centre.x + sn * centre.y, centre.y - sn * centre.x - cs * centre.y};
 }
 
-SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+SDL_Color ToSdl(Color c) {
+    return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
 
 Color PlaceholderTint(std::string_view name) {
     // FNV-1a of the name picks a hue; pastel saturation and value keep the
@@ -166,12 +180,24 @@ Color PlaceholderTint(std::string_view name) {
     float c = v * s, x = c * (1.0f - std::fabs(std::fmod(hue, 2.0f) - 1.0f)), m = v - c;
     float r = 0, g = 0, b = 0;
     switch (static_cast<int>(hue)) {
-        case 0: r = c, g = x; break;
-        case 1: r = x, g = c; break;
-        case 2: g = c, b = x; break;
-        case 3: g = x, b = c; break;
-        case 4: r = x, b = c; break;
-        default: r = c, b = x; break;
+        case 0:
+            r = c, g = x;
+            break;
+        case 1:
+            r = x, g = c;
+            break;
+        case 2:
+            g = c, b = x;
+            break;
+        case 3:
+            g = x, b = c;
+            break;
+        case 4:
+            r = x, b = c;
+            break;
+        default:
+            r = c, b = x;
+            break;
     }
     return {r + m, g + m, b + m, 1.0f};
 }
@@ -221,7 +247,8 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(ui::Font& font, char32_t c, int pixelSi
             if (!Place(bitmap.width, bitmap.height, glyph.source)) return nullptr;
         }
         std::vector<uint32_t> pixels(bitmap.alpha.size());
-        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (uint32_t{bitmap.alpha[i]} << 24) | 0x00FFFFFFu;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = (uint32_t{bitmap.alpha[i]} << 24) | 0x00FFFFFFu;
         SDL_UpdateTexture(texture_, &glyph.source, pixels.data(), bitmap.width * 4);
     }
     return &glyphs_.emplace(key, glyph).first->second;
@@ -229,7 +256,8 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(ui::Font& font, char32_t c, int pixelSi
 
 Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer), glyphs_(renderer) {
     SDL_RendererInfo info{};
-    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string_view(info.name) == "software";
+    software_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string_view(info.name) == "software";
     glyphs_.beforeReset = [this] { Flush(); };
     vertices_.reserve(4096);
     indices_.reserve(6144);
@@ -271,10 +299,10 @@ void Painter::Flush() {
         SDL_SetTextureBlendMode(texture_, ToSdl(blend_));
         SDL_SetTextureColorMod(texture_, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture_, 255);
-    }
-    else SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend_));
-    SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
+    } else
+        SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend_));
+    SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                       indices_.data(), static_cast<int>(indices_.size()));
     vertices_.clear();
     indices_.clear();
     ++batches_;
@@ -292,7 +320,8 @@ SDL_Surface* Painter::SoftwareCanvas() {
     // The software renderer draws a window into the window's own surface.
     SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
     if (!surface || surface->format->BytesPerPixel != 4 || surface->format->Amask != 0 ||
-        SDL_MUSTLOCK(surface) || (surface->format->Rmask | surface->format->Gmask | surface->format->Bmask) != 0x00FFFFFFu)
+        SDL_MUSTLOCK(surface) ||
+        (surface->format->Rmask | surface->format->Gmask | surface->format->Bmask) != 0x00FFFFFFu)
         return nullptr;
     return surface;
 }
@@ -304,7 +333,9 @@ int Painter::TakeBatchCount() {
 }
 
 void Painter::FillRect(const SDL_FRect& rect, Color color, Blend blend) {
-    SDL_FPoint corners[4] = {{rect.x, rect.y}, {rect.x + rect.w, rect.y}, {rect.x + rect.w, rect.y + rect.h},
+    SDL_FPoint corners[4] = {{rect.x, rect.y},
+                             {rect.x + rect.w, rect.y},
+                             {rect.x + rect.w, rect.y + rect.h},
                              {rect.x, rect.y + rect.h}};
     Quad(corners, color, nullptr, nullptr, blend);
 }
@@ -321,7 +352,8 @@ bool Painter::DrawRectDirect(const SDL_FPoint p[4], SDL_Color c, SDL_Texture* te
     // SDL's software renderer fills and blits rectangles far faster than it
     // rasterises triangles, so upright quads go that way.
     if (p[0].y != p[1].y || p[1].x != p[2].x || p[2].y != p[3].y || p[3].x != p[0].x) return false;
-    if (uv && (uv[0].y != uv[1].y || uv[1].x != uv[2].x || uv[2].y != uv[3].y || uv[3].x != uv[0].x)) return false;
+    if (uv && (uv[0].y != uv[1].y || uv[1].x != uv[2].x || uv[2].y != uv[3].y || uv[3].x != uv[0].x))
+        return false;
     const float w = p[1].x - p[0].x, h = p[3].y - p[0].y;
     if (w == 0.0f || h == 0.0f) return true;
     Flush();
@@ -420,13 +452,16 @@ bool Painter::DrawRectDirect(const SDL_FPoint p[4], SDL_Color c, SDL_Texture* te
     SDL_SetTextureBlendMode(texture, solid ? SDL_BLENDMODE_NONE : ToSdl(blend));
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
-    if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, texture, &src, &dst);
-    else SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    if (flip == SDL_FLIP_NONE)
+        SDL_RenderCopyF(renderer_, texture, &src, &dst);
+    else
+        SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
     ++batches_;
     return true;
 }
 
-void Painter::Quad(const SDL_FPoint given[4], Color color, SDL_Texture* texture, const SDL_FPoint* uv, Blend blend) {
+void Painter::Quad(const SDL_FPoint given[4], Color color, SDL_Texture* texture, const SDL_FPoint* uv,
+                   Blend blend) {
     SDL_FPoint mapped[4];
     const SDL_FPoint* corners = given;
     if (!transform_.identity()) {
@@ -540,7 +575,9 @@ void Painter::Line(Vector2 a, Vector2 b, float widthA, float widthB, Color ca, C
     if (length <= 0.0f) return;
     Vector2 n = Vector2(-d.y, d.x) / length;
     Vector2 na = n * (widthA * 0.5f), nb = n * (widthB * 0.5f);
-    SDL_FPoint corners[4] = {{a.x + na.x, a.y + na.y}, {b.x + nb.x, b.y + nb.y}, {b.x - nb.x, b.y - nb.y},
+    SDL_FPoint corners[4] = {{a.x + na.x, a.y + na.y},
+                             {b.x + nb.x, b.y + nb.y},
+                             {b.x - nb.x, b.y - nb.y},
                              {a.x - na.x, a.y - na.y}};
     Use(nullptr, Blend::Alpha);
     SDL_Color sa = ToSdl(ca), sb = ToSdl(cb);
@@ -554,7 +591,8 @@ void Painter::Line(Vector2 a, Vector2 b, float widthA, float widthB, Color ca, C
 
 void Painter::Text(const TextRun& run) {
     ui::Font& font = ui::FontManager::Get(run.style.font);
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(run.style.size) * run.scale)));
+    const int pixelSize =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(run.style.size) * run.scale)));
     const float ascender = font.Ascender(run.style.size);
     for (const ui::LaidOutLine& line : run.lines) {
         float offset = 0.0f;
@@ -562,7 +600,8 @@ void Painter::Text(const TextRun& run) {
         if (run.align == 2) offset = run.boxWidth - line.width;
         float pen = run.origin.x + offset * run.scale;
         const float baseline = run.origin.y + (line.y + ascender) * run.scale;
-        for (int i = line.charIndex; i < line.charIndex + line.charCount && i < static_cast<int>(run.text.size()); ++i) {
+        for (int i = line.charIndex;
+             i < line.charIndex + line.charCount && i < static_cast<int>(run.text.size()); ++i) {
             char32_t c = run.text[static_cast<size_t>(i)];
             float advance = (font.Advance(c, run.style.size) + run.style.letterSpacing) * run.scale;
             Color color = run.colorAt ? run.colorAt(i) : Color::black();
@@ -571,9 +610,11 @@ void Painter::Text(const TextRun& run) {
             if (c == U'\uFFFC') {
                 // An inline picture: a box of the line's height.
                 float side = line.height * run.scale * 0.8f;
-                FillRect({pen, baseline - side, std::max(advance, side), side}, PlaceholderTint("inline") * color);
+                FillRect({pen, baseline - side, std::max(advance, side), side},
+                         PlaceholderTint("inline") * color);
             } else if (c != U' ' && c != U'\n' && c != U'\r') {
-                const GlyphAtlas::Glyph* g = glyphs_.Get(font, run.substitute ? run.substitute : c, pixelSize);
+                const GlyphAtlas::Glyph* g =
+                    glyphs_.Get(font, run.substitute ? run.substitute : c, pixelSize);
                 if (g && g->source.w > 0) {
                     float x = std::round(pen) + static_cast<float>(g->left);
                     float y = std::round(baseline) - static_cast<float>(g->top);
@@ -601,7 +642,8 @@ void Painter::Label(std::string_view text, Vector2 centre, int pixelSize, Color 
         ui::Font& font = ui::FontManager::Get("");
         float width = font.Advance(U'…', pixelSize);
         size_t n = 0;
-        while (n < t.size() && width + font.Advance(t[n], pixelSize) <= maxWidth) width += font.Advance(t[n++], pixelSize);
+        while (n < t.size() && width + font.Advance(t[n], pixelSize) <= maxWidth)
+            width += font.Advance(t[n++], pixelSize);
         if (n == 0) return;
         t = t.substr(0, n) + U"…";
         layout = ui::LayoutText(t, style, 0.0f);
@@ -617,8 +659,10 @@ void Painter::Label(std::string_view text, Vector2 centre, int pixelSize, Color 
 
 void Painter::SetClip(const SDL_Rect* clip) {
     Flush();
-    if (clip) clip_ = *clip;
-    else clip_.reset();
+    if (clip)
+        clip_ = *clip;
+    else
+        clip_.reset();
     SDL_RenderSetClipRect(renderer_, clip);
 }
 

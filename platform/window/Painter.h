@@ -58,9 +58,7 @@ private:
         const ui::Font* font;
         int size;
         char32_t c;
-        bool operator<(const Key& o) const {
-            return std::tie(font, size, c) < std::tie(o.font, o.size, o.c);
-        }
+        bool operator<(const Key& o) const { return std::tie(font, size, c) < std::tie(o.font, o.size, o.c); }
     };
     bool Place(int w, int h, SDL_Rect& out);
     void Reset();
@@ -79,8 +77,9 @@ struct Affine {
     SDL_FPoint operator()(SDL_FPoint p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // This map after `inner`.
     Affine operator*(const Affine& inner) const {
-        return {a * inner.a + c * inner.b, b * inner.a + d * inner.b, a * inner.c + c * inner.d,
-                b * inner.c + d * inner.d, a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
+        return {a * inner.a + c * inner.b,        b * inner.a + d * inner.b,
+                a * inner.c + c * inner.d,        b * inner.c + d * inner.d,
+                a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
     }
     // A turn by `degrees` (clockwise with y growing downward) about `centre`.
     static Affine Rotation(float degrees, SDL_FPoint centre);
@@ -129,7 +128,8 @@ public:
               const SDL_FPoint* uv = nullptr, Blend blend = Blend::Alpha);
     // A polygon as a fan around its first point (convex or star-shaped from
     // it), each point with its own colour.
-    void Fan(std::span<const SDL_FPoint> points, std::span<const SDL_Color> colors, Blend blend = Blend::Alpha);
+    void Fan(std::span<const SDL_FPoint> points, std::span<const SDL_Color> colors,
+             Blend blend = Blend::Alpha);
     void Triangles(std::span<const SDL_Vertex> vertices, SDL_Texture* texture, Blend blend = Blend::Alpha);
     // A segment of a given width, its colour running from `ca` to `cb`.
     void Line(Vector2 a, Vector2 b, float widthA, float widthB, Color ca, Color cb);
@@ -142,8 +142,8 @@ public:
         std::u32string_view text;
         std::span<const ui::LaidOutLine> lines;
         ui::TextStyle style;
-        int align = 0;              // 0 left, 1 centre, 2 right, in `boxWidth`
-        float boxWidth = 0.0f;      // layout units
+        int align = 0;          // 0 left, 1 centre, 2 right, in `boxWidth`
+        float boxWidth = 0.0f;  // layout units
         Vector2 origin;
         float scale = 1.0f;
         float alpha = 1.0f;
@@ -204,8 +204,8 @@ public:
 
 private:
     void Use(SDL_Texture* texture, Blend blend);
-    bool DrawRectDirect(const SDL_FPoint corners[4], SDL_Color color, SDL_Texture* texture, const SDL_FPoint* uv,
-                        Blend blend);
+    bool DrawRectDirect(const SDL_FPoint corners[4], SDL_Color color, SDL_Texture* texture,
+                        const SDL_FPoint* uv, Blend blend);
     // Fills the polygon of mapped `points` on the software canvas when it
     // is convex; false leaves it to SDL.
     bool FillConvexDirect(std::span<const SDL_FPoint> points, SDL_Color color);

@@ -132,7 +132,8 @@ std::optional<std::string> Pictures::ReadItemPicture(const ui::PackageItem& item
     if (!SafeName(item.packageName)) return std::nullopt;
     auto folder = ui::UIPackage::contentRoot() / "ui" / item.packageName;
     std::string file;
-    if (item.description.is_object() && item.description.contains("file") && item.description["file"].is_string())
+    if (item.description.is_object() && item.description.contains("file") &&
+        item.description["file"].is_string())
         file = item.description["file"].get<std::string>();
     if (!file.empty()) {
         if (!SafeName(file)) {
@@ -212,7 +213,8 @@ SDL_Texture* Pictures::Decode(Entry& entry, const std::string& name, bool gray) 
     if (gray) {
         SDL_LockSurface(surface);
         for (int y = 0; y < surface->h; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+            auto* row =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
             for (int x = 0; x < surface->w; ++x) {
                 uint32_t p = row[x];
                 uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
@@ -239,15 +241,18 @@ SDL_Texture* Pictures::Decode(Entry& entry, const std::string& name, bool gray) 
     entry.width = surface->w;
     entry.height = surface->h;
     SDL_FreeSurface(surface);
-    if (slot) SDL_SetTextureBlendMode(slot, SDL_BLENDMODE_BLEND);
-    else entry.failed = true;
+    if (slot)
+        SDL_SetTextureBlendMode(slot, SDL_BLENDMODE_BLEND);
+    else
+        entry.failed = true;
     return slot;
 }
 
 SDL_Texture* Pictures::Of(const std::shared_ptr<render::Texture>& texture, bool gray) {
     if (!texture) return nullptr;
     if (auto target = std::dynamic_pointer_cast<render::RenderTexture>(texture)) return TargetOf(target);
-    if (!texture->encoded() && ui::IsContentPicturePath(texture->name())) return PathPicture(texture->name(), gray);
+    if (!texture->encoded() && ui::IsContentPicturePath(texture->name()))
+        return PathPicture(texture->name(), gray);
     if (!texture->encoded()) return texture->name().empty() ? nullptr : Named(texture->name(), gray);
     Entry& entry = entries_[texture.get()];
     if (entry.owner.lock() != texture || entry.bytes != texture->encoded()) {
@@ -261,7 +266,8 @@ SDL_Texture* Pictures::Of(const std::shared_ptr<render::Texture>& texture, bool 
 
 SDL_Texture* Pictures::Of(const std::shared_ptr<ui::Texture>& texture, bool gray) {
     if (texture && texture->source) return Of(texture->source, gray);
-    if (texture && !texture->encoded && ui::IsContentPicturePath(texture->name)) return PathPicture(texture->name, gray);
+    if (texture && !texture->encoded && ui::IsContentPicturePath(texture->name))
+        return PathPicture(texture->name, gray);
     if (!texture || !texture->encoded) return nullptr;
     Entry& entry = entries_[texture.get()];
     if (entry.owner.lock() != texture || entry.bytes != texture->encoded) {
@@ -294,7 +300,8 @@ SDL_Texture* Pictures::Of(const ui::PackageItem& item, bool gray) {
 
 SDL_Texture* Pictures::TargetOf(const std::shared_ptr<render::RenderTexture>& texture) {
     Entry& entry = entries_[texture.get()];
-    if (entry.owner.lock() != texture || entry.width != texture->width() || entry.height != texture->height()) {
+    if (entry.owner.lock() != texture || entry.width != texture->width() ||
+        entry.height != texture->height()) {
         Free(entry);
         entry = Entry{};
         entry.owner = texture;

@@ -31,7 +31,9 @@ bool SafeClipName(const std::string& name) {
            name.find('\\') == std::string::npos;
 }
 
-float Level(float stored) { return std::clamp(stored, 0.0f, kFullLevel) / kFullLevel; }
+float Level(float stored) {
+    return std::clamp(stored, 0.0f, kFullLevel) / kFullLevel;
+}
 
 float StoredLevel(std::string_view channel) {
     if (PlayerPrefs::GetInt("Mute_" + std::string(channel), 0) == 1) return 0.0f;
@@ -67,8 +69,10 @@ std::optional<SoundEvents> SoundEvents::Parse(std::string_view text, std::string
     if (doc.contains("music")) {
         const auto& music = doc["music"];
         if (!music.is_object()) return fail("\"music\" is not an object");
-        if (!table(music, "states", out.musicStates_)) return fail("\"music\".\"states\" is not a table of clip names");
-        if (!table(music, "events", out.musicEvents_)) return fail("\"music\".\"events\" is not a table of clip names");
+        if (!table(music, "states", out.musicStates_))
+            return fail("\"music\".\"states\" is not a table of clip names");
+        if (!table(music, "events", out.musicEvents_))
+            return fail("\"music\".\"events\" is not a table of clip names");
         if (music.contains("stateGroup")) {
             if (!music["stateGroup"].is_string()) return fail("\"music\".\"stateGroup\" is not a name");
             out.musicStateGroup_ = music["stateGroup"].get<std::string>();
@@ -120,7 +124,8 @@ void SoundMixer::StartLoop(const std::string& key, std::shared_ptr<const SoundCl
 
 void SoundMixer::StopLoop(const std::string& key) {
     std::lock_guard guard(lock_);
-    std::erase_if(voices_, [&](const Voice& v) { return v.loop && v.channel == Channel::Effects && v.key == key; });
+    std::erase_if(voices_,
+                  [&](const Voice& v) { return v.loop && v.channel == Channel::Effects && v.key == key; });
 }
 
 void SoundMixer::SetMusic(std::shared_ptr<const SoundClip> clip) {
@@ -226,7 +231,8 @@ std::unique_ptr<SoundOutput> SoundOutput::Open(const std::string& folder, const 
     if (!events) return fail("the sound table " + table.string() + " cannot be read: " + why);
 
     if (!driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("no audio output: ") + SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return fail(std::string("no audio output: ") + SDL_GetError());
     std::unique_ptr<SoundOutput> out(new SoundOutput(std::move(*events), folder, kRate));
     out->ownsAudio_ = true;
     SDL_AudioSpec want{};
@@ -265,12 +271,14 @@ std::shared_ptr<const SoundClip> SoundOutput::Clip(const std::string& name) {
         return nullptr;
     }
     SDL_AudioCVT convert;
-    if (SDL_BuildAudioCVT(&convert, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, 1, mixer_->rate()) < 0) {
+    if (SDL_BuildAudioCVT(&convert, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, 1, mixer_->rate()) <
+        0) {
         Log::Error("Sound: cannot convert the clip " + path + ": " + SDL_GetError());
         SDL_FreeWAV(data);
         return nullptr;
     }
-    std::vector<Uint8> buffer(static_cast<size_t>(length) * static_cast<size_t>(std::max(convert.len_mult, 1)));
+    std::vector<Uint8> buffer(static_cast<size_t>(length) *
+                              static_cast<size_t>(std::max(convert.len_mult, 1)));
     std::copy(data, data + length, buffer.begin());
     SDL_FreeWAV(data);
     convert.buf = buffer.data();
@@ -288,7 +296,9 @@ std::shared_ptr<const SoundClip> SoundOutput::Clip(const std::string& name) {
     return clip;
 }
 
-void SoundOutput::ApplyVolumes() { mixer_->SetVolumes(Level(master_), Level(music_), Level(effects_)); }
+void SoundOutput::ApplyVolumes() {
+    mixer_->SetVolumes(Level(master_), Level(music_), Level(effects_));
+}
 
 void SoundOutput::PlayMusic(const std::string* clip) {
     if (!clip) return;
@@ -332,10 +342,14 @@ void SoundOutput::Handle(const audio::AudioCall& call) {
             return;
         case Kind::Parameter:
             if (call.emitter != 0) return;
-            if (call.name == kMaster) master_ = call.number;
-            else if (call.name == kMusic) music_ = call.number;
-            else if (call.name == kEffects) effects_ = call.number;
-            else return;
+            if (call.name == kMaster)
+                master_ = call.number;
+            else if (call.name == kMusic)
+                music_ = call.number;
+            else if (call.name == kEffects)
+                effects_ = call.number;
+            else
+                return;
             ApplyVolumes();
             return;
         case Kind::Unregister: {
@@ -345,7 +359,8 @@ void SoundOutput::Handle(const audio::AudioCall& call) {
             loopsByEmitter_.erase(it);
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "platform/engine/Mathf.h"
-#include "platform/ui/UIRoot.h"
-#include "platform/ui/UIPackage.h"
-#include "platform/ui/UIText.h"
 #include "platform/ui/TextLayout.h"
+#include "platform/ui/UIPackage.h"
+#include "platform/ui/UIRoot.h"
+#include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
 
 namespace loom::window {
@@ -146,7 +146,8 @@ void StageDrawer::DrawNineSlice(SDL_Texture* picture, const SDL_FRect& r, Color 
                                 float itemWidth, float itemHeight, float scaleX, float scaleY) {
     // Corners as large as the item's on the stage, shrunk together when the
     // rectangle is smaller than two of them.
-    float left = insets[0] * scaleX, top = insets[1] * scaleY, right = insets[2] * scaleX, bottom = insets[3] * scaleY;
+    float left = insets[0] * scaleX, top = insets[1] * scaleY, right = insets[2] * scaleX,
+          bottom = insets[3] * scaleY;
     if (left + right > r.w && left + right > 0) {
         const float k = r.w / (left + right);
         left *= k, right *= k;
@@ -162,8 +163,10 @@ void StageDrawer::DrawNineSlice(SDL_Texture* picture, const SDL_FRect& r, Color 
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-            SDL_FPoint corners[4] = {{xs[i], ys[j]}, {xs[i + 1], ys[j]}, {xs[i + 1], ys[j + 1]}, {xs[i], ys[j + 1]}};
-            SDL_FPoint uv[4] = {{us[i], vs[j]}, {us[i + 1], vs[j]}, {us[i + 1], vs[j + 1]}, {us[i], vs[j + 1]}};
+            SDL_FPoint corners[4] = {
+                {xs[i], ys[j]}, {xs[i + 1], ys[j]}, {xs[i + 1], ys[j + 1]}, {xs[i], ys[j + 1]}};
+            SDL_FPoint uv[4] = {
+                {us[i], vs[j]}, {us[i + 1], vs[j]}, {us[i + 1], vs[j + 1]}, {us[i], vs[j + 1]}};
             painter_.Quad(corners, color, picture, uv);
         }
 }
@@ -173,18 +176,21 @@ void StageDrawer::DrawCaret(const ui::UIInput& input, const Painter::TextRun& ru
     std::u32string measured(text);
     if (run.substitute) measured.assign(measured.size(), run.substitute);
     const std::vector<ui::LaidOutLine> none{ui::LaidOutLine{}};
-    std::span<const ui::LaidOutLine> lines = text.empty() ? std::span<const ui::LaidOutLine>(none) : run.lines;
+    std::span<const ui::LaidOutLine> lines =
+        text.empty() ? std::span<const ui::LaidOutLine>(none) : run.lines;
     auto lineStart = [&](const ui::LaidOutLine& line) {
-        return run.align == 1 ? (run.boxWidth - line.width) * 0.5f : run.align == 2 ? run.boxWidth - line.width : 0.0f;
+        return run.align == 1   ? (run.boxWidth - line.width) * 0.5f
+               : run.align == 2 ? run.boxWidth - line.width
+                                : 0.0f;
     };
     auto xAt = [&](const ui::LaidOutLine& line, int index) {
         const int count = std::clamp(index - line.charIndex, 0, line.charCount);
-        const float before = count == 0 ? 0.0f
-                                        : ui::LayoutText(std::u32string_view(measured).substr(
-                                                             static_cast<size_t>(line.charIndex),
-                                                             static_cast<size_t>(count)),
-                                                         run.style, 0.0f)
-                                              .width;
+        const float before =
+            count == 0 ? 0.0f
+                       : ui::LayoutText(std::u32string_view(measured).substr(
+                                            static_cast<size_t>(line.charIndex), static_cast<size_t>(count)),
+                                        run.style, 0.0f)
+                             .width;
         return run.origin.x + (lineStart(line) + before) * run.scale;
     };
     const float lineHeight = static_cast<float>(run.style.size) * 1.2f;
@@ -207,8 +213,9 @@ void StageDrawer::DrawCaret(const ui::UIInput& input, const Painter::TextRun& ru
     for (const ui::LaidOutLine& line : lines)
         if (input.caret() >= line.charIndex) on = &line;
     const float h = (on->height > 0 ? on->height : lineHeight) * run.scale;
-    painter_.FillRect({xAt(*on, input.caret()), run.origin.y + on->y * run.scale, std::max(1.0f, 2.0f * run.scale), h},
-                      color);
+    painter_.FillRect(
+        {xAt(*on, input.caret()), run.origin.y + on->y * run.scale, std::max(1.0f, 2.0f * run.scale), h},
+        color);
 }
 
 void StageDrawer::DrawObject(const ui::UIObject& o, const State& parent) {
@@ -247,7 +254,8 @@ void StageDrawer::DrawObject(const ui::UIObject& o, const State& parent) {
             // The lines' block moved down into the box's spare height.
             const float spare = o.height() - 2 * ui::UITextField::kGutter - text->textHeight();
             if (spare > 0)
-                run.origin.y += spare * (format.verticalAlign == ui::VertAlignType::Middle ? 0.5f : 1.0f) * s.sy;
+                run.origin.y +=
+                    spare * (format.verticalAlign == ui::VertAlignType::Middle ? 0.5f : 1.0f) * s.sy;
         }
         run.scale = s.sy;
         run.alpha = s.alpha;
@@ -275,7 +283,8 @@ void StageDrawer::DrawObject(const ui::UIObject& o, const State& parent) {
             }
             if (input && input->displayAsPassword) run.substitute = U'*';
         }
-        if (input && input->focused()) DrawCaret(*input, run, promptText.empty() ? run.text : std::u32string_view());
+        if (input && input->focused())
+            DrawCaret(*input, run, promptText.empty() ? run.text : std::u32string_view());
         painter_.Text(run);
         return;
     }

@@ -60,8 +60,8 @@ private:
     void DrawPicture(SDL_Texture* picture, const SDL_FRect& rect, Color color, float fill, int fillMethod);
     // A nine-slice picture: `insets` (left, top, right, bottom) are in item
     // pixels of an item `itemWidth` x `itemHeight`, drawn `scale` times.
-    void DrawNineSlice(SDL_Texture* picture, const SDL_FRect& rect, Color color, const float insets[4], float itemWidth,
-                       float itemHeight, float scaleX, float scaleY);
+    void DrawNineSlice(SDL_Texture* picture, const SDL_FRect& rect, Color color, const float insets[4],
+                       float itemWidth, float itemHeight, float scaleX, float scaleY);
     void DrawPlaceholder(std::string_view name, const SDL_FRect& rect, Color color);
     void PushClip(const SDL_FRect& rect);
     void PopClip(const std::optional<SDL_Rect>& saved);

@@ -12,10 +12,13 @@ namespace {
 
 Uint32 SdlMode(FullScreenMode mode) {
     switch (mode) {
-        case FullScreenMode::ExclusiveFullScreen: return SDL_WINDOW_FULLSCREEN;
-        case FullScreenMode::FullScreenWindow: return SDL_WINDOW_FULLSCREEN_DESKTOP;
+        case FullScreenMode::ExclusiveFullScreen:
+            return SDL_WINDOW_FULLSCREEN;
+        case FullScreenMode::FullScreenWindow:
+            return SDL_WINDOW_FULLSCREEN_DESKTOP;
         case FullScreenMode::MaximizedWindow:
-        case FullScreenMode::Windowed: break;
+        case FullScreenMode::Windowed:
+            break;
     }
     return 0;
 }
@@ -114,13 +117,16 @@ void Window::Report() {
     // the window's pixels per point.
     float dpi = 0.0f;
     const int displayIndex = std::max(SDL_GetWindowDisplayIndex(window_), 0);
-    if (SDL_GetDisplayDPI(displayIndex, &dpi, nullptr, nullptr) != 0 || !(dpi > 0.0f)) dpi = 96.0f * pixelsPerPointX_;
+    if (SDL_GetDisplayDPI(displayIndex, &dpi, nullptr, nullptr) != 0 || !(dpi > 0.0f))
+        dpi = 96.0f * pixelsPerPointX_;
     if (dpi != Screen::dpi()) Screen::SetDpi(dpi);
     reporting_ = true;
-    if (Screen::width() != pixelWidth_ || Screen::height() != pixelHeight_ || Screen::fullScreenMode() != mode)
+    if (Screen::width() != pixelWidth_ || Screen::height() != pixelHeight_ ||
+        Screen::fullScreenMode() != mode)
         Screen::SetResolution(pixelWidth_, pixelHeight_, mode, refresh);
     reporting_ = false;
-    ui::UIRoot::inst()->SetContentScaleFactor(settings_.designWidth, settings_.designHeight, pixelWidth_, pixelHeight_);
+    ui::UIRoot::inst()->SetContentScaleFactor(settings_.designWidth, settings_.designHeight, pixelWidth_,
+                                              pixelHeight_);
 }
 
 void Window::SetSize(int width, int height) {
@@ -135,7 +141,8 @@ void Window::SetFullScreenMode(FullScreenMode mode) {
 
 std::vector<uint8_t> Window::ReadPixels() const {
     std::vector<uint8_t> pixels(static_cast<size_t>(pixelWidth_) * static_cast<size_t>(pixelHeight_) * 4);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.data(), pixelWidth_ * 4) != 0)
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.data(), pixelWidth_ * 4) !=
+        0)
         return {};
     return pixels;
 }
@@ -158,6 +165,8 @@ bool Window::SavePng(const std::string& path, std::string* error) const {
     return ok;
 }
 
-void Window::Present() { SDL_RenderPresent(renderer_); }
+void Window::Present() {
+    SDL_RenderPresent(renderer_);
+}
 
 }  // namespace loom::window

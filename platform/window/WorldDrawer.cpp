@@ -52,9 +52,13 @@ bool OffView(const SDL_FPoint* p, int n, const Rect& view) {
     return maxX < view.x || minX > view.x + view.width || maxY < view.y || minY > view.y + view.height;
 }
 
-Color Darker(Color c) { return {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a}; }
+Color Darker(Color c) {
+    return {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a};
+}
 
-float Distance(SDL_FPoint a, SDL_FPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float Distance(SDL_FPoint a, SDL_FPoint b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 // A small deterministic hash for particle placement.
 float Hash01(uint64_t seed) {
@@ -192,13 +196,14 @@ void WorldDrawer::DrawHeld(GameObject& root, const SDL_FRect& rect, float pixels
     const Vector3 at = root.transform()->position();
     View view;
     view.pixels = {rect.x, rect.y, rect.w, rect.h};
-    view.world = {at.x - rect.w * 0.5f / pixelsPerUnit, at.y - rect.h * 0.5f / pixelsPerUnit, rect.w / pixelsPerUnit,
-                  rect.h / pixelsPerUnit};
+    view.world = {at.x - rect.w * 0.5f / pixelsPerUnit, at.y - rect.h * 0.5f / pixelsPerUnit,
+                  rect.w / pixelsPerUnit, rect.h / pixelsPerUnit};
     view.unitsToPixelsX = view.unitsToPixelsY = pixelsPerUnit;
     SortForView(items_, {0.0f, 0.0f, 1.0f});
     labels_.clear();
     for (const Item& item : items_) DrawItem(item, view);
-    for (const Label& l : labels_) painter_.Label(l.text, l.centre, l.size, {0.1f, 0.1f, 0.1f, 1.0f}, l.width);
+    for (const Label& l : labels_)
+        painter_.Label(l.text, l.centre, l.size, {0.1f, 0.1f, 0.1f, 1.0f}, l.width);
     labels_.clear();
     items_.swap(world);
     cameras_.swap(cameras);
@@ -220,7 +225,8 @@ void WorldDrawer::Draw(int width, int height) {
     if (cameras_.empty()) return;
     // Cameras into textures first, so a sprite showing one sees this frame.
     std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) {
-        if ((a->targetTexture() != nullptr) != (b->targetTexture() != nullptr)) return a->targetTexture() != nullptr;
+        if ((a->targetTexture() != nullptr) != (b->targetTexture() != nullptr))
+            return a->targetTexture() != nullptr;
         return a->depth < b->depth;
     });
     for (Camera* camera : cameras_) DrawCamera(*camera, width, height);
@@ -238,11 +244,13 @@ void WorldDrawer::DrawCamera(Camera& camera, int width, int height) {
     painter_.SetTarget(target);
     View view = ViewOf(camera, width, height);
     SDL_Rect clip{static_cast<int>(std::floor(view.pixels.x)), static_cast<int>(std::floor(view.pixels.y)),
-                  static_cast<int>(std::ceil(view.pixels.width)), static_cast<int>(std::ceil(view.pixels.height))};
+                  static_cast<int>(std::ceil(view.pixels.width)),
+                  static_cast<int>(std::ceil(view.pixels.height))};
     painter_.SetClip(&clip);
 
     Vector3 axis = {0.0f, 0.0f, 1.0f};
-    if (camera.transparencySortMode == render::TransparencySortMode::CustomAxis) axis = camera.transparencySortAxis;
+    if (camera.transparencySortMode == render::TransparencySortMode::CustomAxis)
+        axis = camera.transparencySortAxis;
     visible_.clear();
     for (const Item& item : items_) {
         int layer = item.component->gameObject()->layer();
@@ -257,7 +265,8 @@ void WorldDrawer::DrawCamera(Camera& camera, int width, int height) {
                           camera.backgroundColor, Blend::Replace);
     for (size_t i = first; i < visible_.size(); ++i) DrawItem(visible_[i], view);
     DrawLights(view);
-    for (const Label& l : labels_) painter_.Label(l.text, l.centre, l.size, {0.1f, 0.1f, 0.1f, 1.0f}, l.width);
+    for (const Label& l : labels_)
+        painter_.Label(l.text, l.centre, l.size, {0.1f, 0.1f, 0.1f, 1.0f}, l.width);
     painter_.SetClip(nullptr);
 }
 
@@ -275,7 +284,8 @@ void WorldDrawer::Placeholder(std::string_view name, const SDL_FPoint corners[4]
     float h = Distance(corners[1], corners[2]);
     if (count == 4 && w >= 28.0f && h >= 14.0f && !name.empty()) {
         Vector2 centre{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
-        labels_.push_back({std::string(name), centre, static_cast<int>(std::clamp(h * 0.3f, 9.0f, 16.0f)), w - 4.0f});
+        labels_.push_back(
+            {std::string(name), centre, static_cast<int>(std::clamp(h * 0.3f, 9.0f, 16.0f)), w - 4.0f});
     }
 }
 
@@ -296,7 +306,8 @@ void WorldDrawer::DrawPicture(const render::Sprite& sprite, SDL_Texture* picture
     ++drawn_;
     const auto& texture = sprite.texture();
     Rect r = sprite.rect();
-    float tw = static_cast<float>(std::max(texture->width(), 1)), th = static_cast<float>(std::max(texture->height(), 1));
+    float tw = static_cast<float>(std::max(texture->width(), 1)),
+          th = static_cast<float>(std::max(texture->height(), 1));
     float u0 = r.x / tw, u1 = (r.x + r.width) / tw;
     // Sprite rectangles count from the bottom of the texture.
     float vTop = 1.0f - (r.y + r.height) / th, vBottom = 1.0f - r.y / th;
@@ -335,7 +346,9 @@ void WorldDrawer::DrawItem(const Item& item, const View& view) {
             drawnSprites_.push_back({&r, DrawSprite(sprite, corners, color, r.flipX(), r.flipY())});
             return;
         }
-        case Kind::Tilemap: DrawTilemap(*item.component, view); return;
+        case Kind::Tilemap:
+            DrawTilemap(*item.component, view);
+            return;
         case Kind::Line: {
             auto& line = static_cast<render::LineRenderer&>(*item.component);
             std::vector<Vector3> points = line.positions();
@@ -347,7 +360,8 @@ void WorldDrawer::DrawItem(const Item& item, const View& view) {
                 float ta = static_cast<float>(i) / n, tb = static_cast<float>(i + 1) / n;
                 SDL_FPoint a = view.ToPixel(points[i]), b = view.ToPixel(points[i + 1]);
                 auto width = [&](float t) {
-                    return std::max(1.0f, Mathf::Lerp(line.startWidth, line.endWidth, t) * view.unitsToPixelsY);
+                    return std::max(1.0f,
+                                    Mathf::Lerp(line.startWidth, line.endWidth, t) * view.unitsToPixelsY);
                 };
                 painter_.Line({a.x, a.y}, {b.x, b.y}, width(ta), width(tb),
                               Color::Lerp(line.startColor, line.endColor, ta),
@@ -386,12 +400,15 @@ void WorldDrawer::DrawItem(const Item& item, const View& view) {
                 float angle = Hash01(seed + static_cast<uint64_t>(i)) * 2.0f * Mathf::PI;
                 float reach = spread * (0.3f + 0.7f * Hash01(seed * 31 + static_cast<uint64_t>(i))) * phase;
                 SDL_FPoint p = view.ToPixel(centre + Vector3(std::cos(angle), std::sin(angle), 0.0f) * reach);
-                painter_.FillRect({p.x - half, p.y - half, 2 * half, 2 * half}, {1.0f, 0.95f, 0.8f, 1.0f - phase});
+                painter_.FillRect({p.x - half, p.y - half, 2 * half, 2 * half},
+                                  {1.0f, 0.95f, 0.8f, 1.0f - phase});
             }
             ++drawn_;
             return;
         }
-        case Kind::Canvas: DrawCanvas(*item.component, view); return;
+        case Kind::Canvas:
+            DrawCanvas(*item.component, view);
+            return;
     }
 }
 
@@ -403,8 +420,8 @@ void WorldDrawer::DrawTilemap(Component& component, const View& view) {
     // sprites taller than their cell.
     const Rect& w = view.world;
     int minI = bounds.xMax(), maxI = bounds.xMin() - 1, minJ = bounds.yMax(), maxJ = bounds.yMin() - 1;
-    for (Vector3 corner : {Vector3(w.x, w.y, 0), Vector3(w.x + w.width, w.y, 0), Vector3(w.x, w.y + w.height, 0),
-                           Vector3(w.x + w.width, w.y + w.height, 0)}) {
+    for (Vector3 corner : {Vector3(w.x, w.y, 0), Vector3(w.x + w.width, w.y, 0),
+                           Vector3(w.x, w.y + w.height, 0), Vector3(w.x + w.width, w.y + w.height, 0)}) {
         Vector3Int c = map.WorldToCell(corner);
         minI = std::min(minI, c.x), maxI = std::max(maxI, c.x);
         minJ = std::min(minJ, c.y), maxJ = std::max(maxJ, c.y);
@@ -449,8 +466,10 @@ void WorldDrawer::DrawTilemap(Component& component, const View& view) {
                 shape[0] = view.ToPixel({c.x, c.y + hy, c.z}), shape[1] = view.ToPixel({c.x + hx, c.y, c.z});
                 shape[2] = view.ToPixel({c.x, c.y - hy, c.z}), shape[3] = view.ToPixel({c.x - hx, c.y, c.z});
             } else {
-                shape[0] = view.ToPixel({c.x - hx, c.y + hy, c.z}), shape[1] = view.ToPixel({c.x + hx, c.y + hy, c.z});
-                shape[2] = view.ToPixel({c.x + hx, c.y - hy, c.z}), shape[3] = view.ToPixel({c.x - hx, c.y - hy, c.z});
+                shape[0] = view.ToPixel({c.x - hx, c.y + hy, c.z}),
+                shape[1] = view.ToPixel({c.x + hx, c.y + hy, c.z});
+                shape[2] = view.ToPixel({c.x + hx, c.y - hy, c.z}),
+                shape[3] = view.ToPixel({c.x - hx, c.y - hy, c.z});
             }
             if (OffView(shape, 4, view.pixels)) return;
             ++drawn_;
@@ -466,8 +485,9 @@ void WorldDrawer::DrawTilemap(Component& component, const View& view) {
         float sx = std::fabs(ct.scale.x), sy = std::fabs(ct.scale.y);
         float l = -pivot.x / ppu * sx, rt = (rect.width - pivot.x) / ppu * sx;
         float b = -pivot.y / ppu * sy, t = (rect.height - pivot.y) / ppu * sy;
-        SDL_FPoint corners[4] = {view.ToPixel({c.x + l, c.y + t, c.z}), view.ToPixel({c.x + rt, c.y + t, c.z}),
-                                 view.ToPixel({c.x + rt, c.y + b, c.z}), view.ToPixel({c.x + l, c.y + b, c.z})};
+        SDL_FPoint corners[4] = {
+            view.ToPixel({c.x + l, c.y + t, c.z}), view.ToPixel({c.x + rt, c.y + t, c.z}),
+            view.ToPixel({c.x + rt, c.y + b, c.z}), view.ToPixel({c.x + l, c.y + b, c.z})};
         if (OffView(corners, 4, view.pixels)) return;
         DrawPicture(*sprite, picture, corners, color, ct.flippedX(), ct.flippedY());
     };
@@ -475,7 +495,8 @@ void WorldDrawer::DrawTilemap(Component& component, const View& view) {
     for (int z = bounds.zMin(); z < bounds.zMax(); ++z) {
         if (iso) {
             for (int s = maxI + maxJ; s >= minI + minJ; --s)
-                for (int i = std::max(minI, s - maxJ); i <= std::min(maxI, s - minJ); ++i) drawCell({i, s - i, z});
+                for (int i = std::max(minI, s - maxJ); i <= std::min(maxI, s - minJ); ++i)
+                    drawCell({i, s - i, z});
         } else {
             for (int j = maxJ; j >= minJ; --j)
                 for (int i = minI; i <= maxI; ++i) drawCell({i, j, z});
@@ -598,10 +619,12 @@ void WorldDrawer::DrawCanvas(Component& component, const View& view) {
                 image->fillMethod != render::FillMethod::Vertical) {
                 // Radial fills: a fan from the centre, clockwise from the top.
                 if (fill <= 0.0f) continue;
-                std::vector<SDL_FPoint> fan{view.ToPixel(plane.At(r.x + r.width * 0.5f, r.y + r.height * 0.5f))};
+                std::vector<SDL_FPoint> fan{
+                    view.ToPixel(plane.At(r.x + r.width * 0.5f, r.y + r.height * 0.5f))};
                 int steps = std::max(2, static_cast<int>(32 * fill));
                 for (int k = 0; k <= steps; ++k) {
-                    float a = Mathf::PI * 0.5f - 2.0f * Mathf::PI * fill * static_cast<float>(k) / static_cast<float>(steps);
+                    float a = Mathf::PI * 0.5f -
+                              2.0f * Mathf::PI * fill * static_cast<float>(k) / static_cast<float>(steps);
                     float cx = std::clamp(std::cos(a) * 0.75f + 0.5f, 0.0f, 1.0f);
                     float cy = std::clamp(std::sin(a) * 0.75f + 0.5f, 0.0f, 1.0f);
                     fan.push_back(view.ToPixel(plane.At(r.x + r.width * cx, r.y + r.height * cy)));
@@ -620,7 +643,8 @@ void WorldDrawer::DrawCanvas(Component& component, const View& view) {
                 ++drawn_;
             }
         }
-        if (auto* text = object->GetComponent<render::Text>(); text && text->enabled() && !text->text.empty()) {
+        if (auto* text = object->GetComponent<render::Text>();
+            text && text->enabled() && !text->text.empty()) {
             SDL_FPoint quad[4];
             corners(r.x, r.y, r.x + r.width, r.y + r.height, quad);
             float scale = r.width > 0 ? Distance(quad[0], quad[1]) / r.width : 1.0f;
@@ -669,7 +693,8 @@ void WorldDrawer::DrawLights(const View& view) {
         Color scale{std::min(global->color.r * k, 1.0f), std::min(global->color.g * k, 1.0f),
                     std::min(global->color.b * k, 1.0f), 1.0f};
         if (scale.r < 1.0f || scale.g < 1.0f || scale.b < 1.0f)
-            painter_.FillRect({view.pixels.x, view.pixels.y, view.pixels.width, view.pixels.height}, scale, Blend::Multiply);
+            painter_.FillRect({view.pixels.x, view.pixels.y, view.pixels.width, view.pixels.height}, scale,
+                              Blend::Multiply);
     }
 }
 

@@ -25,7 +25,7 @@
 namespace loom {
 class Component;
 class GameObject;
-}
+}  // namespace loom
 namespace loom::render {
 class Camera;
 class Light2D;
@@ -78,8 +78,8 @@ public:
 
     // The world → pixel mapping of one camera's view.
     struct View {
-        Rect world;          // what the camera sees, in world units
-        Rect pixels;         // its viewport in target pixels, from the top left
+        Rect world;   // what the camera sees, in world units
+        Rect pixels;  // its viewport in target pixels, from the top left
         float unitsToPixelsX = 1.0f, unitsToPixelsY = 1.0f;
         SDL_FPoint ToPixel(Vector3 w) const {
             return {pixels.x + (w.x - world.x) * unitsToPixelsX,

@@ -61,11 +61,13 @@ const AchievementDataSO* AchievementLogic::GetAchievementDataSO(const std::strin
     return it == _achievementDataSO.end() ? nullptr : it->second;
 }
 
-Nullable<APIAchievementData> AchievementLogic::GetAchievementData(const std::string& id, int32_t stage) const {
+Nullable<APIAchievementData> AchievementLogic::GetAchievementData(const std::string& id,
+                                                                  int32_t stage) const {
     return AtStage(_allAchievementDict, id, stage);
 }
 
-Nullable<APIPlayerAchievement> AchievementLogic::GetPlayerAchievement(const std::string& id, int32_t stage) const {
+Nullable<APIPlayerAchievement> AchievementLogic::GetPlayerAchievement(const std::string& id,
+                                                                      int32_t stage) const {
     return AtStage(_playerAchievementDict, id, stage);
 }
 
@@ -157,7 +159,8 @@ void AchievementLogic::UpdateCategoryCanClaimCount() {
     }
 }
 
-loom::Task<Nullable<APIPlayerClaimAchievement>> AchievementLogic::ClaimPlayerAchievement(std::string id, int32_t stage) {
+loom::Task<Nullable<APIPlayerClaimAchievement>> AchievementLogic::ClaimPlayerAchievement(std::string id,
+                                                                                         int32_t stage) {
     std::exception_ptr failure;
     try {
         auto request = APIs::APIAchievement::ClaimPlayerAchievement(id, stage);
@@ -206,7 +209,8 @@ loom::Task<Nullable<APIPlayerClaimAchievement>> AchievementLogic::ClaimAPReward(
     co_return answer;
 }
 
-void AchievementLogic::UpdateCharacterList(const Nullable<std::vector<APIInventorySchemaV2::InvCharacter>>& characters) {
+void AchievementLogic::UpdateCharacterList(
+    const Nullable<std::vector<APIInventorySchemaV2::InvCharacter>>& characters) {
     UserRuntimeData* data = PlayerData();
     if (!characters || characters->empty() || !data) return;
     PlayerProfile::CharacterDictionary byItem;

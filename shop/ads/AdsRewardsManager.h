@@ -26,7 +26,8 @@ public:
     // Starts (or stacks) a being-revived process on the local player's
     // being-revived controller with the given reviver; the boot installs it,
     // and it does nothing while this device has no local player.
-    static inline loom::DeviceValue<std::function<void(uint32_t reviverNetworkID)>> startLocalPlayerBeingRevived;
+    static inline loom::DeviceValue<std::function<void(uint32_t reviverNetworkID)>>
+        startLocalPlayerBeingRevived;
 
     loom::Task<void> RewardPlayer(loom::ads::Reward reward);
     loom::Task<void> LocalPlayerReviveReward();

@@ -15,8 +15,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Transform.h"
 #include "platform/engine/Guid.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/Wait.h"
 #include "platform/engine/WorkerPool.h"
 #include "shop/ads/AdsRewardsManager.h"
@@ -87,8 +87,8 @@ void GoogleMobileAdsManager::LateInitAnalytics() {
     // Each sign-in late-initialises the providers again: one subscription only.
     Unsubscribe();
     if (auto* hub = Hub()) {
-        _tokenList.push_back(
-            hub->Subscribe<LoadAdRequestEvent>([this](LoadAdRequestEvent& e) { LoadRewardedAd(e.RewardTypes); }));
+        _tokenList.push_back(hub->Subscribe<LoadAdRequestEvent>(
+            [this](LoadAdRequestEvent& e) { LoadRewardedAd(e.RewardTypes); }));
     }
     loom::ads::RequestConfiguration configuration;
     const std::string testDevice = Analytics::AnalyticsManager::TestDeviceID().value_or("");
@@ -171,12 +171,14 @@ void GoogleMobileAdsManager::LoadAdType(AdRewardType type, std::shared_ptr<Batch
     std::weak_ptr<bool> alive = alive_;
     loom::ads::Service().LoadRewarded(
         unitID, loom::ads::AdRequest{},
-        [this, alive, type, batch](std::shared_ptr<loom::ads::RewardedAd> ad, std::optional<loom::ads::AdError> error) {
+        [this, alive, type, batch](std::shared_ptr<loom::ads::RewardedAd> ad,
+                                   std::optional<loom::ads::AdError> error) {
             if (alive.expired() || !*alive.lock()) return;
             RemoveCachedAd(type);
             if (!ad || error) {
-                Logger::LogError(loom::Format("GoogleMobileAdsManager: Rewarded ad failed to load an ad with error: {0}",
-                                              error ? error->message : std::string("no advert")));
+                Logger::LogError(
+                    loom::Format("GoogleMobileAdsManager: Rewarded ad failed to load an ad with error: {0}",
+                                 error ? error->message : std::string("no advert")));
                 Publish(LoadAdFailedEvent(type));
                 ++batch->failed;
                 ++batch->finished;
@@ -196,7 +198,9 @@ void GoogleMobileAdsManager::RegisterEventHandlers(loom::ads::RewardedAd& ad) {
         Logger::Log(loom::Format("GoogleMobileAdsManager: Rewarded ad paid {0} {1}.", value.valueMicros,
                                  value.currencyCode));
     };
-    ad.OnAdImpressionRecorded = [] { Logger::Log("GoogleMobileAdsManager: Rewarded ad recorded an impression."); };
+    ad.OnAdImpressionRecorded = [] {
+        Logger::Log("GoogleMobileAdsManager: Rewarded ad recorded an impression.");
+    };
     ad.OnAdClicked = [] { Logger::Log("GoogleMobileAdsManager: Rewarded ad was clicked."); };
     ad.OnAdFullScreenContentOpened = [] {
         Logger::Log("GoogleMobileAdsManager: Rewarded ad full screen content opened.");
@@ -207,8 +211,9 @@ void GoogleMobileAdsManager::RegisterEventHandlers(loom::ads::RewardedAd& ad) {
     std::weak_ptr<bool> alive = alive_;
     const std::string unitID = ad.GetAdUnitID();
     ad.OnAdFullScreenContentFailed = [this, alive, unitID](const loom::ads::AdError& error) {
-        Logger::LogError("GoogleMobileAdsManager: Rewarded ad failed to open full screen content with error : " +
-                         error.message);
+        Logger::LogError(
+            "GoogleMobileAdsManager: Rewarded ad failed to open full screen content with error : " +
+            error.message);
         if (alive.expired() || !*alive.lock()) return;
         RemoveCachedAd(GetAdRewardTypeByAdUnitID(unitID));
     };
@@ -294,9 +299,10 @@ void GoogleMobileAdsManager::Local_ShowRewardAd(AdRewardType type, OnEarned call
     });
 }
 
-loom::Routine GoogleMobileAdsManager::WaitForShowing(std::string instanceID, OnEarned callback, AdRewardType type,
-                                                     std::shared_ptr<Showing> showing) {
-    Logger::Log(loom::Format("GoogleMobileAdsManager: Waiting for ad {0} to finish on main thread...", instanceID));
+loom::Routine GoogleMobileAdsManager::WaitForShowing(std::string instanceID, OnEarned callback,
+                                                     AdRewardType type, std::shared_ptr<Showing> showing) {
+    Logger::Log(
+        loom::Format("GoogleMobileAdsManager: Waiting for ad {0} to finish on main thread...", instanceID));
     int framesSinceClosed = 0;
     while (_lastFinishedAdInstanceID != instanceID) {
         // A reward posted just before the close still gets its frame.
@@ -306,7 +312,8 @@ loom::Routine GoogleMobileAdsManager::WaitForShowing(std::string instanceID, OnE
         }
         co_await loom::NextFrame();
     }
-    Logger::Log(loom::Format("GoogleMobileAdsManager: Finished waiting for ad {0} to finish on main thread!", instanceID));
+    Logger::Log(loom::Format("GoogleMobileAdsManager: Finished waiting for ad {0} to finish on main thread!",
+                             instanceID));
     Logger::Log("GoogleMobileAdsManager: User has earned Reward!");
     Publish(AdRewardedEvent(type));
     const loom::ads::Reward reward = _lastFinishedAdReward;

@@ -24,7 +24,8 @@ LookUp lookUp = DefinitionsLook;
 
 bool PanelActive(const PlayerProfile& profile) {
     const auto& p = profile.Profile();
-    const auto state = p && p->skipTutorial ? p->skipTutorial->OnboardingState : EOnboardingState::BasicTutorial;
+    const auto state =
+        p && p->skipTutorial ? p->skipTutorial->OnboardingState : EOnboardingState::BasicTutorial;
     return static_cast<int32_t>(state) > static_cast<int32_t>(LastStateWithoutPanel);
 }
 
@@ -67,8 +68,8 @@ std::vector<Day> Days(const DailyBonusData& campaign) {
             auto look = lookUp ? lookUp(day.type, reward.item_id.value_or("")) : std::nullopt;
             if (!look && day.type == DailyBonusItemType::Items) {
                 // An item this build does not know is not shown as a day.
-                Logger::LogError("DailyBonus.Days: Cannot find itemData with itemID " + reward.item_id.value_or("") +
-                                     "! Ignoring...",
+                Logger::LogError("DailyBonus.Days: Cannot find itemData with itemID " +
+                                     reward.item_id.value_or("") + "! Ignoring...",
                                  ELogCategory::API);
                 continue;
             }

@@ -31,7 +31,8 @@ std::optional<Look> DefinitionsLook(DailyBonusItemType type, const std::string& 
             auto* data = DataManager::Instance();
             if (!data) return std::nullopt;
             for (const ItemDataSO* item : data->GetAllItems()) {
-                if (item && item->itemId == itemID) return Look{item->_displayIcon.key(), item->DisplayName()};
+                if (item && item->itemId == itemID)
+                    return Look{item->_displayIcon.key(), item->DisplayName()};
             }
             return std::nullopt;
         }

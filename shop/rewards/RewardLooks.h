@@ -11,7 +11,13 @@
 namespace Quillmoor::DailyBonus {
 
 // The reward kinds by their `type` text, as the day items' `m_type` pages.
-enum class DailyBonusItemType : int32_t { SablePhoton = 0, SableGamma = 1, Items = 2, Gear = 3, Character = 4 };
+enum class DailyBonusItemType : int32_t {
+    SablePhoton = 0,
+    SableGamma = 1,
+    Items = 2,
+    Gear = 3,
+    Character = 4
+};
 
 struct Look {
     std::string icon;  // empty: none

@@ -4,7 +4,8 @@
 
 namespace Quillmoor::Store {
 
-loom::Task<Nullable<IAPCreditAnswer>> FetchCreditPurchase(std::string storeName, loom::store::Purchase purchase) {
+loom::Task<Nullable<IAPCreditAnswer>> FetchCreditPurchase(std::string storeName,
+                                                          loom::store::Purchase purchase) {
     APIs::API::RequireLogin();
     IAPCreditRequest body{std::move(storeName), purchase.productId, purchase.transactionId, purchase.receipt};
     APIs::RequestOptions options;

@@ -43,6 +43,7 @@ struct IAPCreditAnswer {
 };
 
 // Refused with "Not Login" while nobody is signed in (nothing is sent).
-loom::Task<Nullable<IAPCreditAnswer>> FetchCreditPurchase(std::string storeName, loom::store::Purchase purchase);
+loom::Task<Nullable<IAPCreditAnswer>> FetchCreditPurchase(std::string storeName,
+                                                          loom::store::Purchase purchase);
 
 }  // namespace Quillmoor::Store

@@ -37,7 +37,9 @@ IAPManager* IAPManager::Create(std::shared_ptr<loom::store::Store> store) {
     return _instance.get();
 }
 
-void IAPManager::Destroy() { _instance.reset(); }
+void IAPManager::Destroy() {
+    _instance.reset();
+}
 
 IAPManager::~IAPManager() = default;
 
@@ -46,7 +48,8 @@ void IAPManager::Start() {
     std::vector<loom::store::ProductDefinition> catalog;
     try {
         auto* text = loom::content::Resources::Load(CatalogResource);
-        if (!text) throw std::runtime_error(std::string("the text resource ") + CatalogResource + " is missing");
+        if (!text)
+            throw std::runtime_error(std::string("the text resource ") + CatalogResource + " is missing");
         catalog = loom::store::ParseCatalog(text->text);
     } catch (const std::exception& e) {
         Logger::LogError(std::string("Error occurred during services initialization: (") + e.what() + ")",
@@ -60,14 +63,17 @@ void IAPManager::Start() {
     _store->Initialize(std::move(catalog), this);
 }
 
-void IAPManager::OnInitialized(loom::store::Store& store) { _controller = &store; }
+void IAPManager::OnInitialized(loom::store::Store& store) {
+    _controller = &store;
+}
 
 void IAPManager::OnInitializeFailed(int32_t reason, const std::string& message) {
     const std::string name = loom::store::FailureReasonName(reason).value_or(std::to_string(reason));
     if (message.empty()) {
         Logger::LogError(loom::Format("IAP Initialized Failed: {0}", name), ELogCategory::IAP);
     } else {
-        Logger::LogError(loom::Format("IAP Initialized Failed: {0}, Message: ({1})", name, message), ELogCategory::IAP);
+        Logger::LogError(loom::Format("IAP Initialized Failed: {0}, Message: ({1})", name, message),
+                         ELogCategory::IAP);
     }
 }
 
@@ -101,10 +107,11 @@ void IAPManager::OnPurchaseFailed(const Product& product, const loom::store::Fai
         Publish(event);
     }
     ShowPopup("PurchaseFailedTitle", APIs::PopupText::Get("PurchaseFailedContent"));
-    Logger::LogError(loom::Format("Unable to purchase item ({0}) because ({1}): {2}", product.metadata.localizedTitle,
-                                  loom::store::FailureReasonName(failure.reason).value_or(std::to_string(failure.reason)),
-                                  failure.message),
-                     ELogCategory::IAP);
+    Logger::LogError(
+        loom::Format("Unable to purchase item ({0}) because ({1}): {2}", product.metadata.localizedTitle,
+                     loom::store::FailureReasonName(failure.reason).value_or(std::to_string(failure.reason)),
+                     failure.message),
+        ELogCategory::IAP);
     _isPurchaseButtonClicked = false;
 }
 
@@ -149,7 +156,8 @@ loom::Task<void> IAPManager::APIProcessPurchase(Product product, Purchase purcha
             co_await reward;
             if (alive.expired()) co_return;
         } else {
-            ShowPopup("PendingPurchaseCompletedTitle", APIs::PopupText::Get("PendingPurchaseCompletedContext"));
+            ShowPopup("PendingPurchaseCompletedTitle",
+                      APIs::PopupText::Get("PendingPurchaseCompletedContext"));
         }
         if (!_controller) throw std::runtime_error("the store is gone");
         _controller->ConfirmPendingPurchase(purchase);
@@ -160,8 +168,8 @@ loom::Task<void> IAPManager::APIProcessPurchase(Product product, Purchase purcha
     if (alive.expired()) co_return;
     if (!failure.empty()) {
         Logger::LogError(loom::Format("Failed to process purchase. Info: {0}", failure), ELogCategory::IAP);
-        ShowPopup("PurchaseErrorTitle",
-                  loom::Format(APIs::PopupText::Get("PurchaseErrorContent"), storeName, purchase.transactionId));
+        ShowPopup("PurchaseErrorTitle", loom::Format(APIs::PopupText::Get("PurchaseErrorContent"), storeName,
+                                                     purchase.transactionId));
         Publish(CloseShopLoadingViewEvent{});
         EndProcessing();
         // The purchase stays pending with the store; what failed is no success.
@@ -184,19 +192,21 @@ loom::Task<void> IAPManager::RewardIAPProductAsync(Product product, Store::IAPCr
 std::map<std::string, std::pair<std::string, double>> IAPManager::PurchaseItemsOf(
     const loom::store::ProductDefinition& definition) {
     std::map<std::string, std::pair<std::string, double>> items;
-    for (const auto& payout : definition.payouts) items.try_emplace(payout.subtype, payout.data, payout.quantity);
+    for (const auto& payout : definition.payouts)
+        items.try_emplace(payout.subtype, payout.data, payout.quantity);
     return items;
 }
 
-loom::Task<void> IAPManager::HandleConsumableTransactionAsync(Product product, Store::IAPCreditAnswer answer) {
+loom::Task<void> IAPManager::HandleConsumableTransactionAsync(Product product,
+                                                              Store::IAPCreditAnswer answer) {
     std::weak_ptr<bool> alive = _alive;
     PurchaseSuccessful event;
     event.PurchaseItems = PurchaseItemsOf(product.definition);
     event.NewBalance = answer.balance;
     for (const auto& payout : product.definition.payouts) {
         if (payout.subtype == "SableGamma")
-            Logger::LogWarning(loom::Format("Added {0} {1} to your account! Total Remaining: {2}", payout.quantity,
-                                            payout.subtype, answer.balance),
+            Logger::LogWarning(loom::Format("Added {0} {1} to your account! Total Remaining: {2}",
+                                            payout.quantity, payout.subtype, answer.balance),
                                ELogCategory::IAP);
     }
     if (auto* data = UserRuntimeData::Instance.get()) {

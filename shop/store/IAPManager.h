@@ -53,12 +53,15 @@ public:
     void OnInitialized(loom::store::Store& store) override;
     void OnInitializeFailed(int32_t reason, const std::string& message) override;
     void ProcessPurchase(const loom::store::Product& product, const loom::store::Purchase& purchase) override;
-    void OnPurchaseFailed(const loom::store::Product& product, const loom::store::FailureDescription& failure) override;
-    void OnDeferredPurchase(const loom::store::Product& product, const loom::store::Purchase& purchase) override;
+    void OnPurchaseFailed(const loom::store::Product& product,
+                          const loom::store::FailureDescription& failure) override;
+    void OnDeferredPurchase(const loom::store::Product& product,
+                            const loom::store::Purchase& purchase) override;
 
     loom::Task<void> APIProcessPurchase(loom::store::Product product, loom::store::Purchase purchase);
     loom::Task<void> RewardIAPProductAsync(loom::store::Product product, Store::IAPCreditAnswer answer);
-    loom::Task<void> HandleConsumableTransactionAsync(loom::store::Product product, Store::IAPCreditAnswer answer);
+    loom::Task<void> HandleConsumableTransactionAsync(loom::store::Product product,
+                                                      Store::IAPCreditAnswer answer);
 
     // Per payout subtype, the first payout's data and quantity, in catalog order.
     static std::map<std::string, std::pair<std::string, double>> PurchaseItemsOf(

@@ -13,7 +13,9 @@
 
 namespace Quillmoor {
 
-int64_t IAPPackManager::Now() { return nowSeconds ? nowSeconds() : loom::DateTime::UnixNowSeconds(); }
+int64_t IAPPackManager::Now() {
+    return nowSeconds ? nowSeconds() : loom::DateTime::UnixNowSeconds();
+}
 
 std::vector<IAPPackSO*> IAPPackManager::Packs() {
     if (packSource) return packSource();
@@ -70,10 +72,13 @@ IAPPackManager::IAPPackManager(IAPPackButtonList* packList, ActionQueue* startAc
         if (startActionQueue) toPopUp->AutoPopup(*startActionQueue);
         SaveIAPPackSave(_packSave);
     }
-    if (CoroutineHelper::Instance()) _refreshLoop = CoroutineHelper::HelpStartCoroutine(UpdatePackRemainingTime());
+    if (CoroutineHelper::Instance())
+        _refreshLoop = CoroutineHelper::HelpStartCoroutine(UpdatePackRemainingTime());
 }
 
-IAPPackManager::~IAPPackManager() { Reset(); }
+IAPPackManager::~IAPPackManager() {
+    Reset();
+}
 
 void IAPPackManager::Reset() {
     if (_refreshLoop && CoroutineHelper::Instance()) CoroutineHelper::HelpStopCoroutine(_refreshLoop);

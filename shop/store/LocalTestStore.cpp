@@ -52,17 +52,21 @@ void LocalTestStore::Initialize(std::vector<loom::store::ProductDefinition> cata
         if (const auto* product = Find(purchase.productId)) listener->ProcessPurchase(*product, purchase);
 }
 
-std::vector<Product> LocalTestStore::Products() const { return _products; }
+std::vector<Product> LocalTestStore::Products() const {
+    return _products;
+}
 
 const Product* LocalTestStore::Find(const std::string& id) const {
-    auto it = std::find_if(_products.begin(), _products.end(), [&](const Product& p) { return p.definition.id == id; });
+    auto it = std::find_if(_products.begin(), _products.end(),
+                           [&](const Product& p) { return p.definition.id == id; });
     return it == _products.end() ? nullptr : &*it;
 }
 
 Purchase LocalTestStore::NewPurchase(const std::string& productId) {
     Purchase purchase;
     purchase.productId = productId;
-    purchase.transactionId = "LTS." + std::to_string(_nextTransaction++) + "." + loom::Guid::NewGuid().ToString();
+    purchase.transactionId =
+        "LTS." + std::to_string(_nextTransaction++) + "." + loom::Guid::NewGuid().ToString();
     purchase.receipt = ReceiptOf(purchase.transactionId, productId);
     return purchase;
 }
@@ -73,8 +77,9 @@ void LocalTestStore::InitiatePurchase(const std::string& productId) {
     if (!product) {
         Product unknown;
         unknown.definition.id = productId;
-        _listener->OnPurchaseFailed(unknown, FailureDescription{productId, static_cast<int32_t>(FailureReason::ProductUnavailable),
-                                                                "the product is not in the catalog"});
+        _listener->OnPurchaseFailed(
+            unknown, FailureDescription{productId, static_cast<int32_t>(FailureReason::ProductUnavailable),
+                                        "the product is not in the catalog"});
         return;
     }
     Outcome outcome = defaultOutcome;
@@ -90,11 +95,13 @@ void LocalTestStore::InitiatePurchase(const std::string& productId) {
             break;
         }
         case Outcome::Kind::Fail:
-            _listener->OnPurchaseFailed(*product, FailureDescription{productId, outcome.reason, "set to fail"});
+            _listener->OnPurchaseFailed(*product,
+                                        FailureDescription{productId, outcome.reason, "set to fail"});
             break;
         case Outcome::Kind::Cancel:
             _listener->OnPurchaseFailed(
-                *product, FailureDescription{productId, static_cast<int32_t>(FailureReason::UserCancelled), "cancelled"});
+                *product, FailureDescription{productId, static_cast<int32_t>(FailureReason::UserCancelled),
+                                             "cancelled"});
             break;
         case Outcome::Kind::Defer:
             _awaitingPayment.push_back(NewPurchase(productId));

@@ -36,7 +36,8 @@ public:
     static std::string ReceiptOf(const std::string& transactionId, const std::string& productId);
 
     std::string Name() const override { return StoreName; }
-    void Initialize(std::vector<loom::store::ProductDefinition> catalog, loom::store::StoreListener* listener) override;
+    void Initialize(std::vector<loom::store::ProductDefinition> catalog,
+                    loom::store::StoreListener* listener) override;
     std::vector<loom::store::Product> Products() const override;
     void InitiatePurchase(const std::string& productId) override;
     void ConfirmPendingPurchase(const loom::store::Purchase& purchase) override;

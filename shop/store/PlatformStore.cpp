@@ -6,7 +6,8 @@
 
 namespace Quillmoor {
 
-std::unique_ptr<loom::store::Store> IAPManager::MakePlatformStore([[maybe_unused]] const std::string& catalogText) {
+std::unique_ptr<loom::store::Store> IAPManager::MakePlatformStore(
+    [[maybe_unused]] const std::string& catalogText) {
 #if QUILLMOOR_DEVELOPMENT_TOOLS
     return std::make_unique<Store::LocalTestStore>(Store::LocalTestStore::PricesOf(catalogText));
 #else

@@ -43,8 +43,9 @@ void ShopLogic::UpdateAllProductList() {
 }
 
 void ShopLogic::SetupLimitedPurchaseIDs() {
-    LimitedPurchaseProducts = {"com.brannock.quillmoor.iap.first.time.small", "com.brannock.quillmoor.iap.first.time.big",
-                               "com.brannock.quillmoor.iap.enlistment1", "com.brannock.quillmoor.iap.enlistment2"};
+    LimitedPurchaseProducts = {
+        "com.brannock.quillmoor.iap.first.time.small", "com.brannock.quillmoor.iap.first.time.big",
+        "com.brannock.quillmoor.iap.enlistment1", "com.brannock.quillmoor.iap.enlistment2"};
 }
 
 std::optional<loom::store::Product> ShopLogic::GetProductInfo(const std::string& productId) const {
@@ -63,7 +64,8 @@ std::optional<SmallItemTagStyle> ShopLogic::TagStyleOf(const std::string& data) 
     SmallItemTagStyle style;
     if (json.contains("SmallTagStyle") && json["SmallTagStyle"].is_number_integer())
         style.SmallTagStyle = json["SmallTagStyle"].get<int32_t>();
-    if (json.contains("TagMessage") && json["TagMessage"].is_string()) style.TagMessage = json["TagMessage"].get<std::string>();
+    if (json.contains("TagMessage") && json["TagMessage"].is_string())
+        style.TagMessage = json["TagMessage"].get<std::string>();
     return style;
 }
 
@@ -73,7 +75,8 @@ std::vector<ShopDataForSableGamma> ShopLogic::GetSableGammaData() const {
         auto product = GetProductInfo("com.brannock.quillmoor.iap.sable.gamma.item" + std::to_string(i));
         if (!product) continue;
         ShopDataForSableGamma entry;
-        if (!product->definition.payouts.empty()) entry.SmallTagStyle = TagStyleOf(product->definition.payouts[0].data);
+        if (!product->definition.payouts.empty())
+            entry.SmallTagStyle = TagStyleOf(product->definition.payouts[0].data);
         entry.Product = std::move(*product);
         out.push_back(std::move(entry));
     }
@@ -82,7 +85,8 @@ std::vector<ShopDataForSableGamma> ShopLogic::GetSableGammaData() const {
 
 std::vector<ShopProductData> ShopLogic::GetAllLimitedOffers() const {
     std::vector<ShopProductData> offers;
-    for (const char* id : {"com.brannock.quillmoor.iap.enlistment1", "com.brannock.quillmoor.iap.enlistment2"}) {
+    for (const char* id :
+         {"com.brannock.quillmoor.iap.enlistment1", "com.brannock.quillmoor.iap.enlistment2"}) {
         auto product = GetProductInfo(id);
         if (!product) continue;
         ShopProductData offer;
@@ -117,8 +121,8 @@ std::vector<ShopProductData> ShopLogic::GetAllLimitedOffers() const {
 }
 
 bool ShopLogic::IsOneTimeProductPurchased(const std::string& productId) const {
-    const bool limited =
-        std::find(LimitedPurchaseProducts.begin(), LimitedPurchaseProducts.end(), productId) != LimitedPurchaseProducts.end();
+    const bool limited = std::find(LimitedPurchaseProducts.begin(), LimitedPurchaseProducts.end(),
+                                   productId) != LimitedPurchaseProducts.end();
     Logger::Log("IsOneTimeProductPurchased " + productId + ": one-time product " + (limited ? "yes" : "no"),
                 ELogCategory::IAP);
     if (!limited) return false;
@@ -128,7 +132,8 @@ bool ShopLogic::IsOneTimeProductPurchased(const std::string& productId) const {
     if (!details || !details->limitedPurchaseDetail) return false;
     auto it = details->limitedPurchaseDetail->find(productId);
     const bool bought = it != details->limitedPurchaseDetail->end() && it->second;
-    Logger::Log("IsOneTimeProductPurchased " + productId + ": bought " + (bought ? "yes" : "no"), ELogCategory::IAP);
+    Logger::Log("IsOneTimeProductPurchased " + productId + ": bought " + (bought ? "yes" : "no"),
+                ELogCategory::IAP);
     return bought;
 }
 
@@ -141,13 +146,15 @@ std::vector<APIs::APIShop::APIPlayerShop::item> ShopLogic::DailyShopItems(
         if (shop.shop_id == DailyFreeShopID && !free) free = &shop;
     }
     if (free) {
-        if (!free->items || free->items->empty()) throw std::runtime_error("the free daily shop has no items");
+        if (!free->items || free->items->empty())
+            throw std::runtime_error("the free daily shop has no items");
         list.insert(list.begin(), free->items->front());
     }
     return list;
 }
 
-bool ShopLogic::CanBuyDailyItem(const APIs::APIShop::APIPlayerShop::item& item, std::optional<int32_t> sablePhoton) {
+bool ShopLogic::CanBuyDailyItem(const APIs::APIShop::APIPlayerShop::item& item,
+                                std::optional<int32_t> sablePhoton) {
     if (!sablePhoton || *sablePhoton < item.price || item.quantity < 1) {
         Logger::Log("Not enough Gamme Or Can't Buy", ELogCategory::IAP);
         return false;

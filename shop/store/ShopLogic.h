@@ -68,7 +68,8 @@ public:
         const std::vector<APIs::APIShop::APIPlayerShop>& shops);
     // The daily buy's check: the SablePhoton balance covers the price,
     // whatever currency the item is paid by, and the item is left.
-    static bool CanBuyDailyItem(const APIs::APIShop::APIPlayerShop::item& item, std::optional<int32_t> sablePhoton);
+    static bool CanBuyDailyItem(const APIs::APIShop::APIPlayerShop::item& item,
+                                std::optional<int32_t> sablePhoton);
     // A premium pack's tag from its first payout's data; none for empty data.
     static std::optional<SmallItemTagStyle> TagStyleOf(const std::string& data);
 

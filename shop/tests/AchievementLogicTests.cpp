@@ -53,7 +53,9 @@ TEST_F(AchievementLogicTest, LookUpsGoByStageAndRefuseStagesOutsideTheList) {
     AchievementDataSO first, second, other;
     first._id = second._id = "hunter";
     other._id = "fighter";
-    AchievementLogic::achievementAssets = [&] { return std::vector<AchievementDataSO*>{&first, &second, &other}; };
+    AchievementLogic::achievementAssets = [&] {
+        return std::vector<AchievementDataSO*>{&first, &second, &other};
+    };
     FetchAll();
     EXPECT_EQ(logic->TotalAchievements(), 12) << "stages, not achievements";
     for (int stage = 1; stage <= 4; ++stage) {
@@ -113,11 +115,16 @@ TEST_F(AchievementLogicTest, CountersHoldTheStagesAchievedButNotClaimedByTheirAc
     const Case cases[] = {
         {"nothing recorded", {}, {0, 0, 0}, 0},
         {"every category",
-         {{"hunter", {{true, false}, {true, false}}}, {"fighter", {{true, true}, {true, false}}}, {"leader", {{true, false}}}},
+         {{"hunter", {{true, false}, {true, false}}},
+          {"fighter", {{true, true}, {true, false}}},
+          {"leader", {{true, false}}}},
          {2, 1, 1},
          1},
         {"claimed and unachieved count nowhere", {{"hunter", {{true, true}, {false, false}}}}, {0, 0, 0}, 1},
-        {"records of an unknown achievement count nowhere", {{"ghost", {{true, false}, {true, true}}}}, {0, 0, 0}, 1},
+        {"records of an unknown achievement count nowhere",
+         {{"ghost", {{true, false}, {true, true}}}},
+         {0, 0, 0},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

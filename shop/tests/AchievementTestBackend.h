@@ -38,8 +38,13 @@ public:
                 {"hunter", "MOBS"}, {"fighter", "BATTLE"}, {"leader", "COMMENDER"}};
             for (int stage : {2, 1, 4, 3}) {
                 for (auto [id, type] : kinds) {
-                    rows.push_back({{"id", id}, {"stage", stage}, {"type", type}, {"requirement", stage * 20},
-                                    {"AP", stage * 5}, {"nGammaFree", stage}, {"nPhoton", 0}});
+                    rows.push_back({{"id", id},
+                                    {"stage", stage},
+                                    {"type", type},
+                                    {"requirement", stage * 20},
+                                    {"AP", stage * 5},
+                                    {"nGammaFree", stage},
+                                    {"nPhoton", 0}});
                 }
             }
             reply(rows);
@@ -47,8 +52,10 @@ public:
             Json list = Json::array();
             for (auto& [id, stages] : records) {
                 for (size_t i = 0; i < stages.size(); ++i) {
-                    list.push_back({{"achievement_id", id}, {"stage", static_cast<int>(i) + 1},
-                                    {"achieved", stages[i].achieved}, {"claimed", stages[i].claimed},
+                    list.push_back({{"achievement_id", id},
+                                    {"stage", static_cast<int>(i) + 1},
+                                    {"achieved", stages[i].achieved},
+                                    {"claimed", stages[i].claimed},
                                     {"requirement", (static_cast<int>(i) + 1) * 20},
                                     {"player_progression", stages[i].progress}});
                 }

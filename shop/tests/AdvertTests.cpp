@@ -33,8 +33,11 @@ struct OnePlayerOr : ISession {
 struct Adverts : Quillmoor::testing::FacadeTest {
     void SetUp() override {
         FacadeTest::SetUp();
-        placeholder = std::make_shared<loom::ads::LocalPlaceholderAds>(loom::ads::LocalPlaceholderAds::Settings{
-            5.0f, {{"unit-revive", "LocalPlayerRevive"}, {"unit-energy", "Ad_Energy_Refill"}, {"unit-map", "Map_Reward_Multiplier"}}});
+        placeholder = std::make_shared<loom::ads::LocalPlaceholderAds>(
+            loom::ads::LocalPlaceholderAds::Settings{5.0f,
+                                                     {{"unit-revive", "LocalPlayerRevive"},
+                                                      {"unit-energy", "Ad_Energy_Refill"},
+                                                      {"unit-map", "Map_Reward_Multiplier"}}});
         loom::ads::SetService(placeholder);
         GoogleMobileAdsManager::SetAdUnitIDs({{AdRewardType::LocalPlayerRevive, "unit-revive"},
                                               {AdRewardType::AdEnergyRefill, "unit-energy"},
@@ -121,7 +124,8 @@ TEST_F(Adverts, ALoadFailingEveryTimeGivesUpAfterElevenSecondsWithThePopupAndBot
     placeholder->SetFailLoads(true);
     int calls = 0;
     const double start = Now();
-    GoogleMobileAdsManager::ShowRewardedAd(AdRewardType::DoubleMapReward, [&](const loom::ads::Reward&) { ++calls; });
+    GoogleMobileAdsManager::ShowRewardedAd(AdRewardType::DoubleMapReward,
+                                           [&](const loom::ads::Reward&) { ++calls; });
     ASSERT_TRUE(RunUntil([&] { return closes == 1; }, 200));
     EXPECT_NEAR(Now() - start, 11.0, 0.25);
     EXPECT_EQ(loadFailures, 2) << "the failed load, then the request giving up";
@@ -156,7 +160,8 @@ TEST_F(Adverts, ShowRequestsEndWithoutWaitingWhenAnAdvertIsReadyOrNoLoadRuns) {
 TEST_F(Adverts, AnAdvertClosedEarlyGrantsNothingAndEndsItsWait) {
     placeholder->SetCloseEarly(true);
     int calls = 0;
-    GoogleMobileAdsManager::ShowRewardedAd(AdRewardType::AdEnergyRefill, [&](const loom::ads::Reward&) { ++calls; });
+    GoogleMobileAdsManager::ShowRewardedAd(AdRewardType::AdEnergyRefill,
+                                           [&](const loom::ads::Reward&) { ++calls; });
     ASSERT_TRUE(RunUntil([&] { return closes == 1; }));
     engine.RunFrames(80, 0.1);
     EXPECT_EQ(calls, 0);
@@ -167,7 +172,9 @@ TEST_F(Adverts, AnAdvertClosedEarlyGrantsNothingAndEndsItsWait) {
 
 TEST_F(Adverts, TheReviveIsGrantedOnlyToAPlayerAloneAndOneSecondLater) {
     std::vector<std::pair<uint32_t, double>> revives;
-    AdsRewardsManager::startLocalPlayerBeingRevived = [&](uint32_t reviver) { revives.push_back({reviver, loom::Time::timeAsDouble()}); };
+    AdsRewardsManager::startLocalPlayerBeingRevived = [&](uint32_t reviver) {
+        revives.push_back({reviver, loom::Time::timeAsDouble()});
+    };
     auto* rewards = manager->_adsRewardsManager;
     OnePlayerOr session;
     struct Row {
@@ -201,7 +208,8 @@ TEST_F(Adverts, TheHomeSpaceLoadRequestLoadsEachKindOnceAfterRepeatedSignIns) {
     EXPECT_EQ(placeholder->loadsStarted(), 3);
     engine.RunFrames(2, 0.1);
     EXPECT_FALSE(manager->isLoadingAds);
-    for (auto type : {AdRewardType::LocalPlayerRevive, AdRewardType::AdEnergyRefill, AdRewardType::DoubleMapReward})
+    for (auto type :
+         {AdRewardType::LocalPlayerRevive, AdRewardType::AdEnergyRefill, AdRewardType::DoubleMapReward})
         EXPECT_TRUE(manager->GetRewardAd(type));
     EXPECT_EQ(placeholder->configuration().testDeviceIds.size(), 1u);
 }

@@ -29,7 +29,8 @@ struct Rewards : Quillmoor::testing::FacadeTest {
             if (req.path == "/check-in-reward/check-in/" + kCampaign) {
                 if (refuseCheckIn) {
                     res.status = 400;
-                    res.set_content(R"({"statusCode":400,"message":"already checked in"})", "application/json");
+                    res.set_content(R"({"statusCode":400,"message":"already checked in"})",
+                                    "application/json");
                 } else {
                     res.set_content(R"({"check_in_count":3,"last_check_in_ts":)" +
                                         std::to_string(loom::DateTime::UnixNowSeconds() - 3600) + "}",
@@ -40,8 +41,9 @@ struct Rewards : Quillmoor::testing::FacadeTest {
             if (req.path == "/redeem/game") {
                 const Json body = Json::parse(req.body);
                 if (body.value("code", "") == "ABC123") {
-                    res.set_content(R"({"code":"ABC123","created_at":1,"rewards":{"items":[],"characters":["C_51"],"gears":[]},"nGammaFree":10,"nPhoton":-50})",
-                                    "application/json");
+                    res.set_content(
+                        R"({"code":"ABC123","created_at":1,"rewards":{"items":[],"characters":["C_51"],"gears":[]},"nGammaFree":10,"nPhoton":-50})",
+                        "application/json");
                 } else {
                     res.status = 400;
                     res.set_content(R"({"statusCode":400,"message":"invalid code"})", "application/json");
@@ -50,7 +52,8 @@ struct Rewards : Quillmoor::testing::FacadeTest {
             }
             return false;
         };
-        hub->GetMessageHub().Subscribe<ClaimDailyRewardEvent>([this](ClaimDailyRewardEvent& e) { claims.push_back(e); });
+        hub->GetMessageHub().Subscribe<ClaimDailyRewardEvent>(
+            [this](ClaimDailyRewardEvent& e) { claims.push_back(e); });
         hub->GetMessageHub().Subscribe<UpdateCurrencyEvent>([this] { ++currencyUpdates; });
     }
     bool refuseCheckIn = false;
@@ -111,9 +114,13 @@ TEST(DailyBonusCalendar, AnItemThatIsNotFoundLeavesNoDayAndTheLaterOnesMoveUp) {
     };
     DailyBonusData campaign;
     campaign.rewards.emplace();
-    for (auto [type, quantity, item] : std::vector<std::array<std::string, 3>>{
-             {"SablePhoton", "100", ""}, {"Items", "2", "O_1"}, {"Items", "1", "I_missing"}, {"SableGamma", "5", ""},
-             {"Gear", "1", "G_11036"}, {"Character", "1", ""}, {"Bananas", "9", ""}}) {
+    for (auto [type, quantity, item] : std::vector<std::array<std::string, 3>>{{"SablePhoton", "100", ""},
+                                                                               {"Items", "2", "O_1"},
+                                                                               {"Items", "1", "I_missing"},
+                                                                               {"SableGamma", "5", ""},
+                                                                               {"Gear", "1", "G_11036"},
+                                                                               {"Character", "1", ""},
+                                                                               {"Bananas", "9", ""}}) {
         campaign.rewards->push_back({type, quantity, item});
     }
     const auto days = Days(campaign);
@@ -121,9 +128,10 @@ TEST(DailyBonusCalendar, AnItemThatIsNotFoundLeavesNoDayAndTheLaterOnesMoveUp) {
     ASSERT_EQ(days.size(), 6u);
     std::vector<DailyBonusItemType> types;
     for (const auto& d : days) types.push_back(d.type);
-    EXPECT_EQ(types, (std::vector<DailyBonusItemType>{DailyBonusItemType::SablePhoton, DailyBonusItemType::Items,
-                                                      DailyBonusItemType::SableGamma, DailyBonusItemType::Gear,
-                                                      DailyBonusItemType::Character, DailyBonusItemType::SablePhoton}));
+    EXPECT_EQ(types,
+              (std::vector<DailyBonusItemType>{
+                  DailyBonusItemType::SablePhoton, DailyBonusItemType::Items, DailyBonusItemType::SableGamma,
+                  DailyBonusItemType::Gear, DailyBonusItemType::Character, DailyBonusItemType::SablePhoton}));
     EXPECT_EQ(days[1].name, "Orb");
     EXPECT_EQ(days[2].quantity, "5") << "the missing item's day is gone";
     EXPECT_EQ(days[3].icon, "ui://Icons/Gun");
@@ -140,7 +148,8 @@ TEST_F(Rewards, ACheckInPublishesTheClaimRefreshesInventoryThenProfileAndStoresT
     EXPECT_TRUE(claims[0].IsClaimedConsecutively) << "an hour since the check-in";
     EXPECT_GE(currencyUpdates, 1);
     std::vector<std::string> order;
-    for (const auto& r : server.Requests()) order.push_back(r.method + " " + r.target.substr(0, r.target.find('/', 1)));
+    for (const auto& r : server.Requests())
+        order.push_back(r.method + " " + r.target.substr(0, r.target.find('/', 1)));
     EXPECT_EQ(order, (std::vector<std::string>{"POST /check-in-reward", "GET /game", "GET /profile"}));
     const auto& profile = UserRuntimeData::Instance->playerProfile.Profile();
     ASSERT_TRUE(profile && profile->details && profile->details->checkInProgress);
@@ -193,7 +202,8 @@ TEST_F(Rewards, ARedeemedCodeMirrorsItsRewardsAndARefusedOneAnswersNone) {
     const auto& now = *UserRuntimeData::Instance->playerProfile.Profile();
     EXPECT_EQ(now.nGammaFree, 11);
     EXPECT_EQ(now.nPhoton, 0) << "never below 0";
-    EXPECT_EQ(RequestsTo("GET", "/game/inventory/").size(), 1u) << "a granted character refetches characters and gear";
+    EXPECT_EQ(RequestsTo("GET", "/game/inventory/").size(), 1u)
+        << "a granted character refetches characters and gear";
 
     EXPECT_FALSE(Await(RedeemCode::Redeem("WRONG")));
     EXPECT_EQ(UserRuntimeData::Instance->playerProfile.Profile()->nGammaFree, 11);

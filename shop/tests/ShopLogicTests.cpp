@@ -26,7 +26,9 @@ struct ShopData : Quillmoor::testing::FacadeTest {
         IAPManager::Create(store)->Start();
         cat.characterName = "Mirel";
         ticket.itemId = "FISHY_001";
-        ShopLogic::findCat = [this](int32_t id) -> const CatCharacterSO* { return id == 1001 ? &cat : nullptr; };
+        ShopLogic::findCat = [this](int32_t id) -> const CatCharacterSO* {
+            return id == 1001 ? &cat : nullptr;
+        };
         ShopLogic::findItem = [this](const std::string& id) -> const ItemDataSO* {
             return id == "FISHY_001" ? &ticket : nullptr;
         };
@@ -86,10 +88,10 @@ TEST_F(ShopData, LimitedOffersHoldTheLastPremiumAmountTheirCatsAndItemsAndSkipWh
 TEST_F(ShopData, OnlyListedOneTimeProductsMarkedTrueInTheProfileCountAsBought) {
     APIProfile profile;
     profile.details.emplace();
-    profile.details->limitedPurchaseDetail = std::map<std::string, bool>{
-        {"com.brannock.quillmoor.iap.enlistment1", true},
-        {"com.brannock.quillmoor.iap.enlistment2", false},
-        {"com.brannock.quillmoor.iap.sable.gamma.item1", true}};
+    profile.details->limitedPurchaseDetail =
+        std::map<std::string, bool>{{"com.brannock.quillmoor.iap.enlistment1", true},
+                                    {"com.brannock.quillmoor.iap.enlistment2", false},
+                                    {"com.brannock.quillmoor.iap.sable.gamma.item1", true}};
     UserRuntimeData::Instance->playerProfile.UpdateAPIProfile(profile);
     struct Row {
         const char* id;
@@ -104,9 +106,11 @@ TEST_F(ShopData, OnlyListedOneTimeProductsMarkedTrueInTheProfileCountAsBought) {
 TEST(ShopDaily, TheListIsTheFreeShopsFirstItemThenThePaidShopsAndTheCheckReadsPhoton) {
     Shop freeShop, paidShop, other;
     freeShop.shop_id = ShopLogic::DailyFreeShopID;
-    freeShop.items = std::vector<Item>{DailyItem(freeShop.shop_id.value(), "F1"), DailyItem(freeShop.shop_id.value(), "F2")};
+    freeShop.items = std::vector<Item>{DailyItem(freeShop.shop_id.value(), "F1"),
+                                       DailyItem(freeShop.shop_id.value(), "F2")};
     paidShop.shop_id = ShopLogic::DailyPaidShopID;
-    paidShop.items = std::vector<Item>{DailyItem(paidShop.shop_id.value(), "P1"), DailyItem(paidShop.shop_id.value(), "P2")};
+    paidShop.items = std::vector<Item>{DailyItem(paidShop.shop_id.value(), "P1"),
+                                       DailyItem(paidShop.shop_id.value(), "P2")};
     other.shop_id = "elsewhere";
     other.items = std::vector<Item>{DailyItem("elsewhere", "X")};
     auto ids = [](const std::vector<Item>& items) {
@@ -114,7 +118,8 @@ TEST(ShopDaily, TheListIsTheFreeShopsFirstItemThenThePaidShopsAndTheCheckReadsPh
         for (const auto& i : items) out.push_back(i.itemID.value_or(""));
         return out;
     };
-    EXPECT_EQ(ids(ShopLogic::DailyShopItems({paidShop, other, freeShop})), (std::vector<std::string>{"F1", "P1", "P2"}));
+    EXPECT_EQ(ids(ShopLogic::DailyShopItems({paidShop, other, freeShop})),
+              (std::vector<std::string>{"F1", "P1", "P2"}));
     EXPECT_EQ(ids(ShopLogic::DailyShopItems({freeShop})), (std::vector<std::string>{"F1"}));
     EXPECT_TRUE(ShopLogic::DailyShopItems({other}).empty());
     Shop emptyFree = freeShop;
@@ -127,7 +132,9 @@ TEST(ShopDaily, TheListIsTheFreeShopsFirstItemThenThePaidShopsAndTheCheckReadsPh
         Item item;
         std::optional<int32_t> photon;
         bool allowed;
-    } rows[] = {{gammaPaid, 49, false}, {gammaPaid, 50, true}, {gammaPaid, std::nullopt, false},
+    } rows[] = {{gammaPaid, 49, false},
+                {gammaPaid, 50, true},
+                {gammaPaid, std::nullopt, false},
                 {DailyItem("s", "Q", 0, 0), 100, false}};
     for (const auto& row : rows) EXPECT_EQ(ShopLogic::CanBuyDailyItem(row.item, row.photon), row.allowed);
 }

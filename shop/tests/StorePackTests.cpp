@@ -74,7 +74,8 @@ struct StorePacks : Quillmoor::testing::FacadeTest {
         profile.skipTutorial->OnboardingState = state;
         UserRuntimeData::Instance->playerProfile.UpdateAPIProfile(profile);
     }
-    IAPPackSO& AddPack(std::string id, int32_t minutes, EFirstShowCondition condition, std::string mission = "") {
+    IAPPackSO& AddPack(std::string id, int32_t minutes, EFirstShowCondition condition,
+                       std::string mission = "") {
         packs.push_back(std::make_unique<IAPPackSO>());
         auto& p = *packs.back();
         p._productID = std::move(id);
@@ -92,7 +93,9 @@ struct StorePacks : Quillmoor::testing::FacadeTest {
         queue.StartActionQueue();
         return manager;
     }
-    Nullable<std::string> SaveText() { return UserDataFiles::LoadFile(IAPPackManager::SaveFileName, "../alice"); }
+    Nullable<std::string> SaveText() {
+        return UserDataFiles::LoadFile(IAPPackManager::SaveFileName, "../alice");
+    }
 
     int64_t now = kNow;
     std::vector<std::unique_ptr<IAPPackSO>> packs;
@@ -117,7 +120,8 @@ TEST(StorePackTime, ExpiryAndTheTimerTextFollowTheEnd) {
         {kNow - 5, true, std::nullopt},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(IAPPackManager::IsPackExpired(IAPPackSaveDetail{"p", row.end, 0}), row.expired) << row.end - kNow;
+        EXPECT_EQ(IAPPackManager::IsPackExpired(IAPPackSaveDetail{"p", row.end, 0}), row.expired)
+            << row.end - kNow;
         EXPECT_EQ(IAPPackManager::RemainingTimeText(row.end, kNow), row.text) << row.end - kNow;
     }
     IAPPackManager::nowSeconds = nullptr;
@@ -140,17 +144,20 @@ TEST_F(StorePacks, OneMissingPackIsOfferedAndPoppedUpPerSetUpAndTheSaveKeepsItsE
     auto first = SetUpHome();
     EXPECT_EQ(bar->Ids(), (std::vector<std::string>{"pack.mission", "pack.a*"}))
         << "the pack available by mission enters without a popup; one more pack with it";
-    EXPECT_EQ(*SaveText(),
-              R"({"Username":"../alice","PackSaveDetails":{"pack.a":{"PackID":"pack.a","PackEndTimestamp":1800003600,"PurchaseCount":0},)"
-              R"("pack.mission":{"PackID":"pack.mission","PackEndTimestamp":1800003600,"PurchaseCount":0}}})");
+    EXPECT_EQ(
+        *SaveText(),
+        R"({"Username":"../alice","PackSaveDetails":{"pack.a":{"PackID":"pack.a","PackEndTimestamp":1800003600,"PurchaseCount":0},)"
+        R"("pack.mission":{"PackID":"pack.mission","PackEndTimestamp":1800003600,"PurchaseCount":0}}})");
     EXPECT_TRUE(std::filesystem::exists(UserDataFiles::PathOf(IAPPackManager::SaveFileName, "../alice")));
-    EXPECT_EQ(UserDataFiles::PathOf(IAPPackManager::SaveFileName, "../alice").find("/../"), std::string::npos);
+    EXPECT_EQ(UserDataFiles::PathOf(IAPPackManager::SaveFileName, "../alice").find("/../"),
+              std::string::npos);
     first.reset();
 
     now += 600;
     auto second = SetUpHome();
     EXPECT_EQ(bar->Ids(), (std::vector<std::string>{"pack.mission", "pack.a", "pack.b*"}));
-    EXPECT_EQ(second->PackSave().PackSaveDetails.at("pack.a").PackEndTimestamp, kNow + 3600) << "the end is kept";
+    EXPECT_EQ(second->PackSave().PackSaveDetails.at("pack.a").PackEndTimestamp, kNow + 3600)
+        << "the end is kept";
     EXPECT_EQ(second->PackSave().PackSaveDetails.at("pack.b").PackEndTimestamp, -1);
     second.reset();
 
@@ -176,7 +183,8 @@ TEST_F(StorePacks, APurchaseCountsWritesAndRemovesTheButtonAtOnceAndTheLoopDrops
     EXPECT_EQ(bar->Ids(), (std::vector<std::string>{"pack.b*"})) << "a bought pack never shows again";
 
     now += 61;
-    ASSERT_TRUE(Pump([&] { return bar->shown.empty(); }, 40)) << "the refresh loop returns the expired button";
+    ASSERT_TRUE(Pump([&] { return bar->shown.empty(); }, 40))
+        << "the refresh loop returns the expired button";
     manager->Reset();
 }
 

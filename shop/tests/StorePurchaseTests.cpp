@@ -32,9 +32,12 @@ struct StorePurchase : Quillmoor::testing::FacadeTest {
         APIs::PopupText::lookup = [](const std::string&, const std::string& key) {
             return key == "PurchaseErrorContent" ? std::string("{0} / {1}") : key;
         };
-        extraRoutes = [this](const httplib::Request& req, httplib::Response& res) { return credits.Serve(req, res); };
+        extraRoutes = [this](const httplib::Request& req, httplib::Response& res) {
+            return credits.Serve(req, res);
+        };
         auto& h = hub->GetMessageHub();
-        tokens.push_back(h.Subscribe<PurchaseSuccessful>([this](PurchaseSuccessful& e) { successful.push_back(e); }));
+        tokens.push_back(
+            h.Subscribe<PurchaseSuccessful>([this](PurchaseSuccessful& e) { successful.push_back(e); }));
         tokens.push_back(h.Subscribe<IAPPurchaseSuccess>([this] { ++ended; }));
         tokens.push_back(h.Subscribe<IAPPurchaseFailed>([this](IAPPurchaseFailed& e) {
             failed.push_back(e.Reason);
@@ -73,7 +76,8 @@ struct StorePurchase : Quillmoor::testing::FacadeTest {
     }
     std::vector<std::string> Order() {
         std::vector<std::string> out;
-        for (const auto& r : server.Requests()) out.push_back(r.method + " " + r.target.substr(0, r.target.find('/', 1)));
+        for (const auto& r : server.Requests())
+            out.push_back(r.method + " " + r.target.substr(0, r.target.find('/', 1)));
         return out;
     }
 
@@ -134,7 +138,8 @@ TEST_F(StorePurchase, ACreditedButUnconfirmedPurchaseReturnsAtTheNextStartAsNotN
     StartManager();
     ASSERT_TRUE(EndedAt(1));
     EXPECT_EQ(RequestsTo("POST", "/iap/purchase").size(), 2u);
-    EXPECT_EQ(popups, (std::vector<std::string>{"PendingPurchaseCompletedTitle|PendingPurchaseCompletedContext"}));
+    EXPECT_EQ(popups,
+              (std::vector<std::string>{"PendingPurchaseCompletedTitle|PendingPurchaseCompletedContext"}));
     EXPECT_TRUE(successful.empty()) << "nothing is granted twice";
     EXPECT_TRUE(RequestsTo("GET", "/profile").empty());
     EXPECT_EQ(store->Confirmed().size(), 1u);
@@ -154,7 +159,8 @@ TEST_F(StorePurchase, ARefusedOrEmptyCreditShowsTheErrorAndLeavesThePurchasePend
         })) << empty;
         ASSERT_FALSE(store->Pending().empty());
         const auto& transaction = store->Pending().back().transactionId;
-        EXPECT_EQ(popups, (std::vector<std::string>{"PurchaseErrorTitle|LocalTestStore / " + transaction})) << empty;
+        EXPECT_EQ(popups, (std::vector<std::string>{"PurchaseErrorTitle|LocalTestStore / " + transaction}))
+            << empty;
         EXPECT_TRUE(store->Confirmed().empty());
         EXPECT_FALSE(Manager().IsPurchaseInProgress()) << "a new purchase may start";
         // A failure, with what went wrong and the product, and no success.
@@ -186,10 +192,14 @@ TEST_F(StorePurchase, EveryFailureReasonShowsThePopupAndKnownOnesPublishTheirNam
         Outcome outcome;
         const char* published;
     } rows[] = {
-        {{Outcome::Kind::Fail, 0}, "PurchasingUnavailable"}, {{Outcome::Kind::Fail, 1}, "ExistingPurchasePending"},
-        {{Outcome::Kind::Fail, 2}, "ProductUnavailable"},    {{Outcome::Kind::Fail, 3}, "SignatureInvalid"},
-        {{Outcome::Kind::Cancel, 0}, "UserCancelled"},       {{Outcome::Kind::Fail, 5}, "PaymentDeclined"},
-        {{Outcome::Kind::Fail, 6}, "DuplicateTransaction"},  {{Outcome::Kind::Fail, 7}, "Unknown"},
+        {{Outcome::Kind::Fail, 0}, "PurchasingUnavailable"},
+        {{Outcome::Kind::Fail, 1}, "ExistingPurchasePending"},
+        {{Outcome::Kind::Fail, 2}, "ProductUnavailable"},
+        {{Outcome::Kind::Fail, 3}, "SignatureInvalid"},
+        {{Outcome::Kind::Cancel, 0}, "UserCancelled"},
+        {{Outcome::Kind::Fail, 5}, "PaymentDeclined"},
+        {{Outcome::Kind::Fail, 6}, "DuplicateTransaction"},
+        {{Outcome::Kind::Fail, 7}, "Unknown"},
         {{Outcome::Kind::Fail, 9}, nullptr},
     };
     for (const auto& row : rows) {
@@ -197,7 +207,8 @@ TEST_F(StorePurchase, EveryFailureReasonShowsThePopupAndKnownOnesPublishTheirNam
         popups.clear();
         store->script.push_back(row.outcome);
         Manager().PurchaseItem(kGamma1);
-        EXPECT_EQ(failed, row.published ? std::vector<std::string>{row.published} : std::vector<std::string>{});
+        EXPECT_EQ(failed,
+                  row.published ? std::vector<std::string>{row.published} : std::vector<std::string>{});
         EXPECT_EQ(popups, (std::vector<std::string>{"PurchaseFailedTitle|PurchaseFailedContent"}));
         EXPECT_FALSE(Manager().IsPurchaseInProgress());
         if (PopupOpen()) ClosePopup();
@@ -244,7 +255,8 @@ TEST(StoreCatalog, PurchaseItemsKeepTheFirstPayoutOfEachSubtypeAndTheCatalogRead
     for (const auto& p : catalog) ids.insert(p.id);
     for (const char* id : {"first.time.small", "first.time.big", "enlistment1", "enlistment2"})
         EXPECT_TRUE(ids.count(std::string("com.brannock.quillmoor.iap.") + id)) << id;
-    for (int i = 1; i <= 8; ++i) EXPECT_TRUE(ids.count(kGamma1.substr(0, kGamma1.size() - 1) + std::to_string(i)));
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_TRUE(ids.count(kGamma1.substr(0, kGamma1.size() - 1) + std::to_string(i)));
     for (const auto& id : ids) EXPECT_TRUE(prices.count(id)) << "a local price for " << id;
 }
 
@@ -257,5 +269,6 @@ TEST(StoreStart, WithoutAStoreOrBeforeInitialisationNothingIsListedOrBought) {
     manager->PurchaseItem(kGamma1);
     EXPECT_FALSE(manager->IsPurchaseInProgress());
     IAPManager::Destroy();
-    EXPECT_NE(IAPManager::MakePlatformStore("{}"), nullptr) << "development builds carry the local test store";
+    EXPECT_NE(IAPManager::MakePlatformStore("{}"), nullptr)
+        << "development builds carry the local test store";
 }

@@ -23,7 +23,8 @@ public:
         const Json body = Json::parse(req.body, nullptr, false);
         const Json receipt = Json::parse(body.value("receipt", ""), nullptr, false);
         const std::string transaction = body.value("transaction_id", "");
-        if (body.value("product_id", "") == slowProduct) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (body.value("product_id", "") == slowProduct)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (refuse || !receipt.is_object() || body.value("store", "") != "LocalTestStore" ||
             receipt.value("TransactionID", "") != transaction || transaction.empty()) {
             res.status = 400;

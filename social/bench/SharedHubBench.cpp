@@ -58,14 +58,16 @@ protected:
         Move in;
         if (!HasStateAuthority() || !runner()->TryGetInput(inputAuthority(), in)) return;
         Vector3 p = transform()->position();
-        transform()->SetPosition({p.x + in.x * 3.0f * runner()->deltaTime(), p.y + in.y * 3.0f * runner()->deltaTime(), p.z});
+        transform()->SetPosition(
+            {p.x + in.x * 3.0f * runner()->deltaTime(), p.y + in.y * 3.0f * runner()->deltaTime(), p.z});
     }
 };
 
 struct InputFeed : RunnerCallbacks {
     void OnInput(NetworkRunner& r, NetworkInput& in) override {
         const float phase = static_cast<float>(r.localPlayer().raw);
-        in.Set(gWalking ? Move{std::cos(r.tick() * 0.05f + phase), std::sin(r.tick() * 0.031f + phase)} : Move{});
+        in.Set(gWalking ? Move{std::cos(r.tick() * 0.05f + phase), std::sin(r.tick() * 0.031f + phase)}
+                        : Move{});
     }
 };
 
@@ -167,7 +169,8 @@ struct Hub {
         args.playerCount = kClients;
         auto task = runner->StartGame(args);
         for (int f = 0; f < 4000 && !task.IsCompleted(); ++f) Frame();
-        if (!task.IsCompleted() || !task.Result().ok) throw std::runtime_error("client " + std::to_string(index) + " did not start");
+        if (!task.IsCompleted() || !task.Result().ok)
+            throw std::runtime_error("client " + std::to_string(index) + " did not start");
         clients.push_back(runner);
         const std::string name = "player" + std::to_string(index);
         runner->Spawn("BenchHubAvatar", {}, Quaternion::identity(), runner->localPlayer(),
@@ -182,7 +185,8 @@ struct Hub {
                           bean.B = "B1", bean.F = "F2";
                           avatar->SetBean(bean, 3);
                       });
-        runner->Spawn("BenchHubWalker", {static_cast<float>(index % 10), static_cast<float>(index / 10), 2.0f},
+        runner->Spawn("BenchHubWalker",
+                      {static_cast<float>(index % 10), static_cast<float>(index / 10), 2.0f},
                       Quaternion::identity(), runner->localPlayer());
         return runner;
     }
@@ -196,7 +200,8 @@ Spread SpreadOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     double sum = 0;
     for (double t : v) sum += t;
-    return {sum / static_cast<double>(v.size()), v[static_cast<size_t>(0.99 * static_cast<double>(v.size() - 1))]};
+    return {sum / static_cast<double>(v.size()),
+            v[static_cast<size_t>(0.99 * static_cast<double>(v.size() - 1))]};
 }
 
 // range(0): ticks a second; range(1): 1 walking, 0 idle.
@@ -208,7 +213,8 @@ void SharedHub50(benchmark::State& state) {
         for (int i = 0; i < kClients - 1; ++i) hub.Join(i);
         for (int t = 0; t < kWarmUpTicks; ++t) hub.Frame();
         NetworkRunner* master = hub.clients.front();
-        if (!master->isSharedModeMasterClient()) throw std::runtime_error("the first client is not the master");
+        if (!master->isSharedModeMasterClient())
+            throw std::runtime_error("the first client is not the master");
         for (CountingTransport* t : hub.network.transports) t->Reset();
         std::vector<double> masterTicks;
         for (int t = 0; t < kTicks; ++t) {
@@ -245,7 +251,8 @@ void SharedHub50(benchmark::State& state) {
             hub.Frame();
             ++frames;
         }
-        const double joinSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - joinStart).count();
+        const double joinSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - joinStart).count();
         uint64_t joinBytes = 0;
         for (auto& [c, b] : relay->bytes) joinBytes = std::max(joinBytes, b);
 
@@ -263,6 +270,12 @@ void SharedHub50(benchmark::State& state) {
         state.counters["late_join_objects"] = static_cast<double>(late->objects().size());
     }
 }
-BENCHMARK(SharedHub50)->Args({20, 1})->Args({20, 0})->Args({60, 1})->Args({60, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SharedHub50)
+    ->Args({20, 1})
+    ->Args({20, 0})
+    ->Args({60, 1})
+    ->Args({60, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -27,7 +27,9 @@ using loom::chat::ConnectionProtocol;
 using MessageHubEvents::MatchmakingOpenRoomEvent;
 
 namespace {
-int64_t NowSeconds() { return loom::DateTime::UtcNow().ToUnixMilliseconds() / 1000; }
+int64_t NowSeconds() {
+    return loom::DateTime::UtcNow().ToUnixMilliseconds() / 1000;
+}
 
 std::vector<std::string> SplitAtSpaces(const std::string& line) {
     std::vector<std::string> parts;
@@ -42,7 +44,9 @@ std::vector<std::string> SplitAtSpaces(const std::string& line) {
 }
 }  // namespace
 
-ChatManager* ChatManager::Instance() { return _instance; }
+ChatManager* ChatManager::Instance() {
+    return _instance;
+}
 
 void ChatManager::Awake() {
     _instance = this;
@@ -63,11 +67,14 @@ void ChatManager::Update() {
     if (_chatClient) _chatClient->Service();
 }
 
-void ChatManager::OnApplicationQuit() { DisconnectChat(); }
+void ChatManager::OnApplicationQuit() {
+    DisconnectChat();
+}
 
 void ChatManager::OnDestroy() {
     DisconnectChat();
-    if (_gameStateConnected) Maps::Models::GameContext::OnCurrentGameSessionChanged().Disconnect(_gameStateConnection);
+    if (_gameStateConnected)
+        Maps::Models::GameContext::OnCurrentGameSessionChanged().Disconnect(_gameStateConnection);
     _gameStateConnected = false;
     if (messageHub) messageHub->Unsubscribe(_tokenList);
     if (_instance == this) _instance = nullptr;
@@ -106,12 +113,14 @@ void ChatManager::Init(IMessageHub* hub) {
     }));
     _tokenList.push_back(hub->Subscribe<SendGameInvitationEvent>([this](SendGameInvitationEvent& e) {
         if (!CanChat()) return;
-        SendCommand(e.Friend, Cmd::System::GameInvitation, GameInvitationMessage(e.Props, e.Region, e.Channel).ToJson());
+        SendCommand(e.Friend, Cmd::System::GameInvitation,
+                    GameInvitationMessage(e.Props, e.Region, e.Channel).ToJson());
     }));
     _tokenList.push_back(hub->Subscribe<MatchmakingOpenRoomEvent>([this](MatchmakingOpenRoomEvent& e) {
         if (!CanChat()) return;
         ChatMessageContext context(EChatType::Public, GetClientData(), NowSeconds());
-        context.WithContent(Localization::LocalizationData::GetLocaleString("UILocalization", "StartedCoopText"))
+        context
+            .WithContent(Localization::LocalizationData::GetLocaleString("UILocalization", "StartedCoopText"))
             .WithChatCommand(std::string(Cmd::Public::JoinQuickMatch))
             .WithMetadata(e.RoomName);
         const std::string json = context.ToJson();
@@ -149,11 +158,14 @@ FriendData ChatManager::GetClientData() {
     return data;
 }
 
-void ChatManager::RegisterPlayerChatBubble(const std::string& username, std::function<void(const std::string&)> callback) {
+void ChatManager::RegisterPlayerChatBubble(const std::string& username,
+                                           std::function<void(const std::string&)> callback) {
     ChatBubbleRegistry::Register(username, std::move(callback));
 }
 
-void ChatManager::UnregisterPlayerChatBubble(const std::string& username) { ChatBubbleRegistry::Unregister(username); }
+void ChatManager::UnregisterPlayerChatBubble(const std::string& username) {
+    ChatBubbleRegistry::Unregister(username);
+}
 
 void ChatManager::LoadPublicMessageHistory() {
     if (ChatManager* self = _instance) self->ParsePublicMessageHistory();
@@ -189,7 +201,8 @@ void ChatManager::ConnectChat() {
     _chatClient->AuthValues.UserId = me.username;
     // The service asks the backend whose token it is; the token goes into the
     // connect request only.
-    _chatClient->AuthValues.Token = static_cast<const Nullable<std::string>&>(APIs::API::AccessToken).value_or("");
+    _chatClient->AuthValues.Token =
+        static_cast<const Nullable<std::string>&>(APIs::API::AccessToken).value_or("");
     _channelName = DEFAULT_CHANNEL_NAME;
     if (!_chatClient->Connect(chatAppSettings)) {
         Logger::LogError("ChatManager: no chat service is set (QUILLMOOR_CHAT_URL)");
@@ -210,10 +223,17 @@ void ChatManager::OnCurrentGameSessionChanged(Attribute::EGameState gameState) {
     using Attribute::EGameState;
     switch (gameState) {
         case EGameState::HomeSpace:
-        case EGameState::SocialHub: SetOnlineStatus(EOnlineStatus::Online); break;
-        case EGameState::HomeSpaceInRoom: SetOnlineStatus(EOnlineStatus::InWaitingRoom); break;
-        case EGameState::MainGame: SetOnlineStatus(EOnlineStatus::InBattle); break;
-        default: break;
+        case EGameState::SocialHub:
+            SetOnlineStatus(EOnlineStatus::Online);
+            break;
+        case EGameState::HomeSpaceInRoom:
+            SetOnlineStatus(EOnlineStatus::InWaitingRoom);
+            break;
+        case EGameState::MainGame:
+            SetOnlineStatus(EOnlineStatus::InBattle);
+            break;
+        default:
+            break;
     }
 }
 
@@ -240,7 +260,7 @@ void ChatManager::OnSendLineEvent(const SendLineEvent& e) {
         // A display name need not be unique: the line is not sent to a
         // friend the player may not have meant.
         Logger::LogError(loom::Format("ChatManager: {0} friends are named {1}; the private line is not sent",
-                                        static_cast<int64_t>(matches), parts[1]));
+                                      static_cast<int64_t>(matches), parts[1]));
         return;
     }
     std::string text = parts[2];
@@ -264,7 +284,8 @@ void ChatManager::SendRespondFriendState(const std::string& username, const std:
     const FriendState mine(EOnlineStatus::Online, Settings::NetworkSettings::CurrentRegion,
                            std::to_string(static_cast<int32_t>(Settings::NetworkSettings::CurrentChannel)));
     const std::string json = mine.ToJson();
-    Logger::Log(logPrefix + username + ", with RespondFriendState command. [Debug Info] myFriendStateJson: " + json);
+    Logger::Log(logPrefix + username +
+                ", with RespondFriendState command. [Debug Info] myFriendStateJson: " + json);
     FriendData to;
     to.username = username;
     SendCommand(to, Cmd::System::RespondFriendState, json);
@@ -296,7 +317,8 @@ void ChatManager::ParseChatMessage(const std::string& text, const std::string& s
             }
             const std::string& c = context.Content;
             const bool sticker = c.starts_with(Cmd::StickerPrefix) || c.ends_with(Cmd::StickerSuffix);
-            if (const auto* bubble = ChatBubbleRegistry::Find(context.SenderData.username); bubble && !sticker) {
+            if (const auto* bubble = ChatBubbleRegistry::Find(context.SenderData.username);
+                bubble && !sticker) {
                 (*bubble)(c);
             }
             break;
@@ -310,7 +332,8 @@ void ChatManager::ParseChatMessage(const std::string& text, const std::string& s
             }
             HandleCommand(context, text);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -338,7 +361,8 @@ void ChatManager::HandleCommand(const ChatMessageContext& context, const std::st
         fetch.OnFetchFriendListSuccess = [this, from] {
             if (!CanChat()) return;
             SendRespondFriendState(from, "ChatManager: responding to AcceptFriendRequest from ");
-            Logger::Log("ChatManager: responding to AcceptFriendRequest from " + from + ", with RequestFriendState command.");
+            Logger::Log("ChatManager: responding to AcceptFriendRequest from " + from +
+                        ", with RequestFriendState command.");
             FriendData to;
             to.username = from;
             SendCommand(to, Cmd::System::RequestFriendState);
@@ -358,13 +382,14 @@ void ChatManager::HandleCommand(const ChatMessageContext& context, const std::st
         Logger::Log("ChatManager: received RequestFriendState command from " + from);
         SendRespondFriendState(from, "ChatManager: responding to RequestFriendState from ");
     } else if (command == Cmd::System::RespondFriendState) {
-        Logger::Log("ChatManager: received RespondFriendState command from " + from + ", content: " +
-                    context.Content + ". Deserializing...");
+        Logger::Log("ChatManager: received RespondFriendState command from " + from +
+                    ", content: " + context.Content + ". Deserializing...");
         try {
             FriendState state = FriendState::FromJson(context.Content);
             if (messageHub) messageHub->Publish(UpdateFriendStateEvent{from, state});
         } catch (const std::exception& e) {
-            Logger::LogError(std::string("ChatManager: RespondFriendState from ") + from + " is malformed: " + e.what());
+            Logger::LogError(std::string("ChatManager: RespondFriendState from ") + from +
+                             " is malformed: " + e.what());
         }
     } else if (command == Cmd::System::GameInvitation) {
         if (!FriendRuntimeData::HasFriend(from)) return;
@@ -373,12 +398,13 @@ void ChatManager::HandleCommand(const ChatMessageContext& context, const std::st
         try {
             invitation = GameInvitationMessage::FromJson(context.Content);
         } catch (const std::exception& e) {
-            Logger::LogError(std::string("ChatManager: GameInvitation from ") + from + " is malformed: " + e.what());
+            Logger::LogError(std::string("ChatManager: GameInvitation from ") + from +
+                             " is malformed: " + e.what());
             return;
         }
         if (!IsValidInvitation(invitation)) {
             Logger::LogError("ChatManager: dropped a game invitation from " + from +
-                               " with an unknown region, channel or room name");
+                             " with an unknown region, channel or room name");
             return;
         }
         if (messageHub) {
@@ -386,7 +412,8 @@ void ChatManager::HandleCommand(const ChatMessageContext& context, const std::st
                                                            invitation.Region, invitation.Channel});
         }
     } else {
-        Logger::LogError("ChatManager.ParseChatMessage: System ChatType: Did not handle chat command " + command + "!");
+        Logger::LogError("ChatManager.ParseChatMessage: System ChatType: Did not handle chat command " +
+                         command + "!");
     }
 }
 
@@ -429,7 +456,8 @@ void ChatManager::OnGetMessages(const std::string& channelName, const std::vecto
     }
 }
 
-void ChatManager::OnPrivateMessage(const std::string& sender, const std::string& message, const std::string&) {
+void ChatManager::OnPrivateMessage(const std::string& sender, const std::string& message,
+                                   const std::string&) {
     Logger::Log("ChatManager.OnPrivateMessage: " + message);
     ParseChatMessage(message, sender);
 }
@@ -439,7 +467,8 @@ void ChatManager::OnUnsubscribed(const std::vector<std::string>&) {}
 
 void ChatManager::OnStatusUpdate(const std::string& user, int32_t status, bool, const std::string&) {
     if (status < 0 || status > 4) return;
-    if (messageHub) messageHub->Publish(UpdateFriendOnlineStatusEvent{user, static_cast<EOnlineStatus>(status)});
+    if (messageHub)
+        messageHub->Publish(UpdateFriendOnlineStatusEvent{user, static_cast<EOnlineStatus>(status)});
 }
 
 void ChatManager::OnUserSubscribed(const std::string&, const std::string&) {}

@@ -51,7 +51,8 @@ public:
     static bool CanChat();
     static FriendData GetClientData();
 
-    static void RegisterPlayerChatBubble(const std::string& username, std::function<void(const std::string&)> callback);
+    static void RegisterPlayerChatBubble(const std::string& username,
+                                         std::function<void(const std::string&)> callback);
     static void UnregisterPlayerChatBubble(const std::string& username);
     static void LoadPublicMessageHistory();
     void ParsePublicMessageHistory();
@@ -77,10 +78,12 @@ public:
     void OnChatStateChange(loom::chat::ChatState state) override;
     void OnGetMessages(const std::string& channelName, const std::vector<std::string>& senders,
                        const std::vector<std::string>& messages) override;
-    void OnPrivateMessage(const std::string& sender, const std::string& message, const std::string& channelName) override;
+    void OnPrivateMessage(const std::string& sender, const std::string& message,
+                          const std::string& channelName) override;
     void OnSubscribed(const std::vector<std::string>& channels, const std::vector<bool>& results) override;
     void OnUnsubscribed(const std::vector<std::string>& channels) override;
-    void OnStatusUpdate(const std::string& user, int32_t status, bool gotMessage, const std::string& message) override;
+    void OnStatusUpdate(const std::string& user, int32_t status, bool gotMessage,
+                        const std::string& message) override;
     void OnUserSubscribed(const std::string& channel, const std::string& user) override;
     void OnUserUnsubscribed(const std::string& channel, const std::string& user) override;
 

@@ -15,7 +15,8 @@ std::string Text(const Json& j, const char* key, const char* what) {
 }
 int64_t Integer(const Json& j, const char* key, const char* what, int64_t fallback) {
     if (!j.contains(key) || j[key].is_null()) return fallback;
-    if (!j[key].is_number_integer()) throw JsonReadError(std::string(what) + "." + key + " is not an integer");
+    if (!j[key].is_number_integer())
+        throw JsonReadError(std::string(what) + "." + key + " is not an integer");
     return j[key].get<int64_t>();
 }
 bool Flag(const Json& j, const char* key, const char* what) {
@@ -46,7 +47,8 @@ ChatMessageContext ChatMessageContext::FromJson(const std::string& text) {
     Json j = Parse(text, what);
     ChatMessageContext c;
     const int64_t type = Integer(j, "ChatType", what, 0);
-    if (type < INT32_MIN || type > INT32_MAX) throw JsonReadError("ChatMessageContext.ChatType is out of range");
+    if (type < INT32_MIN || type > INT32_MAX)
+        throw JsonReadError("ChatMessageContext.ChatType is out of range");
     c.ChatType = static_cast<EChatType>(type);
     if (j.contains("SenderData")) c.SenderData = FriendDataFromChatJson(j["SenderData"]);
     c.Timestamp = Integer(j, "Timestamp", what, 0);
@@ -90,7 +92,8 @@ GameInvitationMessage GameInvitationMessage::FromJson(const std::string& text) {
         const char* props = "SessionProps";
         auto i32 = [&](const char* key, int32_t fallback) {
             const int64_t v = Integer(p, key, props, fallback);
-            if (v < INT32_MIN || v > INT32_MAX) throw JsonReadError(std::string("SessionProps.") + key + " is out of range");
+            if (v < INT32_MIN || v > INT32_MAX)
+                throw JsonReadError(std::string("SessionProps.") + key + " is out of range");
             return static_cast<int32_t>(v);
         };
         m.SessionProps.SessionId = OptionalText(p, "SessionId", props);
@@ -106,7 +109,8 @@ GameInvitationMessage GameInvitationMessage::FromJson(const std::string& text) {
     }
     m.Region = Text(j, "Region", what);
     const int64_t channel = Integer(j, "Channel", what, 0);
-    if (channel < INT32_MIN || channel > INT32_MAX) throw JsonReadError("GameInvitationMessage.Channel is out of range");
+    if (channel < INT32_MIN || channel > INT32_MAX)
+        throw JsonReadError("GameInvitationMessage.Channel is out of range");
     m.Channel = static_cast<int32_t>(channel);
     return m;
 }

@@ -81,7 +81,9 @@ ReceivedChatInfo::ReceivedChatInfo(ChatMessageContext context, std::string sendT
     IsSuccessful = receiver.empty() || FriendListLogic::IsFriendOnline(receiver);
 }
 
-std::string ReceivedChatInfo::NowText() { return loom::DateTime::Now().ToString("HH:mm"); }
+std::string ReceivedChatInfo::NowText() {
+    return loom::DateTime::Now().ToString("HH:mm");
+}
 
 void ChatData::AddNewMessage(ReceivedChatInfo info) {
     if (info.Context.Content.empty()) return;
@@ -97,7 +99,8 @@ ChatData* LocalMessages::GetPrivateChatData(const std::string& targetName) {
 
 void LocalMessages::AddPrivateChatData(const std::string& target, ChatData chatData) {
     if (GetPrivateChatData(target)) {
-        Logger::LogError("LocalMessages.AddPrivateChatData: a conversation with " + target + " exists already");
+        Logger::LogError("LocalMessages.AddPrivateChatData: a conversation with " + target +
+                         " exists already");
         return;
     }
     PrivateMessageDictionary.emplace_back(target, std::move(chatData));
@@ -191,7 +194,8 @@ LocalMessages LocalMessages::FromJson(const std::string& text) {
             const Json& lines = chat["LocalReceiveLines"];
             if (!lines.is_array()) throw JsonReadError("" + path + ".LocalReceiveLines is not a list");
             for (const auto& l : lines) {
-                if (!l.is_object()) throw JsonReadError("" + path + ".LocalReceiveLines has a line that is no object");
+                if (!l.is_object())
+                    throw JsonReadError("" + path + ".LocalReceiveLines has a line that is no object");
                 ReceivedChatInfo info;
                 if (l.contains("Context") && !l["Context"].is_null())
                     info.Context = ContextFromJson(l["Context"], path + ".Context");

@@ -44,7 +44,8 @@ public:
     std::vector<ReceivedChatInfo> LocalReceiveLines;
 
     ChatData() = default;
-    ChatData(FriendData sender, FriendData receiver) : Sender(std::move(sender)), Receiver(std::move(receiver)) {}
+    ChatData(FriendData sender, FriendData receiver)
+        : Sender(std::move(sender)), Receiver(std::move(receiver)) {}
 
     // An empty line is never kept: a conversation opened from the friend list
     // starts without lines.

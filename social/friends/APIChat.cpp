@@ -33,13 +33,14 @@ loom::Task<Nullable<Players>> FetchPlayers(std::string path, std::string method,
         if (emptyWhenOff) return Players{};
         return std::nullopt;
     };
-    co_return co_await API::Fetch<Players>(std::move(path), std::move(method), std::move(body), CleanPlayers, off, "",
-                                           "");
+    co_return co_await API::Fetch<Players>(std::move(path), std::move(method), std::move(body), CleanPlayers,
+                                           off, "", "");
 }
 
 loom::Task<void> SendRequest(std::string path, std::string method, std::string body) {
     API::RequireLogin();
-    co_await API::Fetch(std::move(path), std::move(method), std::move(body), [] {}, "", "");
+    co_await API::Fetch(
+        std::move(path), std::move(method), std::move(body), [] {}, "", "");
 }
 
 loom::Task<void> RunThenAct(std::function<loom::Task<void>()> request, std::function<void()> onSuccess) {
@@ -64,7 +65,9 @@ loom::Task<Nullable<Players>> TryList(std::function<loom::Task<Nullable<Players>
 }
 }  // namespace
 
-loom::Task<Nullable<Players>> APIChat::FetchFriendList() { return FetchPlayers("/friends", "GET", "", true); }
+loom::Task<Nullable<Players>> APIChat::FetchFriendList() {
+    return FetchPlayers("/friends", "GET", "", true);
+}
 loom::Task<Nullable<Players>> APIChat::FetchPendingFriendList() {
     return FetchPlayers("/friends/pending_list", "GET", "", true);
 }
@@ -87,11 +90,15 @@ loom::Task<void> APIChat::DeleteFriendInternal(std::string delete_address) {
     return SendRequest("/friends/delete", "DELETE", ToJson(FriendDelete{std::move(delete_address)}));
 }
 
-loom::Task<Nullable<Players>> APIChat::TryFetchFriendList() { return TryList(&APIChat::FetchFriendList); }
+loom::Task<Nullable<Players>> APIChat::TryFetchFriendList() {
+    return TryList(&APIChat::FetchFriendList);
+}
 loom::Task<Nullable<Players>> APIChat::TryFetchPendingFriendList() {
     return TryList(&APIChat::FetchPendingFriendList);
 }
-loom::Task<Nullable<Players>> APIChat::TryGetRandomPlayers() { return TryList(&APIChat::GetRandomPlayers); }
+loom::Task<Nullable<Players>> APIChat::TryGetRandomPlayers() {
+    return TryList(&APIChat::GetRandomPlayers);
+}
 
 void APIChat::SendFriendRequest(std::string address, std::function<void()> onSuccess) {
     RunThenAct([address] { return SendFriendRequestInternal(address); }, std::move(onSuccess));
@@ -106,7 +113,8 @@ void APIChat::DeleteFriend(std::string address, std::function<void()> onSuccess)
     RunThenAct([address] { return DeleteFriendInternal(address); }, std::move(onSuccess));
 }
 
-void APIChat::SearchPlayer(std::string displayName, std::function<void(std::optional<FriendData>)> onSuccess) {
+void APIChat::SearchPlayer(std::string displayName,
+                           std::function<void(std::optional<FriendData>)> onSuccess) {
     auto found = std::make_shared<std::optional<FriendData>>();
     RunThenAct(
         [displayName, found]() -> loom::Task<void> {

@@ -68,7 +68,8 @@ public:
 
     // Started, not awaited: a frame, the request, a frame, then the action;
     // a failure shows the error popup and runs no action.
-    static void SendFriendRequest(std::string receiver_address, std::function<void()> onSendFriendRequestSuccess);
+    static void SendFriendRequest(std::string receiver_address,
+                                  std::function<void()> onSendFriendRequestSuccess);
     static void AcceptFriendRequest(std::string friend_request_sender_address,
                                     std::function<void()> onAcceptFriendRequestSuccess);
     static void RejectFriendRequest(std::string friend_request_sender_address,

@@ -4,11 +4,16 @@ namespace Quillmoor {
 
 const char* ToString(EOnlineStatus status) {
     switch (status) {
-        case EOnlineStatus::Offline: return "Offline";
-        case EOnlineStatus::Invisible: return "Invisible";
-        case EOnlineStatus::Online: return "Online";
-        case EOnlineStatus::InWaitingRoom: return "InWaitingRoom";
-        case EOnlineStatus::InBattle: return "InBattle";
+        case EOnlineStatus::Offline:
+            return "Offline";
+        case EOnlineStatus::Invisible:
+            return "Invisible";
+        case EOnlineStatus::Online:
+            return "Online";
+        case EOnlineStatus::InWaitingRoom:
+            return "InWaitingRoom";
+        case EOnlineStatus::InBattle:
+            return "InBattle";
     }
     return "Offline";
 }
@@ -65,7 +70,8 @@ FriendState FriendState::FromJson(const std::string& text) {
     if (j.is_discarded() || !j.is_object()) throw JsonReadError("FriendState is not a JSON object");
     FriendState s;
     if (j.contains("OnlineStatus")) {
-        if (!j["OnlineStatus"].is_number_integer()) throw JsonReadError("FriendState.OnlineStatus is not a number");
+        if (!j["OnlineStatus"].is_number_integer())
+            throw JsonReadError("FriendState.OnlineStatus is not a number");
         const int64_t v = j["OnlineStatus"].get<int64_t>();
         if (v < 0 || v > 4) throw JsonReadError("FriendState.OnlineStatus is out of range");
         s.OnlineStatus = static_cast<EOnlineStatus>(v);
@@ -83,7 +89,9 @@ const FriendData* FriendRuntimeData::GetFriendData(const std::string& friendId) 
     return nullptr;
 }
 
-bool FriendRuntimeData::HasFriend(const std::string& friendId) { return GetFriendData(friendId) != nullptr; }
+bool FriendRuntimeData::HasFriend(const std::string& friendId) {
+    return GetFriendData(friendId) != nullptr;
+}
 
 bool FriendRuntimeData::IsFriendPending(const std::string& friendId) {
     const std::vector<FriendData>& list = PendingFriendDataList;

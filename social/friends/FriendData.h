@@ -15,20 +15,29 @@
 
 namespace Quillmoor {
 
-enum class EOnlineStatus : int32_t { Offline = 0, Invisible = 1, Online = 2, InWaitingRoom = 3, InBattle = 4 };
+enum class EOnlineStatus : int32_t {
+    Offline = 0,
+    Invisible = 1,
+    Online = 2,
+    InWaitingRoom = 3,
+    InBattle = 4
+};
 const char* ToString(EOnlineStatus status);
 
 struct FriendData {
     std::string username;  // the friend id everywhere, and the chat service's user id
     std::string display_name;
-    std::string address;  // what every friend-request operation sends
+    std::string address;             // what every friend-request operation sends
     std::string last_login_game_at;  // decimal Unix seconds or milliseconds
     int32_t random = 0;
     Nullable<std::vector<APINFT>> nfts;
 
     FriendData() = default;
-    FriendData(std::string username, std::string displayName, std::string address, Nullable<std::vector<APINFT>> nfts)
-        : username(std::move(username)), display_name(std::move(displayName)), address(std::move(address)),
+    FriendData(std::string username, std::string displayName, std::string address,
+               Nullable<std::vector<APINFT>> nfts)
+        : username(std::move(username)),
+          display_name(std::move(displayName)),
+          address(std::move(address)),
           nfts(std::move(nfts)) {}
 
     template <class V>

@@ -46,7 +46,8 @@ bool FriendListLogic::IsFriendOnline(const std::string& friendId) {
         Logger::LogWarning("FriendChat: Friend(" + friendId + ") is not your friend");
         return false;
     }
-    Logger::LogWarning(loom::Format("FriendChat: Friend({0}) is {1}", friendId, ToString(state->OnlineStatus)));
+    Logger::LogWarning(
+        loom::Format("FriendChat: Friend({0}) is {1}", friendId, ToString(state->OnlineStatus)));
     return state->OnlineStatus != EOnlineStatus::Offline;
 }
 
@@ -65,7 +66,8 @@ void FriendListLogic::DeleteFriend(const std::string& friendAddress, std::functi
     APIChat::DeleteFriend(friendAddress, [friendAddress, onSuccess] {
         if (onSuccess) onSuccess();
         std::vector<FriendData>& list = FriendRuntimeData::FriendDataList;
-        auto it = std::find_if(list.begin(), list.end(), [&](const FriendData& f) { return f.address == friendAddress; });
+        auto it = std::find_if(list.begin(), list.end(),
+                               [&](const FriendData& f) { return f.address == friendAddress; });
         if (it != list.end()) list.erase(it);
     });
 }
@@ -95,7 +97,8 @@ void FriendListLogic::RemoveFriendFromPendingList(const std::string& address) {
 
 void FriendListLogic::FetchFriendList(std::function<void()> onSuccess) {
     std::weak_ptr<bool> alive = alive_;
-    [](FriendListLogic* self, std::weak_ptr<bool> alive, std::function<void()> onSuccess) -> loom::Task<void> {
+    [](FriendListLogic* self, std::weak_ptr<bool> alive,
+       std::function<void()> onSuccess) -> loom::Task<void> {
         auto list = co_await APIChat::TryFetchFriendList();
         if (!list || alive.expired()) co_return;
         self->OnFetchFriendListSuccess(std::move(*list));
@@ -125,15 +128,17 @@ void FriendListLogic::OnFetchFriendListSuccess(std::vector<FriendData> list) {
     for (const auto& f : friends) {
         if (fresh.count(f.username)) continue;
         auto it = old.find(f.username);
-        fresh.emplace(f.username, FriendState(it == old.end() ? EOnlineStatus::Offline : it->second.OnlineStatus));
+        fresh.emplace(f.username,
+                      FriendState(it == old.end() ? EOnlineStatus::Offline : it->second.OnlineStatus));
     }
     _friendStates = std::move(fresh);
     if (messageHub) messageHub->Publish<UpdateFriendListUIEvent>();
 }
 
 void FriendListLogic::OnFetchPendingListSuccess(std::vector<FriendData> list) {
-    Logger::Log(loom::Format("FriendListLogic.OnFetchPendingListSuccess: count: {0}. see below for debug (if any)",
-                             static_cast<int64_t>(list.size())));
+    Logger::Log(
+        loom::Format("FriendListLogic.OnFetchPendingListSuccess: count: {0}. see below for debug (if any)",
+                     static_cast<int64_t>(list.size())));
     for (const auto& f : list) {
         Logger::Log("FriendListLogic.OnFetchPendingListSuccess: username: " + f.username +
                     ", display_name: " + f.display_name);
@@ -146,7 +151,8 @@ void FriendListLogic::OnUpdateFriendState(const std::string& id, const FriendSta
     std::map<std::string, FriendState>& states = _friendStates;
     auto it = states.find(id);
     if (it != states.end()) {
-        if (it->second.OnlineStatus != EOnlineStatus::Offline && state.OnlineStatus == EOnlineStatus::Offline) {
+        if (it->second.OnlineStatus != EOnlineStatus::Offline &&
+            state.OnlineStatus == EOnlineStatus::Offline) {
             std::vector<FriendData>& list = FriendRuntimeData::FriendDataList;
             for (auto& f : list) {
                 if (f.username != id) continue;
@@ -164,9 +170,10 @@ void FriendListLogic::OnUpdateFriendState(const std::string& id, const FriendSta
 }
 
 void RegisterFriendListLogic() {
-    UIService::SetLogicFactory("FriendListLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
-        return std::make_shared<FriendListLogic>(data, hub);
-    });
+    UIService::SetLogicFactory("FriendListLogic",
+                               [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
+                                   return std::make_shared<FriendListLogic>(data, hub);
+                               });
 }
 
 }  // namespace Quillmoor

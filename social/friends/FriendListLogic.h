@@ -29,8 +29,10 @@ public:
     static const FriendState* GetFriendState(const std::string& friendId);
 
     static void DeleteFriend(const std::string& friendAddress, std::function<void()> onDeleteFriendSuccess);
-    static void AcceptFriendRequest(const std::string& address, std::function<void()> onAcceptFriendRequestSuccess);
-    static void RejectFriendRequest(const std::string& address, std::function<void()> onRejectFriendRequestSuccess);
+    static void AcceptFriendRequest(const std::string& address,
+                                    std::function<void()> onAcceptFriendRequestSuccess);
+    static void RejectFriendRequest(const std::string& address,
+                                    std::function<void()> onRejectFriendRequestSuccess);
     // Drops the last pending entry of the address.
     static void RemoveFriendFromPendingList(const std::string& address);
 

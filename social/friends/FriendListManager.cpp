@@ -10,8 +10,8 @@ FriendListManager::FriendListManager(std::string instanceID, TokenList* tokenLis
                                      IFriendListPanel* friendList, ISearchFriendPanel* searchFriendPanel)
     : _instanceID(std::move(instanceID)), _friendList(friendList), _searchFriendPanel(searchFriendPanel) {
     if (hub && tokenList) {
-        tokenList->push_back(
-            hub->Subscribe<ResponseUIToggleEvent>([this](ResponseUIToggleEvent& e) { OnResponseUIToggle(e); }));
+        tokenList->push_back(hub->Subscribe<ResponseUIToggleEvent>(
+            [this](ResponseUIToggleEvent& e) { OnResponseUIToggle(e); }));
     }
     if (_friendList) _friendList->Init(tokenList, hub);
     if (_searchFriendPanel) _searchFriendPanel->Init(_friendList, hub);
@@ -43,7 +43,8 @@ void FriendListManager::OnResponseUIToggle(const ResponseUIToggleEvent& e) {
 }
 
 GameInviteManager::GameInviteManager(TokenList* tokenList, IMessageHub* hub, loom::ui::UIComponent* hostView,
-                                     loom::ui::UIObject* gameInviteSpawnPosition, loom::ui::UIObject* loadingGroup)
+                                     loom::ui::UIObject* gameInviteSpawnPosition,
+                                     loom::ui::UIObject* loadingGroup)
     : _hostView(hostView), _gameInviteSpawnPosition(gameInviteSpawnPosition), _loadingGroup(loadingGroup) {
     if (hub && tokenList) {
         tokenList->push_back(hub->Subscribe<ReceiveGameInvitationEvent>(

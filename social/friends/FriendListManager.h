@@ -50,8 +50,8 @@ public:
         static constexpr const char* TeamRoomView = "TeamRoomView";
     };
 
-    FriendListManager(std::string instanceID, TokenList* tokenList, IMessageHub* hub, IFriendListPanel* friendList,
-                      ISearchFriendPanel* searchFriendPanel);
+    FriendListManager(std::string instanceID, TokenList* tokenList, IMessageHub* hub,
+                      IFriendListPanel* friendList, ISearchFriendPanel* searchFriendPanel);
     void Reset();
     void OnResponseUIToggle(const ResponseUIToggleEvent& e);
 
@@ -67,7 +67,8 @@ public:
     // position and the loading overlay; the invitation card panel installs
     // it. Without one, the package's bare "GameInvitation" component.
     using CardFactory = std::function<std::shared_ptr<loom::ui::UIObject>(
-        const ReceiveGameInvitationEvent& invitation, const loom::ui::UIObject& marker, loom::ui::UIObject* loading)>;
+        const ReceiveGameInvitationEvent& invitation, const loom::ui::UIObject& marker,
+        loom::ui::UIObject* loading)>;
     static inline CardFactory cardFactory;
 
     GameInviteManager(TokenList* tokenList, IMessageHub* hub, loom::ui::UIComponent* hostView,

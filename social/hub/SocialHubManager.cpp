@@ -13,7 +13,6 @@
 #include "core/content/AddressablesManager.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
-#include "core/services/AudioService.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/CombatEvents.h"
@@ -22,6 +21,7 @@
 #include "core/hub/events/SessionEvents.h"
 #include "core/localization/LocalizationData.h"
 #include "core/net/SocialHubPlayers.h"
+#include "core/services/AudioService.h"
 #include "core/ui/ViewHelper.h"
 #include "home/scene/MissionSelectionPanel.h"
 #include "inventory/InventoryManager.h"
@@ -32,17 +32,16 @@
 #include "missions/DialogueBridges.h"
 #include "missions/MissionManager.h"
 #include "missions/QuestSetupSteps.h"
-#include "social/hub/SocialHubTutorial.h"
 #include "net/ConnectionUtilities.h"
 #include "net/GameHandlerUtilities.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Scene.h"
-#include "platform/engine/SceneManager.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -61,13 +60,14 @@
 #include "social/hub/SocialHubPlayer.h"
 #include "social/hub/SocialHubScene.h"
 #include "social/hub/SocialHubSpawners.h"
+#include "social/hub/SocialHubTutorial.h"
 #include "ui/camera/VirtualCamera.h"
 
 namespace Quillmoor {
 
+using loom::tracing::Span;
 using Maps::Map;
 using Maps::Models::GameContext;
-using loom::tracing::Span;
 
 namespace {
 
@@ -80,13 +80,18 @@ IMessageHub* Hub() {
     return owner ? &owner->GetMessageHub() : nullptr;
 }
 
-loom::Task<void> Done() { co_return; }
+loom::Task<void> Done() {
+    co_return;
+}
 
-loom::Task<void> Call(const std::function<loom::Task<void>()>& set, const std::function<loom::Task<void>()>& real) {
+loom::Task<void> Call(const std::function<loom::Task<void>()>& set,
+                      const std::function<loom::Task<void>()>& real) {
     return set ? set() : real();
 }
 
-loom::Task<void> Discard(loom::Task<bool> task) { co_await task; }
+loom::Task<void> Discard(loom::Task<bool> task) {
+    co_await task;
+}
 
 loom::Task<void> LoadDataManager() {
     auto* manager = DataManager::Instance();
@@ -102,7 +107,8 @@ loom::Task<void> FetchRandomPlayerAsync() {
     auto fetch = APIs::APIChat::TryGetRandomPlayers();
     Nullable<std::vector<FriendData>> players = co_await fetch;
     FriendRuntimeData::RandomPlayers = players.value_or(std::vector<FriendData>{});
-    if (IMessageHub* hub = Hub()) hub->Publish(RandomPlayersFetchSuccessEvent{players.value_or(std::vector<FriendData>{})});
+    if (IMessageHub* hub = Hub())
+        hub->Publish(RandomPlayersFetchSuccessEvent{players.value_or(std::vector<FriendData>{})});
 }
 
 loom::Task<void> FetchGameConfig() {
@@ -143,7 +149,8 @@ const APIProfile* Profile() {
 
 int32_t OnboardingState() {
     const APIProfile* profile = Profile();
-    return profile && profile->skipTutorial ? static_cast<int32_t>(profile->skipTutorial->OnboardingState) : 0;
+    return profile && profile->skipTutorial ? static_cast<int32_t>(profile->skipTutorial->OnboardingState)
+                                            : 0;
 }
 
 // Waits up to the start limit (real time) for `ready`; false, after an
@@ -162,8 +169,8 @@ loom::Routine WaitOrFail(std::function<bool()> ready, std::string what, std::sha
 }  // namespace
 
 std::vector<SocialHubManager::InventoryType> SocialHubManager::InventoryTypesToFetch(bool charactersCached,
-                                                                                      bool gearsCached,
-                                                                                      bool resourcesCached) {
+                                                                                     bool gearsCached,
+                                                                                     bool resourcesCached) {
     std::vector<InventoryType> types = {InventoryType::player_state};
     if (!charactersCached) types.push_back(InventoryType::character);
     if (!gearsCached) types.push_back(InventoryType::gear);
@@ -181,18 +188,21 @@ void SocialHubManager::Awake() {
         _tokenList.push_back(hub->Subscribe<SocialHubPlayerSpawnedEvent>(
             [this](const SocialHubPlayerSpawnedEvent& e) { OnSocialHubPlayerSpawned(e.SocialHubPlayer); }));
         _tokenList.push_back(hub->Subscribe<MessageHubEvents::PlayerLeftEvent>(
-            [this](const MessageHubEvents::PlayerLeftEvent& e) { OnPlayerLeft(e.PlayerRef, e.GameSessionType); }));
+            [this](const MessageHubEvents::PlayerLeftEvent& e) {
+                OnPlayerLeft(e.PlayerRef, e.GameSessionType);
+            }));
         _tokenList.push_back(hub->Subscribe<LogoutEvent>([this](const LogoutEvent&) {
             if (_updateEnergyCoroutine) StopCoroutine(_updateEnergyCoroutine);
             _updateEnergyCoroutine = {};
         }));
-        _tokenList.push_back(hub->Subscribe<EnableHomeSpaceCameraEvent>([this](const EnableHomeSpaceCameraEvent& e) {
-            if (_socialHubStageCamera) _socialHubStageCamera->SetEnabled(e.Enabled);
-        }));
+        _tokenList.push_back(
+            hub->Subscribe<EnableHomeSpaceCameraEvent>([this](const EnableHomeSpaceCameraEvent& e) {
+                if (_socialHubStageCamera) _socialHubStageCamera->SetEnabled(e.Enabled);
+            }));
         _tokenList.push_back(hub->Subscribe<MessageHubEvents::PlayerSpawnedInSingleMode>(
             [this](const MessageHubEvents::PlayerSpawnedInSingleMode&) { _isPlayerSpawned = true; }));
-        _tokenList.push_back(
-            hub->Subscribe<LocalPlayerSpawnedEvent>([this](const LocalPlayerSpawnedEvent&) { _isPlayerSpawned = true; }));
+        _tokenList.push_back(hub->Subscribe<LocalPlayerSpawnedEvent>(
+            [this](const LocalPlayerSpawnedEvent&) { _isPlayerSpawned = true; }));
     }
     StartCoroutine(InitCoroutine(), "SocialHubManager.InitCoroutine");
 }
@@ -234,13 +244,20 @@ loom::Routine SocialHubManager::InitCoroutine() {
     const std::string username = profile ? profile->username.value_or("") : std::string();
     GameDataLastUpdate::Username = Nullable<std::string>(username);
     if (!username.empty()) GameDataLastUpdate::LoadOldAPIGameDataLastUpdate();
-    co_await WaitFor(Call(s.fetchGameDataLastUpdate, [] { return Discard(APIs::APIManager::FetchGameDataLastUpdate()); }));
+    co_await WaitFor(
+        Call(s.fetchGameDataLastUpdate, [] { return Discard(APIs::APIManager::FetchGameDataLastUpdate()); }));
     span->Finish();
 
     // 2. Region and map drops run on their own; the data assets are awaited.
     span = step("LoadDataManager");
-    if (s.setupRegion) s.setupRegion(); else Networking::GameHandlerUtilities::SetupRegionAsync();
-    if (s.fetchMapDrop) s.fetchMapDrop(); else APIs::APIMap::FetchMapDropFromAPIAsync();
+    if (s.setupRegion)
+        s.setupRegion();
+    else
+        Networking::GameHandlerUtilities::SetupRegionAsync();
+    if (s.fetchMapDrop)
+        s.fetchMapDrop();
+    else
+        APIs::APIMap::FetchMapDropFromAPIAsync();
     const double started = loom::Time::realtimeSinceStartup();
     co_await WaitFor(Call(s.loadDataManager, LoadDataManager));
     span->Finish();
@@ -267,7 +284,8 @@ loom::Routine SocialHubManager::InitCoroutine() {
     // 4. The profile, the energy refresh, the chat.
     span = step("WaitForProfile");
     auto profileArrived = std::make_shared<bool>(false);
-    co_await WaitOrFail([] { return Profile() != nullptr; }, std::string("the player's profile"), profileArrived);
+    co_await WaitOrFail([] { return Profile() != nullptr; }, std::string("the player's profile"),
+                        profileArrived);
     if (!*profileArrived) {
         span->Finish(loom::tracing::SpanStatus::InternalError);
         trace->Finish(loom::tracing::SpanStatus::InternalError);
@@ -340,8 +358,10 @@ loom::Routine SocialHubManager::InitCoroutine() {
         dialogue->SetLanguage(Localization::LocalizationData::GetSelectedLocale().code);
     if (hub) hub->Publish(AllowPlayerInputEvent{EBlockLocalInputSource::Default, true});
     ViewHelper::ChangeView(EViewLogicID::HomeSpace, std::move(viewInfo));
-    if (s.tutorialPostInit) s.tutorialPostInit();
-    else if (ISocialHubTutorial* tutorial = TutorialManager()) tutorial->PostInit();
+    if (s.tutorialPostInit)
+        s.tutorialPostInit();
+    else if (ISocialHubTutorial* tutorial = TutorialManager())
+        tutorial->PostInit();
     loom::Log::Info(loom::Format("SocialHubManager.Completed: elapsed time: {0}",
                                  Maps::SecondsText(loom::Time::realtimeSinceStartup() - started)));
     span->Finish();
@@ -358,12 +378,14 @@ loom::Routine SocialHubManager::InitQuestAndDialogue() {
     if (_missionManager) _missionManager->Init();
     if (!_socialHubDialogueDatabase.empty() && !_hubDatabaseAdded) {
         loom::dialogue::DialogueManager* dialogue = Missions::DialogueSystemUtilities::Manager.get();
-        _hubDatabaseAdded = dialogue && Missions::QuestSetupStep::LoadDialogueDatabase(*dialogue, _socialHubDialogueDatabase);
+        _hubDatabaseAdded =
+            dialogue && Missions::QuestSetupStep::LoadDialogueDatabase(*dialogue, _socialHubDialogueDatabase);
         // Removed by the name inside it, which need not be its key.
-        if (_hubDatabaseAdded && !dialogue->databases().empty()) _hubDatabaseName = dialogue->databases().back()->name;
+        if (_hubDatabaseAdded && !dialogue->databases().empty())
+            _hubDatabaseName = dialogue->databases().back()->name;
         if (!_hubDatabaseAdded)
-            loom::Log::Error("SocialHubManager.InitQuestAndDialogue: the dialogue database " + _socialHubDialogueDatabase +
-                             " was not added");
+            loom::Log::Error("SocialHubManager.InitQuestAndDialogue: the dialogue database " +
+                             _socialHubDialogueDatabase + " was not added");
     }
     if (_socialHubNPCSpawner) _socialHubNPCSpawner->Init();
     if (s.tutorialInit) {
@@ -390,14 +412,16 @@ loom::Task<void> SocialHubManager::FetchPlayerProfileAsync() {
     }
     std::vector<loom::Task<void>> tasks;
     tasks.push_back(Call(s.fetchGameProfile, FetchGameProfile));
-    tasks.push_back(s.fetchInventoryData ? s.fetchInventoryData(std::move(types)) : FetchInventoryData(std::move(types)));
+    tasks.push_back(s.fetchInventoryData ? s.fetchInventoryData(std::move(types))
+                                         : FetchInventoryData(std::move(types)));
     tasks.push_back(Call(s.fetchDailyBonusData, FetchDailyBonusData));
     for (auto& t : tasks) co_await t;
 }
 
 void SocialHubManager::LoadCharacterContent() {
     for (const std::string& key : characterContent)
-        _characterContent.push_back(MyAddressables::AddressablesManager::Content().LoadAssetAsync<loom::content::Asset>(key));
+        _characterContent.push_back(
+            MyAddressables::AddressablesManager::Content().LoadAssetAsync<loom::content::Asset>(key));
 }
 
 void SocialHubManager::GenerateSocialHubTileData() {
@@ -420,7 +444,7 @@ void SocialHubManager::GenerateSocialHubTileData() {
             Maps::TileRef ground = (*area.TileData)(x, y, 0);
             ground.TileType = Maps::TileType::Ground;
             ground.TileAreaType = (x == 0 || y == 0 || x == w - 1 || y == d - 1) ? Maps::TileAreaType::Edge
-                                                                                  : Maps::TileAreaType::Normal;
+                                                                                 : Maps::TileAreaType::Normal;
             for (int32_t z = 0; z < Height; ++z) {
                 Maps::TileRef tile = (*area.TileData)(x, y, z);
                 tile.AreaType = Maps::AreaType::SocialHub;
@@ -434,7 +458,8 @@ void SocialHubManager::GenerateSocialHubTileData() {
 }
 
 void SocialHubManager::Temp_SetTileOccupied() {
-    if (Map* map = _socialHubMap.get()) Home::PlaceStaticBuildings(*map, StaticBuildings, Maps::AreaType::SocialHub);
+    if (Map* map = _socialHubMap.get())
+        Home::PlaceStaticBuildings(*map, StaticBuildings, Maps::AreaType::SocialHub);
 }
 
 void SocialHubManager::SetupGridGraph() {
@@ -463,7 +488,8 @@ void SocialHubManager::SetupGridGraph() {
         const auto start = std::chrono::steady_clock::now();
         Maps::SetupAStarStep::SetUpWalkableNodes(*graph, *self->_socialHubMap, HubMapAreaId);
         loom::Log::Info(loom::Format("HomeSpace Walkable nodes for grid graph {0} setup! Time elapsed: {1}s",
-                                     static_cast<int32_t>(HubMapAreaId), Maps::SecondsText(SecondsSince(start))));
+                                     static_cast<int32_t>(HubMapAreaId),
+                                     Maps::SecondsText(SecondsSince(start))));
     });
 }
 
@@ -498,7 +524,8 @@ loom::Routine SocialHubManager::SpawnPlayerCoroutine() {
     if (loom::TemplateRegistry::Instance().Has(kSocialHubPlayerTemplate)) {
         runner->Spawn(kSocialHubPlayerTemplate, {}, loom::Quaternion::identity(), runner->localPlayer(),
                       [](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
-                          if (auto* avatar = object.gameObject()->GetComponent<SocialHubPlayer>()) avatar->OnBeforeSpawn();
+                          if (auto* avatar = object.gameObject()->GetComponent<SocialHubPlayer>())
+                              avatar->OnBeforeSpawn();
                       });
     }
     co_await loom::NextFrame();
@@ -519,12 +546,14 @@ loom::Task<void> SocialHubManager::FetchUpdateEnergy() {
     }
     co_await loom::NextFrame();
     if (!self) co_return;
-    _updateEnergyCoroutine = StartCoroutine(UpdateEnergyCoroutine(), "SocialHubManager.UpdateEnergyCoroutine");
+    _updateEnergyCoroutine =
+        StartCoroutine(UpdateEnergyCoroutine(), "SocialHubManager.UpdateEnergyCoroutine");
 }
 
 loom::Task<bool> SocialHubManager::UpdateEnergyOnce() {
     const Services& s = services;
-    const int64_t now = s.unixNowMilliseconds ? s.unixNowMilliseconds() : loom::DateTime::UnixNowMilliseconds();
+    const int64_t now =
+        s.unixNowMilliseconds ? s.unixNowMilliseconds() : loom::DateTime::UnixNowMilliseconds();
     loom::Handle<SocialHubManager> self(this);
     auto pass = _energyPoll.Once(loom::Handle<loom::Component>(this), s.fetchUpdateEnergy, now);
     const Home::EnergyPoll::Outcome outcome = co_await pass;
@@ -552,7 +581,8 @@ void SocialHubManager::OnDestroy() {
     }
     _hubDatabaseAdded = false;
     if (GameContext::CurrentMap() == _socialHubMap.get()) GameContext::SetCurrentMap(nullptr);
-    for (const auto& operation : _characterContent) MyAddressables::AddressablesManager::Content().Release(operation);
+    for (const auto& operation : _characterContent)
+        MyAddressables::AddressablesManager::Content().Release(operation);
     _characterContent.clear();
 }
 

@@ -22,17 +22,17 @@
 #include "core/hub/events/EventFieldTypes.h"
 #include "home/scene/EnergyPoll.h"
 #include "home/scene/HomeSpaceManager.h"
+#include "platform/content/Operation.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
-#include "platform/content/Operation.h"
 #include "platform/engine/Task.h"
 
 namespace loom {
 class GameObject;
 class Transform;
-}
+}  // namespace loom
 namespace loom::tilemap {
 class Grid;
 }
@@ -111,8 +111,8 @@ public:
     loom::Handle<Missions::MissionManager> _missionManager;
     std::string _socialHubDialogueDatabase;
     loom::Handle<loom::Transform> spawnPoint;
-    loom::Handle<loom::GameObject> _mobileJoystick, _switchGunButton, _backpackButton, _useItemButton, _dashButton,
-        _shootButton, _settingButton, _emoteButton;
+    loom::Handle<loom::GameObject> _mobileJoystick, _switchGunButton, _backpackButton, _useItemButton,
+        _dashButton, _shootButton, _settingButton, _emoteButton;
     std::vector<StaticBuilding> StaticBuildings;
     // What the runner's player spawner places here (empty: its own).
     std::string playerTemplate;

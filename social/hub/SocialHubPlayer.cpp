@@ -62,8 +62,8 @@ void SocialHubPlayer::OnBeforeSpawn() {
     if (!runtime) return;
     PlayerProfile& profile = runtime->playerProfile;
     if (const auto& p = profile.Profile()) SetNames(p->username.value_or(""), p->display_name.value_or(""));
-    SetPlayerState(
-        PlayerStateNetworkData::Create(runtime->playerStateData.PlayerState(), profile.CurrentCatCharacter()));
+    SetPlayerState(PlayerStateNetworkData::Create(runtime->playerStateData.PlayerState(),
+                                                  profile.CurrentCatCharacter()));
     if (profile.HasCatNFT()) {
         const APINFT* nft = profile.CurrentCatNFT();
         const auto& metadata = nft && nft->details ? nft->details->metadata : std::nullopt;
@@ -125,7 +125,8 @@ void SocialHubPlayer::DownloadPlayerIcon() {
     if (url.empty()) return;
     // The address comes from another peer: only verified HTTPS on a listed host.
     if (!Networking::RoomPlayer::IsTrustedIconUrl(url)) {
-        loom::Log::Warning("Failed to download texture. Reason: the icon is not on a trusted HTTPS host: " + url);
+        loom::Log::Warning("Failed to download texture. Reason: the icon is not on a trusted HTTPS host: " +
+                           url);
         return;
     }
     [](SocialHubPlayer* self, std::shared_ptr<bool> alive, std::string url) -> loom::Task<void> {
@@ -135,7 +136,8 @@ void SocialHubPlayer::DownloadPlayerIcon() {
         std::optional<std::string> bytes = co_await fetching;
         if (!*alive || !bytes) co_return;
         if (bytes->size() > kMaxIconBytes) {
-            loom::Log::Warning("Failed to download texture. Reason: the icon is larger than the limit: " + url);
+            loom::Log::Warning("Failed to download texture. Reason: the icon is larger than the limit: " +
+                               url);
             co_return;
         }
         if (auto texture = loom::render::LoadImage("PlayerIcon", *bytes)) {

@@ -80,7 +80,8 @@ private:
     loom::net::Networked<Text32> _username{this, "Username"};
     loom::net::Networked<Text32> _name{this, "Name"};
     loom::net::Networked<Text64> _imageUrl{this, "ImageUrl"};
-    loom::net::Networked<Quillmoor::PlayerStateNetworkData> _playerStateNetworkData{this, "PlayerStateNetworkData"};
+    loom::net::Networked<Quillmoor::PlayerStateNetworkData> _playerStateNetworkData{this,
+                                                                                    "PlayerStateNetworkData"};
     loom::net::Networked<CatTraitData> _catTraitData{this, "_catTraitData"};
     loom::net::Networked<BeanData> _beanData{this, "_beanData"};
 

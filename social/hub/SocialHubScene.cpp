@@ -31,7 +31,8 @@ loom::GameObject* Child(loom::Scene& scene, const char* name, loom::GameObject* 
     return object;
 }
 
-loom::Transform* Point(loom::Scene& scene, loom::tilemap::Grid& grid, const char* name, loom::Vector3Int cell) {
+loom::Transform* Point(loom::Scene& scene, loom::tilemap::Grid& grid, const char* name,
+                       loom::Vector3Int cell) {
     auto* object = Child(scene, name);
     object->transform()->SetPosition(grid.GetCellCenterWorld(cell));
     return object->transform();
@@ -46,7 +47,8 @@ void RegisterSocialHubTemplates() {
         [](loom::net::PlayerRef player) -> std::optional<Agents::PlayerAgent::HubPlayerEntry> {
         auto* avatar = SocialHubPlayers::FindAs<SocialHubPlayer>(player);
         if (!avatar || !avatar->IsSpawned()) return std::nullopt;
-        return Agents::PlayerAgent::HubPlayerEntry{avatar->DisplayName(), avatar->Username(), avatar->PlayerState()};
+        return Agents::PlayerAgent::HubPlayerEntry{avatar->DisplayName(), avatar->Username(),
+                                                   avatar->PlayerState()};
     };
     auto& registry = loom::TemplateRegistry::Instance();
     if (registry.Has(kSocialHubPlayerTemplate)) return;
@@ -73,7 +75,8 @@ void BuildSocialHubScene(loom::Scene& scene) {
     loom::BuildObjectTree(*Child(scene, "NetworkGlobal"), [](loom::GameObject& object) {
         object.AddComponent<loom::net::NetworkObject>();
         auto* global = object.AddComponent<Networking::NetworkGlobal>();
-        auto* spawner = loom::GameObject::Create("CharacterSpawner", &object)->AddComponent<Agents::CharacterSpawner>();
+        auto* spawner =
+            loom::GameObject::Create("CharacterSpawner", &object)->AddComponent<Agents::CharacterSpawner>();
         spawner->SetPlayerFaction(Agents::ShippedFaction(Agents::EDesignTimeFaction::Player));
         global->SetCharacterSpawner(spawner);
     });
@@ -85,9 +88,10 @@ void BuildSocialHubScene(loom::Scene& scene) {
 
     loom::Transform* spawnPoint = Point(scene, *grid, "SpawnPoint", {10, 8, 0});
     loom::Transform* entrance = Point(scene, *grid, "SocialHubEntrance", {10, 2, 0});
-    std::vector<loom::Handle<loom::Transform>> randomPoints = {Point(scene, *grid, "RandomSpawnPoint1", {5, 5, 0}),
-                                                               Point(scene, *grid, "RandomSpawnPoint2", {15, 6, 0}),
-                                                               Point(scene, *grid, "RandomSpawnPoint3", {8, 13, 0})};
+    std::vector<loom::Handle<loom::Transform>> randomPoints = {
+        Point(scene, *grid, "RandomSpawnPoint1", {5, 5, 0}),
+        Point(scene, *grid, "RandomSpawnPoint2", {15, 6, 0}),
+        Point(scene, *grid, "RandomSpawnPoint3", {8, 13, 0})};
     loom::Transform* warriorPoint = Point(scene, *grid, "WarriorSpawnPoint", {14, 11, 0});
 
     SocialHubAIPlayerSpawner* visitors = nullptr;
@@ -123,8 +127,10 @@ void BuildSocialHubScene(loom::Scene& scene) {
         manager->playerManager = players;
         manager->spawnPoint = spawnPoint;
         manager->playerTemplate = std::string(Agents::SocialHubPlayerTemplate);
-        manager->characterContent = {Enemies::CompanionCatData, std::string("Data/Behaviors/") + Enemies::HubVisitorWanderTree + ".json",
-                                     Enemies::NPCData, std::string("Data/Behaviors/") + Enemies::NPCTree + ".json",
+        manager->characterContent = {Enemies::CompanionCatData,
+                                     std::string("Data/Behaviors/") + Enemies::HubVisitorWanderTree + ".json",
+                                     Enemies::NPCData,
+                                     std::string("Data/Behaviors/") + Enemies::NPCTree + ".json",
                                      Enemies::NPCProfileData,
                                      std::string("Data/Behaviors/") + Enemies::HubWarriorTree + ".json",
                                      Enemies::HubWarriorProfileData};

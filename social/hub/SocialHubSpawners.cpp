@@ -48,7 +48,7 @@ Agents::IHealthBar* FindHealthBar(loom::GameObject& object, loom::GameObject*& o
 }  // namespace
 
 Agents::CharacterAgent* SocialHubCharacterSpawn::Character(const std::string& characterTemplate,
-                                                          std::shared_ptr<Agents::AgentSpawnData> request) {
+                                                           std::shared_ptr<Agents::AgentSpawnData> request) {
     const Spawn& set = spawn;
     if (set) return set(characterTemplate, std::move(request));
     Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
@@ -84,8 +84,9 @@ void SocialHubAIPlayerSpawner::OnDestroy() {
 
 void SocialHubAIPlayerSpawner::OnRandomPlayersFetchSuccess(std::vector<FriendData> list) {
     if (_spawnAIPlayerCoroutine) StopCoroutine(_spawnAIPlayerCoroutine);
-    _spawnAIPlayerCoroutine = StartCoroutine(SpawnAIPlayersFromFriendListCoroutine(std::move(list)),
-                                             "SocialHubAIPlayerSpawner.SpawnAIPlayersFromFriendListCoroutine");
+    _spawnAIPlayerCoroutine =
+        StartCoroutine(SpawnAIPlayersFromFriendListCoroutine(std::move(list)),
+                       "SocialHubAIPlayerSpawner.SpawnAIPlayersFromFriendListCoroutine");
 }
 
 loom::Routine SocialHubAIPlayerSpawner::SpawnAIPlayersFromFriendListCoroutine(std::vector<FriendData> list) {
@@ -111,23 +112,27 @@ void SocialHubAIPlayerSpawner::TryAddAIPlayerToSocialHub(const FriendData& frien
     // Without random points a cat before the start enters at the entrance too.
     if (!_initialized && !_shuffledRandomSpawnPositions.empty()) {
         at = _shuffledRandomSpawnPositions[static_cast<size_t>(_spawnPointIndex)];
-        _spawnPointIndex = (_spawnPointIndex + 1) % static_cast<int32_t>(_shuffledRandomSpawnPositions.size());
+        _spawnPointIndex =
+            (_spawnPointIndex + 1) % static_cast<int32_t>(_shuffledRandomSpawnPositions.size());
     }
     _aiPlayerByUsername[friendData.username] = SpawnAIPlayer(at, friendData);
 }
 
-Agents::CharacterAgent* SocialHubAIPlayerSpawner::SpawnAIPlayer(loom::Vector3 position, const FriendData& friendData) {
+Agents::CharacterAgent* SocialHubAIPlayerSpawner::SpawnAIPlayer(loom::Vector3 position,
+                                                                const FriendData& friendData) {
     auto request = std::make_shared<Agents::AgentSpawnData>();
     request->WithSpawnPosition({position.x, position.y, kCharacterZ});
     std::shared_ptr<bool> alive = _alive;
-    request->WithOnBeforeSpawned([this, alive, friendData](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
-        AIPlayerOnBeforeSpawned(*object.gameObject(), friendData, [this, alive, friendData] {
-            if (*alive) StartCoroutine(RespawnPlayerCoroutine(friendData), "SocialHubAIPlayerSpawner.RespawnPlayerCoroutine");
+    request->WithOnBeforeSpawned(
+        [this, alive, friendData](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+            AIPlayerOnBeforeSpawned(*object.gameObject(), friendData, [this, alive, friendData] {
+                if (*alive)
+                    StartCoroutine(RespawnPlayerCoroutine(friendData),
+                                   "SocialHubAIPlayerSpawner.RespawnPlayerCoroutine");
+            });
         });
-    });
-    request->WithBehaviorTreeParameters(
-        std::make_shared<Agents::CharacterBehaviorSpawnParameters>(
-            Agents::CharacterBehaviorSpawnParameters().WithAutoStartBehaviorTree(true)));
+    request->WithBehaviorTreeParameters(std::make_shared<Agents::CharacterBehaviorSpawnParameters>(
+        Agents::CharacterBehaviorSpawnParameters().WithAutoStartBehaviorTree(true)));
     return SocialHubCharacterSpawn::Character(_aiPlayer, std::move(request));
 }
 
@@ -136,7 +141,8 @@ loom::Routine SocialHubAIPlayerSpawner::RespawnPlayerCoroutine(FriendData friend
     _aiPlayerByUsername[friendData.username] = SpawnAIPlayer(EntrancePosition(), friendData);
 }
 
-std::optional<PlayerMirelDisplayData> SocialHubAIPlayerSpawner::ChooseCatLook(const Nullable<std::vector<APINFT>>& nfts) {
+std::optional<PlayerMirelDisplayData> SocialHubAIPlayerSpawner::ChooseCatLook(
+    const Nullable<std::vector<APINFT>>& nfts) {
     if (!nfts || nfts->empty()) return std::nullopt;
     std::vector<const APINFT*> cats;
     for (const APINFT& nft : *nfts)
@@ -147,7 +153,8 @@ std::optional<PlayerMirelDisplayData> SocialHubAIPlayerSpawner::ChooseCatLook(co
                            : PlayerMirelDisplayData{};
 }
 
-void AIPlayerOnBeforeSpawned(loom::GameObject& cat, const FriendData& friendData, std::function<void()> onDeadSequenceEnd) {
+void AIPlayerOnBeforeSpawned(loom::GameObject& cat, const FriendData& friendData,
+                             std::function<void()> onDeadSequenceEnd) {
     // Shown as plain text: the name tag is no markup.
     if (auto* attack = cat.GetComponent<Enemies::SimpleCatCharacterAttack>())
         attack->Local_SetupPlayerName(friendData.display_name);

@@ -39,7 +39,8 @@ namespace Quillmoor {
 // How the hub spawns its characters; unset: the session's character spawner,
 // on the peer that may spawn them only.
 struct SocialHubCharacterSpawn {
-    using Spawn = std::function<Agents::CharacterAgent*(const std::string&, std::shared_ptr<Agents::AgentSpawnData>)>;
+    using Spawn =
+        std::function<Agents::CharacterAgent*(const std::string&, std::shared_ptr<Agents::AgentSpawnData>)>;
     static inline loom::DeviceValue<Spawn> spawn;
     static Agents::CharacterAgent* Character(const std::string& characterTemplate,
                                              std::shared_ptr<Agents::AgentSpawnData> request);
@@ -66,8 +67,12 @@ public:
     static std::optional<PlayerMirelDisplayData> ChooseCatLook(const Nullable<std::vector<APINFT>>& nfts);
 
     const std::vector<FriendData>& playerFriendDataList() const { return _playerFriendDataList; }
-    const std::map<std::string, Agents::CharacterAgent*>& aiPlayerByUsername() const { return _aiPlayerByUsername; }
-    const std::vector<loom::Vector3>& shuffledRandomSpawnPositions() const { return _shuffledRandomSpawnPositions; }
+    const std::map<std::string, Agents::CharacterAgent*>& aiPlayerByUsername() const {
+        return _aiPlayerByUsername;
+    }
+    const std::vector<loom::Vector3>& shuffledRandomSpawnPositions() const {
+        return _shuffledRandomSpawnPositions;
+    }
 
 protected:
     void Awake() override;

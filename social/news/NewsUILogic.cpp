@@ -24,12 +24,15 @@ loom::localization::Locale AvailableLocale(const std::string& code) {
 
 }  // namespace
 
-NewsDataByLocale::NewsDataByLocale(const std::string& localeCode, std::string title, std::string content, int64_t date)
+NewsDataByLocale::NewsDataByLocale(const std::string& localeCode, std::string title, std::string content,
+                                   int64_t date)
     : Locale(AvailableLocale(localeCode)), Title(std::move(title)), Content(std::move(content)), Date(date) {}
 
-NewsUILogic::NewsUILogic(UserRuntimeData* userRuntimeData, IMessageHub* hub) : SystemLogic(userRuntimeData, hub) {}
+NewsUILogic::NewsUILogic(UserRuntimeData* userRuntimeData, IMessageHub* hub)
+    : SystemLogic(userRuntimeData, hub) {}
 
-loom::Task<void> NewsUILogic::TryFetchNewsList(std::function<void()> onSuccess, std::function<void()> onFailed) {
+loom::Task<void> NewsUILogic::TryFetchNewsList(std::function<void()> onSuccess,
+                                               std::function<void()> onFailed) {
     auto request = APIs::APIManager::FetchNewsList();
     auto list = co_await request;
     if (list) {
@@ -75,7 +78,8 @@ void NewsUILogic::InitNewsLocaleData() {
         const size_t contents = news.content ? news.content->size() : 0;
         if (titles != contents) {
             Logger::LogError(
-                "InitNewsLocaleData(): Failed! News title count is not equal to News content count!. Please make "
+                "InitNewsLocaleData(): Failed! News title count is not equal to News content count!. Please "
+                "make "
                 "sure title length is the same as content length!");
             return;
         }

@@ -51,7 +51,9 @@ public:
     void GetReadNewsTimestampAsIDList();
     void SaveReadNewsTimestampAsIDList();
 
-    const std::optional<std::vector<NewsDataByLocale>>& CurrentLocaleNewsData() const { return _currentLocaleNewsData; }
+    const std::optional<std::vector<NewsDataByLocale>>& CurrentLocaleNewsData() const {
+        return _currentLocaleNewsData;
+    }
     const std::vector<int64_t>& readNewsTimestampAsIDList() const { return _readNewsTimestampAsIDList; }
 
     // `dateLabel` + ": " + the date in Hong Kong time, "dd/MM/yyyy hh:mm tt",

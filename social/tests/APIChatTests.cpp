@@ -36,14 +36,20 @@ TEST_F(FriendRequests, EachOperationSendsItsPathAndBody) {
         std::string method, path, body;
     } rows[] = {
         {[]() -> loom::Task<void> { co_await APIChat::FetchFriendList(); }, "GET", "/friends", ""},
-        {[]() -> loom::Task<void> { co_await APIChat::FetchPendingFriendList(); }, "GET", "/friends/pending_list", ""},
-        {[]() -> loom::Task<void> { co_await APIChat::GetRandomPlayers(); }, "GET", "/friends/random_players", ""},
-        {[]() -> loom::Task<void> { co_await APIChat::SearchPlayerInternal("Bo\"b"); }, "POST", "/profile/search",
-         R"({"search":"Bo\"b"})"},
-        {[] { return APIChat::SendFriendRequestInternal("0xb"); }, "POST", "/friends/request", R"({"receiver_address":"0xb"})"},
-        {[] { return APIChat::AcceptFriendRequestInternal("0xb"); }, "POST", "/friends/accept", R"({"sender_address":"0xb"})"},
-        {[] { return APIChat::RejectFriendRequestInternal("0xb"); }, "POST", "/friends/reject", R"({"sender_address":"0xb"})"},
-        {[] { return APIChat::DeleteFriendInternal("0xb"); }, "DELETE", "/friends/delete", R"({"delete_address":"0xb"})"},
+        {[]() -> loom::Task<void> { co_await APIChat::FetchPendingFriendList(); }, "GET",
+         "/friends/pending_list", ""},
+        {[]() -> loom::Task<void> { co_await APIChat::GetRandomPlayers(); }, "GET", "/friends/random_players",
+         ""},
+        {[]() -> loom::Task<void> { co_await APIChat::SearchPlayerInternal("Bo\"b"); }, "POST",
+         "/profile/search", R"({"search":"Bo\"b"})"},
+        {[] { return APIChat::SendFriendRequestInternal("0xb"); }, "POST", "/friends/request",
+         R"({"receiver_address":"0xb"})"},
+        {[] { return APIChat::AcceptFriendRequestInternal("0xb"); }, "POST", "/friends/accept",
+         R"({"sender_address":"0xb"})"},
+        {[] { return APIChat::RejectFriendRequestInternal("0xb"); }, "POST", "/friends/reject",
+         R"({"sender_address":"0xb"})"},
+        {[] { return APIChat::DeleteFriendInternal("0xb"); }, "DELETE", "/friends/delete",
+         R"({"delete_address":"0xb"})"},
     };
     for (auto& row : rows) {
         const size_t before = server.RequestCount();

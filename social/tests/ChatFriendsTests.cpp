@@ -114,8 +114,8 @@ protected:
             certFolder = files.folder;
             const int port = loom::http::testing::UnusedLoopbackPort();
             program = std::make_unique<ChatProgram>();
-            ASSERT_TRUE(program->Start({"--port", std::to_string(port), "--cert", files.certFile, "--key", files.keyFile,
-                                        "--backend", backend.server.baseUrl(), "--backend-ca",
+            ASSERT_TRUE(program->Start({"--port", std::to_string(port), "--cert", files.certFile, "--key",
+                                        files.keyFile, "--backend", backend.server.baseUrl(), "--backend-ca",
                                         backend.server.certificateFile()}));
             settings.Server = "https://127.0.0.1:" + std::to_string(port);
             settings.CaFile = files.certFile;
@@ -153,7 +153,8 @@ protected:
             d.chat = go->AddComponent<ChatManager>();
             d.chat->chatAppSettings = settings;
             ChatManager::InitInstance();
-            d.tokens.push_back(hub->Subscribe<ReceiveLineEvent>([&d](ReceiveLineEvent& e) { d.lines.push_back(e.Context); }));
+            d.tokens.push_back(hub->Subscribe<ReceiveLineEvent>(
+                [&d](ReceiveLineEvent& e) { d.lines.push_back(e.Context); }));
             d.tokens.push_back(hub->Subscribe<ReceiveGameInvitationEvent>(
                 [&d](ReceiveGameInvitationEvent& e) { d.invitations.push_back(e); }));
         }
@@ -174,7 +175,8 @@ protected:
         loom::Log::SetStderrEnabled(true);
         if (!certFolder.empty()) std::filesystem::remove_all(certFolder);
         for (const auto& line : sink->lines) {
-            for (const auto& a : kAccounts) EXPECT_EQ(line.find(a.token), std::string::npos) << "a token was logged: " << line;
+            for (const auto& a : kAccounts)
+                EXPECT_EQ(line.find(a.token), std::string::npos) << "a token was logged: " << line;
         }
     }
 
@@ -186,8 +188,12 @@ protected:
     void Publish(size_t i, auto event) {
         On(i, [&] { MessageHubSingleton::Instance()->GetMessageHub().Publish(event); });
     }
-    bool RunUntil(const std::function<bool()>& done) { return Quillmoor::testing::RunDevicesUntil(devices, done); }
-    void Settle(int frames = 40) { Quillmoor::testing::SettleDevices(devices, frames, std::chrono::milliseconds(2)); }
+    bool RunUntil(const std::function<bool()>& done) {
+        return Quillmoor::testing::RunDevicesUntil(devices, done);
+    }
+    void Settle(int frames = 40) {
+        Quillmoor::testing::SettleDevices(devices, frames, std::chrono::milliseconds(2));
+    }
     void ConnectAll(std::initializer_list<size_t> which) {
         for (size_t i : which) Publish(i, ConnectChatEvent{});
         ASSERT_TRUE(RunUntil([&] {
@@ -221,7 +227,9 @@ protected:
 
 TEST_P(ChatFriendsTest, PublicAndPrivateLinesReachTheirReadersAndReturnToTheSenderOnce) {
     ConnectAll({0, 1, 2});
-    On(0, [] { FriendRuntimeData::FriendDataList = std::vector<FriendData>{FriendData("bob", "Bob", "0xbob", {})}; });
+    On(0, [] {
+        FriendRuntimeData::FriendDataList = std::vector<FriendData>{FriendData("bob", "Bob", "0xbob", {})};
+    });
     for (auto& d : dev) d.lines.clear();
 
     Publish(0, SendLineEvent{"hello  there"});
@@ -240,7 +248,8 @@ TEST_P(ChatFriendsTest, PublicAndPrivateLinesReachTheirReadersAndReturnToTheSend
         void OnDisconnected() override {}
         void OnConnected() override {}
         void OnChatStateChange(loom::chat::ChatState) override {}
-        void OnGetMessages(const std::string&, const std::vector<std::string>&, const std::vector<std::string>&) override {}
+        void OnGetMessages(const std::string&, const std::vector<std::string>&,
+                           const std::vector<std::string>&) override {}
         void OnPrivateMessage(const std::string&, const std::string&, const std::string&) override {}
         void OnSubscribed(const std::vector<std::string>&, const std::vector<bool>&) override {}
         void OnUnsubscribed(const std::vector<std::string>&) override {}
@@ -353,7 +362,9 @@ TEST_P(ChatFriendsTest, AFriendshipIsRequestedAcceptedSeenOnLineAndDeleted) {
         EXPECT_TRUE(FriendListLogic::IsFriendOnline("bob"));
     });
     RunUntil([&] { return StatusSeenBy(1, "alice") == EOnlineStatus::Online; });
-    On(1, [&] { EXPECT_EQ(*FriendListLogic::GetFriendState("alice"), FriendState(EOnlineStatus::Online, "asia", "1")); });
+    On(1, [&] {
+        EXPECT_EQ(*FriendListLogic::GetFriendState("alice"), FriendState(EOnlineStatus::Online, "asia", "1"));
+    });
 
     // Alice enters a room of her home space.
     On(0, [&] { dev[0].chat->OnCurrentGameSessionChanged(EGameState::HomeSpaceInRoom); });
@@ -376,7 +387,8 @@ TEST_P(ChatFriendsTest, AFriendshipIsRequestedAcceptedSeenOnLineAndDeleted) {
     On(0, [&] {
         FriendListLogic::DeleteFriend("0xbob", [&] {
             deleted = true;
-            MessageHubSingleton::Instance()->GetMessageHub().Publish(DeleteFriendEvent{FriendData("bob", "Bob", "0xbob", {})});
+            MessageHubSingleton::Instance()->GetMessageHub().Publish(
+                DeleteFriendEvent{FriendData("bob", "Bob", "0xbob", {})});
         });
     });
     ASSERT_TRUE(RunUntil([&] { return deleted && FriendsOf(1).empty(); }));

@@ -61,12 +61,15 @@ struct ChatManagerTest : ::testing::Test {
         carol = service->Connect("t-carol")->id;
         aliceElsewhere = service->Connect("t-alice")->id;
         for (auto* c : {&bob, &carol}) service->Subscribe(*c, "Public123", 0);
-        tokens.push_back(hub->Subscribe<ReceiveLineEvent>([this](ReceiveLineEvent& e) { lines.push_back(e.Context); }));
+        tokens.push_back(
+            hub->Subscribe<ReceiveLineEvent>([this](ReceiveLineEvent& e) { lines.push_back(e.Context); }));
         tokens.push_back(hub->Subscribe<RequestFetchPendingList>([this] { ++pendingFetches; }));
         tokens.push_back(hub->Subscribe<RequestFetchFriendListEvent>(
             [this](RequestFetchFriendListEvent& e) { fetches.push_back(e.OnFetchFriendListSuccess); }));
-        tokens.push_back(hub->Subscribe<UpdateFriendStateEvent>([this](UpdateFriendStateEvent& e) { states.push_back(e); }));
-        tokens.push_back(hub->Subscribe<ReceiveGameInvitationEvent>([this](ReceiveGameInvitationEvent&) { ++invitations; }));
+        tokens.push_back(hub->Subscribe<UpdateFriendStateEvent>(
+            [this](UpdateFriendStateEvent& e) { states.push_back(e); }));
+        tokens.push_back(hub->Subscribe<ReceiveGameInvitationEvent>(
+            [this](ReceiveGameInvitationEvent&) { ++invitations; }));
         Drain(bob);
     }
     void TearDown() override {
@@ -171,8 +174,8 @@ TEST_F(ChatManagerTest, CommandsActOnlyForTheSendersTheyAreMeantFor) {
         }
         EXPECT_EQ(sink->errors.size(), std::string(c.command) == "noSuchCommand" ? 1u : 0u);
         if (!sink->errors.empty()) {
-            EXPECT_NE(sink->errors[0].find(
-                          "ChatManager.ParseChatMessage: System ChatType: Did not handle chat command noSuchCommand!"),
+            EXPECT_NE(sink->errors[0].find("ChatManager.ParseChatMessage: System ChatType: Did not handle "
+                                           "chat command noSuchCommand!"),
                       std::string::npos);
         }
     }
@@ -184,9 +187,15 @@ TEST_F(ChatManagerTest, InvitationsNeedAKnownRegionAChannelOfTheHubAndASaneRoomN
         int32_t channel;
         std::optional<std::string> room;
         bool shown;
-    } cases[] = {{"eu", 0, "r", true},          {"eu", 8, "r", true},   {"mars", 1, "r", false},
-                 {"", 1, "r", false},           {"eu", 9, "r", false},  {"eu", -1, "r", false},
-                 {"eu", 1, std::nullopt, false}, {"eu", 1, "", false},  {"eu", 1, std::string(129, 'x'), false}};
+    } cases[] = {{"eu", 0, "r", true},
+                 {"eu", 8, "r", true},
+                 {"mars", 1, "r", false},
+                 {"", 1, "r", false},
+                 {"eu", 9, "r", false},
+                 {"eu", -1, "r", false},
+                 {"eu", 1, std::nullopt, false},
+                 {"eu", 1, "", false},
+                 {"eu", 1, std::string(129, 'x'), false}};
     for (const auto& c : cases) {
         invitations = 0;
         SessionProps props;
@@ -199,8 +208,8 @@ TEST_F(ChatManagerTest, InvitationsNeedAKnownRegionAChannelOfTheHubAndASaneRoomN
 }
 
 TEST_F(ChatManagerTest, PrivateLinesGoToTheOneFriendOfThatDisplayName) {
-    FriendRuntimeData::FriendDataList = std::vector<FriendData>{
-        Bob(), FriendData("carol", "Twin", "0xc", {}), FriendData("dave", "Twin", "0xd", {})};
+    FriendRuntimeData::FriendDataList = std::vector<FriendData>{Bob(), FriendData("carol", "Twin", "0xc", {}),
+                                                                FriendData("dave", "Twin", "0xd", {})};
     const auto dave = service->Connect("t-dave")->id;
     struct Case {
         std::string line;
@@ -250,8 +259,9 @@ TEST_F(ChatManagerTest, PresenceFollowsTheGameState) {
     struct Case {
         EGameState state;
         int32_t status;
-    } cases[] = {{EGameState::MainGame, 4},    {EGameState::HomeSpace, 2},       {EGameState::HomeSpaceInRoom, 3},
-                 {EGameState::SocialHub, 2},   {EGameState::SocialHubInRoom, 2}, {EGameState::MainGame, 4},
+    } cases[] = {{EGameState::MainGame, 4},        {EGameState::HomeSpace, 2},
+                 {EGameState::HomeSpaceInRoom, 3}, {EGameState::SocialHub, 2},
+                 {EGameState::SocialHubInRoom, 2}, {EGameState::MainGame, 4},
                  {EGameState::SocialHubInRoom, 4}};
     EXPECT_EQ(service->StatusOf("alice"), 2) << "on line once connected";
     for (const auto& c : cases) {
@@ -292,8 +302,9 @@ TEST_F(ChatManagerTest, ALineNamingAnotherSenderIsDroppedAndLoggedOncePerSender)
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(invitations, 0);
     EXPECT_EQ(chat->PublicHistoryCount(), 0u);
-    EXPECT_EQ(std::count_if(sink->errors.begin(), sink->errors.end(),
-                            [](const std::string& w) { return w.find("names another sender") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(
+                  sink->errors.begin(), sink->errors.end(),
+                  [](const std::string& w) { return w.find("names another sender") != std::string::npos; }),
               1);
 }
 

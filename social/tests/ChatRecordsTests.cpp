@@ -6,8 +6,8 @@
 #include "backend/player/UserRuntimeData.h"
 #include "core/hub/MessageHub.h"
 #include "core/services/Logger.h"
-#include "platform/engine/GameObject.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "social/chat/ChatRecords.h"
@@ -35,7 +35,8 @@ struct RecordsTest : ::testing::Test {
     static FriendData F(const std::string& user) { return FriendData(user, "D-" + user, "0x" + user, {}); }
     static ChatMessageContext Line(EChatType type, const std::string& from, std::optional<std::string> to,
                                    std::string content = "hi") {
-        ChatMessageContext c(type, from == "alice" ? FriendData("alice", "Alice", "0xalice", {}) : F(from), 1700000000);
+        ChatMessageContext c(type, from == "alice" ? FriendData("alice", "Alice", "0xalice", {}) : F(from),
+                             1700000000);
         c.Content = std::move(content);
         if (to) c.ReceiverData = to->empty() ? FriendData() : F(*to);
         return c;
@@ -72,18 +73,21 @@ TEST_F(RecordsTest, ASaveKeepsDeliveredLinesInMemoryAndStoredAndReadsBackTheSame
     LocalMessages m;
     ChatData bob(FriendData("alice", "Alice", "0xalice", {}), F("bob"));
     bob.AddNewMessage(ReceivedChatInfo(Line(EChatType::Private, "alice", "bob", "to bob"), "09:15"));
-    bob.AddNewMessage(ReceivedChatInfo(Line(EChatType::Private, "bob", "alice", "[color=#58C1D9]x"), "09:16"));
+    bob.AddNewMessage(
+        ReceivedChatInfo(Line(EChatType::Private, "bob", "alice", "[color=#58C1D9]x"), "09:16"));
     bob.AddNewMessage(ReceivedChatInfo(Line(EChatType::Private, "bob", "alice", ""), "09:17"));
     EXPECT_EQ(bob.LocalReceiveLines.size(), 2u) << "an empty line is never added";
     ChatData carol(FriendData("alice", "Alice", "0xalice", {}), F("carol"));
-    carol.AddNewMessage(ReceivedChatInfo(Line(EChatType::Private, "alice", "carol", "are you there"), "09:18"));
+    carol.AddNewMessage(
+        ReceivedChatInfo(Line(EChatType::Private, "alice", "carol", "are you there"), "09:18"));
     m.AddPrivateChatData("D-bob", std::move(bob));
     m.AddPrivateChatData("D-carol", std::move(carol));
     m.AddPrivateChatData("D-bob", ChatData());
     ASSERT_EQ(m.PrivateMessageDictionary.size(), 2u) << "a key is added once";
 
     m.Save();
-    EXPECT_TRUE(m.GetPrivateChatData("D-carol")->LocalReceiveLines.empty()) << "the undelivered line left memory";
+    EXPECT_TRUE(m.GetPrivateChatData("D-carol")->LocalReceiveLines.empty())
+        << "the undelivered line left memory";
     EXPECT_EQ(m.GetPrivateChatData("d-bob"), nullptr) << "keys match exactly";
     const std::string stored = loom::PlayerPrefs::GetString("LocalMessage_Owner-alice");
     auto j = Json::parse(stored);
@@ -129,13 +133,15 @@ TEST_F(RecordsTest, AnUnreadableValueLogsAndStartsEmpty) {
     };
     auto sink = std::make_shared<Sink>();
     loom::Log::AddSink(sink);
-    for (const char* text : {"not json", "[1,2]", R"({"PrivateMessageDictionary": 3})",
-                             R"({"PrivateMessageDictionary": {"D-bob": {"LocalReceiveLines": [{"IsSuccessful": "x"}]}}})"}) {
+    for (const char* text :
+         {"not json", "[1,2]", R"({"PrivateMessageDictionary": 3})",
+          R"({"PrivateMessageDictionary": {"D-bob": {"LocalReceiveLines": [{"IsSuccessful": "x"}]}}})"}) {
         sink->lines.clear();
         loom::PlayerPrefs::SetString("LocalMessage_Owner-alice", text);
         EXPECT_TRUE(LocalMessages::Load().PrivateMessageDictionary.empty()) << text;
         bool logged = false;
-        for (const auto& l : sink->lines) logged = logged || l.find("Unable to load local message") != std::string::npos;
+        for (const auto& l : sink->lines)
+            logged = logged || l.find("Unable to load local message") != std::string::npos;
         EXPECT_TRUE(logged) << text;
     }
     loom::Log::RemoveSink(sink);
@@ -147,15 +153,19 @@ namespace {
 
 TEST_F(RecordsTest, APrivateLineIsFiledUnderTheOtherPlayersDisplayName) {
     LocalMessages m;
-    EXPECT_EQ(m.AddPrivateLine(ReceivedChatInfo(Line(EChatType::Private, "alice", "bob", "one"), "10:00"), "Alice"),
-              "D-bob");
-    EXPECT_EQ(m.AddPrivateLine(ReceivedChatInfo(Line(EChatType::Private, "bob", "alice", "two"), "10:01"), "Alice"),
-              "D-bob");
-    EXPECT_EQ(m.AddPrivateLine(ReceivedChatInfo(Line(EChatType::Private, "carol", "alice", "three"), "10:02"), "Alice"),
+    EXPECT_EQ(
+        m.AddPrivateLine(ReceivedChatInfo(Line(EChatType::Private, "alice", "bob", "one"), "10:00"), "Alice"),
+        "D-bob");
+    EXPECT_EQ(
+        m.AddPrivateLine(ReceivedChatInfo(Line(EChatType::Private, "bob", "alice", "two"), "10:01"), "Alice"),
+        "D-bob");
+    EXPECT_EQ(m.AddPrivateLine(ReceivedChatInfo(Line(EChatType::Private, "carol", "alice", "three"), "10:02"),
+                               "Alice"),
               "D-carol");
     // Opened from the friend list: a conversation without lines.
-    EXPECT_EQ(m.AddPrivateLine(ReceivedChatInfo(Line(EChatType::Private, "alice", "dave", ""), "10:03"), "Alice"),
-              "D-dave");
+    EXPECT_EQ(
+        m.AddPrivateLine(ReceivedChatInfo(Line(EChatType::Private, "alice", "dave", ""), "10:03"), "Alice"),
+        "D-dave");
     ChatMessageContext self = Line(EChatType::Private, "alice", std::nullopt, "me");
     self.ReceiverData = self.SenderData;
     EXPECT_EQ(m.AddPrivateLine(ReceivedChatInfo(self, "10:04"), "Alice"), "");

@@ -54,7 +54,8 @@ TEST_F(FriendLogicTest, OnlyGoingOfflineStampsTheLastLoginAndInvisibleCountsAsOn
         std::vector<FriendData>& list = FriendRuntimeData::FriendDataList;
         list[0].last_login_game_at = "1";
         hub.Publish(UpdateFriendOnlineStatusEvent{"a", c.to});
-        EXPECT_EQ(Get("a")->last_login_game_at != "1", c.stamped) << static_cast<int>(c.from) << "->" << static_cast<int>(c.to);
+        EXPECT_EQ(Get("a")->last_login_game_at != "1", c.stamped)
+            << static_cast<int>(c.from) << "->" << static_cast<int>(c.to);
         EXPECT_EQ(FriendListLogic::IsFriendOnline("a"), c.to != EOnlineStatus::Offline);
     }
     hub.Publish(UpdateFriendOnlineStatusEvent{"a", EOnlineStatus::Invisible});
@@ -90,7 +91,8 @@ TEST(ChatEnvelope, ReadsBackAndTakesAnAbsentOrEmptyReceiverAsNone) {
     EXPECT_EQ(back.SenderData, c.SenderData);
     EXPECT_EQ(back.ReceiverData, c.ReceiverData);
     EXPECT_EQ(back.Content, "hi");
-    for (const char* none : {R"({"ChatType":1})", R"({"ChatType":1,"ReceiverData":{}})", R"({"ChatType":1,"ReceiverData":null})"}) {
+    for (const char* none : {R"({"ChatType":1})", R"({"ChatType":1,"ReceiverData":{}})",
+                             R"({"ChatType":1,"ReceiverData":null})"}) {
         EXPECT_FALSE(ChatMessageContext::FromJson(none).ReceiverData) << none;
     }
     for (const char* bad : {"not json", "[]", R"({"ChatType":"1"})", R"({"SenderData":{"username":5}})"}) {

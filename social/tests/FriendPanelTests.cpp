@@ -50,8 +50,10 @@ struct PanelTest : ::testing::Test {
 };
 
 TEST_F(PanelTest, TogglesReachTheirScreenAndAFullScreenToggleClosesBothPanels) {
-    FriendListManager home(FriendListManager::InstanceID::HomeSpaceView, &homeTokens, &hub, &homeList, &homeSearch);
-    FriendListManager team(FriendListManager::InstanceID::TeamRoomView, &teamTokens, &hub, &teamList, &teamSearch);
+    FriendListManager home(FriendListManager::InstanceID::HomeSpaceView, &homeTokens, &hub, &homeList,
+                           &homeSearch);
+    FriendListManager team(FriendListManager::InstanceID::TeamRoomView, &teamTokens, &hub, &teamList,
+                           &teamSearch);
     EXPECT_EQ(homeSearch.list, &homeList);
 
     UIToggleMediator::AutoToggle(EUIToggle::FriendList, "TeamRoomView");

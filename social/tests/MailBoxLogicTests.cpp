@@ -46,15 +46,18 @@ TEST_F(MailBoxLogicTest, ThePredicatesReadTheFlagsRewardsAndCurrencies) {
     };
     const Case cases[] = {
         {"an empty box", Json::array(), false, false, false},
-        {"a mail with an item", Json::array({with(M::Mail("a", false, false, false), items, 0, 0)}), true, false, true},
+        {"a mail with an item", Json::array({with(M::Mail("a", false, false, false), items, 0, 0)}), true,
+         false, true},
         {"no \"items\" key, even with premium",
          Json::array({with(M::Mail("a", false, false, false), otherKey, 9, 0)}), false, false, true},
-        {"no reward map", Json::array({with(M::Mail("a", false, false, false), nullptr, 9, 9)}), false, false, true},
-        {"empty items but photons", Json::array({with(M::Mail("a", false, false, false), emptyItems, 0, 5)}), true,
-         false, true},
-        {"empty items and nothing else", Json::array({with(M::Mail("a", false, false, false), emptyItems, 0, 0)}),
-         false, false, true},
-        {"claimed and deleted", Json::array({with(M::Mail("a", true, true, true), items, 0, 0)}), false, true, false},
+        {"no reward map", Json::array({with(M::Mail("a", false, false, false), nullptr, 9, 9)}), false, false,
+         true},
+        {"empty items but photons", Json::array({with(M::Mail("a", false, false, false), emptyItems, 0, 5)}),
+         true, false, true},
+        {"empty items and nothing else",
+         Json::array({with(M::Mail("a", false, false, false), emptyItems, 0, 0)}), false, false, true},
+        {"claimed and deleted", Json::array({with(M::Mail("a", true, true, true), items, 0, 0)}), false, true,
+         false},
     };
     EXPECT_FALSE(logic->HasMails() || logic->IsContainClaimedMail() || logic->IsContainUnclaimedMail())
         << "before the first fetch";

@@ -14,14 +14,23 @@ namespace Quillmoor::testing {
 class MailTestBackend {
 public:
     static Json Mail(const std::string& id, bool read, bool deleted, bool claimed) {
-        return {{"id", id},         {"type", "system"},    {"title", "Title of " + id}, {"message", "Text of " + id},
-                {"created_at", 1700000000}, {"expire_at", 0}, {"is_read", read},    {"is_deleted", deleted},
-                {"is_claimed", claimed},    {"nGammaFree", 0}, {"nPhoton", 0}};
+        return {{"id", id},
+                {"type", "system"},
+                {"title", "Title of " + id},
+                {"message", "Text of " + id},
+                {"created_at", 1700000000},
+                {"expire_at", 0},
+                {"is_read", read},
+                {"is_deleted", deleted},
+                {"is_claimed", claimed},
+                {"nGammaFree", 0},
+                {"nPhoton", 0}};
     }
 
     MailTestBackend() {
         Json rich = Mail("m-rich", false, false, false);
-        rich["rewards"] = {{"items", {{{"itemID", "I_1"}, {"quantity", 2}}, {{"itemID", "I_2"}, {"quantity", 3}}}}};
+        rich["rewards"] = {
+            {"items", {{{"itemID", "I_1"}, {"quantity", 2}}, {{"itemID", "I_2"}, {"quantity", 3}}}}};
         rich["nGammaFree"] = 50;
         mails = Json::array({Mail("m-deleted", true, true, true), rich, Mail("m-plain", true, false, false)});
     }

@@ -34,9 +34,7 @@ struct News : Quillmoor::testing::FacadeTest {
         loom::PlayerPrefs::DeleteKey(NewsUILogic::ReadNewsListKey);
         FacadeTest::TearDown();
     }
-    void Select(const std::string& code) {
-        loom::PlayerPrefs::SetString("languageIndex", code);
-    }
+    void Select(const std::string& code) { loom::PlayerPrefs::SetString("languageIndex", code); }
     std::vector<std::string> Titles(const NewsUILogic& logic) {
         std::vector<std::string> out;
         if (logic.CurrentLocaleNewsData())
@@ -115,7 +113,8 @@ TEST_F(News, ReadMarksAreStoredCompactInFirstReadOrderWithoutDuplicates) {
     Await(broken.TryFetchNewsList(nullptr, nullptr));
     EXPECT_TRUE(broken.readNewsTimestampAsIDList().empty());
     broken.ReadNews(1690000000000);
-    EXPECT_EQ(loom::PlayerPrefs::GetString("ReadNewsListID"), R"({"ReadNewsTimestampAsIDList":[1690000000000]})");
+    EXPECT_EQ(loom::PlayerPrefs::GetString("ReadNewsListID"),
+              R"({"ReadNewsTimestampAsIDList":[1690000000000]})");
 }
 
 TEST_F(News, DatesShowInHongKongTimeWhateverTheMachineZone) {

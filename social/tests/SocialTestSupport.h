@@ -44,8 +44,8 @@ struct Account {
     std::string address() const { return "0x" + username; }
 };
 inline const Account kAccounts[] = {{"alice", "Alice", "token-alice-secret"},
-                             {"bob", "Bob", "token-bob-secret"},
-                             {"carol", "Carol", "token-carol-secret"}};
+                                    {"bob", "Bob", "token-bob-secret"},
+                                    {"carol", "Carol", "token-carol-secret"}};
 
 // The friend part of a backend: accounts by token, friendships and requests.
 class TestBackend {
@@ -62,8 +62,12 @@ public:
 
 private:
     static Json Player(const Account& a) {
-        return {{"username", a.username}, {"display_name", a.display}, {"address", a.address()},
-                {"last_login_game_at", nullptr}, {"random", 0}, {"nfts", nullptr}};
+        return {{"username", a.username},
+                {"display_name", a.display},
+                {"address", a.address()},
+                {"last_login_game_at", nullptr},
+                {"random", 0},
+                {"nfts", nullptr}};
     }
     const Account* ByToken(const std::string& token) {
         for (const auto& a : kAccounts) {
@@ -108,8 +112,8 @@ private:
                 if (a.display == body.value("search", "")) found.insert(a.username);
             }
             answer = Players(found);
-        } else if (const Account* other = ByAddress(body.value("receiver_address", body.value("sender_address",
-                                                                                  body.value("delete_address", ""))))) {
+        } else if (const Account* other = ByAddress(body.value(
+                       "receiver_address", body.value("sender_address", body.value("delete_address", ""))))) {
             if (req.path == "/friends/request") pending_[other->username].insert(me->username);
             if (req.path == "/friends/accept" && pending_[me->username].erase(other->username)) {
                 friends_[me->username].insert(other->username);

@@ -6,13 +6,12 @@
 #include "generated/ui/GenericPopUp.h"
 #include "generated/ui/UIBindings.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ManualClockOptions.h"
 #include "platform/ui/UIPackage.h"
 
 using namespace loom;
 using namespace loom::ui;
-
 
 // Every shipped package document builds every component with its generated
 // class, so a document and the code that binds it never drift apart.
@@ -44,8 +43,8 @@ TEST(UIBindings, ADownloadedDocumentWithoutAnExpectedChildFailsWithItsNames) {
     Engine engine(loom::ManualClockOptions());
     Quillmoor::BindAllUIPackages();
     // The popup as a download might bring it: its yes button is gone.
-    auto text = R"({"name": "GenericPopUp", "id": ")" + std::string(Quillmoor::GenericPopUp::UI_GenericPopUpView::URL)
-                                                             .substr(5, 8) +
+    auto text = R"({"name": "GenericPopUp", "id": ")" +
+                std::string(Quillmoor::GenericPopUp::UI_GenericPopUpView::URL).substr(5, 8) +
                 R"(", "items": [{"name": "GenericPopUpView", "id": "v0", "size": [10, 10],
                    "controllers": [{"name": "Respone", "pages": ["ok"]}, {"name": "Size", "pages": ["a"]}]}]})";
     ASSERT_NE(UIPackage::AddPackageFromText(text, "download"), nullptr);

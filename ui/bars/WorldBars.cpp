@@ -6,11 +6,11 @@
 #include "core/services/Global.h"
 #include "core/services/ObjectCache.h"
 #include "core/services/ObjectPool.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/tween/TransformTweens.h"
 
 namespace Quillmoor {
@@ -68,9 +68,10 @@ void HealthBar::SetHealthBarPalette() {
             break;
         }
     if (!palette) {
-        loom::Log::Error(loom::Format(
-            "HealthBar.SetHealthBarPalette: cannot find a palette for {0} hp bar, fallback to the first palette...",
-            Agents::ToString(_relationship)));
+        loom::Log::Error(
+            loom::Format("HealthBar.SetHealthBarPalette: cannot find a palette for {0} hp bar, fallback to "
+                         "the first palette...",
+                         Agents::ToString(_relationship)));
         palette = &_healthBarPalettes.front();
     }
     _fillColor = palette->FillColor;
@@ -116,30 +117,31 @@ void HealthBar::PlayPunchTween() {
     loom::Transform* slider = _slider.Get();
     if (!slider) return;
     slider->SetLocalScale({HEALTHBAR_ORIGINAL_SCALE, HEALTHBAR_ORIGINAL_SCALE, HEALTHBAR_ORIGINAL_SCALE});
-    _punchTween = loom::tween::DoPunchScale(slider, slider->localScale() * _punchScale, _punchDuration, _punchVibrato,
-                                            _punchElasticit);
+    _punchTween = loom::tween::DoPunchScale(slider, slider->localScale() * _punchScale, _punchDuration,
+                                            _punchVibrato, _punchElasticit);
 }
 
 void HealthBar::PlayBlinkTween() {
     _blinkTween.Kill();
     _overlayColor = loom::Color{1.0f, 1.0f, 1.0f, 0.0f};
     const float half = _blinkDuration * 0.5f;
-    _blinkTween = loom::tween::To<loom::Color>([this] { return _overlayColor; },
-                                               [this](loom::Color c) { _overlayColor = c; }, _blinkColor, half)
-                      .SetTarget(loom::tween::Target::Of(gameObject()))
-                      .OnComplete([this, half] {
-                          loom::tween::To<loom::Color>([this] { return _overlayColor; },
-                                                       [this](loom::Color c) { _overlayColor = c; },
-                                                       loom::Color{1.0f, 1.0f, 1.0f, 0.0f}, half)
-                              .SetTarget(loom::tween::Target::Of(gameObject()));
-                      });
+    _blinkTween =
+        loom::tween::To<loom::Color>([this] { return _overlayColor; },
+                                     [this](loom::Color c) { _overlayColor = c; }, _blinkColor, half)
+            .SetTarget(loom::tween::Target::Of(gameObject()))
+            .OnComplete([this, half] {
+                loom::tween::To<loom::Color>([this] { return _overlayColor; },
+                                             [this](loom::Color c) { _overlayColor = c; },
+                                             loom::Color{1.0f, 1.0f, 1.0f, 0.0f}, half)
+                    .SetTarget(loom::tween::Target::Of(gameObject()));
+            });
 }
 
 void HealthBar::PlayDelayFillTween() {
     if (!_sliderShown || !_hasDelayFillImage) return;
     _delayFillTween.Kill();
-    _delayFillTween = loom::tween::To([this] { return _delayFill; }, [this](float v) { _delayFill = v; }, _value,
-                                      _delayFillDuration)
+    _delayFillTween = loom::tween::To([this] { return _delayFill; }, [this](float v) { _delayFill = v; },
+                                      _value, _delayFillDuration)
                           .SetTarget(loom::tween::Target::Of(gameObject()))
                           .OnComplete([this] { SetHealthBarActive(); });
 }
@@ -194,7 +196,8 @@ void DamagePopup::Execute() {
     _textValue = std::to_string(_damage);
     const auto i = static_cast<int32_t>(_attribute);
     if (i >= 0 && i <= 2) {
-        if (static_cast<size_t>(i) < _attributeColors.size()) _color = _attributeColors[static_cast<size_t>(i)];
+        if (static_cast<size_t>(i) < _attributeColors.size())
+            _color = _attributeColors[static_cast<size_t>(i)];
         if (static_cast<size_t>(i) < _attributeIcons.size()) _icon = _attributeIcons[static_cast<size_t>(i)];
     }
     // Decorative: each peer places its numbers its own way.
@@ -206,8 +209,10 @@ void DamagePopup::Execute() {
 
 void DamagePopup::ReturnDamagePopupToPool() {
     _displayed = false;
-    if (auto* pooled = GetComponent<Common::PooledObject>()) pooled->ReturnToPool();
-    else if (ObjectCache* cache = Global::ObjectCache()) cache->Return(gameObject(), true);
+    if (auto* pooled = GetComponent<Common::PooledObject>())
+        pooled->ReturnToPool();
+    else if (ObjectCache* cache = Global::ObjectCache())
+        cache->Return(gameObject(), true);
 }
 
 void DamageEffect::Display(loom::Transform* spawnPoint) {
@@ -225,7 +230,9 @@ void SelfDestructBar::OnBeforeSpawn(bool isActive, float selfDestructDuration) {
     _network_selfDestructDuration = loom::net::RoundedFloat<1000>::Encode(selfDestructDuration);
 }
 
-void SelfDestructBar::SetValue(float value) { _value = value; }
+void SelfDestructBar::SetValue(float value) {
+    _value = value;
+}
 
 void SelfDestructBar::Spawned() {
     if (!_network_isActive.Get()) {
@@ -235,8 +242,9 @@ void SelfDestructBar::Spawned() {
     SetSliderActive(true);
     SetValue(1.0f);
     _local_sliderTween.Kill();
-    _local_sliderTween = loom::tween::To([this] { return _value; }, [this](float v) { SetValue(v); }, 0.0f, Duration())
-                             .SetTarget(loom::tween::Target::Of(gameObject()));
+    _local_sliderTween =
+        loom::tween::To([this] { return _value; }, [this](float v) { SetValue(v); }, 0.0f, Duration())
+            .SetTarget(loom::tween::Target::Of(gameObject()));
 }
 
 void SelfDestructBar::SetSliderActive(bool isActive) {

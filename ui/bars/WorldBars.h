@@ -67,7 +67,9 @@ public:
 
     void Local_Init() override;
     void Local_Reset() override;
-    void Local_SetHealthBar(int32_t current, int32_t max) override { Local_SetHealthBar(float(current), float(max)); }
+    void Local_SetHealthBar(int32_t current, int32_t max) override {
+        Local_SetHealthBar(float(current), float(max));
+    }
     void Local_SetHealthBar(float health, float maxHealth);
     void Local_DamagePopup(int32_t value, EAttribute attribute) override;
     void Local_DamageEffect() override;
@@ -164,7 +166,9 @@ public:
 
     float SliderValue() const { return _value; }
     bool IsSliderShown() const { return _shown; }
-    float Duration() const { return loom::net::RoundedFloat<1000>::Decode(_network_selfDestructDuration.Get()); }
+    float Duration() const {
+        return loom::net::RoundedFloat<1000>::Decode(_network_selfDestructDuration.Get());
+    }
 
 protected:
     void Spawned() override;

@@ -54,9 +54,9 @@ struct MiniMapScene {
         data->tileMapDataType = Maps::TileMapDataType::FogOfWar;
         data->tileSetData = std::make_shared<Maps::TileSetData>();
         ground = RuleTile("Ground");
-        for (auto [type, tile] : {std::pair{Maps::TileType::Ground, ground},
-                                  std::pair{Maps::TileType::Water, RuleTile("Water")},
-                                  std::pair{Maps::TileType::Prop, RuleTile("Prop")}}) {
+        for (auto [type, tile] :
+             {std::pair{Maps::TileType::Ground, ground}, std::pair{Maps::TileType::Water, RuleTile("Water")},
+              std::pair{Maps::TileType::Prop, RuleTile("Prop")}}) {
             Maps::TileSet entry;
             entry.mapId = {-2, 0};
             entry.tileType = type;
@@ -72,8 +72,8 @@ struct MiniMapScene {
         manager->_tilePainter = painter;
         manager->_grid = grid;
         manager->_baseTilemap = fog;
-        manager->_miniMapObjectData = {{Maps::MiniMapDisplayType::Ground, "Ground", loom::Color(0.2f, 0.6f, 0.3f, 1),
-                                        true, ground, nullptr}};
+        manager->_miniMapObjectData = {{Maps::MiniMapDisplayType::Ground, "Ground",
+                                        loom::Color(0.2f, 0.6f, 0.3f, 1), true, ground, nullptr}};
         map = std::make_unique<Maps::Map>(n, n, 3, mainGrid);
         Maps::TileGrid& tiles = *map->MainArea().TileData;
         for (int x = 0; x < n; ++x) {

@@ -57,11 +57,13 @@ CameraFollowServices Defaults() {
         Agents::Agent* local = Agents::PlayerManager::Instance()->LocalPlayer.Get();
         return local ? local->GetHealth() : nullptr;
     };
-    s.isMainGame = [] { return Maps::Models::GameContext::CurrentGameState() == Attribute::EGameState::MainGame; };
+    s.isMainGame = [] {
+        return Maps::Models::GameContext::CurrentGameState() == Attribute::EGameState::MainGame;
+    };
     s.isDedicatedServer = [] {
         Maps::Models::GameContext::Runner* runner = nullptr;
-        return Maps::Models::GameContext::TryGetGameSessionRunner(EGameSessionType::MainGame, runner) && runner &&
-               !runner->isPlayer();
+        return Maps::Models::GameContext::TryGetGameSessionRunner(EGameSessionType::MainGame, runner) &&
+               runner && !runner->isPlayer();
     };
     s.isInteractPressed = [] {
         const Agents::PlayerInputAction* input = Agents::PlayerInputAction::Instance();
@@ -89,7 +91,9 @@ CameraFollowServices& CameraFollowServices::Current() {
     return holder.services;
 }
 
-void CameraFollowServices::Reset() { Current() = Defaults(); }
+void CameraFollowServices::Reset() {
+    Current() = Defaults();
+}
 
 // ---- feedback players
 
@@ -115,29 +119,32 @@ void BasicCameraFollow::Reflect(loom::Fields<BasicCameraFollow>& f) {
         .Add("environmentalCameraShakePlayer", &BasicCameraFollow::environmentalCameraShakePlayer);
 }
 
-void BasicCameraFollow::Awake() { _instance = this; }
+void BasicCameraFollow::Awake() {
+    _instance = this;
+}
 
 void BasicCameraFollow::Start() {
     if (auto* hub = MessageHubSingleton::Instance()) {
-        _tokenList.push_back(hub->Subscribe<ShakeCameraEvent>(
-            [this](ShakeCameraEvent& e) {
-                if (!_canShake) return;
-                if (!impactCameraShakePlayer.Get()) {
-                    Logger::LogError("Cannot play camera shake since impactCameraShakePlayer is missing a reference!");
-                    return;
-                }
-                PlayShake(impactCameraShakePlayer.Get(), e.shakeAmplitude);
-            }));
-        _tokenList.push_back(hub->Subscribe<EnvironmentalShakeCameraEvent>([this](EnvironmentalShakeCameraEvent& e) {
-            if (!_canShake || !environmentalCameraShakePlayer.Get()) return;
-            PlayShake(environmentalCameraShakePlayer.Get(), e.shakeAmplitude);
+        _tokenList.push_back(hub->Subscribe<ShakeCameraEvent>([this](ShakeCameraEvent& e) {
+            if (!_canShake) return;
+            if (!impactCameraShakePlayer.Get()) {
+                Logger::LogError(
+                    "Cannot play camera shake since impactCameraShakePlayer is missing a reference!");
+                return;
+            }
+            PlayShake(impactCameraShakePlayer.Get(), e.shakeAmplitude);
         }));
+        _tokenList.push_back(
+            hub->Subscribe<EnvironmentalShakeCameraEvent>([this](EnvironmentalShakeCameraEvent& e) {
+                if (!_canShake || !environmentalCameraShakePlayer.Get()) return;
+                PlayShake(environmentalCameraShakePlayer.Get(), e.shakeAmplitude);
+            }));
         _tokenList.push_back(hub->Subscribe<ToggleShakeCameraEvent>([this](ToggleShakeCameraEvent& e) {
             _canShake = e.isToggleOn;
             loom::PlayerPrefs::SetInt(kShakeToggleKey, e.isToggleOn ? 1 : 0);
         }));
-        _tokenList.push_back(
-            hub->Subscribe<ToggleCameraFollowOtherPlayersEvent>([this](ToggleCameraFollowOtherPlayersEvent& e) {
+        _tokenList.push_back(hub->Subscribe<ToggleCameraFollowOtherPlayersEvent>(
+            [this](ToggleCameraFollowOtherPlayersEvent& e) {
                 OnToggleCameraFollowOtherPlayers(e.PlayerThatDied, e.IsOn);
             }));
         _tokenList.push_back(hub->Subscribe<LocalPlayerSpawnedEvent>([this](LocalPlayerSpawnedEvent& e) {
@@ -168,8 +175,8 @@ void BasicCameraFollow::ForceUpdatePositionToFollowTargetPosition() {
 
 void BasicCameraFollow::Update() {
     CameraFollowServices& s = CameraFollowServices::Current();
-    if (s.isMainGame && s.isMainGame() && _isFollowOtherPlayers && s.isInteractPressed && s.isInteractPressed() &&
-        !_isChangingFollowTarget)
+    if (s.isMainGame && s.isMainGame() && _isFollowOtherPlayers && s.isInteractPressed &&
+        s.isInteractPressed() && !_isChangingFollowTarget)
         ChangeToNextPlayer();
 }
 
@@ -249,7 +256,8 @@ void BasicCameraFollow::OnToggleCameraFollowOtherPlayers(PlayerRef playerThatDie
         _followingPlayer = local;
         _followTarget = TransformOf(local);
     }
-    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(ToggleCycleViewUIEvent{_isFollowOtherPlayers});
+    if (auto* hub = MessageHubSingleton::Instance())
+        hub->Publish(ToggleCycleViewUIEvent{_isFollowOtherPlayers});
 }
 
 // ---- letterbox

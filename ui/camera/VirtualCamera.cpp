@@ -85,13 +85,15 @@ void VirtualCamera::LookAtMultipleTargetsWithDuration(const std::vector<loom::Tr
     }
     StopLook();
     std::vector<loom::Handle<loom::Transform>> targets(targetTransforms->begin(), targetTransforms->end());
-    _lookAtTargetCoroutine =
-        StartCoroutine(LookAtMultipleTargets(std::move(targets), duration, zoomSize, std::move(onZoomCompletedCallback)));
+    _lookAtTargetCoroutine = StartCoroutine(
+        LookAtMultipleTargets(std::move(targets), duration, zoomSize, std::move(onZoomCompletedCallback)));
 }
 
-void VirtualCamera::LookAtTarget(loom::Transform* targetTransform, float zoomSize, Callback onZoomCompletedCallback) {
+void VirtualCamera::LookAtTarget(loom::Transform* targetTransform, float zoomSize,
+                                 Callback onZoomCompletedCallback) {
     StopLook();
-    _lookAtTargetCoroutine = StartCoroutine(LookAtTargetCoroutine(targetTransform, zoomSize, std::move(onZoomCompletedCallback)));
+    _lookAtTargetCoroutine =
+        StartCoroutine(LookAtTargetCoroutine(targetTransform, zoomSize, std::move(onZoomCompletedCallback)));
 }
 
 void VirtualCamera::ResetLookAtTarget(Callback onZoomOutCompleted) {
@@ -114,7 +116,8 @@ loom::Routine VirtualCamera::ChangeOrthographicSizeCoroutine(float targetZoomSiz
 }
 
 loom::Routine VirtualCamera::LookAtMultipleTargets(std::vector<loom::Handle<loom::Transform>> transforms,
-                                                   float duration, float zoomSize, Callback onZoomCompletedCallback) {
+                                                   float duration, float zoomSize,
+                                                   Callback onZoomCompletedCallback) {
     const loom::render::VirtualCamera* rig = _virtualCamera.Get();
     const loom::Handle<loom::Transform> remembered = rig ? rig->lookAt : loom::Handle<loom::Transform>();
     const float rememberedSize = Size();
@@ -129,8 +132,8 @@ loom::Routine VirtualCamera::LookAtMultipleTargets(std::vector<loom::Handle<loom
     if (onZoomCompletedCallback) onZoomCompletedCallback();
 }
 
-loom::Routine VirtualCamera::LookAtTargetCoroutine(loom::Handle<loom::Transform> targetTransform, float zoomSize,
-                                                   Callback onZoomInCompleted) {
+loom::Routine VirtualCamera::LookAtTargetCoroutine(loom::Handle<loom::Transform> targetTransform,
+                                                   float zoomSize, Callback onZoomInCompleted) {
     SetTarget(targetTransform.Get());
     if (zoomSize != -1) {
         loom::Routine zoom = ChangeOrthographicSizeCoroutine(zoomSize);
@@ -148,7 +151,9 @@ loom::Routine VirtualCamera::ResetLookAtTargetCoroutine(Callback onZoomOutComple
 
 // ---- Shake ------------------------------------------------------------------------
 
-void Shake::Start() { _originalPosition = transform()->localPosition(); }
+void Shake::Start() {
+    _originalPosition = transform()->localPosition();
+}
 
 void Shake::StartShake() {
     if (coSkake) StopCoroutine(coSkake);

@@ -37,8 +37,9 @@ public:
     // A zoom size of −1 leaves the zoom alone.
     void LookAtTargetWithDuration(loom::Transform* targetTransform, float duration, float zoomSize = -1,
                                   Callback onZoomCompletedCallback = nullptr);
-    void LookAtMultipleTargetsWithDuration(const std::vector<loom::Transform*>* targetTransforms, float duration,
-                                           float zoomSize = -1, Callback onZoomCompletedCallback = nullptr);
+    void LookAtMultipleTargetsWithDuration(const std::vector<loom::Transform*>* targetTransforms,
+                                           float duration, float zoomSize = -1,
+                                           Callback onZoomCompletedCallback = nullptr);
     void LookAtTarget(loom::Transform* targetTransform, float zoomSize, Callback onZoomCompletedCallback);
     void ResetLookAtTarget(Callback onZoomOutCompleted = nullptr);
 

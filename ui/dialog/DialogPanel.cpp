@@ -39,7 +39,8 @@ void SetFont(loom::ui::UITextField* field, Localization::FontType type) {
 
 // The localized name of a speaker key, or the key itself (with the error) when the table has none.
 std::string SpeakerName(const std::string& key) {
-    std::string name = Localization::LocalizationManager::GetLocaleString("CharacterLocalization", key).value_or("");
+    std::string name =
+        Localization::LocalizationManager::GetLocaleString("CharacterLocalization", key).value_or("");
     if (name.empty()) {
         Logger::LogError("UpdateSpeakerInfo: Unable to find localized name for " + key);
         return key;
@@ -85,12 +86,14 @@ void UI_Dialog::Init(TokenList& tokenList, IMessageHub* messageHub) {
         tokenList.push_back(messageHub->Subscribe<MissionControlDialogLineUpdateEvent>(
             [this](MissionControlDialogLineUpdateEvent& e) { OnMissionControlDialogLineUpdateEvent(e); }));
         tokenList.push_back(messageHub->Subscribe<DialogExitEvent>([this] { Hide(); }));
-        tokenList.push_back(
-            messageHub->Subscribe<DialogLineUpdateEvent>([this](DialogLineUpdateEvent& e) { OnDialogLineUpdateEvent(e); }));
+        tokenList.push_back(messageHub->Subscribe<DialogLineUpdateEvent>(
+            [this](DialogLineUpdateEvent& e) { OnDialogLineUpdateEvent(e); }));
         tokenList.push_back(messageHub->Subscribe<DialogResponsesUpdateEvent>(
             [this](DialogResponsesUpdateEvent& e) { OnDialogResponsesUpdateEvent(e); }));
         tokenList.push_back(messageHub->Subscribe<ClientReceiveServerDialogHoverChoiceEvent>(
-            [this](ClientReceiveServerDialogHoverChoiceEvent& e) { OnClientReceiveServerDialogHoverChoiceEvent(e); }));
+            [this](ClientReceiveServerDialogHoverChoiceEvent& e) {
+                OnClientReceiveServerDialogHoverChoiceEvent(e);
+            }));
     }
     if (!_view) return;
     auto* box = _view->m_DialogBox;
@@ -105,16 +108,21 @@ void UI_Dialog::Init(TokenList& tokenList, IMessageHub* messageHub) {
     }
     // The tutorial's closing line waits for the player.
     if (setContinueOnLastLine)
-        setContinueOnLastLine(GameContext::CurrentGameState() == EGameState::MainGame && GameContext::IsTutorialMap());
+        setContinueOnLastLine(GameContext::CurrentGameState() == EGameState::MainGame &&
+                              GameContext::IsTutorialMap());
     if (control) {
         auto* agents = AgentDataManager::Instance();
         const CatCharacterSO* speaker = agents ? agents->GetCharacterSO(kMissionControlCharacterID) : nullptr;
-        if (control->m_Speaker) control->m_Speaker->SetText(speaker ? speaker->LocalizedCharacterName() : std::string());
+        if (control->m_Speaker)
+            control->m_Speaker->SetText(speaker ? speaker->LocalizedCharacterName() : std::string());
         if (control->m_SpeakerAvatar && control->m_SpeakerAvatar->m_SpeakerIcon)
-            control->m_SpeakerAvatar->m_SpeakerIcon->SetTexture(TextureOf(speaker ? speaker->Icon() : nullptr));
+            control->m_SpeakerAvatar->m_SpeakerIcon->SetTexture(
+                TextureOf(speaker ? speaker->Icon() : nullptr));
         if (auto* container = control->m_DialogContainer) {
-            MaterialManager::CreateMaterial(MaterialManager::MaterialID::HologramEffect2, container->m_DialogBase);
-            MaterialManager::CreateMaterial(MaterialManager::MaterialID::HologramEffect2, container->m_DialogFrame);
+            MaterialManager::CreateMaterial(MaterialManager::MaterialID::HologramEffect2,
+                                            container->m_DialogBase);
+            MaterialManager::CreateMaterial(MaterialManager::MaterialID::HologramEffect2,
+                                            container->m_DialogFrame);
         }
     }
     _runner = nullptr;
@@ -166,11 +174,13 @@ void UI_Dialog::UpdateSpeakerInfo() {
     const NPCProfile* profile = FindProfile(_lastSpeakerName);
     const std::string name = SpeakerName(profile ? profile->NPCName : _lastSpeakerName);
     if (box->m_Speaker) box->m_Speaker->SetText(name);
-    if (const auto* icon = ProfileIcon(profile); icon && box->m_SpeakerIcon) box->m_SpeakerIcon->SetTexture(TextureOf(icon));
+    if (const auto* icon = ProfileIcon(profile); icon && box->m_SpeakerIcon)
+        box->m_SpeakerIcon->SetTexture(TextureOf(icon));
 }
 
 void UI_Dialog::ReturnChoicesToPool() {
-    if (_view && _view->m_DialogBox && _view->m_DialogBox->m_OptionList) _view->m_DialogBox->m_OptionList->RemoveChildrenToPool();
+    if (_view && _view->m_DialogBox && _view->m_DialogBox->m_OptionList)
+        _view->m_DialogBox->m_OptionList->RemoveChildrenToPool();
 }
 
 void UI_Dialog::OnDialogResponsesUpdateEvent(const DialogResponsesUpdateEvent& e) {
@@ -222,7 +232,8 @@ Dialog::UI_ChoiceButton* UI_Dialog::CreateResponseButton(const DialogResponse& r
     return item;
 }
 
-void UI_Dialog::OnClientReceiveServerDialogHoverChoiceEvent(const ClientReceiveServerDialogHoverChoiceEvent& e) {
+void UI_Dialog::OnClientReceiveServerDialogHoverChoiceEvent(
+    const ClientReceiveServerDialogHoverChoiceEvent& e) {
     auto* list = _view && _view->m_DialogBox ? _view->m_DialogBox->m_OptionList : nullptr;
     // The list may have been emptied by a click before the call came back.
     if (!list || e.choice < 0 || e.choice >= list->numChildren()) return;

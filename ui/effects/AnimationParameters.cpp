@@ -50,8 +50,10 @@ void ParametricBehaviourAnimator::Awake() {
             _parametricBehaviours.push_back(behaviour);
             continue;
         }
-        const std::string name = component && component->gameObject() ? component->gameObject()->name() : "null";
-        Logger::LogError("ParametricBehaviourAnimation.Awake(): " + name + " is not an IParametricBehaviour!");
+        const std::string name =
+            component && component->gameObject() ? component->gameObject()->name() : "null";
+        Logger::LogError("ParametricBehaviourAnimation.Awake(): " + name +
+                         " is not an IParametricBehaviour!");
     }
 }
 
@@ -64,14 +66,14 @@ void ParametricBehaviourAnimator::SetInitialParameterValue(float value) {
     _network_initialParameterValue = value;
 }
 
-void ParametricBehaviourAnimator::SetParameters(const std::vector<IParametricBehaviour*>& parametricBehaviours,
-                                                float value) {
+void ParametricBehaviourAnimator::SetParameters(
+    const std::vector<IParametricBehaviour*>& parametricBehaviours, float value) {
     for (IParametricBehaviour* behaviour : parametricBehaviours)
         if (behaviour) behaviour->SetParameter(value);
 }
 
-float ParametricBehaviourAnimator::CalculateCurrentChangeInParameterValue(const loom::animation::AnimationCurve& curve,
-                                                                          float currentLifetime, float totalLifetime) {
+float ParametricBehaviourAnimator::CalculateCurrentChangeInParameterValue(
+    const loom::animation::AnimationCurve& curve, float currentLifetime, float totalLifetime) {
     const float t = std::clamp(currentLifetime / totalLifetime, 0.0f, 1.0f);
     return curve.Evaluate(t * curve.lastKeyTime()) * 0.005f;
 }
@@ -87,7 +89,8 @@ void ParametricBehaviourAnimator::Spawned() {
 
 void ParametricBehaviourAnimator::FixedUpdateNetwork() {
     if (HasStateAuthority() && _enableAnimation) {
-        const float change = CalculateCurrentChangeInParameterValue(_animationCurve, _server_currentLifetime, _lifetime);
+        const float change =
+            CalculateCurrentChangeInParameterValue(_animationCurve, _server_currentLifetime, _lifetime);
         _network_parameterValue = std::fmod(_network_parameterValue.Get() + _speedMultiplier * change, 1.0f);
         const float tick = runner() ? runner()->deltaTime() : 0.0f;
         _server_currentLifetime = std::fmod(_server_currentLifetime + tick, _lifetime);
@@ -134,10 +137,11 @@ float RandomAnimatorFloatParameter::GenerateRandomFloat(const TargetParameter& p
         if (check < kChecks) v = static_cast<float>(n) + loom::Random::value();
     }
     v = static_cast<float>(n) + loom::Random::value();
-    Logger::Log(loom::Format(
-        "AnimationHelper.RandomAnimatorFloatParameter.GenerateRandomFloat(): Unable to generate float within specified "
-        "range. [Debug Info] Parameter Name: {0}, Min: {1}, Max: {2}, Current random value: {3}",
-        p.ParameterName, p.MinimumValue, p.MaximumValue, v));
+    Logger::Log(
+        loom::Format("AnimationHelper.RandomAnimatorFloatParameter.GenerateRandomFloat(): Unable to generate "
+                     "float within specified "
+                     "range. [Debug Info] Parameter Name: {0}, Min: {1}, Max: {2}, Current random value: {3}",
+                     p.ParameterName, p.MinimumValue, p.MaximumValue, v));
     return v;
 }
 
@@ -157,7 +161,8 @@ void RegisterAnimationParameterComponents() {
         components.Register<ParametricBehaviourAnimator>();
         components.Register<AnimationHelper::RandomAnimatorFloatParameter>();
         // The behaviours the animators drive, for templates that carry them.
-        if (!components.Has(IsometricCircularMotion::StaticTypeName())) components.Register<IsometricCircularMotion>();
+        if (!components.Has(IsometricCircularMotion::StaticTypeName()))
+            components.Register<IsometricCircularMotion>();
         if (!components.Has(YRotationHelper::StaticTypeName())) components.Register<YRotationHelper>();
         return true;
     }();

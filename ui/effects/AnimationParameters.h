@@ -76,8 +76,8 @@ private:
 
     loom::net::Networked<float, loom::net::Accuracy0_001> _network_initialParameterValue{
         this, "_network_initialParameterValue", 0.0f};
-    loom::net::Networked<float, loom::net::Accuracy0_001> _network_parameterValue{this, "_network_parameterValue",
-                                                                                   0.0f};
+    loom::net::Networked<float, loom::net::Accuracy0_001> _network_parameterValue{
+        this, "_network_parameterValue", 0.0f};
     std::vector<IParametricBehaviour*> _parametricBehaviours;
     float _server_currentLifetime = 0.0f;
 };

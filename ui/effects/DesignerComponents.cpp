@@ -2,8 +2,6 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentTemplates.h"
-#include "platform/engine/Templates.h"
-#include "platform/physics/CircleCollider2D.h"
 #include "core/services/AudioService.h"
 #include "core/services/Global.h"
 #include "core/services/ObjectCache.h"
@@ -13,8 +11,10 @@
 #include "net/context/GameContext.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Reflection.h"
+#include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/tween/TransformTweens.h"
@@ -27,7 +27,9 @@ constexpr const char* kPlayerFeetTag = "PlayerFeet";
 
 // ---- sounds
 
-void AgentPostEvent::Reflect(loom::Fields<AgentPostEvent>& f) { f.Add("_agent", &AgentPostEvent::_agent); }
+void AgentPostEvent::Reflect(loom::Fields<AgentPostEvent>& f) {
+    f.Add("_agent", &AgentPostEvent::_agent);
+}
 
 void AgentPostEvent::PostEvent(const std::string& eventName) {
     if (Agents::Agent* agent = _agent.Get()) agent->Local_PostSoundEvent(eventName);
@@ -53,9 +55,13 @@ void GenericPostEvent::Update() {
     if (_repeat > 0) --_repeat;
 }
 
-void GenericPostEvent::PostEvent(const std::string& eventName) { AudioService::PostEvent(eventName); }
+void GenericPostEvent::PostEvent(const std::string& eventName) {
+    AudioService::PostEvent(eventName);
+}
 
-void GenericPostEvent::OnDestroy() { AudioService::UnregisterGameObj(gameObject()); }
+void GenericPostEvent::OnDestroy() {
+    AudioService::UnregisterGameObj(gameObject());
+}
 
 // ---- colour loop
 
@@ -115,7 +121,9 @@ void TweenRotateLoop::Reflect(loom::Fields<TweenRotateLoop>& f) {
         .Add("RotateData", &TweenRotateLoop::RotateData);
 }
 
-void TweenRotateLoop::Awake() { _originalRotate = transform()->rotation(); }
+void TweenRotateLoop::Awake() {
+    _originalRotate = transform()->rotation();
+}
 
 void TweenRotateLoop::OnRotate() {
     const loom::Vector3 start = _originalRotate.eulerAngles();
@@ -237,7 +245,9 @@ void ToggleByMapHelper::Apply(const Common::Models::MapId* current) {
 
 // ---- height layers
 
-void ToggleZPosition::Reflect(loom::Fields<ToggleZPosition>& f) { f.Add("_height", &ToggleZPosition::_height); }
+void ToggleZPosition::Reflect(loom::Fields<ToggleZPosition>& f) {
+    f.Add("_height", &ToggleZPosition::_height);
+}
 
 void ToggleZPosition::OnTriggerExit2D(loom::physics::Collider2D* other) {
     if (!other || !other->gameObject() || !other->gameObject()->CompareTag(kPlayerFeetTag)) return;

@@ -31,8 +31,10 @@ IMessageHub* Hub() {
 
 std::string ToString(HUDStatusKey key) {
     switch (key) {
-        case HUDStatusKey::NONE: return "NONE";
-        case HUDStatusKey::StatusHUD_EnterEnergyDepletedState: return "StatusHUD_EnterEnergyDepletedState";
+        case HUDStatusKey::NONE:
+            return "NONE";
+        case HUDStatusKey::StatusHUD_EnterEnergyDepletedState:
+            return "StatusHUD_EnterEnergyDepletedState";
     }
     return std::to_string(static_cast<int32_t>(key));
 }
@@ -52,19 +54,20 @@ void HUDStatusData::SetAlreadyExistAnimation() {
     auto* rect = text->GetComponent<loom::render::RectTransform>();
     loom::Handle<loom::render::RectTransform> rectHandle = rect;
     if (rect && std::abs(_textComponentOriginalPosition.x - 1.0f) < 1e-5f &&
-        std::abs(_textComponentOriginalPosition.y) < 1e-5f && std::abs(_textComponentOriginalPosition.z) < 1e-5f) {
+        std::abs(_textComponentOriginalPosition.y) < 1e-5f &&
+        std::abs(_textComponentOriginalPosition.z) < 1e-5f) {
         const loom::Vector2 at = rect->anchoredPosition();
         _textComponentOriginalPosition = loom::Vector3(at.x, at.y, 0);
     }
     text->SetColor(loom::Color(1, 1, 1, 1));
-    _colorTween = loom::tween::To<loom::Color>(
-                      [handle] { return handle ? handle->color() : loom::Color(1, 1, 1, 1); },
-                      [handle](loom::Color c) {
-                          if (auto* t = handle.Get()) t->SetColor(c);
-                      },
-                      loom::Color(1, 0, 0, 1), 0.2f)
-                      .SetLoops(2, loom::tween::LoopType::Yoyo)
-                      .SetEase(loom::tween::Ease::Linear);
+    _colorTween =
+        loom::tween::To<loom::Color>([handle] { return handle ? handle->color() : loom::Color(1, 1, 1, 1); },
+                                     [handle](loom::Color c) {
+                                         if (auto* t = handle.Get()) t->SetColor(c);
+                                     },
+                                     loom::Color(1, 0, 0, 1), 0.2f)
+            .SetLoops(2, loom::tween::LoopType::Yoyo)
+            .SetEase(loom::tween::Ease::Linear);
     if (!rect) return;
     const loom::Vector3 rest = _textComponentOriginalPosition;
     auto getX = [rectHandle] { return rectHandle ? rectHandle->anchoredPosition().x : 0.0f; };
@@ -93,20 +96,22 @@ void EnergyStatusHUD::OnPlayerHUDSpawned(TokenList& tokenList, PlayerHUDText& in
     tokenList.push_back(hub->Subscribe<AttackButtonReleasedEvent>([this] {
         if (_isCurrentlyEnterEnergyDepletedState) Enter();
     }));
-    tokenList.push_back(hub->Subscribe<MessageHubEvents::SetEnergyDepletedStateEvent>([this](MessageHubEvents::SetEnergyDepletedStateEvent& e) {
-        _isCurrentlyEnterEnergyDepletedState = e.IsDepleted;
-        if (e.IsDepleted) {
-            Enter();
-        } else {
-            Leave();
-        }
-    }));
+    tokenList.push_back(hub->Subscribe<MessageHubEvents::SetEnergyDepletedStateEvent>(
+        [this](MessageHubEvents::SetEnergyDepletedStateEvent& e) {
+            _isCurrentlyEnterEnergyDepletedState = e.IsDepleted;
+            if (e.IsDepleted) {
+                Enter();
+            } else {
+                Leave();
+            }
+        }));
 }
 
 void EnergyStatusHUD::Enter() {
     if (PlayerHUDText* text = _playerHUDTextInstance.Get())
-        text->AddHUDTextComponent(ToString(_hudStatusKey),
-                                  _statusDurationInSecond < 1 ? DefaultStatusDurationInSecond : _statusDurationInSecond);
+        text->AddHUDTextComponent(ToString(_hudStatusKey), _statusDurationInSecond < 1
+                                                               ? DefaultStatusDurationInSecond
+                                                               : _statusDurationInSecond);
 }
 
 void EnergyStatusHUD::Leave() {
@@ -138,8 +143,9 @@ int32_t PlayerHUDText::ExpiryTick(int32_t duration) const {
 
 void PlayerHUDText::AddHUDTextComponent(const std::string& status, int32_t duration) {
     if (duration < 1)
-        loom::Log::Error("Status (" + status + ") duration is <= 0. It will be invisible and set it atleast 1 second in " +
-                         status + " SO!");
+        loom::Log::Error("Status (" + status +
+                         ") duration is <= 0. It will be invisible and set it atleast 1 second in " + status +
+                         " SO!");
     if (loom::GameObject* layout = _hudTextLayout.Get()) layout->SetActive(true);
     if (auto found = _statusOnDuration.find(status); found != _statusOnDuration.end()) {
         HUDStatusData& data = found->second;
@@ -161,7 +167,8 @@ void PlayerHUDText::AddHUDTextComponent(const std::string& status, int32_t durat
         }
     }
     if (loom::render::Text* text = data.TextCompoent.Get()) {
-        const loom::localization::LocalizedString entry{std::string(Settings::LocaleConst::GeneralAttributeTable), status};
+        const loom::localization::LocalizedString entry{
+            std::string(Settings::LocaleConst::GeneralAttributeTable), status};
         text->text = entry.GetLocalizedString();
     }
     _minUpdateTick = std::min(_minUpdateTick, data.ExpireTick);
@@ -191,7 +198,8 @@ void PlayerHUDText::Refresh(bool expireOnly) {
         }
     }
     _minUpdateTick = kNoTick;
-    for (const auto& [name, data] : _statusOnDuration) _minUpdateTick = std::min(_minUpdateTick, data.ExpireTick);
+    for (const auto& [name, data] : _statusOnDuration)
+        _minUpdateTick = std::min(_minUpdateTick, data.ExpireTick);
     if (_statusOnDuration.empty())
         if (loom::GameObject* layout = _hudTextLayout.Get()) layout->SetActive(false);
 }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/hub/EventType.h"
-#include "core/hub/events/HudEvents.h"
 #include "core/hub/SubscriptionToken.h"
+#include "core/hub/events/HudEvents.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"

@@ -9,9 +9,12 @@ namespace {
 
 const char* EffectName(EPostProcessingType type) {
     switch (type) {
-        case EPostProcessingType::FaceHug: return "FaceHug";
-        case EPostProcessingType::DungeonVignette: return "DungeonVignette";
-        case EPostProcessingType::COUNT: return "COUNT";
+        case EPostProcessingType::FaceHug:
+            return "FaceHug";
+        case EPostProcessingType::DungeonVignette:
+            return "DungeonVignette";
+        case EPostProcessingType::COUNT:
+            return "COUNT";
     }
     return "?";
 }
@@ -47,7 +50,8 @@ void PostProcessingManager::Local_DeactivatePostProcessing(EPostProcessingType t
     if (PostProcessingManager* manager = _instance.get()) {
         manager->DeactivatePostProcessing(type);
     } else {
-        loom::Log::Warning(std::string("PostProcessingManager: no manager to deactivate ") + EffectName(type));
+        loom::Log::Warning(std::string("PostProcessingManager: no manager to deactivate ") +
+                           EffectName(type));
     }
 }
 
@@ -61,7 +65,8 @@ void PostProcessingManager::ActivatePostProcessing(EPostProcessingType type) {
             // Switching the vignette on shows its volume.
             if (auto* volume = globalDungeonVolume.Get()) volume->SetActive(true);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -74,7 +79,8 @@ void PostProcessingManager::DeactivatePostProcessing(EPostProcessingType type) {
         case EPostProcessingType::DungeonVignette:
             if (auto* volume = globalDungeonVolume.Get()) volume->SetActive(false);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -43,15 +43,19 @@ struct ShippedEmote {
 };
 // The default first; the wheel shows the rest in this order.
 constexpr ShippedEmote kEmotes[] = {
-    {PlayerEmoteController::kShocked, "Shocked"}, {"sticker-wave", "Wave"},   {"sticker-heart", "Heart"},
-    {"sticker-laugh", "Laugh"},                   {"sticker-cry", "Cry"},     {"sticker-angry", "Angry"},
+    {PlayerEmoteController::kShocked, "Shocked"},
+    {"sticker-wave", "Wave"},
+    {"sticker-heart", "Heart"},
+    {"sticker-laugh", "Laugh"},
+    {"sticker-cry", "Cry"},
+    {"sticker-angry", "Angry"},
 };
 // Each sticker clip runs one second at twelve frames a second.
 constexpr float kEmoteClipLength = 1.0f;
 
 std::shared_ptr<loom::render::Sprite> PlaceholderSprite(const std::string& name) {
-    return loom::render::Sprite::Create(loom::render::Texture2D::Create(name, 16, 16), loom::Rect(0, 0, 16, 16),
-                                        {0.5f, 0.5f}, 16, name);
+    return loom::render::Sprite::Create(loom::render::Texture2D::Create(name, 16, 16),
+                                        loom::Rect(0, 0, 16, 16), {0.5f, 0.5f}, 16, name);
 }
 
 // One animator controller for every player: a state per sticker clip.
@@ -110,11 +114,12 @@ std::vector<std::shared_ptr<EmoteSO>> ShippedEmotes() {
 std::vector<MiniMapObjectData> ShippedMiniMapObjectData() {
     using Maps::MiniMapDisplayType;
     return {
-        {MiniMapDisplayType::VelkStone, "VelkStone", loom::Color(0.35f, 0.85f, 1.0f, 1.0f), true, nullptr, nullptr},
-        {MiniMapDisplayType::OtherResource, "OtherResource", loom::Color(0.75f, 0.55f, 0.3f, 1.0f), true, nullptr,
+        {MiniMapDisplayType::VelkStone, "VelkStone", loom::Color(0.35f, 0.85f, 1.0f, 1.0f), true, nullptr,
          nullptr},
-        {MiniMapDisplayType::Ground, "Ground", loom::Color(0.3f, 0.55f, 0.35f, 1.0f), true, MiniMapGroundTile(),
-         nullptr},
+        {MiniMapDisplayType::OtherResource, "OtherResource", loom::Color(0.75f, 0.55f, 0.3f, 1.0f), true,
+         nullptr, nullptr},
+        {MiniMapDisplayType::Ground, "Ground", loom::Color(0.3f, 0.55f, 0.35f, 1.0f), true,
+         MiniMapGroundTile(), nullptr},
         {MiniMapDisplayType::Entrance, "Entrance", loom::Color::white(), false, nullptr,
          PlaceholderSprite("MiniMapEntrance")},
         {MiniMapDisplayType::Boss, "Boss", loom::Color(1.0f, 0.3f, 0.3f, 1.0f), false, nullptr,
@@ -123,16 +128,17 @@ std::vector<MiniMapObjectData> ShippedMiniMapObjectData() {
 }
 
 void RegisterPresentationComponents() {
-    RegisterOnce(loom::ComponentRegistry::Instance(), Type<MiniMapManager>{}, Type<Maps::MiniMapTilePainter>{},
-                 Type<Maps::MiniMapObject>{}, Type<Maps::MiniMapNPC>{}, Type<Maps::MiniMapResource>{},
-                 Type<Maps::MiniMapStation>{}, Type<VirtualCamera>{}, Type<Shake>{}, Type<PlayerEmoteController>{},
-                 Type<PlayerHUDText>{}, Type<ExtractionPortalIndicator>{}, Type<UIGroupDisplay>{},
-                 Type<ScreenFeedbackPlayer>{}, Type<PostProcessingManager>{}, Type<UFORuinsCavePostProcessing>{},
-                 Type<ParticleSystemReturnToPool>{}, Type<ParticleSystemReturnPool>{},
-                 Type<ParticleSystemFollowTarget>{}, Type<NetworkECdestroyMe>{}, Type<Spawner>{},
-                 Type<SetParticleSortingLayer>{}, Type<CustomAxisSortCamera>{}, Type<HideTilemapColliderOnPlay>{},
-                 Type<ToggleHeightLevel>{}, Type<MonoInstance>{}, Type<MissionSelectionComponent>{},
-                 Type<MissionSelectionPlanet>{}, Type<MissionSelectionData>{});
+    RegisterOnce(
+        loom::ComponentRegistry::Instance(), Type<MiniMapManager>{}, Type<Maps::MiniMapTilePainter>{},
+        Type<Maps::MiniMapObject>{}, Type<Maps::MiniMapNPC>{}, Type<Maps::MiniMapResource>{},
+        Type<Maps::MiniMapStation>{}, Type<VirtualCamera>{}, Type<Shake>{}, Type<PlayerEmoteController>{},
+        Type<PlayerHUDText>{}, Type<ExtractionPortalIndicator>{}, Type<UIGroupDisplay>{},
+        Type<ScreenFeedbackPlayer>{}, Type<PostProcessingManager>{}, Type<UFORuinsCavePostProcessing>{},
+        Type<ParticleSystemReturnToPool>{}, Type<ParticleSystemReturnPool>{},
+        Type<ParticleSystemFollowTarget>{}, Type<NetworkECdestroyMe>{}, Type<Spawner>{},
+        Type<SetParticleSortingLayer>{}, Type<CustomAxisSortCamera>{}, Type<HideTilemapColliderOnPlay>{},
+        Type<ToggleHeightLevel>{}, Type<MonoInstance>{}, Type<MissionSelectionComponent>{},
+        Type<MissionSelectionPlanet>{}, Type<MissionSelectionData>{});
     Cameras::RegisterCameraFollowComponents();
     RegisterProjectileVisualComponents();
     RegisterAnimationParameterComponents();
@@ -194,11 +200,13 @@ void PlaceGameplayCamera(loom::Scene& scene, loom::Color background, float ortho
         root.AddComponent<VirtualCamera>()->_virtualCamera = rig;
         cameraObject->AddComponent<Cameras::CameraLetterbox>();
         // What the rig follows and the two shake players (hits, surroundings).
-        auto* follow = loom::GameObject::Create("CameraFollow", &root)->AddComponent<Cameras::BasicCameraFollow>();
-        auto* impact = loom::GameObject::Create("ImpactShake", &root)->AddComponent<Cameras::CameraFeedbackPlayer>();
+        auto* follow =
+            loom::GameObject::Create("CameraFollow", &root)->AddComponent<Cameras::BasicCameraFollow>();
+        auto* impact =
+            loom::GameObject::Create("ImpactShake", &root)->AddComponent<Cameras::CameraFeedbackPlayer>();
         impact->impulse.duration = 0.3f;
-        auto* environmental =
-            loom::GameObject::Create("EnvironmentalShake", &root)->AddComponent<Cameras::CameraFeedbackPlayer>();
+        auto* environmental = loom::GameObject::Create("EnvironmentalShake", &root)
+                                  ->AddComponent<Cameras::CameraFeedbackPlayer>();
         environmental->impulse.duration = 1.0f;
         follow->impactCameraShakePlayer = impact;
         follow->environmentalCameraShakePlayer = environmental;
@@ -272,7 +280,8 @@ void PlaceMissionPresentationObjects(loom::Scene& scene) {
     // feedbacks play while the buff lasts.
     loom::BuildObjectTree(*loom::GameObject::Create("PostProcessing", &scene), [](loom::GameObject& root) {
         auto* volume = loom::GameObject::Create("GlobalDungeonVolume", &root);
-        auto* feedback = loom::GameObject::Create("FaceHugFeedback", &root)->AddComponent<ScreenFeedbackPlayer>();
+        auto* feedback =
+            loom::GameObject::Create("FaceHugFeedback", &root)->AddComponent<ScreenFeedbackPlayer>();
         auto* manager = root.AddComponent<PostProcessingManager>();
         manager->globalDungeonVolume = volume;
         manager->faceHugPlayer = feedback;
@@ -291,8 +300,11 @@ void RegisterMissionSelectionPlanetTemplate() {
         planet->spaceship = spaceship->transform();
         planet->moveDuration = 3.0f;
         // Five markers around the planet; the spaceship parks beside each.
-        const loom::Vector3 places[] = {{-4.0f, -1.0f, 0.0f}, {-2.0f, 1.5f, 0.0f}, {0.0f, -0.5f, 0.0f},
-                                        {2.0f, 1.5f, 0.0f},   {4.0f, -1.0f, 0.0f}};
+        const loom::Vector3 places[] = {{-4.0f, -1.0f, 0.0f},
+                                        {-2.0f, 1.5f, 0.0f},
+                                        {0.0f, -0.5f, 0.0f},
+                                        {2.0f, 1.5f, 0.0f},
+                                        {4.0f, -1.0f, 0.0f}};
         for (int i = 0; i < 5; ++i) {
             auto* object = loom::GameObject::Create("Mission" + std::to_string(i + 1), &root);
             object->transform()->SetLocalPosition(places[i]);
@@ -300,7 +312,8 @@ void RegisterMissionSelectionPlanetTemplate() {
             marker->missionID = "m0" + std::to_string(i + 1);
             marker->missionSelectionPlanet = planet;
             marker->button = object->AddComponent<loom::render::Button>();
-            marker->missionTitle = loom::GameObject::Create("Title", object)->AddComponent<loom::render::Text>();
+            marker->missionTitle =
+                loom::GameObject::Create("Title", object)->AddComponent<loom::render::Text>();
             marker->unexploreIcon = PlaceholderSprite("MissionUnexplored");
             marker->exploredIcon = PlaceholderSprite("MissionExplored");
             auto* parking = loom::GameObject::Create("ParkingSpot", object);

@@ -21,9 +21,13 @@ void ParticleSystemReturnPool::Awake() {
     if (loom::render::ParticleSystem* effect = ParticleSystem.Get()) waitForSeconds = effect->main.duration;
 }
 
-void ParticleSystemReturnPool::OnEnable() { StartCoroutine(ReturnAfterDuration()); }
+void ParticleSystemReturnPool::OnEnable() {
+    StartCoroutine(ReturnAfterDuration());
+}
 
-void ParticleSystemReturnPool::OnDisable() { StopAllCoroutines(); }
+void ParticleSystemReturnPool::OnDisable() {
+    StopAllCoroutines();
+}
 
 loom::Routine ParticleSystemReturnPool::ReturnAfterDuration() {
     co_await loom::WaitForSeconds(waitForSeconds);
@@ -40,7 +44,8 @@ void NetworkECdestroyMe::Spawned() {
         effect->Play(true);
         break;
     }
-    if (HasStateAuthority()) __timer = loom::net::TickTimer::CreateFromSeconds(*object()->runner(), deathtimer);
+    if (HasStateAuthority())
+        __timer = loom::net::TickTimer::CreateFromSeconds(*object()->runner(), deathtimer);
     const loom::Vector3 scale = _localScale.Get();
     if (scale.x != 0.0f || scale.y != 0.0f || scale.z != 0.0f) transform()->SetLocalScale(scale);
 }
@@ -55,7 +60,9 @@ void NetworkECdestroyMe::Despawned(loom::net::NetworkRunner&, bool) {
     if (loom::render::ParticleSystem* effect = ps.Get()) effect->Stop(true);
 }
 
-void Spawner::Start() { StartCoroutine(Repeat()); }
+void Spawner::Start() {
+    StartCoroutine(Repeat());
+}
 
 loom::Routine Spawner::Repeat() {
     co_await loom::WaitForSeconds(spawnDelay);

@@ -9,9 +9,9 @@
 #include "platform/ui/Controller.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIComponent.h"
-#include "platform/ui/UIWidgets.h"
 #include "platform/ui/UIObject.h"
 #include "platform/ui/UIRoot.h"
+#include "platform/ui/UIWidgets.h"
 #include "ui/hud/HudServices.h"
 #include "ui/minimap/FullscreenMiniMap.h"
 
@@ -28,7 +28,8 @@ int32_t UI_EmoteWheel::EntryAt(loom::ui::UIObject* wheel, loom::Vector2 stagePoi
     // Asked just after the wheel is hidden: its entries keep their places.
     if (!wheel) return -1;
     for (int32_t i = 0; i < kEntries; ++i)
-        if (loom::ui::UIObject* entry = Entry(wheel, i); entry && entry->globalRect().Contains(stagePoint)) return i;
+        if (loom::ui::UIObject* entry = Entry(wheel, i); entry && entry->globalRect().Contains(stagePoint))
+            return i;
     return -1;
 }
 
@@ -48,11 +49,12 @@ void UI_EmoteWheel::Init(loom::ui::UIObject* wheel, TokenList& tokens, IMessageH
         }));
     // The shipped emotes have no pictures of their own: an entry without an
     // icon keeps its layout's look.
-    tokens.push_back(hub->Subscribe<EmoteEvents::InitEmoteIconsEvent>([shown](EmoteEvents::InitEmoteIconsEvent& e) {
-        for (int32_t i = 0; i < kEntries; ++i)
-            if (loom::ui::UIObject* entry = Entry(shown, i))
-                entry->SetVisible(i < static_cast<int32_t>(e.IconList.size()) || e.IconList.empty());
-    }));
+    tokens.push_back(
+        hub->Subscribe<EmoteEvents::InitEmoteIconsEvent>([shown](EmoteEvents::InitEmoteIconsEvent& e) {
+            for (int32_t i = 0; i < kEntries; ++i)
+                if (loom::ui::UIObject* entry = Entry(shown, i))
+                    entry->SetVisible(i < static_cast<int32_t>(e.IconList.size()) || e.IconList.empty());
+        }));
     hub->Publish(EmoteEvents::RequestInitEmoteIconsEvent{});
 }
 
@@ -81,7 +83,8 @@ UI_EmoteWheel::UI_EmoteWheel(loom::ui::UIComponent* part) : _view(part) {}
 
 UI_EmoteWheel::~UI_EmoteWheel() {
     if (_touchMove)
-        if (loom::ui::UIRoot* root = loom::ui::UIRoot::instOrNull()) root->onStageTouchMove.Remove(_touchMove);
+        if (loom::ui::UIRoot* root = loom::ui::UIRoot::instOrNull())
+            root->onStageTouchMove.Remove(_touchMove);
 }
 
 std::shared_ptr<UI_EmoteWheel> UI_EmoteWheel::Of(loom::ui::UIObject* part) {
@@ -101,11 +104,12 @@ void UI_EmoteWheel::Init(IMessageHub* messageHub) {
     for (int32_t k = 1; k <= kEntries; ++k)
         _emoteButtonList.push_back(_view->GetChild<loom::ui::UIButton>("emote" + std::to_string(k)));
     if (!messageHub) return;
-    _tokenList.push_back(messageHub->Subscribe<EmoteEvents::InitEmoteIconsEvent>([this](EmoteEvents::InitEmoteIconsEvent& e) {
-        if (_isIconsSetup) return;
-        _isIconsSetup = true;
-        SetupEmoteWheelIcons(e.IconList);
-    }));
+    _tokenList.push_back(
+        messageHub->Subscribe<EmoteEvents::InitEmoteIconsEvent>([this](EmoteEvents::InitEmoteIconsEvent& e) {
+            if (_isIconsSetup) return;
+            _isIconsSetup = true;
+            SetupEmoteWheelIcons(e.IconList);
+        }));
     _tokenList.push_back(messageHub->Subscribe<EmoteEvents::RequestCurrentEmoteFromEmoteWheelEvent>(
         [this](EmoteEvents::RequestCurrentEmoteFromEmoteWheelEvent& e) {
             if (e.OnEmoteSelected) e.OnEmoteSelected(GetCurrentEmote());
@@ -122,7 +126,8 @@ void UI_EmoteWheel::Init(IMessageHub* messageHub) {
 
 void UI_EmoteWheel::Reset(IMessageHub* messageHub) {
     if (_touchMove)
-        if (loom::ui::UIRoot* root = loom::ui::UIRoot::instOrNull()) root->onStageTouchMove.Remove(_touchMove);
+        if (loom::ui::UIRoot* root = loom::ui::UIRoot::instOrNull())
+            root->onStageTouchMove.Remove(_touchMove);
     _touchMove = 0;
     if (IMessageHub* hub = messageHub ? messageHub : _hub) hub->Unsubscribe(_tokenList);
     _tokenList.clear();
@@ -139,7 +144,9 @@ loom::Vector2 UI_EmoteWheel::ConvertToRelativeMousePosition(loom::Vector2 stageM
 void UI_EmoteWheel::SetupEmoteWheelIcons(const std::vector<const Texture2D*>& iconTextureList) {
     loom::Log::Info("Setting up emote wheel icons...");
     for (int32_t k = 0; k < kEntries; ++k)
-        _icons[static_cast<size_t>(k)] = k < static_cast<int32_t>(iconTextureList.size()) ? iconTextureList[static_cast<size_t>(k)] : nullptr;
+        _icons[static_cast<size_t>(k)] = k < static_cast<int32_t>(iconTextureList.size())
+                                             ? iconTextureList[static_cast<size_t>(k)]
+                                             : nullptr;
 }
 
 void UI_EmoteWheel::ShowEmoteWheel() {
@@ -156,14 +163,16 @@ void UI_EmoteWheel::ShowEmoteWheel() {
 
 void UI_EmoteWheel::HideEmoteWheel() {
     loom::ui::UIComponent* view = _view;
-    _hideTween = loom::tween::To([view] { return view->alpha(); }, [view](float a) { view->SetAlpha(a); }, 0.0f, 0.2f)
-                     .SetEase(loom::tween::Ease::InOutQuad)
-                     .OnComplete([view] { view->SetVisible(false); });
+    _hideTween =
+        loom::tween::To([view] { return view->alpha(); }, [view](float a) { view->SetAlpha(a); }, 0.0f, 0.2f)
+            .SetEase(loom::tween::Ease::InOutQuad)
+            .OnComplete([view] { view->SetVisible(false); });
 }
 
 int32_t UI_EmoteWheel::GetCurrentEmote() const {
     for (size_t i = 0; i < _emoteButtonList.size(); ++i) {
-        loom::ui::Controller* c = _emoteButtonList[i] ? _emoteButtonList[i]->GetController("button") : nullptr;
+        loom::ui::Controller* c =
+            _emoteButtonList[i] ? _emoteButtonList[i]->GetController("button") : nullptr;
         if (c && c->selectedPage() == "over") return static_cast<int32_t>(i);
     }
     return -1;
@@ -172,8 +181,8 @@ int32_t UI_EmoteWheel::GetCurrentEmote() const {
 void UI_EmoteWheel::UpdateSelectedEmote(loom::Vector2 stageMousePosition) {
     if (!_view->visible() || _emoteButtonList.empty()) return;
     const loom::Vector2 p = ConvertToRelativeMousePosition(stageMousePosition);
-    const int32_t selected =
-        EmoteSectorAt({p.x - _centerPosition.x, p.y - _centerPosition.y}, static_cast<int32_t>(_emoteButtonList.size()));
+    const int32_t selected = EmoteSectorAt({p.x - _centerPosition.x, p.y - _centerPosition.y},
+                                           static_cast<int32_t>(_emoteButtonList.size()));
     loom::ui::UIButton* chosen = _emoteButtonList[static_cast<size_t>(selected)];
     loom::ui::Controller* chosenState = chosen ? chosen->GetController("button") : nullptr;
     if (chosenState && chosenState->selectedPage() == "over") return;
@@ -189,10 +198,11 @@ void InstallPresentationHudWidgets() {
                                         [](loom::ui::UIObject* part) {
                                             if (auto wheel = UI_EmoteWheel::Of(part)) wheel->Reset(nullptr);
                                         }});
-    HudWidgets::Register("FullscreenMiniMap", {[](loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {
-                                                   UI_FullscreenMiniMap::Init(part, tokens, hub);
-                                               },
-                                               [](loom::ui::UIObject* part) { UI_FullscreenMiniMap::Reset(part); }});
+    HudWidgets::Register("FullscreenMiniMap",
+                         {[](loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {
+                              UI_FullscreenMiniMap::Init(part, tokens, hub);
+                          },
+                          [](loom::ui::UIObject* part) { UI_FullscreenMiniMap::Reset(part); }});
 }
 
 }  // namespace Quillmoor

@@ -22,7 +22,7 @@ namespace loom::ui {
 class UIObject;
 class UIComponent;
 class UIButton;
-}
+}  // namespace loom::ui
 
 namespace Quillmoor {
 
@@ -54,7 +54,9 @@ public:
     void SetupEmoteWheelIcons(const std::vector<const Texture2D*>& iconTextureList);
     // The icon button `index` (0 to 5) shows; null: an empty picture.
     const Texture2D* icon(int32_t index) const { return _icons.at(static_cast<size_t>(index)); }
-    loom::ui::UIButton* button(int32_t index) const { return _emoteButtonList.at(static_cast<size_t>(index)); }
+    loom::ui::UIButton* button(int32_t index) const {
+        return _emoteButtonList.at(static_cast<size_t>(index));
+    }
     bool isIconsSetup() const { return _isIconsSetup; }
 
 private:

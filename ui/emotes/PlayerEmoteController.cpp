@@ -7,13 +7,13 @@
 #include "core/hub/events/EmoteEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/ui/UIToggleMediator.h"
-#include "platform/render/SpriteRenderer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Wait.h"
 #include "platform/net/NetworkObject.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace Quillmoor {
 
@@ -23,8 +23,9 @@ using loom::net::RpcTargets;
 namespace {
 
 const std::vector<EUIToggle>& BlockingToggles() {
-    static const std::vector<EUIToggle> toggles{EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::MiniMap,
-                                                EUIToggle::Station,      EUIToggle::Arsenal,  EUIToggle::SableBean};
+    static const std::vector<EUIToggle> toggles{EUIToggle::GameSettings, EUIToggle::Backpack,
+                                                EUIToggle::MiniMap,      EUIToggle::Station,
+                                                EUIToggle::Arsenal,      EUIToggle::SableBean};
     return toggles;
 }
 
@@ -36,23 +37,24 @@ IMessageHub* Hub() {
 }  // namespace
 
 PlayerEmoteController::PlayerEmoteController()
-    : RPC_StartShowEmoteCoroutine(this, "RPC_StartShowEmoteCoroutine", RpcSources::InputAuthority, RpcTargets::All,
-                                  [this](const loom::net::RpcInfo& info, const std::string& stickerName) {
-                                      // The runner already refuses other senders; a host's own
-                                      // player sends with its own reference.
-                                      if (object() && info.source != inputAuthority() &&
-                                          info.source != loom::net::PlayerRef::None()) {
-                                          loom::Log::Warning("PlayerEmoteController: emote from a player that does "
-                                                             "not control this cat ignored");
-                                          return;
-                                      }
-                                      if (!IsAllowedEmote(stickerName)) {
-                                          loom::Log::Warning("PlayerEmoteController: unknown emote '" + stickerName +
-                                                             "' ignored");
-                                          return;
-                                      }
-                                      StartShow(stickerName);
-                                  }) {}
+    : RPC_StartShowEmoteCoroutine(
+          this, "RPC_StartShowEmoteCoroutine", RpcSources::InputAuthority, RpcTargets::All,
+          [this](const loom::net::RpcInfo& info, const std::string& stickerName) {
+              // The runner already refuses other senders; a host's own
+              // player sends with its own reference.
+              if (object() && info.source != inputAuthority() &&
+                  info.source != loom::net::PlayerRef::None()) {
+                  loom::Log::Warning(
+                      "PlayerEmoteController: emote from a player that does "
+                      "not control this cat ignored");
+                  return;
+              }
+              if (!IsAllowedEmote(stickerName)) {
+                  loom::Log::Warning("PlayerEmoteController: unknown emote '" + stickerName + "' ignored");
+                  return;
+              }
+              StartShow(stickerName);
+          }) {}
 
 bool PlayerEmoteController::IsAllowedEmote(const std::string& name) const {
     if (name == kShocked) return true;
@@ -61,7 +63,9 @@ bool PlayerEmoteController::IsAllowedEmote(const std::string& name) const {
                        [&](const std::shared_ptr<EmoteSO>& e) { return e && e->EmoteID() == name; });
 }
 
-bool PlayerEmoteController::IsBlocked() const { return UIToggleMediator::IsAnyUIToggleActive(BlockingToggles()); }
+bool PlayerEmoteController::IsBlocked() const {
+    return UIToggleMediator::IsAnyUIToggleActive(BlockingToggles());
+}
 
 void PlayerEmoteController::PublishIcons() {
     IMessageHub* hub = Hub();
@@ -77,7 +81,8 @@ void PlayerEmoteController::Spawned() {
     PublishIcons();
     if (messages) messages->AddListener(this, "Emote");
     if (IMessageHub* hub = Hub())
-        _tokenList.push_back(hub->Subscribe<EmoteEvents::RequestInitEmoteIconsEvent>([this] { PublishIcons(); }));
+        _tokenList.push_back(
+            hub->Subscribe<EmoteEvents::RequestInitEmoteIconsEvent>([this] { PublishIcons(); }));
 }
 
 void PlayerEmoteController::Despawned(loom::net::NetworkRunner&, bool) {
@@ -118,7 +123,8 @@ void PlayerEmoteController::OnPressChanged(bool pressed) {
     if (!_isHoldDurationTimerExpired) {
         ShowEmote(_defaultEmote ? _defaultEmote->EmoteID() : std::string());
     } else if (hub) {
-        hub->Publish(EmoteEvents::RequestCurrentEmoteFromEmoteWheelEvent{[this](int32_t index) { OnEmoteSelect(index); }});
+        hub->Publish(EmoteEvents::RequestCurrentEmoteFromEmoteWheelEvent{
+            [this](int32_t index) { OnEmoteSelect(index); }});
     }
 }
 
@@ -152,8 +158,8 @@ loom::Routine PlayerEmoteController::ShowEmoteCoroutine(std::string name) {
         for (const auto& clip : controller->animationClips())
             if (clip.name == name) clips.push_back(&clip);
     if (clips.empty()) {
-        loom::Log::Error("PlayerEmoteController.ShowEmoteCoroutine(): No animation clip with the name '" + name +
-                         "' is found! Not playing any animation...");
+        loom::Log::Error("PlayerEmoteController.ShowEmoteCoroutine(): No animation clip with the name '" +
+                         name + "' is found! Not playing any animation...");
         co_return;
     }
     if (clips.size() > 1)
@@ -162,7 +168,8 @@ loom::Routine PlayerEmoteController::ShowEmoteCoroutine(std::string name) {
     animator->Play(name, -1, 0.0f);
     // The sticker shows the art set's drawing of the emote.
     if (loom::GameObject* sprite = _emoteSprite.Get())
-        if (auto* renderer = sprite->GetComponent<loom::render::SpriteRenderer>()) renderer->SetArt("Emote." + name);
+        if (auto* renderer = sprite->GetComponent<loom::render::SpriteRenderer>())
+            renderer->SetArt("Emote." + name);
     co_await loom::NextFrame();
     if (loom::GameObject* sprite = _emoteSprite.Get()) sprite->SetActive(true);
     co_await loom::WaitForSecondsRealtime(length - loom::Time::unscaledDeltaTime());

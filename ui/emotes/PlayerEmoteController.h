@@ -16,20 +16,20 @@
 
 #include "agents/player/Humanoid.h"
 #include "core/hub/SubscriptionToken.h"
+#include "core/hub/events/EventFieldTypes.h"
 #include "platform/animation/Animator.h"
 #include "platform/dialogue/MessageSystem.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Rpc.h"
-#include "core/hub/events/EventFieldTypes.h"
 
 namespace Quillmoor {
 
 class EmoteSO {
 public:
     std::string _displayName;
-    std::string _emoteID;  // the name of the clip that plays it
+    std::string _emoteID;                   // the name of the clip that plays it
     const Texture2D* _emoteIcon = nullptr;  // shown in the wheel
 
     const std::string& DisplayName() const { return _displayName; }
@@ -37,7 +37,8 @@ public:
     const Texture2D* EmoteIcon() const { return _emoteIcon; }
 };
 
-class PlayerEmoteController final : public loom::net::NetworkBehaviour, public loom::dialogue::IMessageHandler {
+class PlayerEmoteController final : public loom::net::NetworkBehaviour,
+                                    public loom::dialogue::IMessageHandler {
 public:
     LOOM_COMPONENT(PlayerEmoteController)
     static constexpr const char* kShocked = "sticker-shocked";

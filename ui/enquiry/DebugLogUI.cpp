@@ -89,7 +89,8 @@ void DebugLogUI::Update() {
     if (!sink_) return;
     for (auto& line : sink_->Take()) Log(line, {});
     area_->SetXY(10, 10);
-    area_->SetSize(static_cast<float>(loom::Screen::width() - 10), static_cast<float>(loom::Screen::height() - 10));
+    area_->SetSize(static_cast<float>(loom::Screen::width() - 10),
+                   static_cast<float>(loom::Screen::height() - 10));
     area_->SetText(Text());
 }
 

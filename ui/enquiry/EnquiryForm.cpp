@@ -30,7 +30,8 @@ void ShowPopup(std::string title, std::string content) {
     GenericPopUpHelper::ShowPopup(popup);
 }
 
-loom::Task<void> Send(APIs::APICustomerService::APIEnquiryForm request, std::function<void(bool)> onCompleted) {
+loom::Task<void> Send(APIs::APICustomerService::APIEnquiryForm request,
+                      std::function<void(bool)> onCompleted) {
     bool result = false;
     try {
         result = co_await APIs::APICustomerService::SendCSReport(std::move(request));
@@ -53,7 +54,8 @@ std::string EnquiryFormData::MissingField() const {
 
 int64_t EnquiryFormLogic::EnquiryDaySeconds() {
     const loom::DateTime now = loom::DateTime::Now();
-    const auto midnight = loom::DateTime::FromParts(now.year(), now.month(), now.day(), 0, 0, 0, 0, now.kind(), now.offsetMinutes());
+    const auto midnight = loom::DateTime::FromParts(now.year(), now.month(), now.day(), 0, 0, 0, 0,
+                                                    now.kind(), now.offsetMinutes());
     const int64_t instant = midnight ? midnight->ToUnixSeconds() : now.ToUnixSeconds();
     constexpr int64_t kUtcPlus8 = 8 * 3600;
     return instant + kUtcPlus8;
@@ -66,8 +68,8 @@ APIs::APICustomerService::APIEnquiryForm EnquiryFormLogic::BuildRequest(const En
     r.transaction_id = std::string();
     r.platform = std::string(Const::IsAndroid ? "Android" : Const::IsIOS ? "iOS" : "Unknown");
     std::string player;
-    if (auto* user = UserRuntimeData::Instance.get(); user && user->playerProfile.Profile() &&
-                                                      user->playerProfile.Profile()->username)
+    if (auto* user = UserRuntimeData::Instance.get();
+        user && user->playerProfile.Profile() && user->playerProfile.Profile()->username)
         player = *user->playerProfile.Profile()->username;
     r.player_id = player;
     r.time = EnquiryDaySeconds();
@@ -80,18 +82,27 @@ void EnquiryFormLogic::SubmitEnquiryForm(const EnquiryFormData& data, std::funct
 }
 
 EnquiryFormViewLogic::EnquiryFormViewLogic(const ScreenInputs& in)
-    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id), _logic(LogicAs<EnquiryFormLogic>(in.logic)) {}
+    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id),
+      _logic(LogicAs<EnquiryFormLogic>(in.logic)) {}
 
-EnquiryFormViewLogic::~EnquiryFormViewLogic() { *_alive = false; }
+EnquiryFormViewLogic::~EnquiryFormViewLogic() {
+    *_alive = false;
+}
 
 std::string EnquiryFormViewLogic::GetZHTWProblemTypeTranslation(int index) {
     switch (index) {
-        case 0: return "帳號與登入問題";
-        case 1: return "遊戲問題與錯誤";
-        case 2: return "付款與儲值問題";
-        case 3: return "遊戲建議與回饋";
-        case 4: return "其他問題";
-        default: return {};
+        case 0:
+            return "帳號與登入問題";
+        case 1:
+            return "遊戲問題與錯誤";
+        case 2:
+            return "付款與儲值問題";
+        case 3:
+            return "遊戲建議與回饋";
+        case 4:
+            return "其他問題";
+        default:
+            return {};
     }
 }
 
@@ -131,7 +142,8 @@ void EnquiryFormViewLogic::ResetEnquiryForm() {
     v.m_Title->SetText("");
     v.m_Content->SetText("");
     v.m_ProblemDropDownMenu->SetSelectedIndex(0);
-    if (!v.m_ProblemDropDownMenu->items.empty()) v.m_ProblemDropDownMenu->SetText(v.m_ProblemDropDownMenu->items[0]);
+    if (!v.m_ProblemDropDownMenu->items.empty())
+        v.m_ProblemDropDownMenu->SetText(v.m_ProblemDropDownMenu->items[0]);
     // The shown choice is the chosen one: the first type without a change.
     _enquiryFormData.EnquiryType = GetZHTWProblemTypeTranslation(0);
     SetSubmitActive(true);
@@ -156,11 +168,13 @@ void EnquiryFormViewLogic::OnSubmitButtonClickedEvent() {
 }
 
 void RegisterEnquiryScreen() {
-    UIService::SetLogicFactory("EnquiryFormLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
-        return std::make_shared<EnquiryFormLogic>(data, hub);
+    UIService::SetLogicFactory("EnquiryFormLogic",
+                               [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
+                                   return std::make_shared<EnquiryFormLogic>(data, hub);
+                               });
+    UIService::SetViewLogicFactory(EViewLogicID::EnquiryForm, [](const ScreenInputs& in) {
+        return std::make_shared<EnquiryFormViewLogic>(in);
     });
-    UIService::SetViewLogicFactory(EViewLogicID::EnquiryForm,
-                                   [](const ScreenInputs& in) { return std::make_shared<EnquiryFormViewLogic>(in); });
 }
 
 }  // namespace Quillmoor

@@ -19,7 +19,8 @@ public:
         // The screen released the last box's subscriptions before this opening.
         _box.reset();
         if (!phoneView) return;
-        _box = UI_ChatBox::InitInSlot(dynamic_cast<loom::ui::UIComponent*>(phoneView->GetChild("ChatBox")), screen.hub());
+        _box = UI_ChatBox::InitInSlot(dynamic_cast<loom::ui::UIComponent*>(phoneView->GetChild("ChatBox")),
+                                      screen.hub());
     }
     void Release(HomeSpaceViewLogic&) override {
         if (_box) _box->Reset();

@@ -19,8 +19,9 @@ public:
         // The screen released the last panels' subscriptions before this opening.
         _panels.reset();
         if (!phoneView) return;
-        _panels = ScreenFriendPanels::Create(FriendListManager::InstanceID::HomeSpaceView, screen.tokens(), screen.hub(),
-                                             phoneView->GetChild("FriendList"), phoneView->GetChild("SearchFriendPanel"));
+        _panels = ScreenFriendPanels::Create(FriendListManager::InstanceID::HomeSpaceView, screen.tokens(),
+                                             screen.hub(), phoneView->GetChild("FriendList"),
+                                             phoneView->GetChild("SearchFriendPanel"));
     }
     void Release(HomeSpaceViewLogic&) override {
         if (_panels) _panels->Reset();

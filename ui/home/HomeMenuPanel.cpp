@@ -19,7 +19,9 @@ using Networking::EMatchmakingState;
 using Networking::SessionMatchmakingService;
 
 namespace {
-void Click() { AudioService::PostButtonClickEvent(); }
+void Click() {
+    AudioService::PostButtonClickEvent();
+}
 }  // namespace
 
 UI_HomeMenuPanel::~UI_HomeMenuPanel() {
@@ -34,7 +36,8 @@ void UI_HomeMenuPanel::Init(TokenList& tokenList, IMessageHub* messageHub) {
     if (!view_) return;
     auto* panel = view_;
     if (panel->m_CloseHomeMenuButton)
-        panel->m_CloseHomeMenuButton->onClick.Add(std::function<void()>([panel] { panel->SetVisible(false); }));
+        panel->m_CloseHomeMenuButton->onClick.Add(
+            std::function<void()>([panel] { panel->SetVisible(false); }));
     for (loom::ui::UIList* list : {panel->m_HomeMenuButtonList, panel->m_HomeGameMenuButtonList}) {
         if (!list) continue;
         // A snapshot, walked from the end: removing one keeps the places of
@@ -116,10 +119,17 @@ void UI_HomeMenuPanel::OnResponseUIToggleEvent(const ResponseUIToggleEvent& e) {
     // manager refuses a popup that is open, and the popup closes itself.
     EViewLogicID id;
     switch (e.UIToggle) {
-        case EUIToggle::GameSettings: id = EViewLogicID::GameSettingsV2; break;
-        case EUIToggle::GachaStation: id = EViewLogicID::GachaStation; break;
-        case EUIToggle::Shop: id = EViewLogicID::Shop; break;
-        default: return;
+        case EUIToggle::GameSettings:
+            id = EViewLogicID::GameSettingsV2;
+            break;
+        case EUIToggle::GachaStation:
+            id = EViewLogicID::GachaStation;
+            break;
+        case EUIToggle::Shop:
+            id = EViewLogicID::Shop;
+            break;
+        default:
+            return;
     }
     ViewHelper::AddPopup(id, e.ViewInfo.value_or(ViewInfo{}), false);
 }

@@ -11,10 +11,10 @@
 
 #include <memory>
 
+#include <cstdint>
 #include "core/hub/IMessageHub.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/engine/Signal.h"
-#include <cstdint>
 
 namespace loom::ui {
 class UIButton;

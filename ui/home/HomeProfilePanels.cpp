@@ -47,9 +47,11 @@ void UI_ProfilePanel::Init() {
     if (_view->m_SetttingButton)
         _view->m_SetttingButton->onClick.Set([this] {
             _view->SetVisible(false);
-            if (m_EditProfilePanel && m_EditProfilePanel->view()) m_EditProfilePanel->view()->SetVisible(true);
+            if (m_EditProfilePanel && m_EditProfilePanel->view())
+                m_EditProfilePanel->view()->SetVisible(true);
         });
-    if (_view->m_ProfileBg) MaterialManager::CreateMaterial(MaterialManager::MaterialID::HologramEffect, _view->m_ProfileBg);
+    if (_view->m_ProfileBg)
+        MaterialManager::CreateMaterial(MaterialManager::MaterialID::HologramEffect, _view->m_ProfileBg);
 }
 
 void UI_EditProfilePanel::Init() {
@@ -84,7 +86,8 @@ UI_FirstTimeSetPlayerNamePanel::~UI_FirstTimeSetPlayerNamePanel() = default;
 
 bool UI_FirstTimeSetPlayerNamePanel::IsChineseJapaneseKorean() {
     const std::string name = Localization::LocalizationData::GetSelectedLocale().name;
-    return name == "Chinese (Simplified)" || name == "Chinese (Traditional)" || name == "Japanese" || name == "Korean";
+    return name == "Chinese (Simplified)" || name == "Chinese (Traditional)" || name == "Japanese" ||
+           name == "Korean";
 }
 
 int UI_FirstTimeSetPlayerNamePanel::Utf16Length(std::string_view text) {
@@ -113,7 +116,8 @@ std::string UI_FirstTimeSetPlayerNamePanel::PlainName(std::string_view text, int
 }
 
 void UI_FirstTimeSetPlayerNamePanel::Init(std::function<void()> onConfirmNameSuccess,
-                                          HomeSpaceViewLogic* homeSpaceViewLogic, loom::ui::UIObject* loading) {
+                                          HomeSpaceViewLogic* homeSpaceViewLogic,
+                                          loom::ui::UIObject* loading) {
     _onConfirmNameSuccess = std::move(onConfirmNameSuccess);
     _loading = loading;
     _homeSpaceViewLogic = homeSpaceViewLogic;
@@ -123,14 +127,17 @@ void UI_FirstTimeSetPlayerNamePanel::Init(std::function<void()> onConfirmNameSuc
     } else {
         loom::Log::Error("UI_FirstTimeSetPlayerNamePanel.Init(): cannot get random player name.");
     }
-    if (Agents::AgentFSM* fsm = LocalPlayerFSM()) fsm->Local_EnterUIState(Agents::EAgentState::ViewFullScreenUI);
+    if (Agents::AgentFSM* fsm = LocalPlayerFSM())
+        fsm->Local_EnterUIState(Agents::EAgentState::ViewFullScreenUI);
     HomeSpace::UI_ChangeNamePanel* form = _view ? _view->m_ChangeNamePanel : nullptr;
     if (!form) return;
     if (form->m_TextCount) form->m_TextCount->SetText("0/" + std::to_string(MaxChars()));
-    if (form->m_RandomNameButton) form->m_RandomNameButton->onClick.Set([this] { RandomNameButtonOnClick(); });
+    if (form->m_RandomNameButton)
+        form->m_RandomNameButton->onClick.Set([this] { RandomNameButtonOnClick(); });
     if (form->m_DisplayNameInputBox)
         form->m_DisplayNameInputBox->onChanged.Set([this] { DisplayNameInputBoxOnChanged(); });
-    if (form->m_ConfirmNameButton) form->m_ConfirmNameButton->onClick.Set([this] { ConfirmNameButtonOnClick(); });
+    if (form->m_ConfirmNameButton)
+        form->m_ConfirmNameButton->onClick.Set([this] { ConfirmNameButtonOnClick(); });
     _isConfirmNameButtonCooldown = false;
     RandomNameButtonOnClick();
     SetupDisplayMirel();
@@ -150,7 +157,8 @@ void UI_FirstTimeSetPlayerNamePanel::DisplayNameInputBoxOnChanged() {
     const int limit = MaxChars();
     const std::string text = PlainName(form->m_DisplayNameInputBox->text(), limit);
     form->m_DisplayNameInputBox->SetText(text);
-    if (form->m_TextCount) form->m_TextCount->SetText(std::to_string(Utf16Length(text)) + "/" + std::to_string(limit));
+    if (form->m_TextCount)
+        form->m_TextCount->SetText(std::to_string(Utf16Length(text)) + "/" + std::to_string(limit));
 }
 
 void UI_FirstTimeSetPlayerNamePanel::EnableConfirmNameButton(bool isEnabled) {
@@ -218,9 +226,10 @@ void UI_FirstTimeSetPlayerNamePanel::SetupDisplayMirel() {
     IMessageHub* hub = _homeSpaceViewLogic ? _homeSpaceViewLogic->hub() : nullptr;
     if (!hub) return;
     std::weak_ptr<bool> alive = _alive;
-    hub->Publish(SpawnSetPlayerNameMirelEvent{[this, alive](loom::GameObject* cat, Home::IsoCatDisplay* display) {
-        if (!alive.expired()) OnCatDisplaySet(cat, display);
-    }});
+    hub->Publish(
+        SpawnSetPlayerNameMirelEvent{[this, alive](loom::GameObject* cat, Home::IsoCatDisplay* display) {
+            if (!alive.expired()) OnCatDisplaySet(cat, display);
+        }});
 }
 
 void UI_FirstTimeSetPlayerNamePanel::OnCatDisplaySet(loom::GameObject* cat, Home::IsoCatDisplay* display) {
@@ -252,7 +261,8 @@ public:
         if (_namePanel && _namePanel->view()) _namePanel->view()->RemoveFromParent();
         _namePanel.reset();
     }
-    bool ShowFirstTimeSetPlayerNamePanel(HomeSpaceViewLogic& screen, std::function<void()> onConfirmNameSuccess) override {
+    bool ShowFirstTimeSetPlayerNamePanel(HomeSpaceViewLogic& screen,
+                                         std::function<void()> onConfirmNameSuccess) override {
         HomeSpace::UI_HomeSpaceView_Mobile* phone = screen.phoneView();
         if (!phone) return false;
         auto view = HomeSpace::UI_FirstTimeSetPlayerNamePanel::CreateInstance();
@@ -275,7 +285,8 @@ private:
 }  // namespace
 
 void InstallHomeProfilePanels() {
-    HomeSpaceWidgets::Install(HomeSpaceWidgetSlot::ProfilePanels, std::make_shared<HomeProfilePanelsWidget>());
+    HomeSpaceWidgets::Install(HomeSpaceWidgetSlot::ProfilePanels,
+                              std::make_shared<HomeProfilePanelsWidget>());
 }
 
 }  // namespace Quillmoor

@@ -10,12 +10,12 @@
 //
 // Main thread only.
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <exception>
 
 #include "core/localization/CustomLocale.h"
 #include "platform/engine/Task.h"

@@ -34,7 +34,8 @@ Agents::AgentFSM* LocalPlayerFSM() {
 }
 
 void EnterFullScreenUI() {
-    if (Agents::AgentFSM* fsm = LocalPlayerFSM()) fsm->Local_EnterUIState(Agents::EAgentState::ViewFullScreenUI);
+    if (Agents::AgentFSM* fsm = LocalPlayerFSM())
+        fsm->Local_EnterUIState(Agents::EAgentState::ViewFullScreenUI);
 }
 
 void ExitFullScreenUI() {
@@ -49,9 +50,10 @@ void UI_ClaimRewardPanel::Init(ActionQueue* homeSpaceViewStartActionQueue, Token
                                IMessageHub* messageHub) {
     _hub = messageHub;
     if (!messageHub) return;
-    tokenList.push_back(messageHub->Subscribe<PopupWeaponRewardEvent>([this](const PopupWeaponRewardEvent& e) {
-        ShowWeaponReward(e.BaseWeaponSO, e.ClaimRewardButtonOnClick);
-    }));
+    tokenList.push_back(
+        messageHub->Subscribe<PopupWeaponRewardEvent>([this](const PopupWeaponRewardEvent& e) {
+            ShowWeaponReward(e.BaseWeaponSO, e.ClaimRewardButtonOnClick);
+        }));
     tokenList.push_back(messageHub->Subscribe<HomeSpaceStartPopupItemRewardEvent>(
         [this, homeSpaceViewStartActionQueue](const HomeSpaceStartPopupItemRewardEvent& e) {
             OnHomeSpaceStartPopupItemRewardEvent(e, homeSpaceViewStartActionQueue);
@@ -80,16 +82,20 @@ void UI_ClaimRewardPanel::ShowWeaponReward(const BaseWeaponSO* baseWeaponSO,
     const Weapons::BaseWeaponSO* weapon = Weapons::BaseWeaponSO::From(baseWeaponSO);
     if (!weapon) loom::Log::Error("UI_ClaimRewardPanel.ShowWeaponReward: no weapon definition");
     const std::string name = weapon ? weapon->LocalizedName() : std::string();
-    if (reward->m_Title) reward->m_Title->SetText(Localization::LocalizationData::GetLocaleString("UILocalization", "YouGet", name));
+    if (reward->m_Title)
+        reward->m_Title->SetText(
+            Localization::LocalizationData::GetLocaleString("UILocalization", "YouGet", name));
     if (reward->m_ItemIcon) {
         const auto* display = weapon ? weapon->DefaultDisplayAssetSO() : nullptr;
         reward->m_ItemIcon->SetURL(display ? display->GetWeaponDisplayAsset().Icon : std::string());
     }
-    if (reward->m_Description) reward->m_Description->SetText(weapon ? weapon->LocalizedDescription() : std::string());
+    if (reward->m_Description)
+        reward->m_Description->SetText(weapon ? weapon->LocalizedDescription() : std::string());
     if (reward->m_WeaponType)
-        reward->m_WeaponType->SetText(
-            weapon ? Localization::LocalizationData::GetLocaleString("WeaponType", Weapons::WeaponTypeName(weapon->WeaponType()))
-                   : std::string());
+        reward->m_WeaponType->SetText(weapon
+                                          ? Localization::LocalizationData::GetLocaleString(
+                                                "WeaponType", Weapons::WeaponTypeName(weapon->WeaponType()))
+                                          : std::string());
     SetClaim(std::move(claimRewardButtonOnClick));
 }
 
@@ -103,10 +109,11 @@ void UI_ClaimRewardPanel::ShowItemReward(const std::string& title, const ItemDat
     _view->SetVisible(true);
     if (reward->m_Type) reward->m_Type->SetSelectedPage("Item");
     if (reward->m_Title) reward->m_Title->SetText(title);
-    if (reward->m_ItemIcon) reward->m_ItemIcon->SetURL(itemDataSO ? itemDataSO->_displayIcon.key() : std::string());
+    if (reward->m_ItemIcon)
+        reward->m_ItemIcon->SetURL(itemDataSO ? itemDataSO->_displayIcon.key() : std::string());
     if (reward->m_Description)
-        reward->m_Description->SetText(itemDataSO ? itemDataSO->_localizedString_Description.GetLocalizedString()
-                                                  : std::string());
+        reward->m_Description->SetText(
+            itemDataSO ? itemDataSO->_localizedString_Description.GetLocalizedString() : std::string());
     SetClaim(std::move(claimRewardButtonOnClick));
 }
 
@@ -115,7 +122,8 @@ void UI_ClaimRewardPanel::OnHomeSpaceStartPopupItemRewardEvent(const HomeSpaceSt
     if (!homeSpaceViewStartActionQueue) return;
     std::weak_ptr<bool> alive = _alive;
     homeSpaceViewStartActionQueue->AddAction([this, alive, title = e.Title, item = e.ItemDataSO,
-                                              onClaim = e.ClaimRewardButtonOnClick, homeSpaceViewStartActionQueue] {
+                                              onClaim = e.ClaimRewardButtonOnClick,
+                                              homeSpaceViewStartActionQueue] {
         if (alive.expired()) return;
         ShowItemReward(title, item, [onClaim, homeSpaceViewStartActionQueue] {
             if (onClaim) onClaim();
@@ -152,7 +160,8 @@ void UI_IAPPackButton::AutoPopup(ActionQueue& homeSpaceViewStartActionQueue) {
             queue->ProceedToNextAction();
             return;
         }
-        _hub->Publish(ShowIAPPackEvent{_packSO, _packSaveDetail, _onPackPurchased, [queue] { queue->ProceedToNextAction(); }});
+        _hub->Publish(ShowIAPPackEvent{_packSO, _packSaveDetail, _onPackPurchased,
+                                       [queue] { queue->ProceedToNextAction(); }});
     });
 }
 
@@ -196,7 +205,8 @@ public:
         return index >= 0 && index < numChildren() ? _buttons[static_cast<size_t>(index)].get() : nullptr;
     }
     void RemoveChildToPool(IAPPackButton* button) override {
-        auto it = std::find_if(_buttons.begin(), _buttons.end(), [button](const auto& b) { return b.get() == button; });
+        auto it = std::find_if(_buttons.begin(), _buttons.end(),
+                               [button](const auto& b) { return b.get() == button; });
         if (it == _buttons.end()) return;
         if ((*it)->view()) {
             (*it)->view()->onClick.Clear();
@@ -224,7 +234,8 @@ public:
     void Release(HomeSpaceViewLogic&) override { Close(); }
     void ShowIAPPack(HomeSpaceViewLogic& screen, const ShowIAPPackEvent& e) override {
         HomeSpace::UI_HomeSpaceView_Mobile* phone = screen.phoneView();
-        auto view = phone && e.PackSO && e.PackSaveDetail ? ShopPack::UI_StarterPack::CreateInstance() : nullptr;
+        auto view =
+            phone && e.PackSO && e.PackSaveDetail ? ShopPack::UI_StarterPack::CreateInstance() : nullptr;
         if (!view) {
             if (e.OnExit) e.OnExit();
             return;

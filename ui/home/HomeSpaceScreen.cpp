@@ -16,8 +16,8 @@
 #include "core/hub/events/ButtonEvents.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
-#include "core/hub/events/LoadoutEvents.h"
 #include "core/hub/events/HudEvents.h"
+#include "core/hub/events/LoadoutEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/hub/events/ShopEvents.h"
@@ -43,8 +43,8 @@
 #include "platform/engine/Templates.h"
 #include "platform/engine/Wait.h"
 #include "platform/tracing/Tracer.h"
-#include "shop/store/IAPPackManager.h"
 #include "platform/video/VideoPlayer.h"
+#include "shop/store/IAPPackManager.h"
 #include "ui/home/HomeMenuPanel.h"
 #include "ui/home/HomeSpaceWidgets.h"
 #include "ui/home/HomeTopBar.h"
@@ -57,7 +57,9 @@ namespace {
 
 constexpr int32_t kDisconnectedByPluginLogic = 4;
 
-std::string PopupText(const char* key) { return Localization::LocalizationData::GetLocaleString("PopupText", key); }
+std::string PopupText(const char* key) {
+    return Localization::LocalizationData::GetLocaleString("PopupText", key);
+}
 
 void ShowPopup(std::string title, std::string content) {
     auto data = std::make_shared<GenericPopupData>();
@@ -65,7 +67,9 @@ void ShowPopup(std::string title, std::string content) {
     GenericPopUpHelper::ShowPopup(data);
 }
 
-Agents::PlayerInputAction* Input() { return Agents::PlayerInputAction::Instance(); }
+Agents::PlayerInputAction* Input() {
+    return Agents::PlayerInputAction::Instance();
+}
 
 template <class T>
 std::shared_ptr<T> Shared(const std::shared_ptr<loom::ui::UIObject>& owner, T* member) {
@@ -102,17 +106,19 @@ HomeSpaceLogic::~HomeSpaceLogic() {
 }
 
 const APIProfile* HomeSpaceLogic::Profile() const {
-    return userRuntimeData && userRuntimeData->playerProfile.Profile() ? &*userRuntimeData->playerProfile.Profile()
-                                                                       : nullptr;
+    return userRuntimeData && userRuntimeData->playerProfile.Profile()
+               ? &*userRuntimeData->playerProfile.Profile()
+               : nullptr;
 }
 
 void HomeSpaceLogic::CheckHandlingWhenCreateView() {
     if (_showGameSceneDisconnectedPopUp) {
         _showGameSceneDisconnectedPopUp = false;
-        _owedPopups.emplace_back(PopupText("DisconnectedTitle"),
-                                 _gameSceneDisconnectedReason == kDisconnectedByPluginLogic
-                                     ? PopupText("HostLeft")
-                                     : std::string("Network Connection Error. Please check your Internet connection"));
+        _owedPopups.emplace_back(
+            PopupText("DisconnectedTitle"),
+            _gameSceneDisconnectedReason == kDisconnectedByPluginLogic
+                ? PopupText("HostLeft")
+                : std::string("Network Connection Error. Please check your Internet connection"));
     }
     if (_failedToJoinChannel) {
         _owedPopups.emplace_back(PopupText("DisconnectedTitle"),
@@ -140,7 +146,8 @@ void HomeSpaceLogic::UpdateTutorialSave() {
 // ---- HomeSpaceViewLogic
 
 HomeSpaceViewLogic::HomeSpaceViewLogic(const ScreenInputs& in)
-    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id), _logic(LogicAs<HomeSpaceLogic>(in.logic)) {}
+    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id),
+      _logic(LogicAs<HomeSpaceLogic>(in.logic)) {}
 
 HomeSpaceViewLogic::~HomeSpaceViewLogic() {
     if (_instance.get() == this) _instance = nullptr;
@@ -148,7 +155,9 @@ HomeSpaceViewLogic::~HomeSpaceViewLogic() {
 
 void HomeSpaceViewLogic::CreateView(const ViewInfo* info) {
     _instance = this;
-    loom::Log::Info("HomeSpaceViewLogic.CreateView(): Called but not yet visible, waiting for game profile to be fetched first...");
+    loom::Log::Info(
+        "HomeSpaceViewLogic.CreateView(): Called but not yet visible, waiting for game profile to be fetched "
+        "first...");
     ViewLogic::CreateView(info);
     if (messageHub)
         tokenList.push_back(messageHub->Subscribe<DashEvent>([this](const DashEvent& e) { OnDashEvent(e); }));
@@ -171,7 +180,8 @@ void HomeSpaceViewLogic::CreateView(const ViewInfo* info) {
         }));
         tokenList.push_back(hub.Subscribe<ResponseUIToggleEvent>([this](const ResponseUIToggleEvent& e) {
             if (e.UIToggle != EUIToggle::RedeemCode) return;
-            if (_mobile && _mobile->m_EnterRedeemCodeView) _mobile->m_EnterRedeemCodeView->SetVisible(e.CanToggleOn);
+            if (_mobile && _mobile->m_EnterRedeemCodeView)
+                _mobile->m_EnterRedeemCodeView->SetVisible(e.CanToggleOn);
         }));
         tokenList.push_back(hub.Subscribe<UpdateDisplayNameEvent>([this](const UpdateDisplayNameEvent& e) {
             if (_mobile && _mobile->m_TopBar && _mobile->m_TopBar->m_PlayerName)
@@ -214,16 +224,18 @@ void HomeSpaceViewLogic::CreateView(const ViewInfo* info) {
     }
     UIToggleMediator::ResetAll();
     for (EUIToggle toggle :
-         {EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode, EUIToggle::Arsenal,
-          EUIToggle::FriendList, EUIToggle::SearchFriendPanel, EUIToggle::GachaStation, EUIToggle::Shop,
-          EUIToggle::MapSelection, EUIToggle::SableBean, EUIToggle::News, EUIToggle::Achievement, EUIToggle::MailBox,
-          EUIToggle::Leaderboard, EUIToggle::EnquiryForm, EUIToggle::RedeemCode})
+         {EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode,
+          EUIToggle::Arsenal, EUIToggle::FriendList, EUIToggle::SearchFriendPanel, EUIToggle::GachaStation,
+          EUIToggle::Shop, EUIToggle::MapSelection, EUIToggle::SableBean, EUIToggle::News,
+          EUIToggle::Achievement, EUIToggle::MailBox, EUIToggle::Leaderboard, EUIToggle::EnquiryForm,
+          EUIToggle::RedeemCode})
         UIToggleMediator::Register(toggle);
     Init();
     if (_mobile && _mobile->m_TopBar) FairyGUIUtility::SafeArea::RegisterSafeAreaGObject(_mobile->m_TopBar);
     if (_logic) _logic->CheckHandlingWhenCreateView();
     if (Agents::PlayerManager::HasInstance()) {
-        auto* local = dynamic_cast<Agents::PlayerAgent*>(Agents::PlayerManager::Instance()->LocalPlayer.Get());
+        auto* local =
+            dynamic_cast<Agents::PlayerAgent*>(Agents::PlayerManager::Instance()->LocalPlayer.Get());
         if (local) local->Local_ForceUpdatePlayerUI();
     }
     if (messageHub) messageHub->Publish(DisableMainGameRunnerPhysicsEvent{});
@@ -242,27 +254,31 @@ void HomeSpaceViewLogic::SetupMobileUI() {
     _mobile = RootAs<HomeSpace::UI_HomeSpaceView_Mobile>();
     if (!_mobile) return;
     SetupMobileButtons();
-    OpenWidgets(static_cast<int>(HomeSpaceWidgetSlot::QuickMatch), static_cast<int>(HomeSpaceWidgetSlot::QuickMatch));
+    OpenWidgets(static_cast<int>(HomeSpaceWidgetSlot::QuickMatch),
+                static_cast<int>(HomeSpaceWidgetSlot::QuickMatch));
     if (_mobile->m_EnterRedeemCodeView) {
-        _redeemCodeView = std::make_unique<UI_EnterRedeemCodeView>(Shared(view->fairyUI, _mobile->m_EnterRedeemCodeView));
+        _redeemCodeView =
+            std::make_unique<UI_EnterRedeemCodeView>(Shared(view->fairyUI, _mobile->m_EnterRedeemCodeView));
         _redeemCodeView->Init();
     }
     CheckOnboarding();
     if (messageHub)
-        tokenList.push_back(messageHub->Subscribe<Agents::ToggleInteractUIEvent>([this](const Agents::ToggleInteractUIEvent& e) {
-            if (!_mobile || !_mobile->m_InteractButton) return;
-            _mobile->m_InteractButton->SetTouchable(e.IsActive);
-            _mobile->m_InteractButton->SetVisible(e.IsActive);
-        }));
+        tokenList.push_back(messageHub->Subscribe<Agents::ToggleInteractUIEvent>(
+            [this](const Agents::ToggleInteractUIEvent& e) {
+                if (!_mobile || !_mobile->m_InteractButton) return;
+                _mobile->m_InteractButton->SetTouchable(e.IsActive);
+                _mobile->m_InteractButton->SetVisible(e.IsActive);
+            }));
     OpenWidgets(static_cast<int>(HomeSpaceWidgetSlot::ProfilePanels),
                 static_cast<int>(HomeSpaceWidgetSlot::ProfilePanels));
     if (_mobile->m_DailyBonusPanel) {
-        _dailyBonusPanel =
-            std::make_unique<UI_DailyBonusPanel>(Shared(view->fairyUI, _mobile->m_DailyBonusPanel), messageHub);
+        _dailyBonusPanel = std::make_unique<UI_DailyBonusPanel>(
+            Shared(view->fairyUI, _mobile->m_DailyBonusPanel), messageHub);
         _dailyBonusPanel->Init(&_startQueue);
         if (_mobile->m_TopBar && _mobile->m_TopBar->m_RewardButton) {
             UI_DailyBonusPanel* panel = _dailyBonusPanel.get();
-            _mobile->m_TopBar->m_RewardButton->onClick.Add(std::function<void()>([panel] { panel->RewardButtonOnClick(); }));
+            _mobile->m_TopBar->m_RewardButton->onClick.Add(
+                std::function<void()>([panel] { panel->RewardButtonOnClick(); }));
         }
     }
 }
@@ -272,9 +288,11 @@ void HomeSpaceViewLogic::SetupMobileButtons() {
     auto& m = *_mobile;
     if (m.m_JoystickHolder) {
         auto it = viewInfo->find("movementJoystick");
-        loom::GameObject* const* joystick = it != viewInfo->end() ? std::any_cast<loom::GameObject*>(&it->second) : nullptr;
+        loom::GameObject* const* joystick =
+            it != viewInfo->end() ? std::any_cast<loom::GameObject*>(&it->second) : nullptr;
         if (joystick && *joystick)
-            m.m_JoystickHolder->SetNativeObject(loom::Instantiate(*joystick, {}, loom::Quaternion::identity()));
+            m.m_JoystickHolder->SetNativeObject(
+                loom::Instantiate(*joystick, {}, loom::Quaternion::identity()));
     }
     auto pressButton = [](loom::ui::UIComponent* button, loom::ui::Controller* state, void (*press)(bool)) {
         if (!button) return;
@@ -322,33 +340,40 @@ void HomeSpaceViewLogic::SetupMobileButtons() {
 void HomeSpaceViewLogic::Init() {
     const APIProfile* profile = _logic ? _logic->Profile() : nullptr;
     HomeSpace::UI_TopBar* bar = _mobile ? _mobile->m_TopBar : nullptr;
-    if (bar && bar->m_PlayerName) bar->m_PlayerName->SetText(profile ? profile->display_name.value_or("") : "");
+    if (bar && bar->m_PlayerName)
+        bar->m_PlayerName->SetText(profile ? profile->display_name.value_or("") : "");
     if (bar && bar->m_PlayerLevel) bar->m_PlayerLevel->SetText("1");
-    OpenWidgets(static_cast<int>(HomeSpaceWidgetSlot::PackManager), static_cast<int>(HomeSpaceWidgetSlot::PackManager));
+    OpenWidgets(static_cast<int>(HomeSpaceWidgetSlot::PackManager),
+                static_cast<int>(HomeSpaceWidgetSlot::PackManager));
     InitToolbar();
-    OpenWidgets(static_cast<int>(HomeSpaceWidgetSlot::ChatBox), static_cast<int>(HomeSpaceWidgetSlot::EmoteWheel));
+    OpenWidgets(static_cast<int>(HomeSpaceWidgetSlot::ChatBox),
+                static_cast<int>(HomeSpaceWidgetSlot::EmoteWheel));
     if (bar) {
         _topBar = std::make_unique<UI_TopBar>(bar, messageHub);
         _topBar->Init(tokenList, _startQueue, [this] {
             if (_mobile && _mobile->m_HomeMenuPanel) _mobile->m_HomeMenuPanel->SetVisible(true);
         });
     }
-    OpenWidgets(static_cast<int>(HomeSpaceWidgetSlot::Dialog), static_cast<int>(HomeSpaceWidgetSlot::GameInvites));
+    OpenWidgets(static_cast<int>(HomeSpaceWidgetSlot::Dialog),
+                static_cast<int>(HomeSpaceWidgetSlot::GameInvites));
     auto* menu = _mobile ? dynamic_cast<HomeSideMenu::UI_HomeMenuPanel*>(_mobile->m_HomeMenuPanel) : nullptr;
     if (menu) {
         _homeMenuPanel = std::make_unique<UI_HomeMenuPanel>(menu);
         _homeMenuPanel->Init(tokenList, messageHub);
     }
-    OpenWidgets(static_cast<int>(HomeSpaceWidgetSlot::ClaimReward), static_cast<int>(HomeSpaceWidgetSlot::ClaimReward));
+    OpenWidgets(static_cast<int>(HomeSpaceWidgetSlot::ClaimReward),
+                static_cast<int>(HomeSpaceWidgetSlot::ClaimReward));
     if (OnboardingScreenHooks* onboarding = OnboardingScreenHooks::Instance(); onboarding && _mobile)
         onboarding->EnterHomeSpaceView(this, *_mobile);
 }
 
 void HomeSpaceViewLogic::InitToolbar() {
-    OpenWidgets(static_cast<int>(HomeSpaceWidgetSlot::Toolbar), static_cast<int>(HomeSpaceWidgetSlot::Toolbar));
+    OpenWidgets(static_cast<int>(HomeSpaceWidgetSlot::Toolbar),
+                static_cast<int>(HomeSpaceWidgetSlot::Toolbar));
     // The inventory popup's toggle belongs to the inventory binder; while
     // that is not installed the ATMs' inventory switch is kept here.
-    if (!HomeSpaceWidgets::Get(HomeSpaceWidgetSlot::Toolbar) && !UIToggleMediator::IsRegistered(EUIToggle::Inventory))
+    if (!HomeSpaceWidgets::Get(HomeSpaceWidgetSlot::Toolbar) &&
+        !UIToggleMediator::IsRegistered(EUIToggle::Inventory))
         UIToggleMediator::Register(EUIToggle::Inventory);
     if (auto* manager = Inventory::InventoryManager::Instance()) manager->RequestDataFromUIView();
 }
@@ -381,7 +406,8 @@ void HomeSpaceViewLogic::SetupFirstTimeSetPlayerNamePanel() {
     _startQueue.AddAction([this] {
         IHomeSpaceWidget* panels = HomeSpaceWidgets::Get(HomeSpaceWidgetSlot::ProfilePanels);
         ActionQueue* queue = &_startQueue;
-        if (!panels || !panels->ShowFirstTimeSetPlayerNamePanel(*this, [queue] { queue->ProceedToNextAction(); }))
+        if (!panels ||
+            !panels->ShowFirstTimeSetPlayerNamePanel(*this, [queue] { queue->ProceedToNextAction(); }))
             _startQueue.ProceedToNextAction();
     });
 }
@@ -407,7 +433,8 @@ void HomeSpaceViewLogic::SetupWeaponButton() {
 
 void HomeSpaceViewLogic::OnDashEvent(const DashEvent& e) {
     if (!e.isDashing || !_mobile || !_mobile->m_DashPanel) return;
-    if (!Agents::PlayerManager::HasInstance() || e.playerRef != Agents::PlayerManager::Instance()->LocalPlayerRef)
+    if (!Agents::PlayerManager::HasInstance() ||
+        e.playerRef != Agents::PlayerManager::Instance()->LocalPlayerRef)
         return;
     auto* panel = _mobile->m_DashPanel;
     if (panel->m_DashTimer) panel->m_DashTimer->SetValue(0);
@@ -463,13 +490,15 @@ loom::Task<void> HomeSpaceViewLogic::PrepareGachaVideo(std::shared_ptr<bool> ali
     auto preparingNormal = second->PrepareVideoCoroutine(normal);
     co_await preparingNormal;
     if (!*alive) co_return;
-    loom::Log::Info(loom::Format("Prepare gacha videos completed: elapsed time: {0}",
-                                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
+    loom::Log::Info(
+        loom::Format("Prepare gacha videos completed: elapsed time: {0}",
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
 }
 
 void HomeSpaceViewLogic::OnUpdate() {
     ViewLogic::OnUpdate();
-    if (IHomeSpaceWidget* quickMatch = HomeSpaceWidgets::Get(HomeSpaceWidgetSlot::QuickMatch)) quickMatch->OnUpdateFrame();
+    if (IHomeSpaceWidget* quickMatch = HomeSpaceWidgets::Get(HomeSpaceWidgetSlot::QuickMatch))
+        quickMatch->OnUpdateFrame();
 }
 
 void HomeSpaceViewLogic::TryStartQuickMatch_Mobile(const std::string& roomName) {
@@ -489,7 +518,8 @@ void HomeSpaceViewLogic::OnBeforeRemove() {
         if (IHomeSpaceWidget* widget = HomeSpaceWidgets::Get(slot)) widget->Release(*this);
     };
     release(HomeSpaceWidgetSlot::Toolbar);
-    if (OnboardingScreenHooks* onboarding = OnboardingScreenHooks::Instance()) onboarding->ExitHomeSpaceView();
+    if (OnboardingScreenHooks* onboarding = OnboardingScreenHooks::Instance())
+        onboarding->ExitHomeSpaceView();
     release(HomeSpaceWidgetSlot::QuestHUD);
     release(HomeSpaceWidgetSlot::ChatBox);
     release(HomeSpaceWidgetSlot::EmoteWheel);
@@ -515,7 +545,8 @@ void HomeSpaceViewLogic::OnBeforeRemove() {
 
 namespace {
 std::array<std::shared_ptr<IHomeSpaceWidget>, static_cast<size_t>(HomeSpaceWidgetSlot::Count)>& Widgets() {
-    static loom::DeviceValue<std::array<std::shared_ptr<IHomeSpaceWidget>, static_cast<size_t>(HomeSpaceWidgetSlot::Count)>>
+    static loom::DeviceValue<
+        std::array<std::shared_ptr<IHomeSpaceWidget>, static_cast<size_t>(HomeSpaceWidgetSlot::Count)>>
         widgets;
     return widgets.Get();
 }
@@ -531,14 +562,18 @@ IHomeSpaceWidget* HomeSpaceWidgets::Get(HomeSpaceWidgetSlot slot) {
     return Widgets()[static_cast<size_t>(slot)].get();
 }
 
-void HomeSpaceWidgets::Clear() { Widgets().fill(nullptr); }
+void HomeSpaceWidgets::Clear() {
+    Widgets().fill(nullptr);
+}
 
 void RegisterHomeSpaceScreen() {
-    UIService::SetLogicFactory("HomeSpaceLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
-        return std::make_shared<HomeSpaceLogic>(data, hub);
+    UIService::SetLogicFactory("HomeSpaceLogic",
+                               [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
+                                   return std::make_shared<HomeSpaceLogic>(data, hub);
+                               });
+    UIService::SetViewLogicFactory(EViewLogicID::HomeSpace, [](const ScreenInputs& in) {
+        return std::make_shared<HomeSpaceViewLogic>(in);
     });
-    UIService::SetViewLogicFactory(EViewLogicID::HomeSpace,
-                                   [](const ScreenInputs& in) { return std::make_shared<HomeSpaceViewLogic>(in); });
 }
 
 }  // namespace Quillmoor

@@ -27,7 +27,9 @@ const APIProfile* Profile() {
     return data && data->playerProfile.Profile() ? &*data->playerProfile.Profile() : nullptr;
 }
 
-void Click() { AudioService::PostButtonClickEvent(); }
+void Click() {
+    AudioService::PostButtonClickEvent();
+}
 
 template <class F>
 void OnClick(loom::ui::UIObject* button, F handler) {
@@ -36,7 +38,8 @@ void OnClick(loom::ui::UIObject* button, F handler) {
 
 }  // namespace
 
-void UI_TopBar::Init(TokenList& tokenList, ActionQueue& startQueue, std::function<void()> onHomeMenuButtonClicked) {
+void UI_TopBar::Init(TokenList& tokenList, ActionQueue& startQueue,
+                     std::function<void()> onHomeMenuButtonClicked) {
     if (!view_) return;
     auto& v = *view_;
     OnClick(v.m_HomeMenuButton, [onHomeMenuButtonClicked] {
@@ -98,7 +101,8 @@ void UI_TopBar::Init(TokenList& tokenList, ActionQueue& startQueue, std::functio
     UpdateEnergyBalance();
     // After a won mission the player lands on the mission selection, unless a
     // start popup is already waiting.
-    if (!startQueue.HasQueueAction() && GameContext::JustEnded().HasJustWinMission) ShowMissionSelectionPanel();
+    if (!startQueue.HasQueueAction() && GameContext::JustEnded().HasJustWinMission)
+        ShowMissionSelectionPanel();
     if (hub_) {
         tokenList.push_back(hub_->Subscribe<UpdateEnergyEvent>([this] { UpdateEnergyBalance(); }));
         tokenList.push_back(hub_->Subscribe<UpdateCurrencyEvent>([this] { UpdateGammaAndPhotonBalance(); }));
@@ -111,14 +115,16 @@ void UI_TopBar::UpdateGammaAndPhotonBalance() {
     if (_gammaBalance && _gammaBalance->m_balance)
         _gammaBalance->m_balance->SetText(loom::Format("{0}", profile->GetTotalGamma()));
     if (_photonBalance && _photonBalance->m_balance)
-        _photonBalance->m_balance->SetText(profile->nPhoton ? loom::Format("{0}", *profile->nPhoton) : std::string());
+        _photonBalance->m_balance->SetText(profile->nPhoton ? loom::Format("{0}", *profile->nPhoton)
+                                                            : std::string());
 }
 
 void UI_TopBar::UpdateEnergyBalance() {
     const APIProfile* profile = Profile();
     if (!profile || !_energyBalance || !_energyBalance->m_balance) return;
     const auto& config = APIs::GameConfig::APIGameConfig.Get();
-    _energyBalance->m_balance->SetText(loom::Format("{0}/{1}", profile->energy, config ? config->maxEnergy : 0));
+    _energyBalance->m_balance->SetText(
+        loom::Format("{0}/{1}", profile->energy, config ? config->maxEnergy : 0));
 }
 
 void UI_TopBar::ShowMissionSelectionPanel() {
@@ -126,7 +132,9 @@ void UI_TopBar::ShowMissionSelectionPanel() {
     ViewHelper::AddPopup(EViewLogicID::MissionSelection, {}, true);
 }
 
-void UI_TopBar::SelectCatButtonOnClick() { OpenEquipWeaponPanelFromMenu(hub_); }
+void UI_TopBar::SelectCatButtonOnClick() {
+    OpenEquipWeaponPanelFromMenu(hub_);
+}
 
 void OpenEquipWeaponPanelFromMenu(IMessageHub* hub) {
     if (!hub) return;

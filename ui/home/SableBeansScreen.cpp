@@ -37,7 +37,9 @@ const SableBeanLevelData* Levels() {
     return agents ? agents->SableBeanLevel() : nullptr;
 }
 
-int32_t ExpOf(const APINFT& nft) { return nft.details ? nft.details->exp.value_or(0) : 0; }
+int32_t ExpOf(const APINFT& nft) {
+    return nft.details ? nft.details->exp.value_or(0) : 0;
+}
 
 int32_t LevelOf(const APINFT& nft) {
     const SableBeanLevelData* levels = Levels();
@@ -83,13 +85,15 @@ loom::Task<void> SableBeansLogic::FeedAsync() {
     isCallingAPI = true;
     UserRuntimeData* data = userRuntimeData;
     IMessageHub* hub = messageHub;
-    const APINFT* nft = data ? data->playerProfile.GetSableBeanNFTByIndex(SableBeanViewSelectedNFTIndex) : nullptr;
+    const APINFT* nft =
+        data ? data->playerProfile.GetSableBeanNFTByIndex(SableBeanViewSelectedNFTIndex) : nullptr;
     bool answered = false;
-    auto feeding = APIs::APIManager::FeedSableBean(nft, [this, hub, &answered](const FeedSableBeanResponse& response) {
-        answered = true;
-        isCallingAPI = false;
-        if (hub) hub->Publish(FeedSuccessEvent{response});
-    });
+    auto feeding =
+        APIs::APIManager::FeedSableBean(nft, [this, hub, &answered](const FeedSableBeanResponse& response) {
+            answered = true;
+            isCallingAPI = false;
+            if (hub) hub->Publish(FeedSuccessEvent{response});
+        });
     Nullable<APINFT> fed = co_await feeding;
     if (!answered) {
         // No answer: the error popup is up; the screen must not stay locked.
@@ -129,10 +133,10 @@ void SableBeansViewLogic::CreatePopup(const ViewInfo* viewInfo) {
     if (!_view || !_logic) return;
 
     if (messageHub) {
-        tokenList.push_back(
-            messageHub->Subscribe<UIPageUpdateEvent>([this](const UIPageUpdateEvent& e) { OnUIPageUpdateEvent(e); }));
-        tokenList.push_back(
-            messageHub->Subscribe<FeedSuccessEvent>([this](const FeedSuccessEvent& e) { OnFeedSuccessEvent(e); }));
+        tokenList.push_back(messageHub->Subscribe<UIPageUpdateEvent>(
+            [this](const UIPageUpdateEvent& e) { OnUIPageUpdateEvent(e); }));
+        tokenList.push_back(messageHub->Subscribe<FeedSuccessEvent>(
+            [this](const FeedSuccessEvent& e) { OnFeedSuccessEvent(e); }));
         tokenList.push_back(messageHub->Subscribe<FeedFailedEvent>([this] { OnFeedFailedEvent(); }));
         tokenList.push_back(messageHub->Subscribe<ResponseUIToggleEvent>(
             [this](const ResponseUIToggleEvent& e) { OnResponseUIToggleEvent(e); }));
@@ -140,11 +144,13 @@ void SableBeansViewLogic::CreatePopup(const ViewInfo* viewInfo) {
     SetupSableBeans();
     if (loom::ui::UIList* slots = SlotList())
         for (int i = 0; i < DEFAULT_SLOT; ++i)
-            if (loom::ui::UIObject* slot = slots->AddItemFromPool()) slot->SetName("Slot" + std::to_string(i));
+            if (loom::ui::UIObject* slot = slots->AddItemFromPool())
+                slot->SetName("Slot" + std::to_string(i));
     EnableFeedEvolveButton(false);
     if (_logic->isCallingAPI) SetLoading(true);
     if (_view->m_BackButton) _view->m_BackButton->onClick.Set([this] { BackButtonOnClick(); });
-    if (_view->m_FeedEvolveButton) _view->m_FeedEvolveButton->onClick.Set([this] { FeedEvolveButtonOnClick(); });
+    if (_view->m_FeedEvolveButton)
+        _view->m_FeedEvolveButton->onClick.Set([this] { FeedEvolveButtonOnClick(); });
     if (_view->m_EquipButton) _view->m_EquipButton->onClick.Set([this] { EquipButtonOnClick(); });
     SetText(_view->m_PhotonAmount, _logic->photonAmount);
     if (inventoryManager) inventoryManager->RequestDataFromUIView();
@@ -174,7 +180,9 @@ void SableBeansViewLogic::EnableFeedEvolveButton(bool enable) {
     _view->m_FeedEvolveButton->SetGrayed(!enable);
 }
 
-void SableBeansViewLogic::BackButtonOnClick() { UIToggleMediator::ToggleOff(EUIToggle::SableBean); }
+void SableBeansViewLogic::BackButtonOnClick() {
+    UIToggleMediator::ToggleOff(EUIToggle::SableBean);
+}
 
 void SableBeansViewLogic::SetupSableBeans() {
     const std::vector<APINFT>& beans = _logic->SableBeanNFTs();
@@ -238,8 +246,8 @@ void SableBeansViewLogic::OnUIPageUpdateEvent(const UIPageUpdateEvent& e) {
     if (inventoryManager) {
         for (const auto& stack : inventoryManager->OnChainItems()) {
             if (!stack) continue;
-            tempItemStacks.push_back(
-                std::make_shared<ItemStack>(stack->ItemData(), stack->Amount(), std::numeric_limits<int32_t>::max()));
+            tempItemStacks.push_back(std::make_shared<ItemStack>(stack->ItemData(), stack->Amount(),
+                                                                 std::numeric_limits<int32_t>::max()));
         }
     }
     for (auto& copy : tempItemStacks) {
@@ -352,9 +360,11 @@ void SableBeansViewLogic::EquipButtonOnClick() {
     if (!_view || !_view->m_EquipButton || !_view->m_EquipButton->m_State) return;
     if (_view->m_EquipButton->m_State->selectedIndex() != 0) return;
     _logic->SetEquippedNFTIndex(_logic->SableBeanViewSelectedNFTIndex);
-    Agents::PlayerManager* players = Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance() : nullptr;
+    Agents::PlayerManager* players =
+        Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance() : nullptr;
     Agents::Agent* local = players ? players->LocalPlayer.Get() : nullptr;
-    if (messageHub && local) messageHub->Publish(HomeSpaceSpawnSableBeanEvent{local->transform()->position()});
+    if (messageHub && local)
+        messageHub->Publish(HomeSpaceSpawnSableBeanEvent{local->transform()->position()});
     SetEquipState(1);
 }
 
@@ -365,11 +375,13 @@ void SableBeansViewLogic::OnResponseUIToggleEvent(const ResponseUIToggleEvent& e
 }
 
 void RegisterSableBeansScreen() {
-    UIService::SetLogicFactory("SableBeansLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
-        return std::make_shared<SableBeansLogic>(data, hub);
+    UIService::SetLogicFactory("SableBeansLogic",
+                               [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
+                                   return std::make_shared<SableBeansLogic>(data, hub);
+                               });
+    UIService::SetViewLogicFactory(EViewLogicID::SableBeans, [](const ScreenInputs& in) {
+        return std::make_shared<SableBeansViewLogic>(in);
     });
-    UIService::SetViewLogicFactory(EViewLogicID::SableBeans,
-                                   [](const ScreenInputs& in) { return std::make_shared<SableBeansViewLogic>(in); });
 }
 
 }  // namespace Quillmoor

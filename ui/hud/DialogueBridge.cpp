@@ -24,13 +24,17 @@ DialogueHudBridge::DialogueHudBridge(IMessageHub& hub) : _hub(hub) {
     _tokenList.push_back(_hub.Subscribe<ExitCinemaModeEvent>([this] { _isInCinemaMode = false; }));
 }
 
-DialogueHudBridge::~DialogueHudBridge() { _hub.Unsubscribe(_tokenList); }
+DialogueHudBridge::~DialogueHudBridge() {
+    _hub.Unsubscribe(_tokenList);
+}
 
 void DialogueHudBridge::Info(const std::string& line) const {
     if (infoLogging) Logger::Log(line);
 }
 
-void DialogueHudBridge::Open() { Info("DialogueHudBridge.Open()"); }
+void DialogueHudBridge::Open() {
+    Info("DialogueHudBridge.Open()");
+}
 
 void DialogueHudBridge::Close() {
     Info("DialogueHudBridge.Close()");
@@ -47,9 +51,12 @@ void DialogueHudBridge::ShowSubtitle(const Subtitle& subtitle) {
     _hub.Publish(DialogLineUpdateEvent{subtitle.speakerInfo.displayName, subtitle.formattedText});
 }
 
-void DialogueHudBridge::HideSubtitle(const Subtitle&) { Info("DialogueHudBridge.HideSubtitle()"); }
+void DialogueHudBridge::HideSubtitle(const Subtitle&) {
+    Info("DialogueHudBridge.HideSubtitle()");
+}
 
-void DialogueHudBridge::ShowResponses(const Subtitle& subtitle, const std::vector<Response>& responses, float) {
+void DialogueHudBridge::ShowResponses(const Subtitle& subtitle, const std::vector<Response>& responses,
+                                      float) {
     Info("DialogueHudBridge.ShowResponses(): " + subtitle.speakerInfo.displayName + " says to " +
          subtitle.listenerInfo.displayName + ", '" + subtitle.formattedText + "'");
     _currentDialogResponses.clear();
@@ -58,26 +65,33 @@ void DialogueHudBridge::ShowResponses(const Subtitle& subtitle, const std::vecto
     for (const auto& response : responses) {
         Info("DialogueHudBridge.ShowResponses(): Showing response => Text: " + response.formattedText +
              ", isClickable: " + (response.enabled ? "True" : "False"));
-        _currentDialogResponses.push_back(
-            {response.enabled && host, response.formattedText, [this, response] { selectedResponse(this, response); }});
+        _currentDialogResponses.push_back({response.enabled && host, response.formattedText,
+                                           [this, response] { selectedResponse(this, response); }});
     }
-    _hub.Publish(DialogResponsesUpdateEvent{subtitle.speakerInfo.displayName, subtitle.formattedText, _currentDialogResponses});
+    _hub.Publish(DialogResponsesUpdateEvent{subtitle.speakerInfo.displayName, subtitle.formattedText,
+                                            _currentDialogResponses});
 }
 
-void DialogueHudBridge::HideResponses() { Info("DialogueHudBridge.HideResponses()"); }
+void DialogueHudBridge::HideResponses() {
+    Info("DialogueHudBridge.HideResponses()");
+}
 
 void DialogueHudBridge::ShowAlert(const std::string& message, float duration) {
     Info("DialogueHudBridge.ShowAlert() => message: " + message + ", duration: " + std::to_string(duration));
 }
 
-void DialogueHudBridge::HideAlert() { Info("DialogueHudBridge.HideAlert()"); }
+void DialogueHudBridge::HideAlert() {
+    Info("DialogueHudBridge.HideAlert()");
+}
 
 void QuestAlertBridge::ShowAlert(const std::string& message) {
-    Logger::Log("QuestAlertBridge.ShowAlert() => message: " + message + ", duration: " + std::to_string(_showAlertDuration));
+    Logger::Log("QuestAlertBridge.ShowAlert() => message: " + message +
+                ", duration: " + std::to_string(_showAlertDuration));
     _hub.Publish(ShowAlertEvent{message, _showAlertDuration});
 }
 
-void QuestAlertBridge::ShowAlert(const std::string&, const std::vector<loom::dialogue::QuestContentItem>* contents) {
+void QuestAlertBridge::ShowAlert(const std::string&,
+                                 const std::vector<loom::dialogue::QuestContentItem>* contents) {
     if (!contents) return;
     std::string message;
     for (const auto& item : *contents) message += item.runtimeText;
@@ -104,7 +118,9 @@ QuestHudBridge::QuestHudBridge(IMessageHub& hub) : _hub(hub) {
     }));
 }
 
-QuestHudBridge::~QuestHudBridge() { _hub.Unsubscribe(_tokenList); }
+QuestHudBridge::~QuestHudBridge() {
+    _hub.Unsubscribe(_tokenList);
+}
 
 void QuestHudBridge::Show(const QuestJournal& journal) {
     Logger::Log("QuestHudBridge.Show(): Public call");
@@ -131,14 +147,18 @@ void QuestHudBridge::Toggle(const QuestJournal& journal) {
     }
 }
 
-void QuestHudBridge::Repaint(const QuestJournal& journal) { Repaint(&journal, true); }
+void QuestHudBridge::Repaint(const QuestJournal& journal) {
+    Repaint(&journal, true);
+}
 
 bool QuestHudBridge::IsGroupExpanded(const std::string&) {
     Logger::Log("QuestHudBridge.IsGroupExpanded()");
     return true;
 }
 
-void QuestHudBridge::ToggleGroup(const std::string&) { Logger::Log("QuestHudBridge.ToggleGroup()"); }
+void QuestHudBridge::ToggleGroup(const std::string&) {
+    Logger::Log("QuestHudBridge.ToggleGroup()");
+}
 
 void QuestHudBridge::ShowStep(bool forced) {
     Logger::Log("QuestHudBridge.Show(): Private call");
@@ -167,7 +187,8 @@ void QuestHudBridge::Repaint(const QuestJournal* journal, bool forceShowHUD) {
         if (!taken) continue;
         auto contents = quest->Content(QuestContentCategory::HUD);
         for (const auto& item : contents)
-            Logger::Log("HUD content of " + quest->id() + ": " + ToString(item.definition->kind) + " " + item.runtimeText);
+            Logger::Log("HUD content of " + quest->id() + ": " + ToString(item.definition->kind) + " " +
+                        item.runtimeText);
         const std::string& group = quest->group();
         if (group == "Core") {
             update.coreQuestContent.push_back(UpdateQuestHUD(contents));
@@ -185,26 +206,33 @@ QuestHUD::QuestHUDContent QuestHudBridge::UpdateQuestHUD(const std::vector<Quest
     for (const auto& item : contents) {
         if (!item.definition) continue;
         if (item.runtimeText.empty() && !item.HasNode()) {
-            Logger::Log("HUD: Assuming the content is a translation table and not something to add into the HUD...");
+            Logger::Log(
+                "HUD: Assuming the content is a translation table and not something to add into the HUD...");
             continue;
         }
         record.questId = item.questId;
         auto completed = [&item] {
             if (!item.HasNode())
-                Logger::Log("Quest node is null! Cannot determine QuestNodeState! Returning null checkmark sprite...");
+                Logger::Log(
+                    "Quest node is null! Cannot determine QuestNodeState! Returning null checkmark "
+                    "sprite...");
             return item.NodeIsTrue();
         };
         switch (item.definition->kind) {
-            case QuestContentKind::HeadingText: record.heading = item.runtimeText; break;
+            case QuestContentKind::HeadingText:
+                record.heading = item.runtimeText;
+                break;
             case QuestContentKind::BodyText:
                 record.subtasks.push_back({item.nodeId, item.runtimeText, completed(), {}});
                 break;
             case QuestContentKind::Icon:
-                record.subtasks.push_back({item.nodeId, item.runtimeText, completed(), item.definition->image});
+                record.subtasks.push_back(
+                    {item.nodeId, item.runtimeText, completed(), item.definition->image});
                 break;
             default:
                 Logger::LogError(
-                    "QuestHudBridge.UpdateQuestHUD(): Did not implement this type of QuestContent. [Debug Info] runtimeText: " +
+                    "QuestHudBridge.UpdateQuestHUD(): Did not implement this type of QuestContent. [Debug "
+                    "Info] runtimeText: " +
                     item.runtimeText);
                 break;
         }

@@ -36,8 +36,8 @@ public:
     void Close() override;
     void ShowSubtitle(const loom::dialogue::Subtitle& subtitle) override;
     void HideSubtitle(const loom::dialogue::Subtitle& subtitle) override;
-    void ShowResponses(const loom::dialogue::Subtitle& subtitle, const std::vector<loom::dialogue::Response>& responses,
-                       float timeout) override;
+    void ShowResponses(const loom::dialogue::Subtitle& subtitle,
+                       const std::vector<loom::dialogue::Response>& responses, float timeout) override;
     void HideResponses() override;
     void ShowAlert(const std::string& message, float duration) override;
     void HideAlert() override;
@@ -70,7 +70,8 @@ public:
     void ShowAlert(const std::string& message) override;
     // The runtime texts of the contents joined without separator; nothing
     // without contents.
-    void ShowAlert(const std::string& questId, const std::vector<loom::dialogue::QuestContentItem>* contents) override;
+    void ShowAlert(const std::string& questId,
+                   const std::vector<loom::dialogue::QuestContentItem>* contents) override;
 
     float _showAlertDuration = 3.0f;
 
@@ -102,7 +103,8 @@ public:
     bool _showFailedQuests = true;
 
     // One quest's record from its content items.
-    static QuestHUD::QuestHUDContent UpdateQuestHUD(const std::vector<loom::dialogue::QuestContentItem>& contents);
+    static QuestHUD::QuestHUDContent UpdateQuestHUD(
+        const std::vector<loom::dialogue::QuestContentItem>& contents);
 
 private:
     void ShowStep(bool forced);

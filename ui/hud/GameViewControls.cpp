@@ -28,16 +28,25 @@ using Agents::PlayerInputAction;
 
 namespace {
 
-HudServices& S() { return HudServices::Current(); }
-PlayerInputAction* Input() { return PlayerInputAction::Instance(); }
+HudServices& S() {
+    return HudServices::Current();
+}
+PlayerInputAction* Input() {
+    return PlayerInputAction::Instance();
+}
 
 const char* SkillName(ESkillType type) {
     switch (type) {
-        case ESkillType::MainSkill: return "MainSkill";
-        case ESkillType::AugmentSkill: return "AugmentSkill";
-        case ESkillType::PrimaryCharacterSkill: return "PrimaryCharacterSkill";
-        case ESkillType::SecondaryCharacterSkill: return "SecondaryCharacterSkill";
-        default: return "WeaponBasicAttack";
+        case ESkillType::MainSkill:
+            return "MainSkill";
+        case ESkillType::AugmentSkill:
+            return "AugmentSkill";
+        case ESkillType::PrimaryCharacterSkill:
+            return "PrimaryCharacterSkill";
+        case ESkillType::SecondaryCharacterSkill:
+            return "SecondaryCharacterSkill";
+        default:
+            return "WeaponBasicAttack";
     }
 }
 
@@ -60,10 +69,14 @@ void WireHeld(Button* button, std::function<void(bool)> setFlag, bool withPage =
 UI_SkillButton* GameViewLogic::SkillButton(ESkillType type) const {
     // The secondary character skill and the weapon's basic attack have no sweep here.
     switch (type) {
-        case ESkillType::MainSkill: return _mobile->m_SkillButton1;
-        case ESkillType::AugmentSkill: return _mobile->m_SkillButton2;
-        case ESkillType::PrimaryCharacterSkill: return _mobile->m_SkillButton3;
-        default: return nullptr;
+        case ESkillType::MainSkill:
+            return _mobile->m_SkillButton1;
+        case ESkillType::AugmentSkill:
+            return _mobile->m_SkillButton2;
+        case ESkillType::PrimaryCharacterSkill:
+            return _mobile->m_SkillButton3;
+        default:
+            return nullptr;
     }
 }
 
@@ -74,18 +87,26 @@ void GameViewLogic::SetUpControls() {
         [this](Agents::ToggleInteractUIEvent& e) { Show(_mobile->m_InteractButton, e.IsActive); }));
     tokenList.push_back(hub->Subscribe<Agents::ToggleReviveUIEvent>(
         [this](Agents::ToggleReviveUIEvent& e) { Show(_mobile->m_ReviveButton, e.IsActive); }));
-    tokenList.push_back(hub->Subscribe<TutorialShowDashButtonEvent>([this] { Show(_mobile->m_DashPanel, true); }));
+    tokenList.push_back(
+        hub->Subscribe<TutorialShowDashButtonEvent>([this] { Show(_mobile->m_DashPanel, true); }));
     tokenList.push_back(hub->Subscribe<TutorialShowShootButtonEvent>(
         [this](TutorialShowShootButtonEvent& e) { Show(_mobile->m_ShootJoystick, e.IsShow); }));
-    tokenList.push_back(hub->Subscribe<TutorialShowSkillButton1Event>([this] { Show(_mobile->m_SkillButton1, true); }));
-    tokenList.push_back(hub->Subscribe<TutorialShowMapEvent>([this] { _topLeft->m_PlayerPanel->SetVisible(true); }));
-    tokenList.push_back(hub->Subscribe<TutorialShowHpEvent>([this] { _topLeft->m_PlayerPanel->m_HPBar->SetVisible(true); }));
-    tokenList.push_back(hub->Subscribe<TutorialShowUseitemButtonEvent>([this] { Show(_mobile->m_UseItemButton, true); }));
+    tokenList.push_back(
+        hub->Subscribe<TutorialShowSkillButton1Event>([this] { Show(_mobile->m_SkillButton1, true); }));
+    tokenList.push_back(
+        hub->Subscribe<TutorialShowMapEvent>([this] { _topLeft->m_PlayerPanel->SetVisible(true); }));
+    tokenList.push_back(
+        hub->Subscribe<TutorialShowHpEvent>([this] { _topLeft->m_PlayerPanel->m_HPBar->SetVisible(true); }));
+    tokenList.push_back(
+        hub->Subscribe<TutorialShowUseitemButtonEvent>([this] { Show(_mobile->m_UseItemButton, true); }));
     tokenList.push_back(hub->Subscribe<TutorialShowEnergyBarEvent>(
         [this] { _topLeft->m_PlayerPanel->m_showEnergyBar->SetSelectedIndex(1); }));
-    tokenList.push_back(hub->Subscribe<TutorialShowSkill1>([this](TutorialShowSkill1& e) { Show(_mobile->m_SkillButton1, e.IsShow); }));
-    tokenList.push_back(hub->Subscribe<TutorialShowSkill2>([this](TutorialShowSkill2& e) { Show(_mobile->m_SkillButton2, e.IsShow); }));
-    tokenList.push_back(hub->Subscribe<TutorialShowSkill3>([this](TutorialShowSkill3& e) { Show(_mobile->m_SkillButton3, e.IsShow); }));
+    tokenList.push_back(hub->Subscribe<TutorialShowSkill1>(
+        [this](TutorialShowSkill1& e) { Show(_mobile->m_SkillButton1, e.IsShow); }));
+    tokenList.push_back(hub->Subscribe<TutorialShowSkill2>(
+        [this](TutorialShowSkill2& e) { Show(_mobile->m_SkillButton2, e.IsShow); }));
+    tokenList.push_back(hub->Subscribe<TutorialShowSkill3>(
+        [this](TutorialShowSkill3& e) { Show(_mobile->m_SkillButton3, e.IsShow); }));
     tokenList.push_back(hub->Subscribe<ShakeShootJoystickEvent>([this] {
         if (!_mobile->m_ShootJoystick->m_Shake->playing()) _mobile->m_ShootJoystick->m_Shake->Play();
     }));
@@ -119,8 +140,10 @@ void GameViewLogic::SetUpControls() {
                 return loom::Vector2{p.x, loom::ui::UIRoot::inst()->height() - p.y};
             };
             if (joystick->onScreenStick) {
-                auto centre = m->m_JoystickHolder->LocalToGlobal({m->m_JoystickHolder->width() / 2, m->m_JoystickHolder->height() / 2});
-                joystick->onScreenStick->SetRestPosition({centre.x, loom::ui::UIRoot::inst()->height() - centre.y});
+                auto centre = m->m_JoystickHolder->LocalToGlobal(
+                    {m->m_JoystickHolder->width() / 2, m->m_JoystickHolder->height() / 2});
+                joystick->onScreenStick->SetRestPosition(
+                    {centre.x, loom::ui::UIRoot::inst()->height() - centre.y});
             }
             loom::Handle<MoveJoystick> handle(joystick);
             m->m_JoystickHolder->onTouchBegin.Add([handle, toScreen](loom::ui::EventContext& context) {
@@ -137,14 +160,17 @@ void GameViewLogic::SetUpControls() {
     }
     if (auto* shoot = hostCopy("shootButton")) {
         m->m_ShootJoystick->m_outerHolder->SetNativeObject(shoot);
-        if (auto* button = shoot->GetComponentInChildren<ShootButton>()) _shootIndicator = button->transform();
+        if (auto* button = shoot->GetComponentInChildren<ShootButton>())
+            _shootIndicator = button->transform();
     }
     WireButtons();
-    tokenList.push_back(
-        S().subscribeUseItemChanged ? S().subscribeUseItemChanged(*hub, [this] { RefreshUseItem(); }) : SubscriptionToken{});
+    tokenList.push_back(S().subscribeUseItemChanged
+                            ? S().subscribeUseItemChanged(*hub, [this] { RefreshUseItem(); })
+                            : SubscriptionToken{});
     for (auto type : {ESkillType::MainSkill, ESkillType::AugmentSkill, ESkillType::PrimaryCharacterSkill,
                       ESkillType::SecondaryCharacterSkill}) {
-        UI_SkillButton* button = type == ESkillType::SecondaryCharacterSkill ? m->m_SkillButton4 : SkillButton(type);
+        UI_SkillButton* button =
+            type == ESkillType::SecondaryCharacterSkill ? m->m_SkillButton4 : SkillButton(type);
         HudWidgets::Init(std::string("SkillButton:") + SkillName(type), button, tokenList, hub);
     }
 }
@@ -172,7 +198,8 @@ void GameViewLogic::WireButtons() {
         MoveShootIndicator({p.x - _shootStart.x, _shootStart.y - p.y});
         UpdateAimLock();
         if (S().telegraph && S().telegraph())
-            S().telegraph()->OnTouchMove(ESkillType::WeaponBasicAttack, _shootOffset.x, _shootOffset.y * 0.5f, 125.0f);
+            S().telegraph()->OnTouchMove(ESkillType::WeaponBasicAttack, _shootOffset.x, _shootOffset.y * 0.5f,
+                                         125.0f);
     });
     stick->onTouchEnd.Add([this] {
         MoveShootIndicator({});
@@ -250,7 +277,8 @@ void GameViewLogic::SetCooldownState(UI_SkillButton* button, bool on) {
 void GameViewLogic::StartSkillCooldown_Mobile(float duration, UI_SkillButton* button, ESkillType type,
                                               std::shared_ptr<TweenerWrapper>& slot) {
     Logger::Log("GameViewLogic_Mobile.StartSkillCooldown_Mobile: type: " + std::string(SkillName(type)) +
-                ", duration: " + std::to_string(duration) + ", tweenerRef == null: " + (slot ? "False" : "True"));
+                ", duration: " + std::to_string(duration) +
+                ", tweenerRef == null: " + (slot ? "False" : "True"));
     if (duration == 0.0f) {
         SetCooldownState(button, false);
         return;
@@ -261,8 +289,15 @@ void GameViewLogic::StartSkillCooldown_Mobile(float duration, UI_SkillButton* bu
     if (slot) slot->Kill();
     auto wrapper = std::make_shared<TweenerWrapper>(1.0f, SkillName(type));
     std::weak_ptr<TweenerWrapper> weak = wrapper;
-    auto tween = loom::tween::To([weak] { auto w = weak.lock(); return w ? w->GetValue() : 0.0f; },
-                                 [weak](float v) { if (auto w = weak.lock()) w->SetValue(v); }, 0.0f, duration)
+    auto tween = loom::tween::To(
+                     [weak] {
+                         auto w = weak.lock();
+                         return w ? w->GetValue() : 0.0f;
+                     },
+                     [weak](float v) {
+                         if (auto w = weak.lock()) w->SetValue(v);
+                     },
+                     0.0f, duration)
                      .SetEase(loom::tween::Ease::Linear)
                      .SetTarget(button->tweenTarget())
                      .OnUpdate([weak, button, duration] {
@@ -299,11 +334,11 @@ void GameViewLogic::UpdateStack(Button* button, bool hasStack, const std::option
 }
 
 template void GameViewLogic::UpdateStack<UI_SkillButton>(UI_SkillButton*, bool, const std::optional<int32_t>&,
-                                                         const std::optional<float>&, std::optional<loom::tween::Tween>&,
-                                                         bool);
+                                                         const std::optional<float>&,
+                                                         std::optional<loom::tween::Tween>&, bool);
 template void GameViewLogic::UpdateStack<UI_DashPanel>(UI_DashPanel*, bool, const std::optional<int32_t>&,
-                                                       const std::optional<float>&, std::optional<loom::tween::Tween>&,
-                                                       bool);
+                                                       const std::optional<float>&,
+                                                       std::optional<loom::tween::Tween>&, bool);
 
 void GameViewLogic::RestartTimer(loom::ui::UIProgressBar* bar, loom::ui::Controller* cooldown, float seconds,
                                  std::optional<loom::tween::Tween>& slot) {

@@ -33,15 +33,25 @@ using namespace MessageHubEvents;
 
 namespace {
 
-HudServices& S() { return HudServices::Current(); }
-bool Ask(const std::function<bool()>& f) { return f && f(); }
-bool IsMobile() { return Ask(S().isMobile); }
+HudServices& S() {
+    return HudServices::Current();
+}
+bool Ask(const std::function<bool()>& f) {
+    return f && f();
+}
+bool IsMobile() {
+    return Ask(S().isMobile);
+}
 
 }  // namespace
 
-std::string PingText(int32_t ping) { return std::to_string(ping) + " ms"; }
+std::string PingText(int32_t ping) {
+    return std::to_string(ping) + " ms";
+}
 
-int PingPage(int32_t ping) { return ping <= 100 ? 0 : ping < 300 ? 1 : 2; }
+int PingPage(int32_t ping) {
+    return ping <= 100 ? 0 : ping < 300 ? 1 : 2;
+}
 
 std::string CooldownText(float remaining) {
     // The sweep's value times its duration carries float noise: 1 s left may
@@ -81,7 +91,8 @@ void GameLogic::CompleteControlTutorial(std::function<void()> onTutorialSaveSucc
     if (!profile->skipTutorial) profile->skipTutorial.emplace();
     profile->skipTutorial->CompletedControlTutorial = true;
     // The store runs on its own; the profile already says done.
-    (void)APIs::APIManager::TryUpdateTutorialSaveAsync(*profile->skipTutorial, std::move(onTutorialSaveSuccess));
+    (void)APIs::APIManager::TryUpdateTutorialSaveAsync(*profile->skipTutorial,
+                                                       std::move(onTutorialSaveSuccess));
 }
 
 // ---- TweenerWrapper
@@ -137,11 +148,14 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
         _mobile->m_view->SetSelectedIndex(1);
         tl.m_PlayerPanel->SetVisible(false);
         tl.m_PlayerPanel->m_HPBar->SetVisible(false);
-        for (loom::ui::UIObject* part :
-             {static_cast<loom::ui::UIObject*>(_mobile->m_SwitchGunButton), static_cast<loom::ui::UIObject*>(_mobile->m_SkillButton1),
-              static_cast<loom::ui::UIObject*>(_mobile->m_SkillButton2), static_cast<loom::ui::UIObject*>(_mobile->m_SkillButton3),
-              static_cast<loom::ui::UIObject*>(_mobile->m_SkillButton4), static_cast<loom::ui::UIObject*>(_mobile->m_UseItemButton),
-              static_cast<loom::ui::UIObject*>(_mobile->m_ShootJoystick), static_cast<loom::ui::UIObject*>(_mobile->m_DashPanel)})
+        for (loom::ui::UIObject* part : {static_cast<loom::ui::UIObject*>(_mobile->m_SwitchGunButton),
+                                         static_cast<loom::ui::UIObject*>(_mobile->m_SkillButton1),
+                                         static_cast<loom::ui::UIObject*>(_mobile->m_SkillButton2),
+                                         static_cast<loom::ui::UIObject*>(_mobile->m_SkillButton3),
+                                         static_cast<loom::ui::UIObject*>(_mobile->m_SkillButton4),
+                                         static_cast<loom::ui::UIObject*>(_mobile->m_UseItemButton),
+                                         static_cast<loom::ui::UIObject*>(_mobile->m_ShootJoystick),
+                                         static_cast<loom::ui::UIObject*>(_mobile->m_DashPanel)})
             Show(part, false);
     }
 
@@ -153,16 +167,17 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
 
     // 4. the hub handlers, in their order
     auto* hub = messageHub;
-    tokenList.push_back(hub->Subscribe<DisplayMissionFailedInGameViewEvent>([this](DisplayMissionFailedInGameViewEvent& e) {
-        _mobile->m_CycleView->SetVisible(false);
-        AudioService::PostEvent("Play_MissionFailed");
-        auto callback = e.OnDisplayMissionFailedFinished;
-        _mobile->m_ShowMissionFailed->Play([this, callback] {
-            if (_inventorySystem) _inventorySystem->Reset();
-            HudWidgets::Reset("ChatBox", _mobile->m_ChatBox);
-            if (callback) callback();
-        });
-    }));
+    tokenList.push_back(
+        hub->Subscribe<DisplayMissionFailedInGameViewEvent>([this](DisplayMissionFailedInGameViewEvent& e) {
+            _mobile->m_CycleView->SetVisible(false);
+            AudioService::PostEvent("Play_MissionFailed");
+            auto callback = e.OnDisplayMissionFailedFinished;
+            _mobile->m_ShowMissionFailed->Play([this, callback] {
+                if (_inventorySystem) _inventorySystem->Reset();
+                HudWidgets::Reset("ChatBox", _mobile->m_ChatBox);
+                if (callback) callback();
+            });
+        }));
     tokenList.push_back(hub->Subscribe<UpdateSkillIconEvent>([this](UpdateSkillIconEvent& e) {
         if (!IsMobile()) return;
         auto* button = SkillButton(e.SkillType);
@@ -171,18 +186,21 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
     tokenList.push_back(hub->Subscribe<StartSkillCooldownUIEvent>([this](StartSkillCooldownUIEvent& e) {
         if (!IsMobile()) return;
         auto* button = SkillButton(e.SkillType);
-        if (button) StartSkillCooldown_Mobile(e.CooldownDuration, button, e.SkillType,
-                                              _skillCooldownTweeners[static_cast<size_t>(e.SkillType)]);
+        if (button)
+            StartSkillCooldown_Mobile(e.CooldownDuration, button, e.SkillType,
+                                      _skillCooldownTweeners[static_cast<size_t>(e.SkillType)]);
     }));
     tokenList.push_back(hub->Subscribe<UpdateSkillStackUIEvent>([this](UpdateSkillStackUIEvent& e) {
         if (!IsMobile()) return;
         auto* button = SkillButton(e.SkillType);
-        if (button) UpdateStack(button, e.HasStack, e.StackCount, e.CooldownDuration,
-                                _skillStackCooldownTweeners[static_cast<size_t>(e.SkillType)], false);
+        if (button)
+            UpdateStack(button, e.HasStack, e.StackCount, e.CooldownDuration,
+                        _skillStackCooldownTweeners[static_cast<size_t>(e.SkillType)], false);
     }));
     tokenList.push_back(hub->Subscribe<UpdateDashStackUIEvent>([this](UpdateDashStackUIEvent& e) {
         if (!IsMobile()) return;
-        UpdateStack(_mobile->m_DashPanel, e.HasStack, e.StackCount, e.CooldownDuration, _dashStackCooldownTweener, true);
+        UpdateStack(_mobile->m_DashPanel, e.HasStack, e.StackCount, e.CooldownDuration,
+                    _dashStackCooldownTweener, true);
     }));
     tokenList.push_back(hub->Subscribe<DashEvent>([this](DashEvent& e) {
         if (!e.isDashing || !S().localPlayer || e.playerRef != S().localPlayer()) return;
@@ -236,8 +254,8 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
     }));
     tokenList.push_back(hub->Subscribe<MessageHubEvents::BeforeChangeMapLocalEvent>([] {
         ViewHelper::messageHub->Publish(RemoveAllViewsEvent{});
-        ViewHelper::ChangeView(EViewLogicID::Loading,
-                               ViewInfo{{"SceneName", std::string("GameScene")}, {"LoadingScene", std::string("GameScene")}});
+        ViewHelper::ChangeView(EViewLogicID::Loading, ViewInfo{{"SceneName", std::string("GameScene")},
+                                                               {"LoadingScene", std::string("GameScene")}});
     }));
     tokenList.push_back(hub->Subscribe<LogoutEvent>([] {
         ViewHelper::messageHub->Publish(RemoveAllViewsEvent{});
@@ -260,7 +278,9 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
         if (S().showWarning) S().showWarning(_mobile->m_WarningPopup, e.Content, e.Duration);
     }));
     tokenList.push_back(hub->Subscribe<LocalPlayerEquppiedAugmentWeaponEvent>(
-        [this](LocalPlayerEquppiedAugmentWeaponEvent& e) { _mobile->m_SwitchGunButton->SetVisible(e.HasAugmentSkillWeapon); }));
+        [this](LocalPlayerEquppiedAugmentWeaponEvent& e) {
+            _mobile->m_SwitchGunButton->SetVisible(e.HasAugmentSkillWeapon);
+        }));
 
     // 5. toggles
     UIToggleMediator::ResetAll();
@@ -354,8 +374,8 @@ void GameViewLogic::SetUpMultiplayerUI() {
         if (!_playerIcons.count(player.ref)) {
             FriendEntry entry{icon, player.pingChanged, 0};
             if (player.pingChanged)
-                entry.connection =
-                    player.pingChanged->Connect([this](PlayerRef ref, int32_t ping) { OnPingUpdated(ref, ping); });
+                entry.connection = player.pingChanged->Connect(
+                    [this](PlayerRef ref, int32_t ping) { OnPingUpdated(ref, ping); });
             _playerIcons[player.ref] = entry;
         }
         HudWidgets::Init("FriendIconBuffs", icon->m_Buffs, tokenList, messageHub);
@@ -364,7 +384,8 @@ void GameViewLogic::SetUpMultiplayerUI() {
             icon->m_HpBar->SetMax(health->first);
             icon->m_HpBar->SetValue(health->second);
         } else {
-            Logger::LogError("GameViewLogic.SetUpMultiplayerUI: " + player.ref.ToString() + " does not exist!");
+            Logger::LogError("GameViewLogic.SetUpMultiplayerUI: " + player.ref.ToString() +
+                             " does not exist!");
         }
     }
     _mobile->m_CycleView->SetVisible(false);
@@ -411,7 +432,8 @@ void GameViewLogic::LoadQuestView() {
     auto* pkg = loom::ui::UIPackage::GetByName(package);
     if (questId.empty() || !pkg || !pkg->GetItem(item)) {
         if (!questId.empty())
-            Logger::LogWarning("GameViewLogic.LoadQuestView: no panel named '" + item + "' in the package " + package);
+            Logger::LogWarning("GameViewLogic.LoadQuestView: no panel named '" + item + "' in the package " +
+                               package);
     } else {
         _mobile->m_QuestView->SetURL("ui://" + package + "/" + item);
         _questView = dynamic_cast<IQuestView*>(_mobile->m_QuestView->component());
@@ -438,7 +460,9 @@ void GameViewLogic::OnMiniMapOpen(bool open) {
 
 void GameViewLogic::SkipTutorialConfirmation() {
     auto data = std::make_shared<GenericPopupData>();
-    auto text = [](const char* key) { return S().localize ? S().localize("PopupText", key) : std::string(key); };
+    auto text = [](const char* key) {
+        return S().localize ? S().localize("PopupText", key) : std::string(key);
+    };
     data->SetupPopupWithYesNo(
         text("SkipTutorialTitle"), text("SkipTutorialContent"),
         [] {

@@ -75,7 +75,8 @@ public:
     // One numeric tween of a timer slot.
     class TweenerWrapper {
     public:
-        TweenerWrapper(float startValue, std::string label) : _label(std::move(label)), _tweenValue(startValue) {}
+        TweenerWrapper(float startValue, std::string label)
+            : _label(std::move(label)), _tweenValue(startValue) {}
         float GetValue() const { return _tweenValue; }
         void SetValue(float v) { _tweenValue = v; }
         void SetPaused(bool paused);
@@ -123,7 +124,8 @@ private:
     void SetCooldownState(Game::UI_SkillButton* button, bool on);
     template <class Button>
     void UpdateStack(Button* button, bool hasStack, const std::optional<int32_t>& count,
-                     const std::optional<float>& duration, std::optional<loom::tween::Tween>& slot, bool killFirst);
+                     const std::optional<float>& duration, std::optional<loom::tween::Tween>& slot,
+                     bool killFirst);
     void RestartTimer(loom::ui::UIProgressBar* bar, loom::ui::Controller* cooldown, float seconds,
                       std::optional<loom::tween::Tween>& slot);
     Game::UI_SkillButton* SkillButton(ESkillType type) const;

@@ -7,10 +7,10 @@
 #include "core/localization/LocalizationData.h"
 #include "core/settings/Const.h"
 #include "net/RoomPlayer.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/SceneManager.h"
 #include "net/Session.h"
 #include "net/context/GameContext.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneManager.h"
 #include "ui/camera/CameraFollow.h"
 #include "ui/popups/OverlayPopups.h"
 
@@ -54,12 +54,15 @@ HudServices Defaults() {
         }
         return players;
     };
-    s.localPlayer = [] { return Networking::Session::HasInstance() ? Networking::Session::Instance()->LocalPlayer() : PlayerRef::None(); };
+    s.localPlayer = [] {
+        return Networking::Session::HasInstance() ? Networking::Session::Instance()->LocalPlayer()
+                                                  : PlayerRef::None();
+    };
     // The agents of the scene's player manager.
     s.agentHealth = [](PlayerRef player) -> std::optional<std::pair<int32_t, int32_t>> {
         Agents::Agent* agent = nullptr;
-        if (!Agents::PlayerManager::HasInstance() || !Agents::PlayerManager::Instance()->TryGetPlayer(player, agent) ||
-            !agent || !agent->GetHealth())
+        if (!Agents::PlayerManager::HasInstance() ||
+            !Agents::PlayerManager::Instance()->TryGetPlayer(player, agent) || !agent || !agent->GetHealth())
             return std::nullopt;
         return std::pair{agent->GetHealth()->RuntimeMaxHP(), agent->GetHealth()->CurrentHP()};
     };
@@ -95,14 +98,18 @@ HudServices& HudServices::Current() {
     return services;
 }
 
-void HudServices::Reset() { Current() = Defaults(); }
+void HudServices::Reset() {
+    Current() = Defaults();
+}
 
 std::map<std::string, HudWidgets::Entry, std::less<>>& HudWidgets::Entries() {
     static std::map<std::string, Entry, std::less<>> entries;
     return entries;
 }
 
-void HudWidgets::Register(std::string name, Entry entry) { Entries()[std::move(name)] = std::move(entry); }
+void HudWidgets::Register(std::string name, Entry entry) {
+    Entries()[std::move(name)] = std::move(entry);
+}
 
 void HudWidgets::Clear() {
     Entries().clear();
@@ -119,7 +126,9 @@ HudWidgets::BuffRow& HudWidgets::Row() {
     return row;
 }
 
-void HudWidgets::SetBuffRow(BuffRow show) { Row() = std::move(show); }
+void HudWidgets::SetBuffRow(BuffRow show) {
+    Row() = std::move(show);
+}
 
 void HudWidgets::ShowBuffs(loom::ui::UIObject* buffList, const std::vector<UI_BuffProps>& props) {
     if (buffList && Row()) Row()(buffList, props);

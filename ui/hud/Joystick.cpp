@@ -25,7 +25,9 @@ float ShootButton::AutoAimThreshold() {
     return button ? button->_autoAimThreshold : 0.0f;
 }
 
-void ShootButton::Awake() { LastShootButton() = this; }
+void ShootButton::Awake() {
+    LastShootButton() = this;
+}
 
 void ShootButton::OnDestroy() {
     if (LastShootButton().get() == this) LastShootButton() = nullptr;
@@ -34,14 +36,17 @@ void ShootButton::OnDestroy() {
 void MoveJoystick::Awake() {
     if (!hub && MessageHubSingleton::Instance()) hub = &MessageHubSingleton::Instance()->GetMessageHub();
     if (hub)
-        _token = hub->Subscribe<AllowPlayerInputEvent>([this](AllowPlayerInputEvent& e) { _allowPlayerInput = e.CanInput; });
+        _token = hub->Subscribe<AllowPlayerInputEvent>(
+            [this](AllowPlayerInputEvent& e) { _allowPlayerInput = e.CanInput; });
 }
 
 void MoveJoystick::Start() {
     _originalBgAlpha = bgAlpha;
     _originalJoystickAlpha = joystickAlpha;
     _originalBgPosition = bgPosition;
-    if (onScreenStick) onScreenStick->dynamicOriginRange *= static_cast<float>(loom::Screen::width()) / kReferenceScreenWidth;
+    if (onScreenStick)
+        onScreenStick->dynamicOriginRange *=
+            static_cast<float>(loom::Screen::width()) / kReferenceScreenWidth;
     _allowPlayerInput = true;
     if (!isTutorialMap) ShowImages(false);
 }
@@ -101,7 +106,8 @@ void RegisterHudTemplates(loom::input::InputSystem* input) {
     loom::TemplateRegistry::Instance().Register("movementJoystick", [input](loom::GameObject& root) {
         auto* joystick = root.AddComponent<MoveJoystick>();
         if (!input) return;
-        joystick->ownedStick = std::make_shared<loom::input::OnScreenStick>(*input, "<Gamepad>/leftStick", loom::Vector2{}, 60.0f);
+        joystick->ownedStick = std::make_shared<loom::input::OnScreenStick>(*input, "<Gamepad>/leftStick",
+                                                                            loom::Vector2{}, 60.0f);
         joystick->ownedStick->dynamicOriginRange = 100.0f;
         joystick->onScreenStick = joystick->ownedStick.get();
     });

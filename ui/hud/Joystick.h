@@ -5,9 +5,9 @@
 // origin range to the screen and tells the tutorial about touches; the shoot
 // stick carries the auto-aim threshold.
 
+#include <memory>
 #include "core/hub/IMessageHub.h"
 #include "core/hub/SubscriptionToken.h"
-#include <memory>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
@@ -26,7 +26,9 @@ public:
     float _autoAimThreshold = 40.0f;
     // The threshold of the last shoot button made; 0 before any.
     static float AutoAimThreshold();
-    static void Reflect(loom::Fields<ShootButton>& f) { f.Add("_autoAimThreshold", &ShootButton::_autoAimThreshold); }
+    static void Reflect(loom::Fields<ShootButton>& f) {
+        f.Add("_autoAimThreshold", &ShootButton::_autoAimThreshold);
+    }
 
 protected:
     void Awake() override;

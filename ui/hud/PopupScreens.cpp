@@ -44,7 +44,8 @@ void BossCutsceneViewLogic::CreatePopup(const ViewInfo* viewInfo) {
         return;
     }
     const char* name = ToString(cutscene.animation);
-    auto* transition = cutscene.animation == EBossCutsceneAnimation::None ? nullptr : view.GetTransition(name);
+    auto* transition =
+        cutscene.animation == EBossCutsceneAnimation::None ? nullptr : view.GetTransition(name);
     if (!transition) {
         // Nothing to play: the battle must not wait on a popup that never ends.
         removeSelf();
@@ -78,11 +79,13 @@ void RegisterHudScreens() {
     UIService::SetLogicFactory("GameLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
         return std::make_shared<GameLogic>(data, hub);
     });
-    UIService::SetViewLogicFactory(EViewLogicID::Game, [](const ScreenInputs& in) { return std::make_shared<GameViewLogic>(in); });
-    UIService::SetViewLogicFactory(EViewLogicID::BossCutscene,
-                                   [](const ScreenInputs& in) { return std::make_shared<BossCutsceneViewLogic>(in); });
-    UIService::SetViewLogicFactory(EViewLogicID::Control,
-                                   [](const ScreenInputs& in) { return std::make_shared<ControlViewLogic>(in); });
+    UIService::SetViewLogicFactory(
+        EViewLogicID::Game, [](const ScreenInputs& in) { return std::make_shared<GameViewLogic>(in); });
+    UIService::SetViewLogicFactory(EViewLogicID::BossCutscene, [](const ScreenInputs& in) {
+        return std::make_shared<BossCutsceneViewLogic>(in);
+    });
+    UIService::SetViewLogicFactory(
+        EViewLogicID::Control, [](const ScreenInputs& in) { return std::make_shared<ControlViewLogic>(in); });
 }
 
 }  // namespace Quillmoor

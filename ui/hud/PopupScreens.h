@@ -58,7 +58,8 @@ private:
 
 class ControlViewLogic : public ViewLogic {
 public:
-    explicit ControlViewLogic(const ScreenInputs& in) : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id) {}
+    explicit ControlViewLogic(const ScreenInputs& in)
+        : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id) {}
     void CreatePopup(const ViewInfo* viewInfo) override;
 };
 

@@ -47,8 +47,12 @@ std::unique_ptr<UI_QuestHUD_Subtask> UI_QuestHUD_Subtask::Of(UIObject* part) {
     return row;
 }
 
-std::string UI_QuestHUD_Subtask::QuestNodeId() const { return IdOf(_view); }
-void UI_QuestHUD_Subtask::SetQuestNodeId(const std::string& id) { _view->data = id; }
+std::string UI_QuestHUD_Subtask::QuestNodeId() const {
+    return IdOf(_view);
+}
+void UI_QuestHUD_Subtask::SetQuestNodeId(const std::string& id) {
+    _view->data = id;
+}
 
 void UI_QuestHUD_Subtask::Init() {
     if (m_ShowSubtask) m_ShowSubtask->Play();
@@ -56,10 +60,10 @@ void UI_QuestHUD_Subtask::Init() {
 }
 
 void UI_QuestHUD_Subtask::UpdateData(const QuestHUDSubtaskData& data) {
-    Logger::Log(loom::Format(
-        "UI_QuestHUD_Subtask.UpdateData(): caption: {0} & data.IsCompleted={1} & "
-        "m_CheckMark.m_ShowCheckMark.selectedIndex={2}",
-        data.Caption, data.IsCompleted ? "True" : "False", m_ShowCheckMark->selectedIndex()));
+    Logger::Log(
+        loom::Format("UI_QuestHUD_Subtask.UpdateData(): caption: {0} & data.IsCompleted={1} & "
+                     "m_CheckMark.m_ShowCheckMark.selectedIndex={2}",
+                     data.Caption, data.IsCompleted ? "True" : "False", m_ShowCheckMark->selectedIndex()));
     SetQuestNodeId(data.QuestNodeId);
     m_Caption->SetText(data.Caption);
     // Written only on a change, so the mark's transition plays only then.
@@ -89,12 +93,17 @@ std::unique_ptr<UI_QuestHUD_Task> UI_QuestHUD_Task::Of(UIObject* part) {
         Logger::LogError("UI_QuestHUD_Task: the task lacks its subtask list or heading");
         return nullptr;
     }
-    if (task->m_SubtaskList->defaultItem.empty()) task->m_SubtaskList->defaultItem = UI_QuestHUD_Subtask::ItemURL;
+    if (task->m_SubtaskList->defaultItem.empty())
+        task->m_SubtaskList->defaultItem = UI_QuestHUD_Subtask::ItemURL;
     return task;
 }
 
-std::string UI_QuestHUD_Task::QuestId() const { return IdOf(_view); }
-void UI_QuestHUD_Task::SetQuestId(const std::string& id) { _view->data = id; }
+std::string UI_QuestHUD_Task::QuestId() const {
+    return IdOf(_view);
+}
+void UI_QuestHUD_Task::SetQuestId(const std::string& id) {
+    _view->data = id;
+}
 
 // ---- the tracker
 
@@ -123,8 +132,10 @@ void UI_QuestHUD::Init(IMessageHub* messageHub) {
     if (!_messageHub) return;
     _tokenList.push_back(_messageHub->Subscribe<QuestHUD::ShowHUDEvent>([this] { Show(); }));
     _tokenList.push_back(_messageHub->Subscribe<QuestHUD::HideHUDEvent>([this] { Hide(); }));
-    _tokenList.push_back(_messageHub->Subscribe<QuestHUD::UpdateContentEvent>(
-        [this](QuestHUD::UpdateContentEvent& e) { UpdateTaskList(e.generalQuestContent, e.coreQuestContent); }));
+    _tokenList.push_back(
+        _messageHub->Subscribe<QuestHUD::UpdateContentEvent>([this](QuestHUD::UpdateContentEvent& e) {
+            UpdateTaskList(e.generalQuestContent, e.coreQuestContent);
+        }));
     _messageHub->Publish<QuestHUD::RequestUpdateContentEvent>();
 }
 
@@ -156,7 +167,8 @@ void UI_QuestHUD::UpdateContent(const std::vector<QuestHUDContent>& generalQuest
 
 namespace {
 const QuestHUDContent* FirstWithId(const std::vector<QuestHUDContent>& list, const std::string& questId) {
-    auto it = std::find_if(list.begin(), list.end(), [&](const QuestHUDContent& c) { return c.questId == questId; });
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const QuestHUDContent& c) { return c.questId == questId; });
     return it == list.end() ? nullptr : &*it;
 }
 
@@ -177,8 +189,10 @@ void UI_QuestHUD::UpdateTaskList(const std::vector<QuestHUDContent>& general,
         const std::string questId = task->QuestId();
         const QuestHUDContent* entry = FirstWithId(general, questId);
         if (!entry) entry = FirstWithId(core, questId);
-        if (entry) UpdateTask(*task, *entry);
-        else removed.push_back(child.get());
+        if (entry)
+            UpdateTask(*task, *entry);
+        else
+            removed.push_back(child.get());
     }
     // Gone for good, not back to the pool.
     for (UIObject* child : removed) m_TaskList->RemoveChild(child);
@@ -200,8 +214,10 @@ void UI_QuestHUD::UpdateTask(UI_QuestHUD_Task& task, const QuestHUDContent& ques
         const std::string nodeId = row->QuestNodeId();
         auto step = std::find_if(questContent.subtasks.begin(), questContent.subtasks.end(),
                                  [&](const QuestHUDSubtaskData& s) { return s.QuestNodeId == nodeId; });
-        if (step != questContent.subtasks.end()) row->UpdateData(*step);
-        else removed.push_back(child.get());
+        if (step != questContent.subtasks.end())
+            row->UpdateData(*step);
+        else
+            removed.push_back(child.get());
     }
     for (UIObject* child : removed) task.m_SubtaskList->RemoveChild(child);
 
@@ -241,11 +257,14 @@ void UI_QuestHUD::AddToTaskList(const QuestHUDContent& content) {
             if (auto view = UI_QuestHUD_Subtask::Of(row.get())) view->Init();
         }
     };
-    if (task->m_ShowQuestHeadling) task->m_ShowQuestHeadling->Play(reveal);
-    else reveal();
+    if (task->m_ShowQuestHeadling)
+        task->m_ShowQuestHeadling->Play(reveal);
+    else
+        reveal();
 }
 
-UI_QuestHUD_Subtask* UI_QuestHUD::AddToSubtaskList(const QuestHUDSubtaskData& subtaskData, UI_QuestHUD_Task& taskUI,
+UI_QuestHUD_Subtask* UI_QuestHUD::AddToSubtaskList(const QuestHUDSubtaskData& subtaskData,
+                                                   UI_QuestHUD_Task& taskUI,
                                                    std::unique_ptr<UI_QuestHUD_Subtask>& holder) {
     loom::ui::UIList* list = taskUI.m_SubtaskList;
     UIObject* item = list->AddItemFromPool();

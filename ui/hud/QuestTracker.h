@@ -96,7 +96,8 @@ public:
                         const std::vector<QuestHUDContent>& coreQuestContent);
     void UpdateTask(UI_QuestHUD_Task& task, const QuestHUDContent& questContent);
     void AddToTaskList(const QuestHUDContent& content);
-    static UI_QuestHUD_Subtask* AddToSubtaskList(const QuestHUDSubtaskData& subtaskData, UI_QuestHUD_Task& taskUI,
+    static UI_QuestHUD_Subtask* AddToSubtaskList(const QuestHUDSubtaskData& subtaskData,
+                                                 UI_QuestHUD_Task& taskUI,
                                                  std::unique_ptr<UI_QuestHUD_Subtask>& holder);
 
     loom::ui::UIList* m_TaskList = nullptr;

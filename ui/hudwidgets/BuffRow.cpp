@@ -10,7 +10,9 @@
 
 namespace Quillmoor {
 
-std::shared_ptr<UI_Buff> UI_Buff::Of(loom::ui::UIObject* part) { return BindingOf<UI_Buff, Game::UI_Buff>(part); }
+std::shared_ptr<UI_Buff> UI_Buff::Of(loom::ui::UIObject* part) {
+    return BindingOf<UI_Buff, Game::UI_Buff>(part);
+}
 
 void UI_Buff::Init(const UI_BuffProps& props) {
     loom::render::Sprite* icon = props.BuffData ? props.BuffData->Icon() : nullptr;
@@ -41,9 +43,10 @@ void UI_BuffList::UpdateBuffIcon(std::vector<UI_BuffProps> propsList) {
         if (!icon) continue;
         const BuffData* data = props.BuffData;
         const int32_t level = props.Level;
-        props.WithOnRollOverCallback([tooltip, data, level] {
-                 if (tooltip && data) tooltip->Show(*data, level);
-             })
+        props
+            .WithOnRollOverCallback([tooltip, data, level] {
+                if (tooltip && data) tooltip->Show(*data, level);
+            })
             .WithOnRollOutCallback([tooltip] {
                 if (tooltip) tooltip->Hide();
             });

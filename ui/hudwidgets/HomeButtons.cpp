@@ -34,7 +34,8 @@ void UI_PlayButton::ShowEnergy() {
     const int32_t cost = config ? config->energyPerGame : 0;
     _view->m_Amount->SetText(std::to_string(cost));
     const auto* data = UserRuntimeData::Instance.get();
-    const APIProfile* profile = data && data->playerProfile.Profile() ? &*data->playerProfile.Profile() : nullptr;
+    const APIProfile* profile =
+        data && data->playerProfile.Profile() ? &*data->playerProfile.Profile() : nullptr;
     const bool enough = profile && profile->energy >= cost;
     _view->m_HasEnoughEnergy->SetSelectedPage(enough ? "true" : "false");
     _view->SetTouchable(enough);
@@ -97,8 +98,8 @@ void UI_PlayButton::OnPlayButtonClicked_Multiplayer() {
 }
 
 void InstallPlayButton() {
-    Loadout::EquipWeaponPanelHooks::setUpPlayButton = [](loom::ui::UIObject* part, const ViewInfo& viewInfo, bool multiplayer,
-                                                std::function<void()> onClick) {
+    Loadout::EquipWeaponPanelHooks::setUpPlayButton = [](loom::ui::UIObject* part, const ViewInfo& viewInfo,
+                                                         bool multiplayer, std::function<void()> onClick) {
         auto button = UI_PlayButton::Of(part);
         if (!button) {
             loom::Log::Error("InstallPlayButton: the panel's play button is not the shared play button");
@@ -160,7 +161,8 @@ loom::Task<void> UI_MailButton::CheckMailUnread(const CheckMailUnreadEvent* e) {
         auto fetch = APIs::APIMailBox::FetchMails();
         answer = co_await fetch;
     } catch (const std::exception& failure) {
-        loom::Log::Warning(std::string("UI_MailButton: the mail count could not be fetched: ") + failure.what());
+        loom::Log::Warning(std::string("UI_MailButton: the mail count could not be fetched: ") +
+                           failure.what());
         co_return;
     }
     auto b = self.lock();

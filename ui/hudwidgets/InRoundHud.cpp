@@ -31,7 +31,8 @@ void InstallChatBox() {
                                          auto* slot = dynamic_cast<loom::ui::UIComponent*>(part);
                                          if (!slot || !hub) return;
                                          reset(slot);
-                                         if (auto box = UI_ChatBox::InitInSlot(slot, hub)) slot->data = std::move(box);
+                                         if (auto box = UI_ChatBox::InitInSlot(slot, hub))
+                                             slot->data = std::move(box);
                                      },
                                      reset});
 }
@@ -51,7 +52,8 @@ void InstallInRoundHudWidgets() {
                               if (!panel) return;
                               // The HP text belongs to the enclosing top-left block.
                               loom::ui::UITextField* hpValue =
-                                  part->parent() ? part->parent()->GetChild<loom::ui::UITextField>("HpValue") : nullptr;
+                                  part->parent() ? part->parent()->GetChild<loom::ui::UITextField>("HpValue")
+                                                 : nullptr;
                               auto& texture = PlayerPanelServices::Current().miniMapTexture;
                               panel->Init(tokens, hub, texture ? texture() : nullptr, hpValue);
                           },
@@ -64,10 +66,11 @@ void InstallInRoundHudWidgets() {
                                           [](loom::ui::UIObject* part) {
                                               if (auto bar = UI_EnemyWaveBar::Of(part)) bar->Reset();
                                           }});
-    const std::pair<const char*, ESkillType> skills[] = {{"MainSkill", ESkillType::MainSkill},
-                                                         {"AugmentSkill", ESkillType::AugmentSkill},
-                                                         {"PrimaryCharacterSkill", ESkillType::PrimaryCharacterSkill},
-                                                         {"SecondaryCharacterSkill", ESkillType::SecondaryCharacterSkill}};
+    const std::pair<const char*, ESkillType> skills[] = {
+        {"MainSkill", ESkillType::MainSkill},
+        {"AugmentSkill", ESkillType::AugmentSkill},
+        {"PrimaryCharacterSkill", ESkillType::PrimaryCharacterSkill},
+        {"SecondaryCharacterSkill", ESkillType::SecondaryCharacterSkill}};
     for (auto [name, type] : skills) {
         HudWidgets::Register(std::string("SkillButton:") + name,
                              {[type](loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {
@@ -78,7 +81,8 @@ void InstallInRoundHudWidgets() {
     for (bool roguelike : {false, true}) {
         HudWidgets::Register(roguelike ? "WaveActionPanel+Roguelike" : "WaveActionPanel",
                              {[roguelike](loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {
-                                  if (auto panel = UI_WaveActionPanel::Of(part)) panel->Init(tokens, hub, roguelike);
+                                  if (auto panel = UI_WaveActionPanel::Of(part))
+                                      panel->Init(tokens, hub, roguelike);
                               },
                               [](loom::ui::UIObject* part) {
                                   if (auto panel = UI_WaveActionPanel::Of(part)) panel->Reset();

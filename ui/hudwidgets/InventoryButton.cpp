@@ -13,7 +13,9 @@
 namespace Quillmoor {
 
 namespace {
-std::string Key() { return std::string(Settings::Const::PlayerPrefsKey::LocalItemInventory); }
+std::string Key() {
+    return std::string(Settings::Const::PlayerPrefsKey::LocalItemInventory);
+}
 }  // namespace
 
 UI_InventoryButton::~UI_InventoryButton() {
@@ -63,7 +65,8 @@ UI_InventoryButton::ReadHistory UI_InventoryButton::GetAllOwnedItems() {
     }
     for (auto& [id, seen] : parsed.items()) {
         if (!seen.is_boolean()) {
-            loom::Log::Error("UI_InventoryButton: unreadable \"LocalItemInventory\", starting an empty history");
+            loom::Log::Error(
+                "UI_InventoryButton: unreadable \"LocalItemInventory\", starting an empty history");
             return {};
         }
         history[id] = seen.get<bool>();
@@ -76,10 +79,10 @@ std::vector<std::string> UI_InventoryButton::OwnedResourceItems() {
     auto* inventory = Inventory::InventoryManager::Instance();
     if (!inventory) return ids;
     // The experience resources are never new.
-    for (const auto* dictionary :
-         {&inventory->CommonResourceItems(), &inventory->FishyResourceItems(), &inventory->OriginResourceItems(),
-          &inventory->UtilitiesResourceItems(), &inventory->EssenceResourceItems(), &inventory->FragmentResourceItems(),
-          &inventory->FruitResourceItems()})
+    for (const auto* dictionary : {&inventory->CommonResourceItems(), &inventory->FishyResourceItems(),
+                                   &inventory->OriginResourceItems(), &inventory->UtilitiesResourceItems(),
+                                   &inventory->EssenceResourceItems(), &inventory->FragmentResourceItems(),
+                                   &inventory->FruitResourceItems()})
         for (const auto& [id, stack] : *dictionary) ids.push_back(id);
     return ids;
 }

@@ -5,9 +5,9 @@
 //
 // Main thread only.
 
+#include <functional>
 #include <map>
 #include <memory>
-#include <functional>
 #include <string>
 #include <vector>
 

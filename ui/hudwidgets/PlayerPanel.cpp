@@ -49,7 +49,7 @@ PlayerPanelServices Defaults() {
         auto& local = HudServices::Current().localPlayer;
         return local ? local() : PlayerRef::None();
     };
-    s.localHealth = [] () -> std::optional<std::pair<int32_t, int32_t>> {
+    s.localHealth = []() -> std::optional<std::pair<int32_t, int32_t>> {
         auto& hud = HudServices::Current();
         if (!hud.localPlayer || !hud.agentHealth) return std::nullopt;
         auto health = hud.agentHealth(hud.localPlayer());
@@ -131,7 +131,9 @@ PlayerPanelServices& PlayerPanelServices::Current() {
     return current;
 }
 
-void PlayerPanelServices::Reset() { Current() = Defaults(); }
+void PlayerPanelServices::Reset() {
+    Current() = Defaults();
+}
 
 // ---- edge icon ----
 
@@ -144,7 +146,8 @@ void UI_FarawayPlayerIcon::Init(HudAlly agent, const std::string& playerIcon) {
         if (auto v = view.lock(); v && !v->isDisposed()) v->m_State->SetSelectedIndex(index);
     };
     if (_agent.followDeath) _agent.followDeath([state] { state(1); }, [state] { state(0); });
-    if (!playerIcon.empty() && _view->m_MaskedPlayerIcon) _view->m_MaskedPlayerIcon->m_PlayerIcon->SetURL(playerIcon);
+    if (!playerIcon.empty() && _view->m_MaskedPlayerIcon)
+        _view->m_MaskedPlayerIcon->m_PlayerIcon->SetURL(playerIcon);
 }
 
 bool UI_FarawayPlayerIcon::TryGetRenderer(bool& visible) const {
@@ -155,8 +158,12 @@ bool UI_FarawayPlayerIcon::TryGetRenderer(bool& visible) const {
     return true;
 }
 
-void UI_FarawayPlayerIcon::OnAgentDead() { _view->m_State->SetSelectedIndex(1); }
-void UI_FarawayPlayerIcon::OnAgentRevived() { _view->m_State->SetSelectedIndex(0); }
+void UI_FarawayPlayerIcon::OnAgentDead() {
+    _view->m_State->SetSelectedIndex(1);
+}
+void UI_FarawayPlayerIcon::OnAgentRevived() {
+    _view->m_State->SetSelectedIndex(0);
+}
 
 // ---- panel ----
 
@@ -171,16 +178,21 @@ float UI_PlayerPanel::HalfFill(double v, double m) {
 }
 
 void UI_PlayerPanel::Init(TokenList& tokenList, IMessageHub* messageHub,
-                          std::shared_ptr<loom::ui::Texture> miniMapRenderTexture, loom::ui::UITextField* hpValue) {
+                          std::shared_ptr<loom::ui::Texture> miniMapRenderTexture,
+                          loom::ui::UITextField* hpValue) {
     _hub = messageHub;
     if (messageHub) {
         tokenList.push_back(messageHub->Subscribe<UpdatePlayerHPEvent>(
             [this](UpdatePlayerHPEvent& e) { OnUpdatePlayerHPEvent(e.CurrentHP, e.MaxHP); }));
-        tokenList.push_back(messageHub->Subscribe<UpdatePlayerEnergyEvent>([this](UpdatePlayerEnergyEvent& e) {
-            OnUpdatePlayerEnergyEvent(static_cast<float>(e.CurrentEnergy), static_cast<float>(e.MaxEnergy), e.DeltaTime);
-        }));
-        tokenList.push_back(messageHub->Subscribe<UpdatePlayerDepletedStateEvent>(
-            [this](UpdatePlayerDepletedStateEvent& e) { OnUpdatePlayerDepletedStateEvent(e.EnergyDepletedState); }));
+        tokenList.push_back(
+            messageHub->Subscribe<UpdatePlayerEnergyEvent>([this](UpdatePlayerEnergyEvent& e) {
+                OnUpdatePlayerEnergyEvent(static_cast<float>(e.CurrentEnergy),
+                                          static_cast<float>(e.MaxEnergy), e.DeltaTime);
+            }));
+        tokenList.push_back(
+            messageHub->Subscribe<UpdatePlayerDepletedStateEvent>([this](UpdatePlayerDepletedStateEvent& e) {
+                OnUpdatePlayerDepletedStateEvent(e.EnergyDepletedState);
+            }));
         tokenList.push_back(messageHub->Subscribe<MiniMapToggleEvent>(
             [this](MiniMapToggleEvent& e) { OnMiniMapToggleEvent(e.IsMiniMapOpened); }));
         tokenList.push_back(messageHub->Subscribe<DisplayGameTopLeftPanelEvent>(
@@ -190,7 +202,8 @@ void UI_PlayerPanel::Init(TokenList& tokenList, IMessageHub* messageHub,
     auto& s = PlayerPanelServices::Current();
     if (auto health = s.localHealth ? s.localHealth() : std::nullopt) {
         if (m_HpValue) m_HpValue->SetText(HpText(health->first, health->second));
-        _view->m_HPBar->fillAmount = health->second > 0 ? static_cast<float>(health->first) / health->second * 0.5f : 0.0f;
+        _view->m_HPBar->fillAmount =
+            health->second > 0 ? static_cast<float>(health->first) / health->second * 0.5f : 0.0f;
         _view->m_EnergyBar->fillAmount = 0.5f;
     }
     SetupMiniMap(std::move(miniMapRenderTexture), messageHub);
@@ -247,14 +260,17 @@ void UI_PlayerPanel::OnUpdatePlayerHPEvent(int32_t currentHP, int32_t maxHP) {
 void UI_PlayerPanel::OnUpdatePlayerEnergyEvent(float currentEnergy, float maxEnergy, float deltaTime) {
     Complete(_energyBarTween);
     loom::ui::UILoader* bar = _view->m_EnergyBar;
-    _energyBarTween = loom::tween::To([bar] { return bar->fillAmount; }, [bar](float v) { bar->fillAmount = v; },
-                                      HalfFill(currentEnergy, maxEnergy), deltaTime == 0.0f ? 0.333f : deltaTime);
+    _energyBarTween =
+        loom::tween::To([bar] { return bar->fillAmount; }, [bar](float v) { bar->fillAmount = v; },
+                        HalfFill(currentEnergy, maxEnergy), deltaTime == 0.0f ? 0.333f : deltaTime);
 }
 
 void UI_PlayerPanel::OnUpdatePlayerDepletedStateEvent(bool depleted) {
     _view->m_EnergyBar->color = depleted ? kDepletedColor : kNormalEnergyColor;
-    if (depleted) EnterEnergyDepletedState();
-    else LeaveEnergyDepletedState();
+    if (depleted)
+        EnterEnergyDepletedState();
+    else
+        LeaveEnergyDepletedState();
 }
 
 void UI_PlayerPanel::EnterEnergyDepletedState() {
@@ -262,8 +278,8 @@ void UI_PlayerPanel::EnterEnergyDepletedState() {
     Kill(colorTween);
     loom::ui::UILoader* bar = _view->m_EnergyBar;
     auto color = std::make_shared<loom::Color>(kDepletedColor);
-    colorTween = loom::tween::To<loom::Color>([color] { return *color; }, [color](loom::Color c) { *color = c; },
-                                              kFlashEndColor, 0.25f)
+    colorTween = loom::tween::To<loom::Color>([color] { return *color; },
+                                              [color](loom::Color c) { *color = c; }, kFlashEndColor, 0.25f)
                      .SetLoops(-1, loom::tween::LoopType::Yoyo)
                      .SetEase(loom::tween::Ease::Linear)
                      .OnUpdate([bar, color] { bar->color = *color; });

@@ -65,7 +65,8 @@ struct PlayerPanelServices {
 
 class UI_FarawayPlayerIcon {
 public:
-    explicit UI_FarawayPlayerIcon(std::shared_ptr<Game::UI_FarawayPlayerIcon> view) : _view(std::move(view)) {}
+    explicit UI_FarawayPlayerIcon(std::shared_ptr<Game::UI_FarawayPlayerIcon> view)
+        : _view(std::move(view)) {}
     void Init(HudAlly agent, const std::string& playerIcon);
     // False when the ally has no minimap avatar renderer; else its visibility.
     bool TryGetRenderer(bool& visible) const;
@@ -91,8 +92,8 @@ public:
     // The fill of value v of maximum m on the half-scale bars.
     static float HalfFill(double v, double m);
 
-    void Init(TokenList& tokenList, IMessageHub* messageHub, std::shared_ptr<loom::ui::Texture> miniMapRenderTexture,
-              loom::ui::UITextField* hpValue);
+    void Init(TokenList& tokenList, IMessageHub* messageHub,
+              std::shared_ptr<loom::ui::Texture> miniMapRenderTexture, loom::ui::UITextField* hpValue);
     void SetupMiniMap(std::shared_ptr<loom::ui::Texture> renderTexture, IMessageHub* messageHub);
     void Reset();
 
@@ -105,7 +106,9 @@ public:
     void OnUpdatePlayerMinimapEdgeIcons();
 
     Game::UI_PlayerPanel* view() const { return _view; }
-    const std::vector<std::shared_ptr<UI_FarawayPlayerIcon>>& farawayPlayerIcons() const { return _farawayPlayerIcons; }
+    const std::vector<std::shared_ptr<UI_FarawayPlayerIcon>>& farawayPlayerIcons() const {
+        return _farawayPlayerIcons;
+    }
 
 private:
     Game::UI_PlayerPanel* _view;

@@ -2,9 +2,9 @@
 
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionEvents.h"
-#include "ui/missions/CampaignHuds.h"
 #include "ui/hud/HudServices.h"
 #include "ui/hud/WidgetBinding.h"
+#include "ui/missions/CampaignHuds.h"
 
 namespace Quillmoor {
 
@@ -16,9 +16,10 @@ void UI_m00g006::Init(TokenList& tokenList, IMessageHub* messageHub) {
     if (!messageHub) return;
     // The hub may outlive a panel disposed with its screen.
     std::weak_ptr<UI_m00g006> self = Of(_view);
-    tokenList.push_back(messageHub->Subscribe<UpdateEscapeZoneProgressEvent>([self](UpdateEscapeZoneProgressEvent& e) {
-        if (auto view = self.lock()) view->OnUpdateEscapeZoneProgressEvent(e);
-    }));
+    tokenList.push_back(
+        messageHub->Subscribe<UpdateEscapeZoneProgressEvent>([self](UpdateEscapeZoneProgressEvent& e) {
+            if (auto view = self.lock()) view->OnUpdateEscapeZoneProgressEvent(e);
+        }));
 }
 
 void UI_m00g006::OnUpdateEscapeZoneProgressEvent(const UpdateEscapeZoneProgressEvent& e) {
@@ -83,12 +84,13 @@ namespace {
 
 template <class View>
 void RegisterQuestView(const std::string& item) {
-    HudWidgets::Register("QuestView:" + item, {[](loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {
-                                                  if (auto view = View::Of(part)) view->Init(tokens, hub);
-                                              },
-                                              [](loom::ui::UIObject* part) {
-                                                  if (auto view = View::Of(part)) view->OnRemove();
-                                              }});
+    HudWidgets::Register("QuestView:" + item,
+                         {[](loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {
+                              if (auto view = View::Of(part)) view->Init(tokens, hub);
+                          },
+                          [](loom::ui::UIObject* part) {
+                              if (auto view = View::Of(part)) view->OnRemove();
+                          }});
 }
 
 }  // namespace

@@ -50,14 +50,16 @@ SkillButtonServices Defaults() {
     };
     s.inCooldownOrNoStack = [](ESkillType type) {
         auto* local = Local();
-        auto* skills = local ? dynamic_cast<Weapons::AgentSkillController*>(local->SkillController()) : nullptr;
+        auto* skills =
+            local ? dynamic_cast<Weapons::AgentSkillController*>(local->SkillController()) : nullptr;
         Weapons::Service::GearSkillNetworkStateService* state = nullptr;
         return skills && skills->Network_TryGetSkillNetworkStateService(type, state) && state &&
                state->Network_IsInCooldownOrNoMoreStack();
     };
     s.anySkillActive = [] {
         auto* local = Local();
-        auto* skills = local ? dynamic_cast<Weapons::AgentSkillController*>(local->SkillController()) : nullptr;
+        auto* skills =
+            local ? dynamic_cast<Weapons::AgentSkillController*>(local->SkillController()) : nullptr;
         return skills && skills->Network_IsAnySkillActive();
     };
     s.isDead = [] {
@@ -71,8 +73,10 @@ SkillButtonServices Defaults() {
     };
     s.defaultLookDirection = [] {
         auto* local = Local();
-        auto* weapons = local ? dynamic_cast<Weapons::AgentWeaponController*>(local->WeaponController()) : nullptr;
-        return weapons ? Weapons::GearSkillUtilities::GetDefaultLookDirection_Normalized(*weapons) : loom::Vector2{};
+        auto* weapons =
+            local ? dynamic_cast<Weapons::AgentWeaponController*>(local->WeaponController()) : nullptr;
+        return weapons ? Weapons::GearSkillUtilities::GetDefaultLookDirection_Normalized(*weapons)
+                       : loom::Vector2{};
     };
     s.setSkillPressed = [](bool pressed, ESkillType type) {
         if (auto* input = Agents::PlayerInputAction::Instance()) input->SetSkillPressed(pressed, type);
@@ -83,7 +87,9 @@ SkillButtonServices Defaults() {
     return s;
 }
 
-SkillButtonServices& S() { return SkillButtonServices::Current(); }
+SkillButtonServices& S() {
+    return SkillButtonServices::Current();
+}
 
 }  // namespace
 
@@ -92,7 +98,9 @@ SkillButtonServices& SkillButtonServices::Current() {
     return current;
 }
 
-void SkillButtonServices::Reset() { Current() = Defaults(); }
+void SkillButtonServices::Reset() {
+    Current() = Defaults();
+}
 
 std::shared_ptr<UI_SkillButton> UI_SkillButton::Of(loom::ui::UIObject* part) {
     return BindingOf<UI_SkillButton, Game::UI_SkillButton>(part);
@@ -102,7 +110,9 @@ loom::Vector2 UI_SkillButton::Centre(const loom::ui::UIObject* o) const {
     return {o->x() + o->width() / 2, o->y() + o->height() / 2};
 }
 
-void UI_SkillButton::Centre(loom::ui::UIObject* o, loom::Vector2 c) { o->SetXY(c.x - o->width() / 2, c.y - o->height() / 2); }
+void UI_SkillButton::Centre(loom::ui::UIObject* o, loom::Vector2 c) {
+    o->SetXY(c.x - o->width() / 2, c.y - o->height() / 2);
+}
 
 loom::Vector2 UI_SkillButton::RootPosition(const loom::ui::EventContext& context) const {
     return context.inputEvent.position;  // stage coordinates are the root's
@@ -158,11 +168,13 @@ void UI_SkillButton::OnTouchBegin(loom::ui::EventContext& context) {
     }
     if (auto* t = Telegraph()) t->OnTouchStart(_skillIndex);
     if (_aimMode == ESkillAimMode::Aimable && S().setSkillDirection)
-        S().setSkillDirection(S().defaultLookDirection ? S().defaultLookDirection() : loom::Vector2{}, _skillIndex);
+        S().setSkillDirection(S().defaultLookDirection ? S().defaultLookDirection() : loom::Vector2{},
+                              _skillIndex);
 }
 
 void UI_SkillButton::OnTouchMove(loom::ui::EventContext& context) {
-    if ((S().skillAutoAim && S().skillAutoAim()) || _touchID == -1 || context.inputEvent.touchId != _touchID) return;
+    if ((S().skillAutoAim && S().skillAutoAim()) || _touchID == -1 || context.inputEvent.touchId != _touchID)
+        return;
     const loom::Vector2 p = RootPosition(context);
     loom::Vector2 centre = Centre(_aimHelper);
     centre = {centre.x + p.x - _lastStageX, centre.y + p.y - _lastStageY};

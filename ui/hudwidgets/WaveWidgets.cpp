@@ -12,8 +12,8 @@
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
 #include "ui/hud/HudServices.h"
-#include "ui/hudwidgets/WeaponOptionPage.h"
 #include "ui/hud/WidgetBinding.h"
+#include "ui/hudwidgets/WeaponOptionPage.h"
 
 namespace Quillmoor {
 
@@ -25,7 +25,9 @@ std::function<void()> Follow(S& signal, F handler) {
     return [&signal, id] { signal.Get().Disconnect(id); };
 }
 
-bool Ask(const std::function<bool()>& f) { return f && f(); }
+bool Ask(const std::function<bool()>& f) {
+    return f && f();
+}
 
 }  // namespace
 
@@ -50,8 +52,9 @@ void UI_EnemyWaveBar::Init() {
                                  on([](UI_EnemyWaveBar& b, int32_t i) { b.OnWaveIndexChangedCallback(i); })));
     _disconnect.push_back(Follow(C::OnNextNormalWaveStartCallback,
                                  on([](UI_EnemyWaveBar& b, int32_t t) { b.OnNextWaveStartCallback(t); })));
-    _disconnect.push_back(Follow(C::OnTickRemainsUntilNextNormalWaveCallback,
-                                 on([](UI_EnemyWaveBar& b, int32_t t) { b.OnTickRemainsUntilNextWaveCallback(t); })));
+    _disconnect.push_back(
+        Follow(C::OnTickRemainsUntilNextNormalWaveCallback,
+               on([](UI_EnemyWaveBar& b, int32_t t) { b.OnTickRemainsUntilNextWaveCallback(t); })));
     _disconnect.push_back(Follow(C::OnNormalWaveSetupCallback,
                                  on([](UI_EnemyWaveBar& b, Maps::WaveSO* w) { b.OnWaveSetupCallback(w); })));
     _disconnect.push_back(Follow(C::OnNormalWaveFinishedCallback,
@@ -77,14 +80,21 @@ void UI_EnemyWaveBar::OnWaveSetupCallback(Maps::WaveSO* waveSO) {
 }
 
 void UI_EnemyWaveBar::OnWaveIndexChangedCallback(int32_t waveIndex) {
-    _view->m_NextWaveText->SetText(std::to_string(waveIndex + 1) + "/" + std::to_string(_totalWaveWithoutBoss));
+    _view->m_NextWaveText->SetText(std::to_string(waveIndex + 1) + "/" +
+                                   std::to_string(_totalWaveWithoutBoss));
 }
 
-void UI_EnemyWaveBar::OnNextWaveStartCallback(int32_t totalTick) { _view->SetMax(totalTick); }
+void UI_EnemyWaveBar::OnNextWaveStartCallback(int32_t totalTick) {
+    _view->SetMax(totalTick);
+}
 
-void UI_EnemyWaveBar::OnTickRemainsUntilNextWaveCallback(int32_t remainTick) { _view->SetValue(_view->max() - remainTick); }
+void UI_EnemyWaveBar::OnTickRemainsUntilNextWaveCallback(int32_t remainTick) {
+    _view->SetValue(_view->max() - remainTick);
+}
 
-void UI_EnemyWaveBar::OnNormalWaveFinishedCallback() { _view->SetVisible(false); }
+void UI_EnemyWaveBar::OnNormalWaveFinishedCallback() {
+    _view->SetVisible(false);
+}
 
 // ---- buff card ----
 
@@ -93,8 +103,10 @@ std::shared_ptr<UI_BuffOption> UI_BuffOption::Of(loom::ui::UIObject* part) {
 }
 
 void UI_BuffOption::Init(const UI_BuffOptionProps& props) {
-    if (props.Icon && props.Icon->texture()) _view->m_BuffIcon->SetTexture(loom::ui::Texture::Of(props.Icon->texture()));
-    else _view->m_BuffIcon->SetTexture(nullptr);
+    if (props.Icon && props.Icon->texture())
+        _view->m_BuffIcon->SetTexture(loom::ui::Texture::Of(props.Icon->texture()));
+    else
+        _view->m_BuffIcon->SetTexture(nullptr);
     _view->m_Name->SetText(props.Name);
     _view->m_Description->SetText(props.Description);
 }
@@ -122,15 +134,17 @@ void UI_WaveActionPanel::Init(TokenList& tokenList, IMessageHub* messageHub, boo
     _hub = messageHub;
     if (messageHub) {
         tokenList.push_back(messageHub->Subscribe<ShowBuffPanelEvent>([this] { _view->SetVisible(true); }));
+        tokenList.push_back(messageHub->Subscribe<ShowBuffOptionsEvent>(
+            [this](ShowBuffOptionsEvent& e) { OnShowBuffOptionsEvent(e); }));
         tokenList.push_back(
-            messageHub->Subscribe<ShowBuffOptionsEvent>([this](ShowBuffOptionsEvent& e) { OnShowBuffOptionsEvent(e); }));
-        tokenList.push_back(messageHub->Subscribe<HideBuffOptionsEvent>([this] { OnHideBuffOptionsEvent(); }));
+            messageHub->Subscribe<HideBuffOptionsEvent>([this] { OnHideBuffOptionsEvent(); }));
         tokenList.push_back(messageHub->Subscribe<RoguelikeMode::UpdateRoguelikeExpUIEvent>(
             [this](RoguelikeMode::UpdateRoguelikeExpUIEvent& e) {
                 OnUpdateRoguelikeExpUIEvent(e.NextLevelExp, e.CurrentExp, e.Level);
             }));
     }
-    if (auto page = UI_WeaponOptionPage::Of(_view->m_WeaponOptionPage)) page->Init(_view, tokenList, messageHub);
+    if (auto page = UI_WeaponOptionPage::Of(_view->m_WeaponOptionPage))
+        page->Init(_view, tokenList, messageHub);
     _hasRoguelikeManager = hasRoguelikeManager;
 }
 
@@ -156,7 +170,8 @@ void UI_WaveActionPanel::OnShowBuffOptionsEvent(const ShowBuffOptionsEvent& e) {
     _view->m_ShowBuffOptions->Play();
 }
 
-void UI_WaveActionPanel::BuffOptionButtonOnClick(const std::function<void(uint8_t)>& callback, uint8_t buffID) {
+void UI_WaveActionPanel::BuffOptionButtonOnClick(const std::function<void(uint8_t)>& callback,
+                                                 uint8_t buffID) {
     // One offer grants one upgrade: later clicks on the same cards are ignored.
     if (!_offerOpen) return;
     _offerOpen = false;
@@ -173,7 +188,8 @@ void UI_WaveActionPanel::OnHideBuffOptionsEvent() {
         if (auto option = UI_BuffOption::Of(list->GetChildAt(i))) option->Reset();
 }
 
-void UI_WaveActionPanel::OnUpdateRoguelikeExpUIEvent(int32_t nextLevelExp, int32_t currentExp, int32_t level) {
+void UI_WaveActionPanel::OnUpdateRoguelikeExpUIEvent(int32_t nextLevelExp, int32_t currentExp,
+                                                     int32_t level) {
     _view->m_ExpBar->SetMax(nextLevelExp);
     _view->m_ExpBar->TweenValue(currentExp, 0.2f);
     _view->m_ExpBar->m_Level->SetText(std::to_string(level));

@@ -44,8 +44,8 @@ void Kill(std::optional<T>& tween) {
 }
 
 // The card, its name and its weapon as both the card and the slot show them.
-void ShowWeaponParts(const Weapons::BaseWeaponSO& weapon, loom::ui::UILoader* icon, loom::ui::UITextField* name,
-                     loom::ui::Controller* rarity, loom::ui::Controller* type) {
+void ShowWeaponParts(const Weapons::BaseWeaponSO& weapon, loom::ui::UILoader* icon,
+                     loom::ui::UITextField* name, loom::ui::Controller* rarity, loom::ui::Controller* type) {
     Loadout::ShowWeaponIcon(icon, weapon);
     if (name) name->SetText(weapon.LocalizedName());
     Loadout::SetPage(rarity, Loadout::RarityName(weapon.rarity));
@@ -84,13 +84,17 @@ loom::Color UI_WeaponOption::SkillTagColor(int32_t tag, const std::string& weapo
         case T::Damage:
         case T::Buff:
         case T::Empower:
-        case T::Control: return red;
+        case T::Control:
+            return red;
         case T::Speed:
         case T::EN_Recovery:
-        case T::NONE: return blue;
+        case T::NONE:
+            return blue;
         case T::Defence:
-        case T::Support: return yellow;
-        case T::Heal: return green;
+        case T::Support:
+            return yellow;
+        case T::Heal:
+            return green;
     }
     loom::Log::Error("UI_WeaponOption.Init: unknown tag " + std::to_string(tag) +
                      "! Setting fallback skill tag color... [DebugInfo] weapon: " + weaponName);
@@ -110,7 +114,8 @@ void UI_WeaponOption::Init(const UI_WeaponOptionProps& props) {
     _props = props;
     const auto* weapon = Weapon(props.WeaponSO);
     if (weapon)
-        ShowWeaponParts(*weapon, _view->m_WeaponIcon->m_WeaponIcon, _view->m_Name, _view->m_Rarity, _view->m_WeaponType);
+        ShowWeaponParts(*weapon, _view->m_WeaponIcon->m_WeaponIcon, _view->m_Name, _view->m_Rarity,
+                        _view->m_WeaponType);
     _view->m_UpgradeText->SetText(std::to_string(props.UpgradeLevel));
 
     // Recommendation: how many of the weapon's leading attributes the cat shares.
@@ -123,10 +128,14 @@ void UI_WeaponOption::Init(const UI_WeaponOptionProps& props) {
     const auto* data = UserRuntimeData::Instance.get();
     const auto* character = data ? data->playerProfile.CurrentCatCharacter() : nullptr;
     if (weapon && character) {
-        APIInventorySchemaV2::InvCharacterStats st = character->stats.value_or(APIInventorySchemaV2::InvCharacterStats{});
-        const auto leading = Agents::CatCharacterStat(st.strength, st.tech, st.occult, st.agility, st.vitality, st.resilience)
-                                 .GetAttributes();
-        auto shared = [&leading](EAttribute a) { return std::find(leading.begin(), leading.end(), a) != leading.end(); };
+        APIInventorySchemaV2::InvCharacterStats st =
+            character->stats.value_or(APIInventorySchemaV2::InvCharacterStats{});
+        const auto leading =
+            Agents::CatCharacterStat(st.strength, st.tech, st.occult, st.agility, st.vitality, st.resilience)
+                .GetAttributes();
+        auto shared = [&leading](EAttribute a) {
+            return std::find(leading.begin(), leading.end(), a) != leading.end();
+        };
         const auto base = weapon->GearStat().GetBaseAttributes();
         int count = 0;
         if (!base.empty()) {
@@ -216,7 +225,9 @@ void UI_WeaponSlot::ShowWeapon() {
     }
 }
 
-void UI_WeaponSlot::Reset() { Kill(_delayCallTween); }
+void UI_WeaponSlot::Reset() {
+    Kill(_delayCallTween);
+}
 
 // ---- drag image ----
 
@@ -224,7 +235,9 @@ std::shared_ptr<UI_DragWeapon> UI_DragWeapon::Of(loom::ui::UIObject* part) {
     return BindingOf<UI_DragWeapon, Game::UI_DragWeapon>(part);
 }
 
-void UI_DragWeapon::UpdateDragWeapon(Game::UI_WeaponOption* sourceWeaponOption) { _sourceWeaponOption = sourceWeaponOption; }
+void UI_DragWeapon::UpdateDragWeapon(Game::UI_WeaponOption* sourceWeaponOption) {
+    _sourceWeaponOption = sourceWeaponOption;
+}
 
 bool UI_DragWeapon::TryGetSourceWeaponOptionProps(UI_WeaponOptionProps& props) const {
     if (!_sourceWeaponOption || _sourceWeaponOption->isDisposed()) return false;
@@ -234,14 +247,18 @@ bool UI_DragWeapon::TryGetSourceWeaponOptionProps(UI_WeaponOptionProps& props) c
     return true;
 }
 
-void UI_DragWeapon::DropOnWeaponSlot() { DropOnNothing(); }
+void UI_DragWeapon::DropOnWeaponSlot() {
+    DropOnNothing();
+}
 
 void UI_DragWeapon::DropOnNothing() {
     if (_sourceWeaponOption && !_sourceWeaponOption->isDisposed()) _sourceWeaponOption->SetAlpha(1.0f);
     _sourceWeaponOption = nullptr;
 }
 
-void UI_DragWeapon::Reset() { _sourceWeaponOption = nullptr; }
+void UI_DragWeapon::Reset() {
+    _sourceWeaponOption = nullptr;
+}
 
 // ---- page ----
 
@@ -249,13 +266,15 @@ std::shared_ptr<UI_WeaponOptionPage> UI_WeaponOptionPage::Of(loom::ui::UIObject*
     return BindingOf<UI_WeaponOptionPage, Game::UI_WeaponOptionPage>(part);
 }
 
-void UI_WeaponOptionPage::Init(Game::UI_WaveActionPanel* waveActionPanel, TokenList& tokenList, IMessageHub* messageHub) {
+void UI_WeaponOptionPage::Init(Game::UI_WaveActionPanel* waveActionPanel, TokenList& tokenList,
+                               IMessageHub* messageHub) {
     _waveActionPanel = waveActionPanel;
     _hub = messageHub;
     if (messageHub) {
         tokenList.push_back(messageHub->Subscribe<ShowWeaponOptionsEvent>(
             [this](ShowWeaponOptionsEvent& e) { OnShowWeaponOptionsEvent(e); }));
-        tokenList.push_back(messageHub->Subscribe<HideWeaponOptionsEvent>([this] { OnHideWeaponOptionsEvent(); }));
+        tokenList.push_back(
+            messageHub->Subscribe<HideWeaponOptionsEvent>([this] { OnHideWeaponOptionsEvent(); }));
     }
     _view->m_DragWeapon->SetDraggable(true);
     _firstTimeDrag = false;
@@ -381,9 +400,11 @@ void UI_WeaponOptionPage::OnDrop() {
         UI_WeaponSlot::Of(target)->SelectWeapon(props);
         auto* list = _view->m_WeaponOptions;
         if (_onDragWeaponIndex >= 0 && _onDragWeaponIndex < list->numChildren()) {
-            if (auto* card = dynamic_cast<Game::UI_WeaponOption*>(list->GetChildAt(_onDragWeaponIndex)); card && _hub) {
+            if (auto* card = dynamic_cast<Game::UI_WeaponOption*>(list->GetChildAt(_onDragWeaponIndex));
+                card && _hub) {
                 auto bound = UI_WeaponOption::Of(card);
-                _hub->Publish(MissionSelectWeaponEvent{WeaponID(bound->Props() ? bound->Props()->WeaponSO : nullptr)});
+                _hub->Publish(
+                    MissionSelectWeaponEvent{WeaponID(bound->Props() ? bound->Props()->WeaponSO : nullptr)});
                 _hub->Publish(MissionSelectRecommendedWeaponEvent{card->m_Recommend->selectedIndex() != 0});
             }
         }
@@ -400,10 +421,12 @@ void UI_WeaponOptionPage::OnDrop() {
 void UI_WeaponOptionPage::OnCardClick(Game::UI_WeaponOption* card, loom::ui::EventContext& context) {
     if (_isDragging) return;
     const loom::Vector2 p = card->m_SkillOverlay->GlobalToLocal(context.inputEvent.position);
-    if (p.x < 0 || p.y < 0 || p.x >= card->m_SkillOverlay->width() || p.y >= card->m_SkillOverlay->height()) return;
+    if (p.x < 0 || p.y < 0 || p.x >= card->m_SkillOverlay->width() || p.y >= card->m_SkillOverlay->height())
+        return;
     auto bound = UI_WeaponOption::Of(card);
     const auto* weapon = bound && bound->Props() ? Weapon(bound->Props()->WeaponSO) : nullptr;
-    const auto* skill = weapon ? dynamic_cast<const Weapons::GearSkillSO*>(weapon->mainGearSkillSO.Get()) : nullptr;
+    const auto* skill =
+        weapon ? dynamic_cast<const Weapons::GearSkillSO*>(weapon->mainGearSkillSO.Get()) : nullptr;
     _view->m_ShowSkillPage->SetSelectedPage("true");
     auto* shown = _view->m_MyCatSkillPanel->m_MyCatSkill;
     if (!skill) return;
@@ -420,7 +443,8 @@ void UI_WeaponOptionPage::OnHideWeaponOptionsEvent() {
         if (auto card = UI_WeaponOption::Of(list->GetChildAt(i))) card->Reset();
 }
 
-void UI_WeaponOptionPage::ExistingWeaponOptionButtonOnClick(const std::function<void()>& keepExistingWeaponsCallback) {
+void UI_WeaponOptionPage::ExistingWeaponOptionButtonOnClick(
+    const std::function<void()>& keepExistingWeaponsCallback) {
     if (keepExistingWeaponsCallback) keepExistingWeaponsCallback();
 }
 

@@ -70,12 +70,13 @@ void BackpackViewLogic::CreatePopup(const ViewInfo* viewInfo) {
             if (_inventorySystem) _inventorySystem->FillList("Crafting", CraftingList());
             SetCraftingPanelVisibility();
         }));
-        tokenList.push_back(messageHub->Subscribe<UpdateInventoryIdInUIEvent>([this](const UpdateInventoryIdInUIEvent& e) {
-            for (const auto& [from, to] : e.OldToNewInventoryIds)
-                if (_stationInstanceId && from.find(*_stationInstanceId) != std::string::npos)
-                    _stationInstanceId = to.substr(0, to.find('_'));
-            if (_inventorySystem) _inventorySystem->UpdateInventoryIdInUIEvent(e.OldToNewInventoryIds);
-        }));
+        tokenList.push_back(
+            messageHub->Subscribe<UpdateInventoryIdInUIEvent>([this](const UpdateInventoryIdInUIEvent& e) {
+                for (const auto& [from, to] : e.OldToNewInventoryIds)
+                    if (_stationInstanceId && from.find(*_stationInstanceId) != std::string::npos)
+                        _stationInstanceId = to.substr(0, to.find('_'));
+                if (_inventorySystem) _inventorySystem->UpdateInventoryIdInUIEvent(e.OldToNewInventoryIds);
+            }));
     }
     InitInventorySystem();
     MouseCursor::ToHand();
@@ -88,25 +89,29 @@ void BackpackViewLogic::InitInventorySystem() {
     ListStyle backpack;
     backpack.SlotAlpha = 0.5f;
     backpack.SelectionMode = loom::ui::ListSelectionMode::None;
-    _inventorySystem->RegisterInventoryList_InventoryList("Backpack", _backpackView->m_backpackList, {}, &backpack);
+    _inventorySystem->RegisterInventoryList_InventoryList("Backpack", _backpackView->m_backpackList, {},
+                                                          &backpack);
     ListStyle crafting;
     crafting.SlotAlpha = 0.5f;
     crafting.IsSlotDraggable = false;
     crafting.SelectionMode = loom::ui::ListSelectionMode::None;
     crafting.AlignType = ListAlignType::Left;
-    auto* craftable = _backpackView->m_craftingPanel ? _backpackView->m_craftingPanel->m_craftableList : nullptr;
-    _inventorySystem->RegisterInventoryList_InventoryList("Crafting", craftable, "ui://Backpack/CraftButton", &crafting);
+    auto* craftable =
+        _backpackView->m_craftingPanel ? _backpackView->m_craftingPanel->m_craftableList : nullptr;
+    _inventorySystem->RegisterInventoryList_InventoryList("Crafting", craftable, "ui://Backpack/CraftButton",
+                                                          &crafting);
     if (_stationInstanceId) {
         auto* station = _backpackView->m_stationPanel;
         ListStyle input;
         input.SelectionMode = loom::ui::ListSelectionMode::None;
-        _inventorySystem->RegisterInventoryList_InventoryList(StationList("StationInput"), station ? station->m_inputList : nullptr,
+        _inventorySystem->RegisterInventoryList_InventoryList(StationList("StationInput"),
+                                                              station ? station->m_inputList : nullptr,
                                                               "ui://Backpack/CDButton", &input);
         ListStyle output;
         output.IsSlotDraggable = false;
         output.SelectionMode = loom::ui::ListSelectionMode::None;
-        _inventorySystem->RegisterInventoryList_InventoryList(StationList("StationOutput"),
-                                                              station ? station->m_outputList : nullptr, {}, &output);
+        _inventorySystem->RegisterInventoryList_InventoryList(
+            StationList("StationOutput"), station ? station->m_outputList : nullptr, {}, &output);
     }
     StartCrafting();
     _inventorySystem->RequestData();
@@ -135,7 +140,8 @@ void BackpackViewLogic::OnMessage(const loom::dialogue::MessageArgs& args) {
 void BackpackViewLogic::OnResponseUIToggleEvent(const ResponseUIToggleEvent& e) {
     if (e.UIToggle == EUIToggle::Station && !e.CanToggleOn &&
         (e.Id.empty() || (_stationInstanceId && e.Id == *_stationInstanceId))) {
-        loom::Log::Info(_stationInstanceId.value_or("") + ": Toggle off instruction received! ExitBackpack()");
+        loom::Log::Info(_stationInstanceId.value_or("") +
+                        ": Toggle off instruction received! ExitBackpack()");
         ExitBackpack();
     } else if (e.UIToggle == EUIToggle::Backpack && !e.CanToggleOn) {
         ExitBackpack();
@@ -153,15 +159,16 @@ void BackpackViewLogic::OnBeforeRemove() {
     _messages = nullptr;
     if (_inventorySystem) _inventorySystem->SetSlotClickHandler("Crafting", nullptr);
     if (_inventorySystem)
-        _inventorySystem->UnregisterPopupView(_backpackView.get(), {"Backpack", "Crafting", StationList("StationInput"),
-                                                                   StationList("StationOutput")});
+        _inventorySystem->UnregisterPopupView(
+            _backpackView.get(),
+            {"Backpack", "Crafting", StationList("StationInput"), StationList("StationOutput")});
     MouseCursor::ToCrosshair();
     _backpackView.reset();
 }
 
 BackpackPrepareViewLogic::BackpackPrepareViewLogic(std::shared_ptr<SystemLogic> systemLogic, IMessageHub* hub,
-                                                   std::string packageName, std::string viewName, EViewLogicID id,
-                                                   InventoryManager* inventoryManager)
+                                                   std::string packageName, std::string viewName,
+                                                   EViewLogicID id, InventoryManager* inventoryManager)
     : ViewLogic(std::move(systemLogic), hub, std::move(packageName), std::move(viewName), id),
       _inventoryManager(inventoryManager) {}
 
@@ -210,14 +217,15 @@ void BackpackPrepareViewLogic::OnBeforeRemove() {
 
 void RegisterBackpackPrepareScreen(EViewLogicID id) {
     UIService::SetViewLogicFactory(id, [id](const ScreenInputs& in) {
-        return std::make_shared<BackpackPrepareViewLogic>(in.logic, in.hub, "BackpackPrepare", "BackpackPrepareView",
-                                                          id, in.inventoryManager);
+        return std::make_shared<BackpackPrepareViewLogic>(in.logic, in.hub, "BackpackPrepare",
+                                                          "BackpackPrepareView", id, in.inventoryManager);
     });
 }
 
 void RegisterBackpackScreen() {
-    UIService::SetViewLogicFactory(EViewLogicID::Backpack,
-                                   [](const ScreenInputs& in) { return std::make_shared<BackpackViewLogic>(in); });
+    UIService::SetViewLogicFactory(EViewLogicID::Backpack, [](const ScreenInputs& in) {
+        return std::make_shared<BackpackViewLogic>(in);
+    });
 }
 
 }  // namespace Quillmoor::InventoryUI

@@ -24,7 +24,7 @@ class InventoryList;
 namespace Backpack {
 class UI_BackpackView;
 class UI_InventoryList;
-}
+}  // namespace Backpack
 namespace BackpackPrepare {
 class UI_BackpackPrepareView;
 }
@@ -70,8 +70,9 @@ void RegisterBackpackScreen();
 // registers it under its own id with RegisterBackpackPrepareScreen.
 class BackpackPrepareViewLogic final : public ViewLogic {
 public:
-    BackpackPrepareViewLogic(std::shared_ptr<SystemLogic> systemLogic, IMessageHub* hub, std::string packageName,
-                             std::string viewName, EViewLogicID id, InventoryManager* inventoryManager);
+    BackpackPrepareViewLogic(std::shared_ptr<SystemLogic> systemLogic, IMessageHub* hub,
+                             std::string packageName, std::string viewName, EViewLogicID id,
+                             InventoryManager* inventoryManager);
     void CreatePopup(const ViewInfo* viewInfo) override;
     void OnBeforeRemove() override;
     void BackButtonOnClick();

@@ -6,12 +6,12 @@
 #include "core/boot/GameInit.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/InventoryEvents.h"
-#include "platform/engine/Log.h"
 #include "core/ui/PackageManager.h"
 #include "generated/ui/Backpack.h"
 #include "inventory/CraftingManager.h"
 #include "inventory/InventoryList.h"
 #include "inventory/InventoryManager.h"
+#include "platform/engine/Log.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Transition.h"
 #include "platform/ui/UIButton.h"
@@ -28,14 +28,17 @@ IMessageHub* Hub() {
     return singleton ? &singleton->GetMessageHub() : nullptr;
 }
 
-bool IsMobile() { return GameInit::IsMobileDevice(); }
+bool IsMobile() {
+    return GameInit::IsMobileDevice();
+}
 
 void SetText(loom::ui::UIObject* o, const std::string& text) {
     if (auto* t = dynamic_cast<loom::ui::UITextField*>(o)) t->SetText(text);
 }
 
 void LoadIcon(loom::ui::UIObject* o, const ItemDataSO* item) {
-    if (auto* l = dynamic_cast<loom::ui::UILoader*>(o)) l->SetURL(item ? item->_displayIcon.key() : std::string());
+    if (auto* l = dynamic_cast<loom::ui::UILoader*>(o))
+        l->SetURL(item ? item->_displayIcon.key() : std::string());
 }
 
 }  // namespace
@@ -106,7 +109,8 @@ void UI_SlotButton::UpdateContent(const StackSlot& itemStack) {
         ShowAmount({});
     } else {
         // An item without a picture keeps the one shown.
-        if (IsOtherItem(itemStack) && !itemStack->ItemData()->_displayIcon.empty()) ShowIcon(itemStack->ItemData());
+        if (IsOtherItem(itemStack) && !itemStack->ItemData()->_displayIcon.empty())
+            ShowIcon(itemStack->ItemData());
         ShowAmount(itemStack->DisplayAmount());
     }
     stack_ = itemStack;
@@ -123,7 +127,8 @@ void UI_SlotButton::UpdateSlotAlpha(float alpha) {
 }
 
 void UI_SlotButton::ToggleContentVisibility(bool isVisible) {
-    ForGroup(button_, "SlotContent", [isVisible](loom::ui::UIObject* child) { child->SetVisible(isVisible); });
+    ForGroup(button_, "SlotContent",
+             [isVisible](loom::ui::UIObject* child) { child->SetVisible(isVisible); });
 }
 
 void UI_SlotButton::PlayCannotUse() {
@@ -184,8 +189,8 @@ void UI_DragItem::Init() {
 void UI_DragItem::ShowIcon(const loom::render::Sprite* displayIcon) {
     if (!_view || !_view->m_icon) return;
     _view->m_icon->SetURL({});
-    _view->m_icon->SetTexture(displayIcon && displayIcon->texture() ? loom::ui::Texture::Of(displayIcon->texture())
-                                                                     : nullptr);
+    _view->m_icon->SetTexture(
+        displayIcon && displayIcon->texture() ? loom::ui::Texture::Of(displayIcon->texture()) : nullptr);
 }
 
 void UI_DragItem::StartDragging(loom::Vector2 position, const std::string& itemID,
@@ -226,25 +231,29 @@ void UI_DragItem::DragAgain() {
 InventorySystemUI::InventorySystemUI() {
     IMessageHub* hub = Hub();
     if (!hub) return;
-    _tokenList.push_back(hub->Subscribe<UIPageUpdateEvent>([this](const UIPageUpdateEvent& e) { OnUIPageUpdateEvent(e); }));
     _tokenList.push_back(
-        hub->Subscribe<UpdateDragItemEvent>([this](const UpdateDragItemEvent& e) { OnUpdateDragItemEvent(e); }));
-    _tokenList.push_back(hub->Subscribe<UpdateInventoryListSelectedIndex>([this](const UpdateInventoryListSelectedIndex& e) {
-        if (e.SelectedIndex < 0) return;
-        if (auto* list = boundList(e.InventoryId)) list->SetSelectedIndex(e.SelectedIndex);
-    }));
-    _tokenList.push_back(hub->Subscribe<UpdateInventoryItemUIEvent>([this](const UpdateInventoryItemUIEvent& e) {
-        if (auto* slot = SlotAt(e.InventoryId, e.Index)) slot->UpdateContent(e.ItemStack);
-    }));
+        hub->Subscribe<UIPageUpdateEvent>([this](const UIPageUpdateEvent& e) { OnUIPageUpdateEvent(e); }));
+    _tokenList.push_back(hub->Subscribe<UpdateDragItemEvent>(
+        [this](const UpdateDragItemEvent& e) { OnUpdateDragItemEvent(e); }));
+    _tokenList.push_back(
+        hub->Subscribe<UpdateInventoryListSelectedIndex>([this](const UpdateInventoryListSelectedIndex& e) {
+            if (e.SelectedIndex < 0) return;
+            if (auto* list = boundList(e.InventoryId)) list->SetSelectedIndex(e.SelectedIndex);
+        }));
+    _tokenList.push_back(
+        hub->Subscribe<UpdateInventoryItemUIEvent>([this](const UpdateInventoryItemUIEvent& e) {
+            if (auto* slot = SlotAt(e.InventoryId, e.Index)) slot->UpdateContent(e.ItemStack);
+        }));
     _tokenList.push_back(hub->Subscribe<ShowCannotUseItemEvent>([this](const ShowCannotUseItemEvent& e) {
         if (auto* slot = SlotAt(e.inventoryId, e.index)) slot->PlayCannotUse();
     }));
-    _tokenList.push_back(hub->Subscribe<TidyUpInventoryUpdateUIEvent>([this](const TidyUpInventoryUpdateUIEvent& e) {
-        auto* list = boundList(e.InventoryId);
-        if (!list || !e.ItemStacks) return;
-        for (int i = 0; i < list->numChildren() && i < static_cast<int>(e.ItemStacks->size()); ++i)
-            if (auto* slot = SlotOf(list->GetChildAt(i))) slot->UpdateContent((*e.ItemStacks)[i]);
-    }));
+    _tokenList.push_back(
+        hub->Subscribe<TidyUpInventoryUpdateUIEvent>([this](const TidyUpInventoryUpdateUIEvent& e) {
+            auto* list = boundList(e.InventoryId);
+            if (!list || !e.ItemStacks) return;
+            for (int i = 0; i < list->numChildren() && i < static_cast<int>(e.ItemStacks->size()); ++i)
+                if (auto* slot = SlotOf(list->GetChildAt(i))) slot->UpdateContent((*e.ItemStacks)[i]);
+        }));
 }
 
 InventorySystemUI::~InventorySystemUI() {
@@ -256,9 +265,13 @@ InventorySystemUI::~InventorySystemUI() {
     }
 }
 
-loom::ui::UIComponent* InventorySystemUI::dragItem() const { return _dragItem.get(); }
+loom::ui::UIComponent* InventorySystemUI::dragItem() const {
+    return _dragItem.get();
+}
 
-Inventory::InventoryManager* InventorySystemUI::manager() const { return Inventory::InventoryManager::Instance(); }
+Inventory::InventoryManager* InventorySystemUI::manager() const {
+    return Inventory::InventoryManager::Instance();
+}
 
 loom::ui::UIList* InventorySystemUI::boundList(const std::string& inventoryId) const {
     auto it = _inventoryUIData.find(inventoryId);
@@ -295,7 +308,8 @@ void InventorySystemUI::RegisterInventoryList(const std::string& inventoryId, lo
 
 void InventorySystemUI::RegisterInventoryList_InventoryList(const std::string& inventoryId,
                                                             Backpack::UI_InventoryList* uiInventoryList,
-                                                            const std::string& itemUrl, const ListStyle* listStyle) {
+                                                            const std::string& itemUrl,
+                                                            const ListStyle* listStyle) {
     if (_inventoryUIData.count(inventoryId)) {
         loom::Log::Error(inventoryId + " is already existed in InventoryUIData.");
         return;
@@ -306,14 +320,16 @@ void InventorySystemUI::RegisterInventoryList_InventoryList(const std::string& i
             if (IMessageHub* hub = Hub()) hub->Publish(TidyUpInventoryEvent{inventoryId});
         }));
     }
-    RegisterInventoryList(inventoryId, uiInventoryList ? uiInventoryList->m_listButton : nullptr, itemUrl, listStyle);
+    RegisterInventoryList(inventoryId, uiInventoryList ? uiInventoryList->m_listButton : nullptr, itemUrl,
+                          listStyle);
 }
 
 void InventorySystemUI::RequestData() {
     if (auto* m = manager()) m->RequestDataFromUIView();
 }
 
-void InventorySystemUI::UpdateInventoryIdInUIEvent(const std::map<std::string, std::string>& oldToNewInventoryIds) {
+void InventorySystemUI::UpdateInventoryIdInUIEvent(
+    const std::map<std::string, std::string>& oldToNewInventoryIds) {
     for (auto& [from, to] : oldToNewInventoryIds) {
         auto it = _inventoryUIData.find(from);
         if (it == _inventoryUIData.end()) continue;
@@ -336,7 +352,8 @@ void InventorySystemUI::OnUIPageUpdateEvent(const UIPageUpdateEvent& e) {
         if (list && _inventoryUIData.count(id)) UpdateListContent(id, *list);
 }
 
-void InventorySystemUI::UpdateListContent(const std::string& inventoryId, const InventoryList& inventoryList) {
+void InventorySystemUI::UpdateListContent(const std::string& inventoryId,
+                                          const InventoryList& inventoryList) {
     InventoryUIList& uiList = _inventoryUIData[inventoryId];
     if (!uiList.List) return;
     uiList.List->RemoveChildrenToPool();
@@ -354,7 +371,8 @@ void InventorySystemUI::UpdateListContent(const std::string& inventoryId, const 
     }
 }
 
-UI_SlotButton* InventorySystemUI::AddSlotToListAndInitButtonCallbacks(InventoryUIList& uiList, bool isDraggable) {
+UI_SlotButton* InventorySystemUI::AddSlotToListAndInitButtonCallbacks(InventoryUIList& uiList,
+                                                                      bool isDraggable) {
     auto* button = dynamic_cast<loom::ui::UIButton*>(uiList.List->AddItemFromPool());
     if (!button) {
         loom::Log::Error("InventorySystemUI: the list's item is not a slot button");
@@ -386,7 +404,8 @@ void InventorySystemUI::FillList(const std::string& inventoryId, const Inventory
     if (_inventoryUIData.count(inventoryId)) UpdateListContent(inventoryId, inventoryList);
 }
 
-void InventorySystemUI::SetSlotClickHandler(const std::string& inventoryId, std::function<void(int32_t, bool)> handler) {
+void InventorySystemUI::SetSlotClickHandler(const std::string& inventoryId,
+                                            std::function<void(int32_t, bool)> handler) {
     if (handler) {
         _clickHandlers[inventoryId] = std::move(handler);
     } else {
@@ -430,7 +449,8 @@ void InventorySystemUI::DragItemStart(UI_SlotButton* slot, loom::Vector2 positio
     if (!stack || !stack->ItemData()) return;
     if (pickUpFactor < 1.0f && stack->Amount() == 1) return;
     int32_t amount = stack->Amount();
-    if (pickUpFactor < 1.0f) amount = static_cast<int32_t>(std::trunc(static_cast<float>(amount) * pickUpFactor));
+    if (pickUpFactor < 1.0f)
+        amount = static_cast<int32_t>(std::trunc(static_cast<float>(amount) * pickUpFactor));
     _dragAll = pickUpFactor == 1.0f;
     auto host = _hostView.lock();
     _dragPosition = host ? host->GlobalToLocal(position) : position;
@@ -566,11 +586,13 @@ void InventorySystemUI::RegisterPopupView(loom::ui::UIComponent* popupView) {
     }
 }
 
-void InventorySystemUI::UnregisterPopupView(loom::ui::UIComponent*, const std::vector<std::string>& inventoryIds) {
+void InventorySystemUI::UnregisterPopupView(loom::ui::UIComponent*,
+                                            const std::vector<std::string>& inventoryIds) {
     if (auto* m = manager(); m && m->IsDraggingItem()) m->CancelDragItem(true);
     if (_dragItem) {
         _dragItem->RemoveFromParent();
-        if (auto host = std::dynamic_pointer_cast<loom::ui::UIComponent>(_hostView.lock())) host->AddChild(_dragItem);
+        if (auto host = std::dynamic_pointer_cast<loom::ui::UIComponent>(_hostView.lock()))
+            host->AddChild(_dragItem);
     }
     _rollOverSlot = nullptr;
     for (auto& id : inventoryIds) _inventoryUIData.erase(id);

@@ -102,8 +102,8 @@ public:
     bool IsNetworked() const override { return isNetworked_; }
     bool IsDraggable() const override { return isDraggable_; }
     const StackSlot& ItemStack() const override { return stack_; }
-    void InitItemSlot(const std::string& inventoryId, int32_t slotIndex, bool isNetworked, const ListStyle& slotStyle,
-                      const StackSlot& itemStack) override;
+    void InitItemSlot(const std::string& inventoryId, int32_t slotIndex, bool isNetworked,
+                      const ListStyle& slotStyle, const StackSlot& itemStack) override;
     void UpdateContent(const StackSlot& itemStack) override;
     void UpdateSlotAlpha(float alpha) override;
     void ToggleContentVisibility(bool isVisible);
@@ -138,8 +138,8 @@ public:
 class UI_CraftButton final : public UI_SlotButton {
 public:
     using UI_SlotButton::UI_SlotButton;
-    void InitItemSlot(const std::string& inventoryId, int32_t slotIndex, bool isNetworked, const ListStyle& slotStyle,
-                      const StackSlot& itemStack) override;
+    void InitItemSlot(const std::string& inventoryId, int32_t slotIndex, bool isNetworked,
+                      const ListStyle& slotStyle, const StackSlot& itemStack) override;
     void UpdateContent(const StackSlot& itemStack) override;
 
 private:
@@ -152,8 +152,8 @@ class UI_DragItem {
 public:
     explicit UI_DragItem(Backpack::UI_DragItem* view) : _view(view) {}
     void Init();
-    void StartDragging(loom::Vector2 position, const std::string& itemID, const loom::render::Sprite* displayIcon,
-                       const std::string& displayAmount);
+    void StartDragging(loom::Vector2 position, const std::string& itemID,
+                       const loom::render::Sprite* displayIcon, const std::string& displayAmount);
     // An empty id ends the drag and hides the icon.
     void UpdateItem(const std::string& itemID, const loom::render::Sprite* displayIcon,
                     const std::string& displayAmount);
@@ -182,10 +182,11 @@ public:
     void SetupInventorySystemUI(loom::ui::UIComponent* hostView) override;
     void RegisterPopupView(loom::ui::UIComponent* popupView) override;
     void UnregisterPopupView(loom::ui::UIComponent* popupView, const std::vector<std::string>& inventoryIds);
-    void RegisterInventoryList_InventoryList(const std::string& inventoryId, Backpack::UI_InventoryList* uiInventoryList,
+    void RegisterInventoryList_InventoryList(const std::string& inventoryId,
+                                             Backpack::UI_InventoryList* uiInventoryList,
                                              const std::string& itemUrl, const ListStyle* listStyle);
-    void RegisterInventoryList(const std::string& inventoryId, loom::ui::UIList* list, const std::string& itemUrl,
-                               const ListStyle* listStyle);
+    void RegisterInventoryList(const std::string& inventoryId, loom::ui::UIList* list,
+                               const std::string& itemUrl, const ListStyle* listStyle);
     void RequestData();
     // Fills a bound list from a slot inventory the manager does not publish
     // (the crafting recipes).

@@ -14,16 +14,20 @@
 namespace Quillmoor::InventoryUI {
 
 namespace {
-InventorySystemUI* Binder() { return dynamic_cast<InventorySystemUI*>(UIService::inventorySystemUI()); }
+InventorySystemUI* Binder() {
+    return dynamic_cast<InventorySystemUI*>(UIService::inventorySystemUI());
+}
 }  // namespace
 
 void InventoryToolbarWidget::Open(HomeSpaceViewLogic&, loom::ui::UIComponent* phoneView) {
-    if (!UIToggleMediator::IsRegistered(EUIToggle::Inventory)) UIToggleMediator::Register(EUIToggle::Inventory);
+    if (!UIToggleMediator::IsRegistered(EUIToggle::Inventory))
+        UIToggleMediator::Register(EUIToggle::Inventory);
     auto* binder = Binder();
     if (!binder || !phoneView) return;
     binder->SetupInventorySystemUI(phoneView);
     binder->RegisterPopupView(phoneView);
-    binder->RegisterInventoryList("Toolbar", phoneView->GetChild<loom::ui::UIList>("ToolbarListButton"), {}, nullptr);
+    binder->RegisterInventoryList("Toolbar", phoneView->GetChild<loom::ui::UIList>("ToolbarListButton"), {},
+                                  nullptr);
     if (auto* manager = Inventory::InventoryManager::Instance()) manager->RequestDataFromUIView();
 }
 

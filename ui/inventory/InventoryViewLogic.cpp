@@ -8,12 +8,12 @@
 #include "core/ui/GenericPopUpHelper.h"
 #include "generated/ui/Inventory.h"
 #include "inventory/InventoryEvents.h"
-#include "ui/hudwidgets/InventoryButton.h"
 #include "inventory/InventoryManager.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Transition.h"
 #include "platform/ui/UIText.h"
+#include "ui/hudwidgets/InventoryButton.h"
 #include "ui/inventory/UseItemPopupViewLogic.h"
 #include "ui/loadout/LoadoutWidgets.h"
 
@@ -43,11 +43,16 @@ std::string PopupText(const std::string& key) {
 }
 const char* SourceName(EItemSource s) {
     switch (s) {
-        case EItemSource::SoloMission: return "SoloMission";
-        case EItemSource::Multiplayer: return "Multiplayer";
-        case EItemSource::DailyShop: return "DailyShop";
-        case EItemSource::BattlePass: return "BattlePass";
-        default: return "";
+        case EItemSource::SoloMission:
+            return "SoloMission";
+        case EItemSource::Multiplayer:
+            return "Multiplayer";
+        case EItemSource::DailyShop:
+            return "DailyShop";
+        case EItemSource::BattlePass:
+            return "BattlePass";
+        default:
+            return "";
     }
 }
 // The tab buttons in list order, other children skipped.
@@ -79,15 +84,24 @@ std::vector<std::shared_ptr<ItemStack>> InventoryViewLogic::GetInventoryItems(in
     std::vector<Dict> groups;
     switch (tab) {
         case 0:
-            groups = {&m->CommonResourceItems(),   &m->OriginResourceItems(),    &m->EssenceResourceItems(),
-                      &m->FragmentResourceItems(), &m->FishyResourceItems(),     &m->UtilitiesResourceItems(),
+            groups = {&m->CommonResourceItems(),   &m->OriginResourceItems(), &m->EssenceResourceItems(),
+                      &m->FragmentResourceItems(), &m->FishyResourceItems(),  &m->UtilitiesResourceItems(),
                       &m->FruitResourceItems(),    &m->ExpResourceItems()};
             break;
-        case 1: groups = {&m->CommonResourceItems(), &m->OriginResourceItems()}; break;
-        case 3: groups = {&m->EssenceResourceItems(), &m->FragmentResourceItems()}; break;
-        case 4: groups = {&m->FishyResourceItems(), &m->UtilitiesResourceItems()}; break;
-        case 5: groups = {&m->FruitResourceItems(), &m->ExpResourceItems()}; break;
-        default: break;
+        case 1:
+            groups = {&m->CommonResourceItems(), &m->OriginResourceItems()};
+            break;
+        case 3:
+            groups = {&m->EssenceResourceItems(), &m->FragmentResourceItems()};
+            break;
+        case 4:
+            groups = {&m->FishyResourceItems(), &m->UtilitiesResourceItems()};
+            break;
+        case 5:
+            groups = {&m->FruitResourceItems(), &m->ExpResourceItems()};
+            break;
+        default:
+            break;
     }
     for (Dict group : groups)
         for (const auto& [id, stack] : *group) out.push_back(stack);
@@ -95,7 +109,8 @@ std::vector<std::shared_ptr<ItemStack>> InventoryViewLogic::GetInventoryItems(in
 }
 
 InventoryViewLogic::InventoryViewLogic(const ScreenInputs& in)
-    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id), _logic(LogicAs<InventoryLogic>(in.logic)) {}
+    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id),
+      _logic(LogicAs<InventoryLogic>(in.logic)) {}
 
 InventoryViewLogic::~InventoryViewLogic() = default;
 
@@ -204,13 +219,15 @@ void InventoryViewLogic::OnUpgradeItemClicked() {
 void InventoryViewLogic::UpdateItemProfile(const ItemDataSO* item, int32_t count) {
     auto* list = _view ? _view->m_ProfileList : nullptr;
     if (!list || !item) return;
-    while (list->numChildren() < 2) list->AddItemFromPool(list->numChildren() == 0 ? "ui://Inventory/InventoryItemProfile"
-                                                                                     : "ui://Inventory/InventoryItemText");
+    while (list->numChildren() < 2)
+        list->AddItemFromPool(list->numChildren() == 0 ? "ui://Inventory/InventoryItemProfile"
+                                                       : "ui://Inventory/InventoryItemText");
     if (auto* profile = dynamic_cast<Inventory::UI_InventoryItemProfile*>(list->GetChildAt(0))) {
         SetText(profile->m_ItemName, item->DisplayName());
         if (profile->m_ItemIcon) profile->m_ItemIcon->SetURL(item->_displayIcon.key());
         SetText(profile->m_ItemCount, loom::Format("x {0}", count));
-        if (profile->m_ItemTabType) profile->m_ItemTabType->SetSelectedIndex(static_cast<int>(item->ItemTabType()));
+        if (profile->m_ItemTabType)
+            profile->m_ItemTabType->SetSelectedIndex(static_cast<int>(item->ItemTabType()));
     }
     if (auto* text = dynamic_cast<Inventory::UI_InventoryItemText*>(list->GetChildAt(1)))
         SetText(text->m_Description, item->Description());
@@ -218,17 +235,30 @@ void InventoryViewLogic::UpdateItemProfile(const ItemDataSO* item, int32_t count
     if (!item->ItemSource().empty()) {
         list->AddItemFromPool("ui://Inventory/InventoryItemSource");
         for (auto source : item->ItemSource())
-            if (auto* b = dynamic_cast<Inventory::UI_ItemSourceButton*>(list->AddItemFromPool("ui://Inventory/ItemSourceButton")))
+            if (auto* b = dynamic_cast<Inventory::UI_ItemSourceButton*>(
+                    list->AddItemFromPool("ui://Inventory/ItemSourceButton")))
                 SetText(b->m_Title, SpacedName(SourceName(source)));
     }
     if (auto* use = _view->m_UseButton) {
         switch (item->ItemTabType()) {
-            case EItemTabType::Reincarnation: use->SetVisible(true); use->SetTitle("Reincarnate"); break;
-            case EItemTabType::LootBox: use->SetVisible(true); use->SetTitle("Open"); break;
-            case EItemTabType::Consumable: use->SetVisible(true); use->SetTitle("Use"); break;
+            case EItemTabType::Reincarnation:
+                use->SetVisible(true);
+                use->SetTitle("Reincarnate");
+                break;
+            case EItemTabType::LootBox:
+                use->SetVisible(true);
+                use->SetTitle("Open");
+                break;
+            case EItemTabType::Consumable:
+                use->SetVisible(true);
+                use->SetTitle("Use");
+                break;
             case EItemTabType::Upgrade:
-            case EItemTabType::Shard: use->SetVisible(false); break;
-            default: break;
+            case EItemTabType::Shard:
+                use->SetVisible(false);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -256,15 +286,17 @@ void InventoryViewLogic::OnUseItemButtonClicked() {
         return;
     }
     std::weak_ptr<bool> alive = alive_;
-    GenericPopUpHelper::ShowUseItemPopup(entry.item, entry.count, [this, alive, item = entry.item](int32_t amount) {
-        if (alive.expired()) return;
-        auto run = Confirm(item, amount);
-        (void)run;
-    });
+    GenericPopUpHelper::ShowUseItemPopup(entry.item, entry.count,
+                                         [this, alive, item = entry.item](int32_t amount) {
+                                             if (alive.expired()) return;
+                                             auto run = Confirm(item, amount);
+                                             (void)run;
+                                         });
 }
 
 loom::Task<void> InventoryViewLogic::Confirm(const ItemDataSO* item, int32_t amount) {
-    loom::Log::Warning(loom::Format("OnUseItemButtonClicked: confirm using item {0} with amount {1}", item->DisplayName(), amount));
+    loom::Log::Warning(loom::Format("OnUseItemButtonClicked: confirm using item {0} with amount {1}",
+                                    item->DisplayName(), amount));
     // Only energy items have a use the backend offers from here; anything
     // else would restore energy with the wrong item.
     if (item->ItemType() != Inventory::Models::EItemType::FUEL) {
@@ -285,7 +317,8 @@ loom::Task<void> InventoryViewLogic::Confirm(const ItemDataSO* item, int32_t amo
         _using = false;
         co_return;
     }
-    if (auto* m = Inventory::InventoryManager::Instance()) m->UpdateResourceInventories(answer->resourceInventories);
+    if (auto* m = Inventory::InventoryManager::Instance())
+        m->UpdateResourceInventories(answer->resourceInventories);
     auto energy = APIs::APIManager::FetchUpdateEnergy();
     co_await energy;
     if (alive.expired()) co_return;
@@ -294,17 +327,20 @@ loom::Task<void> InventoryViewLogic::Confirm(const ItemDataSO* item, int32_t amo
     Visible(_view ? _view->m_Loading : nullptr, false);
     _using = false;
     auto popup = std::make_shared<GenericPopupData>();
-    popup->SetupPopup(PopupText("UseItemSuccessfulTitle"), loom::Format(PopupText("UseItemSuccessfulContent"), item->DisplayName()));
+    popup->SetupPopup(PopupText("UseItemSuccessfulTitle"),
+                      loom::Format(PopupText("UseItemSuccessfulContent"), item->DisplayName()));
     GenericPopUpHelper::ShowPopup(popup);
     loom::Log::Warning("OnUseItemButtonClicked: Finished using item " + item->DisplayName());
 }
 
 void RegisterInventoryScreen() {
-    UIService::SetLogicFactory("InventoryLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager* manager) {
-        return std::make_shared<InventoryLogic>(data, hub, manager);
+    UIService::SetLogicFactory("InventoryLogic",
+                               [](UserRuntimeData* data, IMessageHub* hub, InventoryManager* manager) {
+                                   return std::make_shared<InventoryLogic>(data, hub, manager);
+                               });
+    UIService::SetViewLogicFactory(EViewLogicID::Inventory, [](const ScreenInputs& in) {
+        return std::make_shared<InventoryViewLogic>(in);
     });
-    UIService::SetViewLogicFactory(EViewLogicID::Inventory,
-                                   [](const ScreenInputs& in) { return std::make_shared<InventoryViewLogic>(in); });
 }
 
 }  // namespace Quillmoor::InventoryUI

@@ -12,13 +12,13 @@
 #include "core/hub/events/ButtonEvents.h"
 #include "core/hub/events/ShopEvents.h"
 #include "core/localization/LocalizationManager.h"
-#include "platform/engine/Log.h"
 #include "core/ui/GenericPopUpHelper.h"
 #include "core/ui/ViewLogic.h"
 #include "generated/ui/Backpack.h"
 #include "generated/ui/UseItemPopup.h"
 #include "inventory/InventoryManager.h"
 #include "platform/ads/Ads.h"
+#include "platform/engine/Log.h"
 #include "platform/ui/UIText.h"
 #include "shop/ads/GoogleMobileAdsManager.h"
 #include "ui/loadout/BackpackTooltips.h"
@@ -121,7 +121,9 @@ UI_RestoreFuelPanel::UI_RestoreFuelPanel(UseItemPopup::UI_RestoreFuelPanel* ui) 
     if (ui_ && ui_->m_ItemIcon) _itemIcon = std::make_unique<UI_ItemIcon>(ui_->m_ItemIcon);
 }
 
-UI_RestoreFuelPanel::~UI_RestoreFuelPanel() { Release(); }
+UI_RestoreFuelPanel::~UI_RestoreFuelPanel() {
+    Release();
+}
 
 void UI_RestoreFuelPanel::Release() {
     if (_closeLoadingListener) {
@@ -134,11 +136,13 @@ void UI_RestoreFuelPanel::SetLoading(bool visible) {
     if (_loading) _loading->SetVisible(visible);
 }
 
-void UI_RestoreFuelPanel::Setup(IViewLogic* viewLogic, loom::ui::UIObject* loading, const ItemDataSO* itemData) {
+void UI_RestoreFuelPanel::Setup(IViewLogic* viewLogic, loom::ui::UIObject* loading,
+                                const ItemDataSO* itemData) {
     _viewLogic = viewLogic;
     _loading = loading;
     if (!ui_) return;
-    if (_itemIcon) _itemIcon->Init(EViewLogicID::UseItemPopup, itemData, "+" + std::to_string(FUEL_RESTORE_AMOUNT));
+    if (_itemIcon)
+        _itemIcon->Init(EViewLogicID::UseItemPopup, itemData, "+" + std::to_string(FUEL_RESTORE_AMOUNT));
     UpdateOwnedFuelAmount();
     _amount = 0;
     ShowAmount();
@@ -151,34 +155,42 @@ void UI_RestoreFuelPanel::Setup(IViewLogic* viewLogic, loom::ui::UIObject* loadi
     }
     ShowPurchases(count);
 
-    if (ui_->m_IncreaseAmountButton) ui_->m_IncreaseAmountButton->onClick.Set([this] { IncreaseAmountButtonOnClick(); });
-    if (ui_->m_DecreaseAmountButton) ui_->m_DecreaseAmountButton->onClick.Set([this] { DecreaseAmountButtonOnClick(); });
-    if (ui_->m_UseFuelButton) ui_->m_UseFuelButton->onClick.Set([this] {
-        auto run = UseFuelButtonOnClick();
-        (void)run;
-    });
-    if (ui_->m_BuyButton) ui_->m_BuyButton->onClick.Set([this] {
-        auto run = BuyButtonOnClick();
-        (void)run;
-    });
+    if (ui_->m_IncreaseAmountButton)
+        ui_->m_IncreaseAmountButton->onClick.Set([this] { IncreaseAmountButtonOnClick(); });
+    if (ui_->m_DecreaseAmountButton)
+        ui_->m_DecreaseAmountButton->onClick.Set([this] { DecreaseAmountButtonOnClick(); });
+    if (ui_->m_UseFuelButton)
+        ui_->m_UseFuelButton->onClick.Set([this] {
+            auto run = UseFuelButtonOnClick();
+            (void)run;
+        });
+    if (ui_->m_BuyButton)
+        ui_->m_BuyButton->onClick.Set([this] {
+            auto run = BuyButtonOnClick();
+            (void)run;
+        });
     CheckWatchAdCondition();
     if (ui_->m_WatchAdButton) ui_->m_WatchAdButton->onClick.Set([this] { WatchAdButtonOnClick(); });
-    if (ui_->m_CloseButton) ui_->m_CloseButton->onClick.Set([this] {
-        Release();
-        if (_viewLogic) _viewLogic->CallRemoveSelf();
-    });
+    if (ui_->m_CloseButton)
+        ui_->m_CloseButton->onClick.Set([this] {
+            Release();
+            if (_viewLogic) _viewLogic->CallRemoveSelf();
+        });
     Release();
-    if (IMessageHub* hub = Hub()) _closeLoadingListener = hub->Subscribe<CloseAdLoadingViewEvent>([this] { SetLoading(false); });
+    if (IMessageHub* hub = Hub())
+        _closeLoadingListener = hub->Subscribe<CloseAdLoadingViewEvent>([this] { SetLoading(false); });
 }
 
 void UI_RestoreFuelPanel::ShowPurchases(int32_t count) {
-    SetText(ui_->m_PurchaseRemainCount, std::to_string(std::max(0, MAX_ENERGY_PURCHASE_COUNT_PER_DAY - count)));
+    SetText(ui_->m_PurchaseRemainCount,
+            std::to_string(std::max(0, MAX_ENERGY_PURCHASE_COUNT_PER_DAY - count)));
     if (count >= MAX_ENERGY_PURCHASE_COUNT_PER_DAY) {
         EnableBuyButton(false);
         return;
     }
     const auto* entry = PriceEntry(count + 1);
-    if (ui_->m_BuyButton) SetText(ui_->m_BuyButton->m_Amount, entry ? std::to_string(entry->nGamma) : std::string());
+    if (ui_->m_BuyButton)
+        SetText(ui_->m_BuyButton->m_Amount, entry ? std::to_string(entry->nGamma) : std::string());
     // Only with enough premium currency, whether or not the day has a record.
     const auto* profile = Profile();
     EnableBuyButton(entry && profile && profile->GetTotalGamma() >= entry->nGamma);

@@ -9,13 +9,13 @@
 #include "core/data/DataManager.h"
 #include "core/data/Definitions.h"
 #include "core/localization/LocalizationManager.h"
-#include "platform/engine/Log.h"
 #include "core/ui/GenericPopUpHelper.h"
 #include "core/ui/QuillmoorFairyGUIUtility.h"
 #include "generated/ui/MailBox.h"
 #include "generated/ui/UseItemPopup.h"
 #include "inventory/InventoryManager.h"
 #include "platform/engine/Format.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Wait.h"
 #include "platform/ui/UIText.h"
 #include "ui/inventory/RestoreFuelPanel.h"
@@ -45,11 +45,16 @@ std::string Localized(const char* table, const std::string& key) {
 }
 const char* RarityName(ERarity r) {
     switch (r) {
-        case ERarity::N: return "N";
-        case ERarity::R: return "R";
-        case ERarity::SR: return "SR";
-        case ERarity::SSR: return "SSR";
-        default: return "UNKNOWN";
+        case ERarity::N:
+            return "N";
+        case ERarity::R:
+            return "R";
+        case ERarity::SR:
+            return "SR";
+        case ERarity::SSR:
+            return "SSR";
+        default:
+            return "UNKNOWN";
     }
 }
 // Shows a picture; weapons lie at 45 degrees.
@@ -86,8 +91,8 @@ std::optional<Agents::CatCharacterStat> BaseStat(const CharacterBaseData& data) 
             used = 0;
         }
         if (text.empty() || used != text.size()) {
-            loom::Log::Error("UseItemPopupViewLogic.OnChestItemClicked: " + data.id + " has no whole " + names[i] +
-                             " value: '" + text + "'");
+            loom::Log::Error("UseItemPopupViewLogic.OnChestItemClicked: " + data.id + " has no whole " +
+                             names[i] + " value: '" + text + "'");
             return std::nullopt;
         }
     }
@@ -115,7 +120,8 @@ RewardObject UseItemPopupLogic::GetItemObjectFromID(const std::string& type, con
     for (char c : last) number = number && c >= '0' && c <= '9';
     if (number) n = std::stoi(last);
     if (!number) {
-        loom::Log::Error("UseItemPopupViewLogic.GetItemObjectFromID(): Unable to get item object from ID: " + fullItemID);
+        loom::Log::Error("UseItemPopupViewLogic.GetItemObjectFromID(): Unable to get item object from ID: " +
+                         fullItemID);
         return {};
     }
     RewardObject o;
@@ -139,7 +145,8 @@ loom::Task<Nullable<APIChestData>> UseItemPopupLogic::FetchChestByIDAsync(std::s
         auto call = APIChest::FetchChestByID(chestID);
         chest = co_await call;
     } catch (...) {
-        loom::Log::Error("UseItemPopupLogic.FetchChestByIDAsync: " + loom::ExceptionMessage(std::current_exception()));
+        loom::Log::Error("UseItemPopupLogic.FetchChestByIDAsync: " +
+                         loom::ExceptionMessage(std::current_exception()));
     }
     if (chest) _chestData[chestID] = *chest;
     co_return chest;
@@ -152,7 +159,8 @@ loom::Task<Nullable<std::vector<APIChestData::APIChestReward>>> UseItemPopupLogi
         auto call = APIChest::ClaimChestReward(std::move(chestID), openedAmount, std::move(selectedItemID));
         rewards = co_await call;
     } catch (...) {
-        loom::Log::Error("UseItemPopupLogic.FetchRewardsAsync: " + loom::ExceptionMessage(std::current_exception()));
+        loom::Log::Error("UseItemPopupLogic.FetchRewardsAsync: " +
+                         loom::ExceptionMessage(std::current_exception()));
     }
     co_return rewards;
 }
@@ -169,7 +177,8 @@ loom::Task<void> UseItemPopupLogic::UpdateInventoryDataAsync() {
 // ---- view logic
 
 UseItemPopupViewLogic::UseItemPopupViewLogic(const ScreenInputs& in)
-    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id), _logic(LogicAs<UseItemPopupLogic>(in.logic)) {}
+    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id),
+      _logic(LogicAs<UseItemPopupLogic>(in.logic)) {}
 
 UseItemPopupViewLogic::~UseItemPopupViewLogic() = default;
 
@@ -293,8 +302,10 @@ loom::Task<bool> UseItemPopupViewLogic::SetupChestUIAsync(int opening) {
         SetText(panel->m_Amount, std::to_string(_minAmount));
         if (panel->m_MinusButton) panel->m_MinusButton->onClick.Set([this] { UpdateOpenAmountText(-1, -1); });
         if (panel->m_PlusButton) panel->m_PlusButton->onClick.Set([this] { UpdateOpenAmountText(1, -1); });
-        if (panel->m_MinButton) panel->m_MinButton->onClick.Set([this] { UpdateOpenAmountText(0, _minAmount); });
-        if (panel->m_MaxButton) panel->m_MaxButton->onClick.Set([this] { UpdateOpenAmountText(0, _itemAmount); });
+        if (panel->m_MinButton)
+            panel->m_MinButton->onClick.Set([this] { UpdateOpenAmountText(0, _minAmount); });
+        if (panel->m_MaxButton)
+            panel->m_MaxButton->onClick.Set([this] { UpdateOpenAmountText(0, _itemAmount); });
     }
     auto fetch = _logic->FetchChestByIDAsync(_itemDataSO->ItemID());
     auto data = co_await fetch;
@@ -324,12 +335,14 @@ loom::Task<bool> UseItemPopupViewLogic::SetupChestUIAsync(int opening) {
             Visible(entry->m_Attribute1, false);
             Visible(entry->m_Attribute2, false);
             entry->onClick.Clear();
-            RewardObject object = UseItemPopupLogic::GetItemObjectFromID(reward.type.value_or(""), reward.itemID.value_or(""));
+            RewardObject object =
+                UseItemPopupLogic::GetItemObjectFromID(reward.type.value_or(""), reward.itemID.value_or(""));
             if (!object) continue;
             if (object.weapon || object.character) {
                 SetPage(entry->m_Type, object.weapon ? "Weapon" : "Character");
-                SetPage(entry->m_GachaRarity, RarityName(object.weapon ? static_cast<ERarity>(object.weapon->rarity)
-                                                                       : object.character->Rarity()));
+                SetPage(entry->m_GachaRarity,
+                        RarityName(object.weapon ? static_cast<ERarity>(object.weapon->rarity)
+                                                 : object.character->Rarity()));
                 QuillmoorFairyGUIUtility::ShowAttributes(BaseAttributes(object), entry->m_Attribute1,
                                                          entry->m_Attribute2);
                 SetText(entry->m_Level, "1");
@@ -348,7 +361,8 @@ loom::Task<bool> UseItemPopupViewLogic::SetupChestUIAsync(int opening) {
     co_return true;
 }
 
-void UseItemPopupViewLogic::OnChestItemClicked(const APIChestData::APIChestReward&, const RewardObject& object) {
+void UseItemPopupViewLogic::OnChestItemClicked(const APIChestData::APIChestReward&,
+                                               const RewardObject& object) {
     if (!_view || !_view->m_ChestView) return;
     SetIndex(_view->m_IsSelected, 1);
     auto* info = _view->m_ChestView->m_WeaponInfo;
@@ -388,7 +402,8 @@ void UseItemPopupViewLogic::OnChestItemClicked(const APIChestData::APIChestRewar
     SetText(info->m_Owned, owned + ": " + std::to_string(count));
     if (auto* list = info->m_DescriptionScrollPanel) {
         if (list->numChildren() == 0) list->AddItemFromPool();
-        if (auto* box = dynamic_cast<UseItemPopup::UI_DescriptionBox*>(list->GetChildAt(0))) SetText(box->m_text, description);
+        if (auto* box = dynamic_cast<UseItemPopup::UI_DescriptionBox*>(list->GetChildAt(0)))
+            SetText(box->m_text, description);
     }
 }
 
@@ -401,19 +416,22 @@ void UseItemPopupViewLogic::ShowCharacterDetail(UseItemPopup::UI_CharacterStatPa
     if (!detail) return;
     // The block starts empty: a hero without base data or skill must not show
     // the numbers or skill of the one clicked before.
-    for (auto* text : {detail->m_PowerText, detail->m_StrengthAttack, detail->m_OccultAttack, detail->m_TechAttack,
-                       detail->m_StrengthDefense, detail->m_OccultDefense, detail->m_TechDefense})
+    for (auto* text :
+         {detail->m_PowerText, detail->m_StrengthAttack, detail->m_OccultAttack, detail->m_TechAttack,
+          detail->m_StrengthDefense, detail->m_OccultDefense, detail->m_TechDefense})
         SetText(text, std::string());
     if (auto* stats = detail->m_BaseStatList)
         for (int i = 0; i < stats->numChildren(); ++i)
             if (auto* label = dynamic_cast<UseItemPopup::UI_StatLabelWithValue*>(stats->GetChildAt(i)))
                 SetText(label->m_value, std::string());
     if (auto* skill = detail->m_SkillPanel) {
-        for (auto* text : {skill->m_SkillName, skill->m_SkillLevel, skill->m_SkillDescription}) SetText(text, std::string());
+        for (auto* text : {skill->m_SkillName, skill->m_SkillLevel, skill->m_SkillDescription})
+            SetText(text, std::string());
         if (skill->m_SkillIcon) skill->m_SkillIcon->SetURL(std::string());
     }
     auto* agents = AgentDataManager::Instance();
-    const CharacterBaseData* data = agents ? agents->GetCharacterBaseData("C_" + std::to_string(cat.id)) : nullptr;
+    const CharacterBaseData* data =
+        agents ? agents->GetCharacterBaseData("C_" + std::to_string(cat.id)) : nullptr;
     if (!data) return;
     auto stat = BaseStat(*data);
     if (!stat) return;
@@ -421,11 +439,10 @@ void UseItemPopupViewLogic::ShowCharacterDetail(UseItemPopup::UI_CharacterStatPa
     auto real = [](float value) { return loom::Format("{0}", value); };
     SetText(detail->m_PowerText, real(stat->GetTotalAttackStat() + stat->GetTotalDefenceStat()));
     if (auto* stats = detail->m_BaseStatList) {
-        const std::map<std::string, std::string> values = {
-            {"health", std::to_string(stat->MaxHP())},
-            {"energy", std::to_string(stat->GetStamina())},
-            {"movement", real(stat->MovementSpeed())},
-            {"negation", real(stat->GetNegation())}};
+        const std::map<std::string, std::string> values = {{"health", std::to_string(stat->MaxHP())},
+                                                           {"energy", std::to_string(stat->GetStamina())},
+                                                           {"movement", real(stat->MovementSpeed())},
+                                                           {"negation", real(stat->GetNegation())}};
         for (int i = 0; i < stats->numChildren(); ++i) {
             auto* label = dynamic_cast<UseItemPopup::UI_StatLabelWithValue*>(stats->GetChildAt(i));
             auto it = label ? values.find(label->name()) : values.end();
@@ -446,7 +463,8 @@ void UseItemPopupViewLogic::ShowCharacterDetail(UseItemPopup::UI_CharacterStatPa
     const auto* own = Weapons::GearSkillSO::From(skill);
     for (auto* text : {panelOfSkill->m_SkillName, panelOfSkill->m_SkillDescription})
         if (text) text->SetColor(loom::Color::black());
-    if (panelOfSkill->m_SkillIcon) panelOfSkill->m_SkillIcon->SetURL(own ? own->GearSkillIcon() : std::string());
+    if (panelOfSkill->m_SkillIcon)
+        panelOfSkill->m_SkillIcon->SetURL(own ? own->GearSkillIcon() : std::string());
     SetText(panelOfSkill->m_SkillName, own ? own->GearSkillName() : skill->skillName);
     SetText(panelOfSkill->m_SkillDescription, own ? own->GearSkillDescription() : std::string());
     SetText(panelOfSkill->m_SkillLevel, "Lv. 1");
@@ -486,7 +504,8 @@ loom::Task<void> UseItemPopupViewLogic::SetupRewardUIAsync(int opening) {
         auto* list = display->m_RewardItemList;
         list->RemoveChildrenToPool();
         for (const auto& reward : *rewards) {
-            RewardObject object = UseItemPopupLogic::GetItemObjectFromID(reward.type.value_or(""), reward.itemID.value_or(""));
+            RewardObject object =
+                UseItemPopupLogic::GetItemObjectFromID(reward.type.value_or(""), reward.itemID.value_or(""));
             if (!object) continue;
             auto* entry = dynamic_cast<MailBox::UI_MailItem*>(list->AddItemFromPool());
             if (!entry) continue;
@@ -507,11 +526,13 @@ loom::Task<void> UseItemPopupViewLogic::SetupRewardUIAsync(int opening) {
 }
 
 void RegisterUseItemPopupScreen() {
-    UIService::SetLogicFactory("UseItemPopupLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
-        return std::make_shared<UseItemPopupLogic>(data, hub);
+    UIService::SetLogicFactory("UseItemPopupLogic",
+                               [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
+                                   return std::make_shared<UseItemPopupLogic>(data, hub);
+                               });
+    UIService::SetViewLogicFactory(EViewLogicID::UseItemPopup, [](const ScreenInputs& in) {
+        return std::make_shared<UseItemPopupViewLogic>(in);
     });
-    UIService::SetViewLogicFactory(EViewLogicID::UseItemPopup,
-                                   [](const ScreenInputs& in) { return std::make_shared<UseItemPopupViewLogic>(in); });
 }
 
 }  // namespace Quillmoor::InventoryUI

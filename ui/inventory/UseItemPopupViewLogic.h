@@ -61,9 +61,8 @@ public:
     static RewardObject GetItemObjectFromID(const std::string& type, const std::string& fullItemID);
     // From the cache of this run, else from the backend (and kept).
     loom::Task<Nullable<APIChestData>> FetchChestByIDAsync(std::string chestID);
-    loom::Task<Nullable<std::vector<APIChestData::APIChestReward>>> FetchRewardsAsync(std::string chestID,
-                                                                                     int32_t openedAmount,
-                                                                                     std::string selectedItemID);
+    loom::Task<Nullable<std::vector<APIChestData::APIChestReward>>> FetchRewardsAsync(
+        std::string chestID, int32_t openedAmount, std::string selectedItemID);
     // Characters, gears and resources again; then the inventory tab refills.
     loom::Task<void> UpdateInventoryDataAsync();
 

@@ -46,7 +46,8 @@ LoadingScreenServices Defaults() {
             Logger::LogWarning("LoadingViewLogic: the session's map has no profile");
             return std::nullopt;
         }
-        return LoadingMapInfo{profile->LocalizedMapName(), profile->loadingScreenBackground, profile->fallbackBackground};
+        return LoadingMapInfo{profile->LocalizedMapName(), profile->loadingScreenBackground,
+                              profile->fallbackBackground};
     };
     s.particleManager = [] { return GameInit::InstalledParticleManager(); };
     return s;
@@ -76,7 +77,9 @@ LoadingScreenServices& LoadingScreenServices::Current() {
     return services;
 }
 
-void LoadingScreenServices::Reset() { Current() = Defaults(); }
+void LoadingScreenServices::Reset() {
+    Current() = Defaults();
+}
 
 void PlaceScreenParticle(IParticleManager::ParticleID id, loom::ui::UIGraph* holder, float scale) {
     auto& find = LoadingScreenServices::Current().particleManager;
@@ -95,7 +98,9 @@ UI_LoadingBar::UI_LoadingBar(loom::ui::UIComponent* bar) : m_root(bar) {
     m_title = bar->GetChild<loom::ui::UITextField>("title");
 }
 
-UI_LoadingBar::~UI_LoadingBar() { _tweener.Kill(); }
+UI_LoadingBar::~UI_LoadingBar() {
+    _tweener.Kill();
+}
 
 void UI_LoadingBar::SetPercentageValue(float percentage) {
     if (!m_bar || !m_FillBar) return;
@@ -124,7 +129,9 @@ void UI_LoadingBar::SetTitle(const std::string& text) {
     if (m_title) m_title->SetText(text);
 }
 
-bool UI_LoadingBar::visible() const { return m_root && m_root->visible(); }
+bool UI_LoadingBar::visible() const {
+    return m_root && m_root->visible();
+}
 
 void UI_LoadingBar::SetVisible(bool shown) {
     if (m_root) m_root->SetVisible(shown);
@@ -145,7 +152,8 @@ DownloadLoadingScreen::DownloadLoadingScreen(LoadingDesign design, loom::ui::UIC
     } else {
         _tutorialMessageUpdate = StartTips(screen, component, _routineStarted);
     }
-    _loadingBar = std::make_unique<UI_LoadingBar>(component->GetChild<loom::ui::UIComponent>("LoadingProgress"));
+    _loadingBar =
+        std::make_unique<UI_LoadingBar>(component->GetChild<loom::ui::UIComponent>("LoadingProgress"));
     _loadingBar->SetVisible(false);
     _loadingBar->SetPercentageValue(0);
     if (auto* content = screen.AddressablesManager()) {
@@ -158,7 +166,9 @@ DownloadLoadingScreen::DownloadLoadingScreen(LoadingDesign design, loom::ui::UIC
     }
 }
 
-DownloadLoadingScreen::~DownloadLoadingScreen() { DownloadLoadingScreen::Reset(); }
+DownloadLoadingScreen::~DownloadLoadingScreen() {
+    DownloadLoadingScreen::Reset();
+}
 
 void DownloadLoadingScreen::OnDownloadProgressUpdate(int percentage) {
     if (!_loadingBar) return;
@@ -171,21 +181,23 @@ void DownloadLoadingScreen::OnDownloadProgressUpdate(int percentage) {
 void DownloadLoadingScreen::Reset() {
     if (_reset) return;
     _reset = true;
-    if (_routineStarted && CoroutineHelper::Instance()) CoroutineHelper::HelpStopCoroutine(_tutorialMessageUpdate);
+    if (_routineStarted && CoroutineHelper::Instance())
+        CoroutineHelper::HelpStopCoroutine(_tutorialMessageUpdate);
     _routineStarted = false;
     if (_download) _download->Disconnect(_downloadConnection);
     _download = nullptr;
 }
 
-UI_HomeSpaceLoadingScreen::UI_HomeSpaceLoadingScreen(loom::ui::UIComponent* component, LoadingViewLogic& screen)
+UI_HomeSpaceLoadingScreen::UI_HomeSpaceLoadingScreen(loom::ui::UIComponent* component,
+                                                     LoadingViewLogic& screen)
     : DownloadLoadingScreen(LoadingDesign::HomeSpace, component, screen, {}) {
     if (!component) return;
     auto* light = component->GetChild<loom::ui::UIComponent>("Loading");
     PlaceScreenParticle(IParticleManager::ParticleID::HomeSpaceLoadingLightAura,
                         light ? light->GetChild<loom::ui::UIGraph>("background_light_holder") : nullptr, 1);
     if (!screen.hub()) return;
-    screen.tokens().push_back(screen.hub()->Subscribe<ProgressBarInfoTextUpdatedEvent>(
-        [this](ProgressBarInfoTextUpdatedEvent& e) {
+    screen.tokens().push_back(
+        screen.hub()->Subscribe<ProgressBarInfoTextUpdatedEvent>([this](ProgressBarInfoTextUpdatedEvent& e) {
             if (m_LoadingProgressText) m_LoadingProgressText->SetText(e.InfoText);
         }));
 }
@@ -197,15 +209,14 @@ void UI_HomeSpaceLoadingScreen::OnDownloadProgressUpdate(int percentage) {
     if (_progressTween.IsActive() && !_progressTween.IsComplete()) _progressTween.Complete();
     _shown = static_cast<float>(_lastTargetPercentage);
     auto* bar = _loadingBar.get();
-    _progressTween = tween::To(
-                         [this] { return _shown; },
-                         [this, bar](float v) {
-                             _shown = v;
-                             const int whole = static_cast<int>(std::floor(v));
-                             bar->SetTitle(loom::Format("{0}%", whole));
-                             bar->SetPercentageValue(static_cast<float>(whole));
-                         },
-                         static_cast<float>(percentage), kProgressTweenDuration)
+    _progressTween = tween::To([this] { return _shown; },
+                               [this, bar](float v) {
+                                   _shown = v;
+                                   const int whole = static_cast<int>(std::floor(v));
+                                   bar->SetTitle(loom::Format("{0}%", whole));
+                                   bar->SetPercentageValue(static_cast<float>(whole));
+                               },
+                               static_cast<float>(percentage), kProgressTweenDuration)
                          .SetUpdate(tween::UpdateType::Unscaled)
                          .SetEase(tween::Ease::Linear)
                          .OnComplete([this, percentage] { _lastTargetPercentage = percentage; });
@@ -225,13 +236,15 @@ UI_GameLoadingScreen::UI_GameLoadingScreen(loom::ui::UIComponent* component, Loa
     if (screen.hub()) {
         screen.tokens().push_back(screen.hub()->Subscribe<UpdateRoomPlayerLoadingStateEvent>(
             [this](UpdateRoomPlayerLoadingStateEvent& e) { OnUpdateRoomPlayerLoadingStateEvent(e); }));
-        screen.tokens().push_back(
-            screen.hub()->Subscribe<PlayerLeftEvent>([this](PlayerLeftEvent& e) { OnRoomPlayerLeftEvent(e); }));
+        screen.tokens().push_back(screen.hub()->Subscribe<PlayerLeftEvent>(
+            [this](PlayerLeftEvent& e) { OnRoomPlayerLeftEvent(e); }));
     }
     SetupMultiplayerLoadingUI();
 }
 
-UI_GameLoadingScreen::~UI_GameLoadingScreen() { UI_GameLoadingScreen::Reset(); }
+UI_GameLoadingScreen::~UI_GameLoadingScreen() {
+    UI_GameLoadingScreen::Reset();
+}
 
 UI_GameLoadingScreen::Row UI_GameLoadingScreen::RowAt(int index) const {
     Row row;
@@ -250,7 +263,8 @@ void UI_GameLoadingScreen::SetupMultiplayerLoadingUI() {
         Row row = RowAt(index);
         if (!row.root) return;
         if (auto* text = row.root->GetChild<loom::ui::UITextField>("name")) text->SetText(name);
-        if (auto* loader = row.root->GetChild<loom::ui::UILoader>("icon"); loader && !icon.empty()) loader->SetURL(icon);
+        if (auto* loader = row.root->GetChild<loom::ui::UILoader>("icon"); loader && !icon.empty())
+            loader->SetURL(icon);
         if (row.m_LoadingState) row.m_LoadingState->SetSelectedIndex(0);
         if (row.m_HasPlayer) row.m_HasPlayer->SetSelectedIndex(1);
         if (row.m_LoadingProgress) row.m_LoadingProgress->SetValue(0);
@@ -262,7 +276,8 @@ void UI_GameLoadingScreen::SetupMultiplayerLoadingUI() {
         auto* user = UserRuntimeData::Instance.get();
         const auto& profile = user ? user->playerProfile.Profile() : Nullable<APIProfile>{};
         const std::string name = profile && profile->display_name ? *profile->display_name : std::string();
-        const std::string icon = LoadingLogic::selectedNFTImage ? LoadingLogic::selectedNFTImage() : std::string();
+        const std::string icon =
+            LoadingLogic::selectedNFTImage ? LoadingLogic::selectedNFTImage() : std::string();
         show(0, hud.localPlayer ? hud.localPlayer() : players.front().ref, name, icon);
     } else {
         for (size_t i = 0; i < players.size() && i < 4; ++i)
@@ -270,13 +285,17 @@ void UI_GameLoadingScreen::SetupMultiplayerLoadingUI() {
     }
     // Rows beyond the room go, the last first: exactly max(n, 1) remain.
     const int keep = std::max<int>(1, static_cast<int>(players.size()));
-    for (int i = m_PlayerLoadingList->numChildren() - 1; i >= keep; --i) m_PlayerLoadingList->RemoveChildAt(i, true);
+    for (int i = m_PlayerLoadingList->numChildren() - 1; i >= keep; --i)
+        m_PlayerLoadingList->RemoveChildAt(i, true);
 
-    const auto map = LoadingScreenServices::Current().mapInfo ? LoadingScreenServices::Current().mapInfo() : std::nullopt;
+    const auto map =
+        LoadingScreenServices::Current().mapInfo ? LoadingScreenServices::Current().mapInfo() : std::nullopt;
     if (map) {
-        if (auto* name = m_component->GetChild<loom::ui::UITextField>("MapName")) name->SetText(map->LocalizedMapName);
+        if (auto* name = m_component->GetChild<loom::ui::UITextField>("MapName"))
+            name->SetText(map->LocalizedMapName);
         if (auto* background = m_component->GetChild<loom::ui::UILoader>("LoadingBackground")) {
-            background->SetURL(map->loadingScreenBackground.empty() ? map->fallbackBackground : map->loadingScreenBackground);
+            background->SetURL(map->loadingScreenBackground.empty() ? map->fallbackBackground
+                                                                    : map->loadingScreenBackground);
             // The fancy background covers every map's own picture.
             background->SetVisible(false);
         }
@@ -311,7 +330,8 @@ void UI_GameLoadingScreen::OnUpdateRoomPlayerLoadingStateEvent(const UpdateRoomP
 void UI_GameLoadingScreen::OnRoomPlayerLeftEvent(const PlayerLeftEvent& e) {
     if (e.GameSessionType != EGameSessionType::MainGame) return;
     auto it = _playerLoadingComponents.find(e.PlayerRef);
-    if (it != _playerLoadingComponents.end() && it->second.m_LoadingState) it->second.m_LoadingState->SetSelectedIndex(2);
+    if (it != _playerLoadingComponents.end() && it->second.m_LoadingState)
+        it->second.m_LoadingState->SetSelectedIndex(2);
 }
 
 void UI_GameLoadingScreen::Reset() {
@@ -324,7 +344,8 @@ void UI_GameLoadingScreen::Reset() {
     for (auto& [ref, t] : _loadingProgressBarTweeners) t.Kill();
     _loadingProgressBarSequences.clear();
     _loadingProgressBarTweeners.clear();
-    if (_routineStarted && CoroutineHelper::Instance()) CoroutineHelper::HelpStopCoroutine(_tutorialMessageUpdate);
+    if (_routineStarted && CoroutineHelper::Instance())
+        CoroutineHelper::HelpStopCoroutine(_tutorialMessageUpdate);
     _routineStarted = false;
 }
 
@@ -361,11 +382,14 @@ loom::Task<void> UI_CatLoading::PlayFadeOutTransitionAsync() {
 }
 
 void RegisterLoadingScreenDesigns() {
-    LoadingViewLogic::designFactory = [](LoadingDesign design, loom::ui::UIComponent* component, LoadingViewLogic& screen,
-                                         const std::string& message) -> std::unique_ptr<ILoadingScreenDesign> {
+    LoadingViewLogic::designFactory =
+        [](LoadingDesign design, loom::ui::UIComponent* component, LoadingViewLogic& screen,
+           const std::string& message) -> std::unique_ptr<ILoadingScreenDesign> {
         switch (design) {
-            case LoadingDesign::Game: return std::make_unique<UI_GameLoadingScreen>(component, screen);
-            case LoadingDesign::HomeSpace: return std::make_unique<UI_HomeSpaceLoadingScreen>(component, screen);
+            case LoadingDesign::Game:
+                return std::make_unique<UI_GameLoadingScreen>(component, screen);
+            case LoadingDesign::HomeSpace:
+                return std::make_unique<UI_HomeSpaceLoadingScreen>(component, screen);
             case LoadingDesign::SableBean:
             case LoadingDesign::Default:
                 return std::make_unique<DownloadLoadingScreen>(design, component, screen, message);

@@ -35,7 +35,9 @@ void ShowSplash(Login::UI_SplashUI* splash) {
     if (splash->m_Show) splash->m_Show->Play();
 }
 
-void ShowStartScreen(Login::UI_SplashUI* splash) { ShowSplash(splash); }
+void ShowStartScreen(Login::UI_SplashUI* splash) {
+    ShowSplash(splash);
+}
 
 void ShowStartScreen_Logout(Login::UI_SplashUI* splash) {
     AudioService::PostEvent("Play_LaunchMission");

@@ -17,17 +17,22 @@ std::shared_ptr<loom::ui::UIComponent> Shared(loom::ui::UIComponent* ui) {
     return ui ? std::static_pointer_cast<loom::ui::UIComponent>(ui->shared_from_this()) : nullptr;
 }
 std::string KindText(const ItemDataSO& item) {
-    return Localization::LocalizationData::GetLocaleString("ItemType", Inventory::Models::ToString(item.ItemType()));
+    return Localization::LocalizationData::GetLocaleString("ItemType",
+                                                           Inventory::Models::ToString(item.ItemType()));
 }
 std::string TabName(Inventory::Models::EItemTabType tab) {
     static const char* const names[] = {"Upgrade", "Reincarnation", "Shard", "LootBox", "Consumable"};
     const int i = static_cast<int>(tab);
     return i >= 0 && i < 5 ? names[i] : std::string();
 }
-std::string IconOf(const ItemDataSO* item) { return item ? item->_displayIcon.key() : std::string(); }
+std::string IconOf(const ItemDataSO* item) {
+    return item ? item->_displayIcon.key() : std::string();
+}
 }  // namespace
 
-void UI_BuffTooltip::Init(EViewLogicID id) { _tooltip = std::make_unique<Quillmoor::Tooltip>(Shared(ui_), id); }
+void UI_BuffTooltip::Init(EViewLogicID id) {
+    _tooltip = std::make_unique<Quillmoor::Tooltip>(Shared(ui_), id);
+}
 void UI_BuffTooltip::Show(const BuffData& buff, int32_t level) {
     if (!ui_) return;
     SetText(ui_->m_BuffName, buff.Name());
@@ -38,7 +43,9 @@ void UI_BuffTooltip::Hide() {
     if (_tooltip) _tooltip->Hide();
 }
 
-void UI_ItemTooltip::Init(EViewLogicID id) { _tooltip = std::make_unique<Quillmoor::Tooltip>(Shared(ui_), id); }
+void UI_ItemTooltip::Init(EViewLogicID id) {
+    _tooltip = std::make_unique<Quillmoor::Tooltip>(Shared(ui_), id);
+}
 void UI_ItemTooltip::Show(const ItemStack* stack) {
     const ItemDataSO* item = stack ? stack->ItemData() : nullptr;
     if (!ui_ || !item) {
@@ -54,7 +61,9 @@ void UI_ItemTooltip::Hide() {
     if (_tooltip) _tooltip->Hide();
 }
 
-void UI_ItemTooltipV2::Init(EViewLogicID id) { _tooltip = std::make_unique<Quillmoor::Tooltip>(Shared(ui_), id); }
+void UI_ItemTooltipV2::Init(EViewLogicID id) {
+    _tooltip = std::make_unique<Quillmoor::Tooltip>(Shared(ui_), id);
+}
 void UI_ItemTooltipV2::Show(const ItemDataSO& item) {
     if (!ui_) return;
     SetText(ui_->m_ItemName, item.DisplayName());
@@ -67,7 +76,9 @@ void UI_ItemTooltipV2::Hide() {
     if (_tooltip) _tooltip->Hide();
 }
 
-void UI_RecipeTooltip::Init(EViewLogicID id) { _tooltip = std::make_unique<Quillmoor::Tooltip>(Shared(ui_), id); }
+void UI_RecipeTooltip::Init(EViewLogicID id) {
+    _tooltip = std::make_unique<Quillmoor::Tooltip>(Shared(ui_), id);
+}
 void UI_RecipeTooltip::Show(const ItemStack* stack) {
     const auto* recipe = dynamic_cast<const RecipeStack*>(stack);
     if (!ui_ || !recipe || !recipe->ItemData()) {

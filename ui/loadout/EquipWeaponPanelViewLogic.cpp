@@ -10,11 +10,11 @@
 #include "core/data/Definitions.h"
 #include "core/hub/IMessageHub.h"
 #include "core/hub/events/HomeSpaceEvents.h"
-#include "core/ui/OnboardingScreenHooks.h"
 #include "core/hub/events/LoadoutEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/services/AudioService.h"
 #include "core/services/Logger.h"
+#include "core/ui/OnboardingScreenHooks.h"
 #include "core/ui/UIService.h"
 #include "core/ui/UIToggleMediator.h"
 #include "generated/ui/Backpack.h"
@@ -49,7 +49,9 @@ void SetButtonOn(loom::ui::UIObject* button, bool on) {
     button->SetTouchable(on);
     button->SetAlpha(on ? 1.0f : 0.5f);
 }
-UserRuntimeData* Data() { return UserRuntimeData::Instance.get(); }
+UserRuntimeData* Data() {
+    return UserRuntimeData::Instance.get();
+}
 const CatLevelData* Levels() {
     auto* agents = AgentDataManager::Instance();
     return agents ? agents->CatLevel() : nullptr;
@@ -74,14 +76,15 @@ loom::Task<void> EquipWeaponPanelLogic::FetchGearLevelUpRequirementsAPI(std::str
     if (hub_) hub_->Publish(FetchGearLevelUpRequirementsSuccessEvent{std::move(list)});
 }
 
-loom::Task<Nullable<APIs::API::GearUpgradeResponse>> EquipWeaponPanelLogic::UpgradeWeaponLevelAPI(std::string gearID,
-                                                                                                  int32_t target) {
+loom::Task<Nullable<APIs::API::GearUpgradeResponse>> EquipWeaponPanelLogic::UpgradeWeaponLevelAPI(
+    std::string gearID, int32_t target) {
     auto call = APIs::APIManager::UpgradeWeaponLevel(gearID, target);
     auto response = co_await call;
     if (response) {
         if (auto* inventory = Inventory::InventoryManager::Instance())
             inventory->UpdateResourceInventories(response->resourceInventory);
-        if (auto* data = Data(); data && response->updatedGear) data->playerProfile.UpdateGears(*response->updatedGear);
+        if (auto* data = Data(); data && response->updatedGear)
+            data->playerProfile.UpdateGears(*response->updatedGear);
     }
     co_return response;
 }
@@ -91,7 +94,8 @@ loom::Task<Nullable<APIs::API::CharacterUpgradeResponse>> EquipWeaponPanelLogic:
     auto call = APIs::APIManager::UpgradeCharacterLevel(characterID, {selections.begin(), selections.end()});
     auto response = co_await call;
     if (response && response->update) {
-        if (auto* inventory = Inventory::InventoryManager::Instance(); inventory && response->update->resource_items)
+        if (auto* inventory = Inventory::InventoryManager::Instance();
+            inventory && response->update->resource_items)
             inventory->UpdateResourceInventoryItems(&*response->update->resource_items);
         if (auto* data = Data(); data && response->update->characters)
             data->playerProfile.UpdateCharacters(*response->update->characters);
@@ -284,7 +288,8 @@ void UI_CatLevelUpPanel::UpgradeCharacterBackButtonOnClicked() {
 // ---- view logic
 
 EquipWeaponPanelViewLogic::EquipWeaponPanelViewLogic(const ScreenInputs& in)
-    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id), _logic(LogicAs<EquipWeaponPanelLogic>(in.logic)) {}
+    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id),
+      _logic(LogicAs<EquipWeaponPanelLogic>(in.logic)) {}
 
 EquipWeaponPanelViewLogic::~EquipWeaponPanelViewLogic() = default;
 
@@ -302,7 +307,9 @@ void EquipWeaponPanelViewLogic::CreatePopup(const ViewInfo* info) {
     if (!_logic) _logic = std::make_shared<EquipWeaponPanelLogic>(Data(), messageHub);
     if (messageHub) {
         tokenList.push_back(messageHub->Subscribe<FetchGearLevelUpRequirementsSuccessEvent>(
-            [this](const FetchGearLevelUpRequirementsSuccessEvent& e) { OnFetchGearLevelUpRequirementsSuccessEvent(e); }));
+            [this](const FetchGearLevelUpRequirementsSuccessEvent& e) {
+                OnFetchGearLevelUpRequirementsSuccessEvent(e);
+            }));
     }
     auto* view = _equipWeaponPanelView.get();
     if (!view) return;
@@ -315,7 +322,8 @@ void EquipWeaponPanelViewLogic::CreatePopup(const ViewInfo* info) {
     if (view->m_MyCatBackButton) view->m_MyCatBackButton->onClick.Set([this] { CallRemoveSelf(); });
     AudioService::PostEvent("Play_GunSelection");
     for (EUIToggle toggle : kForbidden) UIToggleMediator::SetIsAllowedToToggle(toggle, false);
-    if (OnboardingScreenHooks* onboarding = OnboardingScreenHooks::Instance()) onboarding->EnterEquipWeaponView(*view);
+    if (OnboardingScreenHooks* onboarding = OnboardingScreenHooks::Instance())
+        onboarding->EnterEquipWeaponView(*view);
     _isInWeaponUpgradePage = false;
     _isUpgradingWeapon = false;
     if (viewInfo) {
@@ -336,7 +344,8 @@ void EquipWeaponPanelViewLogic::InitializeView() {
             EquipWeaponPanelHooks::setUpPlayButton(view->m_PlayButton, *viewInfo, false,
                                                    [this] { Analytics_CheckEquippedWeaponAmount(); });
         } else if (!_isMissionMode) {
-            EquipWeaponPanelHooks::setUpPlayButton(view->m_PlayButton, *viewInfo, true, [this] { CallRemoveSelf(); });
+            EquipWeaponPanelHooks::setUpPlayButton(view->m_PlayButton, *viewInfo, true,
+                                                   [this] { CallRemoveSelf(); });
         }
     }
     if (messageHub) messageHub->Publish(UpdateMirelInEquipWeaponPanelEvent{_isMissionMode});
@@ -349,7 +358,8 @@ void EquipWeaponPanelViewLogic::InitializeView() {
     myCatSkill_.emplace(view->m_MyCatSkillPanel);
     characterSkill_.emplace(view->m_SelectCharacterSkillPanel);
     EWP::UI_MyCatStat* stat = nullptr;
-    if (view->m_MyCatStatPanel && view->m_MyCatStatPanel->m_ScrollView && view->m_MyCatStatPanel->m_ScrollView->numChildren() > 0)
+    if (view->m_MyCatStatPanel && view->m_MyCatStatPanel->m_ScrollView &&
+        view->m_MyCatStatPanel->m_ScrollView->numChildren() > 0)
         stat = dynamic_cast<EWP::UI_MyCatStat*>(view->m_MyCatStatPanel->m_ScrollView->GetChildAt(0));
     _myCatStat.emplace(stat);
     _myCatStat->Init(&*_standardTooltip, &*_powerTooltip);
@@ -364,7 +374,8 @@ void EquipWeaponPanelViewLogic::InitializeView() {
     // The weapon selection page and the upgrade window.
     selectWeapon_.emplace(view->m_SelectWeaponView);
     selectWeapon_->Init([this] { SelectPage("MyCat"); }, &*_standardTooltip, _isMissionMode);
-    if (view->m_SelectWeaponBackButton) view->m_SelectWeaponBackButton->onClick.Set([this] { SelectPage("MyCat"); });
+    if (view->m_SelectWeaponBackButton)
+        view->m_SelectWeaponBackButton->onClick.Set([this] { SelectPage("MyCat"); });
     if (auto* sw = view->m_SelectWeaponView) {
         if (sw->m_UpgradeButton) sw->m_UpgradeButton->onClick.Set([this] { OnWeaponUpgradeButtonClicked(); });
         if (sw->m_WeaponUpgradeWindow && sw->m_WeaponUpgradeWindow->m_UpgradeWeaponButton) {
@@ -379,10 +390,13 @@ void EquipWeaponPanelViewLogic::InitializeView() {
         Visible(view->m_UpgradeWeaponBackButton, false);
     }
     if (view->m_SelectCharacterRightSide && view->m_SelectCharacterRightSide->m_CatUpgradeButton)
-        view->m_SelectCharacterRightSide->m_CatUpgradeButton->onClick.Set([this] { OnCharacterUpgradeButtonClicked(); });
+        view->m_SelectCharacterRightSide->m_CatUpgradeButton->onClick.Set(
+            [this] { OnCharacterUpgradeButtonClicked(); });
     // The package's own way into the character page and back.
-    if (view->m_SelectCharacterButton) view->m_SelectCharacterButton->onClick.Set([this] { SelectPage("SelectCharacter"); });
-    if (view->m_SelectCharacterBackButton) view->m_SelectCharacterBackButton->onClick.Set([this] { SelectPage("MyCat"); });
+    if (view->m_SelectCharacterButton)
+        view->m_SelectCharacterButton->onClick.Set([this] { SelectPage("SelectCharacter"); });
+    if (view->m_SelectCharacterBackButton)
+        view->m_SelectCharacterBackButton->onClick.Set([this] { SelectPage("MyCat"); });
     catLevelUp_.emplace(view->m_CatLevelUpPanel);
     catLevelUp_->Init(_logic.get(), this, view);
     if (view->m_Page) view->m_Page->onChanged.Set([this] { OnPageChanged(); });
@@ -391,7 +405,8 @@ void EquipWeaponPanelViewLogic::InitializeView() {
 void EquipWeaponPanelViewLogic::UpdateCatInfo() {
     auto* data = Data();
     auto* view = _equipWeaponPanelView.get();
-    if (!data || !view || !data->playerProfile.HasSelectedCharacter() || !data->playerProfile.CurrentCatCharacter()) {
+    if (!data || !view || !data->playerProfile.HasSelectedCharacter() ||
+        !data->playerProfile.CurrentCatCharacter()) {
         Logger::LogError("EquipWeaponPanelViewLogic.UpdateCatInfo: Has no selected character!");
         return;
     }
@@ -400,7 +415,8 @@ void EquipWeaponPanelViewLogic::UpdateCatInfo() {
     auto id = character.id();
     const CatCharacterSO* cat = agents && id ? agents->GetCharacterSO(std::atoi(id->c_str())) : nullptr;
     if (!cat) return;
-    APIInventorySchemaV2::InvCharacterStats s = character.stats.value_or(APIInventorySchemaV2::InvCharacterStats{});
+    APIInventorySchemaV2::InvCharacterStats s =
+        character.stats.value_or(APIInventorySchemaV2::InvCharacterStats{});
     CatCharacterStat stat(s.strength, s.tech, s.occult, s.agility, s.vitality, s.resilience);
     const CatLevelData* levels = Levels();
     const int32_t level = levels ? levels->GetCatLevel(character.exp) : 1;
@@ -408,7 +424,8 @@ void EquipWeaponPanelViewLogic::UpdateCatInfo() {
     const int32_t needed = levels ? levels->GetNextLevelExp(level) : 0;
     Visible(view->m_CatAttribute2, false);
     auto attributes = stat.GetAttributes();
-    if (!attributes.empty() && view->m_CatAttribute) SetPage(view->m_CatAttribute->m_Attribute, AttributeName(attributes[0]));
+    if (!attributes.empty() && view->m_CatAttribute)
+        SetPage(view->m_CatAttribute->m_Attribute, AttributeName(attributes[0]));
     if (attributes.size() == 2 && view->m_CatAttribute2) {
         SetPage(view->m_CatAttribute2->m_Attribute, AttributeName(attributes[1]));
         Visible(view->m_CatAttribute2, true);
@@ -420,7 +437,8 @@ void EquipWeaponPanelViewLogic::UpdateCatInfo() {
         auto* own = skill ? Weapons::GearSkillSO::From(skill) : nullptr;
         view->m_MyCatSkillTab->SetURL(own ? own->GearSkillIcon() : std::string());
     }
-    if (view->m_SelectCharacterRarity) SetPage(view->m_SelectCharacterRarity->m_Rarity, RarityName(static_cast<int32_t>(cat->Rarity())));
+    if (view->m_SelectCharacterRarity)
+        SetPage(view->m_SelectCharacterRarity->m_Rarity, RarityName(static_cast<int32_t>(cat->Rarity())));
     SetText(view->m_LevelTab, std::to_string(level));
     if (_myCatStat) _myCatStat->Update(stat);
     if (left_) left_->Update(*cat, skill, stat, characterSkill_ ? &*characterSkill_ : nullptr);
@@ -450,7 +468,8 @@ void EquipWeaponPanelViewLogic::UpdateWeaponTab() {
     auto& state = data->playerStateData.PlayerState();
     auto& set = state.GetCurrentWeaponSet();
     const int32_t primaryLevel = set.GetCurrentPrimaryWeapon(data->playerProfile.Gears()).second;
-    if (set.Validate(primaryLevel) && LocalCatHooks::reinitialiseWeapons) LocalCatHooks::reinitialiseWeapons();
+    if (set.Validate(primaryLevel) && LocalCatHooks::reinitialiseWeapons)
+        LocalCatHooks::reinitialiseWeapons();
     auto shown = [](loom::ui::UIObject* o) {
         for (auto* p = o; p; p = p->parent())
             if (!p->visible()) return false;
@@ -489,7 +508,9 @@ void EquipWeaponPanelViewLogic::OnSelectedCharacterChanged(const CatSelectionInf
 
 void EquipWeaponPanelViewLogic::CompareCatInfo(const CatSelectionInfo& info) {
     UpdateCatInfo();
-    if (!info.LastCatCharacterSO || !info.CatCharacterSO || !info.LastCatCharacterStat || !info.CatCharacterStat) return;
+    if (!info.LastCatCharacterSO || !info.CatCharacterSO || !info.LastCatCharacterStat ||
+        !info.CatCharacterStat)
+        return;
     if (info.LastCatCharacterSO->id == info.CatCharacterSO->id) return;
     if (left_) left_->UpdateComparison(*info.LastCatCharacterStat, *info.CatCharacterStat);
     if (right_) right_->UpdateComparison(*info.LastCatCharacterStat, *info.CatCharacterStat);
@@ -502,7 +523,8 @@ void EquipWeaponPanelViewLogic::OnCharacterUpgradeButtonClicked() {
 }
 
 void EquipWeaponPanelViewLogic::Analytics_CheckEquippedWeaponAmount() {
-    if (messageHub && weaponSet_) messageHub->Publish(EnterMissionWithEquippedAmountEvent{weaponSet_->GetEquippedAmount()});
+    if (messageHub && weaponSet_)
+        messageHub->Publish(EnterMissionWithEquippedAmountEvent{weaponSet_->GetEquippedAmount()});
 }
 
 void EquipWeaponPanelViewLogic::OnWeaponUpgradeButtonClicked() {
@@ -514,13 +536,15 @@ void EquipWeaponPanelViewLogic::OnWeaponUpgradeButtonClicked() {
         return;
     }
     std::weak_ptr<bool> alive = alive_;
-    auto run = _logic->FetchGearLevelUpRequirementsAPI("G_" + std::to_string(selected.weapon->baseWeaponID), [this, alive] {
-        if (!alive.expired()) ShowLoading(false);
-    });
+    auto run = _logic->FetchGearLevelUpRequirementsAPI("G_" + std::to_string(selected.weapon->baseWeaponID),
+                                                       [this, alive] {
+                                                           if (!alive.expired()) ShowLoading(false);
+                                                       });
     (void)run;
 }
 
-void EquipWeaponPanelViewLogic::OnFetchGearLevelUpRequirementsSuccessEvent(const FetchGearLevelUpRequirementsSuccessEvent& e) {
+void EquipWeaponPanelViewLogic::OnFetchGearLevelUpRequirementsSuccessEvent(
+    const FetchGearLevelUpRequirementsSuccessEvent& e) {
     auto* view = _equipWeaponPanelView.get();
     if (!view || !selectWeapon_) return;
     ShowLoading(false);
@@ -550,8 +574,10 @@ loom::Task<void> EquipWeaponPanelViewLogic::OnUpgradeWeaponButtonClicked() {
     if (!selected.weapon || !slider) co_return;
     const int32_t target = static_cast<int32_t>(slider->value()) - 1;
     if (selected.levelFrom0 >= target || target >= MaxShownWeaponLevel) {
-        Logger::LogError(loom::Format("EquipWeaponPanelViewLogic.OnUpgradeWeaponButtonClicked: current level ({0}) shouldn't be equal or greater than target level ({1})",
-                                      selected.levelFrom0, target));
+        Logger::LogError(
+            loom::Format("EquipWeaponPanelViewLogic.OnUpgradeWeaponButtonClicked: current level ({0}) "
+                         "shouldn't be equal or greater than target level ({1})",
+                         selected.levelFrom0, target));
         co_return;
     }
     _isUpgradingWeapon = true;
@@ -619,17 +645,20 @@ void EquipWeaponPanelViewLogic::OnBeforeRemove() {
         messageHub->Publish(OpenEquipWeaponPanelEvent{});
         messageHub->Publish(EnableHomeSpaceCameraEvent{true});
     }
-    if (OnboardingScreenHooks* onboarding = OnboardingScreenHooks::Instance()) onboarding->ExitEquipWeaponView();
+    if (OnboardingScreenHooks* onboarding = OnboardingScreenHooks::Instance())
+        onboarding->ExitEquipWeaponView();
     alive_ = std::make_shared<bool>(true);
     _equipWeaponPanelView.reset();
 }
 
 void RegisterEquipWeaponPanelScreen() {
-    UIService::SetLogicFactory("EquipWeaponPanelLogic", [](UserRuntimeData* data, IMessageHub* hub, Inventory::InventoryManager*) {
-        return std::make_shared<EquipWeaponPanelLogic>(data, hub);
+    UIService::SetLogicFactory("EquipWeaponPanelLogic",
+                               [](UserRuntimeData* data, IMessageHub* hub, Inventory::InventoryManager*) {
+                                   return std::make_shared<EquipWeaponPanelLogic>(data, hub);
+                               });
+    UIService::SetViewLogicFactory(EViewLogicID::EquipWeaponPanel, [](const ScreenInputs& in) {
+        return std::make_shared<EquipWeaponPanelViewLogic>(in);
     });
-    UIService::SetViewLogicFactory(EViewLogicID::EquipWeaponPanel,
-                                   [](const ScreenInputs& in) { return std::make_shared<EquipWeaponPanelViewLogic>(in); });
 }
 
 }  // namespace Quillmoor::Loadout

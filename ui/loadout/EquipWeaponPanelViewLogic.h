@@ -45,10 +45,11 @@ public:
     // Publishes `FetchGearLevelUpRequirementsSuccessEvent`, or runs onFailed.
     loom::Task<void> FetchGearLevelUpRequirementsAPI(std::string gearID, std::function<void()> onFailed);
     // With an answer the inventory and the profile take the new gear and resources.
-    loom::Task<Nullable<APIs::API::GearUpgradeResponse>> UpgradeWeaponLevelAPI(std::string gearID, int32_t targetLevelFrom0);
+    loom::Task<Nullable<APIs::API::GearUpgradeResponse>> UpgradeWeaponLevelAPI(std::string gearID,
+                                                                               int32_t targetLevelFrom0);
     // itemSelections: the chosen amount of each experience item, in id order.
-    loom::Task<Nullable<APIs::API::CharacterUpgradeResponse>> UpgradeCharacterLevelAPI(std::string characterID,
-                                                                                       std::array<int32_t, 3> itemSelections);
+    loom::Task<Nullable<APIs::API::CharacterUpgradeResponse>> UpgradeCharacterLevelAPI(
+        std::string characterID, std::array<int32_t, 3> itemSelections);
     // For older callers: the profile's current cat character and cat NFT.
     const APIInventorySchemaV2::InvCharacter* DEPRECATED_CurrentCatCharacter() const;
     const APINFT* DEPRECATED_CurrentCatNFT() const;
@@ -61,8 +62,8 @@ private:
 struct EquipWeaponPanelHooks {
     // The play button: set up with the mission's parameters, or for a quick
     // match in multiplayer mode (the callback closes the panel).
-    static inline std::function<void(loom::ui::UIObject* playButton, const ViewInfo& viewInfo, bool multiplayer,
-                                      std::function<void()> onClick)>
+    static inline std::function<void(loom::ui::UIObject* playButton, const ViewInfo& viewInfo,
+                                     bool multiplayer, std::function<void()> onClick)>
         setUpPlayButton;
 };
 

@@ -12,7 +12,7 @@
 namespace loom::ui {
 class UIComponent;
 class UIObject;
-}
+}  // namespace loom::ui
 
 namespace Quillmoor {
 class ItemDataSO;

@@ -87,7 +87,9 @@ WeaponListOrder OrderWeaponList(const std::vector<WeaponListEntry>& entries, int
     return out;
 }
 
-int32_t StatSortKey(float a, float b, float c) { return static_cast<int32_t>(std::trunc(a + b + c)); }
+int32_t StatSortKey(float a, float b, float c) {
+    return static_cast<int32_t>(std::trunc(a + b + c));
+}
 
 bool FilterPasses(const std::vector<bool>& flags, int32_t setCount, int32_t index) {
     if (setCount == 0 || setCount == static_cast<int32_t>(flags.size())) return true;
@@ -117,8 +119,9 @@ LevelUpCost SumLevelUpCost(const std::vector<GearLevelUpRequirement>& requiremen
         const auto& step = requirements[static_cast<size_t>(k)];
         if (step.items) {
             for (const auto& m : *step.items) {
-                auto it = std::find_if(cost.materials.begin(), cost.materials.end(),
-                                       [&](const GearLevelUpMaterial& have) { return have.ItemID == m.ItemID; });
+                auto it =
+                    std::find_if(cost.materials.begin(), cost.materials.end(),
+                                 [&](const GearLevelUpMaterial& have) { return have.ItemID == m.ItemID; });
                 if (it != cost.materials.end()) {
                     it->Quantity += m.Quantity;
                 } else {
@@ -133,7 +136,8 @@ LevelUpCost SumLevelUpCost(const std::vector<GearLevelUpRequirement>& requiremen
 
 std::string MaterialAmountText(int32_t owned, int32_t needed) {
     const char* colour = owned < needed ? "#FF0000" : "#00FFFF";
-    return std::string("[color=") + colour + "]" + std::to_string(owned) + "[/color]/" + std::to_string(needed);
+    return std::string("[color=") + colour + "]" + std::to_string(owned) + "[/color]/" +
+           std::to_string(needed);
 }
 
 std::array<int32_t, 3> UseMaxExpItems(const std::array<int32_t, 3>& owned, int64_t missing) {

@@ -37,7 +37,9 @@ bool IsMissionWeaponPanelLocked(int32_t latestMissionPlanetID, int32_t latestMis
 // completed; an empty id (nothing completed) leaves it as it is.
 bool IsWeaponSetUnlockedBy(std::string_view lastCompletedMission);
 // The secondary big slot needs a second gear.
-inline bool IsBigSlotLocked(int32_t gearCount, int32_t index) { return gearCount <= 1 && index == 1; }
+inline bool IsBigSlotLocked(int32_t gearCount, int32_t index) {
+    return gearCount <= 1 && index == 1;
+}
 
 // A weapon's leading attribute: by the attack stats unless all three are
 // equal, else by the defence stats; the highest wins, ties going to
@@ -52,7 +54,9 @@ struct WeaponIconLook {
 WeaponIconLook IconLookFor(Core::Weapons::Models::EWeaponType type);
 
 // Power tendency: 0 when attack leads, 1 otherwise (a tie included).
-inline int32_t TendencyIndex(float totalAttack, float totalDefence) { return totalAttack > totalDefence ? 0 : 1; }
+inline int32_t TendencyIndex(float totalAttack, float totalDefence) {
+    return totalAttack > totalDefence ? 0 : 1;
+}
 // "up" only when strictly greater, "down" when smaller, else "default".
 std::string ComparisonPage(double previous, double selected);
 

@@ -31,7 +31,9 @@ void Show(loom::ui::UIObject* object, bool visible) {
 std::shared_ptr<loom::ui::UIComponent> Shared(loom::ui::UIComponent* ui) {
     return ui ? std::static_pointer_cast<loom::ui::UIComponent>(ui->shared_from_this()) : nullptr;
 }
-UserRuntimeData* Data() { return UserRuntimeData::Instance.get(); }
+UserRuntimeData* Data() {
+    return UserRuntimeData::Instance.get();
+}
 
 // Opens the standard tooltip with a key's texts, looked up at each click.
 void OpensStandardTooltip(loom::ui::UIObject* label, UI_StandardTooltip* tooltip, std::string key) {
@@ -63,16 +65,19 @@ std::string RarityName(int32_t rarity) {
 
 std::string AttributeName(EAttribute attribute) {
     switch (attribute) {
-        case EAttribute::Strength: return "Strength";
-        case EAttribute::Tech: return "Tech";
-        case EAttribute::Occult: return "Occult";
+        case EAttribute::Strength:
+            return "Strength";
+        case EAttribute::Tech:
+            return "Tech";
+        case EAttribute::Occult:
+            return "Occult";
     }
     return {};
 }
 
 std::string WeaponTypeName(int32_t type) {
-    static const char* const names[] = {"NONE",       "Hammer",    "Katana", "Shield", "Shotgun",
-                                        "Pistol",     "Machinegun", "Spellbook", "Staff", "Boomerang"};
+    static const char* const names[] = {"NONE",   "Hammer",     "Katana",    "Shield", "Shotgun",
+                                        "Pistol", "Machinegun", "Spellbook", "Staff",  "Boomerang"};
     return type >= 0 && type < 10 ? names[type] : "NONE";
 }
 
@@ -105,8 +110,12 @@ std::pair<std::string, std::string> AttributeTexts(const std::string& key) {
 }
 
 // Stats are floats: printed widened to double, 2.35 would read "2.3499999046325684".
-std::string RealText(float value) { return loom::Format("{0}", value); }
-std::string IntText(double value) { return std::to_string(static_cast<int64_t>(std::trunc(value))); }
+std::string RealText(float value) {
+    return loom::Format("{0}", value);
+}
+std::string IntText(double value) {
+    return std::to_string(static_cast<int64_t>(std::trunc(value)));
+}
 
 const GearSkillSO* CatSkill(const CatCharacterSO& cat) {
     Agents::CharacterData* data = cat.CharacterData();
@@ -117,7 +126,9 @@ const GearSkillSO* CatSkill(const CatCharacterSO& cat) {
 
 // ---- tooltips
 
-void UI_StandardTooltip::Init(EViewLogicID id) { _tooltip = std::make_unique<Quillmoor::Tooltip>(Shared(ui_), id); }
+void UI_StandardTooltip::Init(EViewLogicID id) {
+    _tooltip = std::make_unique<Quillmoor::Tooltip>(Shared(ui_), id);
+}
 
 void UI_StandardTooltip::Show(const std::string& displayName, const std::string& description) {
     if (!ui_) return;
@@ -130,7 +141,9 @@ void UI_StandardTooltip::Hide() {
     if (_tooltip) _tooltip->Hide();
 }
 
-void UI_PowerTooltip::Init(EViewLogicID id) { _tooltip = std::make_unique<Quillmoor::Tooltip>(Shared(ui_), id); }
+void UI_PowerTooltip::Init(EViewLogicID id) {
+    _tooltip = std::make_unique<Quillmoor::Tooltip>(Shared(ui_), id);
+}
 
 void UI_PowerTooltip::Show(const CatCharacterStat& stat) {
     if (!ui_) return;
@@ -157,7 +170,9 @@ void UI_MissionWeaponSlot::OnClick() {
     if (_onClickCallback) _onClickCallback({_weaponID, _index});
 }
 
-void UI_MissionWeaponSlot::SimulateClickEvent() { OnClick(); }
+void UI_MissionWeaponSlot::SimulateClickEvent() {
+    OnClick();
+}
 
 bool UI_MissionWeaponSlot::IsSlotFilled() const {
     return ui_ && ui_->m_State && ui_->m_State->selectedPage() == "Filled";
@@ -220,14 +235,15 @@ void UI_WeaponSetPage::Update() {
     if (missionID.empty()) missionID = "1-1";
     MissionStep step = ParseMissionStep(missionID);
     for (size_t i = 0; i < slots_.size(); ++i) {
-        int32_t id = set.missionWeaponIDs && i < set.missionWeaponIDs->size() ? (*set.missionWeaponIDs)[i] : 0;
+        int32_t id =
+            set.missionWeaponIDs && i < set.missionWeaponIDs->size() ? (*set.missionWeaponIDs)[i] : 0;
         slots_[i].Update(step.planet, step.stage, id, DEBUG_WEAPON_SLOT);
     }
 }
 
 int32_t UI_WeaponSetPage::GetEquippedAmount() const {
-    return static_cast<int32_t>(
-        std::count_if(slots_.begin(), slots_.end(), [](const UI_MissionWeaponSlot& s) { return s.IsSlotFilled(); }));
+    return static_cast<int32_t>(std::count_if(
+        slots_.begin(), slots_.end(), [](const UI_MissionWeaponSlot& s) { return s.IsSlotFilled(); }));
 }
 
 void UI_WeaponSetPage::SimulateClickSlot() {
@@ -325,14 +341,20 @@ UI_MyCatStat::UI_MyCatStat(EWP::UI_MyCatStat* ui) : ui_(ui), wheel_(ui ? ui->m_A
 
 void UI_MyCatStat::Init(UI_StandardTooltip* standard, UI_PowerTooltip* power) {
     if (!ui_) return;
-    const std::pair<loom::ui::UIObject*, const char*> labels[] = {
-        {ui_->m_HealthLabel, "HP"},           {ui_->m_EnergyLabel, "Energy"},
-        {ui_->m_SpeedLabel, "MovementSpeed"}, {ui_->m_NegationLabel, "Negation"},
-        {ui_->m_PowerTrigger, "Power"},       {ui_->m_StrengthLabel, "Strength"},
-        {ui_->m_TechLabel, "Tech"},           {ui_->m_OccultLabel, "Occult"},
-        {ui_->m_StrengthAttackText, "StrengthATK"}, {ui_->m_StrengthDefenceText, "StrengthDEF"},
-        {ui_->m_OccultAttackText, "OccultATK"},     {ui_->m_OccultDefenceText, "OccultDEF"},
-        {ui_->m_TechAttackText, "TechATK"},         {ui_->m_TechDefenceText, "TechDEF"}};
+    const std::pair<loom::ui::UIObject*, const char*> labels[] = {{ui_->m_HealthLabel, "HP"},
+                                                                  {ui_->m_EnergyLabel, "Energy"},
+                                                                  {ui_->m_SpeedLabel, "MovementSpeed"},
+                                                                  {ui_->m_NegationLabel, "Negation"},
+                                                                  {ui_->m_PowerTrigger, "Power"},
+                                                                  {ui_->m_StrengthLabel, "Strength"},
+                                                                  {ui_->m_TechLabel, "Tech"},
+                                                                  {ui_->m_OccultLabel, "Occult"},
+                                                                  {ui_->m_StrengthAttackText, "StrengthATK"},
+                                                                  {ui_->m_StrengthDefenceText, "StrengthDEF"},
+                                                                  {ui_->m_OccultAttackText, "OccultATK"},
+                                                                  {ui_->m_OccultDefenceText, "OccultDEF"},
+                                                                  {ui_->m_TechAttackText, "TechATK"},
+                                                                  {ui_->m_TechDefenceText, "TechDEF"}};
     for (auto& [label, key] : labels) OpensStandardTooltip(label, standard, key);
     wheel_.Init(power);
 }
@@ -407,7 +429,8 @@ void UI_SelectCharacterLeftSide::Update(const CatCharacterSO& cat, const GearSki
     wheel_.Update(stat);
 }
 
-void UI_SelectCharacterLeftSide::UpdateComparison(const CatCharacterStat& previous, const CatCharacterStat& selected) {
+void UI_SelectCharacterLeftSide::UpdateComparison(const CatCharacterStat& previous,
+                                                  const CatCharacterStat& selected) {
     if (!ui_) return;
     const std::pair<EWP::UI_SelectCharacterLeftSideStat*, std::pair<double, double>> stats[] = {
         {ui_->m_HealthStat, {previous.MaxHP(), selected.MaxHP()}},
@@ -461,7 +484,8 @@ void UI_SelectCharacterRightSide::UpdateComparison(const CatCharacterStat& previ
 
 void UI_SelectCharacterScrollView::Init(std::function<void(const CatSelectionInfo&)> onSelectedCatChanged) {
     _onSelectedCatChanged = std::move(onSelectedCatChanged);
-    if (ui_ && ui_->m_CharacterList) ui_->m_CharacterList->onClickItem.Set([this] { OnCharacterListItemClicked(); });
+    if (ui_ && ui_->m_CharacterList)
+        ui_->m_CharacterList->onClickItem.Set([this] { OnCharacterListItemClicked(); });
     Update();
 }
 
@@ -484,8 +508,10 @@ void UI_SelectCharacterScrollView::Update() {
         auto* ui = dynamic_cast<EWP::UI_SelectCharacterItem*>(list->AddItemFromPool());
         if (!ui) continue;
         const auto& s = StatsOf(character);
-        Item item{ui, instanceID, cat, CatCharacterStat(s.strength, s.tech, s.occult, s.agility, s.vitality, s.resilience)};
-        SetText(ui->m_PowerText, RealText(item.CharacterStat->GetTotalAttackStat() + item.CharacterStat->GetTotalDefenceStat()));
+        Item item{ui, instanceID, cat,
+                  CatCharacterStat(s.strength, s.tech, s.occult, s.agility, s.vitality, s.resilience)};
+        SetText(ui->m_PowerText, RealText(item.CharacterStat->GetTotalAttackStat() +
+                                          item.CharacterStat->GetTotalDefenceStat()));
         const int32_t level = levels ? levels->GetCatLevel(character.exp) : 1;
         const int32_t top = levels ? levels->GetCatMaxLevel() : 1;
         if (ui->m_CatImage) ui->m_CatImage->SetURL(cat->_icon.key());
@@ -517,7 +543,8 @@ void UI_SelectCharacterScrollView::OnCharacterListItemClicked() {
     Item& item = items_[static_cast<size_t>(clicked)];
     Logger::Log("SelectCharacterScrollView.OnSelectedCharacterChanged: name: " + item.ui->title() +
                 ". instanceID: " + item.CharacterInstanceID);
-    if (auto* data = Data()) data->playerProfile.SelectCatByCharacterInstanceID(item.CharacterInstanceID, item.CharacterSO);
+    if (auto* data = Data())
+        data->playerProfile.SelectCatByCharacterInstanceID(item.CharacterInstanceID, item.CharacterSO);
     if (LocalCatHooks::reinitialiseCat && item.CharacterSO) LocalCatHooks::reinitialiseCat(*item.CharacterSO);
     const int previous = _lastSelectedSelectCharacterItem;
     if (previous >= 0 && previous != _usingSelectCharacterItem && previous != clicked)

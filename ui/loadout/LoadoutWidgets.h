@@ -116,7 +116,8 @@ class UI_MissionWeaponSlot {
 public:
     explicit UI_MissionWeaponSlot(EquipWeaponPanel::UI_MissionWeaponSlot* ui) : ui_(ui) {}
     void Init(int32_t index, SlotCallback onClick);
-    void Update(int32_t latestMissionPlanetID, int32_t latestMissionStageID, int32_t weaponID, bool debugWeaponSlot);
+    void Update(int32_t latestMissionPlanetID, int32_t latestMissionStageID, int32_t weaponID,
+                bool debugWeaponSlot);
     bool IsSlotFilled() const;
     void SimulateClickEvent();
     EquipWeaponPanel::UI_MissionWeaponSlot* ui() const { return ui_; }
@@ -205,7 +206,8 @@ private:
 class UI_SelectCharacterLeftSide {
 public:
     explicit UI_SelectCharacterLeftSide(EquipWeaponPanel::UI_SelectCharacterLeftSide* ui);
-    void Init(UI_StandardTooltip* standardTooltip, UI_PowerTooltip* powerTooltip, std::function<void()> onSkillClicked);
+    void Init(UI_StandardTooltip* standardTooltip, UI_PowerTooltip* powerTooltip,
+              std::function<void()> onSkillClicked);
     void Update(const CatCharacterSO& cat, const GearSkillSO* skill, const CatCharacterStat& stat,
                 UI_MyCatSkillPanel* skillPanel);
     void UpdateComparison(const CatCharacterStat& previous, const CatCharacterStat& selected);

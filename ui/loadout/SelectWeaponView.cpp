@@ -31,7 +31,8 @@ void Show(loom::ui::UIObject* object, bool visible) {
     if (object) object->SetVisible(visible);
 }
 void Toggle(loom::ui::UIObject* button, bool on) {
-    if (auto* c = dynamic_cast<loom::ui::UIComponent*>(button)) SetPage(c->GetController("Toggle"), on ? "On" : "Off");
+    if (auto* c = dynamic_cast<loom::ui::UIComponent*>(button))
+        SetPage(c->GetController("Toggle"), on ? "On" : "Off");
 }
 std::string Translation(const char* key) {
     std::string text = Localization::LocalizationData::GetLocaleString("TranslationTable", key);
@@ -48,12 +49,14 @@ void Grey(loom::ui::UIObject* object, bool grey) {
 // A weapon's stat texts at a level, in the order of the page's six texts.
 std::array<float, 6> GearValues(const WeaponSO& w) {
     const auto& g = w.GearStat();
-    return {g.StrengthAttack, g.TechAttack, g.OccultAttack, g.StrengthDefence, g.TechDefence, g.OccultDefence};
+    return {g.StrengthAttack,  g.TechAttack,  g.OccultAttack,
+            g.StrengthDefence, g.TechDefence, g.OccultDefence};
 }
 template <class Field>
 void ShowStats(const WeaponSO& weapon, int32_t levelFrom0, const std::array<Field*, 6>& fields) {
     auto values = GearValues(weapon);
-    for (size_t i = 0; i < 6; ++i) SetText(fields[i], std::to_string(LevelFormula::Calculate(values[i], levelFrom0)));
+    for (size_t i = 0; i < 6; ++i)
+        SetText(fields[i], std::to_string(LevelFormula::Calculate(values[i], levelFrom0)));
 }
 const Weapons::GearSkillSO* MainSkillOf(const WeaponSO& weapon) {
     const GearSkillSO* skill = weapon.MainSkill();
@@ -99,25 +102,29 @@ void UI_SelectWeaponView::Init(std::function<void()> onCloseView, UI_StandardToo
     if (auto* window = ui_->m_WeaponUpgradeWindow) {
         InitRarityIcon(window->m_RarityIcon, standardTooltip);
         if (window->m_LevelSlider) window->m_LevelSlider->onChanged.Set([this] { OnLevelSliderChanged(); });
-        if (window->m_DecreaseLevelButton) window->m_DecreaseLevelButton->onClick.Set([this] { DecreaseLevelButtonOnClick(); });
-        if (window->m_IncreaseLevelButton) window->m_IncreaseLevelButton->onClick.Set([this] { IncreaseLevelButtonOnClick(); });
+        if (window->m_DecreaseLevelButton)
+            window->m_DecreaseLevelButton->onClick.Set([this] { DecreaseLevelButtonOnClick(); });
+        if (window->m_IncreaseLevelButton)
+            window->m_IncreaseLevelButton->onClick.Set([this] { IncreaseLevelButtonOnClick(); });
     }
     // The custom filter panel.
     if (auto* panel = ui_->m_CustomFilterPanel) {
-        if (panel->m_OrderLevelButton) panel->m_OrderLevelButton->onClick.Set([this] { SetCustomFilterOrder("Level"); });
-        if (panel->m_OrderRarityButton) panel->m_OrderRarityButton->onClick.Set([this] { SetCustomFilterOrder("Rarity"); });
+        if (panel->m_OrderLevelButton)
+            panel->m_OrderLevelButton->onClick.Set([this] { SetCustomFilterOrder("Level"); });
+        if (panel->m_OrderRarityButton)
+            panel->m_OrderRarityButton->onClick.Set([this] { SetCustomFilterOrder("Rarity"); });
         using T = Core::Weapons::Models::EWeaponType;
-        const std::pair<loom::ui::UIObject*, T> types[] = {{panel->m_PistolButton, T::Pistol},
-                                                           {panel->m_ShotgunButton, T::Shotgun},
-                                                           {panel->m_MachinegunButton, T::Machinegun},
-                                                           {panel->m_ShieldButton, T::Shield},
-                                                           {panel->m_HammerButton, T::Hammer},
-                                                           {panel->m_StaffButton, T::Staff}};
+        const std::pair<loom::ui::UIObject*, T> types[] = {
+            {panel->m_PistolButton, T::Pistol},         {panel->m_ShotgunButton, T::Shotgun},
+            {panel->m_MachinegunButton, T::Machinegun}, {panel->m_ShieldButton, T::Shield},
+            {panel->m_HammerButton, T::Hammer},         {panel->m_StaffButton, T::Staff}};
         for (auto& [button, type] : types) {
-            if (button) button->onClick.Set([this, b = button, t = static_cast<int32_t>(type)] { FlipTypeFilter(t, b); });
+            if (button)
+                button->onClick.Set(
+                    [this, b = button, t = static_cast<int32_t>(type)] { FlipTypeFilter(t, b); });
         }
-        const loom::ui::UIObject* rarities[] = {panel->m_NormalButton, panel->m_RareButton, panel->m_SuperRareButton,
-                                                panel->m_SuperSuperRareButton};
+        const loom::ui::UIObject* rarities[] = {panel->m_NormalButton, panel->m_RareButton,
+                                                panel->m_SuperRareButton, panel->m_SuperSuperRareButton};
         for (int32_t i = 0; i < 4; ++i) {
             auto* button = const_cast<loom::ui::UIObject*>(rarities[i]);
             if (button) button->onClick.Set([this, button, i] { FlipRarityFilter(i, button); });
@@ -140,7 +147,8 @@ void UI_SelectWeaponView::Init(std::function<void()> onCloseView, UI_StandardToo
                 FlipOriginFilter(index, list->GetChildAt(index));
             });
         }
-        if (panel->m_ConfirmButton) panel->m_ConfirmButton->onClick.Set([this] { SetPage(ui_->m_ShowCustomFilter, "False"); });
+        if (panel->m_ConfirmButton)
+            panel->m_ConfirmButton->onClick.Set([this] { SetPage(ui_->m_ShowCustomFilter, "False"); });
         if (panel->m_ResetButton) panel->m_ResetButton->onClick.Set([this] { ResetCustomFilter(); });
     }
 }
@@ -165,7 +173,8 @@ bool UI_SelectWeaponView::IsEquipped(int32_t weaponID) const {
         return std::find(ids.begin(), ids.end(), weaponID) != ids.end();
     }
     const auto& gears = UserRuntimeData::Instance->playerProfile.Gears();
-    return set->GetCurrentPrimaryWeapon(gears).first == weaponID || set->GetCurrentSecondaryWeapon(gears).first == weaponID;
+    return set->GetCurrentPrimaryWeapon(gears).first == weaponID ||
+           set->GetCurrentSecondaryWeapon(gears).first == weaponID;
 }
 
 std::vector<WeaponData> UI_SelectWeaponView::GetWeaponList() const {
@@ -218,9 +227,12 @@ void UI_SelectWeaponView::SetWeaponList(const std::vector<WeaponData>& entries) 
         SetText(ui->m_Level, std::to_string(entry.LevelFrom0 + 1));
         ShowWeaponIcon(ui->m_WeaponIcon, *entry.WeaponSO_);
         auto origins = entry.WeaponSO_->Origins();
-        if (ui->m_OriginCount) ui->m_OriginCount->SetSelectedIndex(std::min<int>(static_cast<int>(origins.size()), 2));
-        if (ui->m_OriginIcon1) ui->m_OriginIcon1->SetURL(origins.size() > 0 ? origins[0]->icon : std::string());
-        if (ui->m_OriginIcon2) ui->m_OriginIcon2->SetURL(origins.size() > 1 ? origins[1]->icon : std::string());
+        if (ui->m_OriginCount)
+            ui->m_OriginCount->SetSelectedIndex(std::min<int>(static_cast<int>(origins.size()), 2));
+        if (ui->m_OriginIcon1)
+            ui->m_OriginIcon1->SetURL(origins.size() > 0 ? origins[0]->icon : std::string());
+        if (ui->m_OriginIcon2)
+            ui->m_OriginIcon2->SetURL(origins.size() > 1 ? origins[1]->icon : std::string());
         items_.push_back(item);
         order.push_back({id, item.isEquipped});
     }
@@ -238,8 +250,7 @@ void UI_SelectWeaponView::SetWeaponList(const std::vector<WeaponData>& entries) 
     }
     // Equipped items with the same id keep their reverse arrival as well.
     items_ = std::move(arranged);
-    for (size_t i = 0; i < items_.size(); ++i)
-        list->SetChildIndex(items_[i].ui, static_cast<int>(i));
+    for (size_t i = 0; i < items_.size(); ++i) list->SetChildIndex(items_[i].ui, static_cast<int>(i));
     list->Relayout();
     shownIDs_ = shown.weaponIDs;
     list->ClearSelection();
@@ -252,7 +263,8 @@ void UI_SelectWeaponView::SetWeaponList(const std::vector<WeaponData>& entries) 
 }
 
 void UI_SelectWeaponView::ToggleEquipButton(bool isEquip) {
-    if (ui_ && ui_->m_ConfirmButton) ui_->m_ConfirmButton->SetTitle(Translation(isEquip ? "equip" : "unequip"));
+    if (ui_ && ui_->m_ConfirmButton)
+        ui_->m_ConfirmButton->SetTitle(Translation(isEquip ? "equip" : "unequip"));
 }
 
 void UI_SelectWeaponView::CheckWeaponEquippable(const ListItem& item) {
@@ -265,7 +277,8 @@ void UI_SelectWeaponView::CheckWeaponEquippable(const ListItem& item) {
         } else {
             auto* set = TryGetCurrentWeaponSet();
             const bool primary =
-                set && set->GetCurrentPrimaryWeapon(UserRuntimeData::Instance->playerProfile.Gears()).first == id;
+                set &&
+                set->GetCurrentPrimaryWeapon(UserRuntimeData::Instance->playerProfile.Gears()).first == id;
             if (set && !primary) {
                 ToggleEquipButton(false);
             } else {
@@ -306,7 +319,8 @@ void UI_SelectWeaponView::UpdateWeaponPreview() {
     Show(ui_->m_UpgradeButton, true);
     SetText(ui_->m_WeaponName, weapon.LocalizedName());
     if (ui_->m_RarityIcon) SetPage(ui_->m_RarityIcon->m_Rarity, RarityName(weapon.rarity));
-    if (ui_->m_WeaponType) SetPage(ui_->m_WeaponType->m_Type, WeaponTypeName(static_cast<int32_t>(weapon.WeaponType())));
+    if (ui_->m_WeaponType)
+        SetPage(ui_->m_WeaponType->m_Type, WeaponTypeName(static_cast<int32_t>(weapon.WeaponType())));
     SetText(ui_->m_Level, std::to_string(item->levelFrom0 + 1));
     ShowWeaponIcon(ui_->m_WeaponImage, weapon);
     if (auto* skill = MainSkillOf(weapon)) {
@@ -328,10 +342,14 @@ void UI_SelectWeaponView::EquipGear() {
     if (!set) return;
     const int32_t index = _selectEquipWeaponSlotContext.Index;
     if (_isMissionMode) {
-        if (!set->missionWeaponIDs) set->missionWeaponIDs = APIInventorySchemaV2::PlayerState::WeaponSet::CreateDefaultMissionWeaponInstanceIDs();
-        if (index >= 0 && index < static_cast<int32_t>(set->missionWeaponIDs->size())) (*set->missionWeaponIDs)[index] = id;
+        if (!set->missionWeaponIDs)
+            set->missionWeaponIDs =
+                APIInventorySchemaV2::PlayerState::WeaponSet::CreateDefaultMissionWeaponInstanceIDs();
+        if (index >= 0 && index < static_cast<int32_t>(set->missionWeaponIDs->size()))
+            (*set->missionWeaponIDs)[index] = id;
     } else {
-        (index == 0 ? set->primaryWeaponInstanceID : set->secondaryWeaponInstanceID) = "G_" + std::to_string(id);
+        (index == 0 ? set->primaryWeaponInstanceID : set->secondaryWeaponInstanceID) =
+            "G_" + std::to_string(id);
         if (LocalCatHooks::reinitialiseWeapons) LocalCatHooks::reinitialiseWeapons();
     }
     Logger::Log(loom::Format("Confirm Clicked. Equip weapon index: {0}", index));
@@ -343,7 +361,8 @@ void UI_SelectWeaponView::UnequipGear() {
     if (!set) return;
     const int32_t index = _selectEquipWeaponSlotContext.Index;
     if (_isMissionMode) {
-        if (set->missionWeaponIDs && index >= 0 && index < static_cast<int32_t>(set->missionWeaponIDs->size()))
+        if (set->missionWeaponIDs && index >= 0 &&
+            index < static_cast<int32_t>(set->missionWeaponIDs->size()))
             (*set->missionWeaponIDs)[index] = 0;
     } else {
         if (index == 1) set->secondaryWeaponInstanceID = std::string();
@@ -430,24 +449,30 @@ void UI_SelectWeaponView::FlipOriginFilter(int32_t index, loom::ui::UIObject* bu
 void UI_SelectWeaponView::UpdateCustomFilter() {
     auto weapons = GetWeaponList();
     if (_orderBy == "Level") {
-        std::stable_sort(weapons.begin(), weapons.end(),
-                         [](const WeaponData& a, const WeaponData& b) { return a.LevelFrom0 > b.LevelFrom0; });
+        std::stable_sort(weapons.begin(), weapons.end(), [](const WeaponData& a, const WeaponData& b) {
+            return a.LevelFrom0 > b.LevelFrom0;
+        });
     } else if (_orderBy == "Rarity") {
-        std::stable_sort(weapons.begin(), weapons.end(),
-                         [](const WeaponData& a, const WeaponData& b) { return a.WeaponSO_->rarity > b.WeaponSO_->rarity; });
+        std::stable_sort(weapons.begin(), weapons.end(), [](const WeaponData& a, const WeaponData& b) {
+            return a.WeaponSO_->rarity > b.WeaponSO_->rarity;
+        });
     }
     std::vector<WeaponData> kept;
     for (const WeaponData& w : weapons) {
-        if (!FilterPasses(_customFilterType, _customFilterTypeSelectedCount, static_cast<int32_t>(w.WeaponSO_->WeaponType())))
+        if (!FilterPasses(_customFilterType, _customFilterTypeSelectedCount,
+                          static_cast<int32_t>(w.WeaponSO_->WeaponType())))
             continue;
-        if (!FilterPasses(_customFilterRarity, _customFilterRaritySelectedCount, w.WeaponSO_->rarity - 1)) continue;
-        const bool originsPassAll = _customFilterOriginSelectedCount == 0 ||
-                                    _customFilterOriginSelectedCount == static_cast<int32_t>(_customFilterOrigin.size());
+        if (!FilterPasses(_customFilterRarity, _customFilterRaritySelectedCount, w.WeaponSO_->rarity - 1))
+            continue;
+        const bool originsPassAll =
+            _customFilterOriginSelectedCount == 0 ||
+            _customFilterOriginSelectedCount == static_cast<int32_t>(_customFilterOrigin.size());
         if (!originsPassAll) {
             bool pass = false;
             for (const OriginSO* origin : w.WeaponSO_->Origins()) {
                 auto at = std::find(origins_.begin(), origins_.end(), origin);
-                if (at != origins_.end() && _customFilterOrigin[static_cast<size_t>(at - origins_.begin())]) pass = true;
+                if (at != origins_.end() && _customFilterOrigin[static_cast<size_t>(at - origins_.begin())])
+                    pass = true;
             }
             if (!pass) continue;
         }
@@ -467,9 +492,10 @@ void UI_SelectWeaponView::ResetCustomFilter() {
     _customFilterTypeSelectedCount = _customFilterOriginSelectedCount = _customFilterRaritySelectedCount = 0;
     if (auto* panel = ui_ ? ui_->m_CustomFilterPanel : nullptr) {
         for (loom::ui::UIObject* b : std::initializer_list<loom::ui::UIObject*>{
-                 panel->m_OrderLevelButton, panel->m_OrderRarityButton, panel->m_PistolButton, panel->m_ShotgunButton,
-                 panel->m_MachinegunButton, panel->m_ShieldButton, panel->m_HammerButton, panel->m_StaffButton,
-                 panel->m_NormalButton, panel->m_RareButton, panel->m_SuperRareButton, panel->m_SuperSuperRareButton})
+                 panel->m_OrderLevelButton, panel->m_OrderRarityButton, panel->m_PistolButton,
+                 panel->m_ShotgunButton, panel->m_MachinegunButton, panel->m_ShieldButton,
+                 panel->m_HammerButton, panel->m_StaffButton, panel->m_NormalButton, panel->m_RareButton,
+                 panel->m_SuperRareButton, panel->m_SuperSuperRareButton})
             Toggle(b, false);
         if (panel->m_OriginList)
             for (auto& child : panel->m_OriginList->children()) Toggle(child.get(), false);
@@ -490,7 +516,9 @@ UI_SelectWeaponView::SelectedWeapon UI_SelectWeaponView::GetSelectedWeaponSO() {
 
 void UI_SelectWeaponView::UpdateLevelUpRequirements(const std::vector<GearLevelUpRequirement>* list) {
     if (!list) {
-        Logger::LogError("UI_SelectWeaponView.UpdateLevelUpRequirements: gearLevelUpRequirements == null! Not updating...");
+        Logger::LogError(
+            "UI_SelectWeaponView.UpdateLevelUpRequirements: gearLevelUpRequirements == null! Not "
+            "updating...");
         return;
     }
     _gearLevelUpRequirements = *list;
@@ -514,10 +542,10 @@ void UI_SelectWeaponView::UpdateWeaponUpgrade() {
     SetText(window->m_StatFromLevel, from);
     if (window->m_RarityIcon) SetPage(window->m_RarityIcon->m_Rarity, RarityName(weapon.rarity));
     SetText(window->m_WeaponName, weapon.LocalizedName());
-    ShowStats<loom::ui::UIRichText>(weapon, item->levelFrom0,
-                                    {window->m_UpgradeStrengthAttack, window->m_UpgradeTechAttack,
-                                     window->m_UpgradeOccultAttack, window->m_UpgradeStrengthDefence,
-                                     window->m_UpgradeTechDefence, window->m_UpgradeOccultDefence});
+    ShowStats<loom::ui::UIRichText>(
+        weapon, item->levelFrom0,
+        {window->m_UpgradeStrengthAttack, window->m_UpgradeTechAttack, window->m_UpgradeOccultAttack,
+         window->m_UpgradeStrengthDefence, window->m_UpgradeTechDefence, window->m_UpgradeOccultDefence});
     if (auto* skill = MainSkillOf(weapon)) {
         if (window->m_SkillIcon) window->m_SkillIcon->SetURL(skill->GearSkillIcon());
         SetText(window->m_SkillName, skill->GearSkillName());
@@ -526,11 +554,13 @@ void UI_SelectWeaponView::UpdateWeaponUpgrade() {
     UpdateWeaponPreview();
 }
 
-std::pair<const ItemDataSO*, int32_t> UI_SelectWeaponView::GetItemInfo(const GearLevelUpMaterial& material) const {
+std::pair<const ItemDataSO*, int32_t> UI_SelectWeaponView::GetItemInfo(
+    const GearLevelUpMaterial& material) const {
     const std::string id = material.ItemID.value_or("");
     if (auto* inventory = Inventory::InventoryManager::Instance()) {
-        const auto& stacks = material.InventoryType.value_or("") == "CommonReward" ? inventory->CommonResourceItems()
-                                                                                   : inventory->OriginResourceItems();
+        const auto& stacks = material.InventoryType.value_or("") == "CommonReward"
+                                 ? inventory->CommonResourceItems()
+                                 : inventory->OriginResourceItems();
         if (auto* stack = stacks.Find(id)) return {stack->ItemData(), stack->Amount()};
     }
     auto* data = DataManager::Instance();
@@ -564,18 +594,25 @@ void UI_SelectWeaponView::OnLevelSliderChanged() {
     }
     LevelUpCost cost = SumLevelUpCost(_gearLevelUpRequirements, start - 1, target);
     if (!cost.complete)
-        Logger::LogError("UI_SelectWeaponView.OnLevelSliderChanged: something went wrong with the _gearLevelUpRequirements list");
+        Logger::LogError(
+            "UI_SelectWeaponView.OnLevelSliderChanged: something went wrong with the "
+            "_gearLevelUpRequirements list");
     if (cost.materials.empty())
-        Logger::LogError(loom::Format("UI_SelectWeaponView.OnLevelSliderChanged: upgrading the current gear from level {0} to {1} requires no items. Make sure this is intended",
-                                      start - 1, target));
+        Logger::LogError(
+            loom::Format("UI_SelectWeaponView.OnLevelSliderChanged: upgrading the current gear from level "
+                         "{0} to {1} requires no items. Make sure this is intended",
+                         start - 1, target));
     if (cost.photon == 0)
-        Logger::LogError(loom::Format("UI_SelectWeaponView.OnLevelSliderChanged: upgrading the current gear from level {0} to {1} requires no SablePhoton. Make sure this is intended",
-                                      start - 1, target));
+        Logger::LogError(
+            loom::Format("UI_SelectWeaponView.OnLevelSliderChanged: upgrading the current gear from level "
+                         "{0} to {1} requires no SablePhoton. Make sure this is intended",
+                         start - 1, target));
     for (const GearLevelUpMaterial& m : cost.materials) {
         auto [item, owned] = GetItemInfo(m);
         if (!item) {
             Logger::LogError("Cannot find ItemDataSO with ItemID " + m.ItemID.value_or("") +
-                             ", make sure this item is added to InventoryManager. Hiding this item in the upgrade item display...");
+                             ", make sure this item is added to InventoryManager. Hiding this item in the "
+                             "upgrade item display...");
             _hasEnoughItem = false;
             continue;
         }
@@ -603,11 +640,14 @@ void UI_SelectWeaponView::OnLevelSliderChanged() {
         const bool both = _hasEnoughItem && _hasEnoughSablePhoton;
         SetText(button->m_Amount, std::to_string(cost.photon));
         button->SetTouchable(both);
-        for (loom::ui::UIObject* part : {static_cast<loom::ui::UIObject*>(button->m_bg), static_cast<loom::ui::UIObject*>(button->m_AmountBg),
-                                          static_cast<loom::ui::UIObject*>(button->m_title), static_cast<loom::ui::UIObject*>(button->m_CurrencyIcon)})
+        for (loom::ui::UIObject* part : {static_cast<loom::ui::UIObject*>(button->m_bg),
+                                         static_cast<loom::ui::UIObject*>(button->m_AmountBg),
+                                         static_cast<loom::ui::UIObject*>(button->m_title),
+                                         static_cast<loom::ui::UIObject*>(button->m_CurrencyIcon)})
             Grey(part, !both);
         if (button->m_Amount)
-            button->m_Amount->SetColor(_hasEnoughSablePhoton ? loom::Color(1, 1, 1, 1) : loom::Color(1, 0, 0, 1));
+            button->m_Amount->SetColor(_hasEnoughSablePhoton ? loom::Color(1, 1, 1, 1)
+                                                             : loom::Color(1, 0, 0, 1));
     }
 }
 

@@ -70,7 +70,8 @@ void MissionSelectionComponent::SelectComponent(bool isInstant) {
     PlaySelectedAnimation();
     _isSelected = true;
     if (OnSelected) OnSelected(*this);
-    if (MissionSelectionPlanet* planet = missionSelectionPlanet.Get()) planet->SetDestination(*this, isInstant);
+    if (MissionSelectionPlanet* planet = missionSelectionPlanet.Get())
+        planet->SetDestination(*this, isInstant);
     if (IMessageHub* hub = Hub()) hub->Publish(SelectedMissionEvent{missionID});
 }
 

@@ -35,7 +35,8 @@ public:
 
     // Hides the view and its legend, follows MiniMapToggleEvent (token into
     // `tokenList`), shows `renderTexture` and titles the back button.
-    void Init(IMessageHub* messageHub, TokenList& tokenList, std::shared_ptr<loom::render::RenderTexture> renderTexture,
+    void Init(IMessageHub* messageHub, TokenList& tokenList,
+              std::shared_ptr<loom::render::RenderTexture> renderTexture,
               std::function<void(bool)> onMiniMapOpen);
     void OnMiniMapToggleEvent(bool isMiniMapOpened);
     // One legend row per mark; the list grows with them up to its maximum.

@@ -26,21 +26,27 @@
 
 namespace Quillmoor {
 
-using Maps::IMiniMapObject;
-using Maps::MiniMapDisplayType;
 using loom::Vector3;
 using loom::Vector3Int;
+using Maps::IMiniMapObject;
+using Maps::MiniMapDisplayType;
 
 namespace {
 
 const char* DisplayTypeName(MiniMapDisplayType type) {
     switch (type) {
-        case MiniMapDisplayType::NONE: return "NONE";
-        case MiniMapDisplayType::VelkStone: return "VelkStone";
-        case MiniMapDisplayType::OtherResource: return "OtherResource";
-        case MiniMapDisplayType::Ground: return "Ground";
-        case MiniMapDisplayType::Entrance: return "Entrance";
-        case MiniMapDisplayType::Boss: return "Boss";
+        case MiniMapDisplayType::NONE:
+            return "NONE";
+        case MiniMapDisplayType::VelkStone:
+            return "VelkStone";
+        case MiniMapDisplayType::OtherResource:
+            return "OtherResource";
+        case MiniMapDisplayType::Ground:
+            return "Ground";
+        case MiniMapDisplayType::Entrance:
+            return "Entrance";
+        case MiniMapDisplayType::Boss:
+            return "Boss";
     }
     return "?";
 }
@@ -59,22 +65,24 @@ bool Holds(const std::vector<IMiniMapObject*>& list, const IMiniMapObject* obj) 
 void MiniMapManager::Awake() {
     Maps::IMiniMapManager::Register(this);
     if (auto* hub = MessageHubSingleton::Instance()) {
-        _tokenList.push_back(hub->Subscribe<Maps::MiniMapObjectSpawnEvent>([this](Maps::MiniMapObjectSpawnEvent& e) {
-            if (!e.MiniMapObject || Holds(_hidedMiniMapObjects, e.MiniMapObject) ||
-                Holds(_unhidedMiniMapObjects, e.MiniMapObject))
-                return;
-            (e.Show ? _unhidedMiniMapObjects : _hidedMiniMapObjects).push_back(e.MiniMapObject);
-            SetObjectDisplay(*e.MiniMapObject, e.Show);
-        }));
-        _tokenList.push_back(hub->Subscribe<Maps::MiniMapObjectRemoveEvent>([this](Maps::MiniMapObjectRemoveEvent& e) {
-            std::erase(_hidedMiniMapObjects, e.MiniMapObject);
-            if (e.MiniMapObject && Holds(_unhidedMiniMapObjects, e.MiniMapObject)) {
-                std::erase(_unhidedMiniMapObjects, e.MiniMapObject);
-                RemoveObjectDisplay(*e.MiniMapObject);
-            }
-        }));
         _tokenList.push_back(
-            hub->Subscribe<MessageHubEvents::PlayBossCutsceneEvent>([](MessageHubEvents::PlayBossCutsceneEvent& e) {
+            hub->Subscribe<Maps::MiniMapObjectSpawnEvent>([this](Maps::MiniMapObjectSpawnEvent& e) {
+                if (!e.MiniMapObject || Holds(_hidedMiniMapObjects, e.MiniMapObject) ||
+                    Holds(_unhidedMiniMapObjects, e.MiniMapObject))
+                    return;
+                (e.Show ? _unhidedMiniMapObjects : _hidedMiniMapObjects).push_back(e.MiniMapObject);
+                SetObjectDisplay(*e.MiniMapObject, e.Show);
+            }));
+        _tokenList.push_back(
+            hub->Subscribe<Maps::MiniMapObjectRemoveEvent>([this](Maps::MiniMapObjectRemoveEvent& e) {
+                std::erase(_hidedMiniMapObjects, e.MiniMapObject);
+                if (e.MiniMapObject && Holds(_unhidedMiniMapObjects, e.MiniMapObject)) {
+                    std::erase(_unhidedMiniMapObjects, e.MiniMapObject);
+                    RemoveObjectDisplay(*e.MiniMapObject);
+                }
+            }));
+        _tokenList.push_back(hub->Subscribe<MessageHubEvents::PlayBossCutsceneEvent>(
+            [](MessageHubEvents::PlayBossCutsceneEvent& e) {
                 UIToggleMediator::ToggleOff(EUIToggle::MiniMap);
                 UIToggleMediator::SetIsAllowedToToggle(EUIToggle::MiniMap, !e.Visible);
             }));
@@ -88,18 +96,21 @@ void MiniMapManager::Awake() {
         _tokenList.push_back(hub->Subscribe<ResponseUIToggleEvent>([this](ResponseUIToggleEvent& e) {
             if (e.UIToggle == EUIToggle::MiniMap) ToggleMinimap(e.CanToggleOn);
         }));
-        _tokenList.push_back(hub->Subscribe<Agents::RegisterMiniMapCallback>([](Agents::RegisterMiniMapCallback& e) {
-            if (e.OnCameraZoomInOut) OnMiniMapZoomInOut.Get().push_back({e.Owner, e.OnCameraZoomInOut});
-            if (e.OnToggleMiniMap) OnToggleMiniMap.Get().push_back({e.Owner, e.OnToggleMiniMap});
-        }));
+        _tokenList.push_back(
+            hub->Subscribe<Agents::RegisterMiniMapCallback>([](Agents::RegisterMiniMapCallback& e) {
+                if (e.OnCameraZoomInOut) OnMiniMapZoomInOut.Get().push_back({e.Owner, e.OnCameraZoomInOut});
+                if (e.OnToggleMiniMap) OnToggleMiniMap.Get().push_back({e.Owner, e.OnToggleMiniMap});
+            }));
         _tokenList.push_back(
             hub->Subscribe<Agents::UnregisterMiniMapCallback>([](Agents::UnregisterMiniMapCallback& e) {
                 // Callbacks are told apart by who handed them over.
                 if (!e.Owner) return;
                 if (e.OnCameraZoomInOut)
-                    std::erase_if(OnMiniMapZoomInOut.Get(), [&](const ZoomCallback& c) { return c.owner == e.Owner; });
+                    std::erase_if(OnMiniMapZoomInOut.Get(),
+                                  [&](const ZoomCallback& c) { return c.owner == e.Owner; });
                 if (e.OnToggleMiniMap)
-                    std::erase_if(OnToggleMiniMap.Get(), [&](const ToggleCallback& c) { return c.owner == e.Owner; });
+                    std::erase_if(OnToggleMiniMap.Get(),
+                                  [&](const ToggleCallback& c) { return c.owner == e.Owner; });
             }));
         _tokenList.push_back(hub->Subscribe<EnableMiniMapCameraEvent>([this](EnableMiniMapCameraEvent& e) {
             if (auto* camera = _miniMapCamera.Get()) camera->SetEnabled(e.IsEnabled);
@@ -123,7 +134,8 @@ void MiniMapManager::OnDestroy() {
 loom::Routine MiniMapManager::Init() {
     _map = Maps::Models::GameContext::CurrentMap();
     if (!_map || !_baseTilemap || !_grid || !_miniMapCamera) {
-        loom::Log::Error("MiniMapManager.Init(): no current map, or the minimap's tilemap, grid or camera is missing");
+        loom::Log::Error(
+            "MiniMapManager.Init(): no current map, or the minimap's tilemap, grid or camera is missing");
         co_return;
     }
     loom::Log::Info("MiniMap width:" + std::to_string(_map->MainArea().Width()) +
@@ -134,8 +146,9 @@ loom::Routine MiniMapManager::Init() {
         auto* data = _baseTilemap->GetComponent<Maps::TileMapData>();
         if (data && data->tileSetData) {
             for (const Maps::TileSet& set : data->tileSetData->tileSets) {
-                auto found = std::find_if(_miniMapObjectData.begin(), _miniMapObjectData.end(),
-                                          [&](const MiniMapObjectData& r) { return r.Tile && r.Tile == set.tileBase; });
+                auto found = std::find_if(
+                    _miniMapObjectData.begin(), _miniMapObjectData.end(),
+                    [&](const MiniMapObjectData& r) { return r.Tile && r.Tile == set.tileBase; });
                 if (found == _miniMapObjectData.end()) continue;
                 auto* rule = dynamic_cast<Maps::BetterRandomRuleTile*>(set.tileBase.get());
                 if (!rule) continue;
@@ -258,7 +271,9 @@ void MiniMapManager::UpdateLocalPlayerCameraBoundary(Vector3Int c) {
     }
 }
 
-float MiniMapManager::_moveSpeed() const { return Settings::Const::IsMobile ? _mobileMoveSpeed : _pcMoveSpeed; }
+float MiniMapManager::_moveSpeed() const {
+    return Settings::Const::IsMobile ? _mobileMoveSpeed : _pcMoveSpeed;
+}
 
 float MiniMapManager::_currentMoveSensitivity() const {
     const float lo = Settings::Const::IsMobile ? _mobileMoveSensitivityMin : _pcMoveSensitivityMin;
@@ -275,7 +290,8 @@ void MiniMapManager::CameraZooming(float z) {
     _targetZoom -= _zoomSensitivity * z * dt;
     _targetZoom = std::max(_targetZoom, _isOpened ? _zoomMin : _largeMinimapZoomMin);
     _targetZoom = std::min(_targetZoom, _zoomMax);
-    camera->SetOrthographicSize(loom::Mathf::MoveTowards(camera->orthographicSize(), _targetZoom, _zoomSpeed * dt));
+    camera->SetOrthographicSize(
+        loom::Mathf::MoveTowards(camera->orthographicSize(), _targetZoom, _zoomSpeed * dt));
 }
 
 void MiniMapManager::CameraMoving(loom::Vector2 m) {
@@ -335,7 +351,9 @@ void MiniMapManager::ToggleMinimap(bool on) {
     }
 }
 
-void MiniMapManager::ForceToggleMiniMapOff() { UIToggleMediator::ToggleOff(EUIToggle::MiniMap); }
+void MiniMapManager::ForceToggleMiniMapOff() {
+    UIToggleMediator::ToggleOff(EUIToggle::MiniMap);
+}
 
 void MiniMapManager::MinimapCameraZoom(bool isZoomIn) {
     auto* camera = _miniMapCamera.Get();
@@ -385,7 +403,8 @@ void MiniMapManager::RemoveObjectDisplay(IMiniMapObject& obj) {
     }
     if (r->Icon || !_baseTilemap || !_grid) return;
     const MiniMapObjectData* ground = RecordOf(MiniMapDisplayType::Ground);
-    _baseTilemap->SetColor(_grid->WorldToCell(obj.Position()), ground ? ground->DisplayColor : loom::Color::white());
+    _baseTilemap->SetColor(_grid->WorldToCell(obj.Position()),
+                           ground ? ground->DisplayColor : loom::Color::white());
 }
 
 }  // namespace Quillmoor

@@ -81,7 +81,8 @@ void UI_HpBar::StartDamageFlash(int32_t percent, std::function<void()> onTweenSt
     Paint(_bar, percent >= 50 ? loom::Color::green() : red ? loom::Color::red() : loom::Color::yellow());
     if (percent == 100 || !m_barBg) return;
     auto* bg = m_barBg;
-    _damagedTween = loom::tween::To<loom::Color>([bg] { return bg->fillColor; }, [bg](loom::Color c) { bg->fillColor = c; },
+    _damagedTween = loom::tween::To<loom::Color>([bg] { return bg->fillColor; },
+                                                 [bg](loom::Color c) { bg->fillColor = c; },
                                                  red ? loom::Color::white() : loom::Color::red(), 0.1f)
                         .SetLoops(2, loom::tween::LoopType::Yoyo)
                         .SetEase(loom::tween::Ease::Linear)
@@ -129,32 +130,39 @@ void UI_Campaign002::Init(TokenList& tokens, IMessageHub* hub) {
     if (m_DrillCountdownList) m_DrillCountdownList->RemoveChildrenToPool();
     Listen<Camp002_UpdateTimerEvent>(tokens, hub, [this](Camp002_UpdateTimerEvent& e) {
         const double elapsed = static_cast<double>(loom::Time::time()) - static_cast<double>(e.StartTime);
-        if (m_CountUpTimerText) m_CountUpTimerText->SetText(TimeHelper::FormatElapsedSecondsAndMilliseconds(elapsed));
+        if (m_CountUpTimerText)
+            m_CountUpTimerText->SetText(TimeHelper::FormatElapsedSecondsAndMilliseconds(elapsed));
     });
     Listen<Camp002_UpdateScoreEvent>(tokens, hub, [this](Camp002_UpdateScoreEvent& e) {
         if (m_ScoreText) m_ScoreText->SetText(Scores(e.TotalScore));
     });
     Listen<Camp002_DrillSpawnedEvent>(tokens, hub, [this](Camp002_DrillSpawnedEvent& e) {
         if (!m_DrillCountdownList) return;
-        if (auto* countdown = dynamic_cast<UI_Campaign002DrillCountdown*>(m_DrillCountdownList->AddItemFromPool()))
+        if (auto* countdown =
+                dynamic_cast<UI_Campaign002DrillCountdown*>(m_DrillCountdownList->AddItemFromPool()))
             countdown->OnSpawned(e.Id, e.SelfDestructDuration);
     });
     auto remove = [this](int32_t id) {
         if (!m_DrillCountdownList) return;
         for (int i = 0; i < m_DrillCountdownList->numChildren(); ++i) {
-            auto* countdown = dynamic_cast<UI_Campaign002DrillCountdown*>(m_DrillCountdownList->GetChildAt(i));
+            auto* countdown =
+                dynamic_cast<UI_Campaign002DrillCountdown*>(m_DrillCountdownList->GetChildAt(i));
             if (!countdown || countdown->DrillId != id) continue;
             countdown->OnDestroyed();
             m_DrillCountdownList->RemoveChildToPool(countdown);
             return;
         }
     };
-    Listen<Camp002_DrillDestroyedEvent>(tokens, hub, [remove](Camp002_DrillDestroyedEvent& e) { remove(e.Id); });
-    Listen<Camp002_DrillSelfDestructEvent>(tokens, hub, [remove](Camp002_DrillSelfDestructEvent& e) { remove(e.Id); });
-    Listen<Camp002_SelfDestructWarningToggledEvent>(tokens, hub, [this](Camp002_SelfDestructWarningToggledEvent& e) {
-        if (m_WarningController) m_WarningController->SetSelectedIndex(e.IsEnabled ? 1 : 0);
-    });
-    Listen<Camp002_BeforeEndCampaignEvent>(tokens, hub, [this](Camp002_BeforeEndCampaignEvent& e) { OnBeforeEnd(e); });
+    Listen<Camp002_DrillDestroyedEvent>(tokens, hub,
+                                        [remove](Camp002_DrillDestroyedEvent& e) { remove(e.Id); });
+    Listen<Camp002_DrillSelfDestructEvent>(tokens, hub,
+                                           [remove](Camp002_DrillSelfDestructEvent& e) { remove(e.Id); });
+    Listen<Camp002_SelfDestructWarningToggledEvent>(
+        tokens, hub, [this](Camp002_SelfDestructWarningToggledEvent& e) {
+            if (m_WarningController) m_WarningController->SetSelectedIndex(e.IsEnabled ? 1 : 0);
+        });
+    Listen<Camp002_BeforeEndCampaignEvent>(tokens, hub,
+                                           [this](Camp002_BeforeEndCampaignEvent& e) { OnBeforeEnd(e); });
 }
 
 void UI_Campaign002::OnBeforeEnd(const Camp002_BeforeEndCampaignEvent& e) {
@@ -219,7 +227,9 @@ void UI_Campaign003::RestartDamageNote() {
     if (!m_OreOnDamagedGroup) return;
     m_OreOnDamagedGroup->SetVisible(true);
     auto* group = m_OreOnDamagedGroup;
-    _note = loom::tween::DelayedCall(2.0f, [group] { group->SetVisible(false); }, false).SetTarget(tweenTarget());
+    _note = loom::tween::DelayedCall(
+                2.0f, [group] { group->SetVisible(false); }, false)
+                .SetTarget(tweenTarget());
 }
 
 void UI_Campaign003::OnRemove() {
@@ -245,8 +255,9 @@ void UI_Campaign004::Init(TokenList& tokens, IMessageHub* hub) {
     Listen<Camp004_ShowSkillHintEvent>(tokens, hub, [this] {
         if (m_TutorialStep) m_TutorialStep->SetSelectedIndex(2);
     });
-    Listen<Camp004_ShowMissionStartEvent>(tokens, hub,
-                                          [this](Camp004_ShowMissionStartEvent& e) { OnMissionStart(e.OnMissionStartViewCompleted); });
+    Listen<Camp004_ShowMissionStartEvent>(tokens, hub, [this](Camp004_ShowMissionStartEvent& e) {
+        OnMissionStart(e.OnMissionStartViewCompleted);
+    });
     Listen<Camp004_TimerUpdateEvent>(tokens, hub, [this](Camp004_TimerUpdateEvent& e) {
         if (!m_Timer) return;
         m_Timer->SetVisible(true);
@@ -259,7 +270,8 @@ void UI_Campaign004::Init(TokenList& tokens, IMessageHub* hub) {
         const loom::Color color = loom::Color32(e.Color.r, e.Color.g, e.Color.b, e.Color.a);
         SetTextColor(m_Score, color);
         const loom::Color white = loom::Color::white();
-        const float dr = color.r - white.r, dg = color.g - white.g, db = color.b - white.b, da = color.a - white.a;
+        const float dr = color.r - white.r, dg = color.g - white.g, db = color.b - white.b,
+                    da = color.a - white.a;
         const bool isWhite = dr * dr + dg * dg + db * db + da * da < 1e-10f;
         if (m_OnFireGif) m_OnFireGif->SetVisible(!isWhite);
     });
@@ -271,8 +283,10 @@ void UI_Campaign004::Init(TokenList& tokens, IMessageHub* hub) {
         auto done = [callback] {
             if (callback) callback();
         };
-        if (m_CompletedFadeOut) m_CompletedFadeOut->Play(done);
-        else done();
+        if (m_CompletedFadeOut)
+            m_CompletedFadeOut->Play(done);
+        else
+            done();
     });
     ResetView();
     if (m_Timer) m_Timer->SetVisible(false);
@@ -302,8 +316,10 @@ void UI_Campaign004::OnMissionStart(std::function<void()> onCompleted) {
         if (m_Score) m_Score->SetVisible(true);
         if (onCompleted) onCompleted();
     };
-    if (start->m_Show) start->m_Show->Play(finish);
-    else finish();
+    if (start->m_Show)
+        start->m_Show->Play(finish);
+    else
+        finish();
 }
 
 void RegisterCampaignHuds() {
@@ -313,7 +329,8 @@ void RegisterCampaignHuds() {
     PackageManager::AddComponentClasses([] {
         using loom::ui::UIPackage;
         UIPackage::SetPackageItemExtension<UI_HpBar>(Campaign::UI_HpBar::URL);
-        UIPackage::SetPackageItemExtension<UI_Campaign002DrillCountdown>(Campaign::UI_Campaign002DrillCountdown::URL);
+        UIPackage::SetPackageItemExtension<UI_Campaign002DrillCountdown>(
+            Campaign::UI_Campaign002DrillCountdown::URL);
         UIPackage::SetPackageItemExtension<UI_Campaign001>(Campaign::UI_Campaign001::URL);
         UIPackage::SetPackageItemExtension<UI_Campaign002>(Campaign::UI_Campaign002::URL);
         UIPackage::SetPackageItemExtension<UI_Campaign003>(Campaign::UI_Campaign003::URL);

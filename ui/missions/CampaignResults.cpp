@@ -8,8 +8,8 @@
 
 #include "core/hub/events/CampaignHudEvents.h"
 #include "generated/ui/ResultPanel.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Format.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIText.h"
@@ -19,7 +19,9 @@ namespace Quillmoor {
 
 namespace {
 
-MissionScreenServices& S() { return MissionScreenServices::Current(); }
+MissionScreenServices& S() {
+    return MissionScreenServices::Current();
+}
 
 void SetText(loom::ui::UITextField* field, const std::string& text) {
     if (field) field->SetText(text);
@@ -46,14 +48,18 @@ T Number(const ViewInfo& info, const char* key) {
 }
 
 // The stored best, −1 when there is none.
-int32_t StoredBest(const char* key) { return loom::PlayerPrefs::GetInt(key, -1); }
+int32_t StoredBest(const char* key) {
+    return loom::PlayerPrefs::GetInt(key, -1);
+}
 
 // Shows the onboarding reward over a blurred main panel; `afterTaken` runs
 // once the player takes it.
-bool OfferOnboardingReward(ResultPanelViewLogic& panel, const std::string& questId, std::function<void()> afterTaken) {
+bool OfferOnboardingReward(ResultPanelViewLogic& panel, const std::string& questId,
+                           std::function<void()> afterTaken) {
     if (!S().isOnboarding || !S().isOnboarding()) return false;
     panel.BlurMainPanel(true);
-    const RewardEntries rewards = S().claimOnboardingReward ? S().claimOnboardingReward(questId) : RewardEntries{};
+    const RewardEntries rewards =
+        S().claimOnboardingReward ? S().claimOnboardingReward(questId) : RewardEntries{};
     ResultPanelViewLogic* p = &panel;
     panel.clearRewardPanel().Init(rewards, [p, afterTaken] {
         p->BlurMainPanel(false);
@@ -97,8 +103,9 @@ std::string AnyText(const std::any& value) {
 // ---- shared ----
 
 void CampaignResultView::Init(const ViewInfo& viewInfo, IMessageHub* messageHub, TokenList& tokenList,
-                              ResultPanelViewLogic& resultPanelViewLogic, ResultPanel::UI_ResultPanelView& resultPanelView,
-                              const GameEndResult*, const CatCharacterSO*& myCatCharacterSO) {
+                              ResultPanelViewLogic& resultPanelViewLogic,
+                              ResultPanel::UI_ResultPanelView& resultPanelView, const GameEndResult*,
+                              const CatCharacterSO*& myCatCharacterSO) {
     _viewLogic = &resultPanelViewLogic;
     _resultPanelView = &resultPanelView;
     _hub = messageHub;
@@ -115,8 +122,9 @@ void Camp001ResultView::Fill(const ViewInfo& viewInfo, TokenList&) {
         if (auto* m = std::any_cast<std::map<std::string, int32_t>>(v)) counts = *m;
     const int32_t s = counts["smallbug"], b = counts["bigbug"], q = counts["squiroll"];
     auto line = [](const char* key, int32_t count, int32_t points) {
-        return S().localizeNumbers ? S().localizeNumbers("CampaignLocalization", key, {count, points, count * points})
-                                   : std::string();
+        return S().localizeNumbers
+                   ? S().localizeNumbers("CampaignLocalization", key, {count, points, count * points})
+                   : std::string();
     };
     SetText(_view->m_Smallbug_text, line("SmallBug_Points", s, Campaign001Points::SMALLBUG_POINTS));
     SetText(_view->m_Bigbug_text, line("BigBug_Points", b, Campaign001Points::BIGBUG_POINTS));
@@ -124,8 +132,11 @@ void Camp001ResultView::Fill(const ViewInfo& viewInfo, TokenList&) {
     const auto health = S().localPlayerHealth ? S().localPlayerHealth() : std::nullopt;
     const int32_t current = health ? health->first : 0;
     const int32_t maximum = health ? health->second : 0;
-    if (S().localizeNumbers) SetText(_view->m_heart_text, S().localizeNumbers("CampaignLocalization", "RemainingHealth", {current}));
-    const int32_t healthScore = maximum > 0 ? RoundHalfToEven(static_cast<double>(current) / maximum * 100.0) : 0;
+    if (S().localizeNumbers)
+        SetText(_view->m_heart_text,
+                S().localizeNumbers("CampaignLocalization", "RemainingHealth", {current}));
+    const int32_t healthScore =
+        maximum > 0 ? RoundHalfToEven(static_cast<double>(current) / maximum * 100.0) : 0;
     const int32_t total = s * Campaign001Points::SMALLBUG_POINTS + b * Campaign001Points::BIGBUG_POINTS +
                           q * Campaign001Points::SQUIROLL_POINTS + healthScore;
     SetText(_view->m_TotalValue, std::to_string(total));
@@ -143,13 +154,15 @@ void Camp001ResultView::ShowMapResult(const GameEndResult* e) {
 // ---- chapter 002 ----
 
 void Camp002ResultView::Fill(const ViewInfo& viewInfo, TokenList&) {
-    const std::pair<const char*, loom::ui::UITextField*> fields[] = {{"BaseScore", _view->m_BaseScore},
-                                                                     {"TotalTime", _view->m_TotalTime},
-                                                                     {"RemainingHealth", _view->m_RemainingHealth},
-                                                                     {"TotalScore", _view->m_TotalScore}};
+    const std::pair<const char*, loom::ui::UITextField*> fields[] = {
+        {"BaseScore", _view->m_BaseScore},
+        {"TotalTime", _view->m_TotalTime},
+        {"RemainingHealth", _view->m_RemainingHealth},
+        {"TotalScore", _view->m_TotalScore}};
     for (auto [key, field] : fields)
         if (const std::any* v = Find(viewInfo, key)) SetText(field, AnyText(*v));
-    for (auto* multiplier : {_view->m_BaseScoreMultiplier, _view->m_TotalTimeMultiplier, _view->m_RemainingHealthMultiplier})
+    for (auto* multiplier :
+         {_view->m_BaseScoreMultiplier, _view->m_TotalTimeMultiplier, _view->m_RemainingHealthMultiplier})
         SetText(multiplier, "x1");
 }
 
@@ -167,8 +180,10 @@ void Camp003ResultView::Fill(const ViewInfo& viewInfo, TokenList& tokenList) {
             if (root->m_MainPanel) Show(root->m_MainPanel->m_ContinueButton, true);
         }));
     }
-    if (const std::any* v = Find(viewInfo, "SmallBugKilledAmount")) EnemyCount(_view->m_SmallbugInfo, AnyText(*v));
-    if (const std::any* v = Find(viewInfo, "BigBugKilledAmount")) EnemyCount(_view->m_BigbugInfo, AnyText(*v));
+    if (const std::any* v = Find(viewInfo, "SmallBugKilledAmount"))
+        EnemyCount(_view->m_SmallbugInfo, AnyText(*v));
+    if (const std::any* v = Find(viewInfo, "BigBugKilledAmount"))
+        EnemyCount(_view->m_BigbugInfo, AnyText(*v));
     const double top = Number<float>(viewInfo, "TopOreHpRemainingPercentage");
     const double bottom = Number<float>(viewInfo, "BottomOreHpRemainingPercentage");
     const int32_t total = RoundHalfToEven((top + bottom) * 100.0);
@@ -194,7 +209,8 @@ void Camp003ResultView::ShowMapResult(const GameEndResult* e) {
         button->onClick.Set([button] {
             button->SetGrayed(true);
             button->SetTouchable(false);
-            button->SetTitle(S().localize ? S().localize("TranslationTable", "EnteringLoginMessage") : std::string());
+            button->SetTitle(S().localize ? S().localize("TranslationTable", "EnteringLoginMessage")
+                                          : std::string());
             if (S().completeOnboarding) S().completeOnboarding();
         });
     }
@@ -207,9 +223,12 @@ void Camp003ResultView::ShowMapResult(const GameEndResult* e) {
 
 void Camp004ResultView::Fill(const ViewInfo& viewInfo, TokenList&) {
     Reset();
-    if (const std::any* v = Find(viewInfo, "SmallBugKilledAmount")) EnemyCount(_view->m_SmallbugInfo, AnyText(*v));
-    if (const std::any* v = Find(viewInfo, "BigBugKilledAmount")) EnemyCount(_view->m_BigbugInfo, AnyText(*v));
-    if (const std::any* v = Find(viewInfo, "SquirollKilledAmount")) EnemyCount(_view->m_SquirollInfo, AnyText(*v));
+    if (const std::any* v = Find(viewInfo, "SmallBugKilledAmount"))
+        EnemyCount(_view->m_SmallbugInfo, AnyText(*v));
+    if (const std::any* v = Find(viewInfo, "BigBugKilledAmount"))
+        EnemyCount(_view->m_BigbugInfo, AnyText(*v));
+    if (const std::any* v = Find(viewInfo, "SquirollKilledAmount"))
+        EnemyCount(_view->m_SquirollInfo, AnyText(*v));
     const int32_t points = Number<int32_t>(viewInfo, "Points");
     const int32_t seconds = Number<int32_t>(viewInfo, ResultPanelViewLogic::ViewInfoKey::TimePassedInSecond);
     if (_view->m_BaseScore) SetText(_view->m_BaseScore->m_value, std::to_string(points));
@@ -251,7 +270,9 @@ void Camp005ResultView::ShowMapResult(const GameEndResult* e) {
     if (e) copy = *e;
     ResultPanelViewLogic* panel = _viewLogic;
     // The chapter's end script finishes the onboarding once the reward is taken.
-    if (!OfferOnboardingReward(*_viewLogic, _questId, [panel, copy] { panel->StartResultPagePlayFinished(copy ? &*copy : nullptr); }))
+    if (!OfferOnboardingReward(*_viewLogic, _questId, [panel, copy] {
+            panel->StartResultPagePlayFinished(copy ? &*copy : nullptr);
+        }))
         _viewLogic->StartResultPagePlayFinished(e);
 }
 
@@ -269,11 +290,21 @@ void InitCampTopbarMapInfo(ResultPanel::UI_CampTopbarMapInfo& bar, const ViewInf
 }
 
 void RegisterCampaignResultViews() {
-    ResultPanelViewLogic::RegisterMapResult("camp001ResultView", MakeCampaignView<Camp001ResultView, ResultPanel::UI_camp001ResultView>("camp001"));
-    ResultPanelViewLogic::RegisterMapResult("camp002ResultView", MakeCampaignView<Camp002ResultView, ResultPanel::UI_camp002ResultView>("camp002"));
-    ResultPanelViewLogic::RegisterMapResult("camp003ResultView", MakeCampaignView<Camp003ResultView, ResultPanel::UI_camp003ResultView>("camp003"));
-    ResultPanelViewLogic::RegisterMapResult("camp004ResultView", MakeCampaignView<Camp004ResultView, ResultPanel::UI_camp004ResultView>("camp004"));
-    ResultPanelViewLogic::RegisterMapResult("camp005ResultView", MakeCampaignView<Camp005ResultView, ResultPanel::UI_camp005ResultView>("camp005"));
+    ResultPanelViewLogic::RegisterMapResult(
+        "camp001ResultView",
+        MakeCampaignView<Camp001ResultView, ResultPanel::UI_camp001ResultView>("camp001"));
+    ResultPanelViewLogic::RegisterMapResult(
+        "camp002ResultView",
+        MakeCampaignView<Camp002ResultView, ResultPanel::UI_camp002ResultView>("camp002"));
+    ResultPanelViewLogic::RegisterMapResult(
+        "camp003ResultView",
+        MakeCampaignView<Camp003ResultView, ResultPanel::UI_camp003ResultView>("camp003"));
+    ResultPanelViewLogic::RegisterMapResult(
+        "camp004ResultView",
+        MakeCampaignView<Camp004ResultView, ResultPanel::UI_camp004ResultView>("camp004"));
+    ResultPanelViewLogic::RegisterMapResult(
+        "camp005ResultView",
+        MakeCampaignView<Camp005ResultView, ResultPanel::UI_camp005ResultView>("camp005"));
 }
 
 }  // namespace Quillmoor

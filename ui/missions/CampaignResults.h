@@ -44,20 +44,19 @@ protected:
 template <class View>
 class CampaignResultViewOf : public CampaignResultView {
 public:
-    CampaignResultViewOf(std::string questId, View* view) : CampaignResultView(std::move(questId)), _view(view) {}
+    CampaignResultViewOf(std::string questId, View* view)
+        : CampaignResultView(std::move(questId)), _view(view) {}
 
 protected:
     View* _view;
 };
 
-#define QUILLMOOR_CAMPAIGN_VIEW(Name, View, Extra)                                              \
-    class Name final : public CampaignResultViewOf<ResultPanel::View> {                        \
-    public:                                                                                     \
-        using CampaignResultViewOf::CampaignResultViewOf;                                       \
-        void ShowMapResult(const GameEndResult* e) override;                                    \
-        Extra                                                                                   \
-    protected:                                                                                  \
-        void Fill(const ViewInfo& viewInfo, TokenList& tokenList) override;                     \
+#define QUILLMOOR_CAMPAIGN_VIEW(Name, View, Extra)                                            \
+    class Name final : public CampaignResultViewOf<ResultPanel::View> {                       \
+    public:                                                                                   \
+        using CampaignResultViewOf::CampaignResultViewOf;                                     \
+        void ShowMapResult(const GameEndResult* e) override;                                  \
+        Extra protected : void Fill(const ViewInfo& viewInfo, TokenList& tokenList) override; \
     };
 
 QUILLMOOR_CAMPAIGN_VIEW(Camp001ResultView, UI_camp001ResultView, )

@@ -22,7 +22,9 @@ namespace Quillmoor {
 
 namespace {
 
-MissionScreenServices& S() { return MissionScreenServices::Current(); }
+MissionScreenServices& S() {
+    return MissionScreenServices::Current();
+}
 
 void ShowTitle(ResultPanel::UI_ExpProgressBar* bar, bool shown) {
     if (bar && bar->m_ShowTitle) bar->m_ShowTitle->SetSelectedPage(shown ? "true" : "false");
@@ -50,16 +52,21 @@ loom::Vector2 AttributePoint(loom::Vector2 center, loom::Vector2 outer, int32_t 
     return {center.x + (outer.x - center.x) * t, center.y + (outer.y - center.y) * t};
 }
 
-std::string SignedGain(int32_t gain) { return gain >= 0 ? "+" + std::to_string(gain) : std::to_string(gain); }
+std::string SignedGain(int32_t gain) {
+    return gain >= 0 ? "+" + std::to_string(gain) : std::to_string(gain);
+}
 
 float SafeDuration(float seconds, bool& corrected) {
     corrected = seconds < 0 || std::isnan(seconds);
     return corrected ? 0.0f : seconds;
 }
 
-UI_GeneralMapResultView::UI_GeneralMapResultView(ResultPanel::UI_GeneralMapResultView* view) : _component(view) {}
+UI_GeneralMapResultView::UI_GeneralMapResultView(ResultPanel::UI_GeneralMapResultView* view)
+    : _component(view) {}
 
-UI_GeneralMapResultView::~UI_GeneralMapResultView() { *_alive = false; }
+UI_GeneralMapResultView::~UI_GeneralMapResultView() {
+    *_alive = false;
+}
 
 void UI_GeneralMapResultView::Init(const ViewInfo& viewInfo, IMessageHub* messageHub, TokenList& tokenList,
                                    ResultPanelViewLogic& resultPanelViewLogic,
@@ -74,10 +81,12 @@ void UI_GeneralMapResultView::Init(const ViewInfo& viewInfo, IMessageHub* messag
             if (!e.CollectedItemList) return;
             for (const InventoryItem& item : *e.CollectedItemList) {
                 if (!item.ItemData) continue;
-                _collectedItemList.push_back({item.ItemData->itemId, item.ItemData->_displayIcon.key(), item.Amount});
+                _collectedItemList.push_back(
+                    {item.ItemData->itemId, item.ItemData->_displayIcon.key(), item.Amount});
             }
             if (_component->m_ResourcesCollectedList)
-                _component->m_ResourcesCollectedList->SetNumItems(static_cast<int>(_collectedItemList.size()));
+                _component->m_ResourcesCollectedList->SetNumItems(
+                    static_cast<int>(_collectedItemList.size()));
         }));
         tokenList.push_back(messageHub->Subscribe<CloseAdLoadingViewEvent>([main] {
             if (main && main->m_Loading) main->m_Loading->SetVisible(false);
@@ -91,7 +100,8 @@ void UI_GeneralMapResultView::Init(const ViewInfo& viewInfo, IMessageHub* messag
     } else {
         loom::Log::Error("UI_GeneralMapResultView.Init: Cannot find viewInfo key IsCompleted!");
     }
-    if (_component->m_CharacterExpBar) ShowTitle(_component->m_CharacterExpBar->m_CurrentExpProgressBar, false);
+    if (_component->m_CharacterExpBar)
+        ShowTitle(_component->m_CharacterExpBar->m_CurrentExpProgressBar, false);
     if (_component->m_ValorExpBar) ShowTitle(_component->m_ValorExpBar->m_CurrentExpProgressBar, false);
     if (_component->m_Divider) _component->m_Divider->fillMethod = loom::ui::FillMethod::Vertical;
     if (main && main->m_RewardDoubleButton)
@@ -171,8 +181,8 @@ void UI_GeneralMapResultView::ShowMapResult(const GameEndResult* e) {
 
 void UI_GeneralMapResultView::TweenBar(ResultPanel::UI_ExpProgressBar* bar, float to, float duration) {
     if (!bar) return;
-    loom::tween::To([bar] { return static_cast<float>(bar->value()); }, [bar](float v) { bar->SetValue(v); }, to,
-                    duration)
+    loom::tween::To([bar] { return static_cast<float>(bar->value()); }, [bar](float v) { bar->SetValue(v); },
+                    to, duration)
         .SetTarget(loom::tween::Target::Of(bar, bar->weak_from_this()));
 }
 
@@ -194,11 +204,13 @@ void UI_GeneralMapResultView::ShowCharacterExp(const GameEndResult& e, loom::twe
     if (steps.empty()) {
         ShowTitle(bar->m_CurrentExpProgressBar, false);
         if (bar->m_MaxText) bar->m_MaxText->SetVisible(true);
-        sequence.AppendCallback([] { loom::Log::Info("Sequence: ShowCharacterExp: no level threshold to pass"); });
+        sequence.AppendCallback(
+            [] { loom::Log::Info("Sequence: ShowCharacterExp: no level threshold to pass"); });
         return;
     }
     for (size_t i = 0; i < steps.size(); ++i) {
-        const float target = e.CharacterExp < 0 ? 0.0f : static_cast<float>(std::min(steps[i], e.CharacterExp));
+        const float target =
+            e.CharacterExp < 0 ? 0.0f : static_cast<float>(std::min(steps[i], e.CharacterExp));
         const float from = static_cast<float>(i == 0 ? exp : steps[i - 1]);
         bool corrected = false;
         const float duration = SafeDuration(
@@ -247,8 +259,9 @@ void UI_GeneralMapResultView::ShowCharacterValor(const GameEndResult& e, loom::t
         bool corrected = false;
         const float safe = SafeDuration(d, corrected);
         if (corrected)
-            loom::Log::Error(loom::Format("tweenDuration < 0 {0} || float.IsNaN(tweenDuration) {1}! Settings to 0...",
-                                          d < 0 ? "True" : "False", std::isnan(d) ? "True" : "False"));
+            loom::Log::Error(
+                loom::Format("tweenDuration < 0 {0} || float.IsNaN(tweenDuration) {1}! Settings to 0...",
+                             d < 0 ? "True" : "False", std::isnan(d) ? "True" : "False"));
         return safe;
     };
     auto second = [](float d) {
@@ -266,7 +279,8 @@ void UI_GeneralMapResultView::ShowCharacterValor(const GameEndResult& e, loom::t
         sequence.AppendCallback([] { loom::Log::Info("Sequence: ShowCharacterValor: There is level up."); });
         const float d1 = first(fraction(p.nextValorRequired - p.valor, p.nextValorRequired) * scale);
         const float d2 = second(fraction(c.valor - p.nextValorRequired, c.nextValorRequired) * scale);
-        sequence.AppendCallback([this, current, p, d1] { TweenBar(current, static_cast<float>(p.nextValorRequired), d1); });
+        sequence.AppendCallback(
+            [this, current, p, d1] { TweenBar(current, static_cast<float>(p.nextValorRequired), d1); });
         sequence.AppendInterval(d1);
         sequence.AppendCallback([this, prev, current, c, d2] {
             if (prev) prev->SetValue(prev->min());
@@ -275,10 +289,12 @@ void UI_GeneralMapResultView::ShowCharacterValor(const GameEndResult& e, loom::t
         });
         sequence.AppendInterval(d2);
     } else if (c.valorLevel < p.valorLevel && !firstValor) {
-        sequence.AppendCallback([] { loom::Log::Info("Sequence: ShowCharacterValor: There is level down."); });
+        sequence.AppendCallback(
+            [] { loom::Log::Info("Sequence: ShowCharacterValor: There is level down."); });
         const float d1 = first(fraction(p.valor - p.lastValorRequired, p.nextValorRequired) * scale);
         const float d2 = second(fraction(c.nextValorRequired - c.valor, c.nextValorRequired) * scale);
-        sequence.AppendCallback([this, current, p, d1] { TweenBar(current, static_cast<float>(p.lastValorRequired), d1); });
+        sequence.AppendCallback(
+            [this, current, p, d1] { TweenBar(current, static_cast<float>(p.lastValorRequired), d1); });
         sequence.AppendInterval(d1);
         sequence.AppendCallback([this, prev, current, c, d2] {
             if (prev) prev->SetValue(prev->max());
@@ -289,7 +305,8 @@ void UI_GeneralMapResultView::ShowCharacterValor(const GameEndResult& e, loom::t
     } else {
         sequence.AppendCallback([] {
             loom::Log::Info(
-                "Sequence: ShowCharacterValor: There is no level up after add valor or decrease valor. Or it is the "
+                "Sequence: ShowCharacterValor: There is no level up after add valor or decrease valor. Or it "
+                "is the "
                 "first time to add valor.");
         });
         if (current) {
@@ -311,7 +328,8 @@ void UI_GeneralMapResultView::ShowAttributeGraph(const GameEndResult& e, loom::t
     ResultPanel::UI_AttributesWeb* web = _component->m_AttributePanel;
     if (!web) return;
     const std::string catId = _viewLogic ? _viewLogic->MyCatId() : std::string();
-    const APIInventorySchemaV2::InvCharacterStats stats = S().catStats ? S().catStats(catId) : APIInventorySchemaV2::InvCharacterStats{};
+    const APIInventorySchemaV2::InvCharacterStats stats =
+        S().catStats ? S().catStats(catId) : APIInventorySchemaV2::InvCharacterStats{};
     struct Attribute {
         const char* name;
         int32_t stat;
@@ -319,12 +337,13 @@ void UI_GeneralMapResultView::ShowAttributeGraph(const GameEndResult& e, loom::t
         loom::ui::UIGraph* outer;
     };
     const NetworkLevelUpAtrributes& up = e.LevelUpAttributes;
-    const Attribute attributes[] = {{"Strength", stats.strength, up.Strength, web->m_StrengthMaxPoint},
-                                    {"Occult", stats.occult, up.Occult, web->m_OccultMaxPoint},
-                                    {"Tech", stats.tech, up.Tech, web->m_TechMaxPoint},
-                                    {"Agility", stats.agility, up.Agility, web->m_AgilityMaxPoint},
-                                    {"Vitality", stats.vitality, up.Vitality, web->m_VitalityMaxPoint},
-                                    {"Resilience", stats.resilience, up.Resilience, web->m_ResilienceMaxPoint}};
+    const Attribute attributes[] = {
+        {"Strength", stats.strength, up.Strength, web->m_StrengthMaxPoint},
+        {"Occult", stats.occult, up.Occult, web->m_OccultMaxPoint},
+        {"Tech", stats.tech, up.Tech, web->m_TechMaxPoint},
+        {"Agility", stats.agility, up.Agility, web->m_AgilityMaxPoint},
+        {"Vitality", stats.vitality, up.Vitality, web->m_VitalityMaxPoint},
+        {"Resilience", stats.resilience, up.Resilience, web->m_ResilienceMaxPoint}};
     loom::ui::UIList* details = web->m_AttributesDetailList;
     for (int i = 0; details && i < details->numChildren(); ++i) {
         auto* detail = dynamic_cast<ResultPanel::UI_AttributeDetail*>(details->GetChildAt(i));
@@ -332,12 +351,14 @@ void UI_GeneralMapResultView::ShowAttributeGraph(const GameEndResult& e, loom::t
         for (const Attribute& a : attributes) {
             if (detail->name() != a.name) continue;
             if (detail->m_value) detail->m_value->SetText(std::to_string(a.stat));
-            if (detail->m_addValue) detail->m_addValue->SetText(a.increment == 0 ? std::string() : std::to_string(a.increment));
+            if (detail->m_addValue)
+                detail->m_addValue->SetText(a.increment == 0 ? std::string() : std::to_string(a.increment));
         }
     }
     if (loom::ui::UIGraph* graph = web->m_AttributeGraph; graph && web->m_AttributeGraphCenterPoint) {
         const loom::Vector2 origin(graph->x(), graph->y());
-        const loom::Vector2 center(web->m_AttributeGraphCenterPoint->x(), web->m_AttributeGraphCenterPoint->y());
+        const loom::Vector2 center(web->m_AttributeGraphCenterPoint->x(),
+                                   web->m_AttributeGraphCenterPoint->y());
         std::vector<loom::Vector2> points;
         for (const Attribute& a : attributes) {
             if (!a.outer) continue;
@@ -352,7 +373,8 @@ void UI_GeneralMapResultView::ShowAttributeGraph(const GameEndResult& e, loom::t
         if (web->m_ShowAttributes) web->m_ShowAttributes->Play();
         loom::ui::UIList* list = web->m_AttributesDetailList;
         for (int i = 0; list && i < list->numChildren(); ++i)
-            if (auto* detail = dynamic_cast<ResultPanel::UI_AttributeDetail*>(list->GetChildAt(i)); detail && detail->m_PlayPopUpType)
+            if (auto* detail = dynamic_cast<ResultPanel::UI_AttributeDetail*>(list->GetChildAt(i));
+                detail && detail->m_PlayPopUpType)
                 detail->m_PlayPopUpType->SetSelectedIndex(i);
     });
     sequence.AppendInterval(1.0f);
@@ -384,7 +406,8 @@ void UI_GeneralMapResultView::CheckShowUnlockedRewards(const GameEndResult& e) {
     if (e.FirstTimeGammaGain <= 0 || !_viewLogic) return;
     _viewLogic->BlurMainPanel(true);
     ResultPanelViewLogic* panel = _viewLogic;
-    _viewLogic->clearRewardPanel().Init({{"SableGamma", e.FirstTimeGammaGain}}, [panel] { panel->BlurMainPanel(false); });
+    _viewLogic->clearRewardPanel().Init({{"SableGamma", e.FirstTimeGammaGain}},
+                                        [panel] { panel->BlurMainPanel(false); });
 }
 
 void UI_GeneralMapResultView::WatchAdDoubleRewardOnClicked() {
@@ -443,7 +466,8 @@ loom::Task<void> UI_GeneralMapResultView::DoubleRewards() {
                 S().gameEndAdRewardMultiplier(std::move(request), photon, 2, onFailed);
             answer = co_await call;
         } catch (const std::exception& e) {
-            loom::Log::Error(std::string("UI_GeneralMapResultView.WatchAdDoubleRewardOnClicked: ") + e.what());
+            loom::Log::Error(std::string("UI_GeneralMapResultView.WatchAdDoubleRewardOnClicked: ") +
+                             e.what());
             threw = true;
         }
         // No declaration in the condition: some compilers destroy such a
@@ -464,9 +488,11 @@ loom::Task<void> UI_GeneralMapResultView::DoubleRewards() {
             if (S().updateInventoryItem) S().updateInventoryItem(itemID, quantity);
         };
         if (update.essence)
-            for (const auto& e : *update.essence) apply("ESSENCE_" + SecondPart(e.id.value_or("")), e.quantity);
+            for (const auto& e : *update.essence)
+                apply("ESSENCE_" + SecondPart(e.id.value_or("")), e.quantity);
         if (update.fragment)
-            for (const auto& f : *update.fragment) apply("FRAGMENT_" + SecondPart(f.id.value_or("")), f.quantity);
+            for (const auto& f : *update.fragment)
+                apply("FRAGMENT_" + SecondPart(f.id.value_or("")), f.quantity);
         if (update.resource_items)
             for (const auto& r : *update.resource_items) apply(r.itemID.value_or(""), r.quantity);
     }
@@ -490,7 +516,9 @@ loom::Task<void> UI_GeneralMapResultView::DoubleRewards() {
 }
 
 void UI_GeneralMapResultView::ShowPopupAfterAdFailed() {
-    auto localize = [](const char* key) { return S().localize ? S().localize("PopupText", key) : std::string(); };
+    auto localize = [](const char* key) {
+        return S().localize ? S().localize("PopupText", key) : std::string();
+    };
     if (S().showPopup) S().showPopup(localize("AdLoadedFailedTitle"), localize("AdLoadedFailedContent"));
     ResultPanel::UI_MainPanel* main = _view ? _view->m_MainPanel : nullptr;
     if (main && main->m_Loading) main->m_Loading->SetVisible(false);

@@ -43,7 +43,9 @@ std::pair<int32_t, int32_t> LastCompletedMission() {
     return {1, 0};
 }
 
-MapId SpecialMap(ESpecialEvents event) { return MapId(EPlanetID::Special, static_cast<int32_t>(event)); }
+MapId SpecialMap(ESpecialEvents event) {
+    return MapId(EPlanetID::Special, static_cast<int32_t>(event));
+}
 
 void CreateGame(const GameParameters& parameters) {
     if (auto& create = SelectionScreenServices::Current().createGame) create(parameters);
@@ -65,7 +67,8 @@ MapSelectionUnlocks MapSelectionUnlocks::From(std::pair<int32_t, int32_t> last) 
 
 // -- the selection half
 
-UI_QuickMapSelectionView::UI_QuickMapSelectionView(MapSelection::UI_QuickMapSelectionView* view) : _view(view) {}
+UI_QuickMapSelectionView::UI_QuickMapSelectionView(MapSelection::UI_QuickMapSelectionView* view)
+    : _view(view) {}
 
 void UI_QuickMapSelectionView::Initialize(TokenList& tokenList, IMessageHub* messageHub,
                                           std::function<void()> OnBackButtonClicked) {
@@ -78,10 +81,14 @@ void UI_QuickMapSelectionView::Initialize(TokenList& tokenList, IMessageHub* mes
         if (OnBackButtonClicked) OnBackButtonClicked();
     });
 
-    auto* first = v.m_buttonList ? v.m_buttonList->GetChild<UI_QuickMapSelectionFirstItem>("FirstItem") : nullptr;
-    auto* quickMatch = v.m_buttonList ? v.m_buttonList->GetChild<UI_QuickMapSelectionButton>("QuickMatch") : nullptr;
-    auto* campaign1 = v.m_buttonList ? v.m_buttonList->GetChild<UI_QuickMapSelectionButton>("Campaign1") : nullptr;
-    auto* campaign2 = v.m_buttonList ? v.m_buttonList->GetChild<UI_QuickMapSelectionButton>("Campaign2") : nullptr;
+    auto* first =
+        v.m_buttonList ? v.m_buttonList->GetChild<UI_QuickMapSelectionFirstItem>("FirstItem") : nullptr;
+    auto* quickMatch =
+        v.m_buttonList ? v.m_buttonList->GetChild<UI_QuickMapSelectionButton>("QuickMatch") : nullptr;
+    auto* campaign1 =
+        v.m_buttonList ? v.m_buttonList->GetChild<UI_QuickMapSelectionButton>("Campaign1") : nullptr;
+    auto* campaign2 =
+        v.m_buttonList ? v.m_buttonList->GetChild<UI_QuickMapSelectionButton>("Campaign2") : nullptr;
     CommonUtilities::WarnIfNull("UI_QuickMapSelectionView", quickMatch, "QuickMatch");
     CommonUtilities::WarnIfNull("UI_QuickMapSelectionView", campaign1, "Campaign1");
     CommonUtilities::WarnIfNull("UI_QuickMapSelectionView", campaign2, "Campaign2");
@@ -111,8 +118,8 @@ void UI_QuickMapSelectionView::Initialize(TokenList& tokenList, IMessageHub* mes
     auto lock = [](UI_QuickMapSelectionButton* button, int32_t stage) {
         SetIndex(button->m_islock, 1);
         if (button->m_UnlockText)
-            button->m_UnlockText->SetText(
-                Localization::LocalizationData::GetLocaleString("MissionLocalization", "CompleteMissionToUnlock", stage));
+            button->m_UnlockText->SetText(Localization::LocalizationData::GetLocaleString(
+                "MissionLocalization", "CompleteMissionToUnlock", stage));
     };
     if (!unlocks.quickMatch) {
         lock(quickMatch, UNLOCK_QUICKMATCH_STAGE_ID);
@@ -131,7 +138,8 @@ void UI_QuickMapSelectionView::Initialize(TokenList& tokenList, IMessageHub* mes
     }
 
     // The package has no page bindings of its own: the two buttons switch the room page here.
-    for (auto [button, page] : {std::pair{v.m_CreateRoomButton, "CreateRoomView"}, std::pair{v.m_JoinRoomButton, "JoinRoomView"}}) {
+    for (auto [button, page] :
+         {std::pair{v.m_CreateRoomButton, "CreateRoomView"}, std::pair{v.m_JoinRoomButton, "JoinRoomView"}}) {
         if (!button) continue;
         button->SetVisible(USE_CREATE_JOIN_ROOM);
         OnClick(button, [this, page = std::string(page)] {
@@ -152,7 +160,8 @@ void UI_QuickMapSelectionView::Initialize(TokenList& tokenList, IMessageHub* mes
                                   .WithOnJoinRoomSuccess([this] { EnterTeamRoomViewAsClient(); })
                                   .WithOnCancelFromIdleClicked([this] { CloseActiveView(); }));
     _teamRoomView = std::make_unique<Quillmoor::UI_TeamRoomView>(v.m_TeamRoomView);
-    _teamRoomView->Initialize(TeamRoomViewProps(tokenList, messageHub).WithOnLeaveRoomSuccess([this] { CloseActiveView(); }));
+    _teamRoomView->Initialize(
+        TeamRoomViewProps(tokenList, messageHub).WithOnLeaveRoomSuccess([this] { CloseActiveView(); }));
 
     if (!unlocks.rooms) {
         if (v.m_CreateRoomButton) v.m_CreateRoomButton->SetVisible(false);
@@ -166,7 +175,9 @@ void UI_QuickMapSelectionView::Deinitialize() {
 
 void UI_QuickMapSelectionView::ToMissionPage() {
     UIToggleMediator::ToggleOff(EUIToggle::MapSelection);
-    if (_hub) _hub->Publish(ShowMissionSelectionPanelEvent{true, GameContext::JustEnded().HasJustCompletedNewMission});
+    if (_hub)
+        _hub->Publish(
+            ShowMissionSelectionPanelEvent{true, GameContext::JustEnded().HasJustCompletedNewMission});
     ViewHelper::AddPopup(EViewLogicID::MissionSelection, {}, true);
 }
 
@@ -175,7 +186,8 @@ void UI_QuickMapSelectionView::LeftButtonOnClick() {
     if (!_hub) return;
     OpenEquipWeaponPanelEvent open;
     open.IsOpen = true;
-    open.WithMultiplayerGameMode().WithOnLoadedCallback([] { UIToggleMediator::ToggleOff(EUIToggle::MapSelection); });
+    open.WithMultiplayerGameMode().WithOnLoadedCallback(
+        [] { UIToggleMediator::ToggleOff(EUIToggle::MapSelection); });
     _hub->Publish(open);
 }
 
@@ -190,7 +202,8 @@ void UI_QuickMapSelectionView::Campaign2ButtonOnClick() {
 }
 
 void UI_QuickMapSelectionView::CloseActiveView() {
-    if (Networking::TeamManager::HasInstance()) Networking::TeamManager::Instance()->EnableCamera(false, true);
+    if (Networking::TeamManager::HasInstance())
+        Networking::TeamManager::Instance()->EnableCamera(false, true);
     if (_view && _view->m_ActiveView) _view->m_ActiveView->SetSelectedPage("None");
 }
 
@@ -208,14 +221,17 @@ void UI_QuickMapSelectionView::EnterTeamRoomViewAsClient() {
 
 void UI_QuickMapSelectionView::OnActiveViewChanged() {
     const std::string page = _view->m_ActiveView->selectedPage();
-    if (page == "CreateRoomView" && _createRoomView) (void)_createRoomView->CreateRoomAsync();
-    else if (page == "JoinRoomView" && _joinRoomView) _joinRoomView->ResetView();
+    if (page == "CreateRoomView" && _createRoomView)
+        (void)_createRoomView->CreateRoomAsync();
+    else if (page == "JoinRoomView" && _joinRoomView)
+        _joinRoomView->ResetView();
 }
 
 // -- the popup
 
 MapSelectionViewLogic::MapSelectionViewLogic(const ScreenInputs& in)
-    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id), _logic(LogicAs<MapSelectionLogic>(in.logic)) {}
+    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id),
+      _logic(LogicAs<MapSelectionLogic>(in.logic)) {}
 
 MapSelectionViewLogic::~MapSelectionViewLogic() {
     if (_quickViewOpen == _quickView.get()) _quickViewOpen = nullptr;
@@ -236,7 +252,8 @@ void MapSelectionViewLogic::CreatePopup(const ViewInfo* info) {
     _dialog = std::make_unique<UI_Dialog>(root ? dynamic_cast<Dialog::UI_Dialog*>(root->m_Dialog) : nullptr);
     _dialog->Init(tokenList, messageHub);
     auto& s = SelectionScreenServices::Current();
-    if (s.onboardingExists && s.onboardingExists() && s.enterMapSelectionView) s.enterMapSelectionView(root.get());
+    if (s.onboardingExists && s.onboardingExists() && s.enterMapSelectionView)
+        s.enterMapSelectionView(root.get());
     ++_createPopupCount;
 }
 
@@ -252,7 +269,9 @@ void MapSelectionViewLogic::OnBeforeRemove() {
     if (_quickViewOpen == _quickView.get()) _quickViewOpen = nullptr;
 }
 
-void MapSelectionViewLogic::BackButtonOnClick() { UIToggleMediator::ToggleOff(EUIToggle::MapSelection); }
+void MapSelectionViewLogic::BackButtonOnClick() {
+    UIToggleMediator::ToggleOff(EUIToggle::MapSelection);
+}
 
 void MapSelectionViewLogic::OnResponseUIToggleEvent(const ResponseUIToggleEvent& e) {
     if (e.UIToggle != EUIToggle::MapSelection || e.CanToggleOn) return;

@@ -1,8 +1,8 @@
 #include "ui/missions/MissionScreenServices.h"
 
 #include "agents/Agent.h"
-#include "agents/IHealth.h"
 #include "agents/CharacterSpawner.h"
+#include "agents/IHealth.h"
 #include "agents/NetworkGlobal.h"
 #include "agents/player/PlayerManager.h"
 #include "backend/facade/APIGame.h"
@@ -35,7 +35,9 @@ using Maps::Models::GameContext;
 
 namespace {
 
-UserRuntimeData* Runtime() { return UserRuntimeData::Instance.get(); }
+UserRuntimeData* Runtime() {
+    return UserRuntimeData::Instance.get();
+}
 
 Agents::Agent* LocalAgent() {
     if (!Agents::PlayerManager::HasInstance()) return nullptr;
@@ -59,10 +61,13 @@ MissionScreenServices Defaults() {
         return font ? font->SourceFontName() : std::string();
     };
     s.isDedicatedServer = [] { return Settings::ApplicationSettings::IsDedicatedServer(); };
-    s.setAudioState = [](const std::string& group, const std::string& state) { AudioService::SetState(group, state); };
+    s.setAudioState = [](const std::string& group, const std::string& state) {
+        AudioService::SetState(group, state);
+    };
     s.resetCursor = [] { loom::Cursor::SetCursor("", {}); };
     s.despawnAllEnemies = [] {
-        if (auto* spawner = Networking::NetworkGlobal::CharacterSpawner()) spawner->Network_DespawnAllEnemies();
+        if (auto* spawner = Networking::NetworkGlobal::CharacterSpawner())
+            spawner->Network_DespawnAllEnemies();
     };
     s.isServer = [] {
         auto* runner = Networking::NetworkGlobal::GlobalRunner();
@@ -71,14 +76,15 @@ MissionScreenServices Defaults() {
     s.removeAllPlayerBuffs = [] {
         if (!Agents::PlayerManager::HasInstance()) return;
         for (Agents::Agent* agent : Agents::PlayerManager::Instance()->GetPlayers())
-            if (auto* buffs = agent ? agent->GetComponent<CharacterBuffController>() : nullptr) buffs->Network_RemoveAllBuffs();
+            if (auto* buffs = agent ? agent->GetComponent<CharacterBuffController>() : nullptr)
+                buffs->Network_RemoveAllBuffs();
     };
     s.shownCat = [] {
         ShownCat shown;
         Networking::RoomPlayer* roomPlayer = nullptr;
         auto* data = AgentDataManager::Instance();
-        if (Networking::Session::HasInstance() && Networking::Session::Instance()->TryGetLocalRoomPlayer(roomPlayer) &&
-            roomPlayer) {
+        if (Networking::Session::HasInstance() &&
+            Networking::Session::Instance()->TryGetLocalRoomPlayer(roomPlayer) && roomPlayer) {
             const PlayerStateNetworkData state = roomPlayer->GetPlayerStateNetworkData();
             shown.cat = data ? data->GetCharacterSO(state.CatCharacterID) : nullptr;
             shown.weaponID = static_cast<int32_t>(state.PrimaryWeapon._baseWeaponID);
@@ -143,8 +149,8 @@ MissionScreenServices Defaults() {
     s.requestCollectedItems = [] {
         if (auto* inventory = Inventory::InventoryManager::Instance()) inventory->RequestDataFromUIView();
     };
-    s.gameEndAdRewardMultiplier = [](std::vector<ResourceInventoryItem> items, int32_t nPhoton, int32_t multiplier,
-                                     std::function<void()> onFailed) {
+    s.gameEndAdRewardMultiplier = [](std::vector<ResourceInventoryItem> items, int32_t nPhoton,
+                                     int32_t multiplier, std::function<void()> onFailed) {
         return APIGame::GameEndAdRewardMultiplier(std::move(items), nPhoton, multiplier, std::move(onFailed));
     };
     s.setPhoton = [](int32_t photon) {
@@ -152,7 +158,8 @@ MissionScreenServices Defaults() {
         if (runtime && runtime->playerProfile.Profile()) runtime->playerProfile.Profile()->SetPhoton(photon);
     };
     s.updateInventoryItem = [](const std::string& itemID, int32_t quantity) {
-        if (auto* inventory = Inventory::InventoryManager::Instance()) inventory->OnResourceInventoryListUpdateByItemID(itemID, quantity);
+        if (auto* inventory = Inventory::InventoryManager::Instance())
+            inventory->OnResourceInventoryListUpdateByItemID(itemID, quantity);
     };
     s.showPopup = [](const std::string& title, const std::string& content) {
         auto popup = std::make_shared<GenericPopupData>();
@@ -162,7 +169,8 @@ MissionScreenServices Defaults() {
     s.localize = [](const std::string& table, const std::string& key) {
         return Localization::LocalizationData::GetLocaleString(table, key);
     };
-    s.localizeNumbers = [](const std::string& table, const std::string& key, const std::vector<int32_t>& args) {
+    s.localizeNumbers = [](const std::string& table, const std::string& key,
+                           const std::vector<int32_t>& args) {
         std::vector<loom::FormatArg> list;
         for (int32_t a : args) list.emplace_back(a);
         return Localization::LocalizationData::GetLocaleStringWith(table, key, list, {});
@@ -179,7 +187,8 @@ MissionScreenServices Defaults() {
         if (questId.find("camp003") != std::string::npos) {
             Onboarding::ClaimMachineGunCampaignReward(rewards);
         } else if (questId.find("camp004") != std::string::npos) {
-            if (Onboarding* onboarding = Onboarding::Instance()) onboarding->ClaimHammerCampaignReward(rewards);
+            if (Onboarding* onboarding = Onboarding::Instance())
+                onboarding->ClaimHammerCampaignReward(rewards);
         } else if (questId.find("camp005") != std::string::npos) {
             Onboarding::ClaimShotgunCampaignReward(rewards);
         }
@@ -196,6 +205,8 @@ MissionScreenServices& MissionScreenServices::Current() {
     return services;
 }
 
-void MissionScreenServices::Reset() { Current() = Defaults(); }
+void MissionScreenServices::Reset() {
+    Current() = Defaults();
+}
 
 }  // namespace Quillmoor

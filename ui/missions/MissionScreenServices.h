@@ -2,7 +2,8 @@
 // What the mission start card and the result panel read from and ask of the
 // subsystems around them. Each entry is a replaceable function: the defaults
 // read the game context, the mission room, the profile, the inventory and the
-// onboarding and the mission manager's quest; tests put in their own. An entry left empty answers nothing and does nothing.
+// onboarding and the mission manager's quest; tests put in their own. An entry left empty answers nothing and
+// does nothing.
 //
 // Main thread only.
 
@@ -89,14 +90,16 @@ struct MissionScreenServices {
     // Shows an item's tooltip while `button` is touched.
     std::function<void(loom::ui::UIObject* button, const std::string& itemID)> attachItemTooltip;
     std::function<loom::Task<Nullable<APIGameEndAdRewardsMultiplierResponse>>(
-        std::vector<ResourceInventoryItem> items, int32_t nPhoton, int32_t multiplier, std::function<void()> onFailed)>
+        std::vector<ResourceInventoryItem> items, int32_t nPhoton, int32_t multiplier,
+        std::function<void()> onFailed)>
         gameEndAdRewardMultiplier;
     std::function<void(int32_t photon)> setPhoton;
     std::function<void(const std::string& itemID, int32_t quantity)> updateInventoryItem;
     std::function<void(const std::string& title, const std::string& content)> showPopup;
     std::function<std::string(const std::string& table, const std::string& key)> localize;
     // A localized text with numeric arguments ({0}, {1}, …).
-    std::function<std::string(const std::string& table, const std::string& key, const std::vector<int32_t>& args)>
+    std::function<std::string(const std::string& table, const std::string& key,
+                              const std::vector<int32_t>& args)>
         localizeNumbers;
 
     // -- the campaign results

@@ -62,7 +62,8 @@ MissionSelectionViewLogic::~MissionSelectionViewLogic() {
     if (messageHub) messageHub->Unsubscribe(tokenList);
 }
 
-std::optional<GameParameters> MissionSelectionViewLogic::GenerateCreateGameParameters(const std::string& missionID) {
+std::optional<GameParameters> MissionSelectionViewLogic::GenerateCreateGameParameters(
+    const std::string& missionID) {
     MapDataSO* map = MapOf(missionID);
     Maps::MapProfileSO* profile = map ? Maps::ProfileOf(*map) : nullptr;
     if (!map || !profile || map->GeneralQuestObjectives.empty()) return std::nullopt;
@@ -94,7 +95,8 @@ void MissionSelectionViewLogic::CreatePopup(const ViewInfo* info) {
                 if (_view && _view->m_InputBlock) _view->m_InputBlock->SetVisible(!e.CanInput);
             }));
         tokenList.push_back(messageHub->Subscribe<UpdateEnergyEvent>([this] { UpdateEnergyBalance(); }));
-        tokenList.push_back(messageHub->Subscribe<UpdateMapDropUIEvent>([this] { OnUpdateMapDropUIEvent(); }));
+        tokenList.push_back(
+            messageHub->Subscribe<UpdateMapDropUIEvent>([this] { OnUpdateMapDropUIEvent(); }));
         tokenList.push_back(messageHub->Subscribe<SetMissionPlanetEvent>([this](SetMissionPlanetEvent& e) {
             _planetID = e.PlanetID;
             UpdateNextAndPreviousButtons();
@@ -111,16 +113,19 @@ void MissionSelectionViewLogic::CreatePopup(const ViewInfo* info) {
     }
     // The panel answers during the delivery, so the details are filled before creation ends.
     if (messageHub) messageHub->Publish(RequestSelectedMissionEvent{});
-    _dialog = std::make_unique<UI_Dialog>(_view ? dynamic_cast<Dialog::UI_Dialog*>(_view->m_Dialog) : nullptr);
+    _dialog =
+        std::make_unique<UI_Dialog>(_view ? dynamic_cast<Dialog::UI_Dialog*>(_view->m_Dialog) : nullptr);
     _dialog->Init(tokenList, messageHub);
     auto& s = SelectionScreenServices::Current();
-    if (s.onboardingExists && s.onboardingExists() && s.enterMissionSelectionView) s.enterMissionSelectionView(_view.get());
+    if (s.onboardingExists && s.onboardingExists() && s.enterMissionSelectionView)
+        s.enterMissionSelectionView(_view.get());
 }
 
 void MissionSelectionViewLogic::OnBeforeRemove() {
     ViewLogic::OnBeforeRemove();
     auto& s = SelectionScreenServices::Current();
-    if (s.onboardingExists && s.onboardingExists() && s.exitMissionSelectionView) s.exitMissionSelectionView();
+    if (s.onboardingExists && s.onboardingExists() && s.exitMissionSelectionView)
+        s.exitMissionSelectionView();
 }
 
 void MissionSelectionViewLogic::OnSelectedMissionEvent(const SelectedMissionEvent& e) {
@@ -128,36 +133,40 @@ void MissionSelectionViewLogic::OnSelectedMissionEvent(const SelectedMissionEven
     Logger::Log("MissionSelectionViewLogic.OnSelectedMissionEvent: MissionID: " + e.MissionID);
     MapDataSO* map = MapOf(e.MissionID);
     if (!map) {
-        Logger::LogError("MissionSelectionViewLogic.OnSelectedMissionEvent: mapDataSO == null! [Debug Info] missionID: " +
-                         e.MissionID);
+        Logger::LogError(
+            "MissionSelectionViewLogic.OnSelectedMissionEvent: mapDataSO == null! [Debug Info] missionID: " +
+            e.MissionID);
         return;
     }
     if (!_view || !_view->m_MissionDetails) return;
     auto& details = *_view->m_MissionDetails;
     if (details.m_MissionTitle)
-        details.m_MissionTitle->SetText(
-            Localization::LocalizationData::GetLocaleString("MissionLocalization", "Mission_Title", e.MissionID));
+        details.m_MissionTitle->SetText(Localization::LocalizationData::GetLocaleString(
+            "MissionLocalization", "Mission_Title", e.MissionID));
     Maps::MapProfileSO* profile = Maps::ProfileOf(*map);
     if (details.m_MapName) details.m_MapName->SetText(profile ? profile->LocalizedMapName() : std::string());
     const Maps::WaveSO* waves = Maps::GetEnemyWaveSO(*map);
-    if (details.m_TotalWaveText) details.m_TotalWaveText->SetText(loom::Format("{0}", waves ? waves->TotalWaveCountWithoutBoss : 0));
+    if (details.m_TotalWaveText)
+        details.m_TotalWaveText->SetText(loom::Format("{0}", waves ? waves->TotalWaveCountWithoutBoss : 0));
     if (details.m_MaterialDropList) details.m_MaterialDropList->RemoveChildrenToPool();
     APIs::APIMap::MissionDrops drops;
     if (MissionDrops(drops)) ShowMapDrop(e.MissionID, drops);
     _createGameParameters = GenerateCreateGameParameters(e.MissionID);
 }
 
-void MissionSelectionViewLogic::ShowMapDrop(const std::string& missionID, const APIs::APIMap::MissionDrops& mapDrops) {
+void MissionSelectionViewLogic::ShowMapDrop(const std::string& missionID,
+                                            const APIs::APIMap::MissionDrops& mapDrops) {
     auto it = mapDrops.find(missionID);
-    if (it == mapDrops.end() || !_view || !_view->m_MissionDetails || !_view->m_MissionDetails->m_MaterialDropList)
+    if (it == mapDrops.end() || !_view || !_view->m_MissionDetails ||
+        !_view->m_MissionDetails->m_MaterialDropList)
         return;
     auto* list = _view->m_MissionDetails->m_MaterialDropList;
     auto* data = DataManager::Instance();
     for (const std::string& itemID : it->second) {
         const ItemDataSO* item = data ? data->FindItemByID(itemID, ItemReferenceType::ANY) : nullptr;
         if (!item) {
-            Logger::LogError("MissionSelectionViewLogic.ShowMapDrop: Cannot find itemData with itemID " + itemID +
-                             "! Ignoring...");
+            Logger::LogError("MissionSelectionViewLogic.ShowMapDrop: Cannot find itemData with itemID " +
+                             itemID + "! Ignoring...");
             continue;
         }
         auto* drop = dynamic_cast<MissionSelection::UI_MaterialDrop*>(list->AddItemFromPool());
@@ -201,7 +210,8 @@ void MissionSelectionViewLogic::BackButtonOnClick() {
 
 void MissionSelectionViewLogic::EnergyBalanceBuyButtonOnClick() {
     auto* data = DataManager::Instance();
-    GenericPopUpHelper::ShowUseItemPopup(data ? data->FindItemByID("FUEL_001", ItemReferenceType::ANY) : nullptr);
+    GenericPopUpHelper::ShowUseItemPopup(data ? data->FindItemByID("FUEL_001", ItemReferenceType::ANY)
+                                              : nullptr);
 }
 
 void MissionSelectionViewLogic::PlayButtonOnClick() {
@@ -209,7 +219,8 @@ void MissionSelectionViewLogic::PlayButtonOnClick() {
     if (!messageHub) return;
     OpenEquipWeaponPanelEvent open;
     open.IsOpen = true;
-    if (_createGameParameters) open.CreateGameParameters = std::make_shared<GameParameters>(*_createGameParameters);
+    if (_createGameParameters)
+        open.CreateGameParameters = std::make_shared<GameParameters>(*_createGameParameters);
     messageHub->Publish(open);
 }
 

@@ -1,5 +1,5 @@
-#include "core/ui/ViewHelper.h"
 #include "generated/ui/MissionStart.h"
+#include "core/ui/ViewHelper.h"
 #include "platform/ui/Transition.h"
 #include "platform/ui/UIText.h"
 #include "ui/missions/ResultPanel.h"
@@ -19,7 +19,8 @@ void SetDialogText(loom::ui::UITextField* field, const std::string& font, const 
 }  // namespace
 
 MissionStartViewLogic::MissionStartViewLogic(const ScreenInputs& in)
-    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id), _logic(LogicAs<MissionStartLogic>(in.logic)) {}
+    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id),
+      _logic(LogicAs<MissionStartLogic>(in.logic)) {}
 
 void MissionStartViewLogic::CreateView(const ViewInfo* info) {
     ViewLogic::CreateView(info);

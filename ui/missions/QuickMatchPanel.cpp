@@ -16,30 +16,42 @@ using Networking::SessionMatchmakingService;
 
 std::optional<const char*> QuickMatchPanelState::Of(EMatchmakingState state) {
     switch (state) {
-        case EMatchmakingState::Idle: return Idle;
-        case EMatchmakingState::SearchingForOpenRoom: return SearchingForOpenRoom;
-        case EMatchmakingState::JoiningOpenRoom: return JoiningOpenRoom;
-        case EMatchmakingState::CreatingNewRoom: return CreatingNewRoom;
-        case EMatchmakingState::WaitingForPlayers: return WaitingForPlayers;
-        case EMatchmakingState::Countdown: return Countdown;
-        case EMatchmakingState::WarmingUpServer: return StartingGameAfterCountdown;
-        case EMatchmakingState::StartingGame: return std::nullopt;
+        case EMatchmakingState::Idle:
+            return Idle;
+        case EMatchmakingState::SearchingForOpenRoom:
+            return SearchingForOpenRoom;
+        case EMatchmakingState::JoiningOpenRoom:
+            return JoiningOpenRoom;
+        case EMatchmakingState::CreatingNewRoom:
+            return CreatingNewRoom;
+        case EMatchmakingState::WaitingForPlayers:
+            return WaitingForPlayers;
+        case EMatchmakingState::Countdown:
+            return Countdown;
+        case EMatchmakingState::WarmingUpServer:
+            return StartingGameAfterCountdown;
+        case EMatchmakingState::StartingGame:
+            return std::nullopt;
     }
     return std::nullopt;
 }
 
-std::unique_ptr<UI_QuickMatchPanel> UI_QuickMatchPanel::OpenOnHomeSpace(loom::ui::UIComponent* phoneView, IMessageHub* hub) {
+std::unique_ptr<UI_QuickMatchPanel> UI_QuickMatchPanel::OpenOnHomeSpace(loom::ui::UIComponent* phoneView,
+                                                                        IMessageHub* hub) {
     auto* phone = dynamic_cast<HomeSpace::UI_HomeSpaceView_Mobile*>(phoneView);
     auto panel = std::make_unique<UI_QuickMatchPanel>(phone ? phone->m_QuickMatchPanel : nullptr, hub);
     panel->Initialize();
     return panel;
 }
 
-UI_QuickMatchPanel::UI_QuickMatchPanel(HomeSpace::UI_QuickMatchPanel* view, IMessageHub* hub) : _view(view), _hub(hub) {
+UI_QuickMatchPanel::UI_QuickMatchPanel(HomeSpace::UI_QuickMatchPanel* view, IMessageHub* hub)
+    : _view(view), _hub(hub) {
     if (_view) _viewAlive = _view->tweenTarget().alive;
 }
 
-bool UI_QuickMatchPanel::ViewAlive() const { return _view && (!_viewAlive || _viewAlive()); }
+bool UI_QuickMatchPanel::ViewAlive() const {
+    return _view && (!_viewAlive || _viewAlive());
+}
 
 std::string UI_QuickMatchPanel::Page() const {
     return _view && _view->m_State ? _view->m_State->selectedPage() : std::string(QuickMatchPanelState::Idle);
@@ -55,7 +67,8 @@ void UI_QuickMatchPanel::Initialize() {
     }
     _serviceState = SessionMatchmakingService::Local_OnStateChangedEvent().Connect(
         [this](EMatchmakingState state) { OnServiceStateChanged(state); });
-    _roomPlayers = Networking::Session::Local_OnRoomPlayersUpdatedEvent().Connect([this] { ForceUpdateCurrentPage(); });
+    _roomPlayers =
+        Networking::Session::Local_OnRoomPlayersUpdatedEvent().Connect([this] { ForceUpdateCurrentPage(); });
 }
 
 void UI_QuickMatchPanel::Deinitialize() {
@@ -73,7 +86,8 @@ loom::Task<void> UI_QuickMatchPanel::TryStartQuickMatchAsync(std::string roomNam
 }
 
 void UI_QuickMatchPanel::OnServiceStateChanged(EMatchmakingState state) {
-    if (auto page = QuickMatchPanelState::Of(state); page && _view && _view->m_State) _view->m_State->SetSelectedPage(*page);
+    if (auto page = QuickMatchPanelState::Of(state); page && _view && _view->m_State)
+        _view->m_State->SetSelectedPage(*page);
 }
 
 void UI_QuickMatchPanel::OnUIStateChanged() {
@@ -89,7 +103,8 @@ void UI_QuickMatchPanel::ForceUpdateCurrentPage() {
     if (!_view) return;
     const std::string page = Page();
     if (page == QuickMatchPanelState::Idle) {
-        Logger::Log("UI_QuickMatchPanel.ForceUpdateCurrentPage: CurrentPage is Idle! setting this.visible = false");
+        Logger::Log(
+            "UI_QuickMatchPanel.ForceUpdateCurrentPage: CurrentPage is Idle! setting this.visible = false");
         _view->SetVisible(false);
         if (_hub) _hub->Publish(AllowPlayerInputEvent{EBlockLocalInputSource::MatchMaking, true});
         return;
@@ -108,8 +123,10 @@ void UI_QuickMatchPanel::ForceUpdateCurrentPage() {
 
 void UI_QuickMatchPanel::OnUpdateFrame() {
     const std::string page = Page();
-    if (page == QuickMatchPanelState::WaitingForPlayers) UpdateWaitTime();
-    else if (page == QuickMatchPanelState::Countdown) UpdateCountdown();
+    if (page == QuickMatchPanelState::WaitingForPlayers)
+        UpdateWaitTime();
+    else if (page == QuickMatchPanelState::Countdown)
+        UpdateCountdown();
 }
 
 void UI_QuickMatchPanel::UpdateWaitTime() {
@@ -122,7 +139,8 @@ void UI_QuickMatchPanel::UpdateWaitTime() {
 
 void UI_QuickMatchPanel::UpdateCountdown() {
     if (_view->m_CountdownText) _view->m_CountdownText->SetText("Launching in");
-    if (_view->m_TimerText) _view->m_TimerText->SetText(SessionMatchmakingService::GetGameCountdownSecondsLeft());
+    if (_view->m_TimerText)
+        _view->m_TimerText->SetText(SessionMatchmakingService::GetGameCountdownSecondsLeft());
 }
 
 void UI_QuickMatchPanel::UpdatePlayerList() {
@@ -144,7 +162,8 @@ void UI_QuickMatchPanel::UpdatePlayerList() {
     // The name is the last one in the session's order, whoever came or went.
     if (lastName.empty() || count == _cache_lastPlayerIndex) return;
     if (_view->m_NotificationText)
-        _view->m_NotificationText->SetText(lastName + (count > _cache_lastPlayerIndex ? " has entered the game" : " has left the game"));
+        _view->m_NotificationText->SetText(
+            lastName + (count > _cache_lastPlayerIndex ? " has entered the game" : " has left the game"));
     _cache_lastPlayerIndex = count;
     if (_view->m_ShowNotification) _view->m_ShowNotification->Play();
 }

@@ -51,7 +51,8 @@ public:
 
     UI_QuickMatchPanel(HomeSpace::UI_QuickMatchPanel* view, IMessageHub* hub);
     // The panel of the home space's phone layout, initialized.
-    static std::unique_ptr<UI_QuickMatchPanel> OpenOnHomeSpace(loom::ui::UIComponent* phoneView, IMessageHub* hub);
+    static std::unique_ptr<UI_QuickMatchPanel> OpenOnHomeSpace(loom::ui::UIComponent* phoneView,
+                                                               IMessageHub* hub);
     ~UI_QuickMatchPanel() { Deinitialize(); }
 
     void Initialize();

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/hub/events/HomeSpaceEvents.h"
 #include "core/data/CatLevelData.h"
+#include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/ui/ViewHelper.h"
 #include "core/util/CoroutineHelper.h"
@@ -21,7 +21,9 @@ namespace Quillmoor {
 
 namespace {
 
-MissionScreenServices& S() { return MissionScreenServices::Current(); }
+MissionScreenServices& S() {
+    return MissionScreenServices::Current();
+}
 
 template <class F, class... A>
 auto Ask(const F& f, A&&... a) {
@@ -45,7 +47,8 @@ constexpr const char* kGeneralTopbarMapInfo = "ui://w9fmwtalgqn218";
 
 // ---- reward panel ----
 
-void UI_MissionClearRewardPanel::Init(const RewardEntries& allRewardItems, std::function<void()> getRewardButtonOnClick) {
+void UI_MissionClearRewardPanel::Init(const RewardEntries& allRewardItems,
+                                      std::function<void()> getRewardButtonOnClick) {
     if (!_view) return;
     _onGetReward = std::move(getRewardButtonOnClick);
     ResultPanel::UI_MissionClearRewardPanel* view = _view;
@@ -67,8 +70,9 @@ void UI_MissionClearRewardPanel::Init(const RewardEntries& allRewardItems, std::
     sequence.AppendInterval(0.667f);
     if (view->m_RewardList) view->m_RewardList->RemoveChildrenToPool();
     for (const auto& [itemID, quantity] : allRewardItems) {
-        auto* item = view->m_RewardList ? dynamic_cast<ResultPanel::UI_RewardItem*>(view->m_RewardList->AddItemFromPool())
-                                        : nullptr;
+        auto* item = view->m_RewardList
+                         ? dynamic_cast<ResultPanel::UI_RewardItem*>(view->m_RewardList->AddItemFromPool())
+                         : nullptr;
         if (!item) continue;
         const std::optional<ResultItem> found = Ask(S().findItem, itemID);
         if (item->m_Type) item->m_Type->SetSelectedPage("Item");
@@ -102,16 +106,21 @@ void ResultPanelViewLogic::RegisterMapResult(std::string itemName, MapResultFact
 }
 
 ResultPanelViewLogic::ResultPanelViewLogic(const ScreenInputs& in)
-    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id), _logic(LogicAs<ResultPanelLogic>(in.logic)) {}
+    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id),
+      _logic(LogicAs<ResultPanelLogic>(in.logic)) {}
 
-ResultPanelViewLogic::~ResultPanelViewLogic() { *_alive = false; }
+ResultPanelViewLogic::~ResultPanelViewLogic() {
+    *_alive = false;
+}
 
 void ResultPanelViewLogic::CreateView(const ViewInfo* info) {
     ViewInfo empty;
     if (!info) {
         loom::Log::Error(
-            "ResultPanelViewLogic.CreateView: viewInfo null! This is unexpected. There's really gotta be at least "
-            "something u want to pass in here to show right?\xF0\x9F\x98\x82\xF0\x9F\xA4\x94 Creating a new empty "
+            "ResultPanelViewLogic.CreateView: viewInfo null! This is unexpected. There's really gotta be at "
+            "least "
+            "something u want to pass in here to show right?\xF0\x9F\x98\x82\xF0\x9F\xA4\x94 Creating a new "
+            "empty "
             "dictionary anyways. Refactor if this null viewInfo is intended. Thx love u\xF0\x9F\x98\x98");
         info = &empty;
     }
@@ -137,7 +146,8 @@ void ResultPanelViewLogic::CreateView(const ViewInfo* info) {
         _mainPanel->m_ContinueButton->onClick.Set([this] { ContinueButtonOnClick(); });
 
     if (messageHub)
-        tokenList.push_back(messageHub->Subscribe<GameEndResult>([this](GameEndResult& e) { ShowMapResult(&e); }));
+        tokenList.push_back(
+            messageHub->Subscribe<GameEndResult>([this](GameEndResult& e) { ShowMapResult(&e); }));
 
     const ShownCat shown = Ask(S().shownCat);
     _myCatCharacterSO = shown.cat;
@@ -154,7 +164,8 @@ void ResultPanelViewLogic::InitResultPage() {
         player->m_CharacterName->SetText(Ask(S().displayName));
     const auto questID = Info<std::string>(ViewInfoKey::QuestID);
     // Campaign and onboarding rounds do not wait for the server's result.
-    if ((questID && questID->find("camp") != std::string::npos) || Ask(S().isOnboardingMap)) ShowMapResult(nullptr);
+    if ((questID && questID->find("camp") != std::string::npos) || Ask(S().isOnboardingMap))
+        ShowMapResult(nullptr);
 
     std::weak_ptr<bool> alive = _alive;
     if (messageHub) {
@@ -214,15 +225,17 @@ void ResultPanelViewLogic::SetupMapResult(const std::string& questID, const Game
     loom::ui::UILoader* topBar = _mainPanel->m_TopBar ? _mainPanel->m_TopBar->m_Loader : nullptr;
     const bool campaign = questID.find("camp") != std::string::npos;
     const std::string itemName = campaign ? questID + "ResultView" : std::string("GeneralMapResultView");
-    if (loader) loader->SetURL(campaign ? "ui://ResultPanel/" + itemName : std::string(kGeneralMapResultView));
+    if (loader)
+        loader->SetURL(campaign ? "ui://ResultPanel/" + itemName : std::string(kGeneralMapResultView));
     loom::ui::UIObject* component = loader ? loader->component() : nullptr;
     auto it = MapResults().find(itemName);
     if (component && it != MapResults().end()) _mapResult = it->second(component);
     if (!_mapResult) {
         if (campaign) {
-            loom::Log::Error("CampaignMap_SetupMapResult: unable to find IMapResult for " + questID +
-                             "! Either you did not create the component, or you did not create a partial class "
-                             "implementing IMapResult");
+            loom::Log::Error(
+                "CampaignMap_SetupMapResult: unable to find IMapResult for " + questID +
+                "! Either you did not create the component, or you did not create a partial class "
+                "implementing IMapResult");
             return;
         }
     } else {
@@ -238,8 +251,8 @@ void ResultPanelViewLogic::SetupMapResult(const std::string& questID, const Game
     if (auto* bar = topBar ? topBar->componentAs<ResultPanel::UI_GeneralTopbarMapInfo>() : nullptr)
         InitGeneralTopbarMapInfo(*bar, *viewInfo);
     if (auto* player = _mainPanel->m_PlayerResultPanel) {
-        const PlayerLootPageDataStruct loot = Info<PlayerLootPageDataStruct>(ViewInfoKey::PlayerLootPageData).value_or(
-            PlayerLootPageDataStruct{});
+        const PlayerLootPageDataStruct loot = Info<PlayerLootPageDataStruct>(ViewInfoKey::PlayerLootPageData)
+                                                  .value_or(PlayerLootPageDataStruct{});
         CountUp(player->m_KillCounter, loot.KillEnemyCount);
         CountUp(player->m_DeadCounter, loot.DeathCount);
         CountUp(player->m_ReviveCounter, loot.ReviveOtherCount);
@@ -291,10 +304,13 @@ void ResultPanelViewLogic::ShowLevelUp(const GameEndResult& e, loom::tween::Sequ
                 messageHub->Publish(spawn);
             }
             const CatLevelData* levels = Ask(S().catLevels);
-            if (upgrade->m_Level && levels) upgrade->m_Level->SetText(std::to_string(levels->GetCatLevel(exp)));
+            if (upgrade->m_Level && levels)
+                upgrade->m_Level->SetText(std::to_string(levels->GetCatLevel(exp)));
             if (upgrade->m_Page) upgrade->m_Page->SetSelectedPage("LevelUp");
-            PlaceScreenParticle(IParticleManager::ParticleID::UpgradeEffect_Front, upgrade->m_LevelUpEffectFrontHolder, 1);
-            PlaceScreenParticle(IParticleManager::ParticleID::UpgradeEffect_Back, upgrade->m_LevelUpEffectBackHolder, 1);
+            PlaceScreenParticle(IParticleManager::ParticleID::UpgradeEffect_Front,
+                                upgrade->m_LevelUpEffectFrontHolder, 1);
+            PlaceScreenParticle(IParticleManager::ParticleID::UpgradeEffect_Back,
+                                upgrade->m_LevelUpEffectBackHolder, 1);
             if (upgrade->m_ShowLevelUp) upgrade->m_ShowLevelUp->Play();
         });
         sequence.AppendInterval(5);
@@ -305,8 +321,10 @@ void ResultPanelViewLogic::ShowLevelUp(const GameEndResult& e, loom::tween::Sequ
         sequence.AppendCallback([upgrade, previous, current] {
             if (upgrade->m_RankLevel) upgrade->m_RankLevel->SetText(std::to_string(previous));
             if (upgrade->m_Page) upgrade->m_Page->SetSelectedPage("RankUp");
-            PlaceScreenParticle(IParticleManager::ParticleID::UpgradeEffect_Front, upgrade->m_RankUpEffectFrontHolder, 1);
-            PlaceScreenParticle(IParticleManager::ParticleID::UpgradeEffect_Back, upgrade->m_RankUpEffectBackHolder, 1);
+            PlaceScreenParticle(IParticleManager::ParticleID::UpgradeEffect_Front,
+                                upgrade->m_RankUpEffectFrontHolder, 1);
+            PlaceScreenParticle(IParticleManager::ParticleID::UpgradeEffect_Back,
+                                upgrade->m_RankUpEffectBackHolder, 1);
             if (upgrade->m_ShowRankUp) {
                 loom::ui::UITextField* rank = upgrade->m_RankLevel;
                 upgrade->m_ShowRankUp->SetHook("UpdateValorLevel", [rank, current] {

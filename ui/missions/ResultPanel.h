@@ -82,8 +82,9 @@ class IMapResult {
 public:
     virtual ~IMapResult() = default;
     virtual void Init(const ViewInfo& viewInfo, IMessageHub* messageHub, TokenList& tokenList,
-                      ResultPanelViewLogic& resultPanelViewLogic, ResultPanel::UI_ResultPanelView& resultPanelView,
-                      const GameEndResult* e, const CatCharacterSO*& myCatCharacterSO) = 0;
+                      ResultPanelViewLogic& resultPanelViewLogic,
+                      ResultPanel::UI_ResultPanelView& resultPanelView, const GameEndResult* e,
+                      const CatCharacterSO*& myCatCharacterSO) = 0;
     virtual void ShowMapResult(const GameEndResult* e) = 0;
     virtual void Reset() = 0;
 };

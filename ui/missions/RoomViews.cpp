@@ -1,7 +1,7 @@
 #include "ui/missions/RoomViews.h"
 
-#include "core/services/Logger.h"
 #include "core/services/AudioService.h"
+#include "core/services/Logger.h"
 #include "core/ui/UIToggleMediator.h"
 #include "generated/ui/MapSelection.h"
 #include "net/Session.h"
@@ -130,7 +130,8 @@ void UI_TeamRoomView::Initialize(TeamRoomViewProps props) {
     if (_view->m_State) _stateListener = _view->m_State->onChanged.Add([this] { (void)OnStateChanged(); });
     _serviceState = SessionTeamRoomService::Local_OnStateChangedEvent().Connect(
         [this](ETeamRoomState state) { OnServiceStateChanged(state); });
-    _forceLeave = SessionTeamRoomService::Local_ForceLeaveRoomEvent().Connect([this] { OnExitRoomSuccess(); });
+    _forceLeave =
+        SessionTeamRoomService::Local_ForceLeaveRoomEvent().Connect([this] { OnExitRoomSuccess(); });
     _roomPlayers = Networking::Session::Local_OnRoomPlayersUpdatedEvent().Connect([this] { UpdateView(); });
     // The package has no page bindings of its own: the two buttons switch the state here.
     OnClick(_view->m_StartGameButton, [this] { Select(_view->m_State, "StartingGame"); });
@@ -140,13 +141,15 @@ void UI_TeamRoomView::Initialize(TeamRoomViewProps props) {
         AudioService::PostButtonClickEvent();
     });
     if (auto& make = SelectionScreenServices::Current().makeTeamRoomFriendList)
-        _friendListManager = make(*_props->TokenList, _props->MessageHub, _view->m_FriendList, _view->m_SearchFriendPanel);
+        _friendListManager =
+            make(*_props->TokenList, _props->MessageHub, _view->m_FriendList, _view->m_SearchFriendPanel);
 }
 
 void UI_TeamRoomView::Deinitialize() {
     if (!_initialized) return;
     _initialized = false;
-    if (_view && (!_viewAlive || _viewAlive()) && _view->m_State) _view->m_State->onChanged.Remove(_stateListener);
+    if (_view && (!_viewAlive || _viewAlive()) && _view->m_State)
+        _view->m_State->onChanged.Remove(_stateListener);
     SessionTeamRoomService::Local_OnStateChangedEvent().Disconnect(_serviceState);
     SessionTeamRoomService::Local_ForceLeaveRoomEvent().Disconnect(_forceLeave);
     Networking::Session::Local_OnRoomPlayersUpdatedEvent().Disconnect(_roomPlayers);
@@ -187,14 +190,17 @@ void UI_TeamRoomView::UpdatePlayerList() {
     }
     for (auto& [player, roomPlayer] : Networking::Session::Instance()->GetRoomPlayers()) {
         (void)player;
-        if (Networking::TeamManager::HasInstance()) Networking::TeamManager::Instance()->UpdateTeamPlayer(roomPlayer);
+        if (Networking::TeamManager::HasInstance())
+            Networking::TeamManager::Instance()->UpdateTeamPlayer(roomPlayer);
     }
 }
 
 void UI_TeamRoomView::OnServiceStateChanged(ETeamRoomState state) {
     if (!_view) return;
-    if (state == ETeamRoomState::Countdown) Select(_view->m_State, "StartingGame");
-    else if (state == ETeamRoomState::Idle) Select(_view->m_State, "Idle");
+    if (state == ETeamRoomState::Countdown)
+        Select(_view->m_State, "StartingGame");
+    else if (state == ETeamRoomState::Idle)
+        Select(_view->m_State, "Idle");
 }
 
 loom::Task<void> UI_TeamRoomView::OnStateChanged() {

@@ -13,13 +13,15 @@ SelectionScreenServices Defaults() {
     // The social-hub onboarding's coordinator, when one is installed.
     s.onboardingExists = [] { return OnboardingScreenHooks::Instance() != nullptr; };
     s.enterMapSelectionView = [](loom::ui::UIComponent* view) {
-        if (auto* hooks = OnboardingScreenHooks::Instance(); hooks && view) hooks->EnterMapSelectionView(*view);
+        if (auto* hooks = OnboardingScreenHooks::Instance(); hooks && view)
+            hooks->EnterMapSelectionView(*view);
     };
     s.exitMapSelectionView = [] {
         if (auto* hooks = OnboardingScreenHooks::Instance()) hooks->ExitMapSelectionView();
     };
     s.enterMissionSelectionView = [](loom::ui::UIComponent* view) {
-        if (auto* hooks = OnboardingScreenHooks::Instance(); hooks && view) hooks->EnterMissionSelectionView(*view);
+        if (auto* hooks = OnboardingScreenHooks::Instance(); hooks && view)
+            hooks->EnterMissionSelectionView(*view);
     };
     s.exitMissionSelectionView = [] {
         if (auto* hooks = OnboardingScreenHooks::Instance()) hooks->ExitMissionSelectionView();
@@ -40,6 +42,8 @@ SelectionScreenServices& SelectionScreenServices::Current() {
     return current;
 }
 
-void SelectionScreenServices::Reset() { Current() = Defaults(); }
+void SelectionScreenServices::Reset() {
+    Current() = Defaults();
+}
 
 }  // namespace Quillmoor

@@ -53,7 +53,8 @@ struct SelectionScreenServices {
 
     // The backend's drop table of a game mode (item ids by mission id); false
     // while it has not been fetched. The default reads the backend's copy.
-    std::function<bool(const std::string& gameMode, std::map<std::string, std::vector<std::string>>& drops)> mapDrops;
+    std::function<bool(const std::string& gameMode, std::map<std::string, std::vector<std::string>>& drops)>
+        mapDrops;
 
     static SelectionScreenServices& Current();
     static void Reset();

@@ -40,7 +40,8 @@ void Quit() {
     }
 }
 
-std::shared_ptr<loom::tracing::Span> Step(const std::shared_ptr<loom::tracing::Span>& parent, const char* name) {
+std::shared_ptr<loom::tracing::Span> Step(const std::shared_ptr<loom::tracing::Span>& parent,
+                                          const char* name) {
     return parent ? parent->StartChild(name) : nullptr;
 }
 
@@ -51,7 +52,8 @@ void End(const std::shared_ptr<loom::tracing::Span>& span) {
 }  // namespace
 
 InitViewLogic::InitViewLogic(const ScreenInputs& in)
-    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id), _addressablesManager(in.addressablesManager) {}
+    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id),
+      _addressablesManager(in.addressablesManager) {}
 
 int InitViewLogic::FakeProgressValue(float elapsed) {
     float t = std::clamp(elapsed / FakeProgressDuration, 0.0f, 1.0f);
@@ -80,13 +82,15 @@ void InitViewLogic::CreateView(const ViewInfo* viewInfo) {
             [this](const ToggleToastMessageEvent& e) { ToggleToastMessage(e); }));
     }
     AudioService::SetState("ChooseBGM", "MainLoop");
-    if (CoroutineHelper::Instance()) _fakeProgress = CoroutineHelper::HelpStartCoroutine(FakeDownloadProgress());
+    if (CoroutineHelper::Instance())
+        _fakeProgress = CoroutineHelper::HelpStartCoroutine(FakeDownloadProgress());
     (void)FirstLoginInitAsync();
     if (isIOS ? isIOS() : loom::Application::platform() == loom::RuntimePlatform::IPhonePlayer) {
         if (CoroutineHelper::Instance()) CoroutineHelper::HelpStartCoroutine(ATTrackingPopup());
     }
     if (_view) {
-        if (const auto* font = Localization::LocalizationManager::GetFontAsset(Localization::FontType::Loading)) {
+        if (const auto* font =
+                Localization::LocalizationManager::GetFontAsset(Localization::FontType::Loading)) {
             for (auto* text : {_view->m_GreetingText, _view->m_LoadingText}) {
                 if (!text) continue;
                 text->SetFont(font->SourceFontName());
@@ -123,17 +127,18 @@ loom::Task<void> InitViewLogic::FirstLoginInitAsync() {
 loom::Task<bool> InitViewLogic::WaitForFirebaseInitialized() {
     int counter = 1;
     while (true) {
-        bool ready = analyticsProviderReady
-                         ? analyticsProviderReady()
-                         : Analytics::AnalyticsManager::IsProviderInitialized<Analytics::ParameterAnalyticsProvider>();
+        bool ready =
+            analyticsProviderReady
+                ? analyticsProviderReady()
+                : Analytics::AnalyticsManager::IsProviderInitialized<Analytics::ParameterAnalyticsProvider>();
         if (counter > AnalyticsWaitLimit || ready) break;
         co_await loom::WaitForSecondsRealtime(1.0f);
         ++counter;
     }
     if (counter > AnalyticsWaitLimit) {
         auto popup = std::make_shared<GenericPopupData>();
-        popup->SetupPopup(APIs::PopupText::Get("ServerUnreachable"), APIs::PopupText::Get("ServerUnreachableContext"),
-                          [] { Quit(); });
+        popup->SetupPopup(APIs::PopupText::Get("ServerUnreachable"),
+                          APIs::PopupText::Get("ServerUnreachableContext"), [] { Quit(); });
         GenericPopUpHelper::ShowPopup(popup);
         co_return false;
     }
@@ -229,7 +234,8 @@ void InitViewLogic::OnLoginLastAcFailed(std::exception_ptr e) {
     ViewHelper::ChangeView(EViewLogicID::Login, {{"LoginLastAcFailed", e}});
 }
 
-loom::Task<Nullable<APIProfile>> InitViewLogic::LoginLastAc(std::function<void(std::exception_ptr)> onLoginLastAcFailed) {
+loom::Task<Nullable<APIProfile>> InitViewLogic::LoginLastAc(
+    std::function<void(std::exception_ptr)> onLoginLastAcFailed) {
     APIs::API::AccessToken = LoginUtilities::StoredAccessToken();
     auto* data = UserRuntimeData::Instance.get();
     if (!data) co_return std::nullopt;

@@ -59,8 +59,8 @@ public:
     bool completionStarted() const { return _completionStarted; }
 
     // ---- what this screen asks of others; tests and the executable replace them
-    static inline std::function<bool()> analyticsProviderReady;      // the remote-configuration provider
-    static inline std::function<loom::Task<bool>()> initContent;     // the content-bundle start
+    static inline std::function<bool()> analyticsProviderReady;   // the remote-configuration provider
+    static inline std::function<loom::Task<bool>()> initContent;  // the content-bundle start
     static inline std::function<bool()> tryShowMaintenancePopup;
     static inline std::function<void(const std::string&)> forceLogEvent;
     static inline std::function<void()> quitApplication;

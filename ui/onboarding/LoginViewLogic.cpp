@@ -1,5 +1,6 @@
 #include "ui/onboarding/LoginViewLogic.h"
 
+#include "analytics/AnalyticsManager.h"
 #include "backend/facade/APIManager.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/hub/events/AccountEvents.h"
@@ -14,7 +15,6 @@
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewHelper.h"
 #include "generated/ui/Login.h"
-#include "analytics/AnalyticsManager.h"
 #include "onboarding/startup/LoginLogic.h"
 #include "onboarding/startup/LoginManager.h"
 #include "onboarding/startup/LoginUtilities.h"
@@ -64,7 +64,8 @@ loom::Task<Nullable<APIProfile>> FetchSignedInProfile() {
 }  // namespace
 
 LoginViewLogic::LoginViewLogic(const ScreenInputs& in)
-    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id), _logic(LogicAs<LoginLogic>(in.logic)) {}
+    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id),
+      _logic(LogicAs<LoginLogic>(in.logic)) {}
 
 void LoginViewLogic::CreateView(const ViewInfo* viewInfo) {
     ViewLogic::CreateView(viewInfo);
@@ -81,12 +82,15 @@ void LoginViewLogic::CreateView(const ViewInfo* viewInfo) {
             ClearGuard();
             SetLoading(false);
         }));
-        tokenList.push_back(hub.Subscribe<OAuthSuccessEvent>([this](const OAuthSuccessEvent& e) { (void)OnOAuthSuccess(e); }));
-        tokenList.push_back(hub.Subscribe<OAuthFailEvent>([this](const OAuthFailEvent& e) { OnOAuthFail(e); }));
+        tokenList.push_back(hub.Subscribe<OAuthSuccessEvent>(
+            [this](const OAuthSuccessEvent& e) { (void)OnOAuthSuccess(e); }));
+        tokenList.push_back(
+            hub.Subscribe<OAuthFailEvent>([this](const OAuthFailEvent& e) { OnOAuthFail(e); }));
         tokenList.push_back(hub.Subscribe<SendResetEmailSuccessEvent>([this] {
             _inputEmail = _view ? InputText(_view->m_EmailInputBox) : std::string();
             if (_view && _view->m_EnterResetCodeDesc)
-                _view->m_EnterResetCodeDesc->SetText(loom::Format(_view->m_EnterResetCodeDesc->text(), _inputEmail));
+                _view->m_EnterResetCodeDesc->SetText(
+                    loom::Format(_view->m_EnterResetCodeDesc->text(), _inputEmail));
             SetLoading(false);
             if (_view && _view->m_page) _view->m_page->SetSelectedPage("EnterResetCode");
         }));
@@ -165,7 +169,9 @@ void LoginViewLogic::Init() {
     }
 }
 
-void LoginViewLogic::ClearGuard() { _hasClickedLogin = false; }
+void LoginViewLogic::ClearGuard() {
+    _hasClickedLogin = false;
+}
 
 void LoginViewLogic::SetLoading(bool shown) {
     if (_view) SetShown(_view->m_LoadingAnim, shown);
@@ -181,7 +187,8 @@ loom::Task<void> LoginViewLogic::LoginByAcPwClick() {
     if (account.empty() || password.empty()) {
         if (view && view->m_AcPwErrorText) {
             view->m_AcPwErrorText->SetText(
-                Localization::LocalizationManager::GetLocaleString("TranslationTable", "AcPwEmptyError").value_or(""));
+                Localization::LocalizationManager::GetLocaleString("TranslationTable", "AcPwEmptyError")
+                    .value_or(""));
             view->m_AcPwErrorText->SetVisible(true);
         }
         ClearGuard();
@@ -363,7 +370,9 @@ void LoginViewLogic::OnNewsButtonClicked() {
     ViewHelper::AddPopup(EViewLogicID::News, {}, false);
 }
 
-void LoginViewLogic::LoginLastAcFailed(std::exception_ptr e) { APIs::APIManager::CommonCatchExceptionAndShowPopup(e); }
+void LoginViewLogic::LoginLastAcFailed(std::exception_ptr e) {
+    APIs::APIManager::CommonCatchExceptionAndShowPopup(e);
+}
 
 void LoginViewLogic::GoToNextScene() {
     SetLoading(false);

@@ -33,7 +33,8 @@ public:
         static constexpr const char* LoginLastAcFailed = "LoginLastAcFailed";
     };
     static constexpr const char* SignUpQuestion =
-        "We found an existing account on your device. Creating this new account will not share the same progress as "
+        "We found an existing account on your device. Creating this new account will not share the same "
+        "progress as "
         "the existing account. Are you sure to proceed and create a new account?";
 
     explicit LoginViewLogic(const ScreenInputs& in);

@@ -14,13 +14,14 @@ namespace Quillmoor {
 void RegisterOnboardingScreens() {
     RegisterLoginLogic();
     RegisterTutorialScreens();
-    UIService::SetViewLogicFactory(EViewLogicID::Init,
-                                   [](const ScreenInputs& in) { return std::make_shared<InitViewLogic>(in); });
-    UIService::SetViewLogicFactory(EViewLogicID::Login,
-                                   [](const ScreenInputs& in) { return std::make_shared<LoginViewLogic>(in); });
-    UIService::SetLogicFactory("TutorialRewardClaimLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
-        return std::make_shared<TutorialRewardClaimLogic>(data, hub);
-    });
+    UIService::SetViewLogicFactory(
+        EViewLogicID::Init, [](const ScreenInputs& in) { return std::make_shared<InitViewLogic>(in); });
+    UIService::SetViewLogicFactory(
+        EViewLogicID::Login, [](const ScreenInputs& in) { return std::make_shared<LoginViewLogic>(in); });
+    UIService::SetLogicFactory("TutorialRewardClaimLogic",
+                               [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
+                                   return std::make_shared<TutorialRewardClaimLogic>(data, hub);
+                               });
     UIService::SetViewLogicFactory(EViewLogicID::TutorialRewardClaim, [](const ScreenInputs& in) {
         return std::make_shared<TutorialRewardClaimViewLogic>(in);
     });

@@ -4,8 +4,12 @@
 
 namespace Quillmoor::RewardDefinitions {
 
-const CatCharacterSO* Cat(int32_t id) { return DefinitionLookup::Cat(id); }
+const CatCharacterSO* Cat(int32_t id) {
+    return DefinitionLookup::Cat(id);
+}
 
-const BaseWeaponSO* Weapon(int32_t id) { return DefinitionLookup::Weapon(id); }
+const BaseWeaponSO* Weapon(int32_t id) {
+    return DefinitionLookup::Weapon(id);
+}
 
 }  // namespace Quillmoor::RewardDefinitions

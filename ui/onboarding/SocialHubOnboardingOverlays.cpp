@@ -24,7 +24,9 @@ using loom::ui::UIObject;
 
 constexpr const char* kTutorialPage = "TutorialPage";
 
-UIObject* Find(const UIComponent* root, std::string_view path) { return root ? root->GetChildByPath(path) : nullptr; }
+UIObject* Find(const UIComponent* root, std::string_view path) {
+    return root ? root->GetChildByPath(path) : nullptr;
+}
 
 template <class T>
 T* FindAs(const UIComponent* root, std::string_view path) {
@@ -96,7 +98,8 @@ using OnboardingOverlay::Sender;
 
 // ---- WidgetListener
 
-void WidgetListener::On(UIObject* widget, loom::ui::EventListener UIObject::*event, std::function<void()> handler) {
+void WidgetListener::On(UIObject* widget, loom::ui::EventListener UIObject::*event,
+                        std::function<void()> handler) {
     Off();
     if (!widget) return;
     widget_ = widget->weak_from_this();
@@ -118,7 +121,8 @@ void WidgetListener::Release() {
 // ---- the shared road of both steps
 
 SocialHubOnboardingOverlay::SocialHubOnboardingOverlay(std::string message, std::string component,
-                                                       std::string quickGamePage, std::function<void()> startCampaign)
+                                                       std::string quickGamePage,
+                                                       std::function<void()> startCampaign)
     : _message(std::move(message)),
       _component(std::move(component)),
       _quickGamePage(std::move(quickGamePage)),
@@ -130,22 +134,36 @@ SocialHubOnboardingOverlay::~SocialHubOnboardingOverlay() {
     if (_messages) _messages->RemoveListener(this);
 }
 
-IMessageHub* SocialHubOnboardingOverlay::Hub() const { return OnboardingOverlay::Hub(); }
+IMessageHub* SocialHubOnboardingOverlay::Hub() const {
+    return OnboardingOverlay::Hub();
+}
 
-void SocialHubOnboardingOverlay::Send(const std::string& parameter, std::vector<loom::dialogue::Value> values) {
+void SocialHubOnboardingOverlay::Send(const std::string& parameter,
+                                      std::vector<loom::dialogue::Value> values) {
     loom::dialogue::MessageSystem* messages = _messages ? _messages : Messages();
     if (!messages) {
-        loom::Log::Warning("SocialHubOnboardingOverlay.Send: no dialogue system for " + _message + " " + parameter);
+        loom::Log::Warning("SocialHubOnboardingOverlay.Send: no dialogue system for " + _message + " " +
+                           parameter);
         return;
     }
     messages->Send(loom::dialogue::MessageSender(Sender()), _message, parameter, std::move(values));
 }
 
-std::string SocialHubOnboardingOverlay::HomePage() const { return PageOf(_homeOverlay); }
-std::string SocialHubOnboardingOverlay::EquipPage() const { return PageOf(_equipOverlay); }
-std::string SocialHubOnboardingOverlay::MapPage() const { return PageOf(_mapOverlay); }
-void SocialHubOnboardingOverlay::SetHomePage(const std::string& page) { SelectPage(_homeOverlay, page); }
-void SocialHubOnboardingOverlay::SetEquipPage(const std::string& page) { SelectPage(_equipOverlay, page); }
+std::string SocialHubOnboardingOverlay::HomePage() const {
+    return PageOf(_homeOverlay);
+}
+std::string SocialHubOnboardingOverlay::EquipPage() const {
+    return PageOf(_equipOverlay);
+}
+std::string SocialHubOnboardingOverlay::MapPage() const {
+    return PageOf(_mapOverlay);
+}
+void SocialHubOnboardingOverlay::SetHomePage(const std::string& page) {
+    SelectPage(_homeOverlay, page);
+}
+void SocialHubOnboardingOverlay::SetEquipPage(const std::string& page) {
+    SelectPage(_equipOverlay, page);
+}
 
 void SocialHubOnboardingOverlay::EnterHomeSpaceView(ViewLogic*, UIComponent& homeSpaceView) {
     _homeView = &homeSpaceView;
@@ -173,7 +191,8 @@ void SocialHubOnboardingOverlay::OnMessage(const loom::dialogue::MessageArgs& ar
     if (args.message != _message || args.parameter != kTutorialPage) return;
     CreateHomeOverlay();
     CreateEquipOverlay();
-    const std::string page = args.values.empty() ? std::string() : loom::dialogue::AsString(args.values.front());
+    const std::string page =
+        args.values.empty() ? std::string() : loom::dialogue::AsString(args.values.front());
     if (page == "ClickMyCat") {
         SetHomePage("ClickMyCat");
         _selectCatClick.On(_selectCatButton, &UIObject::onClick, [this] { OnSelectCatClicked(); });
@@ -232,8 +251,9 @@ void SocialHubOnboardingOverlay::EnterMapSelectionView(UIComponent& mapSelection
     if (auto* list = FindAs<UIComponent>(&mapSelectionView, "QuickMapSelectionView.buttonList")) {
         if (auto* training = TrainingButtonOf(list->GetChildAt(0))) {
             training->onClick.Clear();
-            training->SetTitle(Localization::LocalizationManager::GetLocaleString("CampaignLocalization", "WarriorTraining")
-                                   .value_or("WarriorTraining"));
+            training->SetTitle(
+                Localization::LocalizationManager::GetLocaleString("CampaignLocalization", "WarriorTraining")
+                    .value_or("WarriorTraining"));
             training->SetIcon(loom::ui::UIPackage::GetItemURL("MapSelection", "TrainingIcon"));
             training->onClick.Add(std::function<void()>([start = _startCampaign] {
                 if (start) start();
@@ -243,7 +263,8 @@ void SocialHubOnboardingOverlay::EnterMapSelectionView(UIComponent& mapSelection
             if (auto* button = dynamic_cast<UIComponent*>(list->GetChildAt(locked)))
                 if (loom::ui::Controller* c = button->GetController("islock")) c->SetSelectedIndex(1);
     } else {
-        loom::Log::Warning("SocialHubOnboardingOverlay.EnterMapSelectionView: the map selection has no button list");
+        loom::Log::Warning(
+            "SocialHubOnboardingOverlay.EnterMapSelectionView: the map selection has no button list");
     }
     Send("SelectOnboardingGame");
     if (IMessageHub* hub = Hub()) hub->Publish(AllowPlayerInputEvent{EBlockLocalInputSource::Tutorial, true});
@@ -303,8 +324,9 @@ SocialHubOnboarding001Overlay::SocialHubOnboarding001Overlay()
       }) {}
 
 void SocialHubOnboarding001Overlay::ListenToWeaponListChild(int index, WidgetListener& listener,
-                                                             std::function<void()> handler) {
-    listener.On(_weaponList ? _weaponList->GetChildAt(index) : nullptr, &UIObject::onClick, std::move(handler));
+                                                            std::function<void()> handler) {
+    listener.On(_weaponList ? _weaponList->GetChildAt(index) : nullptr, &UIObject::onClick,
+                std::move(handler));
 }
 
 void SocialHubOnboarding001Overlay::OnLevelChanged() {
@@ -344,8 +366,10 @@ void SocialHubOnboarding001Overlay::TakeEquipWeaponPanel(UIComponent& panel) {
         Send("ConfirmedBigBone");
     });
     const std::string window = "SelectWeaponView.WeaponUpgradeWindow.";
-    _increaseClick.On(Find(&panel, window + "IncreaseLevelButton"), &UIObject::onClick, [this] { OnLevelChanged(); });
-    _decreaseClick.On(Find(&panel, window + "DecreaseLevelButton"), &UIObject::onClick, [this] { OnLevelChanged(); });
+    _increaseClick.On(Find(&panel, window + "IncreaseLevelButton"), &UIObject::onClick,
+                      [this] { OnLevelChanged(); });
+    _decreaseClick.On(Find(&panel, window + "DecreaseLevelButton"), &UIObject::onClick,
+                      [this] { OnLevelChanged(); });
     // The grip when the slider has one, else the slider itself.
     UIObject* grip = _levelSlider ? _levelSlider->GetChild("grip") : nullptr;
     _gripRelease.On(grip ? grip : _levelSlider, &UIObject::onTouchEnd, [this] { OnLevelChanged(); });
@@ -353,28 +377,31 @@ void SocialHubOnboarding001Overlay::TakeEquipWeaponPanel(UIComponent& panel) {
         SetEquipPage("None");
         IMessageHub* hub = Hub();
         if (!hub || _subscribed) return;
-        _upgradeWeaponAnimationCompletedEventGuid = hub->Subscribe<UpgradeWeaponAnimationCompletedEvent>([this] {
-            SetEquipPage("ExitUpgradeWeapon");
-            Send("ExitUpgradeWeapon");
-        });
+        _upgradeWeaponAnimationCompletedEventGuid =
+            hub->Subscribe<UpgradeWeaponAnimationCompletedEvent>([this] {
+                SetEquipPage("ExitUpgradeWeapon");
+                Send("ExitUpgradeWeapon");
+            });
         _subscribed = true;
     });
     _upgradeBackClick.On(Find(&panel, "UpgradeWeaponBackButton"), &UIObject::onClick, [this] {
         SetEquipPage("EquipWeapon");
         Send("EquipMusket");
-        if (IMessageHub* hub = Hub(); hub && _subscribed) hub->Unsubscribe(_upgradeWeaponAnimationCompletedEventGuid);
+        if (IMessageHub* hub = Hub(); hub && _subscribed)
+            hub->Unsubscribe(_upgradeWeaponAnimationCompletedEventGuid);
         _subscribed = false;
     });
     _myCatBackClick.On(Find(&panel, "MyCatBackButton"), &UIObject::onClick, [this] { OnMyCatBackClicked(); });
 }
 
 void SocialHubOnboarding001Overlay::ForgetEquipWeaponPanel() {
-    for (WidgetListener* l : {&_primarySlotClick, &_secondarySlotClick, &_shotgunSlotClick, &_bigBoneSlotClick,
-                              &_upgradeClick, &_confirmClick, &_increaseClick, &_decreaseClick, &_gripRelease,
-                              &_confirmUpgradeClick, &_upgradeBackClick})
+    for (WidgetListener* l : {&_primarySlotClick, &_secondarySlotClick, &_shotgunSlotClick,
+                              &_bigBoneSlotClick, &_upgradeClick, &_confirmClick, &_increaseClick,
+                              &_decreaseClick, &_gripRelease, &_confirmUpgradeClick, &_upgradeBackClick})
         l->Off();
     _myCatBackClick.Release();
-    if (IMessageHub* hub = Hub(); hub && _subscribed) hub->Unsubscribe(_upgradeWeaponAnimationCompletedEventGuid);
+    if (IMessageHub* hub = Hub(); hub && _subscribed)
+        hub->Unsubscribe(_upgradeWeaponAnimationCompletedEventGuid);
     _subscribed = false;
     _weaponList = nullptr;
     _levelSlider = nullptr;

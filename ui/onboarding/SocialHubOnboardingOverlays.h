@@ -29,7 +29,7 @@ class Object;
 namespace loom::ui {
 class UIObject;
 class UISlider;
-}
+}  // namespace loom::ui
 
 namespace Quillmoor {
 
@@ -48,7 +48,8 @@ namespace OnboardingOverlay {
 // A full-screen overlay `component` of the "OnboardingTutorial" package over
 // `view`, where its "TutorialView" placeholder stands (on top when the
 // screen has none); none, with an error line, when the package lacks it.
-std::shared_ptr<loom::ui::UIComponent> CreateOverlay(loom::ui::UIComponent& view, const std::string& component);
+std::shared_ptr<loom::ui::UIComponent> CreateOverlay(loom::ui::UIComponent& view,
+                                                     const std::string& component);
 // The overlay's "Page" controller; nothing without an overlay.
 void SelectPage(const std::shared_ptr<loom::ui::UIComponent>& overlay, const std::string& page);
 // Empty while the overlay does not exist.
@@ -67,7 +68,8 @@ public:
     WidgetListener& operator=(const WidgetListener&) = delete;
     ~WidgetListener() { Off(); }
     // Replaces this listener's earlier handler, if any; nothing without a widget.
-    void On(loom::ui::UIObject* widget, loom::ui::EventListener loom::ui::UIObject::*event, std::function<void()> handler);
+    void On(loom::ui::UIObject* widget, loom::ui::EventListener loom::ui::UIObject::*event,
+            std::function<void()> handler);
     // Removes the handler from a widget that still exists.
     void Off();
     // Forgets the handler without removing it: for the button whose own click

@@ -37,7 +37,8 @@ constexpr std::array<HintRow, 9> kLessonHints{{
     {"CollectedVelkStones", "None", "", 0.0f},
 }};
 // The player's answers that end the lesson's hint.
-constexpr std::array<std::string_view, 5> kDoneAnswers{"Move", "Dash", "AutoAim", "UseItem", "KilledAllSmallBugs"};
+constexpr std::array<std::string_view, 5> kDoneAnswers{"Move", "Dash", "AutoAim", "UseItem",
+                                                       "KilledAllSmallBugs"};
 
 }  // namespace
 
@@ -58,7 +59,9 @@ TutorialHint TutorialHintFor(std::string_view message, std::string_view paramete
 GameTutorialViewLogic::GameTutorialViewLogic(const ScreenInputs& in)
     : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id) {}
 
-GameTutorialViewLogic::~GameTutorialViewLogic() { Unregister(); }
+GameTutorialViewLogic::~GameTutorialViewLogic() {
+    Unregister();
+}
 
 void GameTutorialViewLogic::CreatePopup(const ViewInfo* viewInfo) {
     ViewLogic::CreatePopup(viewInfo);
@@ -66,13 +69,15 @@ void GameTutorialViewLogic::CreatePopup(const ViewInfo* viewInfo) {
     if (messageHub) {
         tokenList.push_back(messageHub->Subscribe<MiniMapToggleEvent>(
             [this](const MiniMapToggleEvent& e) { ShowPage(e.IsMiniMapOpened ? "CloseMiniMap" : "None"); }));
-        tokenList.push_back(
-            messageHub->Subscribe<ShowTutorialDashSmallBugHint>([this](const ShowTutorialDashSmallBugHint& e) {
-                if (view_ && view_->m_DashSmallBug) view_->m_DashSmallBug->SetSelectedPage(e.IsShow ? "show" : "hide");
+        tokenList.push_back(messageHub->Subscribe<ShowTutorialDashSmallBugHint>(
+            [this](const ShowTutorialDashSmallBugHint& e) {
+                if (view_ && view_->m_DashSmallBug)
+                    view_->m_DashSmallBug->SetSelectedPage(e.IsShow ? "show" : "hide");
             }));
         tokenList.push_back(messageHub->Subscribe<ShowSkillHintEvent>([this] { ShowPage("Skill"); }));
         tokenList.push_back(messageHub->Subscribe<ShowShootMovementDecreaseEvent>([this] {
-            if (view_ && view_->m_MovementSpeedDecreaseHint) view_->m_MovementSpeedDecreaseHint->SetVisible(true);
+            if (view_ && view_->m_MovementSpeedDecreaseHint)
+                view_->m_MovementSpeedDecreaseHint->SetVisible(true);
         }));
     }
     Unregister();
@@ -104,7 +109,8 @@ void GameTutorialViewLogic::OnMessage(const loom::dialogue::MessageArgs& message
     if (hint.page.empty()) return;
     ShowPage(hint.page);
     if (hint.holder.empty() || !view_) return;
-    PlaceScreenParticle(IParticleManager::ParticleID::Hint, view_->GetChild<loom::ui::UIGraph>(hint.holder), hint.scale);
+    PlaceScreenParticle(IParticleManager::ParticleID::Hint, view_->GetChild<loom::ui::UIGraph>(hint.holder),
+                        hint.scale);
 }
 
 void GameTutorialViewLogic::ShowPage(const std::string& page) {
@@ -147,13 +153,17 @@ void TutorialViewLogic::OnResponseUIToggleEvent(const ResponseUIToggleEvent& e) 
     if (e.UIToggle == EUIToggle::Tutorial && !e.CanToggleOn) CallRemoveSelf();
 }
 
-void TutorialViewLogic::CloseButtonOnClick() { UIToggleMediator::ToggleOff(EUIToggle::Tutorial); }
+void TutorialViewLogic::CloseButtonOnClick() {
+    UIToggleMediator::ToggleOff(EUIToggle::Tutorial);
+}
 
 void RegisterTutorialScreens() {
-    UIService::SetViewLogicFactory(EViewLogicID::GameTutorial,
-                                   [](const ScreenInputs& in) { return std::make_shared<GameTutorialViewLogic>(in); });
-    UIService::SetViewLogicFactory(EViewLogicID::Tutorial,
-                                   [](const ScreenInputs& in) { return std::make_shared<TutorialViewLogic>(in); });
+    UIService::SetViewLogicFactory(EViewLogicID::GameTutorial, [](const ScreenInputs& in) {
+        return std::make_shared<GameTutorialViewLogic>(in);
+    });
+    UIService::SetViewLogicFactory(EViewLogicID::Tutorial, [](const ScreenInputs& in) {
+        return std::make_shared<TutorialViewLogic>(in);
+    });
 }
 
 }  // namespace Quillmoor

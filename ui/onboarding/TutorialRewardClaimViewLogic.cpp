@@ -29,7 +29,8 @@ void ShowCharacter(UI_RewardItem& item, const CatCharacterSO* cat) {
     QuillmoorFairyGUIUtility::ShowAttributes(cat->Attributes(), item.m_Attribute1, item.m_Attribute2);
 }
 
-void ShowWeapon(UI_RewardItem& item, const BaseWeaponSO* weapon, const std::vector<EAttribute>& baseAttributes) {
+void ShowWeapon(UI_RewardItem& item, const BaseWeaponSO* weapon,
+                const std::vector<EAttribute>& baseAttributes) {
     if (item.m_Type) item.m_Type->SetSelectedPage("Weapon");
     if (!weapon) return;
     if (item.m_WeaponIcon) item.m_WeaponIcon->SetURL(weapon->icon);
@@ -100,7 +101,8 @@ void TutorialRewardClaimViewLogic::CreateView(const ViewInfo* viewInfo) {
     const CatCharacterSO* cat = FindCat(RewardCatID);
     const BaseWeaponSO* weapon = FindWeapon(RewardWeaponID);
     if (_view->m_ShowReward)
-        _view->m_ShowReward->SetHook("BlurBackground", [this, cat, weapon] { ShowRewardDetails(cat, weapon); });
+        _view->m_ShowReward->SetHook("BlurBackground",
+                                     [this, cat, weapon] { ShowRewardDetails(cat, weapon); });
     if (_view->m_ContinueButton) {
         _view->m_ContinueButton->SetTouchable(true);
         _view->m_ContinueButton->onClick.Set([this] { (void)ContinueButtonOnClickAsync(); });
@@ -144,12 +146,14 @@ void TutorialRewardClaimViewLogic::SetupRewardDisplay(const CatCharacterSO* cat,
     if (auto* details = _view->m_WeaponRewardDetails) {
         if (weapon && details->m_WeaponIcon) details->m_WeaponIcon->SetURL(weapon->icon);
         if (details->m_ItemName && weapon)
-            details->m_ItemName->SetText(Localized("WeaponLocalization", std::to_string(weapon->baseWeaponID) + "_Name"));
+            details->m_ItemName->SetText(
+                Localized("WeaponLocalization", std::to_string(weapon->baseWeaponID) + "_Name"));
         if (details->m_Rarity && weapon) details->m_Rarity->SetSelectedIndex(std::max(0, weapon->rarity - 1));
     }
     if (auto* details = _view->m_CharacterRewardDetails) {
         if (details->m_ItemName && cat)
-            details->m_ItemName->SetText(Localized("CharacterLocalization", "C_" + std::to_string(cat->id) + "_Name"));
+            details->m_ItemName->SetText(
+                Localized("CharacterLocalization", "C_" + std::to_string(cat->id) + "_Name"));
         if (details->m_Rarity && cat)
             details->m_Rarity->SetSelectedIndex(std::max(0, static_cast<int32_t>(cat->Rarity()) - 1));
     }
@@ -167,15 +171,16 @@ void TutorialRewardClaimViewLogic::ShowRewardDetails(const CatCharacterSO* cat, 
     if (!spawnRewardMirel) return;
     auto view = _view;
     std::string trigger = weapon ? weapon->selectCharacterAnimation : std::string();
-    spawnRewardMirel(cat, RewardWeaponID, [view, trigger](loom::GameObject* object, IRewardCatDisplay* display) {
-        if (placeInHolder && view->m_CharacterRewardDetails)
-            placeInHolder(object, view->m_CharacterRewardDetails->m_CharacterHolder);
-        if (!display) return;
-        display->HideCatDisplay(false);
-        display->SetAimDirection(-1.0f, -0.05f);
-        display->SetAllAnimatorTrigger("FadeIn");
-        if (!trigger.empty()) display->SetAllAnimatorTrigger(trigger);
-    });
+    spawnRewardMirel(cat, RewardWeaponID,
+                     [view, trigger](loom::GameObject* object, IRewardCatDisplay* display) {
+                         if (placeInHolder && view->m_CharacterRewardDetails)
+                             placeInHolder(object, view->m_CharacterRewardDetails->m_CharacterHolder);
+                         if (!display) return;
+                         display->HideCatDisplay(false);
+                         display->SetAimDirection(-1.0f, -0.05f);
+                         display->SetAllAnimatorTrigger("FadeIn");
+                         if (!trigger.empty()) display->SetAllAnimatorTrigger(trigger);
+                     });
 }
 
 loom::Task<void> TutorialRewardClaimViewLogic::ContinueButtonOnClickAsync() {
@@ -184,7 +189,8 @@ loom::Task<void> TutorialRewardClaimViewLogic::ContinueButtonOnClickAsync() {
     if (!view) co_return;
     std::string text = view->m_ContinueText ? view->m_ContinueText->text() : std::string();
     if (view->m_ContinueButton) view->m_ContinueButton->SetVisible(false);
-    if (view->m_ContinueText) view->m_ContinueText->SetText(Localized("TranslationTable", "EnteringLoginMessage"));
+    if (view->m_ContinueText)
+        view->m_ContinueText->SetText(Localized("TranslationTable", "EnteringLoginMessage"));
     auto complete = Onboarding::TryCompleteOnboardingAsync();
     bool ok = co_await complete;
     // On success the screen has been removed (its widgets disposed) before

@@ -15,8 +15,8 @@
 #include "core/hub/events/EventFieldTypes.h"
 #include "core/ui/UIService.h"
 #include "core/ui/ViewLogic.h"
-#include "platform/engine/Task.h"
 #include "core/wiring/RequiredLink.h"
+#include "platform/engine/Task.h"
 
 namespace loom {
 class GameObject;
@@ -33,7 +33,8 @@ class UI_RewardItem;
 
 // The display operations of a reward entry; each selects one page of `m_Type`.
 void ShowCharacter(UI_RewardItem& item, const CatCharacterSO* cat);
-void ShowWeapon(UI_RewardItem& item, const BaseWeaponSO* weapon, const std::vector<EAttribute>& baseAttributes);
+void ShowWeapon(UI_RewardItem& item, const BaseWeaponSO* weapon,
+                const std::vector<EAttribute>& baseAttributes);
 void ShowItem(UI_RewardItem& item, const std::string& icon, int32_t amount);
 void ShowSablePhoton(UI_RewardItem& item, int32_t amount);
 void ShowSableGamma(UI_RewardItem& item, int32_t amount);

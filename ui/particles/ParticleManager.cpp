@@ -22,19 +22,32 @@ using ParticleID = IParticleManager::ParticleID;
 
 const char* ToString(ParticleID id) {
     switch (id) {
-        case ParticleID::Logo: return "Logo";
-        case ParticleID::Hint: return "Hint";
-        case ParticleID::Hint_Slow: return "Hint_Slow";
-        case ParticleID::DrawButton: return "DrawButton";
-        case ParticleID::DrawButtonStars: return "DrawButtonStars";
-        case ParticleID::TouchScreenEffect: return "TouchScreenEffect";
-        case ParticleID::HomeSpaceLoadingLightAura: return "HomeSpaceLoadingLightAura";
-        case ParticleID::GachaSSR: return "GachaSSR";
-        case ParticleID::RewardAuraEffect: return "RewardAuraEffect";
-        case ParticleID::ShopBG: return "ShopBG";
-        case ParticleID::UpgradeEffect_Front: return "UpgradeEffect_Front";
-        case ParticleID::UpgradeEffect_Back: return "UpgradeEffect_Back";
-        case ParticleID::COUNT: break;
+        case ParticleID::Logo:
+            return "Logo";
+        case ParticleID::Hint:
+            return "Hint";
+        case ParticleID::Hint_Slow:
+            return "Hint_Slow";
+        case ParticleID::DrawButton:
+            return "DrawButton";
+        case ParticleID::DrawButtonStars:
+            return "DrawButtonStars";
+        case ParticleID::TouchScreenEffect:
+            return "TouchScreenEffect";
+        case ParticleID::HomeSpaceLoadingLightAura:
+            return "HomeSpaceLoadingLightAura";
+        case ParticleID::GachaSSR:
+            return "GachaSSR";
+        case ParticleID::RewardAuraEffect:
+            return "RewardAuraEffect";
+        case ParticleID::ShopBG:
+            return "ShopBG";
+        case ParticleID::UpgradeEffect_Front:
+            return "UpgradeEffect_Front";
+        case ParticleID::UpgradeEffect_Back:
+            return "UpgradeEffect_Back";
+        case ParticleID::COUNT:
+            break;
     }
     return "COUNT";
 }
@@ -70,7 +83,8 @@ loom::ui::UIGraph* ParticleComponentPool::GetFromPool(float duration, loom::Vect
 }
 
 loom::ui::UIGraph* ParticleComponentPool::CreateFromPool(loom::GameObject* particle, float duration,
-                                                         loom::ui::UIComponent* parent, loom::Vector3 position) {
+                                                         loom::ui::UIComponent* parent,
+                                                         loom::Vector3 position) {
     auto holder = std::make_shared<loom::ui::UIGraph>();
     // An effect plays under the finger; it must not take the touch from what
     // the finger presses (the touch effect is placed where a touch begins).
@@ -108,17 +122,21 @@ bool ParticleManager::LoadTemplates(const std::string& documentPath) {
     allParticles.assign(static_cast<size_t>(ParticleID::COUNT), std::string());
     for (int32_t i = 0; i < static_cast<int32_t>(ParticleID::COUNT); ++i) {
         std::string name = std::string("UIParticles/") + ToString(static_cast<ParticleID>(i));
-        if (loom::TemplateRegistry::Instance().Has(name)) allParticles[static_cast<size_t>(i)] = std::move(name);
+        if (loom::TemplateRegistry::Instance().Has(name))
+            allParticles[static_cast<size_t>(i)] = std::move(name);
     }
     _durations.clear();
     return true;
 }
 
-void ParticleManager::CreateHolderPool() { _pool = std::make_unique<ParticleComponentPool>(); }
+void ParticleManager::CreateHolderPool() {
+    _pool = std::make_unique<ParticleComponentPool>();
+}
 
 const std::string* ParticleManager::Template(ParticleID particleID) const {
     const auto index = static_cast<int32_t>(particleID);
-    if (index < 0 || index >= static_cast<int32_t>(allParticles.size()) || allParticles[static_cast<size_t>(index)].empty()) {
+    if (index < 0 || index >= static_cast<int32_t>(allParticles.size()) ||
+        allParticles[static_cast<size_t>(index)].empty()) {
         loom::Log::Warning("CreateParticle: no particle_paper");
         return nullptr;
     }
@@ -139,7 +157,8 @@ void ParticleManager::CreateParticle(ParticleID particleID, loom::ui::UIGraph* h
 
 float ParticleManager::GetParticleDuration(ParticleID particleID) {
     const auto index = static_cast<int32_t>(particleID);
-    if (index < 0 || index >= static_cast<int32_t>(allParticles.size()) || allParticles[static_cast<size_t>(index)].empty())
+    if (index < 0 || index >= static_cast<int32_t>(allParticles.size()) ||
+        allParticles[static_cast<size_t>(index)].empty())
         return 0;
     const std::string& name = allParticles[static_cast<size_t>(index)];
     if (auto it = _durations.find(name); it != _durations.end()) return it->second;
@@ -192,16 +211,17 @@ bool MaterialManager::LoadMaterials(const std::string& documentPath) {
             return false;
         }
         auto material = std::make_shared<loom::render::Material>(m["name"].get<std::string>(),
-                                                                m.value("shader", std::string("UI")));
+                                                                 m.value("shader", std::string("UI")));
         const nlohmann::json floats = m.value("floats", nlohmann::json::object());
         const nlohmann::json colors = m.value("colors", nlohmann::json::object());
         for (const auto& [key, value] : floats.items())
             if (value.is_number()) material->SetFloat(key, value.get<float>());
         for (const auto& [key, value] : colors.items())
             if (value.is_array() && value.size() == 4 &&
-                std::all_of(value.begin(), value.end(), [](const nlohmann::json& c) { return c.is_number(); }))
-                material->SetColor(key, loom::Color(value[0].get<float>(), value[1].get<float>(), value[2].get<float>(),
-                                                    value[3].get<float>()));
+                std::all_of(value.begin(), value.end(),
+                            [](const nlohmann::json& c) { return c.is_number(); }))
+                material->SetColor(key, loom::Color(value[0].get<float>(), value[1].get<float>(),
+                                                    value[2].get<float>(), value[3].get<float>()));
         loaded.push_back(std::move(material));
     }
     allMaterials = std::move(loaded);

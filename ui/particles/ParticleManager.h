@@ -35,8 +35,8 @@ public:
     // `duration` seconds; null when none is free.
     loom::ui::UIGraph* GetFromPool(float duration, loom::Vector3 position);
     // A new holder wrapping `particle`, 100 ÷ s square for the content scale s.
-    loom::ui::UIGraph* CreateFromPool(loom::GameObject* particle, float duration, loom::ui::UIComponent* parent,
-                                      loom::Vector3 position);
+    loom::ui::UIGraph* CreateFromPool(loom::GameObject* particle, float duration,
+                                      loom::ui::UIComponent* parent, loom::Vector3 position);
     void ReturnToPool(loom::ui::UIGraph* holder);
     const std::vector<std::shared_ptr<loom::ui::UIGraph>>& holders() const { return _holders; }
 
@@ -84,7 +84,12 @@ private:
 class MaterialManager final : public loom::Component {
 public:
     LOOM_COMPONENT(MaterialManager)
-    enum class MaterialID : int32_t { HologramEffect = 0, HologramEffect2 = 1, HologramEffect3 = 2, COUNT = 3 };
+    enum class MaterialID : int32_t {
+        HologramEffect = 0,
+        HologramEffect2 = 1,
+        HologramEffect3 = 2,
+        COUNT = 3
+    };
 
     std::vector<std::shared_ptr<loom::render::Material>> allMaterials;
 

@@ -50,7 +50,9 @@ UI_RevivePanel::UI_RevivePanel(loom::ui::UIComponent* part) : _view(part) {
     m_LoadingText = part->GetChild("LoadingText");
 }
 
-std::shared_ptr<UI_RevivePanel> UI_RevivePanel::Of(loom::ui::UIObject* part) { return BindingOf<UI_RevivePanel>(part); }
+std::shared_ptr<UI_RevivePanel> UI_RevivePanel::Of(loom::ui::UIObject* part) {
+    return BindingOf<UI_RevivePanel>(part);
+}
 
 void UI_RevivePanel::ShowLoading(bool shown) {
     if (m_Loading) m_Loading->SetVisible(shown);
@@ -121,7 +123,9 @@ UI_WarningPopup::UI_WarningPopup(loom::ui::UIComponent* part) : _view(part) {
     m_Hide = part->GetTransition("Hide");
 }
 
-std::shared_ptr<UI_WarningPopup> UI_WarningPopup::Of(loom::ui::UIObject* part) { return BindingOf<UI_WarningPopup>(part); }
+std::shared_ptr<UI_WarningPopup> UI_WarningPopup::Of(loom::ui::UIObject* part) {
+    return BindingOf<UI_WarningPopup>(part);
+}
 
 void UI_WarningPopup::Show(const std::string& content, float duration) {
     if (m_WarningText) m_WarningText->SetText(content);
@@ -138,7 +142,9 @@ void UI_WarningPopup::Show(const std::string& content, float duration) {
                     });
 }
 
-void UI_WarningPopup::Reset() { Kill(_sequence); }
+void UI_WarningPopup::Reset() {
+    Kill(_sequence);
+}
 
 // ---- alert banner ----
 
@@ -148,12 +154,14 @@ UI_AlertPopup::UI_AlertPopup(loom::ui::UIComponent* part) : _view(part) {
     m_Hide = part->GetTransition("Hide");
 }
 
-std::shared_ptr<UI_AlertPopup> UI_AlertPopup::Of(loom::ui::UIObject* part) { return BindingOf<UI_AlertPopup>(part); }
+std::shared_ptr<UI_AlertPopup> UI_AlertPopup::Of(loom::ui::UIObject* part) {
+    return BindingOf<UI_AlertPopup>(part);
+}
 
 void UI_AlertPopup::Init(TokenList& tokenList, IMessageHub* messageHub) {
     if (messageHub)
-        tokenList.push_back(
-            messageHub->Subscribe<ShowAlertEvent>([this](ShowAlertEvent& e) { ShowAlert(e.Message, e.Duration); }));
+        tokenList.push_back(messageHub->Subscribe<ShowAlertEvent>(
+            [this](ShowAlertEvent& e) { ShowAlert(e.Message, e.Duration); }));
     _view->SetVisible(false);
 }
 
@@ -189,14 +197,16 @@ void UI_AlertPopup::Reset() {
 
 void InstallOverlayPopups() {
     HudWidgets::Register("RevivePanel", {[](loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {
-                                             if (auto panel = UI_RevivePanel::Of(part)) panel->Init(tokens, hub);
+                                             if (auto panel = UI_RevivePanel::Of(part))
+                                                 panel->Init(tokens, hub);
                                          },
                                          nullptr});
     HudWidgets::Register("WarningPopup", {nullptr, [](loom::ui::UIObject* part) {
                                               if (auto popup = UI_WarningPopup::Of(part)) popup->Reset();
                                           }});
     HudWidgets::Register("AlertPopup", {[](loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {
-                                            if (auto popup = UI_AlertPopup::Of(part)) popup->Init(tokens, hub);
+                                            if (auto popup = UI_AlertPopup::Of(part))
+                                                popup->Init(tokens, hub);
                                         },
                                         [](loom::ui::UIObject* part) {
                                             if (auto popup = UI_AlertPopup::Of(part)) popup->Reset();

@@ -36,7 +36,9 @@ float FireAngle(Vector3 fireDirection) {
     return ClampDegree(z);
 }
 
-bool IsLeft(float degree) { return degree >= 90.0f && degree < 270.0f; }
+bool IsLeft(float degree) {
+    return degree >= 90.0f && degree < 270.0f;
+}
 
 }  // namespace ProjectileVisualMath
 
@@ -45,7 +47,8 @@ namespace {
 // borrows them.
 std::shared_ptr<loom::render::Sprite> Borrow(const loom::AssetRef<loom::render::Sprite>& ref) {
     loom::render::Sprite* sprite = ref.Get();
-    return sprite ? std::shared_ptr<loom::render::Sprite>(std::shared_ptr<loom::render::Sprite>(), sprite) : nullptr;
+    return sprite ? std::shared_ptr<loom::render::Sprite>(std::shared_ptr<loom::render::Sprite>(), sprite)
+                  : nullptr;
 }
 
 float AngleOf(const ProjectileNetworkData& data) {
@@ -63,7 +66,9 @@ void SlashProjectileTransform::Reflect(loom::Fields<SlashProjectileTransform>& f
         .Add("_notFlipOffset", &SlashProjectileTransform::_notFlipOffset);
 }
 
-void SlashProjectileTransform::Local_OnActivate(ProjectileContext&, ProjectileNetworkData data) { Apply(AngleOf(data)); }
+void SlashProjectileTransform::Local_OnActivate(ProjectileContext&, ProjectileNetworkData data) {
+    Apply(AngleOf(data));
+}
 
 bool SlashProjectileTransform::IsOffSide(float fireAngle) const {
     return ProjectileVisualMath::IsLeft(ClampDegree(fireAngle)) != RevertSlashDirection;
@@ -128,10 +133,13 @@ int DirectionalSpriteProjectileTransform::SetDirectionalSprite(float fireAngle) 
 // ---- flip
 
 void FlipProjectileTransform::Reflect(loom::Fields<FlipProjectileTransform>& f) {
-    f.Add("_display", &FlipProjectileTransform::_display).Add("_flipAxis", &FlipProjectileTransform::_flipAxis);
+    f.Add("_display", &FlipProjectileTransform::_display)
+        .Add("_flipAxis", &FlipProjectileTransform::_flipAxis);
 }
 
-void FlipProjectileTransform::Local_OnActivate(ProjectileContext&, ProjectileNetworkData data) { Apply(AngleOf(data)); }
+void FlipProjectileTransform::Local_OnActivate(ProjectileContext&, ProjectileNetworkData data) {
+    Apply(AngleOf(data));
+}
 
 float FlipProjectileTransform::TryFlipAxis(bool isFacingLeft, float value, float axis) {
     if (axis == 0.0f) return value;
@@ -156,7 +164,8 @@ void FaceSpawnerProjectileTransform::Reflect(loom::Fields<FaceSpawnerProjectileT
 
 void FaceSpawnerProjectileTransform::Local_OnActivate(ProjectileContext& context, ProjectileNetworkData) {
     if (!context.Spawner) return;
-    if (auto* agent = context.Spawner->GetComponentInParent<Agents::Agent>(true)) _spawnerTransform = agent->AimTarget();
+    if (auto* agent = context.Spawner->GetComponentInParent<Agents::Agent>(true))
+        _spawnerTransform = agent->AimTarget();
 }
 
 bool FaceSpawnerProjectileTransform::IsFacingLeft() const {
@@ -176,10 +185,13 @@ void FaceSpawnerProjectileTransform::Update() {
 // ---- random sprite
 
 void RandomSprite::Reflect(loom::Fields<RandomSprite>& f) {
-    f.Add("spriteRenderer", &RandomSprite::spriteRenderer).Add("possibleSprites", &RandomSprite::possibleSprites);
+    f.Add("spriteRenderer", &RandomSprite::spriteRenderer)
+        .Add("possibleSprites", &RandomSprite::possibleSprites);
 }
 
-void RandomSprite::Local_OnActivate(ProjectileContext&, ProjectileNetworkData) { ChooseRandomSprite(); }
+void RandomSprite::Local_OnActivate(ProjectileContext&, ProjectileNetworkData) {
+    ChooseRandomSprite();
+}
 
 void RandomSprite::ChooseRandomSprite() {
     if (possibleSprites.empty()) return;
@@ -229,7 +241,8 @@ void SlideProjectileTransform::Apply(float fireAngle) {
 // ---- per-frame members
 
 void ContinousRotation::Reflect(loom::Fields<ContinousRotation>& f) {
-    f.Add("_angularSpeed", &ContinousRotation::_angularSpeed).Add("_rotateZAxis", &ContinousRotation::_rotateZAxis);
+    f.Add("_angularSpeed", &ContinousRotation::_angularSpeed)
+        .Add("_rotateZAxis", &ContinousRotation::_rotateZAxis);
 }
 
 void ContinousRotation::Update() {
@@ -274,7 +287,9 @@ void ProjectileVisual::ShowHitEffect() {
     if (auto* hit = _onHitEffectDisplay.Get()) hit->SetActive(true);
 }
 
-void ProjectileVisual::FadeOut(bool returnToPool) { StartCoroutine(FadeOutRoutine(returnToPool), "FadeOut"); }
+void ProjectileVisual::FadeOut(bool returnToPool) {
+    StartCoroutine(FadeOutRoutine(returnToPool), "FadeOut");
+}
 
 loom::Routine ProjectileVisual::FadeOutRoutine(bool returnToPool) {
     _fadeOutTween = loom::tween::DoScale(transform(), Vector3::zero(), _fadeOutDuration);

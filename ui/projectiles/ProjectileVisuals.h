@@ -77,7 +77,8 @@ struct DirectionalSprite {
 
 // One sprite per sector of fire angles; the first sector that holds the
 // angle (both ends inclusive) wins.
-class DirectionalSpriteProjectileTransform final : public loom::Component, public IProjectileBaseVisualComponent {
+class DirectionalSpriteProjectileTransform final : public loom::Component,
+                                                   public IProjectileBaseVisualComponent {
 public:
     LOOM_COMPONENT(DirectionalSpriteProjectileTransform)
     static void Reflect(loom::Fields<DirectionalSpriteProjectileTransform>& f);

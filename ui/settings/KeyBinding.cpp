@@ -23,14 +23,20 @@ using loom::input::RebindingOperation;
 
 namespace {
 
-bool IsMovePart(EPlayerVerbs verb) { return static_cast<int>(verb) <= static_cast<int>(EPlayerVerbs::Right); }
+bool IsMovePart(EPlayerVerbs verb) {
+    return static_cast<int>(verb) <= static_cast<int>(EPlayerVerbs::Right);
+}
 
 const char* MovePartName(EPlayerVerbs verb) {
     switch (verb) {
-        case EPlayerVerbs::Up: return "Up";
-        case EPlayerVerbs::Down: return "Down";
-        case EPlayerVerbs::Left: return "Left";
-        default: return "Right";
+        case EPlayerVerbs::Up:
+            return "Up";
+        case EPlayerVerbs::Down:
+            return "Down";
+        case EPlayerVerbs::Left:
+            return "Left";
+        default:
+            return "Right";
     }
 }
 
@@ -40,12 +46,15 @@ loom::ui::UITextField* TitleOf(loom::ui::UIButton* button) {
 
 }  // namespace
 
-UI_KeyBindingItem::~UI_KeyBindingItem() { EndOperation(); }
+UI_KeyBindingItem::~UI_KeyBindingItem() {
+    EndOperation();
+}
 
 void UI_KeyBindingItem::SetupKeyBindingItem(InputAction* action, loom::ui::UITextField* warningText,
                                             loom::ui::UIComponent* prompt, loom::ui::UITextField* promptText,
-                                            loom::ui::UITextField* actionLabel, loom::ui::UIButton* rebindButton,
-                                            EPlayerVerbs rowVerb, UI_RebindingPopup* page) {
+                                            loom::ui::UITextField* actionLabel,
+                                            loom::ui::UIButton* rebindButton, EPlayerVerbs rowVerb,
+                                            UI_RebindingPopup* page) {
     m_Action = action;
     // The four directions share the move action: each edits its part of the
     // composite, never the composite as a whole.
@@ -58,7 +67,8 @@ void UI_KeyBindingItem::SetupKeyBindingItem(InputAction* action, loom::ui::UITex
     m_RebindText = promptText;
     m_WarningText = warningText;
     verb = rowVerb;
-    if (rebindButton) rebindButton->onClick.Set([this] { StartInteractiveRebind(); });  // pooled items keep no old row
+    if (rebindButton)
+        rebindButton->onClick.Set([this] { StartInteractiveRebind(); });  // pooled items keep no old row
     UpdateActionLabel();
     UpdateBindingDisplay();
     _rebindingPopup = page;
@@ -81,7 +91,8 @@ void UI_KeyBindingItem::UpdateBindingDisplay() {
     std::string text;
     if (m_Action) {
         const int index = m_Action->FindBindingIndex(m_BindingId);
-        if (index >= 0) text = m_Action->GetBindingDisplayString(static_cast<size_t>(index), m_DisplayStringOptions);
+        if (index >= 0)
+            text = m_Action->GetBindingDisplayString(static_cast<size_t>(index), m_DisplayStringOptions);
     }
     if (ActionActivated)
         SetKeyText(text, originColor);
@@ -132,7 +143,8 @@ void UI_KeyBindingItem::EndOperation() {
     m_RebindOperation.reset();
 }
 
-void UI_KeyBindingItem::PerformInteractiveRebind(InputAction& action, int bindingIndex, bool allCompositeParts) {
+void UI_KeyBindingItem::PerformInteractiveRebind(InputAction& action, int bindingIndex,
+                                                 bool allCompositeParts) {
     if (bindingIndex < 0 || static_cast<size_t>(bindingIndex) >= action.bindingCount()) return;
     EndOperation();
     action.Disable();
@@ -143,7 +155,8 @@ void UI_KeyBindingItem::PerformInteractiveRebind(InputAction& action, int bindin
         });
     m_RebindOperation = op;
     if (m_RebindOverlay) m_RebindOverlay->SetVisible(true);
-    if (m_RebindText) m_RebindText->SetText(Agents::RebindWaitingText(action, static_cast<size_t>(bindingIndex), *op));
+    if (m_RebindText)
+        m_RebindText->SetText(Agents::RebindWaitingText(action, static_cast<size_t>(bindingIndex), *op));
     if (!m_RebindOverlay && !m_RebindText) SetKeyText("<Waiting...>", originColor);
 
     auto* root = loom::ui::UIRoot::instOrNull();
@@ -252,7 +265,8 @@ void UI_RebindingPopup::KeyBindingsCloseButtonOnClick() {
     if (parts_.page) parts_.page->SetVisible(false);
 }
 
-void CreateKeyBindingRows(UI_RebindingPopup& popup, const Agents::PlayerInputAction& input, KeyBindingRows& rows) {
+void CreateKeyBindingRows(UI_RebindingPopup& popup, const Agents::PlayerInputAction& input,
+                          KeyBindingRows& rows) {
     rows.clear();
     auto* list = popup.parts().m_RebindingList;
     if (!list) return;
@@ -265,8 +279,9 @@ void CreateKeyBindingRows(UI_RebindingPopup& popup, const Agents::PlayerInputAct
         }
         const auto verb = static_cast<EPlayerVerbs>(v);
         auto& row = rows.emplace_back(std::make_unique<UI_KeyBindingItem>());
-        row->SetupKeyBindingItem(input.GetActionVerb(verb), popup.parts().m_warningNewTxt, popup.parts().m_Prompt,
-                                 popup.parts().m_RebindTxt, item->GetChild<loom::ui::UITextField>("ActionTxt"),
+        row->SetupKeyBindingItem(input.GetActionVerb(verb), popup.parts().m_warningNewTxt,
+                                 popup.parts().m_Prompt, popup.parts().m_RebindTxt,
+                                 item->GetChild<loom::ui::UITextField>("ActionTxt"),
                                  item->GetChild<loom::ui::UIButton>("RebindButton"), verb, &popup);
     }
 }

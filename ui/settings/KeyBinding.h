@@ -57,7 +57,8 @@ public:
     void StartInteractiveRebind();
     // Marks the row that shows the new key when another binding uses its
     // control; never refuses the new key, so always false.
-    bool CheckDuplicatedBindingAction(loom::input::InputAction& action, int bindingIndex, bool allCompositeParts);
+    bool CheckDuplicatedBindingAction(loom::input::InputAction& action, int bindingIndex,
+                                      bool allCompositeParts);
     void ResetToDefault();
 
     loom::input::RebindingOperation* ongoingRebind() const { return m_RebindOperation.get(); }
@@ -125,15 +126,16 @@ private:
 
 // The screens' row set-up: one list item per verb, in verb order, over the
 // player's actions; the rows go into `rows` (emptied first).
-void CreateKeyBindingRows(UI_RebindingPopup& popup, const Agents::PlayerInputAction& input, KeyBindingRows& rows);
+void CreateKeyBindingRows(UI_RebindingPopup& popup, const Agents::PlayerInputAction& input,
+                          KeyBindingRows& rows);
 
 // A settings layout's key-binding page, whose parts every layout names
 // alike, with its rows over the player's actions (none without them).
 template <class Page>
 std::unique_ptr<UI_RebindingPopup> SetUpKeyBindingPage(Page* page, KeyBindingRows& rows) {
-    auto popup = std::make_unique<UI_RebindingPopup>(UI_RebindingPopup::Parts{
-        page, page->m_Page, page->m_RebindingList, page->m_warningNewTxt, page->m_CloseButton, page->m_Prompt,
-        page->m_Prompt->m_RebindTxt});
+    auto popup = std::make_unique<UI_RebindingPopup>(
+        UI_RebindingPopup::Parts{page, page->m_Page, page->m_RebindingList, page->m_warningNewTxt,
+                                 page->m_CloseButton, page->m_Prompt, page->m_Prompt->m_RebindTxt});
     popup->Init(&rows);
     if (auto* input = Agents::PlayerInputAction::Instance()) CreateKeyBindingRows(*popup, *input, rows);
     return popup;

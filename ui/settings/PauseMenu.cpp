@@ -45,10 +45,13 @@ void PublishOnSingleton(auto event) {
     if (auto* owner = MessageHubSingleton::Instance()) owner->GetMessageHub().Publish(event);
 }
 
-int Wrap(int index, int count) { return count <= 0 ? 0 : ((index % count) + count) % count; }
+int Wrap(int index, int count) {
+    return count <= 0 ? 0 : ((index % count) + count) % count;
+}
 
 const SaveGameParameters& MenuSave() {
-    static const SaveGameParameters save({ESaveType::Inventory, ESaveType::PlayerState, ESaveType::Buildings});
+    static const SaveGameParameters save(
+        {ESaveType::Inventory, ESaveType::PlayerState, ESaveType::Buildings});
     return save;
 }
 
@@ -105,24 +108,32 @@ void GameSettingsViewLogic::CreatePopup(const ViewInfo* viewInfo) {
         CameraShakeToggleOnClick(false);
     });
 
-    tokenList.push_back(messageHub->Subscribe<ResponseUIToggleEvent>([this](ResponseUIToggleEvent& e) { OnResponseUIToggleEvent(e); }));
-    tokenList.push_back(messageHub->Subscribe<MessageHubEvents::GameProfileFetchSuccessEvent>([this] { UpdateFreeAccountMessage(); }));
-    tokenList.push_back(messageHub->Subscribe<MessageHubEvents::GameCompleteEvent>([this] { CallRemoveSelf(); }));
-    tokenList.push_back(messageHub->Subscribe<SaveGameResultEvent>([this](SaveGameResultEvent& e) { OnSaveGameResult(e.success); }));
+    tokenList.push_back(messageHub->Subscribe<ResponseUIToggleEvent>(
+        [this](ResponseUIToggleEvent& e) { OnResponseUIToggleEvent(e); }));
+    tokenList.push_back(messageHub->Subscribe<MessageHubEvents::GameProfileFetchSuccessEvent>(
+        [this] { UpdateFreeAccountMessage(); }));
+    tokenList.push_back(
+        messageHub->Subscribe<MessageHubEvents::GameCompleteEvent>([this] { CallRemoveSelf(); }));
+    tokenList.push_back(messageHub->Subscribe<SaveGameResultEvent>(
+        [this](SaveGameResultEvent& e) { OnSaveGameResult(e.success); }));
     tokenList.push_back(messageHub->Subscribe<InventoryListUpdateFromServerEvent>(
         [this](InventoryListUpdateFromServerEvent& e) { OnInventoryUpdate(e); }));
 
     // Graphics panel.
     auto* graphics = v.m_GraphicsSetting;
-    graphics->m_Resolution->m_SwitchToPreviousButton->onClick.Set([this] { SwitchResolutionButtonOnClick(false); });
-    graphics->m_Resolution->m_SwitchToNextButton->onClick.Set([this] { SwitchResolutionButtonOnClick(true); });
-    graphics->m_ScreeMode->m_SwitchToPreviousButton->onClick.Set([this] { SwitchScreenModeButtonOnClick(false); });
+    graphics->m_Resolution->m_SwitchToPreviousButton->onClick.Set(
+        [this] { SwitchResolutionButtonOnClick(false); });
+    graphics->m_Resolution->m_SwitchToNextButton->onClick.Set(
+        [this] { SwitchResolutionButtonOnClick(true); });
+    graphics->m_ScreeMode->m_SwitchToPreviousButton->onClick.Set(
+        [this] { SwitchScreenModeButtonOnClick(false); });
     graphics->m_ScreeMode->m_SwitchToNextButton->onClick.Set([this] { SwitchScreenModeButtonOnClick(true); });
     graphics->m_ApplyChangesButton->onClick.Set([this] {
         AudioService::PostButtonClickEvent();
         if (_resolutions.empty()) return;
         const auto& r = _resolutions[static_cast<size_t>(_selectedResolutionIndex)];
-        loom::Screen::SetResolution(r.width, r.height, static_cast<loom::FullScreenMode>(_selectedScreenModeIndex));
+        loom::Screen::SetResolution(r.width, r.height,
+                                    static_cast<loom::FullScreenMode>(_selectedScreenModeIndex));
     });
     graphics->m_CloseButton->onClick.Set([this] { GameSettingsView->m_HideGraphicSetting->Play(); });
 
@@ -150,7 +161,8 @@ void GameSettingsViewLogic::CreatePopup(const ViewInfo* viewInfo) {
         GameSettingsView->m_HideGameplaySetting->Play();
     });
 
-    v.m_CameraShakeToggle->m_Toggle->SetSelectedPage(PlayerPrefs::GetInt("CameraShakeToggle", 1) == 1 ? "on" : "off");
+    v.m_CameraShakeToggle->m_Toggle->SetSelectedPage(
+        PlayerPrefs::GetInt("CameraShakeToggle", 1) == 1 ? "on" : "off");
 
     // Key bindings, as on the home settings screen.
     _keyBindings = SetUpKeyBindingPage(v.m_rebindPopup, _bindingList);
@@ -208,25 +220,29 @@ void GameSettingsViewLogic::WireButton(loom::ui::UIObject* child) {
             const char* content = _currentScene == EViewLogicID::HomeSpace ? "HomeSpaceLeaveGameContent"
                                   : _currentScene == EViewLogicID::Game    ? "GameLeaveGameContent"
                                                                            : "";
-            ShowConfirmPopup("LeaveGameTitle", content, "LeaveGameButton", [this] { QuitGameEnterButtonOnClick(); });
+            ShowConfirmPopup("LeaveGameTitle", content, "LeaveGameButton",
+                             [this] { QuitGameEnterButtonOnClick(); });
         });
     } else if (name == "ReturnHome") {
         // Before the tutorial is through there is no hub to return to.
         auto* user = UserRuntimeData::Instance.get();
-        const APIProfile* profile = user && user->playerProfile.Profile() ? &*user->playerProfile.Profile() : nullptr;
-        if (profile && profile->skipTutorial && static_cast<int>(profile->skipTutorial->OnboardingState) <= 6) {
+        const APIProfile* profile =
+            user && user->playerProfile.Profile() ? &*user->playerProfile.Profile() : nullptr;
+        if (profile && profile->skipTutorial &&
+            static_cast<int>(profile->skipTutorial->OnboardingState) <= 6) {
             button->SetVisible(false);
             button->SetTouchable(false);
         }
         button->onClick.Set([] {
             if (!_instance) return;
             AudioService::PostButtonClickEvent();
-            _instance->ShowConfirmPopup("ReturnToHomeSpaceTitle", "ReturnToSocialHubContent", "ReturnToSocialHubButton", [] {
-                Logger::Log("GameSettingsViewLogic.BackToSocialHubEnterButtonOnClickAsync");
-                PublishOnSingleton(ReturnToHubButtonEvent{});
-                AudioService::PostButtonClickEvent();
-                SettingsServices::Current().backToSocialHub();
-            });
+            _instance->ShowConfirmPopup(
+                "ReturnToHomeSpaceTitle", "ReturnToSocialHubContent", "ReturnToSocialHubButton", [] {
+                    Logger::Log("GameSettingsViewLogic.BackToSocialHubEnterButtonOnClickAsync");
+                    PublishOnSingleton(ReturnToHubButtonEvent{});
+                    AudioService::PostButtonClickEvent();
+                    SettingsServices::Current().backToSocialHub();
+                });
         });
     }
 }
@@ -255,19 +271,23 @@ void GameSettingsViewLogic::QuitGameEnterButtonOnClick() {
     }
 }
 
-void GameSettingsViewLogic::StartSave() { SettingsServices::Current().saveGame(MenuSave()); }
+void GameSettingsViewLogic::StartSave() {
+    SettingsServices::Current().saveGame(MenuSave());
+}
 
 void GameSettingsViewLogic::UpdateFreeAccountMessage() {
     if (!GameSettingsView) return;
     auto& v = *GameSettingsView;
     auto* user = UserRuntimeData::Instance.get();
-    const APIProfile* profile = user && user->playerProfile.Profile() ? &*user->playerProfile.Profile() : nullptr;
+    const APIProfile* profile =
+        user && user->playerProfile.Profile() ? &*user->playerProfile.Profile() : nullptr;
     if (user && user->playerProfile.HasCatNFT()) {
         v.m_TrialVersionText->SetVisible(false);
         v.m_GuestVersion->SetVisible(false);
         return;
     }
-    const std::string* code = profile && profile->details && profile->details->bindCode ? &*profile->details->bindCode : nullptr;
+    const std::string* code =
+        profile && profile->details && profile->details->bindCode ? &*profile->details->bindCode : nullptr;
     if (!code || code->empty()) {
         v.m_GuestVersion->SetVisible(false);
         return;
@@ -353,7 +373,8 @@ void GameSettingsViewLogic::ShowScreenMode() {
 
 void GameSettingsViewLogic::SwitchResolutionButtonOnClick(bool toNext) {
     AudioService::PostButtonClickEvent();
-    _selectedResolutionIndex = Wrap(_selectedResolutionIndex + (toNext ? 1 : -1), static_cast<int>(_resolutions.size()));
+    _selectedResolutionIndex =
+        Wrap(_selectedResolutionIndex + (toNext ? 1 : -1), static_cast<int>(_resolutions.size()));
     if (GameSettingsView) ShowResolution();
 }
 
@@ -392,7 +413,8 @@ void GameSettingsViewLogic::CameraShakeToggleOnClick(bool isToggleOn) {
 }
 
 void GameSettingsViewLogic::ShowLastSave(const std::string& when) {
-    if (GameSettingsView) GameSettingsView->m_LastSaveTime->SetText(Translated("LastSaveContent") + " " + when);
+    if (GameSettingsView)
+        GameSettingsView->m_LastSaveTime->SetText(Translated("LastSaveContent") + " " + when);
 }
 
 void GameSettingsViewLogic::OnSaveGameResult(bool success) {
@@ -410,7 +432,8 @@ void GameSettingsViewLogic::OnSaveGameResult(bool success) {
 void GameSettingsViewLogic::OnInventoryUpdate(InventoryListUpdateFromServerEvent& e) {
     if (!e.Has(InventoryType::inventories)) return;
     if (e.ApiInventory && e.ApiInventory->inventories_updated_at) {
-        const auto at = TimeHelper::UnixTimeStampToDateTime(static_cast<double>(*e.ApiInventory->inventories_updated_at));
+        const auto at =
+            TimeHelper::UnixTimeStampToDateTime(static_cast<double>(*e.ApiInventory->inventories_updated_at));
         ShowLastSave(at.ToString("dd/MM/yyyy hh:mm tt"));
     } else {
         ShowLastSave("-");
@@ -424,8 +447,9 @@ void GameSettingsViewLogic::OnBeforeRemove() {
 }
 
 void RegisterPauseMenu() {
-    UIService::SetViewLogicFactory(EViewLogicID::GameSettings,
-                                   [](const ScreenInputs& in) { return std::make_shared<GameSettingsViewLogic>(in); });
+    UIService::SetViewLogicFactory(EViewLogicID::GameSettings, [](const ScreenInputs& in) {
+        return std::make_shared<GameSettingsViewLogic>(in);
+    });
 }
 
 }  // namespace Quillmoor

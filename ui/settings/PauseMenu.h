@@ -47,8 +47,8 @@ public:
     void SwitchScreenModeButtonOnClick(bool toNext);
 
     static constexpr float SLIDER_MAX = 100.0f;
-    static constexpr std::array<const char*, 4> SCREEN_MODE = {"Fullscreen", "Windowed Fullscreen", "Maximized Window",
-                                                               "Windowed"};
+    static constexpr std::array<const char*, 4> SCREEN_MODE = {"Fullscreen", "Windowed Fullscreen",
+                                                               "Maximized Window", "Windowed"};
     // The bind code's characters shown before "...".
     static constexpr size_t kBindCodeShown = 20;
 
@@ -70,8 +70,8 @@ private:
     void ShowScreenMode();
     void SetupAudio(GameSettings::UI_VolumeSlider* volume, const char* channel);
     void CameraShakeToggleOnClick(bool isToggleOn);
-    void ShowConfirmPopup(const std::string& titleKey, const std::string& contentKey, const std::string& buttonKey,
-                          std::function<void()> onEnter);
+    void ShowConfirmPopup(const std::string& titleKey, const std::string& contentKey,
+                          const std::string& buttonKey, std::function<void()> onEnter);
     void QuitGameEnterButtonOnClick();
 
     static inline GameSettingsViewLogic* _instance = nullptr;

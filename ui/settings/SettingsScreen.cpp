@@ -53,7 +53,9 @@ SettingsServices Defaults() {
     s.setRegion = [](const std::string& region) { Networking::GameHandler::SetRegion(region); };
     s.signInExternal = [](std::function<void(const std::string*)> done) { done(nullptr); };
     s.signOutExternal = [] {};
-    s.saveGame = [](const SaveGameParameters& parameters) { auto saving = UserRuntimeData::SaveGameAsync(parameters); };
+    s.saveGame = [](const SaveGameParameters& parameters) {
+        auto saving = UserRuntimeData::SaveGameAsync(parameters);
+    };
     s.backToSocialHub = [] { auto leaving = Networking::GameHandler::MainGameBackToSocialHub(); };
     s.termsUrl = QUILLMOOR_TERMS_URL;
     s.privacyUrl = QUILLMOOR_PRIVACY_URL;
@@ -66,7 +68,9 @@ void ShowSwitch(UI_Toggle2* toggle, bool on) {
     if (toggle && toggle->m_toggle) toggle->m_toggle->SetSelectedIndex(on ? 1 : 0);
 }
 
-int FrameRateOf(int index) { return index == 0 ? 30 : 60; }
+int FrameRateOf(int index) {
+    return index == 0 ? 30 : 60;
+}
 
 }  // namespace
 
@@ -75,7 +79,9 @@ SettingsServices& SettingsServices::Current() {
     return services;
 }
 
-void SettingsServices::Reset() { Current() = Defaults(); }
+void SettingsServices::Reset() {
+    Current() = Defaults();
+}
 
 // ---- logic ----
 
@@ -91,7 +97,9 @@ void GameSettingsV2Logic::LinkExternal(std::function<void()> onSignInFailed) {
     });
 }
 
-void GameSettingsV2Logic::SignOut() { SettingsServices::Current().signOutExternal(); }
+void GameSettingsV2Logic::SignOut() {
+    SettingsServices::Current().signOutExternal();
+}
 
 void GameSettingsV2Logic::SetDisplayName(const std::string& name, std::function<void()> onSuccess,
                                          std::function<void()> onFailed) {
@@ -114,7 +122,9 @@ GameSettingsV2ViewLogic::GameSettingsV2ViewLogic(const ScreenInputs& in)
     if (!view->preferMobile) _resolutions = SelectableResolutions();
 }
 
-GameSettingsV2ViewLogic::~GameSettingsV2ViewLogic() { *_alive = false; }
+GameSettingsV2ViewLogic::~GameSettingsV2ViewLogic() {
+    *_alive = false;
+}
 
 std::vector<loom::Resolution> GameSettingsV2ViewLogic::SelectableResolutions() {
     const loom::Resolution current = loom::Screen::currentResolution();
@@ -122,11 +132,13 @@ std::vector<loom::Resolution> GameSettingsV2ViewLogic::SelectableResolutions() {
                              current.height, current.refreshRate));
     const auto offered = loom::Screen::resolutions();
     int rate = current.refreshRate;
-    if (std::none_of(offered.begin(), offered.end(), [&](const loom::Resolution& r) { return r.refreshRate == rate; }))
+    if (std::none_of(offered.begin(), offered.end(),
+                     [&](const loom::Resolution& r) { return r.refreshRate == rate; }))
         rate = 60;
     std::vector<loom::Resolution> out;
     for (const auto& r : offered) {
-        Logger::Log(loom::Format("Resolution: width {0}, height {1}, refreshRate {2}", r.width, r.height, r.refreshRate));
+        Logger::Log(loom::Format("Resolution: width {0}, height {1}, refreshRate {2}", r.width, r.height,
+                                 r.refreshRate));
         if (r.refreshRate == rate) out.push_back(r);
     }
     return out;
@@ -134,8 +146,10 @@ std::vector<loom::Resolution> GameSettingsV2ViewLogic::SelectableResolutions() {
 
 void GameSettingsV2ViewLogic::CreatePopup(const ViewInfo* viewInfo) {
     ViewLogic::CreatePopup(viewInfo);
-    tokenList.push_back(messageHub->Subscribe<ResponseUIToggleEvent>([this](ResponseUIToggleEvent& e) { OnResponseUIToggleEvent(e); }));
-    tokenList.push_back(messageHub->Subscribe<SaveGameResultEvent>([this](SaveGameResultEvent&) { OnSaveGameResultEvent(); }));
+    tokenList.push_back(messageHub->Subscribe<ResponseUIToggleEvent>(
+        [this](ResponseUIToggleEvent& e) { OnResponseUIToggleEvent(e); }));
+    tokenList.push_back(messageHub->Subscribe<SaveGameResultEvent>(
+        [this](SaveGameResultEvent&) { OnSaveGameResultEvent(); }));
     tokenList.push_back(messageHub->Subscribe<InventoryListUpdateFromServerEvent>(
         [this](InventoryListUpdateFromServerEvent& e) { OnInventoryUpdate(e); }));
 
@@ -174,9 +188,10 @@ void GameSettingsV2ViewLogic::CreatePopup(const ViewInfo* viewInfo) {
             SetLoading(false);
             auto popup = std::make_shared<GenericPopupData>();
             if (e.action == OAuthAction::link && e.errorCode == 400) {
-                popup->SetupPopup("THIS EMAIL IS ALREADY TAKEN",
-                                  "Please link with another email. If you encounter an issue, please contact us on " +
-                                      SettingsServices::Current().supportAddress);
+                popup->SetupPopup(
+                    "THIS EMAIL IS ALREADY TAKEN",
+                    "Please link with another email. If you encounter an issue, please contact us on " +
+                        SettingsServices::Current().supportAddress);
                 if (_logic) _logic->SignOut();
             } else {
                 popup->SetupPopup("Error", e.ErrorMessage);
@@ -240,7 +255,8 @@ void GameSettingsV2ViewLogic::SetupGeneralPage(UI_GeneralContent* g) {
     language->items = Localization::LocalizationManager::LanguageNames();
     language->values = Localization::LocalizationManager::LanguageKeys();
     language->SetText(Localization::LocalizationData::GetSelectedLocale().name);
-    language->onChanged.Set([this, language] { messageHub->Publish(OnLanguageChangedEvent{language->value()}); });
+    language->onChanged.Set(
+        [this, language] { messageHub->Publish(OnLanguageChangedEvent{language->value()}); });
 
     // Region.
     auto* region = g->m_RegionDropDownMenu;
@@ -314,11 +330,13 @@ void GameSettingsV2ViewLogic::SetupGeneralPage(UI_GeneralContent* g) {
         std::string text = loom::Format("{0} x {1}", r.width, r.height);
         resolution->items.push_back(text);
         resolution->values.push_back(text);
-        if (_selectedResolutionIndex < 0 && r.width == loom::Screen::width() && r.height == loom::Screen::height())
+        if (_selectedResolutionIndex < 0 && r.width == loom::Screen::width() &&
+            r.height == loom::Screen::height())
             _selectedResolutionIndex = static_cast<int>(i);
     }
     if (_selectedResolutionIndex < 0) {
-        Logger::LogError("GameSettingsV2ViewLogic: selected resolution index is -1! Setting to 0 as fallback...");
+        Logger::LogError(
+            "GameSettingsV2ViewLogic: selected resolution index is -1! Setting to 0 as fallback...");
         _selectedResolutionIndex = 0;
     }
     if (!_resolutions.empty()) {
@@ -333,7 +351,8 @@ void GameSettingsV2ViewLogic::SetupGeneralPage(UI_GeneralContent* g) {
     screenMode->onChanged.Set([this] { ApplyResolutionAndScreenMode(); });
 }
 
-void GameSettingsV2ViewLogic::SetupAudio(loom::ui::UISlider* slider, UI_Toggle2* toggle, const char* channel) {
+void GameSettingsV2ViewLogic::SetupAudio(loom::ui::UISlider* slider, UI_Toggle2* toggle,
+                                         const char* channel) {
     const std::string c = channel;
     const std::string mute = "Mute_" + c;
     const float stored = PlayerPrefs::GetFloat(c, 100.0f);
@@ -370,7 +389,8 @@ void GameSettingsV2ViewLogic::ApplyFrameRate(int index) {
         Logger::Log(loom::Format("PC changed target frame rate to {0}", rate));
         // Without a listed resolution the display's own rate is not known:
         // the sync count stays as it is.
-        if (!_resolutions.empty()) loom::QualitySettings::SetVSyncCount(_resolutions.front().refreshRate / rate);
+        if (!_resolutions.empty())
+            loom::QualitySettings::SetVSyncCount(_resolutions.front().refreshRate / rate);
     }
     PlayerPrefs::SetInt("FrameRateIndex", index);
 }
@@ -387,8 +407,9 @@ void GameSettingsV2ViewLogic::ApplyResolutionAndScreenMode() {
     const int index = g->m_ResolutionDropDownMenu->selectedIndex();
     if (index < 0 || index >= static_cast<int>(_resolutions.size())) return;
     const auto& r = _resolutions[static_cast<size_t>(index)];
-    loom::Screen::SetResolution(r.width, r.height,
-                                static_cast<loom::FullScreenMode>(std::max(0, g->m_ScreenModeDropDownMenu->selectedIndex())));
+    loom::Screen::SetResolution(
+        r.width, r.height,
+        static_cast<loom::FullScreenMode>(std::max(0, g->m_ScreenModeDropDownMenu->selectedIndex())));
 }
 
 void GameSettingsV2ViewLogic::ResetButtonOnClick() {
@@ -403,7 +424,9 @@ void GameSettingsV2ViewLogic::ResetButtonOnClick() {
     SetQuality(last(g->m_GraphicsDropDownMenu));
     ApplyFrameRate(last(g->m_FrameRateDropDownMenu));
     const std::pair<loom::ui::UISlider*, UI_Toggle2*> channels[] = {
-        {g->m_AudioMasterSlider, g->m_AudioMasterToggle}, {g->m_MusicSlider, g->m_MusicToggle}, {g->m_SfxSlider, g->m_SfxToggle}};
+        {g->m_AudioMasterSlider, g->m_AudioMasterToggle},
+        {g->m_MusicSlider, g->m_MusicToggle},
+        {g->m_SfxSlider, g->m_SfxToggle}};
     for (size_t i = 0; i < 3; ++i) {
         channels[i].first->SetValue(100);
         PlayerPrefs::SetFloat(StoredLevels::Channels[i], 100.0f);
@@ -417,7 +440,8 @@ void GameSettingsV2ViewLogic::ResetButtonOnClick() {
 void GameSettingsV2ViewLogic::SetupAccountPage() {
     auto* a = _mobileView->m_AccountContent;
     auto* user = UserRuntimeData::Instance.get();
-    const APIProfile* profile = user && user->playerProfile.Profile() ? &*user->playerProfile.Profile() : nullptr;
+    const APIProfile* profile =
+        user && user->playerProfile.Profile() ? &*user->playerProfile.Profile() : nullptr;
     a->m_PlayerName->SetText(profile && profile->display_name ? *profile->display_name : std::string());
     a->m_Platform->SetSelectedPage(std::string(Const::AndroidText));
     bool linked = false;
@@ -428,9 +452,10 @@ void GameSettingsV2ViewLogic::SetupAccountPage() {
     a->m_Linked->SetSelectedIndex(linked ? 1 : 0);
     a->m_LinkExternalButton->onClick.Set([this, alive = _alive] {
         SetLoading(true);
-        if (_logic) _logic->LinkExternal([this, alive] {
-            if (*alive) messageHub->Publish(ProviderLoginFailEvent{});
-        });
+        if (_logic)
+            _logic->LinkExternal([this, alive] {
+                if (*alive) messageHub->Publish(ProviderLoginFailEvent{});
+            });
     });
     a->m_SetDisplayNameButton->onClick.Set([this, a, alive = _alive] {
         const std::string text = a->m_DisplayNameInputBox->text();
@@ -454,10 +479,10 @@ void GameSettingsV2ViewLogic::SetupAccountPage() {
         messageHub->Publish(LogoutEvent{true});
     });
     // Before the account exists there is nothing to link or leave.
-    if (profile && profile->skipTutorial &&
-        static_cast<int>(profile->skipTutorial->OnboardingState) <= 6) {
+    if (profile && profile->skipTutorial && static_cast<int>(profile->skipTutorial->OnboardingState) <= 6) {
         for (loom::ui::UIObject* o : std::initializer_list<loom::ui::UIObject*>{
-                 a->m_LinkExternalButton, a->m_LinkSecondButton, a->m_LinkedAccountText, a->m_LogoutButton, a->m_EditButton})
+                 a->m_LinkExternalButton, a->m_LinkSecondButton, a->m_LinkedAccountText, a->m_LogoutButton,
+                 a->m_EditButton})
             o->SetVisible(false);
     }
 }
@@ -478,7 +503,8 @@ void GameSettingsV2ViewLogic::SetLoading(bool shown) {
 
 void GameSettingsV2ViewLogic::ShowLastSave(const std::string& when) {
     if (m_LastSaveTime)
-        m_LastSaveTime->SetText(Localization::LocalizationData::GetLocaleString("TranslationTable", "LastSaveContent") + when);
+        m_LastSaveTime->SetText(
+            Localization::LocalizationData::GetLocaleString("TranslationTable", "LastSaveContent") + when);
 }
 
 void GameSettingsV2ViewLogic::OnSaveGameResultEvent() {
@@ -489,7 +515,8 @@ void GameSettingsV2ViewLogic::OnSaveGameResultEvent() {
 void GameSettingsV2ViewLogic::OnInventoryUpdate(InventoryListUpdateFromServerEvent& e) {
     if (!e.Has(InventoryType::inventories)) return;
     if (e.ApiInventory && e.ApiInventory->inventories_updated_at) {
-        const auto at = TimeHelper::UnixTimeStampToDateTime(static_cast<double>(*e.ApiInventory->inventories_updated_at));
+        const auto at =
+            TimeHelper::UnixTimeStampToDateTime(static_cast<double>(*e.ApiInventory->inventories_updated_at));
         ShowLastSave(" " + at.ToString("dd/MM/yyyy hh:mm tt"));
     } else {
         ShowLastSave(" -");
@@ -497,11 +524,13 @@ void GameSettingsV2ViewLogic::OnInventoryUpdate(InventoryListUpdateFromServerEve
 }
 
 void RegisterSettingsScreens() {
-    UIService::SetLogicFactory("GameSettingsV2Logic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
-        return std::make_shared<GameSettingsV2Logic>(data, hub);
+    UIService::SetLogicFactory("GameSettingsV2Logic",
+                               [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
+                                   return std::make_shared<GameSettingsV2Logic>(data, hub);
+                               });
+    UIService::SetViewLogicFactory(EViewLogicID::GameSettingsV2, [](const ScreenInputs& in) {
+        return std::make_shared<GameSettingsV2ViewLogic>(in);
     });
-    UIService::SetViewLogicFactory(EViewLogicID::GameSettingsV2,
-                                   [](const ScreenInputs& in) { return std::make_shared<GameSettingsV2ViewLogic>(in); });
     RegisterPauseMenu();
 }
 

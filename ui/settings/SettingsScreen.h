@@ -81,7 +81,8 @@ public:
     // request (and is never logged).
     void LinkExternal(std::function<void()> onSignInFailed);
     void SignOut();
-    void SetDisplayName(const std::string& name, std::function<void()> onSuccess, std::function<void()> onFailed);
+    void SetDisplayName(const std::string& name, std::function<void()> onSuccess,
+                        std::function<void()> onFailed);
 };
 
 class GameSettingsV2ViewLogic : public ViewLogic {

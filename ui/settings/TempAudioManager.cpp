@@ -20,9 +20,12 @@ float LevelToDecibels(float level) {
 
 std::string_view TempAudioManager::ParameterName(OutPutGroup group) {
     switch (group) {
-        case OutPutGroup::Master: return "MasterVolume";
-        case OutPutGroup::BGM: return "BGMVolume";
-        case OutPutGroup::SFX: return "SFXVolume";
+        case OutPutGroup::Master:
+            return "MasterVolume";
+        case OutPutGroup::BGM:
+            return "BGMVolume";
+        case OutPutGroup::SFX:
+            return "SFXVolume";
     }
     return {};
 }
@@ -76,7 +79,8 @@ void TempAudioManager::PlayBGM(std::string_view name) {
 
 const loom::audio::AudioClip* TempAudioManager::SfxClip(int32_t id) const {
     if (id < 0 || id >= static_cast<int32_t>(SFXClips.size())) {
-        Logger::LogError(loom::Format("TempAudioManager: no sound effect {0} (there are {1})", id, SFXClips.size()));
+        Logger::LogError(
+            loom::Format("TempAudioManager: no sound effect {0} (there are {1})", id, SFXClips.size()));
         return nullptr;
     }
     return SFXClips[static_cast<size_t>(id)];

@@ -44,8 +44,12 @@ std::string SecondPart(const std::string& id) {
 }
 }  // namespace
 
-std::string EssenceItemID(const std::string& essenceID) { return "ESSENCE_" + SecondPart(essenceID); }
-std::string FragmentItemID(const std::string& fragmentID) { return "FRAGMENT_" + SecondPart(fragmentID); }
+std::string EssenceItemID(const std::string& essenceID) {
+    return "ESSENCE_" + SecondPart(essenceID);
+}
+std::string FragmentItemID(const std::string& fragmentID) {
+    return "FRAGMENT_" + SecondPart(fragmentID);
+}
 
 std::string DisplayItemID(const std::string& id) {
     if (id.find("C_") != std::string::npos) return "ESSENCE_" + Split(id).back();
@@ -54,11 +58,14 @@ std::string DisplayItemID(const std::string& id) {
 }
 
 bool ShowsResultPanel(const APIPlayerClaimAchievement::Update& update, int32_t gained, bool gammaItemKnown) {
-    if ((update.character && !update.character->empty()) || (update.gear && !update.gear->empty())) return true;
+    if ((update.character && !update.character->empty()) || (update.gear && !update.gear->empty()))
+        return true;
     return gained >= 1 && gammaItemKnown;
 }
 
-std::string AddStageToAchievementID(const std::string& id, int32_t stage) { return id + "#" + std::to_string(stage); }
+std::string AddStageToAchievementID(const std::string& id, int32_t stage) {
+    return id + "#" + std::to_string(stage);
+}
 
 std::pair<std::string, int32_t> GetAchievementIDAndStage(const std::string& key) {
     auto cut = key.find('#');
@@ -103,7 +110,9 @@ const BaseWeaponSO* FindWeapon(int32_t id) {
     return DefinitionLookup::Weapon(id);
 }
 
-std::string IconOf(const ItemDataSO* item) { return item ? item->_displayIcon.key() : std::string(); }
+std::string IconOf(const ItemDataSO* item) {
+    return item ? item->_displayIcon.key() : std::string();
+}
 
 APIProfile* Profile() {
     auto* data = UserRuntimeData::Instance.get();
@@ -118,7 +127,8 @@ void Show(loom::ui::UIObject* object, bool visible) {
     if (object) object->SetVisible(visible);
 }
 
-const char* kCategories[] = {AchievementCategory::Mobs, AchievementCategory::Battle, AchievementCategory::Commender};
+const char* kCategories[] = {AchievementCategory::Mobs, AchievementCategory::Battle,
+                             AchievementCategory::Commender};
 
 }  // namespace
 
@@ -137,7 +147,8 @@ void AchievementViewLogic::CreatePopup(const ViewInfo* viewInfo) {
     }
     if (!_achievementView) return;
     if (_achievementView->m_BackButton)
-        _achievementView->m_BackButton->onClick.Set([] { UIToggleMediator::ToggleOff(EUIToggle::Achievement); });
+        _achievementView->m_BackButton->onClick.Set(
+            [] { UIToggleMediator::ToggleOff(EUIToggle::Achievement); });
     UIToggleMediator::ToggleOn(EUIToggle::Achievement);
     if (_achievementView->m_page) _achievementView->m_page->SetSelectedIndex(0);
     Show(_achievementView->m_Loading, true);
@@ -147,14 +158,17 @@ void AchievementViewLogic::CreatePopup(const ViewInfo* viewInfo) {
         for (int page = 0; page < 3; ++page) {
             if (auto* button = side->GetChild(kCategories[page])) {
                 button->onClick.Set([this, page] {
-                    if (_achievementView && _achievementView->m_page) _achievementView->m_page->SetSelectedIndex(page);
+                    if (_achievementView && _achievementView->m_page)
+                        _achievementView->m_page->SetSelectedIndex(page);
                 });
             }
         }
     }
-    _achievementResultPanel = dynamic_cast<UI_PurchaseResultPanel*>(_achievementView->m_AchievementResultPanel);
+    _achievementResultPanel =
+        dynamic_cast<UI_PurchaseResultPanel*>(_achievementView->m_AchievementResultPanel);
     if (_achievementResultPanel && _achievementResultPanel->m_ContinueButton)
-        _achievementResultPanel->m_ContinueButton->onClick.Set([this] { OnResultPanelContinueButtonClicked(); });
+        _achievementResultPanel->m_ContinueButton->onClick.Set(
+            [this] { OnResultPanelContinueButtonClicked(); });
     (void)InitPage();
 }
 
@@ -190,17 +204,22 @@ loom::Task<void> AchievementViewLogic::GetAchievementsItems() {
         if (rows && _achievementView->m_AchievementList) {
             const std::string url = _achievementView->m_AchievementList->defaultItem;
             for (const auto& row : *rows) {
-                auto item = std::dynamic_pointer_cast<UI_AchievementListItem>(loom::ui::UIPackage::CreateObjectFromURL(url));
+                auto item = std::dynamic_pointer_cast<UI_AchievementListItem>(
+                    loom::ui::UIPackage::CreateObjectFromURL(url));
                 if (!item || !row.id) continue;
                 item->SetName(*row.id);  // rows are found by their achievement
                 UpdateAchievement(*item, _logic->GetAchievementDataSO(*row.id), row);
                 RowMap* map = nullptr;
-                if (row.type == AchievementCategory::Commender) map = &_commenderItems;
-                else if (row.type == AchievementCategory::Battle) map = &_battleItems;
-                else if (row.type == AchievementCategory::Mobs) map = &_mobItems;
+                if (row.type == AchievementCategory::Commender)
+                    map = &_commenderItems;
+                else if (row.type == AchievementCategory::Battle)
+                    map = &_battleItems;
+                else if (row.type == AchievementCategory::Mobs)
+                    map = &_mobItems;
                 if (!map) continue;
                 std::string key = AddStageToAchievementID(*row.id, row.stage);
-                bool present = std::any_of(map->begin(), map->end(), [&](const auto& e) { return e.first == key; });
+                bool present =
+                    std::any_of(map->begin(), map->end(), [&](const auto& e) { return e.first == key; });
                 if (!present) map->emplace_back(std::move(key), std::move(item));
             }
         }
@@ -219,10 +238,17 @@ void AchievementViewLogic::DisplayAchievementsItems() {
     _achievementView->m_AchievementList->RemoveChildren();
     const RowMap* map = nullptr;
     switch (_achievementView->m_page ? _achievementView->m_page->selectedIndex() : 0) {
-        case 2: map = &_commenderItems; break;
-        case 1: map = &_battleItems; break;
-        case 0: map = &_mobItems; break;
-        default: break;
+        case 2:
+            map = &_commenderItems;
+            break;
+        case 1:
+            map = &_battleItems;
+            break;
+        case 0:
+            map = &_mobItems;
+            break;
+        default:
+            break;
     }
     UpdateDisplayItemWithPlayerData(AssignDisplayItem(map));
     UpdateCategoryClaimCount();
@@ -264,7 +290,8 @@ void AchievementViewLogic::UpdateDisplayItemWithPlayerData(const RowMap& filtere
     }
 }
 
-void AchievementViewLogic::UpdateAchievement(UI_AchievementListItem& row, const AchievementDataSO* achievementSO,
+void AchievementViewLogic::UpdateAchievement(UI_AchievementListItem& row,
+                                             const AchievementDataSO* achievementSO,
                                              const Nullable<APIAchievementData>& apiAchievement) {
     if (!apiAchievement) return;
     if (achievementSO) {
@@ -328,8 +355,10 @@ loom::Task<void> AchievementViewLogic::ClaimButtonOnClick(Row row, std::string a
             UpdatePlayerClaimRewardResult(result, false);
             Show(_achievementView->m_InputBlock, false);
         };
-        if (row->m_Claimed) row->m_Claimed->Play(finish);
-        else finish();
+        if (row->m_Claimed)
+            row->m_Claimed->Play(finish);
+        else
+            finish();
     }
     Show(_achievementView->m_Loading, false);
 }
@@ -358,8 +387,8 @@ void AchievementViewLogic::UpdateCategoryClaimCount() {
 
 void AchievementViewLogic::UpdateAchievementOverallUI() {
     if (!_logic || !_achievementView) return;
-    SetText(_achievementView->m_CompletedText,
-            std::to_string(_logic->AchievementCompleted()) + "/" + std::to_string(_logic->TotalAchievements()));
+    SetText(_achievementView->m_CompletedText, std::to_string(_logic->AchievementCompleted()) + "/" +
+                                                   std::to_string(_logic->TotalAchievements()));
 }
 
 void AchievementViewLogic::UpdateAPRewardDetails() {
@@ -450,7 +479,8 @@ void AchievementViewLogic::UpdateAPRewardDetail(const APRewardDetail& rewardDeta
         static const char* kRarityNames[] = {"UNKNOWN", "N", "R", "SR", "SSR"};
         if (attribute && icon->m_Attribute && icon->m_Attribute->m_Attribute) {
             const int index = static_cast<int>(*attribute);
-            if (index >= 0 && index < 3) icon->m_Attribute->m_Attribute->SetSelectedPage(kAttributeNames[index]);
+            if (index >= 0 && index < 3)
+                icon->m_Attribute->m_Attribute->SetSelectedPage(kAttributeNames[index]);
         }
         for (auto* c : rarityControllers)
             if (c) c->SetSelectedPage(kRarityNames[static_cast<int>(*rarity)]);
@@ -484,11 +514,14 @@ loom::Task<void> AchievementViewLogic::ClaimAPTier(std::shared_ptr<loom::ui::UIO
         UpdatePlayerClaimRewardResult(result, true);
     };
     if (item && item->m_state) item->m_state->SetSelectedPage("claimed");
-    if (item && item->m_Claimed) item->m_Claimed->Play(finish);
-    else finish();
+    if (item && item->m_Claimed)
+        item->m_Claimed->Play(finish);
+    else
+        finish();
 }
 
-void AchievementViewLogic::UpdatePlayerClaimRewardResult(const APIPlayerClaimAchievement& result, bool isAPReward) {
+void AchievementViewLogic::UpdatePlayerClaimRewardResult(const APIPlayerClaimAchievement& result,
+                                                         bool isAPReward) {
     if (!result.update || !_achievementView) return;
     const auto& update = *result.update;
     APIProfile* profile = Profile();
@@ -506,9 +539,12 @@ void AchievementViewLogic::UpdatePlayerClaimRewardResult(const APIPlayerClaimAch
     InventoryManager* inventory = _inventoryManager ? _inventoryManager : InventoryManager::Instance();
     std::vector<std::pair<std::string, int32_t>> shownResources;  // id to quantity, as one map
     auto remember = [&](const std::string& id, int32_t quantity) {
-        auto it = std::find_if(shownResources.begin(), shownResources.end(), [&](const auto& e) { return e.first == id; });
-        if (it == shownResources.end()) shownResources.emplace_back(id, quantity);
-        else it->second = quantity;
+        auto it = std::find_if(shownResources.begin(), shownResources.end(),
+                               [&](const auto& e) { return e.first == id; });
+        if (it == shownResources.end())
+            shownResources.emplace_back(id, quantity);
+        else
+            it->second = quantity;
     };
     if (update.essence) {
         for (const auto& e : *update.essence) {
@@ -520,7 +556,8 @@ void AchievementViewLogic::UpdatePlayerClaimRewardResult(const APIPlayerClaimAch
     if (update.fragment) {
         for (const auto& f : *update.fragment) {
             if (!f.id) continue;
-            if (inventory) inventory->OnResourceInventoryListUpdateByItemID(FragmentItemID(*f.id), f.quantity);
+            if (inventory)
+                inventory->OnResourceInventoryListUpdateByItemID(FragmentItemID(*f.id), f.quantity);
             remember(*f.id, f.quantity);
         }
     }
@@ -554,7 +591,8 @@ void AchievementViewLogic::UpdatePlayerClaimRewardResult(const APIPlayerClaimAch
             Show(panel->m_PurchaseContent, gained > 0);
             if (gained > 0) SetText(panel->m_PurchaseContent->m_Amount, std::to_string(gained));
         }
-        for (const auto& character : update.character.value_or(std::vector<APIInventorySchemaV2::InvCharacter>{})) {
+        for (const auto& character :
+             update.character.value_or(std::vector<APIInventorySchemaV2::InvCharacter>{})) {
             auto number = NumberAfter(character.itemID.value_or(""), "C_");
             const CatCharacterSO* cat = number ? FindCat(*number) : nullptr;
             addDisplay(cat ? cat->_icon.key() : std::string(), std::nullopt);
@@ -584,7 +622,8 @@ void AchievementViewLogic::UpdatePlayerClaimRewardResult(const APIPlayerClaimAch
     _hasResultPanelTween = true;
     const uint64_t opening = _opening;
     _achievementResultPanelTween = loom::tween::DelayedCall(
-        1.0f, [this, opening, panel] {
+        1.0f,
+        [this, opening, panel] {
             if (Alive(opening)) DelayResultPanelContinueButton(panel);
         },
         true);
@@ -627,11 +666,13 @@ void OpenAchievementScreen() {
 }
 
 void RegisterAchievementScreen() {
-    UIService::SetLogicFactory("AchievementLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
-        return std::make_shared<AchievementLogic>(data, hub);
+    UIService::SetLogicFactory("AchievementLogic",
+                               [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
+                                   return std::make_shared<AchievementLogic>(data, hub);
+                               });
+    UIService::SetViewLogicFactory(EViewLogicID::Achievement, [](const ScreenInputs& in) {
+        return std::make_shared<AchievementViewLogic>(in);
     });
-    UIService::SetViewLogicFactory(EViewLogicID::Achievement,
-                                   [](const ScreenInputs& in) { return std::make_shared<AchievementViewLogic>(in); });
 }
 
 }  // namespace Quillmoor

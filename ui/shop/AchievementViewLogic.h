@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "backend/records/AchievementGachaMailRecords.h"
-#include "core/data/Definitions.h"
 #include "core/data/DataManager.h"
+#include "core/data/Definitions.h"
 #include "core/ui/UIService.h"
 #include "core/ui/ViewLogic.h"
+#include "core/wiring/RequiredLink.h"
 #include "platform/engine/Task.h"
 #include "platform/tween/Tween.h"
-#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor {
 
@@ -85,8 +85,8 @@ public:
     void UpdateAchievement(Achievement::UI_AchievementListItem& row, const AchievementDataSO* achievementSO,
                            const Nullable<APIAchievementData>& apiAchievement);
     void UpdateAchievementWithPlayerData(Achievement::UI_AchievementListItem& row,
-                                         const APIPlayerAchievement& playerAchievement, const std::string& achievementID,
-                                         int32_t stage);
+                                         const APIPlayerAchievement& playerAchievement,
+                                         const std::string& achievementID, int32_t stage);
     loom::Task<void> ClaimButtonOnClick(Row row, std::string achievementID, int32_t stage);
     loom::Task<void> ClaimAPTier(std::shared_ptr<loom::ui::UIObject> tierItem, int32_t ap);
 

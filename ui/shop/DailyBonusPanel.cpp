@@ -26,7 +26,8 @@ void Fill(Item& item, const DailyBonus::Day& day, DailyBonus::Marks marks, int d
     item.m_isToday->SetSelectedIndex(marks.today ? 1 : 0);
     item.m_type->SetSelectedIndex(static_cast<int>(day.type));
     if (!day.icon.empty()) item.m_icon->SetURL(day.icon);
-    item.m_DayText->SetText(Localization::LocalizationData::GetLocaleString("UILocalization", "DayCount", dayNumber));
+    item.m_DayText->SetText(
+        Localization::LocalizationData::GetLocaleString("UILocalization", "DayCount", dayNumber));
     item.m_ItemAmount->SetText(day.quantity);
 }
 
@@ -35,7 +36,9 @@ void Fill(Item& item, const DailyBonus::Day& day, DailyBonus::Marks marks, int d
 UI_DailyBonusPanel::UI_DailyBonusPanel(std::shared_ptr<HomeSpace::UI_DailyBonusPanel> view, IMessageHub* hub)
     : view_(std::move(view)), hub_(hub) {}
 
-bool UI_DailyBonusPanel::active() const { return profile_ && profile_->GetDailyBonusData(); }
+bool UI_DailyBonusPanel::active() const {
+    return profile_ && profile_->GetDailyBonusData();
+}
 
 void UI_DailyBonusPanel::Init(ActionQueue* homeSpaceViewStartActionQueue) {
     auto* data = UserRuntimeData::Instance.get();
@@ -53,12 +56,15 @@ void UI_DailyBonusPanel::Init(ActionQueue* homeSpaceViewStartActionQueue) {
         BlockInput(true);
         AutoCheckInReward();
     });
-    view_->m_CloseBtn->onClick.Add([homeSpaceViewStartActionQueue] { homeSpaceViewStartActionQueue->ProceedToNextAction(); });
+    view_->m_CloseBtn->onClick.Add(
+        [homeSpaceViewStartActionQueue] { homeSpaceViewStartActionQueue->ProceedToNextAction(); });
     view_->m_CloseWindow->onClick.Add(
         [homeSpaceViewStartActionQueue] { homeSpaceViewStartActionQueue->ProceedToNextAction(); });
 }
 
-void UI_DailyBonusPanel::Show() { view_->SetVisible(true); }
+void UI_DailyBonusPanel::Show() {
+    view_->SetVisible(true);
+}
 
 void UI_DailyBonusPanel::BlockInput(bool block) {
     if (hub_) hub_->Publish(AllowPlayerInputEvent{EBlockLocalInputSource::FullScreenUI, !block});
@@ -90,7 +96,8 @@ void UI_DailyBonusPanel::SetupDailyBonusUI() {
         if (index == 6) {
             Fill(*view_->m_LargeDailyBonusItem, days[i], marks, index + 1);
             itemNames_[view_->m_LargeDailyBonusItem] = days[i].name;
-        } else if (auto* item = dynamic_cast<UI_SmallDailyBonusItem*>(view_->m_small_icon_list->AddItemFromPool())) {
+        } else if (auto* item =
+                       dynamic_cast<UI_SmallDailyBonusItem*>(view_->m_small_icon_list->AddItemFromPool())) {
             Fill(*item, days[i], marks, index + 1);
             itemNames_[item] = days[i].name;
         }

@@ -30,7 +30,9 @@ void UI_EnterRedeemCodeView::Init() {
     v.m_InputTextButton->onClick.Add([this] { InputTextButtonOnClick(); });
 }
 
-void UI_EnterRedeemCodeView::Hide() { view_->SetVisible(false); }
+void UI_EnterRedeemCodeView::Hide() {
+    view_->SetVisible(false);
+}
 
 void UI_EnterRedeemCodeView::ResetUI() {
     view_->m_InputCodeText->SetText("");

@@ -19,7 +19,8 @@ class UI_EnterRedeemCodeView;
 
 class UI_EnterRedeemCodeView {
 public:
-    explicit UI_EnterRedeemCodeView(std::shared_ptr<HomeSpace::UI_EnterRedeemCodeView> view) : view_(std::move(view)) {}
+    explicit UI_EnterRedeemCodeView(std::shared_ptr<HomeSpace::UI_EnterRedeemCodeView> view)
+        : view_(std::move(view)) {}
 
     void Init();
     void ResetUI();

@@ -774,7 +774,8 @@ void GachaStationViewLogic::ShowDrawResultPanel(std::shared_ptr<APIGachaResultDa
     if (list) {
         // A pooled row keeps no effect of the draw it showed.
         for (int i = 0; i < list->numChildren(); ++i)
-            if (auto* row = dynamic_cast<UI_GachaResultItem*>(list->GetChildAt(i)); row && row->m_HighlightHolder)
+            if (auto* row = dynamic_cast<UI_GachaResultItem*>(list->GetChildAt(i));
+                row && row->m_HighlightHolder)
                 row->m_HighlightHolder->DisposeNativeObject();
         list->RemoveChildrenToPool();
     }

@@ -40,13 +40,17 @@ void SetText(loom::ui::UITextField* field, const std::string& text) {
 void Show(loom::ui::UIObject* object, bool visible) {
     if (object) object->SetVisible(visible);
 }
-std::string Quantity(double q) { return loom::Format("{0}", q); }
+std::string Quantity(double q) {
+    return loom::Format("{0}", q);
+}
 
 const ItemDataSO* FindItem(const std::string& id, ItemReferenceType type) {
     auto* data = DataManager::Instance();
     return data ? data->FindItemByID(id, type) : nullptr;
 }
-std::string IconOf(const ItemDataSO* item) { return item ? item->_displayIcon.key() : std::string(); }
+std::string IconOf(const ItemDataSO* item) {
+    return item ? item->_displayIcon.key() : std::string();
+}
 
 APIProfile* Profile() {
     auto* data = UserRuntimeData::Instance.get();
@@ -79,8 +83,8 @@ void ShopViewLogic::CreatePopup(const ViewInfo* viewInfo) {
     if (messageHub) {
         tokenList.push_back(messageHub->Subscribe<ResponseUIToggleEvent>(
             [this](const ResponseUIToggleEvent& e) { OnResponseUIToggleEvent(e); }));
-        tokenList.push_back(
-            messageHub->Subscribe<PurchaseSuccessful>([this](const PurchaseSuccessful& e) { OnPurchaseSuccessful(e); }));
+        tokenList.push_back(messageHub->Subscribe<PurchaseSuccessful>(
+            [this](const PurchaseSuccessful& e) { OnPurchaseSuccessful(e); }));
         tokenList.push_back(messageHub->Subscribe<ProcessingPurchaseEvent>([this] { ShowLoading(true); }));
         tokenList.push_back(messageHub->Subscribe<CloseShopLoadingViewEvent>([this] { ShowLoading(false); }));
         tokenList.push_back(messageHub->Subscribe<IAPPurchaseFailed>([this] { ShowLoading(false); }));
@@ -118,7 +122,8 @@ void ShopViewLogic::CreatePopup(const ViewInfo* viewInfo) {
 
     auto* manager = IAPManager::Instance();
     if (!manager || !manager->IsInitialized()) {
-        Logger::LogError("IAP Manager is not initialized. Should Not Allowed to open shop panel", ELogCategory::IAP);
+        Logger::LogError("IAP Manager is not initialized. Should Not Allowed to open shop panel",
+                         ELogCategory::IAP);
         auto popup = std::make_shared<GenericPopupData>();
         popup->SetupPopup("Unexpected error", "Please restart the game to open shop.");
         GenericPopUpHelper::ShowPopup(popup);
@@ -153,7 +158,8 @@ void ShopViewLogic::SetBalanceTexts() {
     auto* profile = Profile();
     if (!profile || !_shopView) return;
     if (auto* gamma = _shopView->m_GammaBalance)
-        SetText(gamma->m_balance, loom::Format("{0}", profile->nGammaFree.value_or(0) + profile->nGammaPaid.value_or(0)));
+        SetText(gamma->m_balance,
+                loom::Format("{0}", profile->nGammaFree.value_or(0) + profile->nGammaPaid.value_or(0)));
     if (auto* photon = _shopView->m_PhotonBalance)
         SetText(photon->m_balance, profile->nPhoton ? loom::Format("{0}", *profile->nPhoton) : std::string());
     if (auto* energy = _shopView->m_EnergyPanel) {
@@ -184,8 +190,10 @@ void ShopViewLogic::FillFeatured() {
             item->m_BuyButton->onClick.Set([this, i, productId = std::string(id)] {
                 AudioService::PostButtonClickEvent();
                 if (messageHub) {
-                    if (i == 0) messageHub->Publish(IAPNewPlayerDiscount1ClickedEvent{});
-                    else messageHub->Publish(IAPNewPlayerDiscount2ClickedEvent{});
+                    if (i == 0)
+                        messageHub->Publish(IAPNewPlayerDiscount1ClickedEvent{});
+                    else
+                        messageHub->Publish(IAPNewPlayerDiscount2ClickedEvent{});
                 }
                 if (auto* manager = IAPManager::Instance()) manager->PurchaseItem(productId);
             });
@@ -215,15 +223,32 @@ void ShopViewLogic::FillSableGamma() {
                 AudioService::PostButtonClickEvent();
                 if (messageHub) {
                     switch (i) {
-                        case 0: messageHub->Publish(IAPSableGammaPack1ClickedEvent{}); break;
-                        case 1: messageHub->Publish(IAPSableGammaPack2ClickedEvent{}); break;
-                        case 2: messageHub->Publish(IAPSableGammaPack3ClickedEvent{}); break;
-                        case 3: messageHub->Publish(IAPSableGammaPack4ClickedEvent{}); break;
-                        case 4: messageHub->Publish(IAPSableGammaPack5ClickedEvent{}); break;
-                        case 5: messageHub->Publish(IAPSableGammaPack6ClickedEvent{}); break;
-                        case 6: messageHub->Publish(IAPSableGammaPack7ClickedEvent{}); break;
-                        case 7: messageHub->Publish(IAPSableGammaPack8ClickedEvent{}); break;
-                        default: break;
+                        case 0:
+                            messageHub->Publish(IAPSableGammaPack1ClickedEvent{});
+                            break;
+                        case 1:
+                            messageHub->Publish(IAPSableGammaPack2ClickedEvent{});
+                            break;
+                        case 2:
+                            messageHub->Publish(IAPSableGammaPack3ClickedEvent{});
+                            break;
+                        case 3:
+                            messageHub->Publish(IAPSableGammaPack4ClickedEvent{});
+                            break;
+                        case 4:
+                            messageHub->Publish(IAPSableGammaPack5ClickedEvent{});
+                            break;
+                        case 5:
+                            messageHub->Publish(IAPSableGammaPack6ClickedEvent{});
+                            break;
+                        case 6:
+                            messageHub->Publish(IAPSableGammaPack7ClickedEvent{});
+                            break;
+                        case 7:
+                            messageHub->Publish(IAPSableGammaPack8ClickedEvent{});
+                            break;
+                        default:
+                            break;
                     }
                 }
                 if (auto* manager = IAPManager::Instance()) manager->PurchaseItem(productId);
@@ -291,7 +316,8 @@ loom::Task<bool> ShopViewLogic::TrySetupDailyShopList() {
 }
 
 void ShopViewLogic::UpdateDailyShopList() {
-    auto* list = _shopView && _shopView->m_DaliyShopPanel ? _shopView->m_DaliyShopPanel->m_DailyShopItemList : nullptr;
+    auto* list =
+        _shopView && _shopView->m_DaliyShopPanel ? _shopView->m_DaliyShopPanel->m_DailyShopItemList : nullptr;
     if (!list) return;
     list->RemoveChildrenToPool();
     for (const auto& shopItem : _dailyShopItemList) {
@@ -305,11 +331,13 @@ void ShopViewLogic::UpdateDailyShopList() {
         }
         auto* item = dynamic_cast<UI_DailyShopItem*>(list->AddItemFromPool());
         if (!item) break;
-        SetText(item->m_ItemNameText, GenericPopUpHelper::itemDisplayName ? GenericPopUpHelper::itemDisplayName(definition)
-                                                                          : definition->itemName);
+        SetText(item->m_ItemNameText, GenericPopUpHelper::itemDisplayName
+                                          ? GenericPopUpHelper::itemDisplayName(definition)
+                                          : definition->itemName);
         if (item->m_BuyButton) item->m_BuyButton->SetTitle(std::to_string(shopItem.price));
         if (item->m_isLimited) item->m_isLimited->SetSelectedIndex(1);
-        if (item->m_isPaidByPhoton) item->m_isPaidByPhoton->SetSelectedIndex(shopItem.paid_by == "SABLE_PHOTON" ? 1 : 0);
+        if (item->m_isPaidByPhoton)
+            item->m_isPaidByPhoton->SetSelectedIndex(shopItem.paid_by == "SABLE_PHOTON" ? 1 : 0);
         if (item->m_icon) item->m_icon->SetURL(IconOf(definition));
         SetText(item->m_QuantityText, std::to_string(shopItem.quantity));
         if (item->m_BuyButton) {
@@ -341,10 +369,12 @@ loom::Task<void> ShopViewLogic::DailyShopBuyButtonOnClick(ShopItem item, loom::u
     }
     if (!Alive(opening)) co_return;
     if (answer) {
-        if (auto* inventory = InventoryManager::Instance()) inventory->UpdateResourceInventories(answer->resource_inventories);
+        if (auto* inventory = InventoryManager::Instance())
+            inventory->UpdateResourceInventories(answer->resource_inventories);
         UpdateDailyShopList();
         if (auto* p = Profile()) {
-            const auto balance = answer->balance.value_or(APIs::APIShop::APIShopPurchaseItemResponse::Balance{});
+            const auto balance =
+                answer->balance.value_or(APIs::APIShop::APIShopPurchaseItemResponse::Balance{});
             p->nGammaFree = balance.nGammaFree.value_or(0);
             p->nGammaPaid = balance.nGammaPaid.value_or(0);
             p->nPhoton = balance.nPhoton;
@@ -376,11 +406,14 @@ void ShopViewLogic::UpdateLimitedOfferList() {
         if (item->m_bundleStyle) item->m_bundleStyle->SetSelectedIndex(offer.ItemStyle.BundleStyle);
         if (item->m_BuyButton) item->m_BuyButton->SetTitle(offer.LocalizedPriceString);
         SetText(item->m_Title, ShopText(offer.ProductID));
-        if (item->m_hasGammaIncluded) item->m_hasGammaIncluded->SetSelectedIndex(offer.SableGammaAmount < 1 ? 1 : 0);
-        if (item->m_PurchaseContent) SetText(item->m_PurchaseContent->m_Amount, std::to_string(offer.SableGammaAmount));
+        if (item->m_hasGammaIncluded)
+            item->m_hasGammaIncluded->SetSelectedIndex(offer.SableGammaAmount < 1 ? 1 : 0);
+        if (item->m_PurchaseContent)
+            SetText(item->m_PurchaseContent->m_Amount, std::to_string(offer.SableGammaAmount));
         item->SetName(offer.ProductID);
         FillLargeIcons(*item, offer);
-        if (item->m_isPurchased) item->m_isPurchased->SetSelectedIndex(_logic->IsOneTimeProductPurchased(offer.ProductID) ? 1 : 0);
+        if (item->m_isPurchased)
+            item->m_isPurchased->SetSelectedIndex(_logic->IsOneTimeProductPurchased(offer.ProductID) ? 1 : 0);
         if (item->m_BuyButton) {
             item->m_BuyButton->onClick.Set([productId = offer.ProductID] {
                 AudioService::PostButtonClickEvent();
@@ -393,11 +426,13 @@ void ShopViewLogic::UpdateLimitedOfferList() {
 void ShopViewLogic::FillLargeIcons(UI_LargeShopItem& item, const ShopProductData& offer) {
     auto* display = item.m_CustomItemDisplay;
     if (!display || offer.ItemList.empty()) return;
-    const bool single = offer.ItemList.size() + offer.CatCharacters.size() == 1 && offer.SableGammaAmount == 0;
+    const bool single =
+        offer.ItemList.size() + offer.CatCharacters.size() == 1 && offer.SableGammaAmount == 0;
     if (display->m_item) display->m_item->SetSelectedPage(single ? "SingleItem" : "MultipleItems");
     auto entry = [&](const char* type, const char* rarity, const std::string& icon, int32_t amount) {
-        auto* e = display->m_MultipleItemList ? dynamic_cast<UI_ShopMultiItem*>(display->m_MultipleItemList->AddItemFromPool())
-                                              : nullptr;
+        auto* e = display->m_MultipleItemList
+                      ? dynamic_cast<UI_ShopMultiItem*>(display->m_MultipleItemList->AddItemFromPool())
+                      : nullptr;
         if (!e) return;
         if (e->m_type) e->m_type->SetSelectedPage(type);
         if (e->m_rarity && rarity) e->m_rarity->SetSelectedPage(rarity);
@@ -416,7 +451,8 @@ void ShopViewLogic::FillLargeIcons(UI_LargeShopItem& item, const ShopProductData
     }
     for (const auto& [definition, count] : offer.ItemList) {
         std::string lower = definition->itemId;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         const bool ticket = lower.find("fishy_") != std::string::npos;
         if (single) {
             if (item.m_Icon && !ticket) item.m_Icon->SetURL(IconOf(definition));
@@ -467,9 +503,10 @@ void ShopViewLogic::OnPurchaseSuccessful(const PurchaseSuccessful& e) {
         } else {
             continue;
         }
-        auto* entry = panel->m_PurchaseItemList
-                          ? dynamic_cast<UI_PurchaseItemDisplay*>(panel->m_PurchaseItemList->AddItemFromPool())
-                          : nullptr;
+        auto* entry =
+            panel->m_PurchaseItemList
+                ? dynamic_cast<UI_PurchaseItemDisplay*>(panel->m_PurchaseItemList->AddItemFromPool())
+                : nullptr;
         if (!entry) continue;
         if (entry->m_ItemImage && !icon.empty()) entry->m_ItemImage->SetURL(icon);
         SetText(entry->m_amount, Quantity(value.second));
@@ -520,7 +557,8 @@ void ShopViewLogic::Redirect(const ViewInfo& info) {
 
 void ShopViewLogic::OnResponseUIToggleEvent(const ResponseUIToggleEvent& e) {
     if (e.UIToggle != EUIToggle::Shop) return;
-    const EUIToggle others[] = {EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode};
+    const EUIToggle others[] = {EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station,
+                                EUIToggle::BuildMode};
     for (auto t : others) UIToggleMediator::SetIsAllowedToToggle(t, !e.CanToggleOn);
     if (!e.CanToggleOn) CallRemoveSelf();
 }
@@ -529,8 +567,8 @@ void RegisterShopScreen() {
     UIService::SetLogicFactory("ShopLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
         return std::make_shared<ShopLogic>(data, hub);
     });
-    UIService::SetViewLogicFactory(EViewLogicID::Shop,
-                                   [](const ScreenInputs& in) { return std::make_shared<ShopViewLogic>(in); });
+    UIService::SetViewLogicFactory(
+        EViewLogicID::Shop, [](const ScreenInputs& in) { return std::make_shared<ShopViewLogic>(in); });
 }
 
 }  // namespace Quillmoor

@@ -42,14 +42,16 @@ public:
     loom::Task<void> UpdateShopView();
     loom::Task<bool> TrySetupDailyShopList();
     void UpdateDailyShopList();
-    loom::Task<void> DailyShopBuyButtonOnClick(APIs::APIShop::APIPlayerShop::item item, loom::ui::UIObject* button,
-                                               const ItemDataSO* itemData);
+    loom::Task<void> DailyShopBuyButtonOnClick(APIs::APIShop::APIPlayerShop::item item,
+                                               loom::ui::UIObject* button, const ItemDataSO* itemData);
     void UpdateLimitedOfferList();
     void OnPurchaseSuccessful(const PurchaseSuccessful& e);
     void SetBalanceTexts();
 
     Shop::UI_ShopView* view() const { return _shopView.get(); }
-    const std::vector<APIs::APIShop::APIPlayerShop::item>& dailyShopItemList() const { return _dailyShopItemList; }
+    const std::vector<APIs::APIShop::APIPlayerShop::item>& dailyShopItemList() const {
+        return _dailyShopItemList;
+    }
 
 private:
     bool Alive(uint64_t opening) const { return _shopView && opening == _opening; }

@@ -50,11 +50,13 @@ UI_StarterPack::UI_StarterPack(std::shared_ptr<ShopPack::UI_StarterPack> view, I
     if (ownedHub_) hubOwner_ = owner;
 }
 
-UI_StarterPack::~UI_StarterPack() { Reset(); }
+UI_StarterPack::~UI_StarterPack() {
+    Reset();
+}
 
 void UI_StarterPack::Show(const IAPPackSO& pack, IAPPackSaveDetail& entry,
-                          std::function<void(IAPPackSaveDetail&)> onPackPurchased, std::function<void()> onExit,
-                          loom::ui::UIObject* loading) {
+                          std::function<void(IAPPackSaveDetail&)> onPackPurchased,
+                          std::function<void()> onExit, loom::ui::UIObject* loading) {
     _packSO = &pack;
     _packSaveDetail = &entry;
     _onPackPurchased = std::move(onPackPurchased);
@@ -72,7 +74,8 @@ void UI_StarterPack::Show(const IAPPackSO& pack, IAPPackSaveDetail& entry,
     if (!view_) return;
     if (auto* title = view_->m_Title) {
         loom::ui::TextFormat format = title->textFormat();
-        if (const auto* font = Localization::LocalizationManager::GetFontAsset(Localization::FontType::ShopPackHeader))
+        if (const auto* font =
+                Localization::LocalizationManager::GetFontAsset(Localization::FontType::ShopPackHeader))
             format.font = font->SourceFontName();
         format.gradient = std::array<loom::Color, 4>{kHeaderYellow, loom::Color::white(), kHeaderYellow,
                                                      loom::Color::white()};
@@ -99,12 +102,13 @@ void UI_StarterPack::Show(const IAPPackSO& pack, IAPPackSaveDetail& entry,
 void UI_StarterPack::SetupStarterPackInfo(const loom::store::Product& product) {
     std::string payouts;
     for (const auto& p : product.definition.payouts)
-        payouts += (payouts.empty() ? "" : ", ") + p.subtype + " " + loom::Format("{0}", p.quantity) + " " + p.data;
+        payouts +=
+            (payouts.empty() ? "" : ", ") + p.subtype + " " + loom::Format("{0}", p.quantity) + " " + p.data;
     Logger::Log(loom::Format("Contain Product {0} ", payouts), ELogCategory::IAP);
     auto* list = view_ ? view_->m_Rewards : nullptr;
     for (const auto& payout : product.definition.payouts) {
-        const bool known = payout.subtype == "Pull" || payout.subtype == "Character" || payout.subtype == "Weapon" ||
-                           payout.subtype == "SableGamma";
+        const bool known = payout.subtype == "Pull" || payout.subtype == "Character" ||
+                           payout.subtype == "Weapon" || payout.subtype == "SableGamma";
         if (!known || !list) continue;
         auto* item = dynamic_cast<ShopPack::UI_StarterPackItem*>(list->AddItemFromPool());
         if (!item) continue;
@@ -135,10 +139,12 @@ void UI_StarterPack::SetupStarterPackInfo(const loom::store::Product& product) {
     if (view_ && view_->m_BuyButton) view_->m_BuyButton->SetTitle(product.metadata.localizedPriceString);
     if (auto* manager = IAPManager::Instance()) {
         if (auto original = manager->GetProductInfo(product.definition.id + ".original")) {
-            Logger::LogWarning("UI_StarterPack SetupStarterPackInfo: Found original price product with price " +
-                                   original->metadata.localizedPriceString,
-                               ELogCategory::IAP);
-            if (view_ && view_->m_OringialCost) view_->m_OringialCost->SetText(original->metadata.localizedPriceString);
+            Logger::LogWarning(
+                "UI_StarterPack SetupStarterPackInfo: Found original price product with price " +
+                    original->metadata.localizedPriceString,
+                ELogCategory::IAP);
+            if (view_ && view_->m_OringialCost)
+                view_->m_OringialCost->SetText(original->metadata.localizedPriceString);
         }
     }
 }

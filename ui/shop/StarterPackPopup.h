@@ -34,8 +34,9 @@ public:
     UI_StarterPack(std::shared_ptr<ShopPack::UI_StarterPack> view, IMessageHub* hub);
     ~UI_StarterPack();
 
-    void Show(const IAPPackSO& pack, IAPPackSaveDetail& entry, std::function<void(IAPPackSaveDetail&)> onPackPurchased,
-              std::function<void()> onExit, loom::ui::UIObject* loading);
+    void Show(const IAPPackSO& pack, IAPPackSaveDetail& entry,
+              std::function<void(IAPPackSaveDetail&)> onPackPurchased, std::function<void()> onExit,
+              loom::ui::UIObject* loading);
     void BuyButtonOnClick();
     void BackButtonOnClick();
     void OnPurchaseSucceeded();

@@ -20,10 +20,14 @@ T* As(loom::ui::UIObject* o) {
     return dynamic_cast<T*>(o);
 }
 
-FriendData LocalPlayer() { return ChatManager::GetClientData(); }
+FriendData LocalPlayer() {
+    return ChatManager::GetClientData();
+}
 
 std::string LocalClockText(int64_t unixSeconds) {
-    return loom::TimeZoneInfo::Local().FromUtc(loom::DateTime::FromUnixSeconds(unixSeconds)).ToString("HH:mm");
+    return loom::TimeZoneInfo::Local()
+        .FromUtc(loom::DateTime::FromUnixSeconds(unixSeconds))
+        .ToString("HH:mm");
 }
 
 }  // namespace
@@ -39,7 +43,8 @@ void UI_FullSizeChatEntry::Init(Chat::UI_FullSizeChatEntry* entry, UI_FullSizeCh
     entry->m_chatChannel->SetSelectedIndex(kept.LastClickedChatRoomUIButton->m_type->selectedIndex());
     const bool others = c.SenderData.username != LocalPlayer().username;
     entry->m_from->SetSelectedPage(others ? "others" : "self");
-    const std::string name = ChatLineText::GetColorString(c.ChatType, EscapeRichText(c.SenderData.display_name));
+    const std::string name =
+        ChatLineText::GetColorString(c.ChatType, EscapeRichText(c.SenderData.display_name));
     (others ? entry->m_PlayerName : entry->m_SelfName)->SetText(name);
     (others ? entry->m_Time : entry->m_SelfTime)->SetText(time);
     entry->onClick.Clear();
@@ -73,7 +78,8 @@ void UI_FullSizeChatEntry::Init(Chat::UI_FullSizeChatEntry* entry, UI_FullSizeCh
         error->SetVisible(true);
         error->SetTouchable(true);
         error->onClick.Add([entry] {
-            if (auto* p = std::any_cast<UI_FullSizeChatEntryProps>(&entry->data)) p->OnErrorButtonClicked(entry);
+            if (auto* p = std::any_cast<UI_FullSizeChatEntryProps>(&entry->data))
+                p->OnErrorButtonClicked(entry);
         });
     }
 }
@@ -91,11 +97,12 @@ struct MiniData {
 };
 }  // namespace
 
-void UI_MiniMessageEntry::Init(Chat::UI_MiniMessageEntry* entry, const ChatMessageContext& context, bool isSticker) {
+void UI_MiniMessageEntry::Init(Chat::UI_MiniMessageEntry* entry, const ChatMessageContext& context,
+                               bool isSticker) {
     entry->data = MiniData{context, isSticker};
     entry->m_MessageType->SetSelectedIndex(static_cast<int>(context.ChatType));
-    entry->m_MessageContent->SetText(
-        ChatLineText::MiniMessageText(context, isSticker, !isSticker && ChatLineText::CanShowJoinQuickMatchText(context)));
+    entry->m_MessageContent->SetText(ChatLineText::MiniMessageText(
+        context, isSticker, !isSticker && ChatLineText::CanShowJoinQuickMatchText(context)));
 }
 
 void UI_MiniMessageEntry::Refresh(Chat::UI_MiniMessageEntry* entry) {
@@ -107,7 +114,9 @@ void UI_MiniMessageEntry::Refresh(Chat::UI_MiniMessageEntry* entry) {
 
 // --- the chat box
 
-UI_ChatBox::~UI_ChatBox() { _smallChatBoxTween.Kill(); }
+UI_ChatBox::~UI_ChatBox() {
+    _smallChatBoxTween.Kill();
+}
 
 namespace {
 constexpr int kExpandedChatOrder = 100;
@@ -136,12 +145,15 @@ std::shared_ptr<UI_ChatBox> UI_ChatBox::InitInSlot(loom::ui::UIComponent* slot, 
 
 void UI_ChatBox::Init(IMessageHub* hub) {
     messageHub = hub;
-    tokenList.push_back(hub->Subscribe<ReceiveLineEvent>([this](ReceiveLineEvent& e) { OnReceiveLineEvent(e); }));
+    tokenList.push_back(
+        hub->Subscribe<ReceiveLineEvent>([this](ReceiveLineEvent& e) { OnReceiveLineEvent(e); }));
     tokenList.push_back(hub->Subscribe<AutoInputMessageEvent>([this](AutoInputMessageEvent& e) {
         AutoInputPrivateMessage(e.Message, e.TargetUsername, e.TargetDisplayName);
     }));
-    tokenList.push_back(hub->Subscribe<ConnectedChatEvent>([this] { full()->m_IsConnected->SetSelectedIndex(1); }));
-    tokenList.push_back(hub->Subscribe<DisconnectedChatEvent>([this] { full()->m_IsConnected->SetSelectedIndex(0); }));
+    tokenList.push_back(
+        hub->Subscribe<ConnectedChatEvent>([this] { full()->m_IsConnected->SetSelectedIndex(1); }));
+    tokenList.push_back(
+        hub->Subscribe<DisconnectedChatEvent>([this] { full()->m_IsConnected->SetSelectedIndex(0); }));
 
     auto* fc = full();
     _chatInputField = fc->m_TextField;
@@ -217,7 +229,9 @@ void UI_ChatBox::OffFullSizeChat() {
     SaveMessage();
 }
 
-void UI_ChatBox::SaveMessage() { _localMessages.Save(); }
+void UI_ChatBox::SaveMessage() {
+    _localMessages.Save();
+}
 
 void UI_ChatBox::AutoInputPrivateMessage(const std::string& message, const std::string& targetUsername,
                                          const std::string& targetDisplayName) {
@@ -317,7 +331,8 @@ void UI_ChatBox::UpdatePrivateMessagePlayerChatList() {
         auto* item = As<Chat::UI_PMPlayerItem>(list->GetChildAt(i));
         if (!item) continue;
         const ChatData* data = _localMessages.GetPrivateChatData(item->name());
-        item->m_Time->SetText(data && !data->LocalReceiveLines.empty() ? data->LocalReceiveLines.back().SendTime : "");
+        item->m_Time->SetText(
+            data && !data->LocalReceiveLines.empty() ? data->LocalReceiveLines.back().SendTime : "");
     }
 }
 
@@ -351,18 +366,19 @@ void UI_ChatBox::AddPrivateEntry(const ReceivedChatInfo& info, Chat::UI_StickerI
     auto* entry = As<Chat::UI_FullSizeChatEntry>(_privateChatPanel->m_PrivateChatList->AddItemFromPool());
     if (!entry) return;
     const std::string content = info.Context.Content;
-    UI_FullSizeChatEntry::Init(
-        entry, UI_FullSizeChatEntryProps(info, _lastClickedChatRoomUIButton, sticker)
-                   .WithOnErrorButtonClicked([this, content](Chat::UI_FullSizeChatEntry* e) {
-                       OnPrivateChatErrorButtonClicked(content, e);
-                   }));
+    UI_FullSizeChatEntry::Init(entry,
+                               UI_FullSizeChatEntryProps(info, _lastClickedChatRoomUIButton, sticker)
+                                   .WithOnErrorButtonClicked([this, content](Chat::UI_FullSizeChatEntry* e) {
+                                       OnPrivateChatErrorButtonClicked(content, e);
+                                   }));
 }
 
 Chat::UI_StickerIconButton* UI_ChatBox::TryGetStickerIconButton(const std::string& content) const {
     if (!ChatLineText::HasStickerShape(content)) return nullptr;
     auto* list = full()->m_StickerPanel->m_StickerList;
     for (int i = 0; i < list->numChildren(); ++i) {
-        if (list->GetChildAt(i)->name() == content) return As<Chat::UI_StickerIconButton>(list->GetChildAt(i));
+        if (list->GetChildAt(i)->name() == content)
+            return As<Chat::UI_StickerIconButton>(list->GetChildAt(i));
     }
     return nullptr;
 }
@@ -378,7 +394,8 @@ void UI_ChatBox::OnTextFieldSubmit(const std::string& specialText) {
     _chatInputField->SetText("");
 }
 
-void UI_ChatBox::OnPrivateChatErrorButtonClicked(const std::string& content, Chat::UI_FullSizeChatEntry* entry) {
+void UI_ChatBox::OnPrivateChatErrorButtonClicked(const std::string& content,
+                                                 Chat::UI_FullSizeChatEntry* entry) {
     _chatInputField->SetText(content);
     OnTextFieldSubmit("");
     _privateChatPanel->m_PrivateChatList->RemoveChildToPool(entry);
@@ -415,11 +432,13 @@ void UI_ChatBox::OnReceiveLineEvent(const ReceiveLineEvent& e) {
     } else if (c.ChatType == EChatType::Public) {
         auto* world = full()->m_WorldChatList;
         for (int i = 0; i < world->numChildren(); ++i) {
-            if (auto* entry = As<Chat::UI_FullSizeChatEntry>(world->GetChildAt(i))) UI_FullSizeChatEntry::Refresh(entry);
+            if (auto* entry = As<Chat::UI_FullSizeChatEntry>(world->GetChildAt(i)))
+                UI_FullSizeChatEntry::Refresh(entry);
         }
         if (c.Timestamp > 0) {
             if (auto* entry = As<Chat::UI_FullSizeChatEntry>(world->AddItemFromPool())) {
-                UI_FullSizeChatEntry::Init(entry, UI_FullSizeChatEntryProps(info, _lastClickedChatRoomUIButton, sticker));
+                UI_FullSizeChatEntry::Init(
+                    entry, UI_FullSizeChatEntryProps(info, _lastClickedChatRoomUIButton, sticker));
             }
             world->ScrollToBottom();
         }
@@ -439,7 +458,8 @@ void UI_ChatBox::RefreshExistingMiniChatEntriesAndTryAddMiniChatEntry(const Chat
                                                                       bool isSticker) {
     auto* list = view_->m_SmallChatBox->m_MiniChatList;
     for (int i = 0; i < list->numChildren(); ++i) {
-        if (auto* entry = As<Chat::UI_MiniMessageEntry>(list->GetChildAt(i))) UI_MiniMessageEntry::Refresh(entry);
+        if (auto* entry = As<Chat::UI_MiniMessageEntry>(list->GetChildAt(i)))
+            UI_MiniMessageEntry::Refresh(entry);
     }
     if (context.Timestamp <= 0) return;
     if (auto* entry = As<Chat::UI_MiniMessageEntry>(list->AddItemFromPool())) {

@@ -31,7 +31,8 @@ struct UI_FullSizeChatEntryProps {
     ReceivedChatInfo Info;
     Chat::UI_ChatRoomUIButton* LastClickedChatRoomUIButton = nullptr;
     Chat::UI_StickerIconButton* StickerIconButton = nullptr;
-    std::function<void(Chat::UI_FullSizeChatEntry*)> OnErrorButtonClicked = [](Chat::UI_FullSizeChatEntry*) {};
+    std::function<void(Chat::UI_FullSizeChatEntry*)> OnErrorButtonClicked = [](Chat::UI_FullSizeChatEntry*) {
+    };
 
     UI_FullSizeChatEntryProps(ReceivedChatInfo info, Chat::UI_ChatRoomUIButton* tab,
                               Chat::UI_StickerIconButton* sticker)
@@ -57,10 +58,9 @@ class UI_ChatBox {
 public:
     static constexpr float SmallChatBoxHideSeconds = 8.0f;
     static constexpr int PrivateTab = 3;
-    static constexpr EUIToggle kForbiddenWhileOpen[] = {EUIToggle::GameSettings, EUIToggle::Backpack,
-                                                        EUIToggle::Station,      EUIToggle::BuildMode,
-                                                        EUIToggle::Arsenal,      EUIToggle::MiniMap,
-                                                        EUIToggle::SableBean};
+    static constexpr EUIToggle kForbiddenWhileOpen[] = {
+        EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station,  EUIToggle::BuildMode,
+        EUIToggle::Arsenal,      EUIToggle::MiniMap,  EUIToggle::SableBean};
 
     // The home space's quick-match join by room name; until that screen
     // installs it, a click on a join link logs and does nothing.
@@ -103,7 +103,8 @@ private:
     void RefreshPrivateChatPlayerList();
     void UpdatePrivateMessagePlayerChatList();
     void RefreshPrivateChat(const ChatData& chatData);
-    void RefreshExistingMiniChatEntriesAndTryAddMiniChatEntry(const ChatMessageContext& context, bool isSticker);
+    void RefreshExistingMiniChatEntriesAndTryAddMiniChatEntry(const ChatMessageContext& context,
+                                                              bool isSticker);
     std::string TryAddNewPrivateChatToPlayerItemList(const ReceivedChatInfo& info);
     void AddPrivateEntry(const ReceivedChatInfo& info, Chat::UI_StickerIconButton* sticker);
     void OnPrivateChatErrorButtonClicked(const std::string& content, Chat::UI_FullSizeChatEntry* entry);

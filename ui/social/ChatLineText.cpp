@@ -22,8 +22,9 @@ bool ChatLineText::HasStickerShape(std::string_view content) {
     return content.starts_with(StickerPrefix) && content.ends_with(StickerSuffix);
 }
 
-bool ChatLineText::CanShowJoinQuickMatchText(EChatType chatType, std::string_view chatCommand, int64_t timestamp,
-                                             Attribute::EGameState gameState, int64_t nowSeconds) {
+bool ChatLineText::CanShowJoinQuickMatchText(EChatType chatType, std::string_view chatCommand,
+                                             int64_t timestamp, Attribute::EGameState gameState,
+                                             int64_t nowSeconds) {
     using Attribute::EGameState;
     if (chatType != EChatType::Public || chatCommand != JoinQuickMatchCommand) return false;
     if (gameState != EGameState::HomeSpace && gameState != EGameState::SocialHub) return false;
@@ -32,12 +33,13 @@ bool ChatLineText::CanShowJoinQuickMatchText(EChatType chatType, std::string_vie
 
 bool ChatLineText::CanShowJoinQuickMatchText(const ChatMessageContext& context) {
     return CanShowJoinQuickMatchText(context.ChatType, context.ChatCommand, context.Timestamp,
-                                     Maps::Models::GameContext::CurrentGameState(), loom::DateTime::UnixNowSeconds());
+                                     Maps::Models::GameContext::CurrentGameState(),
+                                     loom::DateTime::UnixNowSeconds());
 }
 
 std::string ChatLineText::GetJoinQuickMatchTextWithColor() {
-    return "[color=#58d972]" + Localization::LocalizationData::GetLocaleString("UILocalization", "ClickToJoinText") +
-           "[/color]";
+    return "[color=#58d972]" +
+           Localization::LocalizationData::GetLocaleString("UILocalization", "ClickToJoinText") + "[/color]";
 }
 
 std::string ChatLineText::MiniMessageText(const ChatMessageContext& context, bool isSticker, bool joinLink) {
@@ -48,7 +50,8 @@ std::string ChatLineText::MiniMessageText(const ChatMessageContext& context, boo
         body = GetColorString(context.ChatType, loom::ui::EscapeRichText(context.Content));
         if (joinLink) body += " " + GetJoinQuickMatchTextWithColor();
     }
-    return loom::ui::EscapeRichText(context.SenderData.display_name) + ": " + GetColorString(context.ChatType, body);
+    return loom::ui::EscapeRichText(context.SenderData.display_name) + ": " +
+           GetColorString(context.ChatType, body);
 }
 
 }  // namespace Quillmoor

@@ -49,12 +49,13 @@ void UI_Friend::Init(FriendView* view, IMessageHub* hub, FriendData data, std::f
 }
 
 void UI_Friend::Reset(FriendView* view) {
-    for (auto* b : {static_cast<loom::ui::UIObject*>(view->m_Accept), static_cast<loom::ui::UIObject*>(view->m_Reject),
-                    static_cast<loom::ui::UIObject*>(view->m_ConfirmRemove),
-                    static_cast<loom::ui::UIObject*>(view->m_CancelRemove),
-                    static_cast<loom::ui::UIObject*>(view->m_RemoveFriend),
-                    static_cast<loom::ui::UIObject*>(view->m_GameInvitationButton),
-                    static_cast<loom::ui::UIObject*>(view->m_PrivateMessageButton)}) {
+    for (auto* b :
+         {static_cast<loom::ui::UIObject*>(view->m_Accept), static_cast<loom::ui::UIObject*>(view->m_Reject),
+          static_cast<loom::ui::UIObject*>(view->m_ConfirmRemove),
+          static_cast<loom::ui::UIObject*>(view->m_CancelRemove),
+          static_cast<loom::ui::UIObject*>(view->m_RemoveFriend),
+          static_cast<loom::ui::UIObject*>(view->m_GameInvitationButton),
+          static_cast<loom::ui::UIObject*>(view->m_PrivateMessageButton)}) {
         b->onClick.Clear();
     }
     view->m_FriendStatus->SetSelectedIndex(0);
@@ -110,7 +111,8 @@ void UI_Friend::SetupAsFriendButton(FriendView* view) {
         ToggleButton(view->m_GameInvitationButton, false);
         s._updateFriendListTween.Kill();
         auto update = s._updateFriendList;
-        s._updateFriendListTween = loom::tween::DelayedCall(InvitationRefreshSeconds, [update] { update(); }, true);
+        s._updateFriendListTween = loom::tween::DelayedCall(
+            InvitationRefreshSeconds, [update] { update(); }, true);
     });
 }
 
@@ -129,7 +131,8 @@ void UI_Friend::SetupAsPendingFriendButton(FriendView* view) {
             hub->Publish(RequestFetchPendingList{});
             // The new friend hears of it once this side's list holds them,
             // so their state reply finds a friend to land on.
-            hub->Publish(RequestFetchFriendListEvent{[pressed, hub] { hub->Publish(AcceptFriendEvent{pressed}); }});
+            hub->Publish(
+                RequestFetchFriendListEvent{[pressed, hub] { hub->Publish(AcceptFriendEvent{pressed}); }});
         });
     });
     view->m_Reject->onClick.Set([view] {
@@ -139,7 +142,8 @@ void UI_Friend::SetupAsPendingFriendButton(FriendView* view) {
                     " , display_name: " + pressed.display_name);
         AudioService::PostButtonClickEvent();
         auto remove = s._onRemoveSelf;
-        FriendListLogic::RejectFriendRequest(pressed.address, [pressed, remove] { remove(pressed.username); });
+        FriendListLogic::RejectFriendRequest(pressed.address,
+                                             [pressed, remove] { remove(pressed.username); });
     });
 }
 
@@ -169,7 +173,9 @@ void UI_FriendList::Init(TokenList* tokenList, IMessageHub* hub) {
         Logger::Log("FriendListManager.OnUpdatePendingListUIEvent");
         SetPendingIndicator();
         if (!PendingTabSelected()) {
-            Logger::Log("FriendListManager.OnUpdatePendingListUIEvent: selectedIndex == 0, not updating pending list");
+            Logger::Log(
+                "FriendListManager.OnUpdatePendingListUIEvent: selectedIndex == 0, not updating pending "
+                "list");
             return;
         }
         Logger::Log("FriendListManager.OnUpdatePendingListUIEvent: UpdatePendingList");
@@ -237,7 +243,8 @@ void UI_FriendList::Init(TokenList* tokenList, IMessageHub* hub) {
 }
 
 void UI_FriendList::SetPendingIndicator() {
-    view_->m_ViewPendingListButton->m_PendingIndicator->SetVisible(!FriendRuntimeData::PendingFriendDataList.Get().empty());
+    view_->m_ViewPendingListButton->m_PendingIndicator->SetVisible(
+        !FriendRuntimeData::PendingFriendDataList.Get().empty());
 }
 
 void UI_FriendList::InitUIVIsuals() {
@@ -339,7 +346,8 @@ void UI_FriendList::TryRemoveFriendUI(const std::string& friendId) {
     if (it == _friendUIs.end()) return;
     if (!it->second) {
         Logger::LogError(
-            "UI_FriendList.TryRemoveFriendUI: _friendUIs[friendId] is null! Removing from _friendUIs anyways without "
+            "UI_FriendList.TryRemoveFriendUI: _friendUIs[friendId] is null! Removing from _friendUIs anyways "
+            "without "
             "resetting! [Debug Info] friendId: " +
             friendId);
     } else {

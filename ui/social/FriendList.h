@@ -36,8 +36,8 @@ struct UI_Friend {
     loom::tween::Tween _updateFriendListTween;
 
     static UI_Friend& Of(FriendList::UI_Friend* view);
-    static void Init(FriendList::UI_Friend* view, IMessageHub* hub, FriendData data, std::function<void()> update,
-                     std::function<void(const std::string&)> onRemoveSelf);
+    static void Init(FriendList::UI_Friend* view, IMessageHub* hub, FriendData data,
+                     std::function<void()> update, std::function<void(const std::string&)> onRemoveSelf);
     static void Reset(FriendList::UI_Friend* view);
     static void SetupAsFriendButton(FriendList::UI_Friend* view);
     static void SetupAsPendingFriendButton(FriendList::UI_Friend* view);
@@ -70,8 +70,12 @@ public:
 
 private:
     loom::Task<void> FetchFriendListToConnectChatEventAsync();
-    bool FriendsTabSelected() const { return view_->m_ViewFriendListButton->m_Selected->selectedIndex() != 0; }
-    bool PendingTabSelected() const { return view_->m_ViewPendingListButton->m_Selected->selectedIndex() != 0; }
+    bool FriendsTabSelected() const {
+        return view_->m_ViewFriendListButton->m_Selected->selectedIndex() != 0;
+    }
+    bool PendingTabSelected() const {
+        return view_->m_ViewPendingListButton->m_Selected->selectedIndex() != 0;
+    }
     void SetPendingIndicator();
 
     std::shared_ptr<FriendList::UI_FriendList> view_;

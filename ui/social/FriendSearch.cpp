@@ -41,10 +41,12 @@ void UI_SearchFriendPanel::Init(IFriendListPanel*, IMessageHub* hub) {
     view_->m_SearchPlayerButton->onClick.Set([this] { SearchPlayerButtonOnClick(); });
     view_->m_CloseButton->onClick.Set([] { UIToggleMediator::ToggleOff(EUIToggle::SearchFriendPanel); });
     view_->m_SearchInput->onFocusIn.Set([this] {
-        if (_messageHub) _messageHub->Publish(AllowPlayerInputEvent{EBlockLocalInputSource::SearchFriend, false});
+        if (_messageHub)
+            _messageHub->Publish(AllowPlayerInputEvent{EBlockLocalInputSource::SearchFriend, false});
     });
     view_->m_SearchInput->onFocusOut.Set([this] {
-        if (_messageHub) _messageHub->Publish(AllowPlayerInputEvent{EBlockLocalInputSource::SearchFriend, true});
+        if (_messageHub)
+            _messageHub->Publish(AllowPlayerInputEvent{EBlockLocalInputSource::SearchFriend, true});
     });
 }
 
@@ -62,12 +64,15 @@ void UI_SearchFriendPanel::AddFriendPanelButtonOnClick() {
     view_->SetVisible(true);
     const auto players = FriendRuntimeData::RandomPlayers.Get();
     for (const auto& p : players) {
-        if (FriendRuntimeData::IsFriendPending(p.username) || FriendRuntimeData::HasFriend(p.username)) continue;
+        if (FriendRuntimeData::IsFriendPending(p.username) || FriendRuntimeData::HasFriend(p.username))
+            continue;
         AddResult(p, true);
     }
 }
 
-void UI_SearchFriendPanel::SearchPlayerButtonOnClick() { TrySearchPlayer(view_->m_SearchInput->text()); }
+void UI_SearchFriendPanel::SearchPlayerButtonOnClick() {
+    TrySearchPlayer(view_->m_SearchInput->text());
+}
 
 void UI_SearchFriendPanel::TrySearchPlayer(const std::string& displayName) {
     if (IsBlank(displayName)) return;
@@ -75,23 +80,26 @@ void UI_SearchFriendPanel::TrySearchPlayer(const std::string& displayName) {
     std::weak_ptr<bool> alive = alive_;
     APIs::APIChat::SearchPlayer(displayName, [this, alive](std::optional<FriendData> found) {
         if (alive.expired() || !found) return;
-        if (found->username == OwnProfileField(false) || FriendRuntimeData::HasFriend(found->username)) return;
+        if (found->username == OwnProfileField(false) || FriendRuntimeData::HasFriend(found->username))
+            return;
         AddResult(*found, false);
     });
 }
 
-void UI_SearchFriendPanel::AddFriendButtonOnClick(FriendList::UI_SearchedFriend* friendUI, const FriendData& friendData) {
+void UI_SearchFriendPanel::AddFriendButtonOnClick(FriendList::UI_SearchedFriend* friendUI,
+                                                  const FriendData& friendData) {
     friendUI->m_AddFriendButton->SetVisible(false);
     APIs::APIChat::SendFriendRequest(friendData.address, [friendData] {
-        if (auto* hub = MessageHubSingleton::Instance()) hub->GetMessageHub().Publish(SendFriendRequestEvent{friendData});
+        if (auto* hub = MessageHubSingleton::Instance())
+            hub->GetMessageHub().Publish(SendFriendRequestEvent{friendData});
     });
 }
 
 // --- the invitation card
 
-std::shared_ptr<FriendList::UI_GameInvitation> UI_GameInvitation::Create(const ReceiveGameInvitationEvent& invitation,
-                                                                         const loom::ui::UIObject& spawnPosition,
-                                                                         loom::ui::UIObject* loadingGroup) {
+std::shared_ptr<FriendList::UI_GameInvitation> UI_GameInvitation::Create(
+    const ReceiveGameInvitationEvent& invitation, const loom::ui::UIObject& spawnPosition,
+    loom::ui::UIObject* loadingGroup) {
     auto view = FriendList::UI_GameInvitation::CreateInstance();
     if (!view) return nullptr;
     auto card = std::make_shared<UI_GameInvitation>();
@@ -107,14 +115,16 @@ void UI_GameInvitation::InstallCardFactory() {
     };
 }
 
-void UI_GameInvitation::Init(FriendList::UI_GameInvitation* view, const ReceiveGameInvitationEvent& invitation,
+void UI_GameInvitation::Init(FriendList::UI_GameInvitation* view,
+                             const ReceiveGameInvitationEvent& invitation,
                              const loom::ui::UIObject& spawnPosition, loom::ui::UIObject* loadingGroup) {
     view_ = view;
     view->SetXY(spawnPosition.x(), spawnPosition.y());
     view->m_PlayerName->SetText(invitation.SenderFriendData.display_name);
     view->m_TimerProgressBar->SetValue(100);
     _progressBarTween = view->m_TimerProgressBar->TweenValue(0, GAME_INVITATION_TIME);
-    _timeoutTween = loom::tween::DelayedCall(TimeoutSeconds, [this] { DisposeCard(); }, true);
+    _timeoutTween = loom::tween::DelayedCall(
+        TimeoutSeconds, [this] { DisposeCard(); }, true);
     const SessionProps props = invitation.Props;
     const std::string region = invitation.Region;
     const int32_t channel = invitation.Channel;
@@ -136,8 +146,9 @@ void UI_GameInvitation::DisposeCard() {
     view->Dispose();
 }
 
-loom::Task<void> UI_GameInvitation::AcceptButtonOnClickAsync(SessionProps sessionProps, std::string senderRegion,
-                                                             int32_t senderChannel, loom::ui::UIObject* loadingGroup) {
+loom::Task<void> UI_GameInvitation::AcceptButtonOnClickAsync(SessionProps sessionProps,
+                                                             std::string senderRegion, int32_t senderChannel,
+                                                             loom::ui::UIObject* loadingGroup) {
     _progressBarTween.Kill();
     _timeoutTween.Kill();
     // Keeps this card alive while the join runs, whatever happens to its view.
@@ -159,7 +170,8 @@ loom::Task<bool> UI_GameInvitation::TryToJoinGameAsync(SessionProps sessionProps
     const int before = join->PopupCreationCount();
     UIToggleMediator::ToggleOn(EUIToggle::MapSelection);
     if (!co_await join->WaitUntilCreatedAsync(before)) co_return false;
-    if (NetworkSettings::CurrentRegion.Get() != senderRegion || NetworkSettings::CurrentChannel.Get() != senderChannel) {
+    if (NetworkSettings::CurrentRegion.Get() != senderRegion ||
+        NetworkSettings::CurrentChannel.Get() != senderChannel) {
         Networking::GameHandler::SetRegion(senderRegion);
         NetworkSettings::CurrentChannel = senderChannel;
     }

@@ -68,8 +68,8 @@ public:
 
     // Made by the invitation manager's card factory; the card owns this.
     static std::shared_ptr<FriendList::UI_GameInvitation> Create(const ReceiveGameInvitationEvent& invitation,
-                                                                  const loom::ui::UIObject& spawnPosition,
-                                                                  loom::ui::UIObject* loadingGroup);
+                                                                 const loom::ui::UIObject& spawnPosition,
+                                                                 loom::ui::UIObject* loadingGroup);
     // Installs Create as the invitation manager's card factory.
     static void InstallCardFactory();
 

@@ -98,7 +98,8 @@ void MailBoxViewLogic::SetLoading(bool visible) {
 
 void MailBoxViewLogic::Init() {
     ShowBalance();
-    if (mailView->m_ClaimAllButton) mailView->m_ClaimAllButton->onClick.Set([this] { (void)OnClaimAllClicked(); });
+    if (mailView->m_ClaimAllButton)
+        mailView->m_ClaimAllButton->onClick.Set([this] { (void)OnClaimAllClicked(); });
     if (mailView->m_DeleteReadButton)
         mailView->m_DeleteReadButton->onClick.Set([this] { (void)OnDeleteClaimedClicked(); });
 }
@@ -131,7 +132,8 @@ void MailBoxViewLogic::AddMailToSideMenu(const std::shared_ptr<MailBoxData>& mai
     if (!button) return;
     button->SetName(mail->id.value_or(""));
     button->SetTitle(mail->title.value_or(""));
-    const int64_t now = nowMilliseconds ? nowMilliseconds() : TimeHelper::GetCurrentUnixTimeStampMiliseconds();
+    const int64_t now =
+        nowMilliseconds ? nowMilliseconds() : TimeHelper::GetCurrentUnixTimeStampMiliseconds();
     SetText(button->m_DayText, TimeHelper::CalculateTimeDifference(now, mail->expire_at).ToString());
     if (button->m_isRead) button->m_isRead->SetSelectedIndex(mail->is_read ? 1 : 0);
     std::weak_ptr<MailBoxData> weak = mail;
@@ -150,24 +152,29 @@ void MailBoxViewLogic::OnMailButtonClicked(const std::shared_ptr<MailBoxData>& m
     SetText(panel->m_SenderNameText, Localized("UILocalization", "HeadquarterMailTitle"));
     if (auto* content = panel->m_MailContent) {
         const APIProfile* profile = Profile();
-        SetText(content->m_PlayerNameText, Localized("UILocalization", "Dear") + " " +
-                                               (profile ? profile->display_name.value_or("") : std::string()) + ",");
+        SetText(content->m_PlayerNameText,
+                Localized("UILocalization", "Dear") + " " +
+                    (profile ? profile->display_name.value_or("") : std::string()) + ",");
         if (content->m_MailInfoTextList) {
             if (auto* text = dynamic_cast<UI_MailInfoText*>(content->m_MailInfoTextList->GetChildAt(0)))
                 SetText(text->m_mailInfoText, mail->message.value_or(""));
         }
     }
     // A mail without rewards shows an empty list, never the last mail's rewards.
-    if (mail->rewards && !mail->rewards->empty()) SetupMailRewards(panel->m_ItemList, panel, *mail);
-    else if (panel->m_ItemList) panel->m_ItemList->RemoveChildrenToPool();
+    if (mail->rewards && !mail->rewards->empty())
+        SetupMailRewards(panel->m_ItemList, panel, *mail);
+    else if (panel->m_ItemList)
+        panel->m_ItemList->RemoveChildrenToPool();
     const std::string id = mail->id.value_or("");
     if (!mail->is_read) _logic->ReadMessage(id);
-    if (panel->m_DeleteButton) panel->m_DeleteButton->onClick.Set([this, id] { (void)OnDeleteSingleMessageClicked(id); });
+    if (panel->m_DeleteButton)
+        panel->m_DeleteButton->onClick.Set([this, id] { (void)OnDeleteSingleMessageClicked(id); });
     if (panel->m_ClaimButton)
         panel->m_ClaimButton->onClick.Set([this, id] { (void)OnClaimSingleMailRewardClicked(id); });
     if (panel->m_isClaimed) {
         const auto* items = ItemsOf(*mail);
-        const bool nothing = !mail->rewards || (items && items->empty() && mail->nGammaFree == 0 && mail->nPhoton == 0);
+        const bool nothing =
+            !mail->rewards || (items && items->empty() && mail->nGammaFree == 0 && mail->nPhoton == 0);
         panel->m_isClaimed->SetSelectedIndex(nothing || mail->is_claimed ? 1 : 0);
     }
     if (mailView->m_readMail) mailView->m_readMail->SetSelectedIndex(1);
@@ -269,7 +276,8 @@ void MailBoxViewLogic::SetupClaimRewardUI(const MailBoxData& rewards) {
         if (display->m_RewardItemList) display->m_RewardItemList->RemoveChildrenToPool();
         display->SetVisible(true);
         SetupMailRewards(display->m_RewardItemList, display, rewards);
-        if (display->m_ConfirmButton) display->m_ConfirmButton->onClick.Set([display] { display->SetVisible(false); });
+        if (display->m_ConfirmButton)
+            display->m_ConfirmButton->onClick.Set([display] { display->SetVisible(false); });
     }
     (void)SetupMailBox();
 }
@@ -342,7 +350,8 @@ void MailBoxViewLogic::OnResponseUIToggleEvent(const ResponseUIToggleEvent& e) {
 void MailBoxViewLogic::OnBeforeRemove() {
     ViewLogic::OnBeforeRemove();
     if (messageHub)
-        messageHub->Publish(CheckMailUnreadEvent{_logic ? std::shared_ptr<const MailMap>(_logic->MailData()) : nullptr});
+        messageHub->Publish(
+            CheckMailUnreadEvent{_logic ? std::shared_ptr<const MailMap>(_logic->MailData()) : nullptr});
     ++_opening;
     m_GammaAmount = nullptr;
     mailView.reset();
@@ -355,11 +364,12 @@ void OpenMailBoxScreen() {
 }
 
 void RegisterMailBoxScreen() {
-    UIService::SetLogicFactory("MailBoxLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
-        return std::make_shared<MailBoxLogic>(data, hub);
-    });
-    UIService::SetViewLogicFactory(EViewLogicID::MailBox,
-                                   [](const ScreenInputs& in) { return std::make_shared<MailBoxViewLogic>(in); });
+    UIService::SetLogicFactory("MailBoxLogic",
+                               [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
+                                   return std::make_shared<MailBoxLogic>(data, hub);
+                               });
+    UIService::SetViewLogicFactory(
+        EViewLogicID::MailBox, [](const ScreenInputs& in) { return std::make_shared<MailBoxViewLogic>(in); });
 }
 
 }  // namespace Quillmoor

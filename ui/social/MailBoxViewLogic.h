@@ -15,9 +15,9 @@
 #include "core/data/DataManager.h"
 #include "core/ui/UIService.h"
 #include "core/ui/ViewLogic.h"
+#include "core/wiring/RequiredLink.h"
 #include "platform/engine/Task.h"
 #include "social/mail/MailBoxLogic.h"
-#include "core/wiring/RequiredLink.h"
 
 namespace loom::ui {
 class UIList;
@@ -51,7 +51,8 @@ public:
     loom::Task<void> SetupMailBox();
     void AddMailToSideMenu(const std::shared_ptr<MailBoxData>& mail);
     void OnMailButtonClicked(const std::shared_ptr<MailBoxData>& mail);
-    void SetupMailRewards(loom::ui::UIList* itemList, loom::ui::UIComponent* tooltipParent, const MailBoxData& mail);
+    void SetupMailRewards(loom::ui::UIList* itemList, loom::ui::UIComponent* tooltipParent,
+                          const MailBoxData& mail);
     void AddItem(loom::ui::UIList* addToList, loom::ui::UIComponent* tooltipParent, const std::string& itemID,
                  int32_t quantity);
     loom::Task<void> OnClaimSingleMailRewardClicked(std::string mailID);

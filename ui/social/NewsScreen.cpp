@@ -22,7 +22,8 @@ namespace Quillmoor {
 using namespace News;
 
 NewsUIViewLogic::NewsUIViewLogic(const ScreenInputs& in)
-    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id), _logic(LogicAs<NewsUILogic>(in.logic)) {}
+    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id),
+      _logic(LogicAs<NewsUILogic>(in.logic)) {}
 
 void NewsUIViewLogic::CreatePopup(const ViewInfo* viewInfo) {
     ViewLogic::CreatePopup(viewInfo);
@@ -44,10 +45,13 @@ void NewsUIViewLogic::CreatePopup(const ViewInfo* viewInfo) {
     newsView->m_Loading->SetVisible(true);
     UIToggleMediator::ToggleOn(EUIToggle::News);
     std::weak_ptr<UI_NewsView> view = newsView;
-    _logic->TryFetchNewsList([this, view] { if (!view.expired()) UpdateNewsListUI(); },
-                             [view] {
-                                 if (auto v = view.lock()) v->m_Loading->SetVisible(false);
-                             });
+    _logic->TryFetchNewsList(
+        [this, view] {
+            if (!view.expired()) UpdateNewsListUI();
+        },
+        [view] {
+            if (auto v = view.lock()) v->m_Loading->SetVisible(false);
+        });
     newsView->m_SocialMediaList->onClickItem.Add([](loom::ui::EventContext& context) {
         auto* const* held = std::any_cast<loom::ui::UIObject*>(&context.data);
         loom::ui::UIObject* item = held ? *held : nullptr;
@@ -115,8 +119,8 @@ void NewsUIViewLogic::SelectNews(int index) {
     const auto& item = (*news)[static_cast<size_t>(index)];
     auto* body = dynamic_cast<UI_RichText*>(cell->m_ScrollContent->AddItemFromPool());
     cell->m_title->SetText(item.Title);
-    cell->m_Date->SetText(
-        NewsUILogic::DateText(Localization::LocalizationData::GetLocaleString("UILocalization", "Date"), item.Date));
+    cell->m_Date->SetText(NewsUILogic::DateText(
+        Localization::LocalizationData::GetLocaleString("UILocalization", "Date"), item.Date));
     _currentSelectedIndex = index;
     if (body) {
         auto* rich = dynamic_cast<loom::ui::UIRichText*>(body->m_richContent);
@@ -132,7 +136,8 @@ void NewsUIViewLogic::SelectNews(int index) {
     cell->SetVisible(true);
 }
 
-loom::Task<void> NewsUIViewLogic::LoadImage(std::shared_ptr<loom::ui::UILoader> loader, std::shared_ptr<int> pending) {
+loom::Task<void> NewsUIViewLogic::LoadImage(std::shared_ptr<loom::ui::UILoader> loader,
+                                            std::shared_ptr<int> pending) {
     struct Done {
         std::shared_ptr<int> pending;
         ~Done() { --*pending; }
@@ -140,7 +145,8 @@ loom::Task<void> NewsUIViewLogic::LoadImage(std::shared_ptr<loom::ui::UILoader> 
     co_await loom::NextFrame();
     const std::string url = loader->url();
     if (!DownloadHelper::IsTrustedHttpsUrl(url, imageHosts.Get())) {
-        Logger::LogWarning("Failed to download texture. Reason: the picture is not on a trusted HTTPS host: " + url);
+        Logger::LogWarning(
+            "Failed to download texture. Reason: the picture is not on a trusted HTTPS host: " + url);
         co_return;
     }
     auto fetching = DownloadHelper::GetRemoteTexture(url);
@@ -149,7 +155,8 @@ loom::Task<void> NewsUIViewLogic::LoadImage(std::shared_ptr<loom::ui::UILoader> 
     // The body was replaced or the screen closed meanwhile: nothing to feed.
     if (!bytes || loader->isDisposed()) co_return;
     if (bytes->size() > kMaxImageBytes) {
-        Logger::LogWarning("Failed to download texture. Reason: the picture is larger than the limit: " + url);
+        Logger::LogWarning("Failed to download texture. Reason: the picture is larger than the limit: " +
+                           url);
         co_return;
     }
     const auto size = loom::render::ReadImageSize(*bytes);
@@ -157,12 +164,13 @@ loom::Task<void> NewsUIViewLogic::LoadImage(std::shared_ptr<loom::ui::UILoader> 
         Logger::LogWarning("Failed to download texture. Reason: not a picture: " + url);
         co_return;
     }
-    loader->SetTexture(std::make_shared<loom::ui::Texture>(
-        loom::ui::Texture{url, size->width, size->height, std::make_shared<const std::string>(std::move(*bytes))}));
+    loader->SetTexture(std::make_shared<loom::ui::Texture>(loom::ui::Texture{
+        url, size->width, size->height, std::make_shared<const std::string>(std::move(*bytes))}));
 }
 
 LeaderboardViewLogic::LeaderboardViewLogic(const ScreenInputs& in)
-    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id), _logic(LogicAs<LeaderboardLogic>(in.logic)) {}
+    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id),
+      _logic(LogicAs<LeaderboardLogic>(in.logic)) {}
 
 void LeaderboardViewLogic::CreatePopup(const ViewInfo* viewInfo) {
     ViewLogic::CreatePopup(viewInfo);
@@ -172,7 +180,8 @@ void LeaderboardViewLogic::CreatePopup(const ViewInfo* viewInfo) {
             [this](ResponseUIToggleEvent& e) { OnResponseUIToggleEvent(e); }));
     }
     if (leaderboardView)
-        leaderboardView->m_BackButton->onClick.Add([] { UIToggleMediator::ToggleOff(EUIToggle::Leaderboard); });
+        leaderboardView->m_BackButton->onClick.Add(
+            [] { UIToggleMediator::ToggleOff(EUIToggle::Leaderboard); });
     UIToggleMediator::ToggleOn(EUIToggle::Leaderboard);
 }
 
@@ -205,13 +214,15 @@ void RegisterNewsScreens() {
     UIService::SetLogicFactory("NewsUILogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
         return std::make_shared<NewsUILogic>(data, hub);
     });
-    UIService::SetViewLogicFactory(EViewLogicID::News,
-                                   [](const ScreenInputs& in) { return std::make_shared<NewsUIViewLogic>(in); });
-    UIService::SetLogicFactory("LeaderboardLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
-        return std::make_shared<LeaderboardLogic>(data, hub);
+    UIService::SetViewLogicFactory(
+        EViewLogicID::News, [](const ScreenInputs& in) { return std::make_shared<NewsUIViewLogic>(in); });
+    UIService::SetLogicFactory("LeaderboardLogic",
+                               [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
+                                   return std::make_shared<LeaderboardLogic>(data, hub);
+                               });
+    UIService::SetViewLogicFactory(EViewLogicID::Leaderboard, [](const ScreenInputs& in) {
+        return std::make_shared<LeaderboardViewLogic>(in);
     });
-    UIService::SetViewLogicFactory(EViewLogicID::Leaderboard,
-                                   [](const ScreenInputs& in) { return std::make_shared<LeaderboardViewLogic>(in); });
 }
 
 }  // namespace Quillmoor

@@ -58,7 +58,8 @@ public:
     int pendingImages() const { return *pendingImages_; }
 
 private:
-    static loom::Task<void> LoadImage(std::shared_ptr<loom::ui::UILoader> loader, std::shared_ptr<int> pending);
+    static loom::Task<void> LoadImage(std::shared_ptr<loom::ui::UILoader> loader,
+                                      std::shared_ptr<int> pending);
 
     std::shared_ptr<News::UI_NewsView> newsView;
     std::shared_ptr<NewsUILogic> _logic;

@@ -24,21 +24,23 @@ MapSelection::UI_JoinRoomView* OpenJoinView() {
 }  // namespace
 
 std::unique_ptr<ScreenFriendPanels> ScreenFriendPanels::Create(std::string instanceID, TokenList& tokenList,
-                                                               IMessageHub* hub, loom::ui::UIObject* friendList,
+                                                               IMessageHub* hub,
+                                                               loom::ui::UIObject* friendList,
                                                                loom::ui::UIObject* searchFriendPanel) {
     auto listView = Shared<FriendList::UI_FriendList>(friendList);
     auto searchView = Shared<FriendList::UI_SearchFriendPanel>(searchFriendPanel);
     if (!hub || !listView || !searchView) {
-        Logger::LogError("ScreenFriendPanels: the screen " + instanceID + " has no friend list or search panel");
+        Logger::LogError("ScreenFriendPanels: the screen " + instanceID +
+                         " has no friend list or search panel");
         return nullptr;
     }
     auto panels = std::unique_ptr<ScreenFriendPanels>(new ScreenFriendPanels());
     panels->_instanceID = instanceID;
     panels->_friendList = std::make_unique<UI_FriendList>(std::move(listView));
-    panels->_searchFriendPanel = std::make_unique<UI_SearchFriendPanel>(std::move(searchView), panels->_friendList.get());
-    panels->_friendListManager =
-        std::make_unique<FriendListManager>(std::move(instanceID), &tokenList, hub,
-                                            panels->_friendList.get(), panels->_searchFriendPanel.get());
+    panels->_searchFriendPanel =
+        std::make_unique<UI_SearchFriendPanel>(std::move(searchView), panels->_friendList.get());
+    panels->_friendListManager = std::make_unique<FriendListManager>(
+        std::move(instanceID), &tokenList, hub, panels->_friendList.get(), panels->_searchFriendPanel.get());
     return panels;
 }
 
@@ -56,7 +58,9 @@ MapSelectionPopupJoin& MapSelectionPopupJoin::Shared() {
     return join;
 }
 
-int MapSelectionPopupJoin::PopupCreationCount() { return MapSelectionViewLogic::CreatePopupCount(); }
+int MapSelectionPopupJoin::PopupCreationCount() {
+    return MapSelectionViewLogic::CreatePopupCount();
+}
 
 loom::Task<bool> MapSelectionPopupJoin::WaitUntilCreatedAsync(int count) {
     co_return co_await MapSelectionViewLogic::WaitUntilCreatedAsync(count);
@@ -81,8 +85,8 @@ void InstallTeamRoomFriendPanels() {
     SelectionScreenServices::Current().makeTeamRoomFriendList =
         [](TokenList& tokenList, IMessageHub* hub, loom::ui::UIObject* friendList,
            loom::ui::UIObject* searchFriendPanel) -> std::unique_ptr<ITeamRoomFriendList> {
-        return ScreenFriendPanels::Create(FriendListManager::InstanceID::TeamRoomView, tokenList, hub, friendList,
-                                          searchFriendPanel);
+        return ScreenFriendPanels::Create(FriendListManager::InstanceID::TeamRoomView, tokenList, hub,
+                                          friendList, searchFriendPanel);
     };
 }
 

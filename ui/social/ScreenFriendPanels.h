@@ -22,8 +22,8 @@ class ScreenFriendPanels final : public ITeamRoomFriendList {
 public:
     // Null when a part is not a friend panel (a package that does not fit) or
     // there is no hub.
-    static std::unique_ptr<ScreenFriendPanels> Create(std::string instanceID, TokenList& tokenList, IMessageHub* hub,
-                                                      loom::ui::UIObject* friendList,
+    static std::unique_ptr<ScreenFriendPanels> Create(std::string instanceID, TokenList& tokenList,
+                                                      IMessageHub* hub, loom::ui::UIObject* friendList,
                                                       loom::ui::UIObject* searchFriendPanel);
     void Reset() override;
     UI_FriendList* friendList() const { return _friendList.get(); }

@@ -92,8 +92,9 @@ TEST_F(Walls, AWallStartsClampedAndEveryPeerAppliesOnlyTheHostsValues) {
     EXPECT_EQ(client->values.front(), 1.0f);
     EXPECT_GT(client->values.back(), 0.0f) << "the client moved on with the host";
     EXPECT_LT(client->values.back(), 1.0f);
-    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "ParametricBehaviourAnimation.Awake(): UiTest.RotatingWall is "
-                                                         "not an IParametricBehaviour!"));
+    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error,
+                                  "ParametricBehaviourAnimation.Awake(): UiTest.RotatingWall is "
+                                  "not an IParametricBehaviour!"));
 
     // The client applies the host's values, in the host's order, never one of
     // its own: each is a value the host applied at some tick.
@@ -117,7 +118,8 @@ TEST_F(Walls, TheShippedWallTurnsOnACircleOverTwoSeconds) {
     auto doc = nlohmann::json::parse(text.str());
     doc["name"] = "Templates/RotatingWall.json";
     std::vector<std::string> errors;
-    ASSERT_TRUE(loom::TemplateDocument::Register(doc.dump(), "wall", &errors)) << ::testing::PrintToString(errors);
+    ASSERT_TRUE(loom::TemplateDocument::Register(doc.dump(), "wall", &errors))
+        << ::testing::PrintToString(errors);
     const auto id = Spawn(0, "Templates/RotatingWall.json")->id();
     devices->RunFrames(5);
     auto* animator = On<ParametricBehaviourAnimator>(1, id);
@@ -134,12 +136,14 @@ TEST(ParametricAnimator, TheChangeFollowsTheCurveOverOnePassAndWrapsModuloOne) {
         float current, total, change;
     };
     for (const Case& c : {Case{0, 2, 0}, Case{1, 2, 0.0025f}, Case{2, 2, 0.005f}, Case{5, 2, 0.005f}}) {
-        EXPECT_NEAR(ParametricBehaviourAnimator::CalculateCurrentChangeInParameterValue(rising, c.current, c.total),
-                    c.change, 1e-6f)
+        EXPECT_NEAR(
+            ParametricBehaviourAnimator::CalculateCurrentChangeInParameterValue(rising, c.current, c.total),
+            c.change, 1e-6f)
             << c.current << " of " << c.total;
     }
     const auto flat = loom::animation::AnimationCurve::Constant(0, 3, 1);
-    EXPECT_FLOAT_EQ(ParametricBehaviourAnimator::CalculateCurrentChangeInParameterValue(flat, 0.4f, 1), 0.005f)
+    EXPECT_FLOAT_EQ(ParametricBehaviourAnimator::CalculateCurrentChangeInParameterValue(flat, 0.4f, 1),
+                    0.005f)
         << "a flat curve advances 0.005 a tick whatever its time axis";
 }
 
@@ -194,7 +198,8 @@ TEST_F(RandomFloats, TheHostDrawsOnceAndEveryPeerPlaysTheSameValues) {
             clientValue = client->GetFloat(name);
         }
         EXPECT_NE(hostValue, 0.0f) << name;
-        EXPECT_EQ(clientValue, loom::net::RoundedFloat<1000>::Decode(loom::net::RoundedFloat<1000>::Encode(hostValue)))
+        EXPECT_EQ(clientValue,
+                  loom::net::RoundedFloat<1000>::Decode(loom::net::RoundedFloat<1000>::Encode(hostValue)))
             << name << ": the wire carries thousandths, the host keeps the exact value";
     }
 
@@ -203,7 +208,8 @@ TEST_F(RandomFloats, TheHostDrawsOnceAndEveryPeerPlaysTheSameValues) {
     {
         auto in = devices->Enter(0);
         before = host->GetFloat("Speed");
-        peers[0].runner->FindObject(id)->GetComponent<RandomAnimatorFloatParameter>()->RPC_SetAnimatorFloat(7, 9.0f);
+        peers[0].runner->FindObject(id)->GetComponent<RandomAnimatorFloatParameter>()->RPC_SetAnimatorFloat(
+            7, 9.0f);
     }
     devices->RunFrames(5);
     auto in = devices->Enter(0);

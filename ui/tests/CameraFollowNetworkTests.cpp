@@ -7,13 +7,13 @@
 #include <set>
 
 #include "agents/AgentTemplates.h"
+#include "agents/player/InputActionBased.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerInputAction.h"
 #include "agents/player/PlayerManager.h"
 #include "agents/tests/AgentTestKit.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
-#include "agents/player/InputActionBased.h"
 #include "platform/net/NetworkTransform.h"
 #include "ui/camera/CameraFollow.h"
 
@@ -67,8 +67,10 @@ struct SpectatorView : DevicesFixture {
             auto in = devices->Enter(1);
             auto* manager = peers[1].runner->FindObject(players)->GetComponent<Agents::PlayerManager>();
             manager->AssignLocalPlayer(LocalPlayer(1), Agent(1, clientCat));
-            input = loom::GameObject::Create("Input", peers[1].scene)->AddComponent<Agents::PlayerInputAction>();
-            camera = loom::GameObject::Create("CameraFollow", peers[1].scene)->AddComponent<Cameras::BasicCameraFollow>();
+            input =
+                loom::GameObject::Create("Input", peers[1].scene)->AddComponent<Agents::PlayerInputAction>();
+            camera = loom::GameObject::Create("CameraFollow", peers[1].scene)
+                         ->AddComponent<Cameras::BasicCameraFollow>();
         }
         devices->RunFrames(5);
     }
@@ -78,7 +80,9 @@ struct SpectatorView : DevicesFixture {
     }
     loom::net::NetworkId SpawnCat(loom::net::PlayerRef owner, loom::Vector3 at) {
         auto in = devices->Enter(0);
-        return peers[0].runner->Spawn(kCat, at, loom::Quaternion::identity(), owner, {}, std::nullopt, true)->id();
+        return peers[0]
+            .runner->Spawn(kCat, at, loom::Quaternion::identity(), owner, {}, std::nullopt, true)
+            ->id();
     }
     PlayerAgent* Agent(size_t peer, loom::net::NetworkId id) {
         return peers[peer].runner->FindObject(id)->GetComponent<PlayerAgent>();
@@ -122,7 +126,8 @@ TEST_F(SpectatorView, TheDownedClientCyclesItsThreeAgentsAndComesBackOnRevive) {
     SetClientHP(100);
     auto in = devices->Enter(1);
     EXPECT_FALSE(camera->isFollowOtherPlayers());
-    EXPECT_EQ(camera->followTarget(), Agent(1, clientCat)->InterpolationTarget()) << "back on the client's own agent";
+    EXPECT_EQ(camera->followTarget(), Agent(1, clientCat)->InterpolationTarget())
+        << "back on the client's own agent";
 }
 
 }  // namespace

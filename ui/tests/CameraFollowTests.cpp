@@ -55,7 +55,8 @@ struct CameraFollow : ::testing::Test {
         CameraFollowServices& s = CameraFollowServices::Current();
         s.spectatorAgents = [this] {
             std::vector<CameraFollowServices::Followed> out;
-            for (int i = 0; i < listed; ++i) out.push_back({PlayerRef::FromIndex(i), agents[static_cast<size_t>(i)]});
+            for (int i = 0; i < listed; ++i)
+                out.push_back({PlayerRef::FromIndex(i), agents[static_cast<size_t>(i)]});
             return out;
         };
         s.localPlayerRef = [this] {
@@ -183,8 +184,9 @@ TEST_F(CameraFollow, ShakesFollowTheStoredSwitchAcrossARestart) {
     follow->impactCameraShakePlayer = nullptr;
     loom::ScopedLogCapture capture;
     hub->Publish(ShakeCameraEvent{{1.0f, 1.0f}});
-    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error,
-                                  "Cannot play camera shake since impactCameraShakePlayer is missing a reference!"));
+    EXPECT_TRUE(
+        capture->Contains(loom::LogLevel::Error,
+                          "Cannot play camera shake since impactCameraShakePlayer is missing a reference!"));
 }
 
 TEST(CameraLetterbox, TheViewportKeepsTheTargetAspectWithBars) {

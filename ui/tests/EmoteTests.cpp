@@ -61,10 +61,15 @@ struct EmoteTest : DevicesFixture {
             UIToggleMediator::ResetAll();
             UIToggleMediator::Register(EUIToggle::Backpack);
             wheel[i].hub = &MessageHubSingleton::Instance()->GetMessageHub();
-            wheel[i].tokens.push_back(wheel[i].hub->Subscribe<ShowEmoteWheelEvent>([this, i] { ++wheel[i].shown; }));
-            wheel[i].tokens.push_back(wheel[i].hub->Subscribe<HideEmoteWheelEvent>([this, i] { ++wheel[i].hidden; }));
-            wheel[i].tokens.push_back(wheel[i].hub->Subscribe<EmoteEvents::RequestCurrentEmoteFromEmoteWheelEvent>(
-                [this, i](EmoteEvents::RequestCurrentEmoteFromEmoteWheelEvent& e) { e.OnEmoteSelected(wheel[i].highlighted); }));
+            wheel[i].tokens.push_back(
+                wheel[i].hub->Subscribe<ShowEmoteWheelEvent>([this, i] { ++wheel[i].shown; }));
+            wheel[i].tokens.push_back(
+                wheel[i].hub->Subscribe<HideEmoteWheelEvent>([this, i] { ++wheel[i].hidden; }));
+            wheel[i].tokens.push_back(
+                wheel[i].hub->Subscribe<EmoteEvents::RequestCurrentEmoteFromEmoteWheelEvent>(
+                    [this, i](EmoteEvents::RequestCurrentEmoteFromEmoteWheelEvent& e) {
+                        e.OnEmoteSelected(wheel[i].highlighted);
+                    }));
         }
         loom::net::PlayerRef client;
         {

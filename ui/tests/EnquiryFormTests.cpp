@@ -74,9 +74,9 @@ TEST_F(EnquiryFormTest, AnUntouchedTypeCountsAndTheRequestCarriesTheDocumentedFi
     EXPECT_FALSE(body.contains("EnquiryType")) << "the type is only chosen, never sent";
     // Local midnight of today as a UTC+8 wall clock.
     const auto now = loom::DateTime::Now();
-    const int64_t midnight =
-        loom::DateTime::FromParts(now.year(), now.month(), now.day(), 0, 0, 0, 0, now.kind(), now.offsetMinutes())
-            ->ToUnixSeconds();
+    const int64_t midnight = loom::DateTime::FromParts(now.year(), now.month(), now.day(), 0, 0, 0, 0,
+                                                       now.kind(), now.offsetMinutes())
+                                 ->ToUnixSeconds();
     EXPECT_EQ(body.at("time").get<int64_t>(), midnight + 8 * 3600);
     // The form starts again.
     EXPECT_EQ(driver.Get<loom::ui::UIInput>("EnquiryFormView/Title")->text(), "");
@@ -84,7 +84,8 @@ TEST_F(EnquiryFormTest, AnUntouchedTypeCountsAndTheRequestCarriesTheDocumentedFi
 }
 
 TEST_F(EnquiryFormTest, ProblemTypesAreTheBackendsLabelsWhateverTheLanguage) {
-    const char* labels[] = {"帳號與登入問題", "遊戲問題與錯誤", "付款與儲值問題", "遊戲建議與回饋", "其他問題"};
+    const char* labels[] = {"帳號與登入問題", "遊戲問題與錯誤", "付款與儲值問題", "遊戲建議與回饋",
+                            "其他問題"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(EnquiryFormViewLogic::GetZHTWProblemTypeTranslation(i), labels[i]);
     EXPECT_EQ(EnquiryFormViewLogic::GetZHTWProblemTypeTranslation(5), "");
     EXPECT_EQ(EnquiryFormViewLogic::GetZHTWProblemTypeTranslation(-1), "");
@@ -107,7 +108,8 @@ TEST_F(EnquiryFormTest, FailuresShowTheirPopupAndGiveTheFormBack) {
         Fill("Stuck", "Again.");
         SubmitAndWaitForPopup();
         // A refused request also raises the facade's own error popup first.
-        EXPECT_TRUE(Pump([this] { return driver.Text("GenericPopUpView/Content") == "Unable to Send!" || !PopupOpen(); }));
+        EXPECT_TRUE(Pump(
+            [this] { return driver.Text("GenericPopUpView/Content") == "Unable to Send!" || !PopupOpen(); }));
         while (PopupOpen() && driver.Text("GenericPopUpView/Content") != "Unable to Send!") ClosePopup();
         EXPECT_EQ(driver.Text("GenericPopUpView/Title"), "Failed") << c.name;
         EXPECT_TRUE(Submit()->touchable()) << c.name;

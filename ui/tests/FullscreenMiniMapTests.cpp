@@ -55,7 +55,8 @@ struct FullscreenMiniMapTest : ::testing::Test {
     TokenList tokens;
     std::shared_ptr<Game::UI_FullscreenMiniMap> view;
     std::shared_ptr<UI_FullscreenMiniMap> map;
-    std::shared_ptr<loom::render::RenderTexture> texture = std::make_shared<loom::render::RenderTexture>(256, 256);
+    std::shared_ptr<loom::render::RenderTexture> texture =
+        std::make_shared<loom::render::RenderTexture>(256, 256);
 };
 
 TEST_F(FullscreenMiniMapTest, TheSharedPictureIsDrawnLargeOnlyWhileTheMapIsOpen) {
@@ -81,7 +82,8 @@ TEST_F(FullscreenMiniMapTest, TheSharedPictureIsDrawnLargeOnlyWhileTheMapIsOpen)
 
 TEST_F(FullscreenMiniMapTest, TheLegendGrowsWithItsRowsUpToItsMaximum) {
     map->Init(hub, tokens, texture, nullptr);
-    auto icon = loom::render::Sprite::Create(loom::render::Texture2D::Create("boss", 4, 4), {0, 0, 4, 4}, {0.5f, 0.5f});
+    auto icon = loom::render::Sprite::Create(loom::render::Texture2D::Create("boss", 4, 4), {0, 0, 4, 4},
+                                             {0.5f, 0.5f});
     std::vector<MiniMapObjectData> three(3);
     three[0].DisplayName = "Boss";
     three[0].Icon = icon;

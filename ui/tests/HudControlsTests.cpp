@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include "agents/CharacterEvents.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "platform/engine/GameObject.h"
-#include <fstream>
-#include <sstream>
 
 #include "agents/player/InputActionBased.h"
 #include "platform/input/InputActionMap.h"
@@ -30,7 +30,9 @@ constexpr const char* kView = "GameView_Mobile";
 
 struct RecordingTelegraph : ISkillTelegraph {
     std::vector<std::string> calls;
-    void OnTouchStart(ESkillType type) override { calls.push_back("start " + std::to_string(static_cast<int>(type))); }
+    void OnTouchStart(ESkillType type) override {
+        calls.push_back("start " + std::to_string(static_cast<int>(type)));
+    }
     void OnTouchMove(ESkillType, float x, float y, float r) override {
         char line[64];
         std::snprintf(line, sizeof line, "move %.1f %.1f %.0f", x, y, r);
@@ -187,16 +189,18 @@ TEST_F(HudControlsTest, ACooldownCountsDownOnTheClockAndStopsInAPause) {
     std::vector<std::string> seen{button.m_SkillCooldownText->text()};
     for (int i = 0; i < 24; ++i) {
         Frames(1, 0.1);
-        if (seen.back() != button.m_SkillCooldownText->text()) seen.push_back(button.m_SkillCooldownText->text());
+        if (seen.back() != button.m_SkillCooldownText->text())
+            seen.push_back(button.m_SkillCooldownText->text());
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"3", "2", "1", "0.9", "0.8", "0.7", "0.6", "0.5", "0.4", "0.3", "0.2",
-                                              "0.1", "0.0"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"3", "2", "1", "0.9", "0.8", "0.7", "0.6", "0.5", "0.4", "0.3",
+                                              "0.2", "0.1", "0.0"}));
     EXPECT_EQ(button.m_IsOnCooldown->selectedIndex(), 0);
     EXPECT_FALSE(button.m_UpperIcon->grayed()) << "completion ungreys the icon";
 
     // A pause holds the sweep and the stack timer; the dash bar keeps filling.
     hub->Publish(StartSkillCooldownUIEvent{ESkillType::MainSkill, 2.0f});
-    hub->Publish(UpdateSkillStackUIEvent(ESkillType::MainSkill, true).WithStackCount(2).WithCooldownDuration(2.0f));
+    hub->Publish(
+        UpdateSkillStackUIEvent(ESkillType::MainSkill, true).WithStackCount(2).WithCooldownDuration(2.0f));
     hub->Publish(DashEvent{true, 2.0f, Ref(1)});
     Frames(5, 0.1);
     const float filler = button.m_SkillCooldownFiller->fillAmount;

@@ -24,8 +24,8 @@ using namespace Quillmoor::MessageHubEvents;
 namespace {
 
 TEST(CampaignHudText, MinutesAndSecondsHaveTwoDigitsEach) {
-    const std::pair<int64_t, const char*> cases[] = {{75, "01:15"}, {5, "00:05"}, {0, "00:00"}, {3599, "59:59"},
-                                                     {6000, "100:00"}, {-3, "00:00"}};
+    const std::pair<int64_t, const char*> cases[] = {{75, "01:15"},   {5, "00:05"},     {0, "00:00"},
+                                                     {3599, "59:59"}, {6000, "100:00"}, {-3, "00:00"}};
     for (auto [seconds, text] : cases) EXPECT_EQ(MinutesSecondsText(seconds), text) << seconds;
     Camp004_MissionFinishedEvent finished(true, 75, {{"squiroll", 3}}, 40);
     EXPECT_EQ(finished.TimePassed, "01:15");
@@ -42,10 +42,12 @@ struct StandInVideo : IBossCutsceneVideo {
 class HudPopupTest : public HudTest {
 protected:
     HudPopupTest() {
-        tokens.push_back(hub->Subscribe<PlayBossCutsceneEvent>(
-            [this](PlayBossCutsceneEvent& e) { record.push_back(e.Visible ? "cutscene on" : "cutscene off"); }));
+        tokens.push_back(hub->Subscribe<PlayBossCutsceneEvent>([this](PlayBossCutsceneEvent& e) {
+            record.push_back(e.Visible ? "cutscene on" : "cutscene off");
+        }));
         tokens.push_back(hub->Subscribe<AllowPlayerInputEvent>([this](AllowPlayerInputEvent& e) {
-            if (e.Source == EBlockLocalInputSource::Cutscene) record.push_back(e.CanInput ? "input on" : "input off");
+            if (e.Source == EBlockLocalInputSource::Cutscene)
+                record.push_back(e.CanInput ? "input on" : "input off");
         }));
     }
     void OpenCutscene(BossCutsceneViewLogic::Cutscene cutscene) {
@@ -59,7 +61,8 @@ TEST_F(HudPopupTest, AVideoCutsceneStartsOnceThePictureIsPreparedAndEndsWithTheV
     StandInVideo video;
     OpenCutscene({&video, EBossCutsceneAnimation::None});
     ASSERT_TRUE(IsOpen(EViewLogicID::BossCutscene));
-    EXPECT_EQ(record, (std::vector<std::string>{"input off"})) << "nothing plays before the video is prepared";
+    EXPECT_EQ(record, (std::vector<std::string>{"input off"}))
+        << "nothing plays before the video is prepared";
     EXPECT_EQ(driver.Page("BossCutsceneView", "CutScene"), "VideoClip");
     ASSERT_TRUE(video.prepared);
     video.prepared();

@@ -23,13 +23,19 @@
 
 namespace Quillmoor::test {
 
-inline PlayerRef Ref(int index) { return PlayerRef::FromIndex(index); }
+inline PlayerRef Ref(int index) {
+    return PlayerRef::FromIndex(index);
+}
 
 // The inventory binder as the screens call it.
 struct RecordingInventorySystemUI : InventorySystemUI {
     std::vector<std::string> calls;
-    void SetupInventorySystemUI(loom::ui::UIComponent* host) override { calls.push_back(host ? "setup" : "setup (none)"); }
-    void RegisterPopupView(loom::ui::UIComponent* view) override { calls.push_back(view ? "popup" : "popup (none)"); }
+    void SetupInventorySystemUI(loom::ui::UIComponent* host) override {
+        calls.push_back(host ? "setup" : "setup (none)");
+    }
+    void RegisterPopupView(loom::ui::UIComponent* view) override {
+        calls.push_back(view ? "popup" : "popup (none)");
+    }
     void Reset() override { calls.push_back("reset"); }
 };
 
@@ -93,7 +99,9 @@ protected:
             p.ping = ping;
         }
     }
-    GameViewLogic* Screen() { return dynamic_cast<GameViewLogic*>(UIService::viewManager()->GetViewLogic(EViewLogicID::Game)); }
+    GameViewLogic* Screen() {
+        return dynamic_cast<GameViewLogic*>(UIService::viewManager()->GetViewLogic(EViewLogicID::Game));
+    }
     Game::UI_GameView_Mobile& Layout() { return *Screen()->layout(); }
     void OpenGame(ViewInfo info = {}) {
         ViewHelper::ChangeView(EViewLogicID::Game, std::move(info));

@@ -45,7 +45,8 @@ struct KeyBindingPage : ::testing::Test {
         std::stringstream text;
         text << in.rdbuf();
         std::string error;
-        auto actions = Agents::InputActionBased::FromJson(system, text.str(), "InputActionBased.json", &error);
+        auto actions =
+            Agents::InputActionBased::FromJson(system, text.str(), "InputActionBased.json", &error);
         ASSERT_NE(actions, nullptr) << error;
         actions->PlayerActions().Enable();
         input = loom::GameObject::Create("Input")->AddComponent<Agents::PlayerInputAction>();
@@ -57,9 +58,9 @@ struct KeyBindingPage : ::testing::Test {
         view = GameSettingsV2::UI_RebindingPopup::CreateInstance();
         ASSERT_TRUE(view);
         loom::ui::UIRoot::inst()->AddChild(view);
-        popup = std::make_unique<UI_RebindingPopup>(UI_RebindingPopup::Parts{
-            view.get(), view->m_Page, view->m_RebindingList, view->m_warningNewTxt, view->m_CloseButton,
-            view->m_Prompt, view->m_Prompt->m_RebindTxt});
+        popup = std::make_unique<UI_RebindingPopup>(
+            UI_RebindingPopup::Parts{view.get(), view->m_Page, view->m_RebindingList, view->m_warningNewTxt,
+                                     view->m_CloseButton, view->m_Prompt, view->m_Prompt->m_RebindTxt});
         popup->Init(&rows);
         CreateKeyBindingRows(*popup, *input, rows);
         ASSERT_EQ(rows.size(), 24u);
@@ -75,7 +76,8 @@ struct KeyBindingPage : ::testing::Test {
         return Row(verb).rebindButton()->GetChild<loom::ui::UITextField>("title")->color();
     }
     std::string Label(EPlayerVerbs verb) {
-        auto* item = dynamic_cast<loom::ui::UIComponent*>(view->m_RebindingList->GetChildAt(static_cast<int>(verb)));
+        auto* item =
+            dynamic_cast<loom::ui::UIComponent*>(view->m_RebindingList->GetChildAt(static_cast<int>(verb)));
         return item->GetChild<loom::ui::UITextField>("ActionTxt")->text();
     }
     loom::input::InputAction& Action(const char* name) { return *input->Actions()->Action(name); }
@@ -113,8 +115,10 @@ TEST_F(KeyBindingPage, RowsEditTheMovePartsOrTheFirstBindingAndShowLocalizedLabe
         const char* key;
     };
     const Case cases[] = {
-        {EPlayerVerbs::Up, "Move", 1, "Up", "W"},          {EPlayerVerbs::Right, "Move", 4, "Right", "D"},
-        {EPlayerVerbs::Shoot, "Shoot", 0, "Shoot", "LMB"}, {EPlayerVerbs::SwitchGun, "ChangeWeapon", 0, "Switch Gun", ""},
+        {EPlayerVerbs::Up, "Move", 1, "Up", "W"},
+        {EPlayerVerbs::Right, "Move", 4, "Right", "D"},
+        {EPlayerVerbs::Shoot, "Shoot", 0, "Shoot", "LMB"},
+        {EPlayerVerbs::SwitchGun, "ChangeWeapon", 0, "Switch Gun", ""},
         {EPlayerVerbs::Toolbar8, "Toolbar_8", 0, "Toolbar 8", ""},
     };
     for (const Case& c : cases) {

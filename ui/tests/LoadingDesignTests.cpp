@@ -16,15 +16,15 @@
 #include "core/hub/events/SessionEvents.h"
 #include "core/localization/LocalizationManager.h"
 #include "core/tests/ScreenTestFixture.h"
-#include "core/util/CSVReader.h"
 #include "core/ui/FairySpriteAnimationManager.h"
 #include "core/ui/LoadingViewLogic.h"
+#include "core/util/CSVReader.h"
+#include "generated/ui/Loading.h"
 #include "generated/ui/Login.h"
 #include "generated/ui/UIBindings.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
-#include "generated/ui/Loading.h"
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/localization/LocalizationSettings.h"
 #include "platform/ui/Controller.h"
@@ -44,7 +44,9 @@ using Content = MyAddressables::AddressablesManager;
 
 namespace {
 
-PlayerRef Ref(int index) { return PlayerRef::FromIndex(index); }
+PlayerRef Ref(int index) {
+    return PlayerRef::FromIndex(index);
+}
 
 using Quillmoor::testing::RecordingParticles;
 
@@ -103,8 +105,12 @@ protected:
     static loom::ui::UIComponent* Row(loom::ui::UIComponent* list, int i) {
         return dynamic_cast<loom::ui::UIComponent*>(list->GetChildAt(i));
     }
-    static int State(loom::ui::UIComponent* row) { return row->GetController("LoadingState")->selectedIndex(); }
-    static double Bar(loom::ui::UIComponent* row) { return row->GetChild<loom::ui::UIProgressBar>("LoadingProgress")->value(); }
+    static int State(loom::ui::UIComponent* row) {
+        return row->GetController("LoadingState")->selectedIndex();
+    }
+    static double Bar(loom::ui::UIComponent* row) {
+        return row->GetChild<loom::ui::UIProgressBar>("LoadingProgress")->value();
+    }
     void Players(int n) {
         room.clear();
         const char* names[] = {"Mirel", "Bram", "Ysolde", "Odo"};
@@ -127,7 +133,8 @@ TEST_F(LoadingDesigns, TheMissionScreenKeepsARowPerRoomPlayer) {
         ASSERT_EQ(list->numChildren(), std::max(n, 1));
         for (int i = 0; i < n; ++i) {
             auto* row = Row(list, i);
-            EXPECT_EQ(row->GetChild<loom::ui::UITextField>("name")->text(), room[static_cast<size_t>(i)].displayName);
+            EXPECT_EQ(row->GetChild<loom::ui::UITextField>("name")->text(),
+                      room[static_cast<size_t>(i)].displayName);
             EXPECT_EQ(row->GetController("HasPlayer")->selectedIndex(), 1);
             EXPECT_EQ(State(row), 0);
         }
@@ -146,7 +153,8 @@ TEST_F(LoadingDesigns, TheMissionScreenShowsTheMapAndItsFallbackBackground) {
         const char* name;
         const char* background;
     } cases[] = {
-        {LoadingMapInfo{"Mossy Hollow", "ui://Maps/hollow", "ui://Maps/any"}, "Mossy Hollow", "ui://Maps/hollow"},
+        {LoadingMapInfo{"Mossy Hollow", "ui://Maps/hollow", "ui://Maps/any"}, "Mossy Hollow",
+         "ui://Maps/hollow"},
         {LoadingMapInfo{"Salt Flats", "", "ui://Maps/any"}, "Salt Flats", "ui://Maps/any"},
         {std::nullopt, "", ""},
     };
@@ -250,7 +258,8 @@ TEST_F(LoadingDesigns, TheHomeSpacePercentageRunsOnFromTheLastReport) {
     EXPECT_EQ(title->text(), "60%");
 
     hub->Publish(ProgressBarInfoTextUpdatedEvent{"Joining the home space..."});
-    EXPECT_EQ(screen->GetChild<loom::ui::UITextField>("LoadingProgressText")->text(), "Joining the home space...");
+    EXPECT_EQ(screen->GetChild<loom::ui::UITextField>("LoadingProgressText")->text(),
+              "Joining the home space...");
     // Tips go to the message button.
     EXPECT_FALSE(screen->GetChild<loom::ui::UIButton>("TutorialMessage")->title().empty());
     hub->Publish(ProgressBarValueUpdatedEvent{90});
@@ -287,7 +296,8 @@ TEST_F(LoadingDesigns, TheCatOverlayFadesInShownAndOutHiddenAndANewFadeStopsTheR
 }
 
 TEST(ShippedTips, ThePhoneTipsAreThreeAndSayEveryLanguage) {
-    std::ifstream file(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Resources/Localization/MobileTutorialTips.csv");
+    std::ifstream file(std::string(QUILLMOOR_SOURCE_DIR) +
+                       "/content/Resources/Localization/MobileTutorialTips.csv");
     ASSERT_TRUE(file);
     std::stringstream text;
     text << file.rdbuf();
@@ -321,7 +331,8 @@ TEST_F(LoadingDesigns, TheHomeSpaceScreenPlacesItsLightAuraWhenAParticleManagerI
             ASSERT_EQ(particles.placed.size(), 1u);
             EXPECT_EQ(particles.placed[0].id, IParticleManager::ParticleID::HomeSpaceLoadingLightAura);
             EXPECT_EQ(static_cast<int>(particles.placed[0].id), 6);
-            EXPECT_EQ(particles.placed[0].holder, light->GetChild<loom::ui::UIGraph>("background_light_holder"));
+            EXPECT_EQ(particles.placed[0].holder,
+                      light->GetChild<loom::ui::UIGraph>("background_light_holder"));
             EXPECT_EQ(particles.placed[0].scale, 1.0f);
         }
         hub->Publish<LoadGameCompleteEvent>();
@@ -347,7 +358,8 @@ TEST_F(LoadingDesigns, TheStartScreenShowsTheLogoAndBothPanelsAndOnlyTheLogoutRo
         bool logout;
         bool manager;
     };
-    for (const Case& c : {Case{"start", false, true}, Case{"logout", true, true}, Case{"no manager", false, false}}) {
+    for (const Case& c :
+         {Case{"start", false, true}, Case{"logout", true, true}, Case{"no manager", false, false}}) {
         SCOPED_TRACE(c.road);
         RecordingParticles particles;
         LoadingScreenServices::Current().particleManager = [&]() -> IParticleManager* {
@@ -355,7 +367,8 @@ TEST_F(LoadingDesigns, TheStartScreenShowsTheLogoAndBothPanelsAndOnlyTheLogoutRo
         };
         auto splash = Login::UI_SplashUI::CreateInstance();
         ASSERT_TRUE(splash);
-        ASSERT_TRUE(splash->m_ParticleHolder && splash->m_LeftHolder && splash->m_RightHolder && splash->m_Show);
+        ASSERT_TRUE(splash->m_ParticleHolder && splash->m_LeftHolder && splash->m_RightHolder &&
+                    splash->m_Show);
         splash->SetVisible(false);
         const int launches = loom::audio::AudioEngine::PostCount("Play_LaunchMission");
         loom::ScopedLogCapture log;

@@ -25,16 +25,17 @@
 namespace Quillmoor::test {
 namespace {
 
-using Maps::MiniMapDisplayType;
 using loom::Vector3;
 using loom::Vector3Int;
+using Maps::MiniMapDisplayType;
 
 struct Host final : loom::Component {
     LOOM_COMPONENT(Host)
 };
 
 std::shared_ptr<loom::render::Sprite> IconSprite() {
-    return loom::render::Sprite::Create(loom::render::Texture2D::Create("icon", 4, 4), {0, 0, 4, 4}, {0.5f, 0.5f});
+    return loom::render::Sprite::Create(loom::render::Texture2D::Create("icon", 4, 4), {0, 0, 4, 4},
+                                        {0.5f, 0.5f});
 }
 
 struct MiniMapTest : ::testing::Test {
@@ -87,7 +88,8 @@ struct MiniMapTest : ::testing::Test {
         manager->_grid = grid;
         manager->_baseTilemap = fog;
         manager->_miniMapObjectData = {
-            {MiniMapDisplayType::Ground, "Ground", loom::Color(0.2f, 0.6f, 0.3f, 1), true, groundTile, nullptr},
+            {MiniMapDisplayType::Ground, "Ground", loom::Color(0.2f, 0.6f, 0.3f, 1), true, groundTile,
+             nullptr},
             {MiniMapDisplayType::VelkStone, "VelkStone", loom::Color(1, 0, 0, 1), true, nullptr, nullptr},
             {MiniMapDisplayType::Boss, "Boss", loom::Color(1, 1, 1, 1), false, nullptr, IconSprite()},
         };
@@ -203,7 +205,8 @@ TEST_F(MiniMapTest, HiddenMarkersAppearWithinEightUnitsAndCellMarkersHideOnlyThe
 TEST_F(MiniMapTest, TheRegistryOpensTheViewAndCutscenesAndTheEndOfTheGameShutIt) {
     BuildMap();
     std::vector<bool> announced;
-    const auto token = hub->Subscribe<MiniMapToggleEvent>([&](MiniMapToggleEvent& e) { announced.push_back(e.IsMiniMapOpened); });
+    const auto token = hub->Subscribe<MiniMapToggleEvent>(
+        [&](MiniMapToggleEvent& e) { announced.push_back(e.IsMiniMapOpened); });
     UIToggleMediator::ToggleOn(EUIToggle::MiniMap);
     EXPECT_TRUE(manager->_isOpened);
     hub->Publish(MessageHubEvents::PlayBossCutsceneEvent{true});

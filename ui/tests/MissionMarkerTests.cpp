@@ -24,7 +24,8 @@ struct MissionMarkerTest : ::testing::Test {
         scene = engine.scenes().CreateScene("MissionSelection");
         engine.scenes().SetActiveScene(scene);
         hub = &loom::GameObject::Create("Hub", scene)->AddComponent<MessageHubSingleton>()->GetMessageHub();
-        tokens.push_back(hub->Subscribe<SelectedMissionEvent>([this](SelectedMissionEvent& e) { selected.push_back(e.MissionID); }));
+        tokens.push_back(hub->Subscribe<SelectedMissionEvent>(
+            [this](SelectedMissionEvent& e) { selected.push_back(e.MissionID); }));
         tokens.push_back(hub->Subscribe<MissionViewStageClickedEvent>(
             [this](MissionViewStageClickedEvent& e) { clicked.push_back(e.MissionID); }));
         auto* planetObject = loom::GameObject::Create("Planet", scene);

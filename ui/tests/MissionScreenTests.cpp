@@ -25,8 +25,8 @@ TEST(HudTexts, PingAndCooldownTexts) {
     const std::pair<int, int> pages[] = {{0, 0}, {100, 0}, {101, 1}, {299, 1}, {300, 2}, {900, 2}};
     for (auto [ping, page] : pages) EXPECT_EQ(PingPage(ping), page) << ping;
     EXPECT_EQ(PingText(42), "42 ms");
-    const std::pair<float, const char*> cooldowns[] = {{2.3f, "3"}, {2.0f, "2"}, {1.0f, "1"}, {0.99f, "1.0"},
-                                                       {0.94f, "0.9"}, {0.0f, "0.0"}, {-0.1f, "0.0"}};
+    const std::pair<float, const char*> cooldowns[] = {
+        {2.3f, "3"}, {2.0f, "2"}, {1.0f, "1"}, {0.99f, "1.0"}, {0.94f, "0.9"}, {0.0f, "0.0"}, {-0.1f, "0.0"}};
     for (auto [remaining, text] : cooldowns) EXPECT_EQ(CooldownText(remaining), text) << remaining;
 }
 
@@ -101,7 +101,8 @@ TEST_F(MissionScreenTest, BuffsGoToTheirPlayersRowAndTheLocalPlayersOnlyOffAPhon
         hub->Publish(UpdateBuffUIEvent(Ref(1), {{nullptr, 3}}));
         hub->Publish(UpdateBuffUIEvent(Ref(9), two));  // no icon: ignored
         using Shown = std::vector<std::pair<loom::ui::UIObject*, size_t>>;
-        const Shown expected = phone ? Shown{{bram->m_Buffs, 2}} : Shown{{bram->m_Buffs, 2}, {top.m_Buffs, 1}};
+        const Shown expected =
+            phone ? Shown{{bram->m_Buffs, 2}} : Shown{{bram->m_Buffs, 2}, {top.m_Buffs, 1}};
         EXPECT_EQ(shown, expected) << (phone ? "phone" : "desktop");
         hub->Publish(RemoveAllViewsEvent{});
     }
@@ -190,10 +191,11 @@ TEST_F(MissionScreenTest, TheQuestPanelLoadsOnlyAnItemOfItsPackage) {
 TEST_F(MissionScreenTest, TheWidgetsAreInitialisedAndResetAndRemovalLeavesNothingSubscribed) {
     std::vector<std::string> calls;
     for (const char* name : {"PlayerPanel", "QuestHUD", "Dialog", "AlertPopup", "ChatBox", "EmoteWheel"}) {
-        HudWidgets::Register(name, {[&calls, name](loom::ui::UIObject* part, TokenList&, IMessageHub*) {
-                                        calls.push_back(std::string("init ") + name + (part ? "" : " (no part)"));
-                                    },
-                                    [&calls, name](loom::ui::UIObject*) { calls.push_back(std::string("reset ") + name); }});
+        HudWidgets::Register(
+            name, {[&calls, name](loom::ui::UIObject* part, TokenList&, IMessageHub*) {
+                       calls.push_back(std::string("init ") + name + (part ? "" : " (no part)"));
+                   },
+                   [&calls, name](loom::ui::UIObject*) { calls.push_back(std::string("reset ") + name); }});
     }
     Room({{1, "Mirel", 42}, {2, "Bram", 60}, {3, "Ysolde", 70}});
     const size_t before = Subscriptions();
@@ -201,8 +203,8 @@ TEST_F(MissionScreenTest, TheWidgetsAreInitialisedAndResetAndRemovalLeavesNothin
     EXPECT_GT(Subscriptions(), before);
     EXPECT_EQ(room[1].pingChanged.Count(), 1u);
     EXPECT_EQ(room[0].pingChanged.Count(), 1u) << "the own ping follows its room player";
-    EXPECT_EQ(calls, (std::vector<std::string>{"init PlayerPanel", "init ChatBox", "init EmoteWheel", "init QuestHUD",
-                                               "init Dialog", "init AlertPopup"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"init PlayerPanel", "init ChatBox", "init EmoteWheel",
+                                               "init QuestHUD", "init Dialog", "init AlertPopup"}));
     calls.clear();
     hub->Publish(RemoveAllViewsEvent{});
     EXPECT_FALSE(IsOpen(EViewLogicID::Game));
@@ -227,7 +229,9 @@ TEST_F(MissionScreenTest, SkippingTheTutorialAsksFirstWithItsPopupTexts) {
     Room({{1, "Mirel", 42}});
     int completed = 0;
     HudServices::Current().completeOnboarding = [&] { ++completed; };
-    HudServices::Current().localize = [](const std::string& table, const std::string& key) { return table + ":" + key; };
+    HudServices::Current().localize = [](const std::string& table, const std::string& key) {
+        return table + ":" + key;
+    };
     OpenGame();
     for (bool yes : {false, true}) {
         Screen()->SkipTutorialConfirmation();
@@ -245,7 +249,8 @@ TEST_F(MissionScreenTest, AChangeOfMapOrALogoutEndsTheScreen) {
         EViewLogicID next;
     };
     const Case cases[] = {
-        {"change of map", [](IMessageHub& h) { h.Publish<BeforeChangeMapLocalEvent>(); }, EViewLogicID::Loading},
+        {"change of map", [](IMessageHub& h) { h.Publish<BeforeChangeMapLocalEvent>(); },
+         EViewLogicID::Loading},
         {"logout", [](IMessageHub& h) { h.Publish(LogoutEvent{}); }, EViewLogicID::Login},
     };
     Room({{1, "Mirel", 42}, {2, "Bram", 60}});

@@ -37,7 +37,8 @@ protected:
                              (e.PauseSource == EPauseSource::RevivePanel ? " revive" : " other"));
         }));
         tokens.push_back(hub->Subscribe<FailMissionEvent>([this] { events.push_back("fail"); }));
-        tokens.push_back(hub->Subscribe<RevivePanelContinueMissionEvent>([this] { events.push_back("continue"); }));
+        tokens.push_back(
+            hub->Subscribe<RevivePanelContinueMissionEvent>([this] { events.push_back("continue"); }));
         tokens.push_back(hub->Subscribe<ReviveWatchAdNoButtonEvent>([this] { events.push_back("no"); }));
         tokens.push_back(hub->Subscribe<ReviveWatchAdYesButtonEvent>([this] { events.push_back("yes"); }));
         RewardedAds::SetShow([this](AdRewardType type, RewardedAds::OnEarned earned) {
@@ -73,7 +74,8 @@ TEST_F(OverlayTest, QuitFailsTheMissionAndASecondOfferWhileOpenIsIgnored) {
     EXPECT_TRUE(panel->view()->visible());
     EXPECT_FALSE(panel->m_Loading->visible());
     EXPECT_TRUE(driver.Click("GameView_Mobile/RevivePanel/NoButton"));
-    EXPECT_EQ(events, (std::vector<std::string>{"pause revive", "exit callback", "no", "resume revive", "fail"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"pause revive", "exit callback", "no", "resume revive", "fail"}));
     EXPECT_FALSE(panel->view()->visible());
 }
 
@@ -94,7 +96,8 @@ TEST_F(OverlayTest, WatchingTheAdvertContinuesAndAFailedLoadOffersARetry) {
     EXPECT_TRUE(driver.Click("GameView_Mobile/RevivePanel/YesButton"));
     ASSERT_TRUE(pendingReward);
     pendingReward({"revive", 1});
-    EXPECT_EQ(events, (std::vector<std::string>{"yes", "advert 1", "watched callback", "resume revive", "continue"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"yes", "advert 1", "watched callback", "resume revive", "continue"}));
     EXPECT_FALSE(panel->view()->visible());
 }
 
@@ -139,7 +142,8 @@ TEST(EmoteSectors, DirectionsPickTheirButtons) {
         const float r = degrees * 3.14159265f / 180.0f;
         return EmoteSectorAt({std::sin(r) * 50, -std::cos(r) * 50}, 6) + 1;
     };
-    const std::pair<float, int> cases[] = {{90, 2}, {180, 4}, {350, 1}, {30, 1}, {31, 2}, {0, 1}, {270, 5}, {300, 6}};
+    const std::pair<float, int> cases[] = {{90, 2}, {180, 4}, {350, 1}, {30, 1},
+                                           {31, 2}, {0, 1},   {270, 5}, {300, 6}};
     for (auto [degrees, button] : cases) EXPECT_EQ(at(degrees), button) << degrees;
     EXPECT_EQ(EmoteSectorAt({0, 0}, 6), 0) << "the centre reads as straight up";
 }

@@ -24,9 +24,11 @@ protected:
     ParticleManagerTest() {
         loom::render::RegisterComponents();
         manager = loom::GameObject::Create("Particles")->AddComponent<ParticleManager>();
-        EXPECT_TRUE(manager->LoadTemplates(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Templates/UIParticles.json"));
+        EXPECT_TRUE(manager->LoadTemplates(std::string(QUILLMOOR_SOURCE_DIR) +
+                                           "/content/Templates/UIParticles.json"));
         materials = loom::GameObject::Create("Materials")->AddComponent<MaterialManager>();
-        EXPECT_TRUE(materials->LoadMaterials(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/UIMaterials.json"));
+        EXPECT_TRUE(
+            materials->LoadMaterials(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/UIMaterials.json"));
         root = loom::ui::UIRoot::inst();
     }
     loom::Engine engine{loom::ManualClockOptions()};
@@ -39,8 +41,10 @@ TEST_F(ParticleManagerTest, EveryIdHasATemplateWhoseDurationIsTheLongestOfItsTre
     ASSERT_EQ(manager->allParticles.size(), static_cast<size_t>(ParticleID::COUNT));
     for (const auto& name : manager->allParticles) EXPECT_FALSE(name.empty());
     EXPECT_FLOAT_EQ(manager->GetParticleDuration(ParticleID::TouchScreenEffect), 0.5f);
-    EXPECT_FLOAT_EQ(manager->GetParticleDuration(ParticleID::GachaSSR), 3.0f) << "a child lasts longer than the root";
-    EXPECT_FLOAT_EQ(manager->GetParticleDuration(ParticleID::UpgradeEffect_Back), 2.0f) << "the root lasts longest";
+    EXPECT_FLOAT_EQ(manager->GetParticleDuration(ParticleID::GachaSSR), 3.0f)
+        << "a child lasts longer than the root";
+    EXPECT_FLOAT_EQ(manager->GetParticleDuration(ParticleID::UpgradeEffect_Back), 2.0f)
+        << "the root lasts longest";
     EXPECT_FLOAT_EQ(manager->GetParticleDuration(ParticleID::COUNT), 0.0f);
     EXPECT_EQ(ParticleManager::instance(), manager);
     EXPECT_EQ(MaterialManager::instance(), materials);

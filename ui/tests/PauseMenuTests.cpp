@@ -61,7 +61,8 @@ protected:
         if (addedPackage) loom::ui::UIPackage::RemovePackage("GameSettings");
         // The display is process-wide: later screens lay out on the one they expect.
         loom::Screen::SetResolutions(offeredBefore);
-        loom::Screen::SetResolution(shownBefore.width, shownBefore.height, modeBefore, shownBefore.refreshRate);
+        loom::Screen::SetResolution(shownBefore.width, shownBefore.height, modeBefore,
+                                    shownBefore.refreshRate);
     }
 
     // The screens are made when the framework starts, after the test set
@@ -84,7 +85,8 @@ protected:
         ASSERT_NE(Menu(), nullptr) << driver.Dump() << (Logic() ? "logic" : "no logic");
     }
     GameSettingsViewLogic* Logic() {
-        return dynamic_cast<GameSettingsViewLogic*>(UIService::viewManager()->GetViewLogic(EViewLogicID::GameSettings));
+        return dynamic_cast<GameSettingsViewLogic*>(
+            UIService::viewManager()->GetViewLogic(EViewLogicID::GameSettings));
     }
     GameSettings::UI_GameSettingsView* Menu() {
         auto* logic = Logic();
@@ -117,7 +119,8 @@ protected:
     int controlsClosed = 0;
 };
 
-const EUIToggle kLocked[] = {EUIToggle::Arsenal, EUIToggle::Backpack, EUIToggle::MiniMap, EUIToggle::SableBean};
+const EUIToggle kLocked[] = {EUIToggle::Arsenal, EUIToggle::Backpack, EUIToggle::MiniMap,
+                             EUIToggle::SableBean};
 
 TEST_F(PauseMenu, OverTheMissionScreenItPausesAndLocksOnOpeningAndReleasesOnResume) {
     int resumed = 0;
@@ -249,7 +252,8 @@ TEST_F(PauseMenu, TheGraphicsArrowsWrapAndSkipTheMaximizedWindow) {
         auto* g = Menu()->m_GraphicsSetting;
         EXPECT_TRUE(g->visible());
         EXPECT_EQ(g->m_Resolution->m_content->text(), "1920 x 1080");
-        (c.next ? g->m_ScreeMode->m_SwitchToNextButton : g->m_ScreeMode->m_SwitchToPreviousButton)->FireClick();
+        (c.next ? g->m_ScreeMode->m_SwitchToNextButton : g->m_ScreeMode->m_SwitchToPreviousButton)
+            ->FireClick();
         EXPECT_EQ(g->m_ScreeMode->m_content->text(), c.shown) << static_cast<int>(c.current) << c.next;
     }
     // The current mode is shown on opening, even the one the arrows skip.

@@ -31,7 +31,8 @@ struct PostProcessingTest : ::testing::Test {
 TEST_F(PostProcessingTest, TheManagerSwitchesFeedbacksAndTheVignetteBothWays) {
     loom::ScopedLogCapture log;
     EXPECT_EQ(PostProcessingManager::Instance(), nullptr);
-    PostProcessingManager::Local_ActivatePostProcessing(EPostProcessingType::FaceHug);  // nothing to switch yet
+    PostProcessingManager::Local_ActivatePostProcessing(
+        EPostProcessingType::FaceHug);  // nothing to switch yet
     EXPECT_TRUE(log->Contains(loom::LogLevel::Warning, "no manager to activate FaceHug"));
 
     auto* volume = loom::GameObject::Create("GlobalDungeonVolume", scene);
@@ -50,7 +51,8 @@ TEST_F(PostProcessingTest, TheManagerSwitchesFeedbacksAndTheVignetteBothWays) {
     EXPECT_FALSE(feedbacks->isPlaying());
 
     // The cave: a dimmed background and the vignette's volume on, off again after.
-    auto* background = loom::GameObject::Create("Background", scene)->AddComponent<loom::render::SpriteRenderer>();
+    auto* background =
+        loom::GameObject::Create("Background", scene)->AddComponent<loom::render::SpriteRenderer>();
     auto* cave = loom::GameObject::Create("Cave", scene)->AddComponent<UFORuinsCavePostProcessing>();
     cave->Init(background);
     cave->ApplyPostProcessing();

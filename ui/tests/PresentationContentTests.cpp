@@ -12,6 +12,9 @@
 #include "agents/AgentTemplates.h"
 #include "agents/player/PlayerAgent.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/EmoteEvents.h"
+#include "generated/ui/Game.h"
+#include "generated/ui/UIBindings.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/paint/TileSetData.h"
 #include "platform/engine/Engine.h"
@@ -21,19 +24,16 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
+#include "platform/ui/UIPackage.h"
+#include "platform/ui/UIRoot.h"
+#include "platform/ui/UIWidgets.h"
 #include "ui/camera/VirtualCamera.h"
 #include "ui/effects/PlayerHUDText.h"
 #include "ui/effects/PostProcessing.h"
 #include "ui/effects/PresentationContent.h"
 #include "ui/emotes/EmoteWheel.h"
-#include "ui/minimap/FullscreenMiniMap.h"
-#include "core/hub/events/EmoteEvents.h"
-#include "platform/ui/UIRoot.h"
-#include "platform/ui/UIWidgets.h"
 #include "ui/markers/MissionSelection.h"
-#include "generated/ui/Game.h"
-#include "generated/ui/UIBindings.h"
-#include "platform/ui/UIPackage.h"
+#include "ui/minimap/FullscreenMiniMap.h"
 
 namespace Quillmoor::test {
 namespace {
@@ -85,7 +85,8 @@ TEST_F(PresentationContentTest, TheMissionSceneGetsItsMinimapCameraAndScreenEffe
     ASSERT_NE(effects->globalDungeonVolume.Get(), nullptr);
 
     // A map profile's script: run once per map, or nothing.
-    auto* background = loom::GameObject::Create("Background", scene)->AddComponent<loom::render::SpriteRenderer>();
+    auto* background =
+        loom::GameObject::Create("Background", scene)->AddComponent<loom::render::SpriteRenderer>();
     Maps::MapProfileSO profile;
     profile.ApplyPostProcessing(background);
     EXPECT_EQ(background->color().a, 1.0f);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "combat/projectiles/ProjectileSpawner.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -15,7 +16,6 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/TemplateDocument.h"
 #include "platform/render/RenderComponents.h"
-#include "combat/projectiles/ProjectileSpawner.h"
 #include "platform/render/Sprite.h"
 #include "ui/projectiles/ProjectileVisuals.h"
 
@@ -90,10 +90,10 @@ TEST_F(ProjectileVisuals, LeftBoundariesDifferBetweenTheFlipAndTheRollMirror) {
     flip->_display->SetLocalScale({2, 3, 4});
     struct Case {
         float angle;
-        bool flipLeft;    // 90 <= a < 270
-        bool rollLeft;    // 90 <= a <= 270
+        bool flipLeft;  // 90 <= a < 270
+        bool rollLeft;  // 90 <= a <= 270
     };
-    const Case cases[] = {{89.9f, false, false}, {90.0f, true, true}, {269.9f, true, true},
+    const Case cases[] = {{89.9f, false, false}, {90.0f, true, true},   {269.9f, true, true},
                           {270.0f, false, true}, {-90.0f, false, true}, {450.0f, true, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(FlipXWithZRotation::IsToTheLeft(c.angle), c.rollLeft) << c.angle;
@@ -183,14 +183,16 @@ TEST_F(ProjectileVisuals, TheShippedTestProjectileSlashesLeftAndPicksTheLeftSect
     auto doc = nlohmann::json::parse(text.str());
     doc["name"] = "Templates/TestSlashProjectile.json";
     std::vector<std::string> errors;
-    ASSERT_TRUE(loom::TemplateDocument::Register(doc.dump(), "test projectile", &errors)) << ::testing::PrintToString(errors);
+    ASSERT_TRUE(loom::TemplateDocument::Register(doc.dump(), "test projectile", &errors))
+        << ::testing::PrintToString(errors);
     auto* visual = loom::Instantiate("Templates/TestSlashProjectile.json");
     ASSERT_NE(visual, nullptr);
     Core::Projectiles::ProjectileNetworkData data;
     data.FireDirection = Vector3(-1, 0, 0);
     Core::Projectiles::ProjectileContext context(nullptr, 0, nullptr);
     for (auto* component : visual->GetComponentsInChildren<loom::Component>(true))
-        if (auto* v = dynamic_cast<IProjectileBaseVisualComponent*>(component)) v->Local_OnActivate(context, data);
+        if (auto* v = dynamic_cast<IProjectileBaseVisualComponent*>(component))
+            v->Local_OnActivate(context, data);
     auto* slash = visual->GetComponent<SlashProjectileTransform>();
     ASSERT_NE(slash, nullptr);
     EXPECT_TRUE(SameRotation(slash->_display->localRotation(), {225, 180, 90}));

@@ -18,15 +18,17 @@ namespace {
 class QuestDialogueTest : public test::ScreenTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(manager.LoadDatabase(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/Dialogue/MissionQuests.json"));
+        ASSERT_TRUE(manager.LoadDatabase(std::string(QUILLMOOR_SOURCE_DIR) +
+                                         "/content/Data/Dialogue/MissionQuests.json"));
         manager.SetDefaultDialogueUI(&dialogue);
         journal.Register(manager);
         tokens.push_back(hub->Subscribe<QuestHUD::ShowHUDEvent>([this] { events.push_back("show"); }));
         tokens.push_back(hub->Subscribe<QuestHUD::HideHUDEvent>([this] { events.push_back("hide"); }));
-        tokens.push_back(hub->Subscribe<QuestHUD::UpdateContentEvent>([this](QuestHUD::UpdateContentEvent& e) {
-            events.push_back("update");
-            last = e;
-        }));
+        tokens.push_back(
+            hub->Subscribe<QuestHUD::UpdateContentEvent>([this](QuestHUD::UpdateContentEvent& e) {
+                events.push_back("update");
+                last = e;
+            }));
         tokens.push_back(hub->Subscribe<ShowAlertEvent>([this](ShowAlertEvent& e) { alerts.push_back(e); }));
         tokens.push_back(hub->Subscribe<DialogLineUpdateEvent>(
             [this](DialogLineUpdateEvent& e) { lines.push_back(e.SpeakerName + ": " + e.DialogLine); }));
@@ -100,13 +102,15 @@ TEST_F(QuestDialogueTest, ShowAndHideOnlyOnAChangeUnlessTheTrackerAsks) {
     tracker.Hide();
     EXPECT_TRUE(events.empty()) << "hidden already";
     hub->Publish<QuestHUD::RequestUpdateContentEvent>();
-    EXPECT_EQ(events, (std::vector<std::string>{"hide"})) << "before any journal: a forced hide and nothing to paint";
+    EXPECT_EQ(events, (std::vector<std::string>{"hide"}))
+        << "before any journal: a forced hide and nothing to paint";
     events.clear();
     tracker.Toggle(journal);
     EXPECT_EQ(events, (std::vector<std::string>{"show", "update"}));
     events.clear();
     hub->Publish<QuestHUD::RequestUpdateContentEvent>();
-    EXPECT_EQ(events, (std::vector<std::string>{"update", "show"})) << "repaint without showing, then a forced show";
+    EXPECT_EQ(events, (std::vector<std::string>{"update", "show"}))
+        << "repaint without showing, then a forced show";
     events.clear();
     tracker.Toggle(journal);
     EXPECT_EQ(events, (std::vector<std::string>{"hide"}));

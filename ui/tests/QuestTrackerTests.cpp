@@ -42,7 +42,8 @@ protected:
     }
     std::vector<std::string> TaskIds() const {
         std::vector<std::string> ids;
-        for (const auto& child : tracker->m_TaskList->children()) ids.push_back(UI_QuestHUD_Task::Of(child.get())->QuestId());
+        for (const auto& child : tracker->m_TaskList->children())
+            ids.push_back(UI_QuestHUD_Task::Of(child.get())->QuestId());
         return ids;
     }
     std::unique_ptr<UI_QuestHUD_Task> Task(int i) const {
@@ -62,7 +63,8 @@ TEST_F(QuestTrackerTest, TheSameContentTwiceKeepsEveryRowAndAStepsMarkFlipsOnce)
     hub->Publish<QuestHUD::ShowHUDEvent>();
     EXPECT_TRUE(driver.IsShown("GameView_Mobile/QuestHUD"));
 
-    const auto content = std::vector{Quest("q1", "Find the seeds", {Step("s1", "Dig", true), Step("s2", "Plant")})};
+    const auto content =
+        std::vector{Quest("q1", "Find the seeds", {Step("s1", "Dig", true), Step("s2", "Plant")})};
     Send(content);
     ASSERT_EQ(TaskIds(), std::vector<std::string>{"q1"});
     EXPECT_FALSE(Row(0, 0)->view()->visible()) << "rows wait for the heading";
@@ -94,7 +96,8 @@ TEST_F(QuestTrackerTest, NewTasksComeFromOneListAndRowsLeaveByTheirIds) {
     // list and an empty id never show; a repeated id gives one task.
     Send({}, {Quest("c1", "Core one")}, {Quest("side", "Side")});
     EXPECT_EQ(TaskIds(), std::vector<std::string>{"c1"});
-    Send({Quest("g1", "General"), Quest("", "No id"), Quest("g1", "Again")}, {Quest("c1", "Core one"), Quest("c2", "New core")});
+    Send({Quest("g1", "General"), Quest("", "No id"), Quest("g1", "Again")},
+         {Quest("c1", "Core one"), Quest("c2", "New core")});
     EXPECT_EQ(TaskIds(), (std::vector<std::string>{"c1", "g1"})) << "c1 stays updated, c2 is not added";
     EXPECT_EQ(Task(1)->m_Heading->text(), "General");
 

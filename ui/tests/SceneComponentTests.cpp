@@ -50,7 +50,8 @@ TEST_F(NetworkedEffect, PlaysOnBothPeersWithItsScaleAndDespawnsAfterItsTime) {
         {
             auto in = devices->Enter(0);
             spawnedAt = peers[0].runner->tick();
-            id = peers[0].runner
+            id = peers[0]
+                     .runner
                      ->Spawn(kEffect, {}, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
                              [&](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
                                  o.GetComponent<NetworkECdestroyMe>()->_localScale = c.networkedScale;
@@ -93,7 +94,7 @@ TEST(DecorativeSpawner, SpawnsAfterItsDelayAndAgainOnlyOnceTheLastIsGone) {
     loom::GameObject* first = spawner->enemyInstantiated();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->transform()->localScale().x, -1.0f);  // mirrored
-    engine.RunFrames(50, 0.1);  // 8.1 s: the first still stands
+    engine.RunFrames(50, 0.1);                             // 8.1 s: the first still stands
     EXPECT_EQ(spawner->enemyInstantiated(), first);
     loom::Object::Destroy(first);
     engine.RunFrames(50, 0.1);  // the call at 13 s finds it gone

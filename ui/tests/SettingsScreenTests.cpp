@@ -14,9 +14,9 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/QualitySettings.h"
+#include "platform/engine/Screen.h"
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/localization/LocalizationSettings.h"
-#include "platform/engine/Screen.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
@@ -185,7 +185,8 @@ TEST_P(SettingsScreen, TheLastSaveShowsTheSaveTimeAndTheQuitTabIsHidden) {
     update.InventoryTypes = {InventoryType::backpack};
     hub->Publish(SaveGameResultEvent{true});
     hub->Publish(update);
-    EXPECT_NE(Get<loom::ui::UITextField>("LastSaveTime")->text(), "Last save: -") << "other parts change nothing";
+    EXPECT_NE(Get<loom::ui::UITextField>("LastSaveTime")->text(), "Last save: -")
+        << "other parts change nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SettingsScreen, ::testing::Values(false, true),
@@ -240,7 +241,8 @@ TEST_F(PhoneSettings, TheAccountPageLinksRenamesAndLogsOut) {
         record.push_back("sign in");
         signedIn = std::move(done);
     };
-    tokens.push_back(hub->Subscribe<LogoutEvent>([&](LogoutEvent& e) { record.push_back(e.DeleteAccessToken ? "logout" : "keep"); }));
+    tokens.push_back(hub->Subscribe<LogoutEvent>(
+        [&](LogoutEvent& e) { record.push_back(e.DeleteAccessToken ? "logout" : "keep"); }));
     Open();
     const std::string a = "AccountContent/";
     ASSERT_TRUE(Click("LeftTabs/ACCOUNT"));
@@ -334,7 +336,8 @@ TEST_F(PhoneSettings, BeforeTheAccountExistsThereIsNothingToLinkOrLeave) {
     Open();
     ASSERT_TRUE(Click("LeftTabs/ACCOUNT"));
     const std::string a = root + "AccountContent/";
-    for (const char* hidden : {"LinkExternalButton", "LinkSecondButton", "LinkedAccountText", "LogoutButton", "EditButton"})
+    for (const char* hidden :
+         {"LinkExternalButton", "LinkSecondButton", "LinkedAccountText", "LogoutButton", "EditButton"})
         EXPECT_FALSE(driver.IsShown(a + hidden)) << hidden;
     EXPECT_TRUE(driver.IsShown(a + "PlayerName"));
     EXPECT_TRUE(driver.IsShown(a + "SetDisplayNameButton"));

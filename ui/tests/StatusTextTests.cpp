@@ -71,7 +71,8 @@ struct StatusTextTest : DevicesFixture {
     int Lines(PlayerHUDText* hud) {
         auto in = devices->Enter(0);
         int n = 0;
-        for (auto* text : hud->_hudTextLayout->GetComponentsInChildren<loom::render::Text>()) n += text ? 1 : 0;
+        for (auto* text : hud->_hudTextLayout->GetComponentsInChildren<loom::render::Text>())
+            n += text ? 1 : 0;
         return n;
     }
     loom::net::PlayerRef Local() {

@@ -48,9 +48,9 @@ TEST_F(AudioManagerFixture, StoredLevelsBecomeDecibelsAndTheInterfaceVolumeIsMas
         float master, music, effects;  // stored 0-100 levels; < 0: not stored
         float masterDb, musicDb, effectsDb, interfaceVolume;
     } cases[] = {
-        {-1, -1, -1, 0.0f, 0.0f, 0.0f, 1.0f},               // nothing stored: full volume
+        {-1, -1, -1, 0.0f, 0.0f, 0.0f, 1.0f},  // nothing stored: full volume
         {50, 100, 25, -6.0206f, 0.0f, -12.0412f, 0.125f},
-        {100, 0, 100, 0.0f, -80.0f, 0.0f, 1.0f},            // 0 is the mixer's silence
+        {100, 0, 100, 0.0f, -80.0f, 0.0f, 1.0f},  // 0 is the mixer's silence
         {0, 100, 100, -80.0f, 0.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
@@ -64,7 +64,8 @@ TEST_F(AudioManagerFixture, StoredLevelsBecomeDecibelsAndTheInterfaceVolumeIsMas
         EXPECT_NEAR(manager->GetVolume(OutPutGroup::Master), c.masterDb, 1e-3f) << c.master;
         EXPECT_NEAR(manager->GetVolume(OutPutGroup::BGM), c.musicDb, 1e-3f) << c.music;
         EXPECT_NEAR(manager->GetVolume(OutPutGroup::SFX), c.effectsDb, 1e-3f) << c.effects;
-        EXPECT_NEAR(loom::ui::UIRoot::inst()->soundVolume(), c.interfaceVolume, 1e-6f) << c.master << " " << c.effects;
+        EXPECT_NEAR(loom::ui::UIRoot::inst()->soundVolume(), c.interfaceVolume, 1e-6f)
+            << c.master << " " << c.effects;
     }
 }
 
@@ -90,7 +91,8 @@ TEST_F(AudioManagerFixture, MusicAndEffectsPlayTheirClipsAndMissingOnesAreReport
     loom::audio::AudioClips::Register("Audio/Bgm/Theme");
     loom::audio::AudioClips::Register("Sfx/Click");
     loom::audio::AudioClips::Register("Sfx/Hum");
-    manager->SFXClips = {loom::audio::AudioClips::Load("Sfx/Click"), loom::audio::AudioClips::Load("Sfx/Hum")};
+    manager->SFXClips = {loom::audio::AudioClips::Load("Sfx/Click"),
+                         loom::audio::AudioClips::Load("Sfx/Hum")};
 
     manager->PlayBGM("Theme");
     EXPECT_TRUE(manager->BGMSource->isPlaying());

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "agents/Agent.h"
-#include "agents/IPlayerAgent.h"
 #include "agents/AgentDirection.h"
+#include "agents/IPlayerAgent.h"
 #include "agents/player/Move.h"
 #include "agents/player/PlayerAgent.h"
 #include "combat/buffs/CharacterBuffController.h"
@@ -47,9 +47,8 @@ loom::Vector2 Rotate(loom::Vector2 v, float degrees) {
 }  // namespace
 
 AgentWeaponController::AgentWeaponController() {
-    _network_activeWeapon.OnChanged([this](const NetworkGearInstance&, const NetworkGearInstance&) {
-        OnNetworkActiveWeaponChanged();
-    });
+    _network_activeWeapon.OnChanged(
+        [this](const NetworkGearInstance&, const NetworkGearInstance&) { OnNetworkActiveWeaponChanged(); });
     _network_setActiveWeaponCount.OnChanged([this](int32_t, int32_t) { OnNetworkActiveWeaponChanged(); });
     _network_fireCount.OnChanged([this](int32_t, int32_t) { OnFireCountChanged(); });
 }
@@ -169,10 +168,13 @@ void AgentWeaponController::Local_InitializeAgentWeaponServicesOnSpawn() {
                s->ActiveWeapon()->NetworkState()->Trigger().IsPressed();
     };
     d.EnergyPack.EnergyRegenerationDelayDurationGetter = [this] {
-        return _localNetwork_activeWeapon ? _localNetwork_activeWeapon->Properties()->Energy().RegenerationDelayDuration()
-                                          : 0.0f;
+        return _localNetwork_activeWeapon
+                   ? _localNetwork_activeWeapon->Properties()->Energy().RegenerationDelayDuration()
+                   : 0.0f;
     };
-    d.Toggle.LocalControllerGetter = [this] { return static_cast<Service::ILocalWeaponDisplay*>(_localController.get()); };
+    d.Toggle.LocalControllerGetter = [this] {
+        return static_cast<Service::ILocalWeaponDisplay*>(_localController.get());
+    };
     d.Toggle.ActiveSkillShotGetter = [this] { return ActiveSkillType(); };
     d.Spawner.Network_OnInvokeCallbackEventGetter = [this] {
         return Service::ProjectileSpawnerServiceDependencies::CallbackHandler(
@@ -202,15 +204,21 @@ void AgentWeaponController::OnRender() {
 
 // Helpers
 
-int32_t AgentWeaponController::CurrentTick() const { return runner() ? runner()->tick() : 0; }
+int32_t AgentWeaponController::CurrentTick() const {
+    return runner() ? runner()->tick() : 0;
+}
 
 loom::net::PlayerRef AgentWeaponController::InputAuthorityPlayer() const {
     return IsSpawned() ? inputAuthority() : loom::net::PlayerRef::None();
 }
 
-bool AgentWeaponController::IsPlayer() const { return dynamic_cast<Agents::PlayerAgent*>(_agent.Get()) != nullptr; }
+bool AgentWeaponController::IsPlayer() const {
+    return dynamic_cast<Agents::PlayerAgent*>(_agent.Get()) != nullptr;
+}
 
-bool AgentWeaponController::IsAnySkillActive() const { return ActiveSkillType().has_value(); }
+bool AgentWeaponController::IsAnySkillActive() const {
+    return ActiveSkillType().has_value();
+}
 
 std::optional<ESkillType> AgentWeaponController::ActiveSkillType() const {
     if (ActiveSkillTypeGetter) return ActiveSkillTypeGetter();
@@ -325,34 +333,39 @@ void AgentWeaponController::Network_SetNewPrimaryWeaponAndMainSkill(uint16_t wea
 
 void AgentWeaponController::Network_SetPrimaryWeapon(uint16_t weaponID, uint8_t level, uint16_t instanceID) {
     if (weaponID == 0) {
-        loom::Log::Info(loom::Format(
-            "AgentWeaponController.SetPrimaryWeapon: Empty ID received! Assuming has no save data, setting to {0} as "
-            "fallback.",
-            static_cast<int>(FALLBACK_PRIMARY_WEAPON_ID)));
+        loom::Log::Info(
+            loom::Format("AgentWeaponController.SetPrimaryWeapon: Empty ID received! Assuming has no save "
+                         "data, setting to {0} as "
+                         "fallback.",
+                         static_cast<int>(FALLBACK_PRIMARY_WEAPON_ID)));
         weaponID = FALLBACK_PRIMARY_WEAPON_ID;
     }
     if (IsPlayer())
-        loom::Log::Info(loom::Format("Network_SetPrimaryWeaponAndUpdateVisuals: playerID: {0}, BaseWeaponID: {1}",
-                                     InputAuthorityPlayer().ToString(), static_cast<int>(weaponID)));
+        loom::Log::Info(
+            loom::Format("Network_SetPrimaryWeaponAndUpdateVisuals: playerID: {0}, BaseWeaponID: {1}",
+                         InputAuthorityPlayer().ToString(), static_cast<int>(weaponID)));
     _network_primaryWeapon = NetworkGearInstance::Create(weaponID, level, instanceID);
 }
 
 void AgentWeaponController::Network_SetMainSkillFromPrimaryWeapon() {
     const NetworkGearInstance primary = _network_primaryWeapon;
     if (_isVisualsOnly || primary.IsEmpty() || !_skillController) return;
-    auto properties = WeaponPropertiesOf ? WeaponPropertiesOf(primary) : Core::Weapons::GetWeaponProperties(primary);
+    auto properties =
+        WeaponPropertiesOf ? WeaponPropertiesOf(primary) : Core::Weapons::GetWeaponProperties(primary);
     if (properties && properties->MainSkill().HasSkill())
         _skillController->Network_SetSkill(ESkillType::MainSkill, properties->MainSkill().SkillID());
 }
 
-void AgentWeaponController::Network_SetNewAugmentSkillWeaponAndAugmentSkill(uint16_t weaponID, uint8_t level) {
+void AgentWeaponController::Network_SetNewAugmentSkillWeaponAndAugmentSkill(uint16_t weaponID,
+                                                                            uint8_t level) {
     if (IsSpawned() && HasInputAuthority()) {
         if (auto* hub = MessageHubSingleton::Instance())
             hub->Publish(Quillmoor::LocalPlayerEquppiedAugmentWeaponEvent{weaponID != 0});
     }
     if (weaponID == 0) {
-        loom::Log::Info(loom::Format("Network_SetAugmentSkillWeaponAndUpdateVisuals: playerID: {0}, set as EMPTY",
-                                     InputAuthorityPlayer().ToString()));
+        loom::Log::Info(
+            loom::Format("Network_SetAugmentSkillWeaponAndUpdateVisuals: playerID: {0}, set as EMPTY",
+                         InputAuthorityPlayer().ToString()));
         _network_augmentSkillWeapon = NetworkGearInstance::Empty();
         return;
     }
@@ -364,7 +377,8 @@ void AgentWeaponController::Network_SetNewAugmentSkillWeaponAndAugmentSkill(uint
     Network_SetAugmentSkillFromAugmentWeapon();
 }
 
-void AgentWeaponController::Network_SetAugmentSkillWeapon(uint16_t weaponID, uint8_t level, uint16_t instanceID) {
+void AgentWeaponController::Network_SetAugmentSkillWeapon(uint16_t weaponID, uint8_t level,
+                                                          uint16_t instanceID) {
     if (IsSpawned() && IsProxy()) return;
     if (weaponID == 0) {
         loom::Log::Info(loom::Format("Network_SetAugmentSkillWeapon: playerID: {0}, set as EMPTY",
@@ -380,15 +394,17 @@ void AgentWeaponController::Network_SetAugmentSkillWeapon(uint16_t weaponID, uin
 void AgentWeaponController::Network_SetAugmentSkillFromAugmentWeapon() {
     const NetworkGearInstance augment = _network_augmentSkillWeapon;
     if (_isVisualsOnly || augment.IsEmpty() || !_skillController) return;
-    auto properties = WeaponPropertiesOf ? WeaponPropertiesOf(augment) : Core::Weapons::GetWeaponProperties(augment);
+    auto properties =
+        WeaponPropertiesOf ? WeaponPropertiesOf(augment) : Core::Weapons::GetWeaponProperties(augment);
     if (properties && properties->AugmentSkill().HasSkill())
         _skillController->Network_SetSkill(ESkillType::AugmentSkill, properties->AugmentSkill().SkillID());
 }
 
 bool AgentWeaponController::Network_SetDefaultActiveWeapon(const NetworkGearInstance& gear) {
     if (gear.IsEmpty()) {
-        loom::Log::Error(loom::Format("Network_SetDefaultActiveWeaponAndUpdateVisuals: playerID: {0}, EMPTY. Ignoring...",
-                                      InputAuthorityPlayer().ToString()));
+        loom::Log::Error(
+            loom::Format("Network_SetDefaultActiveWeaponAndUpdateVisuals: playerID: {0}, EMPTY. Ignoring...",
+                         InputAuthorityPlayer().ToString()));
         return false;
     }
     _network_defaultActiveWeapon = gear;
@@ -404,7 +420,8 @@ void AgentWeaponController::Network_PermanentlySetDefaultActiveWeapon(uint16_t w
 void AgentWeaponController::Network_TemporarilySetDefaultActiveWeapon(uint16_t weaponID, uint8_t level,
                                                                       uint16_t instanceID, float duration) {
     const bool ok = Network_SetDefaultActiveWeapon(
-        weaponID == 0 ? NetworkGearInstance::Empty() : NetworkGearInstance::Create(weaponID, level, instanceID));
+        weaponID == 0 ? NetworkGearInstance::Empty()
+                      : NetworkGearInstance::Create(weaponID, level, instanceID));
     if (!ok || !(duration > 0.0f)) return;
     const int32_t tickRate = runner() ? runner()->tickRate() : 60;
     const int32_t ticks = static_cast<int32_t>(std::ceil(duration * static_cast<float>(tickRate)));
@@ -436,7 +453,8 @@ void AgentWeaponController::Network_TrySwitchPrimaryAndSecondaryWeapon_SetAsDefa
 }
 
 void AgentWeaponController::Network_SetDefaultActiveWeaponAsActiveWeapon() {
-    Network_SetActiveWeapon_ResetNetworkState_SetupCallbacks_UpdateVisualsAndData(_network_defaultActiveWeapon);
+    Network_SetActiveWeapon_ResetNetworkState_SetupCallbacks_UpdateVisualsAndData(
+        _network_defaultActiveWeapon);
 }
 
 void AgentWeaponController::Network_ForceResetActiveWeapon() {
@@ -448,7 +466,8 @@ void AgentWeaponController::Network_SetAugmentSkillWeaponAsActiveWeapon() {
         loom::Log::Error("AgentWeaponController: Augment Skill is empty, cannot set as active weapon.");
         return;
     }
-    Network_SetActiveWeapon_ResetNetworkState_SetupCallbacks_UpdateVisualsAndData(_network_augmentSkillWeapon);
+    Network_SetActiveWeapon_ResetNetworkState_SetupCallbacks_UpdateVisualsAndData(
+        _network_augmentSkillWeapon);
 }
 
 void AgentWeaponController::Network_SetActiveWeapon_ResetNetworkState_SetupCallbacks_UpdateVisualsAndData(
@@ -489,14 +508,17 @@ void AgentWeaponController::Local_CreateWeaponModel(std::shared_ptr<const Weapon
     Service::WeaponNetworkStateService* state = services ? services->ActiveWeapon() : nullptr;
     _localNetwork_activeWeapon.reset();
     if (!properties || !state || !state->NetworkState() || !_local_weaponRuntimeContext) return;
-    _localNetwork_activeWeapon =
-        std::make_unique<Core::Weapons::Weapon>(*_local_weaponRuntimeContext, state->NetworkState(), properties);
-    _localNetwork_activeWeapon->OnFireEvent.Connect([this](const WeaponFireEvent& e) { Network_OnFireEvent(e); });
-    _localNetwork_activeWeapon->SetExternalCanPressTriggerCondition([this] { return ActiveWeaponCanPressTriggerCondition(); });
+    _localNetwork_activeWeapon = std::make_unique<Core::Weapons::Weapon>(*_local_weaponRuntimeContext,
+                                                                         state->NetworkState(), properties);
+    _localNetwork_activeWeapon->OnFireEvent.Connect(
+        [this](const WeaponFireEvent& e) { Network_OnFireEvent(e); });
+    _localNetwork_activeWeapon->SetExternalCanPressTriggerCondition(
+        [this] { return ActiveWeaponCanPressTriggerCondition(); });
     _localNetwork_activeWeapon->SetPressTriggerWhenNotEnoughEnergyCallback([this] {
         if (Network_ShouldPresentReaction()) PostAgentSound("Play_01007_Combat_DryShot");
     });
-    if (InputAuthorityPlayer().IsRealPlayer() && services->EnergyPack() && services->EnergyPack()->Instance()) {
+    if (InputAuthorityPlayer().IsRealPlayer() && services->EnergyPack() &&
+        services->EnergyPack()->Instance()) {
         // The service owns the pack; the weapon only borrows it.
         _localNetwork_activeWeapon->SetEnergyPack(std::shared_ptr<Core::Weapons::IWeaponEnergyPack>(
             std::shared_ptr<void>(), services->EnergyPack()->Instance()));
@@ -508,7 +530,8 @@ void AgentWeaponController::Local_CreateWeaponModel(std::shared_ptr<const Weapon
 // of another weapon: the simulating peer follows the words before it ticks.
 void AgentWeaponController::Network_EnsureActiveWeaponModel() {
     if (!IsSpawned() || IsProxy() || _isVisualsOnly || !_local_weaponRuntimeContext) return;
-    if (_localNetwork_activeWeapon && _local_modelSetActiveWeaponCount == _network_setActiveWeaponCount) return;
+    if (_localNetwork_activeWeapon && _local_modelSetActiveWeaponCount == _network_setActiveWeaponCount)
+        return;
     Local_CreateWeaponModel(ActiveWeaponProperties());
     _local_modelSetActiveWeaponCount = _network_setActiveWeaponCount;
 }
@@ -517,7 +540,9 @@ void AgentWeaponController::Network_OnBeforeSkillStarted(ESkillType skillType) {
     if (skillType == ESkillType::MainSkill) Network_ForceResetActiveWeapon();
 }
 
-void AgentWeaponController::Network_OnBeforeSkillEnded() { Network_SetDefaultActiveWeaponAsActiveWeapon(); }
+void AgentWeaponController::Network_OnBeforeSkillEnded() {
+    Network_SetDefaultActiveWeaponAsActiveWeapon();
+}
 
 // Change callbacks
 
@@ -558,13 +583,15 @@ loom::Vector2 AgentWeaponController::Network_GetActiveWeaponAimDirection_Normali
 loom::Vector3 AgentWeaponController::Network_GetProjectileSpawnCenter(bool fromGunPoint) const {
     if (fromGunPoint) {
         if (_gunPointWeaponPositions.size() == 4) {
-            const int32_t quadrant = DirectionHelper::DirectionToIndex(Network_GetActiveWeaponAimDirection_Normalized());
+            const int32_t quadrant =
+                DirectionHelper::DirectionToIndex(Network_GetActiveWeaponAimDirection_Normalized());
             const loom::Vector3 own = transform()->position();
             const loom::Vector3 offset = _gunPointWeaponPositions[static_cast<size_t>(quadrant)];
             return {own.x + offset.x, own.y + offset.y, own.z + offset.z};
         }
         loom::Log::Error(
-            "make sure _gunPointWeaponPositions has exactly 4 items , returning default projectile spawn center "
+            "make sure _gunPointWeaponPositions has exactly 4 items , returning default projectile spawn "
+            "center "
             "instead...");
     }
     loom::Vector3 center = _agentWeaponDisplay ? _agentWeaponDisplay->position() : transform()->position();
@@ -588,7 +615,8 @@ loom::Vector3 AgentWeaponController::Network_GetTelegraphPosition() const {
 
 loom::Vector3 AgentWeaponController::Network_GetTelegraphPosition(float maxDistance) const {
     auto* direction = _agentDirection.Get();
-    loom::Vector2 target = direction ? direction->LocalNetwork_TelegraphPosition() : loom::Vector2{0.0f, 0.0f};
+    loom::Vector2 target =
+        direction ? direction->LocalNetwork_TelegraphPosition() : loom::Vector2{0.0f, 0.0f};
     const float reach = std::max(maxDistance, LOB_MIN_DISTANCE);
     const loom::Vector3 from = _agent ? _agent->transform()->position() : transform()->position();
     const float dx = target.x - from.x, dy = target.y - from.y;
@@ -617,8 +645,9 @@ bool AgentWeaponController::ActiveWeaponCanPressTriggerCondition() const {
 bool AgentWeaponController::Network_RequiresFreezeDirection() const {
     if (!IsSpawned() || IsProxy()) return false;
     if (!_localNetwork_activeWeapon) {
-        loom::Log::Error(loom::Format("_localNetwork_primaryWeapon null! [Debug Info] playerID: {0}, isForward: {1}, isProxy: {2}",
-                                      InputAuthorityPlayer().ToString(), runner() && runner()->isForward(), IsProxy()));
+        loom::Log::Error(loom::Format(
+            "_localNetwork_primaryWeapon null! [Debug Info] playerID: {0}, isForward: {1}, isProxy: {2}",
+            InputAuthorityPlayer().ToString(), runner() && runner()->isForward(), IsProxy()));
         return false;
     }
     AgentWeaponServices* services = Services();
@@ -637,24 +666,27 @@ void AgentWeaponController::Network_OnFireEvent(const WeaponFireEvent& e) {
     for (const auto& p : e.Projectiles) {
         if (!p.HasProjectile()) continue;
         if (p.Index < 0 || p.Index >= count) {
-            loom::Log::Error(loom::Format("AgentWeaponController.Network_OnFireEvent: Invalid projectile index {0}! Total count: {1}",
-                                          p.Index, count));
+            loom::Log::Error(loom::Format(
+                "AgentWeaponController.Network_OnFireEvent: Invalid projectile index {0}! Total count: {1}",
+                p.Index, count));
             continue;
         }
-        Core::Projectiles::ProjectileBase* prefab = _local_RuntimeProjectilePrefabList[static_cast<size_t>(p.Index)];
+        Core::Projectiles::ProjectileBase* prefab =
+            _local_RuntimeProjectilePrefabList[static_cast<size_t>(p.Index)];
         const loom::Vector2 direction = Rotate(aim, p.OffsetAngle);
         const loom::Vector3 center = Network_GetProjectileSpawnCenter(true);
         const float d = p.OffsetDisplace;
         const float forward = p.Properties ? p.Properties->Fire().OffsetDistance() : 0.0f;
-        const loom::Vector3 position{center.x - aim.y * d + aim.x * forward, center.y + aim.x * d + aim.y * forward,
-                                     center.z};
+        const loom::Vector3 position{center.x - aim.y * d + aim.x * forward,
+                                     center.y + aim.x * d + aim.y * forward, center.z};
         if (spawner && prefab)
             spawner->Network_SpawnProjectile(prefab, position, loom::Vector3{direction.x, direction.y, 0.0f},
                                              GetDefaultSpawnProjectileParameters());
     }
     _network_fireCount = _network_fireCount + 1;
     if (_local_hasStateAuthority && (!runner() || runner()->isForward())) {
-        if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(ShootServerEvent{InputAuthorityPlayer()});
+        if (auto* hub = MessageHubSingleton::Instance())
+            hub->Publish(ShootServerEvent{InputAuthorityPlayer()});
     }
 }
 
@@ -717,7 +749,8 @@ void AgentWeaponController::Network_OnChargeCountChanged(int32_t chargeCount) {
 
 // Spawner callbacks
 
-void AgentWeaponController::Network_InvokeCallback(const Core::Projectiles::ProjectileSpawner::CallbackContext& context) {
+void AgentWeaponController::Network_InvokeCallback(
+    const Core::Projectiles::ProjectileSpawner::CallbackContext& context) {
     Network_InvokeCallback(context.Name, context.Parameters);
 }
 
@@ -748,8 +781,8 @@ const std::vector<std::string>& Values(const std::map<std::string, std::vector<s
 }
 }  // namespace
 
-void AgentWeaponController::Network_InvokeCallback(const std::string& callbackName,
-                                                   const std::map<std::string, std::vector<std::string>>& parameters) {
+void AgentWeaponController::Network_InvokeCallback(
+    const std::string& callbackName, const std::map<std::string, std::vector<std::string>>& parameters) {
     auto* player = dynamic_cast<Agents::PlayerAgent*>(_agent.Get());
     if (callbackName == CallbackName::StartDashToFireDirection) {
         if (!player) return;
@@ -760,7 +793,8 @@ void AgentWeaponController::Network_InvokeCallback(const std::string& callbackNa
         move->Network_SetAccelerationEnabled(false);
         const std::vector<float> speed = Floats(Values(parameters, CallbackParameters::StartDashSpeed));
         const float s = speed.empty() ? 0.0f : speed[0];
-        const loom::Vector2 d = NormalizedOrZero(FirstDirection(Values(parameters, CallbackParameters::FireDirection)));
+        const loom::Vector2 d =
+            NormalizedOrZero(FirstDirection(Values(parameters, CallbackParameters::FireDirection)));
         move->Network_OverrideRigidbodyVelocity({s * d.x, s * d.y});
         return;
     }

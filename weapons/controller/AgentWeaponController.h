@@ -40,14 +40,14 @@
 namespace loom {
 class GameObject;
 class Transform;
-}
+}  // namespace loom
 namespace Quillmoor {
 class CharacterBuffController;
 }
 namespace Quillmoor::Agents {
 class Agent;
 class AgentDirection;
-}
+}  // namespace Quillmoor::Agents
 
 namespace Quillmoor::Weapons::Display {
 class AgentWeaponDisplay;
@@ -163,7 +163,9 @@ public:
     void Network_OnBeforeSkillEnded();
 
     // IAgentWeaponController.
-    Core::Weapons::NetworkGear Network_PrimaryWeapon() const override { return _network_primaryWeapon.Get().Gear(); }
+    Core::Weapons::NetworkGear Network_PrimaryWeapon() const override {
+        return _network_primaryWeapon.Get().Gear();
+    }
     Core::Weapons::NetworkGear Network_AugmentSkillWeapon() const override {
         return _network_augmentSkillWeapon.Get().Gear();
     }
@@ -172,24 +174,34 @@ public:
 
     // Slot reads; an empty active, default or primary slot logs and reads 0.
     Core::Weapons::NetworkGearInstance Network_ActiveWeapon() const { return _network_activeWeapon; }
-    Core::Weapons::NetworkGearInstance Network_DefaultActiveWeapon() const { return _network_defaultActiveWeapon; }
+    Core::Weapons::NetworkGearInstance Network_DefaultActiveWeapon() const {
+        return _network_defaultActiveWeapon;
+    }
     uint16_t Network_ActiveWeaponID() const { return _network_activeWeapon.Get().BaseWeaponID(); }
     uint8_t Network_ActiveWeaponLevel() const { return _network_activeWeapon.Get().Level(); }
     uint16_t Network_ActiveWeaponInstanceID() const { return _network_activeWeapon.Get().InstanceID(); }
-    uint16_t Network_DefaultActiveWeaponID() const { return _network_defaultActiveWeapon.Get().BaseWeaponID(); }
+    uint16_t Network_DefaultActiveWeaponID() const {
+        return _network_defaultActiveWeapon.Get().BaseWeaponID();
+    }
     uint8_t Network_DefaultActiveWeaponLevel() const { return _network_defaultActiveWeapon.Get().Level(); }
-    uint16_t Network_DefaultActiveWeaponInstanceID() const { return _network_defaultActiveWeapon.Get().InstanceID(); }
+    uint16_t Network_DefaultActiveWeaponInstanceID() const {
+        return _network_defaultActiveWeapon.Get().InstanceID();
+    }
     uint8_t Network_PrimaryWeaponLevel() const { return _network_primaryWeapon.Get().Level(); }
     uint16_t Network_PrimaryWeaponInstanceID() const { return _network_primaryWeapon.Get().InstanceID(); }
     bool Network_HasAugmentSkillWeapon() const { return !_network_augmentSkillWeapon.Get().IsEmpty(); }
     uint16_t Network_AugmentSkillWeaponID() const;
     uint8_t Network_AugmentSkillWeaponLevel() const;
-    uint16_t Network_AugmentSkillWeaponInstanceID() const { return _network_augmentSkillWeapon.Get().InstanceID(); }
+    uint16_t Network_AugmentSkillWeaponInstanceID() const {
+        return _network_augmentSkillWeapon.Get().InstanceID();
+    }
     int32_t Network_FireCount() const { return _network_fireCount; }
     int32_t Network_SetActiveWeaponCount() const { return _network_setActiveWeaponCount; }
     int32_t Network_TickToSetPrimaryWeaponAsActive() const { return _network_tickToSetPrimaryWeaponAsActive; }
 
-    const Core::Weapons::WeaponRuntimeContext* Local_Context() const { return _local_weaponRuntimeContext.get(); }
+    const Core::Weapons::WeaponRuntimeContext* Local_Context() const {
+        return _local_weaponRuntimeContext.get();
+    }
     bool IsVisualsOnly() const { return _isVisualsOnly; }
     AgentWeaponServices* Services() const { return _services.Get(); }
     LocalAgentWeaponController* LocalController() const { return _localController.get(); }
@@ -250,10 +262,12 @@ private:
     CharacterBuffController* BuffController() const;
     void PostAgentSound(const std::string& name) const;
 
-    loom::net::Networked<Core::Weapons::NetworkGearInstance> _network_activeWeapon{this, "_network_activeWeapon"};
+    loom::net::Networked<Core::Weapons::NetworkGearInstance> _network_activeWeapon{this,
+                                                                                   "_network_activeWeapon"};
     loom::net::Networked<Core::Weapons::NetworkGearInstance> _network_defaultActiveWeapon{
         this, "_network_defaultActiveWeapon"};
-    loom::net::Networked<Core::Weapons::NetworkGearInstance> _network_primaryWeapon{this, "_network_primaryWeapon"};
+    loom::net::Networked<Core::Weapons::NetworkGearInstance> _network_primaryWeapon{this,
+                                                                                    "_network_primaryWeapon"};
     loom::net::Networked<Core::Weapons::NetworkGearInstance> _network_augmentSkillWeapon{
         this, "_network_augmentSkillWeapon"};
     loom::net::Networked<int32_t> _network_setActiveWeaponCount{this, "_network_setActiveWeaponCount"};

@@ -7,7 +7,8 @@ namespace Quillmoor::Weapons {
 
 void AgentWeaponServices::SetServices(Service::EnergyPackService* energyPack,
                                       Service::WeaponNetworkStateService* activeWeapon,
-                                      Service::WeaponToggleService* toggle, Service::WeaponInstanceService* instances,
+                                      Service::WeaponToggleService* toggle,
+                                      Service::WeaponInstanceService* instances,
                                       Service::ProjectileSpawnerService* spawner,
                                       Service::ProjectileNetworkStateService* projectile) {
     _energyPackService = energyPack;

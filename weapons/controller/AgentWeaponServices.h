@@ -40,7 +40,8 @@ public:
     // Configuration: the services on the agent's object.
     void SetServices(Service::EnergyPackService* energyPack, Service::WeaponNetworkStateService* activeWeapon,
                      Service::WeaponToggleService* toggle, Service::WeaponInstanceService* instances,
-                     Service::ProjectileSpawnerService* spawner, Service::ProjectileNetworkStateService* projectile);
+                     Service::ProjectileSpawnerService* spawner,
+                     Service::ProjectileNetworkStateService* projectile);
 
     void OnBeforeSpawned(Agents::Agent* agent, bool isVisualsOnly);
     void OnSpawned(AgentWeaponServicesDependencies dependencies, bool isVisualOnly);
@@ -48,7 +49,9 @@ public:
     void OnRender();
 
     Service::EnergyPackService* EnergyPack() const { return _energyPackService.Get(); }
-    Service::WeaponNetworkStateService* ActiveWeapon() const { return _activeWeaponNetworkStateService.Get(); }
+    Service::WeaponNetworkStateService* ActiveWeapon() const {
+        return _activeWeaponNetworkStateService.Get();
+    }
     Service::WeaponToggleService* Toggle() const { return _weaponToggleService.Get(); }
     Service::WeaponInstanceService* WeaponInstances() const { return _weaponInstanceService.Get(); }
     Service::ProjectileSpawnerService* Spawner() const { return _spawnerService.Get(); }

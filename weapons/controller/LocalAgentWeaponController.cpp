@@ -15,18 +15,20 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/net/NetworkRunner.h"
+#include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/display/AgentWeaponDisplay.h"
 #include "weapons/display/CooldownBar.h"
-#include "weapons/display/WeaponDisplayAsset.h"
-#include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/display/WeaponAssets.h"
+#include "weapons/display/WeaponDisplayAsset.h"
 #include "weapons/services/ProjectileBuilder.h"
 
 namespace Quillmoor::Weapons {
 
 using Core::Weapons::WeaponProperties;
 
-bool LocalAgentWeaponController::Presents() { return !Settings::ApplicationSettings::IsDedicatedServer(); }
+bool LocalAgentWeaponController::Presents() {
+    return !Settings::ApplicationSettings::IsDedicatedServer();
+}
 
 const Core::Weapons::WeaponNetworkState* LocalAgentWeaponController::ActiveWeaponNetworkState() const {
     AgentWeaponServices* services = _getServices ? _getServices() : nullptr;
@@ -68,23 +70,28 @@ void LocalAgentWeaponController::Local_UpdateActiveWeaponVisuals() {
     AgentWeaponServices* services = _getServices ? _getServices() : nullptr;
     Service::WeaponToggleService* toggle = services ? services->Toggle() : nullptr;
     if (!toggle || !toggle->IsSpawned()) return;
-    Local_UpdateActiveWeaponDisplay(toggle->Network_IsActiveWeaponEnabled(), toggle->Network_IsCollectionGunEnabled());
+    Local_UpdateActiveWeaponDisplay(toggle->Network_IsActiveWeaponEnabled(),
+                                    toggle->Network_IsCollectionGunEnabled());
 }
 
 void LocalAgentWeaponController::Local_UpdateActiveWeaponDisplayInstance(
     const Core::Weapons::Display::WeaponDisplayAsset* displayAsset) {
-    if (Display::AgentWeaponDisplay* display = _getWeaponDisplay && Presents() ? _getWeaponDisplay() : nullptr)
+    if (Display::AgentWeaponDisplay* display =
+            _getWeaponDisplay && Presents() ? _getWeaponDisplay() : nullptr)
         display->Local_OverrideWeaponDisplayInstance(displayAsset);
 }
 
 void LocalAgentWeaponController::Local_UpdateActiveWeaponHandheldVisuals(
     const Core::Weapons::Display::WeaponDisplayAsset* displayAsset) {
-    if (Display::AgentWeaponDisplay* display = _getWeaponDisplay && Presents() ? _getWeaponDisplay() : nullptr)
+    if (Display::AgentWeaponDisplay* display =
+            _getWeaponDisplay && Presents() ? _getWeaponDisplay() : nullptr)
         display->Local_OverrideHandheldVisuals(displayAsset);
 }
 
-void LocalAgentWeaponController::Local_UpdateSelectWeaponVisuals(const Core::Weapons::WeaponProperties* properties) {
-    if (Display::AgentWeaponDisplay* display = _getWeaponDisplay && Presents() ? _getWeaponDisplay() : nullptr)
+void LocalAgentWeaponController::Local_UpdateSelectWeaponVisuals(
+    const Core::Weapons::WeaponProperties* properties) {
+    if (Display::AgentWeaponDisplay* display =
+            _getWeaponDisplay && Presents() ? _getWeaponDisplay() : nullptr)
         display->Local_OverrideSelectWeaponVisuals(properties);
 }
 
@@ -137,14 +144,20 @@ void LocalAgentWeaponController::Local_SetActiveWeaponProjectileSpawnerAttackSta
         std::shared_ptr<void>(), const_cast<Core::Projectiles::IAttackStatGetter*>(getter)));
 }
 
-void LocalAgentWeaponController::Local_UpdateActiveWeaponDisplay(bool isActiveWeaponEnabled, bool isCollectionGunEnabled) {
+void LocalAgentWeaponController::Local_UpdateActiveWeaponDisplay(bool isActiveWeaponEnabled,
+                                                                 bool isCollectionGunEnabled) {
     _local_isActiveWeaponShown = isActiveWeaponEnabled;
     _local_isCollectionGunShown = isCollectionGunEnabled;
-    if (Display::AgentWeaponDisplay* display = _getWeaponDisplay && Presents() ? _getWeaponDisplay() : nullptr) {
-        if (isActiveWeaponEnabled) display->Local_ShowActiveWeapon();
-        else display->Local_HideActiveWeapon();
-        if (isCollectionGunEnabled) display->Local_ShowCollectionGun();
-        else display->Local_HideCollectionGun();
+    if (Display::AgentWeaponDisplay* display =
+            _getWeaponDisplay && Presents() ? _getWeaponDisplay() : nullptr) {
+        if (isActiveWeaponEnabled)
+            display->Local_ShowActiveWeapon();
+        else
+            display->Local_HideActiveWeapon();
+        if (isCollectionGunEnabled)
+            display->Local_ShowCollectionGun();
+        else
+            display->Local_HideCollectionGun();
     }
     Local_OnUpdateWeaponDisplayEvent.Raise();
 }
@@ -154,16 +167,26 @@ namespace {
 const char* ShotSound(Core::Weapons::EWeaponType type) {
     using T = Core::Weapons::EWeaponType;
     switch (type) {
-        case T::Hammer: return "Play_Shot_Hammer";
-        case T::Katana: return "Play_Shot_Katana";
-        case T::Shield: return "Play_Shot_Shield";
-        case T::Shotgun: return "Play_Shot_Shotgun";
-        case T::Pistol: return "Play_Shot_Pistol";
-        case T::Machinegun: return "Play_Shot_Machinegun";
-        case T::Spellbook: return "Play_Shot_Spellbook";
-        case T::Staff: return "Play_Shot_Staff";
-        case T::Boomerang: return "Play_Shot_Boomerang";
-        default: return nullptr;
+        case T::Hammer:
+            return "Play_Shot_Hammer";
+        case T::Katana:
+            return "Play_Shot_Katana";
+        case T::Shield:
+            return "Play_Shot_Shield";
+        case T::Shotgun:
+            return "Play_Shot_Shotgun";
+        case T::Pistol:
+            return "Play_Shot_Pistol";
+        case T::Machinegun:
+            return "Play_Shot_Machinegun";
+        case T::Spellbook:
+            return "Play_Shot_Spellbook";
+        case T::Staff:
+            return "Play_Shot_Staff";
+        case T::Boomerang:
+            return "Play_Shot_Boomerang";
+        default:
+            return nullptr;
     }
 }
 }  // namespace
@@ -176,12 +199,15 @@ void LocalAgentWeaponController::Local_OnFireEvent() {
         // loop for as long as it fires.
         const Core::Weapons::WeaponSoundAsset* sound = _activeWeaponProperties->Sound();
         if (!sound || sound->OnPressLoopEventName.empty())
-            if (const char* shot = ShotSound(_activeWeaponProperties->WeaponType())) Local_PostSoundEvent(shot);
+            if (const char* shot = ShotSound(_activeWeaponProperties->WeaponType()))
+                Local_PostSoundEvent(shot);
         const Core::Weapons::WeaponNetworkState* state = ActiveWeaponNetworkState();
-        cooldown = _activeWeaponProperties->Cooldown().BaseDuration() * (state ? state->Cooldown().RuntimeMultiplier() : 1.0f);
+        cooldown = _activeWeaponProperties->Cooldown().BaseDuration() *
+                   (state ? state->Cooldown().RuntimeMultiplier() : 1.0f);
     }
     if (auto* hub = MessageHubSingleton::Instance())
-        hub->Publish(ShootLocalEvent{_getInputAuthority ? _getInputAuthority() : loom::net::PlayerRef::None(), cooldown});
+        hub->Publish(ShootLocalEvent{_getInputAuthority ? _getInputAuthority() : loom::net::PlayerRef::None(),
+                                     cooldown});
 }
 
 void LocalAgentWeaponController::Local_OnEnergyChanged() {
@@ -192,7 +218,7 @@ void LocalAgentWeaponController::Local_OnEnergyChanged() {
     loom::net::NetworkRunner* runner = _agent->runner();
     if (auto* hub = MessageHubSingleton::Instance())
         hub->Publish(MessageHubEvents::UpdatePlayerEnergyEvent{energy->CurrentEnergy(), energy->MaxEnergy(),
-                                             runner ? runner->deltaTime() : 0.0f});
+                                                               runner ? runner->deltaTime() : 0.0f});
 }
 
 void LocalAgentWeaponController::Local_IsEnergyInDepletedStateChanged() {
@@ -201,7 +227,8 @@ void LocalAgentWeaponController::Local_IsEnergyInDepletedStateChanged() {
     if (!energy || !energy->IsSpawned()) return;
     const bool depleted = energy->IsEnergyInDepletedState();
     if (_hasInputAuthorityGetter && _hasInputAuthorityGetter()) {
-        if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(MessageHubEvents::UpdatePlayerDepletedStateEvent{depleted});
+        if (auto* hub = MessageHubSingleton::Instance())
+            hub->Publish(MessageHubEvents::UpdatePlayerDepletedStateEvent{depleted});
     }
     if (depleted && _activeWeaponProperties && _activeWeaponProperties->Sound())
         Local_StopSoundLoop(_activeWeaponProperties->Sound()->OnPressLoopEventName);
@@ -280,8 +307,8 @@ void LocalAgentWeaponController::Local_UpdateCooldownBarChargeAttackDuration() {
     CooldownBar* bar = PresentedCooldownBar();
     const Core::Weapons::WeaponNetworkState* state = ActiveWeaponNetworkState();
     if (!bar || !state || !_activeWeaponProperties) return;
-    bar->UpdateAttackDuration(_activeWeaponProperties->GetChargeAttackCooldownDuration(state->Trigger().ChargeCount()),
-                              0.0f);
+    bar->UpdateAttackDuration(
+        _activeWeaponProperties->GetChargeAttackCooldownDuration(state->Trigger().ChargeCount()), 0.0f);
 }
 
 void LocalAgentWeaponController::Local_UpdateCooldownBarWindupDuration(int32_t chargeCount) {
@@ -295,8 +322,9 @@ void LocalAgentWeaponController::Local_UpdateCooldownBarWindupDuration(int32_t c
     if (chargeCount == 1 && maxChargeCount == 1 && sorted[0].NormalizedHoldDuration() == 0.0f)
         bar->UpdateWindupDuration();
     if (chargeCount < maxChargeCount)
-        bar->UpdateWindupDuration(charge.MaxHoldDuration() * (sorted[chargeCount].NormalizedHoldDuration() -
-                                                               sorted[chargeCount - 1].NormalizedHoldDuration()));
+        bar->UpdateWindupDuration(charge.MaxHoldDuration() *
+                                  (sorted[chargeCount].NormalizedHoldDuration() -
+                                   sorted[chargeCount - 1].NormalizedHoldDuration()));
 }
 
 void LocalAgentWeaponController::Local_OnIsInWindupStateChanged() {
@@ -318,18 +346,20 @@ void LocalAgentWeaponController::Local_OnIsInWindupStateChanged() {
     Local_OnExitWindupStateEvent.Raise();
 }
 
-void LocalAgentWeaponController::Local_OnChargeCountChanged(int32_t previousChargeCount, int32_t currentChargeCount) {
+void LocalAgentWeaponController::Local_OnChargeCountChanged(int32_t previousChargeCount,
+                                                            int32_t currentChargeCount) {
     if (previousChargeCount >= currentChargeCount || !_activeWeaponProperties) return;
-    loom::Log::Info(loom::Format("LocalAgentWeaponController: Increased Charge Count! Current Charge Count: {0}",
-                                 currentChargeCount));
+    loom::Log::Info(loom::Format(
+        "LocalAgentWeaponController: Increased Charge Count! Current Charge Count: {0}", currentChargeCount));
     Local_UpdateCooldownBarWindupDuration(currentChargeCount);
     const Core::Weapons::WeaponSoundAsset* sound = _activeWeaponProperties->Sound();
     if (sound) Local_PostSoundEvent(sound->OnChargeCompleteOneShotEventName);
     const auto& charge = _activeWeaponProperties->Trigger().Combo().ChargeAttack();
     if (currentChargeCount == charge.MaxChargeCount() && !charge.IsAutoRelease()) {
-        loom::Log::Info(loom::Format(
-            "LocalAgentWeaponController: Reached Max Charge Count! isManualRelease: {0}, Current Charge Count: {1}", true,
-            currentChargeCount));
+        loom::Log::Info(
+            loom::Format("LocalAgentWeaponController: Reached Max Charge Count! isManualRelease: {0}, "
+                         "Current Charge Count: {1}",
+                         true, currentChargeCount));
         if (sound) Local_StartSoundLoop(sound->OnChargeCompleteLoopEventName);
     }
 }

@@ -28,11 +28,11 @@ namespace Quillmoor::Agents {
 class Agent;
 class IAgentGearController;
 class ICatDisplay;
-}
+}  // namespace Quillmoor::Agents
 namespace Quillmoor::Core::Projectiles {
 class ProjectileBase;
 class ProjectileSpawner;
-}
+}  // namespace Quillmoor::Core::Projectiles
 
 namespace Quillmoor::Weapons::Display {
 class AgentWeaponDisplay;
@@ -58,7 +58,8 @@ public:
         _agent = agent;
         return *this;
     }
-    LocalAgentWeaponController& WithProjectileSpawner(std::function<Core::Projectiles::ProjectileSpawner*()> getter) {
+    LocalAgentWeaponController& WithProjectileSpawner(
+        std::function<Core::Projectiles::ProjectileSpawner*()> getter) {
         _getProjectileSpawner = std::move(getter);
         return *this;
     }
@@ -97,7 +98,8 @@ public:
         _getRuntimeProjectilePrefabList = std::move(getter);
         return *this;
     }
-    LocalAgentWeaponController& WithActiveWeaponProperties(std::shared_ptr<const Core::Weapons::WeaponProperties> p) {
+    LocalAgentWeaponController& WithActiveWeaponProperties(
+        std::shared_ptr<const Core::Weapons::WeaponProperties> p) {
         _activeWeaponProperties = std::move(p);
         return *this;
     }
@@ -108,16 +110,20 @@ public:
 
     // Refreshes: visuals, projectile templates and the spawner's attack stat.
     void Local_UpdateVisualsAndDataFromCachedWeaponProperties();
-    void Local_UpdateVisualsAndDataFromActiveWeapon(std::shared_ptr<const Core::Weapons::WeaponProperties> properties);
+    void Local_UpdateVisualsAndDataFromActiveWeapon(
+        std::shared_ptr<const Core::Weapons::WeaponProperties> properties);
     // Visuals only: a display-only model never touches a spawner.
-    void Local_UpdateVisualsOnlyFromActiveWeapon(std::shared_ptr<const Core::Weapons::WeaponProperties> properties);
+    void Local_UpdateVisualsOnlyFromActiveWeapon(
+        std::shared_ptr<const Core::Weapons::WeaponProperties> properties);
     void Local_OnFireEvent();
     void Local_UpdateActiveWeaponDisplay(bool isActiveWeaponEnabled, bool isCollectionGunEnabled) override;
     // Every animator of the character's display gets a non-empty trigger and
     // the weapon models look up while it plays; an empty one ends the look-up.
     void Local_SetAnimatorTrigger(const std::string& animationEvent);
-    void Local_UpdateActiveWeaponDisplayInstance(const Core::Weapons::Display::WeaponDisplayAsset* displayAsset);
-    void Local_UpdateActiveWeaponHandheldVisuals(const Core::Weapons::Display::WeaponDisplayAsset* displayAsset);
+    void Local_UpdateActiveWeaponDisplayInstance(
+        const Core::Weapons::Display::WeaponDisplayAsset* displayAsset);
+    void Local_UpdateActiveWeaponHandheldVisuals(
+        const Core::Weapons::Display::WeaponDisplayAsset* displayAsset);
     // The weapon-selection look of the character (icon and holding type).
     void Local_UpdateSelectWeaponVisuals(const Core::Weapons::WeaponProperties* properties);
     // The shoot button locks the aim of a player's agent.
@@ -166,8 +172,12 @@ private:
     };
     std::function<loom::net::PlayerRef()> _getInputAuthority = [] { return loom::net::PlayerRef::None(); };
     std::function<bool()> _hasInputAuthorityGetter = [] { return false; };
-    std::function<AgentWeaponServices*()> _getServices = [] { return static_cast<AgentWeaponServices*>(nullptr); };
-    std::function<PrefabList*()> _getRuntimeProjectilePrefabList = [] { return static_cast<PrefabList*>(nullptr); };
+    std::function<AgentWeaponServices*()> _getServices = [] {
+        return static_cast<AgentWeaponServices*>(nullptr);
+    };
+    std::function<PrefabList*()> _getRuntimeProjectilePrefabList = [] {
+        return static_cast<PrefabList*>(nullptr);
+    };
     std::shared_ptr<const Core::Weapons::WeaponProperties> _activeWeaponProperties;
     bool _local_isActiveWeaponShown = true;
     bool _local_isCollectionGunShown = false;

@@ -11,6 +11,8 @@
 #include "combat/hits/HitboxCallbacks.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/projectiles/ProjectileSpawnerStore.h"
+#include "net/NetworkTemplates.h"
+#include "net/TeamManager.h"
 #include "platform/engine/GameObject.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/AgentWeaponServices.h"
@@ -18,8 +20,6 @@
 #include "weapons/display/CooldownBar.h"
 #include "weapons/display/EnergyBar.h"
 #include "weapons/display/TeamPlayerWeapon.h"
-#include "net/NetworkTemplates.h"
-#include "net/TeamManager.h"
 #include "weapons/instances/WeaponInstances.h"
 #include "weapons/stats/AgentGearController.h"
 
@@ -64,7 +64,8 @@ AgentWeaponController* Arm(loom::GameObject& root, Agents::Agent& agent,
     spawnerService->SetAgent(&agent);
     spawnerService->SetFactionMember(root.GetComponent<Agents::FactionMember>());
     std::vector<Core::Projectiles::HitboxCallbacks*> own;
-    for (auto* callbacks : root.GetComponentsInChildren<Core::Projectiles::HitboxCallbacks>(true)) own.push_back(callbacks);
+    for (auto* callbacks : root.GetComponentsInChildren<Core::Projectiles::HitboxCallbacks>(true))
+        own.push_back(callbacks);
     spawnerService->SetHitboxCallbacksList(own);
     spawnerService->SetSpawners({spawner});
 
@@ -80,7 +81,8 @@ AgentWeaponController* Arm(loom::GameObject& root, Agents::Agent& agent,
     auto* energyObject = loom::GameObject::Create("EnergyBar", &root);
     energyObject->transform()->SetLocalPosition({0.0f, 1.1f, 0.0f});
     auto* energyBar = energyObject->AddComponent<EnergyBar>();
-    energyBar->fill = loom::Handle<loom::Transform>(loom::GameObject::Create("Fill", energyObject)->transform());
+    energyBar->fill =
+        loom::Handle<loom::Transform>(loom::GameObject::Create("Fill", energyObject)->transform());
     energyObject->SetActive(false);
     energy->_energyBar = energyBar;
     auto* state = root.AddComponent<Service::WeaponNetworkStateService>();
@@ -90,7 +92,8 @@ AgentWeaponController* Arm(loom::GameObject& root, Agents::Agent& agent,
 
     auto* controller = root.AddComponent<AgentWeaponController>();
     controller->_agent = loom::Handle<Agents::Agent>(&agent);
-    controller->_agentDirection = loom::Handle<Agents::AgentDirection>(root.GetComponent<Agents::AgentDirection>());
+    controller->_agentDirection =
+        loom::Handle<Agents::AgentDirection>(root.GetComponent<Agents::AgentDirection>());
     controller->_services = loom::Handle<AgentWeaponServices>(services);
     if (loom::Transform* display = root.transform()->Find("WeaponDisplay")) {
         AddWeaponModels(*display, *controller)->_isoCatDisplay = std::move(catDisplay);
@@ -119,7 +122,8 @@ AgentWeaponController* Arm(loom::GameObject& root, Agents::Agent& agent,
     gear->InjectDependencies(std::move(weapons));
     controller->_gearController = gear;
     // Up-left, down-left, down-right, up-right of the cat's hands.
-    controller->_gunPointWeaponPositions = {{-0.3f, 0.45f, 0.0f}, {-0.3f, 0.15f, 0.0f}, {0.3f, 0.15f, 0.0f}, {0.3f, 0.45f, 0.0f}};
+    controller->_gunPointWeaponPositions = {
+        {-0.3f, 0.45f, 0.0f}, {-0.3f, 0.15f, 0.0f}, {0.3f, 0.15f, 0.0f}, {0.3f, 0.45f, 0.0f}};
     return controller;
 }
 
@@ -159,7 +163,8 @@ void InstallPlayerWeaponController() {
         // The avatar's visible weapon: the models its cat holds on the stage.
         AddWeaponModels(*loom::GameObject::Create("WeaponDisplay", &root)->transform(), *controller);
         auto* weapon = root.AddComponent<Display::TeamPlayerWeapon>();
-        weapon->_teamPlayer = loom::Handle<Networking::TeamPlayer>(root.GetComponent<Networking::TeamPlayer>());
+        weapon->_teamPlayer =
+            loom::Handle<Networking::TeamPlayer>(root.GetComponent<Networking::TeamPlayer>());
         weapon->_agentWeaponController = loom::Handle<AgentWeaponController>(controller);
     };
 }

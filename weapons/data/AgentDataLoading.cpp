@@ -33,7 +33,8 @@ loom::Task<bool> LoadAgentDataManagerAsync(loom::content::ContentSystem& content
         co_return false;
     }
     if (!held) {
-        Logger::LogError("LoadAgentDataManagerAsync: the agent data manager went away while its settings loaded");
+        Logger::LogError(
+            "LoadAgentDataManagerAsync: the agent data manager went away while its settings loaded");
         co_return false;
     }
     held->ApplySettings(*settings.Result());
@@ -41,8 +42,8 @@ loom::Task<bool> LoadAgentDataManagerAsync(loom::content::ContentSystem& content
     for (const Quillmoor::BaseWeaponSO* listed : held->LocalBaseWeaponSOList()) {
         const BaseWeaponSO* definition = BaseWeaponSO::From(listed);
         if (!definition) {
-            Logger::LogError("LoadAgentDataManagerAsync: the local weapon '" + (listed ? listed->assetName : "") +
-                             "' was not read as a weapon definition");
+            Logger::LogError("LoadAgentDataManagerAsync: the local weapon '" +
+                             (listed ? listed->assetName : "") + "' was not read as a weapon definition");
             continue;
         }
         definitions.push_back(definition);
@@ -51,7 +52,7 @@ loom::Task<bool> LoadAgentDataManagerAsync(loom::content::ContentSystem& content
     const bool loaded = co_await loading;
     if (!held) co_return false;
     loom::Log::Info("LoadAgentDataManagerAsync: " + std::to_string(held->LocalBaseWeaponSOList().size()) +
-                " local weapons" + (loaded ? " with their assets" : ", some assets missing"));
+                    " local weapons" + (loaded ? " with their assets" : ", some assets missing"));
     co_return loaded;
 }
 

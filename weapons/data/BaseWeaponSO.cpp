@@ -24,17 +24,20 @@ using Core::Weapons::ChargeAttackProjectileProperties;
 using Core::Weapons::OnPressComboProjectileProperties;
 using Core::Weapons::ProjectileDefinition;
 
-constexpr const char* kWeaponTypeNames[] = {"NONE",    "Hammer",     "Katana",    "Shield", "Shotgun", "Pistol",
-                                            "Machinegun", "Spellbook", "Staff", "Boomerang", "COUNT"};
+constexpr const char* kWeaponTypeNames[] = {"NONE",    "Hammer",    "Katana",     "Shield",
+                                            "Shotgun", "Pistol",    "Machinegun", "Spellbook",
+                                            "Staff",   "Boomerang", "COUNT"};
 constexpr const char* kRarityNames[] = {"UNKNOWN", "N", "R", "SR", "SSR"};
 // The origin tags weapons and heroes carry; 0 is none.
-constexpr const char* kOriginNames[] = {"None",   "Aero",   "Ancient", "Aquatic", "Chaos",  "Cyber",   "Divine",
-                                        "Electric", "Feudal", "Geo",   "Glacial", "Heroic", "Primal",  "Pyro",
-                                        "Robotic", "Shadow", "Spirit", "Swarm", "Thermal", "Verdant", "Draconic"};
+constexpr const char* kOriginNames[] = {"None",    "Aero",     "Ancient", "Aquatic", "Chaos",   "Cyber",
+                                        "Divine",  "Electric", "Feudal",  "Geo",     "Glacial", "Heroic",
+                                        "Primal",  "Pyro",     "Robotic", "Shadow",  "Spirit",  "Swarm",
+                                        "Thermal", "Verdant",  "Draconic"};
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -115,7 +118,8 @@ const BaseWeaponSO* BaseWeaponSO::From(const Quillmoor::BaseWeaponSO* definition
 const BaseWeaponSO* BaseWeaponSO::Find(int32_t baseWeaponID) {
     const AgentDataManager* manager = AgentDataManager::Instance();
     if (!manager) {
-        Logger::LogError(loom::Format("BaseWeaponSO.Find: no AgentDataManager! Cannot find weaponID {0}.", baseWeaponID));
+        Logger::LogError(
+            loom::Format("BaseWeaponSO.Find: no AgentDataManager! Cannot find weaponID {0}.", baseWeaponID));
         return nullptr;
     }
     return From(manager->GetBaseWeaponSO(baseWeaponID));
@@ -132,12 +136,24 @@ std::vector<const OriginSO*> BaseWeaponSO::Origins() const {
 const Core::Weapons::Display::WeaponDisplayAssetSO* BaseWeaponSO::DefaultDisplayAssetSO() const {
     return _defaultDisplayAssetSO.Get();
 }
-const Core::Weapons::WeaponSoundAssetSO* BaseWeaponSO::DefaultSoundAssetSO() const { return _defaultSoundAssetSO.Get(); }
-const Core::Weapons::WeaponUpgradeSO* BaseWeaponSO::WeaponUpgrade() const { return _weaponUpgrade.Get(); }
-const GearSkillSO* BaseWeaponSO::MainSkill() const { return mainGearSkillSO.Get(); }
-const GearSkillSO* BaseWeaponSO::AugmentSkill() const { return augmentGearSkillSO.Get(); }
-const ItemDataSO* BaseWeaponSO::Fragment() const { return _fragment.Get(); }
-const Core::Projectiles::ProjectileSO* BaseWeaponSO::DefaultProjectile() const { return _defaultProjectile.Get(); }
+const Core::Weapons::WeaponSoundAssetSO* BaseWeaponSO::DefaultSoundAssetSO() const {
+    return _defaultSoundAssetSO.Get();
+}
+const Core::Weapons::WeaponUpgradeSO* BaseWeaponSO::WeaponUpgrade() const {
+    return _weaponUpgrade.Get();
+}
+const GearSkillSO* BaseWeaponSO::MainSkill() const {
+    return mainGearSkillSO.Get();
+}
+const GearSkillSO* BaseWeaponSO::AugmentSkill() const {
+    return augmentGearSkillSO.Get();
+}
+const ItemDataSO* BaseWeaponSO::Fragment() const {
+    return _fragment.Get();
+}
+const Core::Projectiles::ProjectileSO* BaseWeaponSO::DefaultProjectile() const {
+    return _defaultProjectile.Get();
+}
 
 std::vector<BuffData*> BaseWeaponSO::AvailableBuffs() const {
     const BuffDataList* list = _availableBuffDataList.Get();
@@ -145,11 +161,13 @@ std::vector<BuffData*> BaseWeaponSO::AvailableBuffs() const {
 }
 
 std::string BaseWeaponSO::LocalizedName() const {
-    return Localization::LocalizationData::GetLocaleString(LOCALIZATION_TABLE, std::to_string(BaseWeaponID()) + "_Name");
+    return Localization::LocalizationData::GetLocaleString(LOCALIZATION_TABLE,
+                                                           std::to_string(BaseWeaponID()) + "_Name");
 }
 
 std::string BaseWeaponSO::LocalizedDescription() const {
-    return Localization::LocalizationData::GetLocaleString(LOCALIZATION_TABLE, std::to_string(BaseWeaponID()) + "_Description");
+    return Localization::LocalizationData::GetLocaleString(LOCALIZATION_TABLE,
+                                                           std::to_string(BaseWeaponID()) + "_Description");
 }
 
 std::string_view WeaponTypeName(EWeaponType type) {
@@ -194,7 +212,8 @@ std::shared_ptr<Core::Weapons::WeaponProperties> BaseWeaponSO::GenerateWeaponPro
     WeaponComboProperties comboProperties = trigger.Combo();
     ChargeAttackProperties chargeProperties = comboProperties.ChargeAttack();
     chargeProperties.WithProjectiles(std::move(charge));
-    comboProperties.WithOnPressComboProjectiles(std::move(combo)).WithChargeAttackProperties(std::move(chargeProperties));
+    comboProperties.WithOnPressComboProjectiles(std::move(combo))
+        .WithChargeAttackProperties(std::move(chargeProperties));
     trigger.WithComboProperties(std::move(comboProperties));
     properties->WithTriggerProperties(std::move(trigger));
 
@@ -219,27 +238,28 @@ std::shared_ptr<Core::Weapons::WeaponProperties> BaseWeaponSO::GenerateWeaponPro
         .WithGearProperties(_gearStats.GenerateGearProperties());
 
     if (display) {
-        properties->WithAnimationProperties(WeaponAnimationProperties()
-                                                .WithWeaponAnimationType(display->WeaponAnimationType())
-                                                .WithOnPressAnimatorEvent(display->OnPressAnimatorEvent())
-                                                .WithOnReleaseAnimatorEvent(display->OnReleaseAnimatorEvent())
-                                                .WithFreezeDirectionDuringAnimation(
-                                                    display->FreezeDirectionDuringAnimation()));
+        properties->WithAnimationProperties(
+            WeaponAnimationProperties()
+                .WithWeaponAnimationType(display->WeaponAnimationType())
+                .WithOnPressAnimatorEvent(display->OnPressAnimatorEvent())
+                .WithOnReleaseAnimatorEvent(display->OnReleaseAnimatorEvent())
+                .WithFreezeDirectionDuringAnimation(display->FreezeDirectionDuringAnimation()));
     }
     return properties;
 }
 
-void BaseWeaponSO::UpdateGearData(const std::vector<const OriginSO*>& originAssets, const nlohmann::json& data,
-                                  int32_t row) {
+void BaseWeaponSO::UpdateGearData(const std::vector<const OriginSO*>& originAssets,
+                                  const nlohmann::json& data, int32_t row) {
     // An imported sheet is outside input: check the shape before touching anything.
     const nlohmann::json* cells = nullptr;
     if (data.is_object() && data.contains("values") && data["values"].is_array() && row >= 0 &&
-        static_cast<size_t>(row) < data["values"].size() && data["values"][static_cast<size_t>(row)].is_array()) {
+        static_cast<size_t>(row) < data["values"].size() &&
+        data["values"][static_cast<size_t>(row)].is_array()) {
         cells = &data["values"][static_cast<size_t>(row)];
     }
     if (!cells || cells->size() < 17) {
-        Logger::LogError(loom::Format("{0}.UpdateGearData: row {1} is missing or has too few cells! Nothing changed.",
-                                      assetName, row));
+        Logger::LogError(loom::Format(
+            "{0}.UpdateGearData: row {1} is missing or has too few cells! Nothing changed.", assetName, row));
         return;
     }
     auto text = [&](size_t i) -> std::string {
@@ -266,9 +286,10 @@ void BaseWeaponSO::UpdateGearData(const std::vector<const OriginSO*>& originAsse
         }
     }
     if (type < 0 || rarityIndex < 0 || !originNames || !statsOk) {
-        Logger::LogError(loom::Format(
-            "{0}.UpdateGearData: row {1} has a bad weapon type, origin list, rarity or stat cell! Nothing changed.",
-            assetName, row));
+        Logger::LogError(
+            loom::Format("{0}.UpdateGearData: row {1} has a bad weapon type, origin list, rarity or stat "
+                         "cell! Nothing changed.",
+                         assetName, row));
         return;
     }
 
@@ -317,7 +338,8 @@ std::vector<std::string> BaseWeaponSO::Validate() const {
         if (entry.AttackDelay > entry.AttackDuration) {
             problems.push_back(loom::Format("Charge step {0}: attack delay exceeds attack duration!", i));
         }
-        if (!entry.Projectile.Get()) problems.push_back(loom::Format("Charge step {0} has no projectile!", i));
+        if (!entry.Projectile.Get())
+            problems.push_back(loom::Format("Charge step {0} has no projectile!", i));
     }
     if (_baseStats.ProjectileSpread == 0) {
         for (const BuffData* buff : AvailableBuffs()) {
@@ -325,8 +347,10 @@ std::vector<std::string> BaseWeaponSO::Validate() const {
             for (const EffectSO* effect : buff->Effects()) {
                 const auto* change = dynamic_cast<const ChangeCharacterStateEffectSO*>(effect);
                 if (change && change->_effectValueType == EEffectValueType::Additive &&
-                    change->_targetAdditiveCharacterState == Agents::EAdditiveCharacterState::ProjectileCountOffset) {
-                    problems.emplace_back("Has ProjectileCountOffset buff but ProjectileSpread is 0! Will have no effect!");
+                    change->_targetAdditiveCharacterState ==
+                        Agents::EAdditiveCharacterState::ProjectileCountOffset) {
+                    problems.emplace_back(
+                        "Has ProjectileCountOffset buff but ProjectileSpread is 0! Will have no effect!");
                 }
             }
         }

@@ -15,8 +15,8 @@
 
 #include "core/data/Definitions.h"
 #include "platform/engine/AssetRef.h"
-#include "platform/engine/Task.h"
 #include "platform/engine/Reflection.h"
+#include "platform/engine/Task.h"
 #include "weapons/display/WeaponAssets.h"
 #include "weapons/display/WeaponDisplayAsset.h"
 #include "weapons/model/WeaponProperties.h"

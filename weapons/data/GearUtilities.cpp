@@ -11,7 +11,8 @@ int32_t GearUtilities::GetPrimaryWeaponLevelFrom0(APIInventorySchemaV2::PlayerSt
     const auto gear = id ? gears.find(*id) : gears.end();
     if (gear == gears.end()) {
         Logger::LogError(
-            "GearUtilities.GetPrimaryWeaponLevel: gears does not contain primaryWeaponInstanceID! Using fallback level "
+            "GearUtilities.GetPrimaryWeaponLevel: gears does not contain primaryWeaponInstanceID! Using "
+            "fallback level "
             "0 instead...");
         return 0;
     }
@@ -21,7 +22,8 @@ int32_t GearUtilities::GetPrimaryWeaponLevelFrom0(APIInventorySchemaV2::PlayerSt
 int32_t GearUtilities::GetPrimaryWeaponLevelFrom0() {
     UserRuntimeData* data = UserRuntimeData::Instance;
     if (!data) {
-        Logger::LogError("GearUtilities.GetPrimaryWeaponLevel: no player data! Using fallback level 0 instead...");
+        Logger::LogError(
+            "GearUtilities.GetPrimaryWeaponLevel: no player data! Using fallback level 0 instead...");
         return 0;
     }
     return GetPrimaryWeaponLevelFrom0(data->playerStateData.PlayerState(), data->playerProfile.Gears());

@@ -12,7 +12,8 @@ NetworkGearInstance NetworkGearInstance::Create(uint16_t baseWeaponID, uint8_t l
 }
 
 std::shared_ptr<WeaponProperties> GetWeaponProperties(const NetworkGear& gear) {
-    const Quillmoor::Weapons::BaseWeaponSO* definition = Quillmoor::Weapons::BaseWeaponSO::Find(gear.BaseWeaponID());
+    const Quillmoor::Weapons::BaseWeaponSO* definition =
+        Quillmoor::Weapons::BaseWeaponSO::Find(gear.BaseWeaponID());
     return definition ? definition->GenerateWeaponProperties() : nullptr;
 }
 

@@ -85,7 +85,8 @@ void AgentWeaponDisplay::Local_OverrideHandheldVisuals(const WeaponDisplayAsset*
                                        displayAsset->HandheldBackDisplaySprite);
 }
 
-void AgentWeaponDisplay::Local_OverrideSelectWeaponVisuals(const Core::Weapons::WeaponProperties* properties) {
+void AgentWeaponDisplay::Local_OverrideSelectWeaponVisuals(
+    const Core::Weapons::WeaponProperties* properties) {
     Agents::ICatDisplay* cat = CatDisplay();
     if (!cat) return WarnNull("IsoCatDisplay");
     const WeaponDisplayAsset* displayAsset = properties ? properties->Display() : nullptr;
@@ -170,7 +171,8 @@ void FrontAndBackDisplayToggle::Follow(const WeaponDisplayContext& context) {
     }
     if (!_flipY || !flipped) return;
     const loom::Vector3 scale = flipped->transform()->localScale();
-    flipped->transform()->SetLocalScale({scale.x, DirectionHelper::IsLeftFacing(look) ? 1.0f : -1.0f, scale.z});
+    flipped->transform()->SetLocalScale(
+        {scale.x, DirectionHelper::IsLeftFacing(look) ? 1.0f : -1.0f, scale.z});
 }
 
 void FrontBackLeftRightDisplayToggle::Follow(const WeaponDisplayContext& context) {

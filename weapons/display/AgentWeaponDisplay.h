@@ -17,7 +17,7 @@
 namespace Quillmoor::Agents {
 class AgentDirection;
 class ICatDisplay;
-}
+}  // namespace Quillmoor::Agents
 
 namespace Quillmoor::Core::Weapons {
 class WeaponProperties;
@@ -79,7 +79,9 @@ public:
     // weapon's way of holding it.
     void Local_OverrideSelectWeaponVisuals(const Core::Weapons::WeaponProperties* properties);
     Agents::ICatDisplay* CatDisplay();
-    void Local_SetWeaponLookUpInSkillDuration(bool isLookUp) { _weaponDisplayContext.IsLookUpInSkillDuration = isLookUp; }
+    void Local_SetWeaponLookUpInSkillDuration(bool isLookUp) {
+        _weaponDisplayContext.IsLookUpInSkillDuration = isLookUp;
+    }
     void Local_UpdateWeaponDisplayContext();
     void Local_RenderAllWeaponDisplayInstances();
 
@@ -116,7 +118,8 @@ private:
 
 // Sorts its group in front of the character (order 1) while the look faces
 // the viewer, behind it (0) otherwise.
-class FollowPlayerSortingOrder : public loom::Component, public Core::Weapons::Display::IWeaponDisplayComponent {
+class FollowPlayerSortingOrder : public loom::Component,
+                                 public Core::Weapons::Display::IWeaponDisplayComponent {
 public:
     LOOM_COMPONENT(FollowPlayerSortingOrder)
     loom::Handle<loom::render::SortingGroup> _targetSortingGroup;
@@ -131,7 +134,8 @@ private:
 // Shows the front model while the look faces the viewer and the back one
 // otherwise; the shown one (the front one when there is no back one) is
 // flipped upside down unless the look is to the left.
-class FrontAndBackDisplayToggle : public loom::Component, public Core::Weapons::Display::IWeaponDisplayComponent {
+class FrontAndBackDisplayToggle : public loom::Component,
+                                  public Core::Weapons::Display::IWeaponDisplayComponent {
 public:
     LOOM_COMPONENT(FrontAndBackDisplayToggle)
     loom::Handle<loom::GameObject> _frontDisplay;

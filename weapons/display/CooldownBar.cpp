@@ -9,7 +9,8 @@ void CooldownBar::UpdateAttackDuration(float attackDuration, float cancelWindowD
     if (!(cancelWindowDuration > 0.0f)) return;
     auto cancelWindow = [this, cancelWindowDuration] {
         _color = cancelWindowColor;
-        _tween = loom::tween::To([this] { return _fill; }, [this](float v) { SetFill(v); }, 0.0f, cancelWindowDuration)
+        _tween = loom::tween::To([this] { return _fill; }, [this](float v) { SetFill(v); }, 0.0f,
+                                 cancelWindowDuration)
                      .SetTarget(loom::tween::Target::Of(gameObject()))
                      .OnComplete([this] {
                          _color = cooldownColor;
@@ -29,7 +30,9 @@ void CooldownBar::UpdateWindupDuration() {
     SetFill(1.0f);
 }
 
-void CooldownBar::UpdateWindupDuration(float duration) { Run(windupColor, duration, loom::tween::Ease::Linear); }
+void CooldownBar::UpdateWindupDuration(float duration) {
+    Run(windupColor, duration, loom::tween::Ease::Linear);
+}
 
 void CooldownBar::Run(const loom::Color& color, float duration, loom::tween::Ease ease) {
     _tween.Kill();

@@ -22,8 +22,8 @@ void EnergyBar::SetDepletedState(bool isDepleted) {
     }
     _color = depletedColor;
     if (!(depletedPulseDuration > 0.0f)) return;
-    _pulseTween = loom::tween::To([this] { return _pulse; }, [this](float v) { SetPulse(v); }, depletedPulseScale,
-                                  depletedPulseDuration)
+    _pulseTween = loom::tween::To([this] { return _pulse; }, [this](float v) { SetPulse(v); },
+                                  depletedPulseScale, depletedPulseDuration)
                       .SetLoops(-1, loom::tween::LoopType::Yoyo)
                       .SetTarget(loom::tween::Target::Of(gameObject()));
 }

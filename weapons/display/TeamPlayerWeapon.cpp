@@ -19,7 +19,8 @@ void TeamPlayerWeapon::Spawned() {
 }
 
 void TeamPlayerWeapon::Despawned(loom::net::NetworkRunner&, bool) {
-    if (Networking::TeamPlayer* teamPlayer = _connectedTo.Get()) teamPlayer->OnUpdatePlayerWeapon.Disconnect(_connection);
+    if (Networking::TeamPlayer* teamPlayer = _connectedTo.Get())
+        teamPlayer->OnUpdatePlayerWeapon.Disconnect(_connection);
     _connectedTo = {};
     _connection = {};
 }

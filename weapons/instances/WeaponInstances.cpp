@@ -54,7 +54,9 @@ AgentWeaponController* WeaponInstanceHelper::_network_weaponController() const {
     return owner ? owner->GetComponent<AgentWeaponController>() : nullptr;
 }
 
-WeaponInstanceGrantedBuffs* WeaponInstanceHelper::Granted() const { return GetComponent<WeaponInstanceGrantedBuffs>(); }
+WeaponInstanceGrantedBuffs* WeaponInstanceHelper::Granted() const {
+    return GetComponent<WeaponInstanceGrantedBuffs>();
+}
 
 bool WeaponInstanceHelper::Network_IsCurrentlyTheActiveWeapon() const {
     AgentWeaponController* controller = _network_weaponController();
@@ -69,7 +71,8 @@ void WeaponInstanceHelper::AddToOwner(uint8_t buffID) {
     if (!buffs->Network_TryAddBuff(manager->GetBuffDataByID(buffID), BuffRuntimeData::BASE_LEVEL, instance))
         return;
     WeaponInstanceGrantedBuffs* granted = Granted();
-    if (!granted || granted->_network_grantedInstanceGuids.Count() >= WeaponInstanceGrantedBuffs::MAX_GRANTED) {
+    if (!granted ||
+        granted->_network_grantedInstanceGuids.Count() >= WeaponInstanceGrantedBuffs::MAX_GRANTED) {
         // An instance the weapon could not take back would outlive it.
         buffs->Network_TryRemoveBuffInstance(instance);
         return;
@@ -79,8 +82,9 @@ void WeaponInstanceHelper::AddToOwner(uint8_t buffID) {
 
 void WeaponInstanceHelper::Network_TryAddNewWeaponBuff(uint8_t buffID) {
     if (_network_weaponBuffIDs.Count() >= MAX_WEAPON_BUFFS) {
-        loom::Log::Error(loom::Format("WeaponInstanceHelper: instance {0} already holds {1} weapon buffs! Buff {2} is not granted.",
-                                      static_cast<int>(InstanceID()), MAX_WEAPON_BUFFS, static_cast<int>(buffID)));
+        loom::Log::Error(loom::Format(
+            "WeaponInstanceHelper: instance {0} already holds {1} weapon buffs! Buff {2} is not granted.",
+            static_cast<int>(InstanceID()), MAX_WEAPON_BUFFS, static_cast<int>(buffID)));
         return;
     }
     if (Network_IsCurrentlyTheActiveWeapon()) AddToOwner(buffID);
@@ -124,7 +128,8 @@ WeaponInstanceHelper* WeaponInstanceService::Resolve(const HelperRef& ref) const
 }
 
 uint16_t WeaponInstanceService::Network_SpawnPrimaryWeaponInstance() {
-    return Network_SpawnInstanceOfSlot(_network_primaryWeaponCurrentInstance, _network_primaryWeaponPreviousInstance);
+    return Network_SpawnInstanceOfSlot(_network_primaryWeaponCurrentInstance,
+                                       _network_primaryWeaponPreviousInstance);
 }
 
 uint16_t WeaponInstanceService::Network_SpawnSecondaryWeaponInstance() {
@@ -133,7 +138,7 @@ uint16_t WeaponInstanceService::Network_SpawnSecondaryWeaponInstance() {
 }
 
 uint16_t WeaponInstanceService::Network_SpawnInstanceOfSlot(loom::net::Networked<HelperRef>& current,
-                                                           loom::net::Networked<HelperRef>& previous) {
+                                                            loom::net::Networked<HelperRef>& previous) {
     if (WeaponInstanceHelper* old = Resolve(previous.Get())) {
         // Still active (its slot changed twice without a set-active): its
         // buffs leave with it rather than stay on the agent for good.
@@ -154,29 +159,32 @@ WeaponInstanceHelper* WeaponInstanceService::Network_SpawnWeaponInstance() {
     Agents::Agent* owner = nullptr;
     if (!r->TryFindBehaviour(_network_agent.Get(), owner)) owner = _local_agent.Get();
     const loom::net::NetworkObjectPredictionKey key(static_cast<uint8_t>(r->tick()),
-                                                   static_cast<uint8_t>(inputAuthority().playerId()),
-                                                   static_cast<uint8_t>(id), 0);
+                                                    static_cast<uint8_t>(inputAuthority().playerId()),
+                                                    static_cast<uint8_t>(id), 0);
     loom::Handle<Agents::Agent> ownerHandle(owner);
     loom::net::NetworkObject* spawned = r->Spawn(
         _helperPrefab, {}, loom::Quaternion::identity(), inputAuthority(),
         [ownerHandle, id](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
-            if (auto* helper = object.GetComponent<WeaponInstanceHelper>()) helper->OnBeforeSpawned(ownerHandle.Get(), id);
+            if (auto* helper = object.GetComponent<WeaponInstanceHelper>())
+                helper->OnBeforeSpawned(ownerHandle.Get(), id);
         },
         key);
     return spawned ? spawned->GetComponent<WeaponInstanceHelper>() : nullptr;
 }
 
-bool WeaponInstanceService::Network_TryGetWeaponInstance(uint16_t instanceID, WeaponInstanceHelper*& helper) const {
-    for (const HelperRef& ref : {_network_primaryWeaponCurrentInstance.Get(), _network_primaryWeaponPreviousInstance.Get(),
-                                 _network_secondaryWeaponCurrentInstance.Get(),
-                                 _network_secondaryWeaponPreviousInstance.Get()}) {
+bool WeaponInstanceService::Network_TryGetWeaponInstance(uint16_t instanceID,
+                                                         WeaponInstanceHelper*& helper) const {
+    for (const HelperRef& ref :
+         {_network_primaryWeaponCurrentInstance.Get(), _network_primaryWeaponPreviousInstance.Get(),
+          _network_secondaryWeaponCurrentInstance.Get(), _network_secondaryWeaponPreviousInstance.Get()}) {
         WeaponInstanceHelper* candidate = Resolve(ref);
         if (candidate && candidate->InstanceID() == instanceID) {
             helper = candidate;
             return true;
         }
     }
-    loom::Log::Error(loom::Format("WeaponInstanceService: unable to find instance of ID {0}!", static_cast<int>(instanceID)));
+    loom::Log::Error(loom::Format("WeaponInstanceService: unable to find instance of ID {0}!",
+                                  static_cast<int>(instanceID)));
     helper = nullptr;
     return false;
 }

@@ -74,9 +74,11 @@ private:
     // One buff onto the owner; its instance noted when the owner takes it.
     void AddToOwner(uint8_t buffID);
 
-    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_agent{this, "_network_agent"};
+    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_agent{this,
+                                                                                       "_network_agent"};
     loom::net::Networked<uint16_t> _network_instanceID{this, "_network_instanceID"};
-    loom::net::NetworkLinkedList<uint8_t, MAX_WEAPON_BUFFS> _network_weaponBuffIDs{this, "_network_weaponBuffIDs"};
+    loom::net::NetworkLinkedList<uint8_t, MAX_WEAPON_BUFFS> _network_weaponBuffIDs{this,
+                                                                                   "_network_weaponBuffIDs"};
     uint16_t _predicted_instanceID = 0;
     // The owner of a predicted object, whose words are not yet its own.
     loom::Handle<Agents::Agent> _predicted_agent;
@@ -103,14 +105,18 @@ private:
     WeaponInstanceHelper* Network_SpawnWeaponInstance();
     WeaponInstanceHelper* Resolve(const HelperRef& ref) const;
 
-    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_agent{this, "_network_agent"};
-    loom::net::Networked<HelperRef> _network_primaryWeaponCurrentInstance{this, "_network_primaryWeaponCurrentInstance"};
-    loom::net::Networked<HelperRef> _network_primaryWeaponPreviousInstance{this, "_network_primaryWeaponPreviousInstance"};
+    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_agent{this,
+                                                                                       "_network_agent"};
+    loom::net::Networked<HelperRef> _network_primaryWeaponCurrentInstance{
+        this, "_network_primaryWeaponCurrentInstance"};
+    loom::net::Networked<HelperRef> _network_primaryWeaponPreviousInstance{
+        this, "_network_primaryWeaponPreviousInstance"};
     loom::net::Networked<HelperRef> _network_secondaryWeaponCurrentInstance{
         this, "_network_secondaryWeaponCurrentInstance"};
     loom::net::Networked<HelperRef> _network_secondaryWeaponPreviousInstance{
         this, "_network_secondaryWeaponPreviousInstance"};
-    loom::net::Networked<uint16_t> _network_accumulatedInstanceCount{this, "_network_accumulatedInstanceCount"};
+    loom::net::Networked<uint16_t> _network_accumulatedInstanceCount{this,
+                                                                     "_network_accumulatedInstanceCount"};
     loom::Handle<Agents::Agent> _local_agent;
 };
 

@@ -18,7 +18,8 @@ namespace Quillmoor::Weapons {
 
 NetworkWeaponPickup::NetworkWeaponPickup() {
     _network_equipCount.OnChanged([this](int32_t, int32_t now) {
-        Logger::Log(loom::Format("NetworkWeaponPickup: equip count of {0} is now {1}", gameObject()->name(), now));
+        Logger::Log(
+            loom::Format("NetworkWeaponPickup: equip count of {0} is now {1}", gameObject()->name(), now));
     });
 }
 
@@ -41,20 +42,22 @@ void NetworkWeaponPickup::Spawned() {
 }
 
 void NetworkWeaponPickup::Local_ShowIcon(Core::Weapons::EWeaponType weaponType, const std::string& icon) {
-    loom::render::SpriteRenderer* shown = Core::Weapons::Display::WeaponDisplayAsset::IsIconUpright(weaponType)
-                                              ? _verticalWeaponSpriteRenderer.Get()
-                                              : _horizontalWeaponSpriteRenderer.Get();
+    loom::render::SpriteRenderer* shown =
+        Core::Weapons::Display::WeaponDisplayAsset::IsIconUpright(weaponType)
+            ? _verticalWeaponSpriteRenderer.Get()
+            : _horizontalWeaponSpriteRenderer.Get();
     if (!shown) return;
     shown->SetSprite(iconSprite ? iconSprite(icon)
-                                : loom::render::Sprite::Create(loom::render::Texture2D::Create(icon, 1, 1), {0, 0, 1, 1},
-                                                               {0.5f, 0.5f}, 100.0f, icon));
+                                : loom::render::Sprite::Create(loom::render::Texture2D::Create(icon, 1, 1),
+                                                               {0, 0, 1, 1}, {0.5f, 0.5f}, 100.0f, icon));
     shown->SetEnabled(true);
 }
 
 void NetworkWeaponPickup::FixedUpdateNetwork() {
     if (!runner()) return;
-    GearSkillUtilities::Network_SimpleBoxRaycast(*runner(), inputAuthority(), transform()->position(), *this,
-                                                 [this](Core::Projectiles::HitboxCallbacks& hit) { Network_TryEquipWeapon(hit); });
+    GearSkillUtilities::Network_SimpleBoxRaycast(
+        *runner(), inputAuthority(), transform()->position(), *this,
+        [this](Core::Projectiles::HitboxCallbacks& hit) { Network_TryEquipWeapon(hit); });
 }
 
 void NetworkWeaponPickup::Network_TryEquipWeapon(Core::Projectiles::HitboxCallbacks& hitboxCallbacks) {
@@ -67,7 +70,8 @@ void NetworkWeaponPickup::Network_TryEquipWeapon(Core::Projectiles::HitboxCallba
     const uint16_t id = _network_weaponID;
     const uint16_t given = id == 0 ? AgentWeaponController::FALLBACK_PRIMARY_WEAPON_ID : id;
     if (weapons->Network_PrimaryWeapon().BaseWeaponID() == given) return;
-    Logger::Log(loom::Format("NetworkWeaponPickup: Giving weapon {0} to player {1}!", id, player->gameObject()->name()));
+    Logger::Log(loom::Format("NetworkWeaponPickup: Giving weapon {0} to player {1}!", id,
+                             player->gameObject()->name()));
     weapons->Network_SetNewPrimaryWeaponAndMainSkill(id, weapons->Network_PrimaryWeaponLevel());
     weapons->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
     _network_equipCount = _network_equipCount + 1;
@@ -88,7 +92,9 @@ void NetworkWeaponPickup::Server_DespawnAll(loom::net::NetworkRunner& runner) {
     Server_AllInstances().clear();
 }
 
-void NetworkWeaponPickup::Despawned(loom::net::NetworkRunner&, bool) { Server_OnEquipWeapon.DisconnectAll(); }
+void NetworkWeaponPickup::Despawned(loom::net::NetworkRunner&, bool) {
+    Server_OnEquipWeapon.DisconnectAll();
+}
 
 void RegisterWeaponPickupTemplate() {
     auto& registry = loom::TemplateRegistry::Instance();
@@ -96,8 +102,10 @@ void RegisterWeaponPickupTemplate() {
     registry.Register(NetworkWeaponPickup::TEMPLATE_NAME, [](loom::GameObject& root) {
         root.AddComponent<loom::net::NetworkObject>();
         auto* pickup = root.AddComponent<NetworkWeaponPickup>();
-        auto* vertical = loom::GameObject::Create("VerticalIcon", &root)->AddComponent<loom::render::SpriteRenderer>();
-        auto* horizontal = loom::GameObject::Create("HorizontalIcon", &root)->AddComponent<loom::render::SpriteRenderer>();
+        auto* vertical =
+            loom::GameObject::Create("VerticalIcon", &root)->AddComponent<loom::render::SpriteRenderer>();
+        auto* horizontal =
+            loom::GameObject::Create("HorizontalIcon", &root)->AddComponent<loom::render::SpriteRenderer>();
         pickup->_verticalWeaponSpriteRenderer = loom::Handle<loom::render::SpriteRenderer>(vertical);
         pickup->_horizontalWeaponSpriteRenderer = loom::Handle<loom::render::SpriteRenderer>(horizontal);
     });

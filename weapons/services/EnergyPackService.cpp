@@ -23,7 +23,8 @@ bool EnergyPackService::OnValidate() const {
     if (_ignoreBehaviorRelatedFields) return true;
     const loom::GameObject* context = gameObject();
     CommonUtilities::AssertIsTrue(context, _maxEnergy > 0, "_maxEnergy must be above 0");
-    CommonUtilities::AssertIsTrue(context, _energyRegenerationRate > 0.0f, "_energyRegenerationRate must be above 0");
+    CommonUtilities::AssertIsTrue(context, _energyRegenerationRate > 0.0f,
+                                  "_energyRegenerationRate must be above 0");
     CommonUtilities::AssertIsTrue(context, _overheatEnergyRegenerationRate > 0.0f,
                                   "_overheatEnergyRegenerationRate must be above 0");
     return _maxEnergy > 0 && _energyRegenerationRate > 0.0f && _overheatEnergyRegenerationRate > 0.0f;
@@ -69,12 +70,14 @@ int32_t EnergyPackService::TickRate() const {
 void EnergyPackService::Local_InitializeEnergyPackNetworkState() {
     _local_networkState = Core::Weapons::EnergyPackNetworkState();
     _local_networkState.WithCurrentTick([this] { return CurrentTick(); })
-        .WithStartRegenerationDelayTick([this] { return _network_startRegenerationDelayTick.Get(); },
-                                        [this](int32_t value) { _network_startRegenerationDelayTick = value; })
+        .WithStartRegenerationDelayTick(
+            [this] { return _network_startRegenerationDelayTick.Get(); },
+            [this](int32_t value) { _network_startRegenerationDelayTick = value; })
         .WithIsTriggerPressed([this] { return _local_externalDependencies.Network_IsTriggerPressed(); })
         .WithCurrentEnergy([this] { return _network_currentEnergy.Get(); },
                            [this](int32_t value) { Network_OnSetCurrentEnergy(value); })
-        .WithMaxEnergy([this] { return _network_maxEnergy.Get(); }, [this](int32_t value) { _network_maxEnergy = value; })
+        .WithMaxEnergy([this] { return _network_maxEnergy.Get(); },
+                       [this](int32_t value) { _network_maxEnergy = value; })
         .WithIsEnergyInDepletedState([this] { return _network_isEnergyInDepletedState.Get(); },
                                      [this](bool value) { _network_isEnergyInDepletedState = value; })
         .WithIsRegeneratingFromZero([this] { return _network_isRegeneratingFromZero.Get(); },
@@ -86,12 +89,15 @@ void EnergyPackService::Local_InitializeBuffs() {
     if (!states) return;
     auto& consumption = _network_isZeroConsumptionEnabledList;
     states->RegisterBooleanState(
-        EBooleanCharacterState::WeaponZeroEnergyConsumption, [&consumption] { return consumption.Count() > 0; },
+        EBooleanCharacterState::WeaponZeroEnergyConsumption,
+        [&consumption] { return consumption.Count() > 0; },
         [&consumption](int32_t id) { return consumption.Contains(id); },
-        [&consumption](int32_t id) { consumption.Add(id); }, [&consumption](int32_t id) { consumption.Remove(id); });
+        [&consumption](int32_t id) { consumption.Add(id); },
+        [&consumption](int32_t id) { consumption.Remove(id); });
     auto& regeneration = _network_isZeroRegenerationEnabledList;
     states->RegisterBooleanState(
-        EBooleanCharacterState::WeaponZeroEnergyRegeneration, [&regeneration] { return regeneration.Count() > 0; },
+        EBooleanCharacterState::WeaponZeroEnergyRegeneration,
+        [&regeneration] { return regeneration.Count() > 0; },
         [&regeneration](int32_t id) { return regeneration.Contains(id); },
         [&regeneration](int32_t id) { regeneration.Add(id); },
         [&regeneration](int32_t id) { regeneration.Remove(id); });
@@ -106,15 +112,17 @@ void EnergyPackService::Network_InitializeEnergyPack() {
             Core::Weapons::CeilToInt32(_overheatEnergyRegenerationRate * deltaTime));
     Core::Weapons::EnergyPackExternalProperties external;
     external.WithRegenerationDelayTicks([this] {
-        const float ticks = _local_externalDependencies.EnergyRegenerationDelayDuration() *
-                            static_cast<float>(TickRate());
+        const float ticks =
+            _local_externalDependencies.EnergyRegenerationDelayDuration() * static_cast<float>(TickRate());
         return Common::Utilities::DamageFormula::RoundHalfToEven(ticks);
     });
     _localNetwork_energyPack =
         std::make_unique<Core::Weapons::EnergyPack>(_local_networkState, properties, std::move(external));
 }
 
-void EnergyPackService::Network_FullyRecharge() { ResetToFullEnergy(); }
+void EnergyPackService::Network_FullyRecharge() {
+    ResetToFullEnergy();
+}
 
 void EnergyPackService::Network_SetMaxEnergyMultiplier(float multiplier) {
     const float product = static_cast<float>(_network_maxEnergy.Get()) * multiplier;
@@ -129,7 +137,8 @@ void EnergyPackService::Network_OnSetCurrentEnergy(int32_t newValue) {
 }
 
 void EnergyPackService::OnEnergyChanged() {
-    if (ILocalEnergyPackListener* local = _local_externalDependencies.LocalController()) local->Local_OnEnergyChanged();
+    if (ILocalEnergyPackListener* local = _local_externalDependencies.LocalController())
+        local->Local_OnEnergyChanged();
     Local_UpdateEnergyUI();
 }
 
@@ -149,7 +158,8 @@ void EnergyPackService::Local_UpdateEnergyUI() {
 void EnergyPackService::Local_OnIsEnergyInDepletedStateChanged(bool isDepleted) {
     if (!HasInputAuthority() || !_energyBar) return;
     _energyBar->SetDepletedState(isDepleted);
-    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(MessageHubEvents::SetEnergyDepletedStateEvent(isDepleted));
+    if (auto* hub = MessageHubSingleton::Instance())
+        hub->Publish(MessageHubEvents::SetEnergyDepletedStateEvent(isDepleted));
 }
 
 }  // namespace Quillmoor::Weapons::Service

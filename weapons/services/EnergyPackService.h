@@ -61,8 +61,12 @@ public:
     Agents::CharacterStateManager* CharacterStateManager() const {
         return CharacterStateManagerGetter ? CharacterStateManagerGetter() : nullptr;
     }
-    ILocalEnergyPackListener* LocalController() const { return LocalControllerGetter ? LocalControllerGetter() : nullptr; }
-    bool Network_IsTriggerPressed() const { return IsTriggerPressedGetter ? IsTriggerPressedGetter() : false; }
+    ILocalEnergyPackListener* LocalController() const {
+        return LocalControllerGetter ? LocalControllerGetter() : nullptr;
+    }
+    bool Network_IsTriggerPressed() const {
+        return IsTriggerPressedGetter ? IsTriggerPressedGetter() : false;
+    }
     float EnergyRegenerationDelayDuration() const {
         return EnergyRegenerationDelayDurationGetter ? EnergyRegenerationDelayDurationGetter() : 0.0f;
     }
@@ -136,11 +140,12 @@ private:
     loom::net::Networked<int32_t> _network_maxEnergy{this, "_network_maxEnergy"};
     loom::net::Networked<bool> _network_isEnergyInDepletedState{this, "_network_isEnergyInDepletedState"};
     loom::net::Networked<bool> _network_isRegeneratingFromZero{this, "_network_isRegeneratingFromZero"};
-    loom::net::Networked<int32_t> _network_startRegenerationDelayTick{this, "_network_startRegenerationDelayTick"};
+    loom::net::Networked<int32_t> _network_startRegenerationDelayTick{this,
+                                                                      "_network_startRegenerationDelayTick"};
     loom::net::NetworkLinkedList<int32_t, MAX_ZERO_CONSUMPTION_SOURCES> _network_isZeroConsumptionEnabledList{
         this, "_network_isZeroConsumptionEnabledList"};
-    loom::net::NetworkLinkedList<int32_t, MAX_ZERO_REGENERATION_SOURCES> _network_isZeroRegenerationEnabledList{
-        this, "_network_isZeroRegenerationEnabledList"};
+    loom::net::NetworkLinkedList<int32_t, MAX_ZERO_REGENERATION_SOURCES>
+        _network_isZeroRegenerationEnabledList{this, "_network_isZeroRegenerationEnabledList"};
 
     std::unique_ptr<Core::Weapons::EnergyPack> _localNetwork_energyPack;
     EnergyPackServiceDependencies _local_externalDependencies;

@@ -33,11 +33,15 @@ ProjectileBase* AddKind(loom::GameObject& root, const WeaponProjectileProperties
             case EProjectileBase::SimpleKinematicBoxProjectile:
                 kind = root.AddComponent<SimpleKinematicBoxProjectile>();
                 break;
-            case EProjectileBase::BoxAreaOfEffectProjectile: kind = root.AddComponent<BoxAreaOfEffectProjectile>(); break;
+            case EProjectileBase::BoxAreaOfEffectProjectile:
+                kind = root.AddComponent<BoxAreaOfEffectProjectile>();
+                break;
             case EProjectileBase::KinematicHomingBoxProjectile:
                 kind = root.AddComponent<KinematicHomingBoxProjectile>();
                 break;
-            case EProjectileBase::KinematicLobProjectile: kind = root.AddComponent<KinematicLobProjectile>(); break;
+            case EProjectileBase::KinematicLobProjectile:
+                kind = root.AddComponent<KinematicLobProjectile>();
+                break;
         }
         if (!kind) {
             loom::Log::Error(loom::Format("ProjectileBuilder.GetProjectileBaseType: Did not implement {0}!",
@@ -82,7 +86,9 @@ void AddAction(ProjectileBase& kind, const std::shared_ptr<ProjectileActionField
 
 }  // namespace
 
-ProjectileSpawner* ProjectileBuilder::ProjectileBuilderContext::Spawner() const { return _builder->_spawner; }
+ProjectileSpawner* ProjectileBuilder::ProjectileBuilderContext::Spawner() const {
+    return _builder->_spawner;
+}
 
 ProjectileBase* ProjectileBuilder::ProjectileBuilderContext::BuildPrefab(
     const WeaponProjectileProperties& properties) {

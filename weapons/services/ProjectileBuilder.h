@@ -35,8 +35,9 @@ public:
         ProjectileBuilder* _builder;
     };
 
-    ProjectileBuilder(Core::Projectiles::ProjectileSpawner* spawner,
-                      std::shared_ptr<const Core::Projectiles::WeaponProjectileProperties> projectileProperties);
+    ProjectileBuilder(
+        Core::Projectiles::ProjectileSpawner* spawner,
+        std::shared_ptr<const Core::Projectiles::WeaponProjectileProperties> projectileProperties);
 
     // The kind component of the new template, registered with the spawner;
     // none (after error lines) for a description of an unknown kind.

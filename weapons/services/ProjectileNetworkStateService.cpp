@@ -14,9 +14,13 @@ using Agents::EAdditiveCharacterState;
 using Agents::EBooleanCharacterState;
 using Agents::EMultiplicativeCharacterState;
 
-int32_t Rounded(float value) { return Common::Utilities::DamageFormula::RoundHalfToEven(value); }
+int32_t Rounded(float value) {
+    return Common::Utilities::DamageFormula::RoundHalfToEven(value);
+}
 
-float CooldownFactor(float reduction) { return std::clamp(1.0f - reduction, 0.0f, 1.0f); }
+float CooldownFactor(float reduction) {
+    return std::clamp(1.0f - reduction, 0.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -29,9 +33,10 @@ void ProjectileNetworkStateService::OnBeforeSpawned() {
 void ProjectileNetworkStateService::AddZeroDispersionSource(int32_t id) {
     // The networked list holds four sources; a fifth is refused, never stored.
     if (_network_isZeroDispersionEnabledList.Count() >= MAX_ZERO_DISPERSION_SOURCES) {
-        Logger::LogError(loom::Format("ProjectileNetworkStateService: Cannot add zero dispersion source {0}! At most "
-                                      "{1} sources are kept. Ignoring...",
-                                      id, MAX_ZERO_DISPERSION_SOURCES));
+        Logger::LogError(
+            loom::Format("ProjectileNetworkStateService: Cannot add zero dispersion source {0}! At most "
+                         "{1} sources are kept. Ignoring...",
+                         id, MAX_ZERO_DISPERSION_SOURCES));
         return;
     }
     _network_isZeroDispersionEnabledList.Add(id);
@@ -50,14 +55,16 @@ void ProjectileNetworkStateService::InitializeOnSpawned() {
         [this](int32_t id) { AddZeroDispersionSource(id); },
         [this](int32_t id) { _network_isZeroDispersionEnabledList.Remove(id); });
     states->RegisterAdditiveState(
-        EAdditiveCharacterState::ProjectileCountOffset, [this] { return static_cast<float>(ProjectileCountOffset()); },
+        EAdditiveCharacterState::ProjectileCountOffset,
+        [this] { return static_cast<float>(ProjectileCountOffset()); },
         [this](float x) { _network_projectileCountOffset = _network_projectileCountOffset + Rounded(x); },
         [this](float x) { _network_projectileCountOffset = _network_projectileCountOffset - Rounded(x); });
 
     if (auto* damage = _damageMultiplierService.Get()) {
         damage->Network_InitializeMultipliers();
         states->RegisterMultiplicativeState(
-            EMultiplicativeCharacterState::DamageMultiplier, [damage] { return damage->Network_GetTotalMultiplier(); },
+            EMultiplicativeCharacterState::DamageMultiplier,
+            [damage] { return damage->Network_GetTotalMultiplier(); },
             [damage](float x) { damage->Network_ApplyMultiplicativeEffect(x); },
             [damage](float x) { damage->Network_RemoveMultiplicativeEffect(x); });
     }
@@ -76,23 +83,27 @@ void ProjectileNetworkStateService::InitializeOnSpawned() {
             [weapon] { return 1.0f / weapon->Network_GetTotalMultiplier(); },
             [weapon](float x) {
                 if (x == 0.0f) {
-                    Logger::LogError("Apply AttackSpeedMultiplierEffect: attackSpeedMultiplier is 0! ignoring...");
+                    Logger::LogError(
+                        "Apply AttackSpeedMultiplierEffect: attackSpeedMultiplier is 0! ignoring...");
                     return;
                 }
                 weapon->Network_ApplyMultiplicativeEffect(1.0f / x);
-                Logger::Log(loom::Format("AttackSpeedBuff: Apply Effect: atkSp: {0}, CD multiplier: {1}, total CD "
-                                         "multiplier: {2}",
-                                         x, 1.0f / x, weapon->Network_GetTotalMultiplier()));
+                Logger::Log(
+                    loom::Format("AttackSpeedBuff: Apply Effect: atkSp: {0}, CD multiplier: {1}, total CD "
+                                 "multiplier: {2}",
+                                 x, 1.0f / x, weapon->Network_GetTotalMultiplier()));
             },
             [weapon](float x) {
                 if (x == 0.0f) {
-                    Logger::LogError("Remove AttackSpeedMultiplierEffect: attackSpeedMultiplier is 0! ignoring...");
+                    Logger::LogError(
+                        "Remove AttackSpeedMultiplierEffect: attackSpeedMultiplier is 0! ignoring...");
                     return;
                 }
                 weapon->Network_RemoveMultiplicativeEffect(1.0f / x);
-                Logger::Log(loom::Format("AttackSpeedBuff: Remove Effect: atkSp: {0}, CD multiplier: {1}, total CD "
-                                         "multiplier: {2}",
-                                         x, 1.0f / x, weapon->Network_GetTotalMultiplier()));
+                Logger::Log(
+                    loom::Format("AttackSpeedBuff: Remove Effect: atkSp: {0}, CD multiplier: {1}, total CD "
+                                 "multiplier: {2}",
+                                 x, 1.0f / x, weapon->Network_GetTotalMultiplier()));
             });
     }
 }
@@ -102,7 +113,8 @@ void ProjectileNetworkStateService::DEBUG_Values() const {
     Logger::Log(loom::Format("IsZeroDispersion: {0}", IsZeroDispersion() ? "True" : "False"));
     Logger::Log(loom::Format("ProjectileCountOffset: {0}", ProjectileCountOffset()));
     Logger::Log(loom::Format("DamageMultiplier: {0}", DamageMultiplier()));
-    Logger::Log(loom::Format("SkillCooldownReductionMultiplier: {0}", AllSkillsCooldownReductionMultiplier()));
+    Logger::Log(
+        loom::Format("SkillCooldownReductionMultiplier: {0}", AllSkillsCooldownReductionMultiplier()));
     Logger::Log(loom::Format("WeaponCooldownReductionMultiplier: {0}", WeaponCooldownReductionMultiplier()));
 }
 

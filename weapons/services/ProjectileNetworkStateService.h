@@ -35,7 +35,8 @@ public:
     static constexpr int MAX_ZERO_DISPERSION_SOURCES = 4;
 
     // Configuration.
-    void SetMultiplierServices(Agents::AgentMultiplierService* damage, Agents::AgentMultiplierService* skillCooldown,
+    void SetMultiplierServices(Agents::AgentMultiplierService* damage,
+                               Agents::AgentMultiplierService* skillCooldown,
                                Agents::AgentMultiplierService* weaponCooldown) {
         _damageMultiplierService = damage;
         _allSkillsCooldownReductionMultiplierService = skillCooldown;
@@ -53,8 +54,12 @@ public:
     bool IsZeroDispersion() const { return Network_IsZeroDispersion(); }
     int32_t ProjectileCountOffset() const { return _network_projectileCountOffset; }
     float DamageMultiplier() const override { return Total(_damageMultiplierService); }
-    float AllSkillsCooldownReductionMultiplier() const { return Total(_allSkillsCooldownReductionMultiplierService); }
-    float WeaponCooldownReductionMultiplier() const { return Total(_weaponCooldownReductionMultiplierService); }
+    float AllSkillsCooldownReductionMultiplier() const {
+        return Total(_allSkillsCooldownReductionMultiplierService);
+    }
+    float WeaponCooldownReductionMultiplier() const {
+        return Total(_weaponCooldownReductionMultiplierService);
+    }
     Agents::AgentMultiplierService* WeaponCooldownReductionMultiplierService() const {
         return _weaponCooldownReductionMultiplierService.Get();
     }

@@ -24,7 +24,9 @@ void ProjectileSpawnerService::InitializeOnSpawned() {
         CopySettingsFromServiceToSpawner(*spawner);
         spawner->OnSpawned();
         spawner->Network_OnInvokeCallbackEvent.Connect(
-            [this, i](const ProjectileSpawner::CallbackContext& context) { OnInvokeCallbackEvent(i, context); });
+            [this, i](const ProjectileSpawner::CallbackContext& context) {
+                OnInvokeCallbackEvent(i, context);
+            });
     }
 }
 
@@ -52,15 +54,15 @@ ProjectileSpawner* ProjectileSpawnerService::GetCurrentSpawner() const {
 
 ProjectileSpawner* ProjectileSpawnerService::GetByIndex(int index) const {
     if (index < 0 || index >= static_cast<int>(_spawners.size())) {
-        loom::Log::Error(
-            loom::Format("ProjectileSpawnerService: Spawner with index {0} does not exist! Returning null...", index));
+        loom::Log::Error(loom::Format(
+            "ProjectileSpawnerService: Spawner with index {0} does not exist! Returning null...", index));
         return nullptr;
     }
     return _spawners[index].Get();
 }
 
-void ProjectileSpawnerService::OnInvokeCallbackEvent(int index,
-                                                     const ProjectileSpawner::CallbackContext& context) const {
+void ProjectileSpawnerService::OnInvokeCallbackEvent(
+    int index, const ProjectileSpawner::CallbackContext& context) const {
     _externalDependencies.Network_OnInvokeCallbackEvent()(index, context);
 }
 

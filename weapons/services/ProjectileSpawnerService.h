@@ -22,7 +22,8 @@ namespace Quillmoor::Weapons::Service {
 
 class ProjectileSpawnerServiceDependencies {
 public:
-    using CallbackHandler = std::function<void(int spawnerIndex, const Core::Projectiles::ProjectileSpawner::CallbackContext&)>;
+    using CallbackHandler =
+        std::function<void(int spawnerIndex, const Core::Projectiles::ProjectileSpawner::CallbackContext&)>;
 
     // By default one shared handler that does nothing.
     std::function<CallbackHandler()> Network_OnInvokeCallbackEventGetter = [] { return NoHandler(); };
@@ -32,7 +33,8 @@ public:
 
 private:
     static const CallbackHandler& NoHandler() {
-        static const CallbackHandler none = [](int, const Core::Projectiles::ProjectileSpawner::CallbackContext&) {};
+        static const CallbackHandler none =
+            [](int, const Core::Projectiles::ProjectileSpawner::CallbackContext&) {};
         return none;
     }
 };
@@ -64,11 +66,14 @@ public:
     // The service's agent, faction member and own hitboxes on `spawner`
     // (skill spawners get them too).
     void CopySettingsFromServiceToSpawner(Core::Projectiles::ProjectileSpawner& spawner) const;
-    void Network_SetSpawnerIndex(ESpawnerIndex index) { _network_currentSpawnerIndex = static_cast<uint8_t>(index); }
+    void Network_SetSpawnerIndex(ESpawnerIndex index) {
+        _network_currentSpawnerIndex = static_cast<uint8_t>(index);
+    }
     Core::Projectiles::ProjectileSpawner* GetCurrentSpawner() const;
     // None, after an error line, for an index outside the list.
     Core::Projectiles::ProjectileSpawner* GetByIndex(int index) const;
-    void OnInvokeCallbackEvent(int index, const Core::Projectiles::ProjectileSpawner::CallbackContext& context) const;
+    void OnInvokeCallbackEvent(int index,
+                               const Core::Projectiles::ProjectileSpawner::CallbackContext& context) const;
 
 private:
     loom::Handle<Agents::Agent> _agent;

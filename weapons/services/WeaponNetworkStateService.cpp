@@ -11,9 +11,11 @@ using namespace Core::Weapons;
 WeaponNetworkStateService::WeaponNetworkStateService() {
     _network_isTriggerPressed.OnChanged([this](bool, bool) { Local_OnIsTriggerPressedChanged(); });
     _network_isInWindupState.OnChanged([this](bool, bool) { Local_OnIsInWindupStateChanged(); });
-    _network_chargeCount.OnChanged([this](int32_t before, int32_t now) { Local_OnChargeCountChanged(before, now); });
+    _network_chargeCount.OnChanged(
+        [this](int32_t before, int32_t now) { Local_OnChargeCountChanged(before, now); });
     _network_lastBeginFireOnPressTick.OnChanged([this](int32_t, int32_t) {
-        if (auto* local = _local_externalDependencies.LocalController()) local->Local_UpdateCooldownBarAttackDuration();
+        if (auto* local = _local_externalDependencies.LocalController())
+            local->Local_UpdateCooldownBarAttackDuration();
     });
     _network_lastBeginFireOnReleaseTick.OnChanged([this](int32_t, int32_t) {
         if (auto* local = _local_externalDependencies.LocalController())
@@ -25,7 +27,9 @@ WeaponNetworkStateService::WeaponNetworkStateService() {
     });
 }
 
-int32_t WeaponNetworkStateService::CurrentTick() const { return runner() ? runner()->tick() : 0; }
+int32_t WeaponNetworkStateService::CurrentTick() const {
+    return runner() ? runner()->tick() : 0;
+}
 
 void WeaponNetworkStateService::Local_OnIsTriggerPressedChanged() {
     if (auto* local = _local_externalDependencies.LocalController()) local->Local_OnIsTriggerPressedChanged();
@@ -34,7 +38,8 @@ void WeaponNetworkStateService::Local_OnIsInWindupStateChanged() {
     if (auto* local = _local_externalDependencies.LocalController()) local->Local_OnIsInWindupStateChanged();
 }
 void WeaponNetworkStateService::Local_OnChargeCountChanged(int32_t previous, int32_t current) {
-    if (auto* local = _local_externalDependencies.LocalController()) local->Local_OnChargeCountChanged(previous, current);
+    if (auto* local = _local_externalDependencies.LocalController())
+        local->Local_OnChargeCountChanged(previous, current);
 }
 
 namespace {
@@ -66,7 +71,8 @@ void WeaponNetworkStateService::Local_InitializeWeaponNetworkState() {
 
     auto cooldown = std::make_shared<WeaponCooldownNetworkState>();
     cooldown->WithRuntimeMultiplier([this] {
-        ProjectileNetworkStateService* projectile = _local_externalDependencies.ProjectileNetworkStateService();
+        ProjectileNetworkStateService* projectile =
+            _local_externalDependencies.ProjectileNetworkStateService();
         return projectile ? projectile->WeaponCooldownReductionMultiplier() : 1.0f;
     });
     state->WithCooldownNetworkState(cooldown);
@@ -74,7 +80,8 @@ void WeaponNetworkStateService::Local_InitializeWeaponNetworkState() {
     auto dispersion = std::make_shared<WeaponDispersionNetworkState>();
     dispersion->WithDispersionAngle(Read(_network_dispersionAngle), Write(_network_dispersionAngle))
         .WithIsZeroDispersion([this] {
-            ProjectileNetworkStateService* projectile = _local_externalDependencies.ProjectileNetworkStateService();
+            ProjectileNetworkStateService* projectile =
+                _local_externalDependencies.ProjectileNetworkStateService();
             return projectile && projectile->Network_IsZeroDispersion();
         });
     state->WithDispersionNetworkState(dispersion);
@@ -92,7 +99,8 @@ void WeaponNetworkStateService::Local_InitializeWeaponNetworkState() {
         .WithIsOnFireDurationOnRelease(Read(_network_isOnFireDurationOnRelease),
                                        Write(_network_isOnFireDurationOnRelease))
         .WithProjectileCountOffset([this] {
-            ProjectileNetworkStateService* projectile = _local_externalDependencies.ProjectileNetworkStateService();
+            ProjectileNetworkStateService* projectile =
+                _local_externalDependencies.ProjectileNetworkStateService();
             return projectile ? projectile->ProjectileCountOffset() : 0;
         });
     state->WithFireNetworkState(fire);

@@ -48,7 +48,9 @@ public:
     Agents::CharacterStateManager* CharacterStateManager() const {
         return CharacterStateManagerGetter ? CharacterStateManagerGetter() : nullptr;
     }
-    LocalAgentWeaponController* LocalController() const { return LocalControllerGetter ? LocalControllerGetter() : nullptr; }
+    LocalAgentWeaponController* LocalController() const {
+        return LocalControllerGetter ? LocalControllerGetter() : nullptr;
+    }
     Service::ProjectileNetworkStateService* ProjectileNetworkStateService() const {
         return ProjectileNetworkStateServiceGetter ? ProjectileNetworkStateServiceGetter() : nullptr;
     }
@@ -87,7 +89,9 @@ public:
     void InitializeOnSpawn() { Local_InitializeWeaponNetworkState(); }
     void Local_InitializeWeaponNetworkState();
     // The views the active weapon model reads and writes; none before the spawn.
-    const std::shared_ptr<Core::Weapons::WeaponNetworkState>& NetworkState() const { return _local_weaponNetworkState; }
+    const std::shared_ptr<Core::Weapons::WeaponNetworkState>& NetworkState() const {
+        return _local_weaponNetworkState;
+    }
     // Everything back to false or 0; through the views once they exist, so
     // the trigger's change handlers hear what actually changed.
     void Network_ResetNetworkState();
@@ -99,15 +103,19 @@ private:
     void Local_OnChargeCountChanged(int32_t previous, int32_t current);
 
     loom::net::Networked<bool> _network_isTriggerPressed{this, "_network_isTriggerPressed"};
-    loom::net::Networked<bool> _network_wasTriggerPressedBeforeFire{this, "_network_wasTriggerPressedBeforeFire"};
-    loom::net::Networked<int32_t> _network_tickTriggerPressedBeforeFire{this, "_network_tickTriggerPressedBeforeFire"};
+    loom::net::Networked<bool> _network_wasTriggerPressedBeforeFire{this,
+                                                                    "_network_wasTriggerPressedBeforeFire"};
+    loom::net::Networked<int32_t> _network_tickTriggerPressedBeforeFire{
+        this, "_network_tickTriggerPressedBeforeFire"};
     loom::net::Networked<int32_t> _network_tickTriggerReleased{this, "_network_tickTriggerReleased"};
     loom::net::Networked<int32_t> _network_comboCount{this, "_network_comboCount"};
     loom::net::Networked<bool> _network_isInWindupState{this, "_network_isInWindupState"};
     loom::net::Networked<int32_t> _network_chargeCount{this, "_network_chargeCount"};
     loom::net::Networked<float> _network_dispersionAngle{this, "_network_dispersionAngle"};
-    loom::net::Networked<int32_t> _network_lastBeginFireOnPressTick{this, "_network_lastBeginFireOnPressTick"};
-    loom::net::Networked<int32_t> _network_lastBeginFireOnReleaseTick{this, "_network_lastBeginFireOnReleaseTick"};
+    loom::net::Networked<int32_t> _network_lastBeginFireOnPressTick{this,
+                                                                    "_network_lastBeginFireOnPressTick"};
+    loom::net::Networked<int32_t> _network_lastBeginFireOnReleaseTick{this,
+                                                                      "_network_lastBeginFireOnReleaseTick"};
     loom::net::Networked<int32_t> _network_lastFiredTick{this, "_network_lastFiredTick"};
     loom::net::Networked<int32_t> _network_lastBeginFireDurationOnReleaseTick{
         this, "_network_lastBeginFireDurationOnReleaseTick"};

@@ -7,9 +7,8 @@
 namespace Quillmoor::Weapons::Service {
 
 WeaponToggleSourceStore::WeaponToggleSourceStore() {
-    _sources.OnChanged([this](const std::vector<uint8_t>&, const std::vector<uint8_t>&) {
-        OnSourcesChangedEvent.Raise();
-    });
+    _sources.OnChanged(
+        [this](const std::vector<uint8_t>&, const std::vector<uint8_t>&) { OnSourcesChangedEvent.Raise(); });
 }
 
 void WeaponToggleSourceStore::TryAdd(uint8_t source) {
@@ -23,18 +22,26 @@ void WeaponToggleSourceStore::TryAdd(uint8_t source) {
     _sources.Add(source);
 }
 
-void WeaponToggleSourceStore::TryRemove(uint8_t source) { _sources.Remove(source); }
-
-void WeaponToggleSourceStore::DEBUG_ShowSources() const {
-    for (uint8_t source : _sources.ToVector()) loom::Log::Info(loom::Format("Source: byte value {0}", static_cast<int>(source)));
+void WeaponToggleSourceStore::TryRemove(uint8_t source) {
+    _sources.Remove(source);
 }
 
-void WeaponToggleSources::SetStores(WeaponToggleSourceStore* enableSources, WeaponToggleSourceStore* disableSources) {
+void WeaponToggleSourceStore::DEBUG_ShowSources() const {
+    for (uint8_t source : _sources.ToVector())
+        loom::Log::Info(loom::Format("Source: byte value {0}", static_cast<int>(source)));
+}
+
+void WeaponToggleSources::SetStores(WeaponToggleSourceStore* enableSources,
+                                    WeaponToggleSourceStore* disableSources) {
     Unsubscribe();
     _enableSources = enableSources;
     _disableSources = disableSources;
-    if (enableSources) _enableConnection = enableSources->OnSourcesChangedEvent.Connect([this] { OnSourcesChangedEvent.Raise(); });
-    if (disableSources) _disableConnection = disableSources->OnSourcesChangedEvent.Connect([this] { OnSourcesChangedEvent.Raise(); });
+    if (enableSources)
+        _enableConnection =
+            enableSources->OnSourcesChangedEvent.Connect([this] { OnSourcesChangedEvent.Raise(); });
+    if (disableSources)
+        _disableConnection =
+            disableSources->OnSourcesChangedEvent.Connect([this] { OnSourcesChangedEvent.Raise(); });
 }
 
 void WeaponToggleSources::Unsubscribe() {
@@ -42,7 +49,9 @@ void WeaponToggleSources::Unsubscribe() {
     if (auto* store = _disableSources.Get()) store->OnSourcesChangedEvent.Disconnect(_disableConnection);
 }
 
-void WeaponToggleSources::OnDestroy() { Unsubscribe(); }
+void WeaponToggleSources::OnDestroy() {
+    Unsubscribe();
+}
 
 void WeaponToggleSources::ResetNetworkState() {
     EnableSources().Reset();
@@ -82,11 +91,16 @@ bool WeaponToggleService::Network_IsCollectionGunEnabled() const {
 
 WeaponToggleSourceStore* WeaponToggleService::StoreOf(EWeaponToggleTarget target) const {
     switch (target) {
-        case EWeaponToggleTarget::AllWeaponsDisable: return &AllWeapons().DisableSources();
-        case EWeaponToggleTarget::PrimaryWeaponDisable: return &PrimaryWeapon().DisableSources();
-        case EWeaponToggleTarget::ActiveWeaponEnable: return &ActiveWeapon().EnableSources();
-        case EWeaponToggleTarget::ActiveWeaponDisable: return &ActiveWeapon().DisableSources();
-        case EWeaponToggleTarget::CollectionGunDisable: return &CollectionGun().DisableSources();
+        case EWeaponToggleTarget::AllWeaponsDisable:
+            return &AllWeapons().DisableSources();
+        case EWeaponToggleTarget::PrimaryWeaponDisable:
+            return &PrimaryWeapon().DisableSources();
+        case EWeaponToggleTarget::ActiveWeaponEnable:
+            return &ActiveWeapon().EnableSources();
+        case EWeaponToggleTarget::ActiveWeaponDisable:
+            return &ActiveWeapon().DisableSources();
+        case EWeaponToggleTarget::CollectionGunDisable:
+            return &CollectionGun().DisableSources();
     }
     return nullptr;
 }
@@ -100,9 +114,11 @@ void WeaponToggleService::Network_RemoveToggleSource(EWeaponToggleTarget target,
 }
 
 void WeaponToggleService::Start() {
-    for (WeaponToggleSources* sources : {_allWeapons.Get(), _activeWeapon.Get(), _primaryWeapon.Get(), _collectionGun.Get()}) {
+    for (WeaponToggleSources* sources :
+         {_allWeapons.Get(), _activeWeapon.Get(), _primaryWeapon.Get(), _collectionGun.Get()}) {
         if (!sources) continue;
-        _connections.emplace_back(sources, sources->OnSourcesChangedEvent.Connect([this] { UpdateWeaponDisplayOnChanged(); }));
+        _connections.emplace_back(
+            sources, sources->OnSourcesChangedEvent.Connect([this] { UpdateWeaponDisplayOnChanged(); }));
     }
 }
 
@@ -115,7 +131,8 @@ void WeaponToggleService::OnDestroy() {
 
 void WeaponToggleService::UpdateWeaponDisplayOnChanged() {
     if (ILocalWeaponDisplay* controller = _externalDependencies.LocalController()) {
-        controller->Local_UpdateActiveWeaponDisplay(Network_IsActiveWeaponEnabled(), Network_IsCollectionGunEnabled());
+        controller->Local_UpdateActiveWeaponDisplay(Network_IsActiveWeaponEnabled(),
+                                                    Network_IsCollectionGunEnabled());
     }
 }
 

@@ -75,13 +75,18 @@ public:
 // Getters read at every use.
 class WeaponToggleServiceDependencies {
 public:
-    std::function<ILocalWeaponDisplay*()> LocalControllerGetter = [] { return static_cast<ILocalWeaponDisplay*>(nullptr); };
+    std::function<ILocalWeaponDisplay*()> LocalControllerGetter = [] {
+        return static_cast<ILocalWeaponDisplay*>(nullptr);
+    };
     std::function<std::optional<ESkillType>()> ActiveSkillShotGetter = [] {
         return std::optional<ESkillType>(ESkillType::MainSkill);
     };
-    ILocalWeaponDisplay* LocalController() const { return LocalControllerGetter ? LocalControllerGetter() : nullptr; }
+    ILocalWeaponDisplay* LocalController() const {
+        return LocalControllerGetter ? LocalControllerGetter() : nullptr;
+    }
     std::optional<ESkillType> ActiveSkillShot() const {
-        return ActiveSkillShotGetter ? ActiveSkillShotGetter() : std::optional<ESkillType>(ESkillType::MainSkill);
+        return ActiveSkillShotGetter ? ActiveSkillShotGetter()
+                                     : std::optional<ESkillType>(ESkillType::MainSkill);
     }
 };
 
@@ -100,7 +105,9 @@ public:
     void OnBeforeSpawned() { Network_ResetNetworkState(); }
     // Every set empty, then the active weapon enabled and the collection gun disabled.
     void Network_ResetNetworkState();
-    void InjectDependencies(WeaponToggleServiceDependencies dependencies) { _externalDependencies = std::move(dependencies); }
+    void InjectDependencies(WeaponToggleServiceDependencies dependencies) {
+        _externalDependencies = std::move(dependencies);
+    }
     void SetIsVisualOnly(bool value) { _isVisualOnly = value; }
 
     bool Network_IsActiveWeaponEnabled() const override;

@@ -11,13 +11,13 @@
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/render/Camera.h"
 #include "weapons/controller/AgentWeaponController.h"
+#include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/pickup/NetworkWeaponPickup.h"
 #include "weapons/skills/GearSkillKinds.h"
 #include "weapons/skills/SimpleGearSkillHelper.h"
 #include "weapons/telegraph/AimTelegraph.h"
-#include "platform/render/Camera.h"
-#include "weapons/controller/AgentWeaponServices.h"
 
 #include <utility>
 
@@ -28,8 +28,8 @@ using Service::GearSkillNetworkStateService;
 
 namespace {
 
-constexpr ESkillType kSlots[] = {ESkillType::MainSkill, ESkillType::AugmentSkill, ESkillType::PrimaryCharacterSkill,
-                                 ESkillType::SecondaryCharacterSkill};
+constexpr ESkillType kSlots[] = {ESkillType::MainSkill, ESkillType::AugmentSkill,
+                                 ESkillType::PrimaryCharacterSkill, ESkillType::SecondaryCharacterSkill};
 
 }  // namespace
 
@@ -38,7 +38,8 @@ constexpr ESkillType kSlots[] = {ESkillType::MainSkill, ESkillType::AugmentSkill
 NetworkSkill NetworkSkill::Create(uint16_t skillID) {
     if (skillID == 0)
         Logger::LogError(
-            "NetworkSkill with EMPTY ID created! Are you sure this is intended? Ensure proper checking is done before "
+            "NetworkSkill with EMPTY ID created! Are you sure this is intended? Ensure proper checking is "
+            "done before "
             "creating. Consider using NetworkSkill.Empty() instead.");
     NetworkSkill skill;
     skill._skillID = skillID;
@@ -48,30 +49,36 @@ NetworkSkill NetworkSkill::Create(uint16_t skillID) {
 uint16_t NetworkSkill::TryGetSkillID() const {
     if (IsEmpty()) {
         Logger::LogError(
-            "NetworkSkill.TryGetSkillID: Skill Empty! No Skill ID Set! Make sure to check if is empty first! Returning "
+            "NetworkSkill.TryGetSkillID: Skill Empty! No Skill ID Set! Make sure to check if is empty first! "
+            "Returning "
             "empty id as fallback...");
         return 0;
     }
     return static_cast<uint16_t>(_skillID);
 }
 
-const GearSkillSO* NetworkSkill::GetGearSkillSO() const { return GearSkillSO::Find(static_cast<uint16_t>(_skillID)); }
+const GearSkillSO* NetworkSkill::GetGearSkillSO() const {
+    return GearSkillSO::Find(static_cast<uint16_t>(_skillID));
+}
 
-bool NetworkSkill::TryGetRuntime(loom::net::NetworkRunner* runner, GearSkillNetworkRuntimeService*& runtime) const {
+bool NetworkSkill::TryGetRuntime(loom::net::NetworkRunner* runner,
+                                 GearSkillNetworkRuntimeService*& runtime) const {
     runtime = nullptr;
     if (!HasRuntime()) {
-        Logger::LogError("NetworkSkill.TryGetRuntime: Runtime none! Make sure to lazy spawn the runtime first!");
+        Logger::LogError(
+            "NetworkSkill.TryGetRuntime: Runtime none! Make sure to lazy spawn the runtime first!");
         return false;
     }
     loom::net::NetworkBehaviour* found = runner ? runner->FindBehaviour(_runtimeBehaviourID) : nullptr;
     if (!found) {
-        Logger::LogError(loom::Format("NetworkSkill.TryGetRuntime: Unable to find [{0}:{1}]", _runtimeBehaviourID.object,
-                                      _runtimeBehaviourID.behaviour));
+        Logger::LogError(loom::Format("NetworkSkill.TryGetRuntime: Unable to find [{0}:{1}]",
+                                      _runtimeBehaviourID.object, _runtimeBehaviourID.behaviour));
         return false;
     }
     runtime = dynamic_cast<GearSkillNetworkRuntimeService*>(found);
     if (!runtime) {
-        Logger::LogError("NetworkSkill.TryGetRuntime: " + found->ClassName() + " is not GearSkillNetworkRuntimeService");
+        Logger::LogError("NetworkSkill.TryGetRuntime: " + found->ClassName() +
+                         " is not GearSkillNetworkRuntimeService");
         return false;
     }
     return true;
@@ -90,7 +97,8 @@ void NetworkSkill::Discard(loom::net::NetworkRunner* runner) {
     // A dashing player who loses the skill must be able to move again.
     runtime->Network_EndActiveCast();
     if (runner->isServer() && runner->isForward()) {
-        Logger::Log(loom::Format("NetworkSkill.Discard: Despawning previous skill runtime of {0}...", _skillID));
+        Logger::Log(
+            loom::Format("NetworkSkill.Discard: Despawning previous skill runtime of {0}...", _skillID));
         GearSkillNetworkStateService* state = runtime->NetworkState();
         // The helper listens to fire and damage events: it goes with its runtime.
         if (const uint32_t helper = state ? state->NetworkObjectId() : 0u) {
@@ -108,9 +116,8 @@ void NetworkSkill::SetRuntime(const GearSkillNetworkRuntimeService* runtime) {
 // AgentSkillController
 
 AgentSkillController::AgentSkillController() {
-    _network_mainSkill.OnChanged([this](const NetworkSkill&, const NetworkSkill&) {
-        Local_InitializeSkillUI(ESkillType::MainSkill);
-    });
+    _network_mainSkill.OnChanged(
+        [this](const NetworkSkill&, const NetworkSkill&) { Local_InitializeSkillUI(ESkillType::MainSkill); });
     _network_augmentSkill.OnChanged([this](const NetworkSkill&, const NetworkSkill&) {
         Local_InitializeSkillUI(ESkillType::AugmentSkill);
     });
@@ -128,11 +135,16 @@ loom::net::Networked<NetworkSkill>* AgentSkillController::Slot(ESkillType type) 
 
 const loom::net::Networked<NetworkSkill>* AgentSkillController::Slot(ESkillType type) const {
     switch (type) {
-        case ESkillType::MainSkill: return &_network_mainSkill;
-        case ESkillType::AugmentSkill: return &_network_augmentSkill;
-        case ESkillType::PrimaryCharacterSkill: return &_network_primaryCharacterSkill;
-        case ESkillType::SecondaryCharacterSkill: return &_network_secondaryCharacterSkill;
-        default: return nullptr;
+        case ESkillType::MainSkill:
+            return &_network_mainSkill;
+        case ESkillType::AugmentSkill:
+            return &_network_augmentSkill;
+        case ESkillType::PrimaryCharacterSkill:
+            return &_network_primaryCharacterSkill;
+        case ESkillType::SecondaryCharacterSkill:
+            return &_network_secondaryCharacterSkill;
+        default:
+            return nullptr;
     }
 }
 
@@ -150,8 +162,9 @@ NetworkSkill AgentSkillController::Network_GetExistingNetworkSkillCopy(ESkillTyp
 void AgentSkillController::Network_OverrideExistingNetworkSkill(ESkillType type, const NetworkSkill& skill) {
     auto* slot = Slot(type);
     if (!slot) {
-        Logger::LogError(loom::Format("AgentSkillController.Network_OverrideNetworkSkill: Did not handle {0}!",
-                                      static_cast<int32_t>(type)));
+        Logger::LogError(
+            loom::Format("AgentSkillController.Network_OverrideNetworkSkill: Did not handle {0}!",
+                         static_cast<int32_t>(type)));
         return;
     }
     *slot = skill;
@@ -172,9 +185,10 @@ void AgentSkillController::OnSpawned(bool) {
             [this](int32_t id) { return _network_isDisableSkillsEnabledList.Contains(id); },
             [this](int32_t id) {
                 if (_network_isDisableSkillsEnabledList.Count() >= MAX_DISABLESKILLS_SOURCES) {
-                    Logger::LogError(loom::Format(
-                        "AgentSkillController.DisableSkills: source {0} refused, the list already holds {1} sources!",
-                        id, MAX_DISABLESKILLS_SOURCES));
+                    Logger::LogError(
+                        loom::Format("AgentSkillController.DisableSkills: source {0} refused, the list "
+                                     "already holds {1} sources!",
+                                     id, MAX_DISABLESKILLS_SOURCES));
                     return;
                 }
                 _network_isDisableSkillsEnabledList.Add(id);
@@ -213,15 +227,16 @@ bool AgentSkillController::Network_TryGetSkillSO(ESkillType type, const GearSkil
     return definition != nullptr;
 }
 
-bool AgentSkillController::Network_TryGetSkillRuntime(ESkillType type, GearSkillNetworkRuntimeService*& runtime) const {
+bool AgentSkillController::Network_TryGetSkillRuntime(ESkillType type,
+                                                      GearSkillNetworkRuntimeService*& runtime) const {
     runtime = nullptr;
     const NetworkSkill skill = Network_GetExistingNetworkSkillCopy(type);
     if (skill.IsEmpty()) return false;
     return skill.TryGetRuntime(runner(), runtime);
 }
 
-bool AgentSkillController::Network_TryGetSkillNetworkStateService(ESkillType type,
-                                                                  GearSkillNetworkStateService*& state) const {
+bool AgentSkillController::Network_TryGetSkillNetworkStateService(
+    ESkillType type, GearSkillNetworkStateService*& state) const {
     state = nullptr;
     const NetworkSkill skill = Network_GetExistingNetworkSkillCopy(type);
     if (skill.IsEmpty()) return false;
@@ -256,7 +271,9 @@ bool AgentSkillController::Network_IsAnySkillActive() const {
     return Network_TryGetActiveSkillType(type);
 }
 
-bool AgentSkillController::Network_RequiresFreezeDirection() const { return object() && Network_IsAnySkillActive(); }
+bool AgentSkillController::Network_RequiresFreezeDirection() const {
+    return object() && Network_IsAnySkillActive();
+}
 
 void AgentSkillController::Network_SetSkill(ESkillType type, int32_t skillID) {
     if (dynamic_cast<Agents::PlayerAgent*>(_agent.Get()))
@@ -272,7 +289,8 @@ void AgentSkillController::Network_SetSkill(ESkillType type, int32_t skillID) {
 
 void AgentSkillController::Network_ResetSkill() {
     Logger::Log("AgentSkillController.Network_ResetSkill: Resetting all gear skills...");
-    for (ESkillType type : {ESkillType::MainSkill, ESkillType::AugmentSkill, ESkillType::PrimaryCharacterSkill}) {
+    for (ESkillType type :
+         {ESkillType::MainSkill, ESkillType::AugmentSkill, ESkillType::PrimaryCharacterSkill}) {
         const NetworkSkill skill = Network_GetExistingNetworkSkillCopy(type);
         if (skill.IsEmpty()) continue;
         Network_SetSkill(type, skill.SkillID());
@@ -292,13 +310,16 @@ void AgentSkillController::TryLazySpawnSkillRuntime(ESkillType type) {
     }
 }
 
-loom::net::NetworkObjectPredictionKey AgentSkillController::RuntimePredictionKey(int32_t tick, int32_t playerId,
-                                                                                 ESkillType type, uint16_t skillID) {
+loom::net::NetworkObjectPredictionKey AgentSkillController::RuntimePredictionKey(int32_t tick,
+                                                                                 int32_t playerId,
+                                                                                 ESkillType type,
+                                                                                 uint16_t skillID) {
     return loom::net::NetworkObjectPredictionKey(static_cast<uint8_t>(tick), static_cast<uint8_t>(playerId),
                                                  static_cast<uint8_t>(type), static_cast<uint8_t>(skillID));
 }
 
-GearSkillNetworkRuntimeService* AgentSkillController::Network_SpawnSkillRuntime(ESkillType type, uint16_t skillID) {
+GearSkillNetworkRuntimeService* AgentSkillController::Network_SpawnSkillRuntime(ESkillType type,
+                                                                                uint16_t skillID) {
     loom::net::NetworkRunner* r = runner();
     if (!r) return nullptr;
     Agents::Agent* agent = _agent.Get();
@@ -327,14 +348,16 @@ void AgentSkillController::Network_TryPressSkill(ESkillType type) {
 void AgentSkillController::Network_TryReleaseSkill(ESkillType type) {
     if (Network_IsDisableSkills()) return;
     if (Network_GetExistingNetworkSkillCopy(type).IsEmpty()) {
-        Logger::LogError(loom::Format(
-            "AgentSkillController.Network_TryTriggerSkill: {0} is Empty! Use Network_HasSkill to check first!",
-            static_cast<int32_t>(type)));
+        Logger::LogError(
+            loom::Format("AgentSkillController.Network_TryTriggerSkill: {0} is Empty! Use Network_HasSkill "
+                         "to check first!",
+                         static_cast<int32_t>(type)));
         return;
     }
     TryLazySpawnSkillRuntime(type);
     GearSkillNetworkRuntimeService* runtime = nullptr;
-    if (Network_GetExistingNetworkSkillCopy(type).TryGetRuntime(runner(), runtime)) runtime->Network_TryStartAttack();
+    if (Network_GetExistingNetworkSkillCopy(type).TryGetRuntime(runner(), runtime))
+        runtime->Network_TryStartAttack();
 }
 
 void AgentSkillController::Network_ResetSkillCooldownAndStack(ESkillType type) {
@@ -376,7 +399,8 @@ void AgentSkillController::Local_InitializeSkillUI(ESkillType type) const {
     icon.SkillType = type;
     if (definition) icon.Icon = Local_GetSkillIcon(type);
     hub->Publish(icon);
-    MessageHubEvents::UpdateSkillStackUIEvent stack(type, definition && definition->StackProperties().HasStack());
+    MessageHubEvents::UpdateSkillStackUIEvent stack(type,
+                                                    definition && definition->StackProperties().HasStack());
     stack.WithCooldownDuration(0.0f);
     if (definition) stack.WithStackCount(definition->StackProperties().MaxStackCount());
     hub->Publish(stack);
@@ -397,11 +421,13 @@ Agents::LocalAimDirectionInput::Queries PlayerAimQueries(Agents::PlayerAgent& ag
     q.hasSkill = [skills](ESkillType type) { return skills && skills->Network_HasSkill(type); };
     q.isAnySkillActive = [skills] { return skills && skills->Network_IsAnySkillActive(); };
     q.isActiveWeaponEnabled = [weapons] {
-        Service::WeaponToggleService* toggle = weapons && weapons->Services() ? weapons->Services()->Toggle() : nullptr;
+        Service::WeaponToggleService* toggle =
+            weapons && weapons->Services() ? weapons->Services()->Toggle() : nullptr;
         return toggle && toggle->Network_IsActiveWeaponEnabled();
     };
     q.isCollectionGunEnabled = [weapons] {
-        Service::WeaponToggleService* toggle = weapons && weapons->Services() ? weapons->Services()->Toggle() : nullptr;
+        Service::WeaponToggleService* toggle =
+            weapons && weapons->Services() ? weapons->Services()->Toggle() : nullptr;
         return toggle && toggle->Network_IsCollectionGunEnabled();
     };
     q.isInComboStartupDuration = [weapons] {
@@ -435,7 +461,8 @@ void InstallPlayerSkillController() {
         if (root.GetComponent<AgentSkillController>()) return;  // installed twice: one controller
         auto* skills = root.AddComponent<AgentSkillController>();
         skills->_agent = loom::Handle<Agents::Agent>(&agent);
-        skills->_agentDirection = loom::Handle<Agents::AgentDirection>(root.GetComponent<Agents::AgentDirection>());
+        skills->_agentDirection =
+            loom::Handle<Agents::AgentDirection>(root.GetComponent<Agents::AgentDirection>());
         // The aim marker, hidden until a touch shows it.
         auto* marker = loom::GameObject::Create("Telegraph", &root);
         auto* sprite = marker->AddComponent<loom::render::SpriteRenderer>();

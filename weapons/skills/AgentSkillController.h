@@ -30,7 +30,7 @@ class Sprite;
 namespace Quillmoor::Agents {
 class Agent;
 class AgentDirection;
-}
+}  // namespace Quillmoor::Agents
 
 namespace Quillmoor::Weapons {
 
@@ -48,7 +48,8 @@ struct NetworkSkill {
     uint16_t SkillID() const { return TryGetSkillID(); }
     uint16_t TryGetSkillID() const;
     const GearSkillSO* GetGearSkillSO() const;
-    bool TryGetRuntime(loom::net::NetworkRunner* runner, Service::GearSkillNetworkRuntimeService*& runtime) const;
+    bool TryGetRuntime(loom::net::NetworkRunner* runner,
+                       Service::GearSkillNetworkRuntimeService*& runtime) const;
     bool IsActive(loom::net::NetworkRunner* runner) const;
     // Despawns the runtime and its helper (state authority); a running cast
     // is ended first, so every lock it holds is released.
@@ -81,7 +82,8 @@ public:
     bool Network_HasSkill(ESkillType type) const override;
     bool Network_TryGetSkillID(ESkillType type, uint16_t& skillID) const;
     bool Network_TryGetSkillSO(ESkillType type, const GearSkillSO*& skill) const;
-    bool Network_TryGetSkillNetworkStateService(ESkillType type, Service::GearSkillNetworkStateService*& state) const;
+    bool Network_TryGetSkillNetworkStateService(ESkillType type,
+                                                Service::GearSkillNetworkStateService*& state) const;
     bool Network_TryGetSkillRuntime(ESkillType type, Service::GearSkillNetworkRuntimeService*& runtime) const;
     bool Network_IsSkillActive(ESkillType type) const;
     bool Network_TryGetActiveSkillType(std::optional<ESkillType>& type) const;
@@ -116,7 +118,8 @@ private:
     loom::net::Networked<NetworkSkill> _network_mainSkill{this, "_network_mainSkill"};
     loom::net::Networked<NetworkSkill> _network_augmentSkill{this, "_network_augmentSkill"};
     loom::net::Networked<NetworkSkill> _network_primaryCharacterSkill{this, "_network_primaryCharacterSkill"};
-    loom::net::Networked<NetworkSkill> _network_secondaryCharacterSkill{this, "_network_secondaryCharacterSkill"};
+    loom::net::Networked<NetworkSkill> _network_secondaryCharacterSkill{this,
+                                                                        "_network_secondaryCharacterSkill"};
     loom::net::NetworkLinkedList<int32_t, MAX_DISABLESKILLS_SOURCES> _network_isDisableSkillsEnabledList{
         this, "_network_isDisableSkillsEnabledList"};
 };

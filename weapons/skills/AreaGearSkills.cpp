@@ -20,9 +20,9 @@
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/data/BaseWeaponSO.h"
+#include "weapons/model/EnergyPack.h"
 #include "weapons/services/EnergyPackService.h"
 #include "weapons/services/ProjectileNetworkStateService.h"
-#include "weapons/model/EnergyPack.h"
 
 namespace Quillmoor::Weapons {
 
@@ -73,14 +73,16 @@ std::vector<std::string> RingOfFireGearSkillSO::Validate() const {
 
 void RingOfFireGearSkillSO::Network_OnEquippedSkill(const ISkillCallbacksContext& context,
                                                     const ISkillRuntimeProperties& properties) const {
-    LazySpawn<RingOfFireGearSkillHelper>(context, properties, _ringOfFirePrefab, GearSkillID(),
-                                         [](RingOfFireGearSkillHelper& h, Agents::PlayerAgent* p) { h.OnBeforeSpawned(p); });
+    LazySpawn<RingOfFireGearSkillHelper>(
+        context, properties, _ringOfFirePrefab, GearSkillID(),
+        [](RingOfFireGearSkillHelper& h, Agents::PlayerAgent* p) { h.OnBeforeSpawned(p); });
 }
 
 void RingOfFireGearSkillSO::Network_OnAttack(const ISkillCallbacksContext& context,
                                              const ISkillRuntimeProperties& properties) const {
     if (AsPlayer(context.WeaponBearer()))
-        if (auto* helper = FindHelper<RingOfFireGearSkillHelper>(context, properties)) helper->Network_OnSpawned();
+        if (auto* helper = FindHelper<RingOfFireGearSkillHelper>(context, properties))
+            helper->Network_OnSpawned();
     if (_hasBuffs) AddBuffs(context.WeaponBearer(), _buffs);
     if (!_hasAddForce || _stopForce) return;
     if (Agents::PlayerAgent* player = AsPlayer(context.WeaponBearer())) {
@@ -92,7 +94,8 @@ void RingOfFireGearSkillSO::Network_OnAttack(const ISkillCallbacksContext& conte
 void RingOfFireGearSkillSO::Network_OnAttackCancelled(const ISkillCallbacksContext& context,
                                                       const ISkillRuntimeProperties& properties) const {
     if (!AsPlayer(context.WeaponBearer())) return;
-    if (auto* helper = FindHelper<RingOfFireGearSkillHelper>(context, properties)) helper->Network_TryCancelActiveRingOfFire();
+    if (auto* helper = FindHelper<RingOfFireGearSkillHelper>(context, properties))
+        helper->Network_TryCancelActiveRingOfFire();
 }
 
 RingOfFireGearSkillHelper::RingOfFireGearSkillHelper() {
@@ -136,11 +139,13 @@ void RingOfFireGearSkillHelper::Network_MoveToPlayerAndTryBoxRaycastDealDamageAn
     if (std::find(Local_BoxTestTicks.begin(), Local_BoxTestTicks.end(), now) == Local_BoxTestTicks.end())
         Local_BoxTestTicks.push_back(now);
     GearSkillUtilities::Network_SimpleBoxRaycast(
-        *runner(), object() ? object()->inputAuthority() : loom::net::PlayerRef::None(), transform()->position(),
-        _boxRaycastParameters(), [this](Core::Projectiles::HitboxCallbacks& hit) { Network_TryDealDamageAndKnockback(hit); });
+        *runner(), object() ? object()->inputAuthority() : loom::net::PlayerRef::None(),
+        transform()->position(), _boxRaycastParameters(),
+        [this](Core::Projectiles::HitboxCallbacks& hit) { Network_TryDealDamageAndKnockback(hit); });
 }
 
-void RingOfFireGearSkillHelper::Network_TryDealDamageAndKnockback(Core::Projectiles::HitboxCallbacks& target) {
+void RingOfFireGearSkillHelper::Network_TryDealDamageAndKnockback(
+    Core::Projectiles::HitboxCallbacks& target) {
     Agents::PlayerAgent* player = PlayerAgent();
     if (!player) return;
     AgentWeaponController* weapons = WeaponsOf(player);
@@ -152,15 +157,19 @@ void RingOfFireGearSkillHelper::Network_TryDealDamageAndKnockback(Core::Projecti
         projectile ? projectile->DamageMultiplier() : 1.0f));
     const loom::Vector3 origin = transform()->position();
     const loom::Vector3 targetPoint = target.RootTransform() ? target.RootTransform()->position() : origin;
-    auto knockback = std::make_shared<Core::Projectiles::KnockbackActionData>(_knockbackActionData.Network_UpdateDataOnHit(
-        {targetPoint.x - origin.x, targetPoint.y - origin.y, targetPoint.z - origin.z}, origin, targetPoint));
+    auto knockback =
+        std::make_shared<Core::Projectiles::KnockbackActionData>(_knockbackActionData.Network_UpdateDataOnHit(
+            {targetPoint.x - origin.x, targetPoint.y - origin.y, targetPoint.z - origin.z}, origin,
+            targetPoint));
     Core::Projectiles::ProjectileActionDataList list{damage, knockback};
-    target.TryTriggerOnEnterCallbacks(player->FactionMember() ? player->FactionMember()->GetFaction() : nullptr, list);
+    target.TryTriggerOnEnterCallbacks(
+        player->FactionMember() ? player->FactionMember()->GetFaction() : nullptr, list);
 }
 
 void RingOfFireGearSkillHelper::Local_LazyInstantiateOrbitAroundPlayer() {
     if (Agents::PlayerAgent* player = PlayerAgent())
-        Local_SpawnTimedVfx(*player, _vfxPrefab, _spawnPosition == ESpawnPosition::AgentPositionAndSetAgentAsParent,
+        Local_SpawnTimedVfx(*player, _vfxPrefab,
+                            _spawnPosition == ESpawnPosition::AgentPositionAndSetAgentAsParent,
                             _destroyVfxDelay);
 }
 
@@ -198,7 +207,8 @@ void RainOfGloryGearSkillSO::Network_OnAttack(const ISkillCallbacksContext& cont
         helper->Attack(context, _buffsToApplyWhenFullEnergy);
 }
 
-std::vector<const Core::Projectiles::ProjectileSO*> RainOfGloryGearSkillHelper::Local_ProjectileDefinitions() const {
+std::vector<const Core::Projectiles::ProjectileSO*> RainOfGloryGearSkillHelper::Local_ProjectileDefinitions()
+    const {
     const auto* skill = SkillSO<RainOfGloryGearSkillSO>();
     if (!skill) return {nullptr, nullptr};
     return {skill->DefaultProjectile(), skill->FullEnergyProjectile()};
@@ -208,10 +218,12 @@ float RainOfGloryGearSkillHelper::GetCurrentNormalizedEnergy() const {
     Service::EnergyPackService* pack = EnergyPack();
     const int32_t max = pack ? pack->NetworkState().MaxEnergy() : 0;
     if (max < 1) {
-        Logger::LogError("RainOfGlory.GetCurrentNormalizedEnergy: MaxEnergy <= 0! Returning normalized energy as 0...");
+        Logger::LogError(
+            "RainOfGlory.GetCurrentNormalizedEnergy: MaxEnergy <= 0! Returning normalized energy as 0...");
         return 0.0f;
     }
-    return std::clamp(static_cast<float>(pack->NetworkState().CurrentEnergy()) / static_cast<float>(max), 0.0f, 1.0f);
+    return std::clamp(static_cast<float>(pack->NetworkState().CurrentEnergy()) / static_cast<float>(max),
+                      0.0f, 1.0f);
 }
 
 void RainOfGloryGearSkillHelper::Attack(const ISkillCallbacksContext& context,
@@ -221,7 +233,8 @@ void RainOfGloryGearSkillHelper::Attack(const ISkillCallbacksContext& context,
     const float energy = GetCurrentNormalizedEnergy();
     const bool full = energy == 1.0f;
     const size_t index = full ? 1 : 0;
-    const Core::Projectiles::ProjectileSO* projectile = full ? skill->FullEnergyProjectile() : skill->DefaultProjectile();
+    const Core::Projectiles::ProjectileSO* projectile =
+        full ? skill->FullEnergyProjectile() : skill->DefaultProjectile();
     Core::Projectiles::ProjectileBase* prefab = RuntimeProjectilePrefab(index);
     Logger::Log(loom::Format("RainOfGlory: NormalizedEnergy: {0} => Index: {1}", energy, index));
     Network_FireDefaultShot(*this, prefab, projectile, *skill, "RainOfGlory");
@@ -248,8 +261,9 @@ std::vector<std::string> AvalancheGearSkillSO::Validate() const {
 
 void AvalancheGearSkillSO::Network_OnEquippedSkill(const ISkillCallbacksContext& context,
                                                    const ISkillRuntimeProperties& properties) const {
-    LazySpawn<AvalancheGearSkillHelper>(context, properties, _helperPrefab, GearSkillID(),
-                                        [](AvalancheGearSkillHelper& h, Agents::PlayerAgent* p) { h.OnBeforeSpawned(p); });
+    LazySpawn<AvalancheGearSkillHelper>(
+        context, properties, _helperPrefab, GearSkillID(),
+        [](AvalancheGearSkillHelper& h, Agents::PlayerAgent* p) { h.OnBeforeSpawned(p); });
 }
 
 void AvalancheGearSkillSO::Network_OnAttackDurationStart(const ISkillCallbacksContext& context,
@@ -293,8 +307,9 @@ std::vector<std::string> ShadowImageGearSkillSO::Validate() const {
 
 void ShadowImageGearSkillSO::Network_OnEquippedSkill(const ISkillCallbacksContext& context,
                                                      const ISkillRuntimeProperties& properties) const {
-    LazySpawn<ShadowImageGearSkillHelper>(context, properties, _helperPrefab, GearSkillID(),
-                                          [](ShadowImageGearSkillHelper& h, Agents::PlayerAgent* p) { h.OnBeforeSpawned(p); });
+    LazySpawn<ShadowImageGearSkillHelper>(
+        context, properties, _helperPrefab, GearSkillID(),
+        [](ShadowImageGearSkillHelper& h, Agents::PlayerAgent* p) { h.OnBeforeSpawned(p); });
 }
 
 void ShadowImageGearSkillSO::Network_OnAttackDurationStart(const ISkillCallbacksContext& context,
@@ -304,14 +319,16 @@ void ShadowImageGearSkillSO::Network_OnAttackDurationStart(const ISkillCallbacks
     if (!weapons) return;
     const auto [level, instance] = SlotWeaponLevelAndInstance(*weapons, properties.SkillType());
     if (const BaseWeaponSO* weapon = _emptyShadowImageWeaponSO.Get())
-        weapons->Network_TemporarilySetDefaultActiveWeapon(weapon->BaseWeaponID(), level, instance, _shadowImageDuration);
+        weapons->Network_TemporarilySetDefaultActiveWeapon(weapon->BaseWeaponID(), level, instance,
+                                                           _shadowImageDuration);
     if (AgentWeaponServices* services = weapons->Services())
         if (auto* pack = services->EnergyPack()) pack->Network_FullyRecharge();
 }
 
 void ShadowImageGearSkillSO::Network_OnAttack(const ISkillCallbacksContext& context,
                                               const ISkillRuntimeProperties& properties) const {
-    if (auto* helper = FindHelper<ShadowImageGearSkillHelper>(context, properties)) helper->Network_StartShadowImage();
+    if (auto* helper = FindHelper<ShadowImageGearSkillHelper>(context, properties))
+        helper->Network_StartShadowImage();
 }
 
 ShadowImageGearSkillHelper::ShadowImageGearSkillHelper() {
@@ -341,12 +358,17 @@ void ShadowImageGearSkillHelper::Local_TrySubscribe() {
 
 // The player may resolve only after the helper spawned (a client's helper
 // takes its words from the host), so the subscription is made once it does.
-void ShadowImageGearSkillHelper::Spawned() { Local_TrySubscribe(); }
-void ShadowImageGearSkillHelper::Render() { Local_TrySubscribe(); }
+void ShadowImageGearSkillHelper::Spawned() {
+    Local_TrySubscribe();
+}
+void ShadowImageGearSkillHelper::Render() {
+    Local_TrySubscribe();
+}
 
 void ShadowImageGearSkillHelper::Despawned(loom::net::NetworkRunner&, bool) {
     if (!_local_subscribed) return;
-    if (AgentWeaponController* weapons = WeaponController()) weapons->Local_OnWeaponFiredEvent.Disconnect(_local_fireConnection);
+    if (AgentWeaponController* weapons = WeaponController())
+        weapons->Local_OnWeaponFiredEvent.Disconnect(_local_fireConnection);
     _local_subscribed = false;
 }
 

@@ -37,9 +37,11 @@ public:
     static void Reflect(loom::Fields<RingOfFireGearSkillSO>& f);
 
     std::vector<std::string> Validate() const override;
-    void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                 const ISkillRuntimeProperties&) const override;
     void Network_OnAttack(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    void Network_OnAttackCancelled(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnAttackCancelled(const ISkillCallbacksContext&,
+                                   const ISkillRuntimeProperties&) const override;
 };
 
 class RingOfFireGearSkillHelper final : public GearSkillHelper, public IBoxRaycastParameters {
@@ -103,18 +105,23 @@ public:
     static void Reflect(loom::Fields<RainOfGloryGearSkillSO>& f);
 
     const Core::Projectiles::ProjectileSO* DefaultProjectile() const { return _defaultProjectile.Get(); }
-    const Core::Projectiles::ProjectileSO* FullEnergyProjectile() const { return _projectileWhenFullEnergy.Get(); }
+    const Core::Projectiles::ProjectileSO* FullEnergyProjectile() const {
+        return _projectileWhenFullEnergy.Get();
+    }
     int32_t EnergyToConsumeWhenFullEnergy() const { return _energyToConsumeWhenFullEnergy; }
 
     std::vector<std::string> Validate() const override;
-    void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                 const ISkillRuntimeProperties&) const override;
     void Network_OnAttack(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
 };
 
 class RainOfGloryGearSkillHelper final : public GearSkillSlotHelper {
 public:
     LOOM_COMPONENT(RainOfGloryGearSkillHelper)
-    void OnBeforeSpawned(Agents::PlayerAgent* playerAgent, ESkillType skillType) { SetPlayerAndSlot(playerAgent, skillType); }
+    void OnBeforeSpawned(Agents::PlayerAgent* playerAgent, ESkillType skillType) {
+        SetPlayerAndSlot(playerAgent, skillType);
+    }
     float GetCurrentNormalizedEnergy() const;
     void Attack(const ISkillCallbacksContext& context, const std::vector<loom::AssetRef<BuffData>>& buffs);
 
@@ -131,8 +138,10 @@ public:
     const BuffData* StrengthAttackBuff() const { return _strengthAttackBuff.Get(); }
 
     std::vector<std::string> Validate() const override;
-    void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    void Network_OnAttackDurationStart(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                 const ISkillRuntimeProperties&) const override;
+    void Network_OnAttackDurationStart(const ISkillCallbacksContext&,
+                                       const ISkillRuntimeProperties&) const override;
     void Network_OnAttack(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
 };
 
@@ -166,8 +175,10 @@ public:
     float VFXDestroyDelay() const { return _vfxDestroyDelay; }
 
     std::vector<std::string> Validate() const override;
-    void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    void Network_OnAttackDurationStart(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                 const ISkillRuntimeProperties&) const override;
+    void Network_OnAttackDurationStart(const ISkillCallbacksContext&,
+                                       const ISkillRuntimeProperties&) const override;
     void Network_OnAttack(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
 };
 

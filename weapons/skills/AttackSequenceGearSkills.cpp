@@ -27,7 +27,9 @@ const char* StateName(uint8_t state) {
 
 }  // namespace
 
-int32_t SequenceAttackParameters::GetAttackDelayTicks(int32_t tickRate) const { return CeilTicks(AttackDelay, tickRate); }
+int32_t SequenceAttackParameters::GetAttackDelayTicks(int32_t tickRate) const {
+    return CeilTicks(AttackDelay, tickRate);
+}
 int32_t SequenceAttackParameters::GetAttackDurationTicks(int32_t tickRate) const {
     return CeilTicks(AttackDuration, tickRate);
 }
@@ -64,8 +66,8 @@ void LadyOfTheLakeGearSkillSO::Network_OnEquippedSkill(const ISkillCallbacksCont
         [type](LadyOfTheLakeGearSkillHelper& h, Agents::PlayerAgent* p) { h.OnBeforeSpawned(p, type); });
 }
 
-void LadyOfTheLakeGearSkillSO::Network_OnAttackDurationStart(const ISkillCallbacksContext& context,
-                                                             const ISkillRuntimeProperties& properties) const {
+void LadyOfTheLakeGearSkillSO::Network_OnAttackDurationStart(
+    const ISkillCallbacksContext& context, const ISkillRuntimeProperties& properties) const {
     Agents::PlayerAgent* player = AsPlayer(context.WeaponBearer());
     if (!player) return;
     auto* helper = FindHelper<LadyOfTheLakeGearSkillHelper>(context, properties);
@@ -92,10 +94,12 @@ void LadyOfTheLakeGearSkillHelper::ResetRuntimeNetworkState() {
     _network_attack3Tick = 0;
 }
 
-std::vector<const Core::Projectiles::ProjectileSO*> LadyOfTheLakeGearSkillHelper::Local_ProjectileDefinitions() const {
+std::vector<const Core::Projectiles::ProjectileSO*>
+LadyOfTheLakeGearSkillHelper::Local_ProjectileDefinitions() const {
     const auto* skill = SkillSO<LadyOfTheLakeGearSkillSO>();
     if (!skill) return {nullptr, nullptr, nullptr};
-    return {skill->Attack1().ProjectileSO.Get(), skill->Attack2().ProjectileSO.Get(), skill->Attack3().ProjectileSO.Get()};
+    return {skill->Attack1().ProjectileSO.Get(), skill->Attack2().ProjectileSO.Get(),
+            skill->Attack3().ProjectileSO.Get()};
 }
 
 void LadyOfTheLakeGearSkillHelper::Network_StartAttackSequence() {
@@ -161,17 +165,20 @@ void LadyOfTheLakeGearSkillHelper::Network_FireProjectile(EAttackState attackSta
     if (skill && index == 0) stage = &skill->Attack1();
     if (skill && index == 1) stage = &skill->Attack2();
     if (skill && index == 2) stage = &skill->Attack3();
-    Core::Projectiles::ProjectileBase* prefab = index >= 0 ? RuntimeProjectilePrefab(static_cast<size_t>(index)) : nullptr;
+    Core::Projectiles::ProjectileBase* prefab =
+        index >= 0 ? RuntimeProjectilePrefab(static_cast<size_t>(index)) : nullptr;
     const Core::Projectiles::ProjectileSO* projectile = stage ? stage->ProjectileSO.Get() : nullptr;
     if (!prefab || !projectile) {
-        Logger::LogError(loom::Format("LadyOfTheLakeSkillHelper.Network_FireProjectile: Unknown attack state {0}! Not firing...",
-                                      StateName(static_cast<uint8_t>(attackState))));
+        Logger::LogError(loom::Format(
+            "LadyOfTheLakeSkillHelper.Network_FireProjectile: Unknown attack state {0}! Not firing...",
+            StateName(static_cast<uint8_t>(attackState))));
         return;
     }
     Network_FireDefaultShot(*this, prefab, projectile, *skill, "LadyOfTheLake");
 }
 
-void LadyOfTheLakeGearSkillHelper::Network_AddForce(float addForce, float addForceDuration, float stunDuration) {
+void LadyOfTheLakeGearSkillHelper::Network_AddForce(float addForce, float addForceDuration,
+                                                    float stunDuration) {
     if (!playerAgent) return;
     SelfKnockback(*playerAgent, addForce, addForceDuration, stunDuration);
 }
@@ -186,10 +193,17 @@ void LadyOfTheLakeGearSkillHelper::Local_OnAttackStateChanged() {
     if (!skill || !player) return;
     const SequenceAttackParameters* stage = nullptr;
     switch (_network_attackState.Get()) {
-        case EAttackState::Attack1: stage = &skill->Attack1(); break;
-        case EAttackState::Attack2: stage = &skill->Attack2(); break;
-        case EAttackState::Attack3: stage = &skill->Attack3(); break;
-        default: return;
+        case EAttackState::Attack1:
+            stage = &skill->Attack1();
+            break;
+        case EAttackState::Attack2:
+            stage = &skill->Attack2();
+            break;
+        case EAttackState::Attack3:
+            stage = &skill->Attack3();
+            break;
+        default:
+            return;
     }
     Local_ShowWeaponLook(*player, stage->WeaponSO.Get(), stage->AttackAnimation);
 }
@@ -220,8 +234,8 @@ void WeaponSequenceOneGearSkillSO::Network_OnEquippedSkill(const ISkillCallbacks
         [type](WeaponSequenceOneGearSkillHelper& h, Agents::PlayerAgent* p) { h.OnBeforeSpawned(p, type); });
 }
 
-void WeaponSequenceOneGearSkillSO::Network_OnAttackDurationStart(const ISkillCallbacksContext& context,
-                                                                 const ISkillRuntimeProperties& properties) const {
+void WeaponSequenceOneGearSkillSO::Network_OnAttackDurationStart(
+    const ISkillCallbacksContext& context, const ISkillRuntimeProperties& properties) const {
     Agents::PlayerAgent* player = AsPlayer(context.WeaponBearer());
     if (!player) return;
     auto* helper = FindHelper<WeaponSequenceOneGearSkillHelper>(context, properties);
@@ -242,10 +256,11 @@ void WeaponSequenceOneGearSkillSO::Network_OnAttack(const ISkillCallbacksContext
 
 // The cast's buffs go at its end whether or not the helper is found, so none
 // outlives the cast.
-void WeaponSequenceOneGearSkillSO::Network_OnAttackDurationEnd(const ISkillCallbacksContext& context,
-                                                               const ISkillRuntimeProperties& properties) const {
+void WeaponSequenceOneGearSkillSO::Network_OnAttackDurationEnd(
+    const ISkillCallbacksContext& context, const ISkillRuntimeProperties& properties) const {
     if (AsPlayer(context.WeaponBearer()))
-        if (auto* helper = FindHelper<WeaponSequenceOneGearSkillHelper>(context, properties)) helper->ResetRuntimeNetworkState();
+        if (auto* helper = FindHelper<WeaponSequenceOneGearSkillHelper>(context, properties))
+            helper->ResetRuntimeNetworkState();
     RemoveBuffs(context.WeaponBearer(), _startToEndBuffs);
     RemoveBuffs(context.WeaponBearer(), _activeToEndBuffs);
 }
@@ -276,7 +291,8 @@ void WeaponSequenceOneGearSkillHelper::ResetRuntimeNetworkState() {
     _network_attack1Tick = 0;
 }
 
-std::vector<const Core::Projectiles::ProjectileSO*> WeaponSequenceOneGearSkillHelper::Local_ProjectileDefinitions() const {
+std::vector<const Core::Projectiles::ProjectileSO*>
+WeaponSequenceOneGearSkillHelper::Local_ProjectileDefinitions() const {
     const auto* skill = SkillSO<WeaponSequenceOneGearSkillSO>();
     return {skill ? skill->Attack1().ProjectileSO.Get() : nullptr};
 }
@@ -306,9 +322,10 @@ void WeaponSequenceOneGearSkillHelper::Network_FireProjectile() {
     Core::Projectiles::ProjectileBase* prefab = RuntimeProjectilePrefab(0);
     const Core::Projectiles::ProjectileSO* projectile = skill ? skill->Attack1().ProjectileSO.Get() : nullptr;
     if (!prefab || !projectile) {
-        Logger::LogError(loom::Format(
-            "WeaponSequenceOneGearSkillHelper.Network_FireProjectile: Unknown attack state {0}! Not firing...",
-            StateName(static_cast<uint8_t>(_network_attackState.Get()))));
+        Logger::LogError(
+            loom::Format("WeaponSequenceOneGearSkillHelper.Network_FireProjectile: Unknown attack state {0}! "
+                         "Not firing...",
+                         StateName(static_cast<uint8_t>(_network_attackState.Get()))));
         return;
     }
     Network_FireDefaultShot(*this, prefab, projectile, *skill, "WeaponSequenceOne");
@@ -352,7 +369,8 @@ void RocketManiaGearSkillSO::Network_OnEquippedSkill(const ISkillCallbacksContex
 
 void RocketManiaGearSkillSO::Network_OnAttackDurationStart(const ISkillCallbacksContext& context,
                                                            const ISkillRuntimeProperties& properties) const {
-    if (auto* helper = FindHelper<RocketManiaGearSkillHelper>(context, properties)) helper->Network_StartAttackSequence();
+    if (auto* helper = FindHelper<RocketManiaGearSkillHelper>(context, properties))
+        helper->Network_StartAttackSequence();
 }
 
 void RocketManiaGearSkillHelper::OnBeforeSpawned(Agents::PlayerAgent* player, ESkillType skillType) {
@@ -366,7 +384,8 @@ void RocketManiaGearSkillHelper::ResetRuntimeNetworkState() {
     _network_attackInterval = 0;
 }
 
-std::vector<const Core::Projectiles::ProjectileSO*> RocketManiaGearSkillHelper::Local_ProjectileDefinitions() const {
+std::vector<const Core::Projectiles::ProjectileSO*> RocketManiaGearSkillHelper::Local_ProjectileDefinitions()
+    const {
     const auto* skill = SkillSO<RocketManiaGearSkillSO>();
     return {skill ? skill->Attack().ProjectileSO.Get() : nullptr};
 }
@@ -396,12 +415,14 @@ void RocketManiaGearSkillHelper::Network_FireProjectile() {
     const auto* skill = SkillSO<RocketManiaGearSkillSO>();
     Core::Projectiles::ProjectileBase* prefab = RuntimeProjectilePrefab(0);
     if (!prefab) {
-        Logger::LogError("RocketManiaSkillHelper.Network_FireProjectile: projectilePrefab is null! Not firing...");
+        Logger::LogError(
+            "RocketManiaSkillHelper.Network_FireProjectile: projectilePrefab is null! Not firing...");
         return;
     }
     const Core::Projectiles::ProjectileSO* projectile = skill ? skill->Attack().ProjectileSO.Get() : nullptr;
     if (!projectile) {
-        Logger::LogError("RocketManiaSkillHelper.Network_FireProjectile: projectileSO is null! Not firing...");
+        Logger::LogError(
+            "RocketManiaSkillHelper.Network_FireProjectile: projectileSO is null! Not firing...");
         return;
     }
     Network_FireDefaultShot(*this, prefab, projectile, *skill, "RocketMania");

@@ -41,8 +41,10 @@ public:
     const AttackParameters& Attack3() const { return _attack3; }
 
     std::vector<std::string> Validate() const override;
-    void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    void Network_OnAttackDurationStart(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                 const ISkillRuntimeProperties&) const override;
+    void Network_OnAttackDurationStart(const ISkillCallbacksContext&,
+                                       const ISkillRuntimeProperties&) const override;
 };
 
 class LadyOfTheLakeGearSkillHelper final : public GearSkillSlotHelper {
@@ -99,11 +101,15 @@ public:
     const SequenceAttackParameters& Attack1() const { return _attack1; }
 
     std::vector<std::string> Validate() const override;
-    void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    void Network_OnAttackDurationStart(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                 const ISkillRuntimeProperties&) const override;
+    void Network_OnAttackDurationStart(const ISkillCallbacksContext&,
+                                       const ISkillRuntimeProperties&) const override;
     void Network_OnAttack(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    void Network_OnAttackDurationEnd(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    void Network_OnAttackCancelled(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnAttackDurationEnd(const ISkillCallbacksContext&,
+                                     const ISkillRuntimeProperties&) const override;
+    void Network_OnAttackCancelled(const ISkillCallbacksContext&,
+                                   const ISkillRuntimeProperties&) const override;
 };
 
 class WeaponSequenceOneGearSkillHelper final : public GearSkillSlotHelper {
@@ -149,8 +155,10 @@ public:
     const AttackParameters& Attack() const { return _attack; }
 
     std::vector<std::string> Validate() const override;
-    void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    void Network_OnAttackDurationStart(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                 const ISkillRuntimeProperties&) const override;
+    void Network_OnAttackDurationStart(const ISkillCallbacksContext&,
+                                       const ISkillRuntimeProperties&) const override;
 };
 
 class RocketManiaGearSkillHelper final : public GearSkillSlotHelper {

@@ -37,7 +37,9 @@ void EachAction(const CompoundActionList& list, F&& f) {
         if (const CompoundGearSkillActionSO* action = ref.Get()) f(*action);
 }
 
-std::string Text(loom::Vector3 v) { return loom::Format("({0}, {1}, {2})", v.x, v.y, v.z); }
+std::string Text(loom::Vector3 v) {
+    return loom::Format("({0}, {1}, {2})", v.x, v.y, v.z);
+}
 
 }  // namespace
 
@@ -65,7 +67,9 @@ std::vector<std::string> CompoundGearSkillSO::Validate() const {
 void CompoundGearSkillSO::Network_OnEquippedSkill(const ISkillCallbacksContext& context,
                                                   const ISkillRuntimeProperties& properties) const {
     for (const auto* list : {&_actionsOnAttackDurationStart, &_actionsOnAttack, &_actionsOnAttackDurationEnd})
-        EachAction(*list, [&](const CompoundGearSkillActionSO& a) { a.Network_OnEquippedSkill(context, properties); });
+        EachAction(*list, [&](const CompoundGearSkillActionSO& a) {
+            a.Network_OnEquippedSkill(context, properties);
+        });
     if (_executeLocalActions && AsPlayer(context.WeaponBearer()))
         SimpleHelperGearSkillSO::Network_OnEquippedSkill(context, properties);
 }
@@ -79,7 +83,8 @@ void CompoundGearSkillSO::Network_OnAttackDurationStart(const ISkillCallbacksCon
 
 void CompoundGearSkillSO::Network_OnAttack(const ISkillCallbacksContext& context,
                                            const ISkillRuntimeProperties& properties) const {
-    EachAction(_actionsOnAttack, [&](const CompoundGearSkillActionSO& a) { a.Network_ExecuteAction(context, properties); });
+    EachAction(_actionsOnAttack,
+               [&](const CompoundGearSkillActionSO& a) { a.Network_ExecuteAction(context, properties); });
     if (_executeLocalActions) SimpleHelperGearSkillSO::Network_OnAttack(context, properties);
 }
 
@@ -93,20 +98,24 @@ void CompoundGearSkillSO::Network_OnAttackDurationEnd(const ISkillCallbacksConte
 void CompoundGearSkillSO::Network_OnAttackCancelled(const ISkillCallbacksContext& context,
                                                     const ISkillRuntimeProperties& properties) const {
     for (const auto* list : {&_actionsOnAttackDurationStart, &_actionsOnAttack, &_actionsOnAttackDurationEnd})
-        EachAction(*list, [&](const CompoundGearSkillActionSO& a) { a.Network_CancelAction(context, properties); });
+        EachAction(*list,
+                   [&](const CompoundGearSkillActionSO& a) { a.Network_CancelAction(context, properties); });
 }
 
 void CompoundGearSkillSO::Local_OnAttackDurationStart(const ISkillCallbacksContext& context) const {
     if (_executeLocalActions)
-        EachAction(_actionsOnAttackDurationStart, [&](const CompoundGearSkillActionSO& a) { a.Local_ExecuteAction(context); });
+        EachAction(_actionsOnAttackDurationStart,
+                   [&](const CompoundGearSkillActionSO& a) { a.Local_ExecuteAction(context); });
 }
 void CompoundGearSkillSO::Local_OnAttack(const ISkillCallbacksContext& context) const {
     if (_executeLocalActions)
-        EachAction(_actionsOnAttack, [&](const CompoundGearSkillActionSO& a) { a.Local_ExecuteAction(context); });
+        EachAction(_actionsOnAttack,
+                   [&](const CompoundGearSkillActionSO& a) { a.Local_ExecuteAction(context); });
 }
 void CompoundGearSkillSO::Local_OnAttackDurationEnd(const ISkillCallbacksContext& context) const {
     if (_executeLocalActions)
-        EachAction(_actionsOnAttackDurationEnd, [&](const CompoundGearSkillActionSO& a) { a.Local_ExecuteAction(context); });
+        EachAction(_actionsOnAttackDurationEnd,
+                   [&](const CompoundGearSkillActionSO& a) { a.Local_ExecuteAction(context); });
 }
 
 // Actions
@@ -145,7 +154,8 @@ std::vector<std::string> InstantiateLocalVFXActionSO::Validate() const {
 
 void InstantiateLocalVFXActionSO::Local_ExecuteAction(const ISkillCallbacksContext& context) const {
     if (Agents::Agent* agent = context.WeaponBearer())
-        Local_SpawnTimedVfx(*agent, _vfxPrefab, _spawnPosition == ESpawnPosition::AgentPositionAndSetAgentAsParent,
+        Local_SpawnTimedVfx(*agent, _vfxPrefab,
+                            _spawnPosition == ESpawnPosition::AgentPositionAndSetAgentAsParent,
                             _destroyVfxDelay);
 }
 
@@ -162,7 +172,8 @@ void AddBuffActionSO::Reflect(loom::Fields<AddBuffActionSO>& f) {
     f.Inherit<CompoundGearSkillActionSO>().Add("_buffs", &AddBuffActionSO::_buffs);
 }
 
-void AddBuffActionSO::Network_ExecuteAction(const ISkillCallbacksContext& context, const ISkillRuntimeProperties&) const {
+void AddBuffActionSO::Network_ExecuteAction(const ISkillCallbacksContext& context,
+                                            const ISkillRuntimeProperties&) const {
     AddBuffs(context.WeaponBearer(), _buffs);
 }
 
@@ -172,7 +183,8 @@ void SpawnCharacterActionSO::Reflect(loom::Fields<SpawnCharacterActionSO>& f) {
         .Add("_characterAgentPrefabs", &SpawnCharacterActionSO::_characterAgentPrefabs);
 }
 
-loom::Vector3 SpawnCharacterActionSO::SpawnPosition(loom::Vector3 base, int32_t seed, size_t index, float randomOffset) {
+loom::Vector3 SpawnCharacterActionSO::SpawnPosition(loom::Vector3 base, int32_t seed, size_t index,
+                                                    float randomOffset) {
     using Common::Utilities::DeterministicRandom;
     const int32_t s = seed + static_cast<int32_t>(index);
     const loom::Vector2 direction = DeterministicRandom::OnUnitCircle(s);
@@ -185,15 +197,18 @@ void SpawnCharacterActionSO::Network_ExecuteAction(const ISkillCallbacksContext&
     Agents::PlayerAgent* player = AsPlayer(context.WeaponBearer());
     if (!player) return;
     const loom::Vector3 base = player->transform()->position();
-    const int32_t seed = GearSkillUtilities::GetSkillNetworkState(player, properties.SkillType())->CurrentTick();
+    const int32_t seed =
+        GearSkillUtilities::GetSkillNetworkState(player, properties.SkillType())->CurrentTick();
     Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
     for (size_t i = 0; i < _characterAgentPrefabs.size(); ++i) {
         const loom::Vector3 position = SpawnPosition(base, seed, i, _randomOffset);
-        const loom::Vector2 direction = Common::Utilities::DeterministicRandom::OnUnitCircle(seed + static_cast<int32_t>(i));
-        Logger::Log(loom::Format("SpawnPosition: {0} = {1} + {2} x {3}", Text(position), Text(base),
-                                 loom::Format("({0}, {1})", direction.x, direction.y),
-                                 _randomOffset * Common::Utilities::DeterministicRandom::GetRandomValueBetweenZeroAndOne(
-                                                     seed + static_cast<int32_t>(i))));
+        const loom::Vector2 direction =
+            Common::Utilities::DeterministicRandom::OnUnitCircle(seed + static_cast<int32_t>(i));
+        Logger::Log(loom::Format(
+            "SpawnPosition: {0} = {1} + {2} x {3}", Text(position), Text(base),
+            loom::Format("({0}, {1})", direction.x, direction.y),
+            _randomOffset * Common::Utilities::DeterministicRandom::GetRandomValueBetweenZeroAndOne(
+                                seed + static_cast<int32_t>(i))));
         // Characters are spawned by the state authority; a predicting
         // client draws the same positions and waits for them.
         if (!spawner || !player->HasStateAuthority()) continue;
@@ -226,7 +241,8 @@ void AddDashActionSO::Reflect(loom::Fields<AddDashActionSO>& f) {
         .Add("_dashSpeed", &AddDashActionSO::_dashSpeed);
 }
 
-void AddDashActionSO::Network_ExecuteAction(const ISkillCallbacksContext& context, const ISkillRuntimeProperties&) const {
+void AddDashActionSO::Network_ExecuteAction(const ISkillCallbacksContext& context,
+                                            const ISkillRuntimeProperties&) const {
     Agents::PlayerAgent* player = AsPlayer(context.WeaponBearer());
     Agents::Move* move = player ? player->Move() : nullptr;
     AgentWeaponController* weapons = WeaponsOf(player);
@@ -236,10 +252,12 @@ void AddDashActionSO::Network_ExecuteAction(const ISkillCallbacksContext& contex
     if (_stopDash) {
         move->Network_OverrideRigidbodyVelocity({0.0f, 0.0f});
         move->Network_SetAccelerationEnabled(true);
-        player->Network_EnableHumanoidBehaviors(EDisableHumanoidBehaviorSource::WeaponDash, {EHumanoidBehaviorType::Dash});
+        player->Network_EnableHumanoidBehaviors(EDisableHumanoidBehaviorSource::WeaponDash,
+                                                {EHumanoidBehaviorType::Dash});
         return;
     }
-    player->Network_DisableHumanoidBehaviors(EDisableHumanoidBehaviorSource::WeaponDash, {EHumanoidBehaviorType::Dash});
+    player->Network_DisableHumanoidBehaviors(EDisableHumanoidBehaviorSource::WeaponDash,
+                                             {EHumanoidBehaviorType::Dash});
     move->Network_SetAccelerationEnabled(false);
     const loom::Vector2 look = GearSkillUtilities::GetDefaultLookDirection_Normalized(*weapons);
     const auto speed = static_cast<float>(_dashSpeed);
@@ -254,7 +272,8 @@ void AddForceActionSO::Reflect(loom::Fields<AddForceActionSO>& f) {
         .Add("_stunDuration", &AddForceActionSO::_stunDuration);
 }
 
-void AddForceActionSO::Network_ExecuteAction(const ISkillCallbacksContext& context, const ISkillRuntimeProperties&) const {
+void AddForceActionSO::Network_ExecuteAction(const ISkillCallbacksContext& context,
+                                             const ISkillRuntimeProperties&) const {
     Agents::PlayerAgent* player = AsPlayer(context.WeaponBearer());
     if (!player || _stopForce) return;
     StopBody(*player);
@@ -286,13 +305,15 @@ void ConstantFireActionSO::Network_OnEquippedSkill(const ISkillCallbacksContext&
 
 void ConstantFireActionSO::Network_ExecuteAction(const ISkillCallbacksContext& context,
                                                  const ISkillRuntimeProperties& properties) const {
-    if (auto* helper = FindHelper<ConstantFireGearSkillHelper>(context, properties)) helper->Network_BeginConstantFire();
+    if (auto* helper = FindHelper<ConstantFireGearSkillHelper>(context, properties))
+        helper->Network_BeginConstantFire();
 }
 
 void ConstantFireActionSO::Network_CancelAction(const ISkillCallbacksContext& context,
                                                 const ISkillRuntimeProperties& properties) const {
     if (!AsPlayer(context.WeaponBearer())) return;
-    if (auto* helper = FindHelper<ConstantFireGearSkillHelper>(context, properties)) helper->Network_StopConstantFire();
+    if (auto* helper = FindHelper<ConstantFireGearSkillHelper>(context, properties))
+        helper->Network_StopConstantFire();
 }
 
 void ConstantFireGearSkillHelper::OnBeforeSpawned(Agents::PlayerAgent* player, ESkillType skillType) {
@@ -302,7 +323,8 @@ void ConstantFireGearSkillHelper::OnBeforeSpawned(Agents::PlayerAgent* player, E
     _network_endFireTick = 0;
 }
 
-std::vector<const Core::Projectiles::ProjectileSO*> ConstantFireGearSkillHelper::Local_ProjectileDefinitions() const {
+std::vector<const Core::Projectiles::ProjectileSO*> ConstantFireGearSkillHelper::Local_ProjectileDefinitions()
+    const {
     const ConstantFireActionSO* action = _actionSO.Get();
     return {action ? action->ProjectileSO() : nullptr};
 }
@@ -338,9 +360,10 @@ void ConstantFireGearSkillHelper::Network_Fire() {
     const loom::Vector3 F = GearSkillUtilities::GetDefaultFirePosition(*weapons, action->ProjectileSO());
     const auto context = _skillContext();
     const auto properties = _skillRuntimeProperties();
-    const loom::Vector2 D =
-        GearSkillUtilities::GetDefaultTelegraphOrLookDirection_Normalized(*weapons, *skill, context, properties, F);
-    spawner->Network_SpawnProjectile(prefab, F, {D.x, D.y, 0.0f}, weapons->GetDefaultSpawnProjectileParameters());
+    const loom::Vector2 D = GearSkillUtilities::GetDefaultTelegraphOrLookDirection_Normalized(
+        *weapons, *skill, context, properties, F);
+    spawner->Network_SpawnProjectile(prefab, F, {D.x, D.y, 0.0f},
+                                     weapons->GetDefaultSpawnProjectileParameters());
 }
 
 // Recharge
@@ -388,8 +411,10 @@ void ThreeAxesGearSkillSO::Reflect(loom::Fields<ThreeAxesGearSkillSO>& f) {
 
 std::vector<std::string> ThreeAxesGearSkillSO::Validate() const {
     auto problems = GearSkillSO::Validate();
-    if (_goldenAxe.empty() || _silverAxe.empty() || _ironAxe.empty()) problems.push_back("An axe is not set!");
-    if (_goldVfx.empty() || _silverVfx.empty() || _ironVfx.empty()) problems.push_back("An axe effect is not set!");
+    if (_goldenAxe.empty() || _silverAxe.empty() || _ironAxe.empty())
+        problems.push_back("An axe is not set!");
+    if (_goldVfx.empty() || _silverVfx.empty() || _ironVfx.empty())
+        problems.push_back("An axe effect is not set!");
     return problems;
 }
 
@@ -397,7 +422,8 @@ void ThreeAxesGearSkillSO::Network_OnAttack(const ISkillCallbacksContext& contex
                                             const ISkillRuntimeProperties& properties) const {
     Agents::PlayerAgent* player = AsPlayer(context.WeaponBearer());
     if (!player) return;
-    Core::Skills::ISkillNetworkState* state = GearSkillUtilities::GetSkillNetworkState(player, properties.SkillType());
+    Core::Skills::ISkillNetworkState* state =
+        GearSkillUtilities::GetSkillNetworkState(player, properties.SkillType());
     state->SetCastCount(state->CastCount() + 1);
     const int32_t count = state->CastCount();
     if (count < 2) {
@@ -441,13 +467,15 @@ void ThreeAxesGearSkillSO::Local_OnCastCountChanged(const ISkillCallbacksContext
     }
 }
 
-void ThreeAxesGearSkillSO::Local_SpawnVfx(Agents::PlayerAgent& player, const std::string& templateName) const {
+void ThreeAxesGearSkillSO::Local_SpawnVfx(Agents::PlayerAgent& player,
+                                          const std::string& templateName) const {
     Logger::Log("ThreeAxesGearSkillSO.Local_SpawnVfx: " + templateName);
-    Local_SpawnTimedVfx(player, templateName, _spawnPosition == ESpawnPosition::AgentPositionAndSetAgentAsParent,
-                        _destroyVfxDelay);
+    Local_SpawnTimedVfx(player, templateName,
+                        _spawnPosition == ESpawnPosition::AgentPositionAndSetAgentAsParent, _destroyVfxDelay);
 }
 
-void ThreeAxesGearSkillSO::Local_ChangeWeaponVisuals(Agents::PlayerAgent& player, const BaseWeaponSO* weapon) const {
+void ThreeAxesGearSkillSO::Local_ChangeWeaponVisuals(Agents::PlayerAgent& player,
+                                                     const BaseWeaponSO* weapon) const {
     Local_ShowWeaponLook(player, weapon);
 }
 
@@ -465,8 +493,9 @@ std::vector<std::string> ScaleOfSoulGearSkillSO::Validate() const {
 
 void ScaleOfSoulGearSkillSO::Network_OnEquippedSkill(const ISkillCallbacksContext& context,
                                                      const ISkillRuntimeProperties& properties) const {
-    LazySpawn<ScaleOfSoulGearSkillHelper>(context, properties, _helperPrefab, GearSkillID(),
-                                          [](ScaleOfSoulGearSkillHelper& h, Agents::PlayerAgent* p) { h.OnBeforeSpawned(p); });
+    LazySpawn<ScaleOfSoulGearSkillHelper>(
+        context, properties, _helperPrefab, GearSkillID(),
+        [](ScaleOfSoulGearSkillHelper& h, Agents::PlayerAgent* p) { h.OnBeforeSpawned(p); });
 }
 
 void ScaleOfSoulGearSkillSO::Network_OnAttack(const ISkillCallbacksContext& context,
@@ -490,7 +519,8 @@ void ScaleOfSoulGearSkillHelper::Network_ReviveNearbyFriendlyUnitsInstantly() {
     if (player && runner()) {
         transform()->SetPosition(player->transform()->position());
         GearSkillUtilities::Network_SimpleBoxRaycast(
-            *runner(), object() ? object()->inputAuthority() : loom::net::PlayerRef::None(), transform()->position(), *this,
+            *runner(), object() ? object()->inputAuthority() : loom::net::PlayerRef::None(),
+            transform()->position(), *this,
             [this](Core::Projectiles::HitboxCallbacks& hit) { Network_TryRevive(hit); });
     }
     _network_reviveCount = _network_reviveCount + 1;
@@ -499,8 +529,11 @@ void ScaleOfSoulGearSkillHelper::Network_ReviveNearbyFriendlyUnitsInstantly() {
 void ScaleOfSoulGearSkillHelper::Network_TryRevive(Core::Projectiles::HitboxCallbacks& target) {
     Agents::PlayerAgent* player = PlayerAgent();
     Agents::FactionManager* factions = Agents::FactionManager::Instance();
-    Agents::Faction* own = player && player->FactionMember() ? player->FactionMember()->GetFaction() : nullptr;
-    if (!factions || !own || factions->GetRelationship(own, target.Faction()) != Agents::ERelationship::Friendly) return;
+    Agents::Faction* own =
+        player && player->FactionMember() ? player->FactionMember()->GetFaction() : nullptr;
+    if (!factions || !own ||
+        factions->GetRelationship(own, target.Faction()) != Agents::ERelationship::Friendly)
+        return;
     auto* agent = target.GetComponentInParent<Agents::Agent>();
     if (Agents::AgentFSM* fsm = agent ? agent->GetAgentFSM() : nullptr)
         fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::FinishedBeingRevived);
@@ -532,18 +565,22 @@ void RoyalProminanceGearSkillHelper::Spawned() {
     // Only peers that simulate the area decide its end and its buffs: a
     // proxy's character states would get effects no simulation ever ends.
     if (IsProxy()) return;
-    _network_despawnTick = r->tick() + static_cast<int32_t>(std::ceil(_duration * static_cast<float>(r->tickRate()))) + 1;
+    _network_despawnTick =
+        r->tick() + static_cast<int32_t>(std::ceil(_duration * static_cast<float>(r->tickRate()))) + 1;
     Agents::FactionManager* factions = Agents::FactionManager::Instance();
     Agents::Faction* faction = factions ? factions->GetFaction(_selfFaction) : nullptr;
     GearSkillUtilities::Network_SimpleBoxRaycast(
-        *r, object() ? object()->inputAuthority() : loom::net::PlayerRef::None(), transform()->position(), *this,
-        [this, faction](Core::Projectiles::HitboxCallbacks& hit) { Network_AddBuffToFriendlyUnits(faction, hit); });
+        *r, object() ? object()->inputAuthority() : loom::net::PlayerRef::None(), transform()->position(),
+        *this, [this, faction](Core::Projectiles::HitboxCallbacks& hit) {
+            Network_AddBuffToFriendlyUnits(faction, hit);
+        });
 }
 
 void RoyalProminanceGearSkillHelper::Network_AddBuffToFriendlyUnits(Agents::Faction* faction,
                                                                     Core::Projectiles::HitboxCallbacks& hit) {
     Agents::FactionManager* factions = Agents::FactionManager::Instance();
-    if (!factions || factions->GetRelationship(faction, hit.Faction()) != Agents::ERelationship::Friendly) return;
+    if (!factions || factions->GetRelationship(faction, hit.Faction()) != Agents::ERelationship::Friendly)
+        return;
     auto* agent = hit.GetComponentInParent<Agents::Agent>();
     const BuffData* buff = _damageReductionBuff.Get();
     // An agent this peer does not simulate takes its buffs from its state

@@ -24,7 +24,8 @@ namespace Quillmoor::Weapons {
 class CompoundGearSkillActionSO : public loom::content::DataAsset {
 public:
     static void Reflect(loom::Fields<CompoundGearSkillActionSO>& f) { f.Inherit<loom::content::DataAsset>(); }
-    virtual void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const {}
+    virtual void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                         const ISkillRuntimeProperties&) const {}
     virtual void Network_ExecuteAction(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const {}
     virtual void Network_CancelAction(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const {}
     virtual void Local_ExecuteAction(const ISkillCallbacksContext&) const {}
@@ -45,11 +46,15 @@ public:
     void Local_OnAttack(const ISkillCallbacksContext& context) const override;
     void Local_OnAttackDurationEnd(const ISkillCallbacksContext& context) const override;
     std::vector<std::string> Validate() const override;
-    void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    void Network_OnAttackDurationStart(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                 const ISkillRuntimeProperties&) const override;
+    void Network_OnAttackDurationStart(const ISkillCallbacksContext&,
+                                       const ISkillRuntimeProperties&) const override;
     void Network_OnAttack(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    void Network_OnAttackDurationEnd(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    void Network_OnAttackCancelled(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnAttackDurationEnd(const ISkillCallbacksContext&,
+                                     const ISkillRuntimeProperties&) const override;
+    void Network_OnAttackCancelled(const ISkillCallbacksContext&,
+                                   const ISkillRuntimeProperties&) const override;
 };
 
 class ChangeActiveWeaponActionSO final : public CompoundGearSkillActionSO {
@@ -133,7 +138,8 @@ public:
     float FireDuration() const { return _constantFireDuration < 0.0f ? 0.0f : _constantFireDuration; }
     float FireInterval() const { return _fireInterval < 0.0f ? 0.0f : _fireInterval; }
     std::vector<std::string> Validate() const override;
-    void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                 const ISkillRuntimeProperties&) const override;
     void Network_ExecuteAction(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
     void Network_CancelAction(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
 };
@@ -174,9 +180,11 @@ public:
     float _destroyVfxDelay = 0.0f;
     static void Reflect(loom::Fields<RechargeGearSkillSO>& f);
     std::vector<std::string> Validate() const override;
-    void Network_OnAttackDurationStart(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override {}
+    void Network_OnAttackDurationStart(const ISkillCallbacksContext&,
+                                       const ISkillRuntimeProperties&) const override {}
     void Network_OnAttack(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    void Network_OnAttackDurationEnd(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override {}
+    void Network_OnAttackDurationEnd(const ISkillCallbacksContext&,
+                                     const ISkillRuntimeProperties&) const override {}
     void Local_OnAttack(const ISkillCallbacksContext& context) const override;
 };
 
@@ -190,7 +198,8 @@ public:
 
     std::vector<std::string> Validate() const override;
     void Network_OnAttack(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    void Local_OnCastCountChanged(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Local_OnCastCountChanged(const ISkillCallbacksContext&,
+                                  const ISkillRuntimeProperties&) const override;
     void Network_ChangeWeapon(Agents::PlayerAgent& player, ESkillType type, const BaseWeaponSO* weapon) const;
     void Local_ChangeWeaponVisuals(Agents::PlayerAgent& player, const BaseWeaponSO* weapon) const;
     void Local_SpawnVfx(Agents::PlayerAgent& player, const std::string& templateName) const;
@@ -201,7 +210,8 @@ public:
     std::string _helperPrefab;
     static void Reflect(loom::Fields<ScaleOfSoulGearSkillSO>& f);
     std::vector<std::string> Validate() const override;
-    void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                 const ISkillRuntimeProperties&) const override;
     void Network_OnAttack(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
 };
 
@@ -231,7 +241,8 @@ private:
     int32_t _local_revivesShown = 0;
 };
 
-class RoyalProminanceGearSkillHelper final : public loom::net::NetworkBehaviour, public IBoxRaycastParameters {
+class RoyalProminanceGearSkillHelper final : public loom::net::NetworkBehaviour,
+                                             public IBoxRaycastParameters {
 public:
     LOOM_COMPONENT(RoyalProminanceGearSkillHelper)
     float _duration = 3.0f;

@@ -18,10 +18,10 @@
 #include "platform/net/NetworkRunner.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/AgentWeaponServices.h"
-#include "weapons/services/EnergyPackService.h"
 #include "weapons/controller/LocalAgentWeaponController.h"
 #include "weapons/data/BaseWeaponSO.h"
 #include "weapons/display/AgentWeaponDisplay.h"
+#include "weapons/services/EnergyPackService.h"
 
 namespace Quillmoor::Weapons {
 
@@ -31,7 +31,9 @@ Agents::PlayerAgent* GearSkillHelper::PlayerAgent() const {
     return dynamic_cast<Agents::PlayerAgent*>(agent);
 }
 
-AgentWeaponController* GearSkillHelper::WeaponController() const { return GearSkillHelpers::WeaponsOf(PlayerAgent()); }
+AgentWeaponController* GearSkillHelper::WeaponController() const {
+    return GearSkillHelpers::WeaponsOf(PlayerAgent());
+}
 
 Service::EnergyPackService* GearSkillHelper::EnergyPack() const {
     AgentWeaponController* weapons = WeaponController();
@@ -39,9 +41,13 @@ Service::EnergyPackService* GearSkillHelper::EnergyPack() const {
     return services ? services->EnergyPack() : nullptr;
 }
 
-int32_t GearSkillHelper::CurrentTick() const { return runner() ? runner()->tick() : 0; }
+int32_t GearSkillHelper::CurrentTick() const {
+    return runner() ? runner()->tick() : 0;
+}
 
-int32_t GearSkillHelper::TickRate() const { return runner() ? runner()->tickRate() : 60; }
+int32_t GearSkillHelper::TickRate() const {
+    return runner() ? runner()->tickRate() : 60;
+}
 
 int32_t GearSkillHelper::Ticks(float seconds) const {
     return static_cast<int32_t>(std::ceil(seconds * static_cast<float>(TickRate())));
@@ -59,8 +65,8 @@ Core::Projectiles::ProjectileSpawner* GearSkillHelper::Local_ReadySpawner() {
         if (!player || !player->IsSpawned()) return nullptr;
         _local_spawnerReady = true;
         GearSkillUtilities::Local_InitializeProjectileSpawnerOnSpawned(player, *spawner);
-        _local_runtimeProjectilePrefabs =
-            GearSkillUtilities::Local_ClearAndBuildRuntimeProjectilePrefabs(*spawner, Local_ProjectileDefinitions());
+        _local_runtimeProjectilePrefabs = GearSkillUtilities::Local_ClearAndBuildRuntimeProjectilePrefabs(
+            *spawner, Local_ProjectileDefinitions());
     }
     return spawner;
 }
@@ -88,17 +94,21 @@ Core::Skills::ISkillNetworkState* GearSkillSlotHelper::_networkState() const {
 
 namespace GearSkillHelpers {
 
-Agents::PlayerAgent* AsPlayer(Agents::Agent* agent) { return dynamic_cast<Agents::PlayerAgent*>(agent); }
+Agents::PlayerAgent* AsPlayer(Agents::Agent* agent) {
+    return dynamic_cast<Agents::PlayerAgent*>(agent);
+}
 
 AgentWeaponController* WeaponsOf(Agents::Agent* agent) {
     Agents::PlayerAgent* player = AsPlayer(agent);
     return player ? dynamic_cast<AgentWeaponController*>(player->WeaponController()) : nullptr;
 }
 
-std::pair<uint8_t, uint16_t> SlotWeaponLevelAndInstance(const AgentWeaponController& weapons, ESkillType type) {
+std::pair<uint8_t, uint16_t> SlotWeaponLevelAndInstance(const AgentWeaponController& weapons,
+                                                        ESkillType type) {
     switch (type) {
         case ESkillType::AugmentSkill:
-            return {weapons.Network_AugmentSkillWeaponLevel(), weapons.Network_AugmentSkillWeaponInstanceID()};
+            return {weapons.Network_AugmentSkillWeaponLevel(),
+                    weapons.Network_AugmentSkillWeaponInstanceID()};
         case ESkillType::MainSkill:
             return {weapons.Network_PrimaryWeaponLevel(), weapons.Network_PrimaryWeaponInstanceID()};
         default:
@@ -151,7 +161,8 @@ loom::GameObject* Local_TakeVfx(Agents::Agent& agent, const std::string& templat
     return instance;
 }
 
-loom::GameObject* Local_SpawnTimedVfx(Agents::Agent& agent, const std::string& templateName, bool parented, float delay) {
+loom::GameObject* Local_SpawnTimedVfx(Agents::Agent& agent, const std::string& templateName, bool parented,
+                                      float delay) {
     loom::GameObject* instance = Local_TakeVfx(agent, templateName, parented);
     if (instance) Global::ObjectCache()->ReturnDeferred(instance, delay);
     return instance;
@@ -165,7 +176,8 @@ void Local_PlayTrigger(loom::GameObject* instance, const std::string& trigger) {
     animator->SetTrigger(trigger);
 }
 
-void Local_ShowWeaponLook(Agents::PlayerAgent& player, const BaseWeaponSO* weapon, const std::string& trigger) {
+void Local_ShowWeaponLook(Agents::PlayerAgent& player, const BaseWeaponSO* weapon,
+                          const std::string& trigger) {
     AgentWeaponController* weapons = WeaponsOf(&player);
     if (!weapons) return;
     const auto* displaySO = weapon ? weapon->DefaultDisplayAssetSO() : nullptr;
@@ -175,7 +187,8 @@ void Local_ShowWeaponLook(Agents::PlayerAgent& player, const BaseWeaponSO* weapo
             display->Local_OverrideHandheldVisuals(&displaySO->GetWeaponDisplayAsset());
         }
     if (!trigger.empty())
-        if (LocalAgentWeaponController* local = weapons->LocalController()) local->Local_SetAnimatorTrigger(trigger);
+        if (LocalAgentWeaponController* local = weapons->LocalController())
+            local->Local_SetAnimatorTrigger(trigger);
 }
 
 int Network_FireDefaultShot(GearSkillSlotHelper& helper, Core::Projectiles::ProjectileBase* prefab,
@@ -191,8 +204,8 @@ int Network_FireDefaultShot(GearSkillSlotHelper& helper, Core::Projectiles::Proj
     const auto properties = helper._skillRuntimeProperties();
     const loom::Vector2 direction = GearSkillUtilities::GetDefaultTelegraphOrLookDirection_Normalized(
         *weapons, skill, context, properties, firePosition);
-    Logger::Log(loom::Format("{0}: Spawn projectile {1} at {2}, direction: {3}. From projectile SO: {4}", logPrefix,
-                             prefab->gameObject() ? prefab->gameObject()->name() : std::string(),
+    Logger::Log(loom::Format("{0}: Spawn projectile {1} at {2}, direction: {3}. From projectile SO: {4}",
+                             logPrefix, prefab->gameObject() ? prefab->gameObject()->name() : std::string(),
                              loom::Format("({0}, {1}, {2})", firePosition.x, firePosition.y, firePosition.z),
                              loom::Format("({0}, {1})", direction.x, direction.y),
                              projectile ? projectile->name() : std::string()));

@@ -24,12 +24,12 @@ namespace Quillmoor::Agents {
 class Agent;
 class PlayerAgent;
 class ICharacterBuffController;
-}
+}  // namespace Quillmoor::Agents
 namespace Quillmoor::Core::Projectiles {
 class ProjectileBase;
 class ProjectileSO;
 class ProjectileSpawner;
-}
+}  // namespace Quillmoor::Core::Projectiles
 namespace Quillmoor::Weapons::Service {
 class EnergyPackService;
 }
@@ -73,14 +73,17 @@ public:
 
 protected:
     void SetPlayerAgent(Agents::PlayerAgent* player);
-    virtual std::vector<const Core::Projectiles::ProjectileSO*> Local_ProjectileDefinitions() const { return {}; }
+    virtual std::vector<const Core::Projectiles::ProjectileSO*> Local_ProjectileDefinitions() const {
+        return {};
+    }
     // Steps and renders the spawner when there is one.
     void Network_StepSpawner();
     void Local_RenderSpawner();
     void Spawned() override { Local_ReadySpawner(); }
     void Render() override { Local_RenderSpawner(); }
 
-    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_playerAgent{this, "_network_playerAgent"};
+    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_playerAgent{
+        this, "_network_playerAgent"};
 
 private:
     bool _local_spawnerReady = false;
@@ -119,7 +122,8 @@ T* FindHelper(const ISkillCallbacksContext& context, const ISkillRuntimeProperti
 // first values on the state authority.
 template <class T>
 void LazySpawn(const ISkillCallbacksContext& context, const ISkillRuntimeProperties& properties,
-               const std::string& templateName, uint16_t skillID, std::function<void(T&, Agents::PlayerAgent*)> before) {
+               const std::string& templateName, uint16_t skillID,
+               std::function<void(T&, Agents::PlayerAgent*)> before) {
     Agents::PlayerAgent* player = AsPlayer(context.WeaponBearer());
     if (!player) return;
     GearSkillUtilities::LazySpawnNetworkObjectHelper<T>(context, properties, templateName, skillID,
@@ -129,7 +133,8 @@ void LazySpawn(const ISkillCallbacksContext& context, const ISkillRuntimePropert
 }
 // Level and instance id of the weapon behind a slot: the augment weapon's
 // for the augment skill, the primary's for the main skill, 0 and 0 else.
-std::pair<uint8_t, uint16_t> SlotWeaponLevelAndInstance(const AgentWeaponController& weapons, ESkillType type);
+std::pair<uint8_t, uint16_t> SlotWeaponLevelAndInstance(const AgentWeaponController& weapons,
+                                                        ESkillType type);
 // Each buff at level 1 on the bearer's buff controller, in order; removal
 // of the listed ones. Nothing without an agent or a controller.
 void AddBuffs(Agents::Agent* agent, const std::vector<loom::AssetRef<BuffData>>& buffs);
@@ -141,7 +146,8 @@ void StopBody(Agents::PlayerAgent& player);
 // An instance of `templateName` from the object cache at the agent (or
 // under its interpolation target at local zero when `parented`), returned
 // after `delay` seconds; the instance, or none.
-loom::GameObject* Local_SpawnTimedVfx(Agents::Agent& agent, const std::string& templateName, bool parented, float delay);
+loom::GameObject* Local_SpawnTimedVfx(Agents::Agent& agent, const std::string& templateName, bool parented,
+                                      float delay);
 // An instance kept until given back; parented at local zero when asked.
 loom::GameObject* Local_TakeVfx(Agents::Agent& agent, const std::string& templateName, bool parented);
 // Resets then sets the trigger of the first animator in the instance or its
@@ -149,7 +155,8 @@ loom::GameObject* Local_TakeVfx(Agents::Agent& agent, const std::string& templat
 void Local_PlayTrigger(loom::GameObject* instance, const std::string& trigger);
 // The player's weapon models and hand-held sprites take those of the
 // weapon's default display asset; the animator trigger when one is given.
-void Local_ShowWeaponLook(Agents::PlayerAgent& player, const BaseWeaponSO* weapon, const std::string& trigger = {});
+void Local_ShowWeaponLook(Agents::PlayerAgent& player, const BaseWeaponSO* weapon,
+                          const std::string& trigger = {});
 // Fires one shot of a helper's spawner along the skill's default aim.
 int Network_FireDefaultShot(GearSkillSlotHelper& helper, Core::Projectiles::ProjectileBase* prefab,
                             const Core::Projectiles::ProjectileSO* projectile, const GearSkillSO& skill,

@@ -39,9 +39,9 @@ void Helper(const std::string& name, uint16_t skillID, int storeCapacity, std::f
 
 void RegisterNamedGearSkillTypes() {
     static const bool registered = [] {
-        loom::RegisterEnumNames<ESpawnPosition>({{"AgentPosition", ESpawnPosition::AgentPosition},
-                                                 {"AgentPositionAndSetAgentAsParent",
-                                                  ESpawnPosition::AgentPositionAndSetAgentAsParent}});
+        loom::RegisterEnumNames<ESpawnPosition>(
+            {{"AgentPosition", ESpawnPosition::AgentPosition},
+             {"AgentPositionAndSetAgentAsParent", ESpawnPosition::AgentPositionAndSetAgentAsParent}});
         RegisterGearSkillAsset<CompoundGearSkillSO>("CompoundGearSkillSO");
         RegisterGearSkillAsset<SimpleGearSkillSO>("SimpleGearSkillSO");
         RegisterGearSkillAsset<RechargeGearSkillSO>("RechargeGearSkillSO");
@@ -83,48 +83,57 @@ void RegisterShippedGearSkillHelperTemplates() {
     const loom::AssetRef<ProjectileSO> blast("Data/Projectiles/BigBoneProjectile.json");
     Helper<AntiquityGearSkillHelper>("GearSkills/AntiquityHelper", 21200, 0);
     Helper<FortressModeGearSkillHelper>("GearSkills/FortressModeHelper", 21201, 0);
-    Helper<MagneticPullGearSkillHelper>("GearSkills/MagneticPullHelper", 21202, 8, [=](MagneticPullGearSkillHelper& h) {
-        h._projectileSO = bullet;
-        h._aoeProjectileSO = blast;
-        h._despawnTimer = 8.0f;
-    });
+    Helper<MagneticPullGearSkillHelper>("GearSkills/MagneticPullHelper", 21202, 8,
+                                        [=](MagneticPullGearSkillHelper& h) {
+                                            h._projectileSO = bullet;
+                                            h._aoeProjectileSO = blast;
+                                            h._despawnTimer = 8.0f;
+                                        });
     Helper<PortalGearSkillHelper>("GearSkills/PortalHelper", 21203, 0, [](PortalGearSkillHelper& h) {
-        h._visualParentTransform = loom::Handle<loom::Transform>(loom::GameObject::Create("Visual", h.gameObject())->transform());
+        h._visualParentTransform =
+            loom::Handle<loom::Transform>(loom::GameObject::Create("Visual", h.gameObject())->transform());
     });
-    Helper<RingOfFireGearSkillHelper>("GearSkills/RingOfFireHelper", 21204, 0, [](RingOfFireGearSkillHelper& h) {
-        h._damageActionData = Core::Projectiles::DamageActionData::CreateWithDefaults(20, EAttribute::Strength);
-        h._knockbackActionData.Force = 2.0f;
-        h._knockbackActionData.KnockbackDuration = 0.2f;
-        h._boxExtents = {3.0f, 3.0f, 1.0f};
-    });
+    Helper<RingOfFireGearSkillHelper>(
+        "GearSkills/RingOfFireHelper", 21204, 0, [](RingOfFireGearSkillHelper& h) {
+            h._damageActionData =
+                Core::Projectiles::DamageActionData::CreateWithDefaults(20, EAttribute::Strength);
+            h._knockbackActionData.Force = 2.0f;
+            h._knockbackActionData.KnockbackDuration = 0.2f;
+            h._boxExtents = {3.0f, 3.0f, 1.0f};
+        });
     Helper<RainOfGloryGearSkillHelper>("GearSkills/RainOfGloryHelper", 21205, 8);
     Helper<AvalancheGearSkillHelper>("GearSkills/AvalancheHelper", 21206, 8);
     Helper<ShadowImageGearSkillHelper>("GearSkills/ShadowImageHelper", 21207, 0);
     Helper<ShotgunGearSkillHelper>("GearSkills/ShotgunHelper", 21208, 16);
-    Helper<MoneyPrinterGearSkillHelper>("GearSkills/MoneyPrinterHelper", 21209, 64, [=](MoneyPrinterGearSkillHelper& h) {
-        h._radius = 1.5f;
-        h._projectileSO = bullet;
-    });
+    Helper<MoneyPrinterGearSkillHelper>("GearSkills/MoneyPrinterHelper", 21209, 64,
+                                        [=](MoneyPrinterGearSkillHelper& h) {
+                                            h._radius = 1.5f;
+                                            h._projectileSO = bullet;
+                                        });
     Helper<HeatDetectionGearSkillHelper>("GearSkills/HeatDetectionHelper", 21210, 8);
-    Helper<LadyOfTheLakeGearSkillHelper>("GearSkills/LadyOfTheLakeHelper", 21211, 8, [](LadyOfTheLakeGearSkillHelper& h) {
-        h._attack1AddForce = h._attack2AddForce = h._attack3AddForce = 6.0f;
-        h._attack1AddForceDuration = h._attack2AddForceDuration = h._attack3AddForceDuration = 0.15f;
-    });
+    Helper<LadyOfTheLakeGearSkillHelper>(
+        "GearSkills/LadyOfTheLakeHelper", 21211, 8, [](LadyOfTheLakeGearSkillHelper& h) {
+            h._attack1AddForce = h._attack2AddForce = h._attack3AddForce = 6.0f;
+            h._attack1AddForceDuration = h._attack2AddForceDuration = h._attack3AddForceDuration = 0.15f;
+        });
     Helper<WeaponSequenceOneGearSkillHelper>("GearSkills/WeaponSequenceOneHelper", 21212, 8,
                                              [](WeaponSequenceOneGearSkillHelper& h) {
                                                  h._addForce = 6.0f;
                                                  h._addForceDuration = 0.15f;
                                              });
     Helper<RocketManiaGearSkillHelper>("GearSkills/RocketManiaHelper", 21213, 8);
-    Helper<ScaleOfSoulGearSkillHelper>("GearSkills/ScaleOfSoulHelper", 21214, 0, [](ScaleOfSoulGearSkillHelper& h) {
-        h._boxExtents = {4.0f, 4.0f, 1.0f};
-    });
-    Helper<ConstantFireGearSkillHelper>("GearSkills/ConstantFireHelper", 21216, 16, [](ConstantFireGearSkillHelper& h) {
-        h._actionSO = loom::AssetRef<ConstantFireActionSO>("Data/GearSkills/Actions/ConstantFire.json");
-    });
+    Helper<ScaleOfSoulGearSkillHelper>("GearSkills/ScaleOfSoulHelper", 21214, 0,
+                                       [](ScaleOfSoulGearSkillHelper& h) {
+                                           h._boxExtents = {4.0f, 4.0f, 1.0f};
+                                       });
+    Helper<ConstantFireGearSkillHelper>(
+        "GearSkills/ConstantFireHelper", 21216, 16, [](ConstantFireGearSkillHelper& h) {
+            h._actionSO = loom::AssetRef<ConstantFireActionSO>("Data/GearSkills/Actions/ConstantFire.json");
+        });
     auto& registry = loom::TemplateRegistry::Instance();
     // The stand-in look of the skills' effects (the art replaces it).
-    if (!registry.Has("GearSkills/Vfx/Flash")) registry.Register("GearSkills/Vfx/Flash", [](loom::GameObject&) {});
+    if (!registry.Has("GearSkills/Vfx/Flash"))
+        registry.Register("GearSkills/Vfx/Flash", [](loom::GameObject&) {});
     if (!registry.Has("GearSkills/RoyalProminanceArea"))
         registry.Register("GearSkills/RoyalProminanceArea", [](loom::GameObject& root) {
             root.AddComponent<loom::net::NetworkObject>();

@@ -16,12 +16,15 @@ template <class T>
 void RegisterGearSkillAsset(const std::string& typeName) {
     auto& types = loom::content::AssetTypes::Instance();
     types.RegisterDataAsset<T>(typeName);
-    types.Register(typeName, [typeName](std::string_view key, std::string_view text) -> std::unique_ptr<loom::content::Asset> {
-        auto asset = std::make_unique<T>();
-        loom::content::detail::ReadDataAsset(loom::FieldsOf<T>(), typeName.c_str(), asset.get(), key, text);
-        asset->Local_StartInitLocale();
-        return asset;
-    });
+    types.Register(
+        typeName,
+        [typeName](std::string_view key, std::string_view text) -> std::unique_ptr<loom::content::Asset> {
+            auto asset = std::make_unique<T>();
+            loom::content::detail::ReadDataAsset(loom::FieldsOf<T>(), typeName.c_str(), asset.get(), key,
+                                                 text);
+            asset->Local_StartInitLocale();
+            return asset;
+        });
 }
 
 // The asset types of every skill kind and skill action. Idempotent; run by

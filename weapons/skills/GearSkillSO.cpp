@@ -8,10 +8,10 @@
 #include "combat/projectiles/ProjectileSO.h"
 #include "core/data/AgentDataManager.h"
 #include "core/localization/LocalizationData.h"
+#include "core/services/Logger.h"
 #include "platform/content/AssetTypes.h"
 #include "platform/engine/Application.h"
 #include "platform/localization/LocalizationSettings.h"
-#include "core/services/Logger.h"
 #include "weapons/data/BaseWeaponSO.h"
 #include "weapons/skills/GearSkillKinds.h"
 #include "weapons/skills/GearSkillUtilities.h"
@@ -71,9 +71,13 @@ std::vector<const GearSkillSO*> GearSkillSO::All() {
     return all;
 }
 
-bool GearSkillSO::HasProjectile() const { return Projectile() != nullptr; }
+bool GearSkillSO::HasProjectile() const {
+    return Projectile() != nullptr;
+}
 
-const Core::Projectiles::ProjectileSO* GearSkillSO::Projectile() const { return _projectile.Get(); }
+const Core::Projectiles::ProjectileSO* GearSkillSO::Projectile() const {
+    return _projectile.Get();
+}
 
 std::vector<std::string> GearSkillSO::Validate() const {
     std::vector<std::string> problems;
@@ -82,17 +86,21 @@ std::vector<std::string> GearSkillSO::Validate() const {
     return problems;
 }
 
-loom::Task<void> GearSkillSO::Local_LoadAddressableAssetsAsync() const { co_return; }
+loom::Task<void> GearSkillSO::Local_LoadAddressableAssetsAsync() const {
+    co_return;
+}
 
 void GearSkillSO::Network_OnLateAttackDurationEnd(const ISkillCallbacksContext& context,
                                                   const ISkillRuntimeProperties& properties) const {
-    GearSkillUtilities::CachePlayerSkillStateIntoPreviousState(context.WeaponBearer(), properties.SkillType());
+    GearSkillUtilities::CachePlayerSkillStateIntoPreviousState(context.WeaponBearer(),
+                                                               properties.SkillType());
 }
 
 void GearSkillSO::InitLocale() {
     const std::string id = std::to_string(gearSkillID);
     _localizedName = Localization::LocalizationData::GetLocaleString(LOCALIZATION_TABLE, id + "_Name");
-    _localizedDescription = Localization::LocalizationData::GetLocaleString(LOCALIZATION_TABLE, id + "_Description");
+    _localizedDescription =
+        Localization::LocalizationData::GetLocaleString(LOCALIZATION_TABLE, id + "_Description");
 }
 
 void GearSkillSO::Local_StartInitLocale() {
@@ -123,7 +131,8 @@ void RegisterGearSkillTypes() {
                                             {"EN_Recovery", ESkillTag::EN_Recovery},
                                             {"Heal", ESkillTag::Heal},
                                             {"Control", ESkillTag::Control}});
-        loom::RegisterEnumNames<ESkillAimMode>({{"NoAim", ESkillAimMode::NoAim}, {"Aimable", ESkillAimMode::Aimable}});
+        loom::RegisterEnumNames<ESkillAimMode>(
+            {{"NoAim", ESkillAimMode::NoAim}, {"Aimable", ESkillAimMode::Aimable}});
         // Replaces the core builder of "GearSkillSO"; a core look-up then
         // hands out this class, reached back through From().
         RegisterGearSkillAsset<GearSkillSO>("GearSkillSO");

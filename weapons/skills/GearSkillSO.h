@@ -205,22 +205,29 @@ public:
     // Configuration problems, one line each; none for a sound asset.
     virtual std::vector<std::string> Validate() const;
     virtual loom::Task<void> Local_LoadAddressableAssetsAsync() const;
-    virtual void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const {}
-    virtual void Network_OnAttackDurationStart(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const {}
+    virtual void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                         const ISkillRuntimeProperties&) const {}
+    virtual void Network_OnAttackDurationStart(const ISkillCallbacksContext&,
+                                               const ISkillRuntimeProperties&) const {}
     virtual void Network_OnAttack(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const {}
-    virtual void Network_OnAttackDurationEnd(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const {}
-    virtual void Network_OnAttackCancelled(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const {}
-    virtual void Local_OnCastCountChanged(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const {}
+    virtual void Network_OnAttackDurationEnd(const ISkillCallbacksContext&,
+                                             const ISkillRuntimeProperties&) const {}
+    virtual void Network_OnAttackCancelled(const ISkillCallbacksContext&,
+                                           const ISkillRuntimeProperties&) const {}
+    virtual void Local_OnCastCountChanged(const ISkillCallbacksContext&,
+                                          const ISkillRuntimeProperties&) const {}
     void Local_OnAttackDurationStart(const ISkillCallbacksContext&) const override {}
     void Local_OnAttack(const ISkillCallbacksContext&) const override {}
     void Local_OnAttackDurationEnd(const ISkillCallbacksContext&) const override {}
-    virtual const std::string& GetSkillIcon(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const {
+    virtual const std::string& GetSkillIcon(const ISkillCallbacksContext&,
+                                            const ISkillRuntimeProperties&) const {
         return _skillIcon;
     }
     virtual float GetCooldownDuration(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const {
         return _cooldownDuration;
     }
-    virtual const std::string& GetAttackAnimation(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const {
+    virtual const std::string& GetAttackAnimation(const ISkillCallbacksContext&,
+                                                  const ISkillRuntimeProperties&) const {
         return _attackAnimation;
     }
     virtual float GetAttackDuration(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const {
@@ -229,18 +236,20 @@ public:
     virtual float GetAttackDelay(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const {
         return _attackDelay;
     }
-    virtual bool GetCantMoveDuringSkillDuration(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const {
+    virtual bool GetCantMoveDuringSkillDuration(const ISkillCallbacksContext&,
+                                                const ISkillRuntimeProperties&) const {
         return _cantMoveDuringSkillDuration;
     }
     virtual bool GetCantCollectDuringSkillDuration(const ISkillCallbacksContext&,
                                                    const ISkillRuntimeProperties&) const {
         return _cantCollectDuringSkillDuration;
     }
-    virtual ESkillAimMode GetSkillAimMode(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const {
+    virtual ESkillAimMode GetSkillAimMode(const ISkillCallbacksContext&,
+                                          const ISkillRuntimeProperties&) const {
         return _aimMode;
     }
-    virtual const SkillTelegraphProperties& GetSkillTelegraphProperties(const ISkillCallbacksContext&,
-                                                                        const ISkillRuntimeProperties&) const {
+    virtual const SkillTelegraphProperties& GetSkillTelegraphProperties(
+        const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const {
         return _telegraphProperties;
     }
 

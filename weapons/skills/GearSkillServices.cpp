@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "agents/player/PlayerAgent.h"
+#include "combat/projectiles/ProjectileSpawner.h"
+#include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
-#include "combat/projectiles/ProjectileSpawner.h"
-#include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/display/AgentWeaponDisplay.h"
@@ -20,22 +20,29 @@ namespace Quillmoor::Weapons::Service {
 
 namespace {
 
-Agents::PlayerAgent* AsPlayer(Agents::Agent* agent) { return dynamic_cast<Agents::PlayerAgent*>(agent); }
+Agents::PlayerAgent* AsPlayer(Agents::Agent* agent) {
+    return dynamic_cast<Agents::PlayerAgent*>(agent);
+}
 
 AgentWeaponController* WeaponsOf(Agents::PlayerAgent* player) {
     return player ? dynamic_cast<AgentWeaponController*>(player->WeaponController()) : nullptr;
 }
 
-Agents::Agent* FindAgent(loom::net::NetworkRunner* runner, loom::net::NetworkBehaviourRef<Agents::Agent> ref) {
+Agents::Agent* FindAgent(loom::net::NetworkRunner* runner,
+                         loom::net::NetworkBehaviourRef<Agents::Agent> ref) {
     Agents::Agent* agent = nullptr;
     if (runner && ref.IsValid()) runner->TryFindBehaviour(ref, agent);
     return agent;
 }
 
 // A stored tick below 0 counts as 0.
-int32_t Stored(int32_t tick) { return tick < 0 ? 0 : tick; }
+int32_t Stored(int32_t tick) {
+    return tick < 0 ? 0 : tick;
+}
 
-int32_t CeilTicks(float value) { return static_cast<int32_t>(std::ceil(value)); }
+int32_t CeilTicks(float value) {
+    return static_cast<int32_t>(std::ceil(value));
+}
 
 }  // namespace
 
@@ -71,7 +78,9 @@ void GearSkillNetworkStateService::OnSpawned(const GearSkillSO* definition, Agen
     Network_ResetAllDynamicNetworkState();
 }
 
-int32_t GearSkillNetworkStateService::CurrentTick() const { return runner() ? runner()->tick() : 0; }
+int32_t GearSkillNetworkStateService::CurrentTick() const {
+    return runner() ? runner()->tick() : 0;
+}
 
 int32_t GearSkillNetworkStateService::Ticks(float seconds) const {
     const int32_t rate = runner() ? runner()->tickRate() : 60;
@@ -95,7 +104,8 @@ float GearSkillNetworkStateService::Network_GetCooldownReductionMultiplier() con
 
 void GearSkillNetworkStateService::Network_StartCooldownTimer(float seconds) {
     const float rate = static_cast<float>(runner() ? runner()->tickRate() : 60);
-    _network_endCooldownTick = CurrentTick() + CeilTicks(Network_GetCooldownReductionMultiplier() * (rate * seconds));
+    _network_endCooldownTick =
+        CurrentTick() + CeilTicks(Network_GetCooldownReductionMultiplier() * (rate * seconds));
 }
 
 void GearSkillNetworkStateService::Network_ConsumeStackAndStartStackCooldown() {
@@ -106,8 +116,8 @@ void GearSkillNetworkStateService::Network_ConsumeStackAndStartStackCooldown() {
 
 void GearSkillNetworkStateService::Network_ResetStackCooldown() {
     _network_endStackCooldownTick =
-        CurrentTick() +
-        CeilTicks(Network_GetCooldownReductionMultiplier() * static_cast<float>(_network_stackCooldownTicks.Get()));
+        CurrentTick() + CeilTicks(Network_GetCooldownReductionMultiplier() *
+                                  static_cast<float>(_network_stackCooldownTicks.Get()));
 }
 
 void GearSkillNetworkStateService::Network_TryUpdateStackCountOnTick() {
@@ -202,7 +212,8 @@ GearSkillNetworkRuntimeService::GearSkillNetworkRuntimeService() {
     m_network_state.OnChanged([this](EState, EState now) { Local_OnStateChanged(now); });
 }
 
-void GearSkillNetworkRuntimeService::OnBeforeSpawned(Agents::Agent* agent, ESkillType type, uint16_t skillID) {
+void GearSkillNetworkRuntimeService::OnBeforeSpawned(Agents::Agent* agent, ESkillType type,
+                                                     uint16_t skillID) {
     _network_agent = loom::net::NetworkBehaviourRef<Agents::Agent>(agent);
     m_network_state = EState::Inactive;
     _network_attackTick = 0;
@@ -224,7 +235,8 @@ void GearSkillNetworkRuntimeService::Spawned() {
     _local_skillRuntimeProperties =
         GearSkillUtilities::GetSkillRuntimeProperties(state ? state->SkillType() : ESkillType::MainSkill);
     if (gameObject()) {
-        const char* typeNames[] = {"MainSkill", "AugmentSkill", "PrimaryCharacterSkill", "SecondaryCharacterSkill"};
+        const char* typeNames[] = {"MainSkill", "AugmentSkill", "PrimaryCharacterSkill",
+                                   "SecondaryCharacterSkill"};
         const auto type = static_cast<int32_t>(_local_skillRuntimeProperties.SkillType());
         gameObject()->SetName(loom::Format("SkillRuntime_{0}_{1}_{2}(Clone)", inputAuthority().ToString(),
                                            type >= 0 && type < 4 ? typeNames[type] : "Unknown", id));
@@ -239,7 +251,8 @@ Core::Projectiles::ProjectileSpawner* GearSkillNetworkRuntimeService::Local_Read
         if (!_local_agent || !_local_agent->IsSpawned()) return nullptr;
         _local_spawnerReady = true;
         GearSkillUtilities::Local_InitializeProjectileSpawnerOnSpawned(_local_agent, *spawner);
-        const Core::Projectiles::ProjectileSO* projectile = _local_gearSkillSO ? _local_gearSkillSO->Projectile() : nullptr;
+        const Core::Projectiles::ProjectileSO* projectile =
+            _local_gearSkillSO ? _local_gearSkillSO->Projectile() : nullptr;
         _local_runtimeProjectilePrefab =
             GearSkillUtilities::Local_ClearAndBuildRuntimeProjectilePrefabs(*spawner, {projectile}).front();
     }
@@ -308,7 +321,8 @@ void GearSkillNetworkRuntimeService::Network_OnSkillStarted() {
                 knockback->DisableHostileKnockback(Agents::EDisableHostileKnockbackSource::GearSkill);
         }
         if (skill->GetCantCollectDuringSkillDuration(context, properties))
-            player->Network_DisableHumanoidBehaviors(source, {Agents::EHumanoidBehaviorType::CollectResource});
+            player->Network_DisableHumanoidBehaviors(source,
+                                                     {Agents::EHumanoidBehaviorType::CollectResource});
     }
     skill->Network_OnAttackDurationStart(context, properties);
     Network_TryAttackOnTick();
@@ -355,16 +369,19 @@ void GearSkillNetworkRuntimeService::Network_OnSkillEnded() {
 void GearSkillNetworkRuntimeService::Network_TryFireProjectile() {
     if (!_local_gearSkillSO || !_local_gearSkillSO->HasProjectile()) return;
     if (!AsPlayer(_local_agent)) {
-        Logger::LogError("GearSkillNetworkRuntimeService.Network_TryFireProjectile: DID NOT IMPLEMENT NON-PLAYER AGENT!");
+        Logger::LogError(
+            "GearSkillNetworkRuntimeService.Network_TryFireProjectile: DID NOT IMPLEMENT NON-PLAYER AGENT!");
         return;
     }
     AgentWeaponController* weapons = WeaponsOf(AsPlayer(_local_agent));
     Core::Projectiles::ProjectileSpawner* spawner = Local_ReadySpawner();
     if (!weapons || !spawner || !_local_runtimeProjectilePrefab) return;
-    const loom::Vector3 position = GearSkillUtilities::GetDefaultFirePosition(*weapons, _local_gearSkillSO->Projectile());
+    const loom::Vector3 position =
+        GearSkillUtilities::GetDefaultFirePosition(*weapons, _local_gearSkillSO->Projectile());
     const loom::Vector2 direction = GearSkillUtilities::GetDefaultTelegraphOrLookDirection_Normalized(
         *weapons, *_local_gearSkillSO, _local_skillContext, _local_skillRuntimeProperties, position);
-    spawner->Network_SpawnProjectile(_local_runtimeProjectilePrefab, position, {direction.x, direction.y, 0.0f},
+    spawner->Network_SpawnProjectile(_local_runtimeProjectilePrefab, position,
+                                     {direction.x, direction.y, 0.0f},
                                      weapons->GetDefaultSpawnProjectileParameters());
 }
 
@@ -386,7 +403,8 @@ void GearSkillNetworkRuntimeService::Local_OnStateChanged(EState now) {
         return;
     }
     if (LocalAgentWeaponController::Presents())
-        if (auto* display = weapons->_weaponDisplay.Get()) display->Local_SetWeaponLookUpInSkillDuration(false);
+        if (auto* display = weapons->_weaponDisplay.Get())
+            display->Local_SetWeaponLookUpInSkillDuration(false);
     // The skill button's aim lock was let go for the cast; it is this skill's again.
     if (Agents::LocalAimDirectionInput* aim = player->AimDirectionInput())
         aim->UpdateMobileAimLock(_local_skillRuntimeProperties.SkillType(), true);

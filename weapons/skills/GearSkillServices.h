@@ -24,11 +24,11 @@
 namespace Quillmoor::Agents {
 class Agent;
 class PlayerAgent;
-}
+}  // namespace Quillmoor::Agents
 namespace Quillmoor::Core::Projectiles {
 class ProjectileSpawner;
 class ProjectileBase;
-}
+}  // namespace Quillmoor::Core::Projectiles
 
 namespace Quillmoor::Weapons::Service {
 
@@ -47,7 +47,9 @@ public:
 
     bool Network_IsInCooldown() const;
     bool Network_HasNoMoreStack() const;
-    bool Network_IsInCooldownOrNoMoreStack() const { return Network_IsInCooldown() || Network_HasNoMoreStack(); }
+    bool Network_IsInCooldownOrNoMoreStack() const {
+        return Network_IsInCooldown() || Network_HasNoMoreStack();
+    }
     void Network_StartCooldownTimer(float seconds);
     void Network_ConsumeStackAndStartStackCooldown();
     void Network_ResetStackCooldown();
@@ -80,7 +82,9 @@ public:
     uint32_t NetworkObjectId() const override { return _network_networkObjectId; }
     void SetNetworkObjectId(uint32_t id) override { _network_networkObjectId = id; }
     void CacheCurrentStateIntoPreviousState() override;
-    Core::Skills::GearSkillNetworkStateCache GetPreviousState() const override { return _network_previousNetworkState; }
+    Core::Skills::GearSkillNetworkStateCache GetPreviousState() const override {
+        return _network_previousNetworkState;
+    }
 
 private:
     int32_t Ticks(float seconds) const;
@@ -91,7 +95,8 @@ private:
     const GearSkillSO* _local_gearSkillSO = nullptr;
     Agents::Agent* _local_agent = nullptr;
 
-    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_agent{this, "_network_agent"};
+    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_agent{this,
+                                                                                       "_network_agent"};
     loom::net::Networked<uint8_t> _network_skillType{this, "_network_skillType"};
     loom::net::Networked<uint16_t> _network_skillID{this, "_network_skillID"};
     loom::net::Networked<int32_t> _network_endCooldownTick{this, "_network_endCooldownTick"};
@@ -160,7 +165,8 @@ private:
     GearSkillUtilities::SkillRuntimeProperties _local_skillRuntimeProperties;
     Core::Projectiles::ProjectileBase* _local_runtimeProjectilePrefab = nullptr;
 
-    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_agent{this, "_network_agent"};
+    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_agent{this,
+                                                                                       "_network_agent"};
     loom::net::Networked<EState> m_network_state{this, "m_network_state"};
     loom::net::Networked<int32_t> _network_attackTick{this, "_network_attackTick"};
     loom::net::Networked<int32_t> _network_attackEndTick{this, "_network_attackEndTick"};

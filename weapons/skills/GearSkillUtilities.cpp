@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "agents/AgentDirection.h"
+#include "agents/CharacterAgent.h"
 #include "agents/player/PlayerAgent.h"
 #include "combat/hits/HitboxCallbacks.h"
 #include "combat/projectiles/ProjectileBase.h"
 #include "combat/projectiles/ProjectileSO.h"
+#include "combat/projectiles/UniqueFiringObject.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/LagCompensation.h"
 #include "platform/physics/Collider2D.h"
-#include "agents/CharacterAgent.h"
-#include "combat/projectiles/UniqueFiringObject.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/services/ProjectileBuilder.h"
@@ -53,12 +53,14 @@ Core::Skills::ISkillNetworkState* GetSkillNetworkState(Agents::PlayerAgent* play
     AgentSkillController* skills = SkillsOf(player);
     if (skills && skills->Network_TryGetSkillNetworkStateService(type, state) && state) return state;
     Logger::LogError(
-        "GetSkillNetworkState: Error! Unable to get network state! Returning fallback WHICH MAY LEAD TO UNEXPECTED "
+        "GetSkillNetworkState: Error! Unable to get network state! Returning fallback WHICH MAY LEAD TO "
+        "UNEXPECTED "
         "ERRORS!");
     return &Fallback();
 }
 
-Core::Skills::GearSkillNetworkStateCache GetPreviousSkillNetworkState(Agents::PlayerAgent* player, ESkillType type) {
+Core::Skills::GearSkillNetworkStateCache GetPreviousSkillNetworkState(Agents::PlayerAgent* player,
+                                                                      ESkillType type) {
     return GetSkillNetworkState(player, type)->GetPreviousState();
 }
 
@@ -84,7 +86,8 @@ loom::net::NetworkObject* SpawnHelper(const Core::Skills::ISkillCallbacksContext
     foundExisting = false;
     constexpr const char* kPrefix = "GearSkillUtilities.LazySpawnNetworkObjectHelper: ";
     if (!context.WeaponBearer()) {
-        Logger::LogError(std::string(kPrefix) + "context == null || context.WeaponBearer == null! Returning null...");
+        Logger::LogError(std::string(kPrefix) +
+                         "context == null || context.WeaponBearer == null! Returning null...");
         return nullptr;
     }
     auto* player = dynamic_cast<Agents::PlayerAgent*>(context.WeaponBearer());
@@ -93,7 +96,8 @@ loom::net::NetworkObject* SpawnHelper(const Core::Skills::ISkillCallbacksContext
         return nullptr;
     }
     if (!player->object()) {
-        Logger::LogError(std::string(kPrefix) + "PlayerAgent || PlayerAgent.Object is null! Returning null...");
+        Logger::LogError(std::string(kPrefix) +
+                         "PlayerAgent || PlayerAgent.Object is null! Returning null...");
         return nullptr;
     }
     if (GetSkillNetworkState(player, properties.SkillType())->NetworkObjectId() != 0) {
@@ -115,16 +119,20 @@ loom::net::NetworkObject* SpawnHelper(const Core::Skills::ISkillCallbacksContext
         [&](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
             if (stateAuthority && onBeforeSpawned) onBeforeSpawned(o);
         },
-        HelperPredictionKey(runner->tick(), player->inputAuthority().playerId(), properties.SkillType(), skillID), true);
+        HelperPredictionKey(runner->tick(), player->inputAuthority().playerId(), properties.SkillType(),
+                            skillID),
+        true);
     if (!instance) {
-        Logger::LogError(loom::Format(
-            "GearSkillUtilities.LazySpawnNetworkObjectHelper: instance null! Are you not the host and prediction is not "
-            "active? [Debug Info] isServer: {0}",
-            runner->isServer()));
+        Logger::LogError(
+            loom::Format("GearSkillUtilities.LazySpawnNetworkObjectHelper: instance null! Are you not the "
+                         "host and prediction is not "
+                         "active? [Debug Info] isServer: {0}",
+                         runner->isServer()));
         return nullptr;
     }
     if (instance->id() == 0) {
-        Logger::LogError(std::string(kPrefix) + "instance.Object || instance.Object.Id null! Returning null...");
+        Logger::LogError(std::string(kPrefix) +
+                         "instance.Object || instance.Object.Id null! Returning null...");
         return nullptr;
     }
     GetSkillNetworkState(player, properties.SkillType())->SetNetworkObjectId(instance->id());
@@ -135,18 +143,21 @@ loom::net::NetworkObject* FindHelper(const Core::Skills::ISkillCallbacksContext&
                                      const Core::Skills::ISkillRuntimeProperties& properties) {
     auto* player = dynamic_cast<Agents::PlayerAgent*>(context.WeaponBearer());
     if (!player) {
-        Logger::LogError("GearSkillUtilities.GetNetworkObjectHelperInstance: WeaponBearer is not PlayerAgent!");
+        Logger::LogError(
+            "GearSkillUtilities.GetNetworkObjectHelperInstance: WeaponBearer is not PlayerAgent!");
         return nullptr;
     }
     const uint32_t id = GetSkillNetworkState(player, properties.SkillType())->NetworkObjectId();
     if (id == 0) {
-        Logger::LogError("GearSkillUtilities.GetNetworkObjectHelperInstance: Network Object ID is not valid!");
+        Logger::LogError(
+            "GearSkillUtilities.GetNetworkObjectHelperInstance: Network Object ID is not valid!");
         return nullptr;
     }
     loom::net::NetworkObject* object = player->runner() ? player->runner()->FindObject(id) : nullptr;
     if (!object) {
-        Logger::LogError(
-            loom::Format("GearSkillUtilities.GetNetworkObjectHelperInstance: Network Object with ID {0} does not exist!", id));
+        Logger::LogError(loom::Format(
+            "GearSkillUtilities.GetNetworkObjectHelperInstance: Network Object with ID {0} does not exist!",
+            id));
         return nullptr;
     }
     return object;
@@ -154,7 +165,8 @@ loom::net::NetworkObject* FindHelper(const Core::Skills::ISkillCallbacksContext&
 
 }  // namespace detail
 
-void Local_InitializeProjectileSpawnerOnSpawned(Agents::Agent* agent, Core::Projectiles::ProjectileSpawner& spawner) {
+void Local_InitializeProjectileSpawnerOnSpawned(Agents::Agent* agent,
+                                                Core::Projectiles::ProjectileSpawner& spawner) {
     if (auto* player = dynamic_cast<Agents::PlayerAgent*>(agent)) {
         auto* weapons = dynamic_cast<AgentWeaponController*>(player->WeaponController());
         AgentWeaponServices* services = weapons ? weapons->Services() : nullptr;
@@ -170,7 +182,8 @@ void Local_InitializeProjectileSpawnerOnSpawned(Agents::Agent* agent, Core::Proj
         if (Agents::IAgentGearController* gear = player->GearController()) {
             // The gear controller owns its getter; the spawner only reads it.
             auto* getter = const_cast<Core::Projectiles::IAttackStatGetter*>(gear->AttackStatGetter());
-            spawner.Local_SetAttackStatGetter(std::shared_ptr<Core::Projectiles::IAttackStatGetter>(getter, [](auto*) {}));
+            spawner.Local_SetAttackStatGetter(
+                std::shared_ptr<Core::Projectiles::IAttackStatGetter>(getter, [](auto*) {}));
         }
         return;
     }
@@ -179,7 +192,8 @@ void Local_InitializeProjectileSpawnerOnSpawned(Agents::Agent* agent, Core::Proj
         spawner.SetFactionMember(character->FactionMember());
         std::vector<Core::Projectiles::HitboxCallbacks*> hitboxes;
         if (character->gameObject())
-            for (auto* callbacks : character->gameObject()->GetComponentsInChildren<Core::Projectiles::HitboxCallbacks>(true))
+            for (auto* callbacks :
+                 character->gameObject()->GetComponentsInChildren<Core::Projectiles::HitboxCallbacks>(true))
                 hitboxes.push_back(callbacks);
         spawner.SetHitboxCallbacksList(std::move(hitboxes));
         spawner.OnSpawned();
@@ -188,19 +202,23 @@ void Local_InitializeProjectileSpawnerOnSpawned(Agents::Agent* agent, Core::Proj
 }
 
 std::vector<Core::Projectiles::ProjectileBase*> Local_ClearAndBuildRuntimeProjectilePrefabs(
-    Core::Projectiles::ProjectileSpawner& spawner, const std::vector<const Core::Projectiles::ProjectileSO*>& definitions) {
+    Core::Projectiles::ProjectileSpawner& spawner,
+    const std::vector<const Core::Projectiles::ProjectileSO*>& definitions) {
     spawner.Local_ClearProjectilePrefabs();
     std::vector<Core::Projectiles::ProjectileBase*> built;
     for (const Core::Projectiles::ProjectileSO* definition : definitions) {
-        built.push_back(definition ? ProjectileBuilder(&spawner, definition->GenerateProjectileProperties()).BuildPrefab()
-                                   : nullptr);
+        built.push_back(
+            definition ? ProjectileBuilder(&spawner, definition->GenerateProjectileProperties()).BuildPrefab()
+                       : nullptr);
     }
     return built;
 }
 
 void InstallUniqueFiringObjectServices() {
-    Core::Projectiles::UniqueFiringObjectServices::prepareSpawner = Local_InitializeProjectileSpawnerOnSpawned;
-    Core::Projectiles::UniqueFiringObjectServices::buildTemplates = Local_ClearAndBuildRuntimeProjectilePrefabs;
+    Core::Projectiles::UniqueFiringObjectServices::prepareSpawner =
+        Local_InitializeProjectileSpawnerOnSpawned;
+    Core::Projectiles::UniqueFiringObjectServices::buildTemplates =
+        Local_ClearAndBuildRuntimeProjectilePrefabs;
     Core::Projectiles::UniqueFiringObjectServices::lookDirection = [](Agents::Agent& agent) -> loom::Vector2 {
         auto* player = dynamic_cast<Agents::PlayerAgent*>(&agent);
         auto* weapons = player ? dynamic_cast<AgentWeaponController*>(player->WeaponController()) : nullptr;
@@ -220,13 +238,13 @@ loom::Vector3 GetDefaultFirePosition(const AgentWeaponController& weapons,
     return {center.x + look.x * offset, center.y + look.y * offset, center.z};
 }
 
-loom::Vector2 GetDefaultTelegraphOrLookDirection_Normalized(const AgentWeaponController& weapons,
-                                                            const GearSkillSO& skill,
-                                                            const Core::Skills::ISkillCallbacksContext& context,
-                                                            const Core::Skills::ISkillRuntimeProperties& properties,
-                                                            loom::Vector3 firePosition) {
+loom::Vector2 GetDefaultTelegraphOrLookDirection_Normalized(
+    const AgentWeaponController& weapons, const GearSkillSO& skill,
+    const Core::Skills::ISkillCallbacksContext& context,
+    const Core::Skills::ISkillRuntimeProperties& properties, loom::Vector3 firePosition) {
     const auto& telegraph = skill.GetSkillTelegraphProperties(context, properties);
-    if (!telegraph.HasTelegraph() || telegraph.TelegraphLookAtAimDirection()) return GetDefaultLookDirection_Normalized(weapons);
+    if (!telegraph.HasTelegraph() || telegraph.TelegraphLookAtAimDirection())
+        return GetDefaultLookDirection_Normalized(weapons);
     const loom::Vector3 target = weapons.Network_GetTelegraphPosition(telegraph.TelegraphDistance());
     const loom::Vector3 d{target.x - firePosition.x, target.y - firePosition.y, target.z - firePosition.z};
     const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -243,17 +261,17 @@ void Network_SimpleBoxRaycast(loom::net::NetworkRunner& runner, loom::net::Playe
     const loom::Vector2 offset = parameters.BoxOffset();
     std::vector<HitboxCallbacks*> found;
     std::vector<loom::net::LagCompensatedHit> hits;
-    ProjectileUtility::LagCompOverlapBoxAll(&runner, inputAuthority,
-                                            {position.x + offset.x, position.y + offset.y, position.z},
-                                            {extents.x * 0.5f, extents.y * 0.5f, 0.0f}, loom::Quaternion::identity(),
-                                            parameters.ContactFilter().layerMask, hits);
+    ProjectileUtility::LagCompOverlapBoxAll(
+        &runner, inputAuthority, {position.x + offset.x, position.y + offset.y, position.z},
+        {extents.x * 0.5f, extents.y * 0.5f, 0.0f}, loom::Quaternion::identity(),
+        parameters.ContactFilter().layerMask, hits);
     for (const auto& hit : hits) {
         loom::GameObject* go = hit.gameObject;
         if (auto* callbacks = go ? go->GetComponent<HitboxCallbacks>() : nullptr) found.push_back(callbacks);
     }
     std::vector<loom::physics::Collider2D*> colliders;
-    ProjectileUtility::Physics2DOverlapBoxAll(&runner, {position.x + offset.x, position.y + offset.y}, extents, 0.0f,
-                                              parameters.ContactFilter(), colliders);
+    ProjectileUtility::Physics2DOverlapBoxAll(&runner, {position.x + offset.x, position.y + offset.y},
+                                              extents, 0.0f, parameters.ContactFilter(), colliders);
     for (auto* collider : colliders) {
         if (auto* callbacks = collider ? collider->gameObject()->GetComponent<HitboxCallbacks>() : nullptr)
             found.push_back(callbacks);

@@ -29,7 +29,7 @@ namespace Quillmoor::Core::Projectiles {
 class HitboxCallbacks;
 class ProjectileBase;
 class ProjectileSpawner;
-}
+}  // namespace Quillmoor::Core::Projectiles
 
 namespace Quillmoor::Weapons {
 
@@ -78,8 +78,12 @@ struct FallbackSkillNetworkState final : Core::Skills::ISkillNetworkState {
     Core::Skills::GearSkillNetworkStateCache GetPreviousState() const override { return {}; }
 };
 
-inline SkillContext GetSkillContext(Agents::Agent* agent) { return SkillContext::Create(agent); }
-inline SkillRuntimeProperties GetSkillRuntimeProperties(ESkillType type) { return SkillRuntimeProperties::Create(type); }
+inline SkillContext GetSkillContext(Agents::Agent* agent) {
+    return SkillContext::Create(agent);
+}
+inline SkillRuntimeProperties GetSkillRuntimeProperties(ESkillType type) {
+    return SkillRuntimeProperties::Create(type);
+}
 
 // The bearer's runner; none (with an error) when the bearer is no agent.
 loom::net::NetworkRunner* GetRunner(const Core::Skills::ISkillCallbacksContext& context);
@@ -87,7 +91,8 @@ loom::net::NetworkRunner* GetRunner(const Core::Skills::ISkillCallbacksContext& 
 // The slot's state service, or the fallback (never null). A missing player
 // gets the fallback silently; a slot without state logs an error.
 Core::Skills::ISkillNetworkState* GetSkillNetworkState(Agents::PlayerAgent* player, ESkillType type);
-Core::Skills::GearSkillNetworkStateCache GetPreviousSkillNetworkState(Agents::PlayerAgent* player, ESkillType type);
+Core::Skills::GearSkillNetworkStateCache GetPreviousSkillNetworkState(Agents::PlayerAgent* player,
+                                                                      ESkillType type);
 // For a player agent, its slot's state into the slot's previous state.
 void CachePlayerSkillStateIntoPreviousState(Agents::Agent* agent, ESkillType type);
 
@@ -117,9 +122,10 @@ std::pair<T*, bool> GetNetworkObjectHelperInstance(const Core::Skills::ISkillCal
     if (!object) return {nullptr, true};
     T* component = object->GetComponent<T>();
     if (!component) {
-        Logger::LogError(loom::Format(
-            "GearSkillUtilities.GetNetworkObjectHelperInstance: Network Object {0} does not have component {1}!",
-            object->gameObject()->name(), typeid(T).name()));
+        Logger::LogError(
+            loom::Format("GearSkillUtilities.GetNetworkObjectHelperInstance: Network Object {0} does not "
+                         "have component {1}!",
+                         object->gameObject()->name(), typeid(T).name()));
         return {nullptr, true};
     }
     return {component, false};
@@ -152,11 +158,13 @@ std::pair<T*, bool> LazySpawnNetworkObjectHelper(const Core::Skills::ISkillCallb
 // callbacks to the weapon controller and reads the gear's attack stats; a
 // character's takes the character, its faction and hitboxes and its attack
 // stats. Nothing for another agent or none.
-void Local_InitializeProjectileSpawnerOnSpawned(Agents::Agent* agent, Core::Projectiles::ProjectileSpawner& spawner);
+void Local_InitializeProjectileSpawnerOnSpawned(Agents::Agent* agent,
+                                                Core::Projectiles::ProjectileSpawner& spawner);
 // Clears the spawner's templates and builds one per definition, in order;
 // an empty entry stays an empty template so indexes stay aligned.
 std::vector<Core::Projectiles::ProjectileBase*> Local_ClearAndBuildRuntimeProjectilePrefabs(
-    Core::Projectiles::ProjectileSpawner& spawner, const std::vector<const Core::Projectiles::ProjectileSO*>& definitions);
+    Core::Projectiles::ProjectileSpawner& spawner,
+    const std::vector<const Core::Projectiles::ProjectileSO*>& definitions);
 // Makes the two above the ones the unique firing objects use.
 void InstallUniqueFiringObjectServices();
 
@@ -168,11 +176,10 @@ loom::Vector3 GetDefaultFirePosition(const AgentWeaponController& weapons,
 // Toward the telegraph position when the skill's marker does not turn with
 // the aim, else along the look. The position is the state authority's
 // clamped one (within the marker's reach), never the input record's as sent.
-loom::Vector2 GetDefaultTelegraphOrLookDirection_Normalized(const AgentWeaponController& weapons,
-                                                            const GearSkillSO& skill,
-                                                            const Core::Skills::ISkillCallbacksContext& context,
-                                                            const Core::Skills::ISkillRuntimeProperties& properties,
-                                                            loom::Vector3 firePosition);
+loom::Vector2 GetDefaultTelegraphOrLookDirection_Normalized(
+    const AgentWeaponController& weapons, const GearSkillSO& skill,
+    const Core::Skills::ISkillCallbacksContext& context,
+    const Core::Skills::ISkillRuntimeProperties& properties, loom::Vector3 firePosition);
 
 // Every HitboxCallbacks in the box at `position`: lag-compensated hitboxes
 // first (as `inputAuthority` saw them), then 2D colliders. A target found by

@@ -42,7 +42,8 @@ bool SimpleGearSkillHelper::Local_TryGetGearSkillSO(const ILocalSkillShotCallbac
         callbacks = GearSkillSO::Find(id);
     if (!callbacks)
         Logger::LogError(
-            loom::Format("SimpleGearSkillHelper.Local_TryGetGearSkillSO: Cannot find gear skill SO with ID {0}!", id),
+            loom::Format(
+                "SimpleGearSkillHelper.Local_TryGetGearSkillSO: Cannot find gear skill SO with ID {0}!", id),
             gameObject());
     return callbacks != nullptr;
 }
@@ -70,14 +71,17 @@ void SimpleHelperGearSkillSO::Reflect(loom::Fields<SimpleHelperGearSkillSO>& f) 
 
 std::vector<std::string> SimpleHelperGearSkillSO::Validate() const {
     std::vector<std::string> problems = GearSkillSO::Validate();
-    if (_gearSkillHelperPrefab.empty()) problems.push_back("The property of type SimpleGearSkillHelper is null!");
+    if (_gearSkillHelperPrefab.empty())
+        problems.push_back("The property of type SimpleGearSkillHelper is null!");
     return problems;
 }
 
 namespace {
 
-SimpleGearSkillHelper* HelperOf(const ISkillCallbacksContext& context, const ISkillRuntimeProperties& properties) {
-    auto [helper, invalid] = GearSkillUtilities::GetNetworkObjectHelperInstance<SimpleGearSkillHelper>(context, properties);
+SimpleGearSkillHelper* HelperOf(const ISkillCallbacksContext& context,
+                                const ISkillRuntimeProperties& properties) {
+    auto [helper, invalid] =
+        GearSkillUtilities::GetNetworkObjectHelperInstance<SimpleGearSkillHelper>(context, properties);
     return invalid ? nullptr : helper;
 }
 
@@ -134,7 +138,8 @@ void RegisterSimpleGearSkillHelperTemplate(const std::string& name) {
         for (const Quillmoor::GearSkillSO* core : all) {
             const auto* skill = dynamic_cast<const SimpleHelperGearSkillSO*>(GearSkillSO::From(core));
             const auto id = skill ? static_cast<uint16_t>(skill->gearSkillID) : uint16_t{0};
-            if (skill && skill->_gearSkillHelperPrefab == name && std::find(served.begin(), served.end(), id) == served.end())
+            if (skill && skill->_gearSkillHelperPrefab == name &&
+                std::find(served.begin(), served.end(), id) == served.end())
                 served.push_back(id);
         }
         return served;

@@ -20,7 +20,8 @@
 
 namespace Quillmoor::Weapons {
 
-class SimpleGearSkillHelper final : public loom::net::NetworkBehaviour, public Core::Skills::ISkillCallbacksContext {
+class SimpleGearSkillHelper final : public loom::net::NetworkBehaviour,
+                                    public Core::Skills::ISkillCallbacksContext {
 public:
     LOOM_COMPONENT(SimpleGearSkillHelper)
     SimpleGearSkillHelper();
@@ -46,7 +47,8 @@ public:
     int32_t OnAttackEndCount() const { return _network_onAttackEndCount; }
 
 private:
-    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_agent{this, "_network_agent"};
+    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_agent{this,
+                                                                                       "_network_agent"};
     loom::net::Networked<uint16_t> _network_gearSkillID{this, "_network_gearSkillID"};
     loom::net::Networked<int32_t> _network_onAttackStartCount{this, "_network_onAttackStartCount"};
     loom::net::Networked<int32_t> _network_onAttackCount{this, "_network_onAttackCount"};

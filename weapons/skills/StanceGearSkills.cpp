@@ -12,9 +12,11 @@
 namespace Quillmoor::Weapons {
 
 namespace GearSkillHelpers {
-bool IsSecondCastFromPreviousState(const ISkillCallbacksContext& context, const ISkillRuntimeProperties& properties) {
+bool IsSecondCastFromPreviousState(const ISkillCallbacksContext& context,
+                                   const ISkillRuntimeProperties& properties) {
     Agents::PlayerAgent* player = AsPlayer(context.WeaponBearer());
-    return player && GearSkillUtilities::GetPreviousSkillNetworkState(player, properties.SkillType()).CastCount() == 1;
+    return player &&
+           GearSkillUtilities::GetPreviousSkillNetworkState(player, properties.SkillType()).CastCount() == 1;
 }
 }  // namespace GearSkillHelpers
 
@@ -32,17 +34,21 @@ void AntiquityGearSkillSO::Reflect(loom::Fields<AntiquityGearSkillSO>& f) {
         .Add("_helperPrefab", &AntiquityGearSkillSO::_helperPrefab);
 }
 
-std::vector<std::string> AntiquityGearSkillSO::Validate() const { return GearSkillSO::Validate(); }
+std::vector<std::string> AntiquityGearSkillSO::Validate() const {
+    return GearSkillSO::Validate();
+}
 
 void AntiquityGearSkillSO::Network_OnEquippedSkill(const ISkillCallbacksContext& context,
                                                    const ISkillRuntimeProperties& properties) const {
-    LazySpawn<AntiquityGearSkillHelper>(context, properties, _helperPrefab, GearSkillID(),
-                                        [](AntiquityGearSkillHelper& h, Agents::PlayerAgent* p) { h.OnBeforeSpawned(p); });
+    LazySpawn<AntiquityGearSkillHelper>(
+        context, properties, _helperPrefab, GearSkillID(),
+        [](AntiquityGearSkillHelper& h, Agents::PlayerAgent* p) { h.OnBeforeSpawned(p); });
 }
 
 void AntiquityGearSkillSO::Network_OnAttack(const ISkillCallbacksContext& context,
                                             const ISkillRuntimeProperties& properties) const {
-    if (auto* helper = FindHelper<AntiquityGearSkillHelper>(context, properties)) helper->Network_StartOrExtendAntiquity();
+    if (auto* helper = FindHelper<AntiquityGearSkillHelper>(context, properties))
+        helper->Network_StartOrExtendAntiquity();
 }
 
 AntiquityGearSkillHelper::AntiquityGearSkillHelper() {
@@ -98,7 +104,8 @@ void AntiquityGearSkillHelper::Network_TryIncreaseAntiquityAndUpdateNextTick() {
     if (!_network_isOnAntiquity || !skill) return;
     const int32_t step = skill->AttackIncreasePerInterval();
     _network_antiquityAdded = _network_antiquityAdded + step;
-    Logger::Log(loom::Format("Increase antiquity by {0}. Current Total: {1}", step, _network_antiquityAdded.Get()));
+    Logger::Log(
+        loom::Format("Increase antiquity by {0}. Current Total: {1}", step, _network_antiquityAdded.Get()));
     AddAttack(step);
     _network_nextIncreaseAntiquityTick = CurrentTick() + Ticks(skill->Interval());
 }
@@ -115,7 +122,8 @@ void AntiquityGearSkillHelper::Network_TryEndAntiquity() {
 }
 
 void AntiquityGearSkillHelper::Network_TryIncreaseAntiquityOnTick() {
-    if (CurrentTick() == Stored(_network_nextIncreaseAntiquityTick)) Network_TryIncreaseAntiquityAndUpdateNextTick();
+    if (CurrentTick() == Stored(_network_nextIncreaseAntiquityTick))
+        Network_TryIncreaseAntiquityAndUpdateNextTick();
 }
 
 void AntiquityGearSkillHelper::Network_TryEndAntiquityOnTick() {
@@ -140,7 +148,8 @@ void AntiquityGearSkillHelper::Local_OnAntiquityAddedChanged() {
     const auto* skill = SkillSO<AntiquityGearSkillSO>();
     Agents::PlayerAgent* player = PlayerAgent();
     if (!skill || !player) return;
-    if (loom::GameObject* vfx = Local_TakeVfx(*player, skill->VFXPrefab(), true)) _local_vfxInstances.push_back(vfx);
+    if (loom::GameObject* vfx = Local_TakeVfx(*player, skill->VFXPrefab(), true))
+        _local_vfxInstances.push_back(vfx);
 }
 
 void AntiquityGearSkillHelper::Local_OnIsOnAntiquityChanged() {
@@ -166,7 +175,9 @@ void FortressModeGearSkillSO::Reflect(loom::Fields<FortressModeGearSkillSO>& f) 
         .Add("_helperPrefab", &F::_helperPrefab);
 }
 
-std::vector<std::string> FortressModeGearSkillSO::Validate() const { return GearSkillSO::Validate(); }
+std::vector<std::string> FortressModeGearSkillSO::Validate() const {
+    return GearSkillSO::Validate();
+}
 
 void FortressModeGearSkillSO::Network_OnEquippedSkill(const ISkillCallbacksContext& context,
                                                       const ISkillRuntimeProperties& properties) const {
@@ -181,7 +192,8 @@ void FortressModeGearSkillSO::Network_OnAttack(const ISkillCallbacksContext& con
     if (!player) return;
     auto* helper = FindHelper<FortressModeGearSkillHelper>(context, properties);
     if (!helper) return;
-    Core::Skills::ISkillNetworkState* state = GearSkillUtilities::GetSkillNetworkState(player, properties.SkillType());
+    Core::Skills::ISkillNetworkState* state =
+        GearSkillUtilities::GetSkillNetworkState(player, properties.SkillType());
     state->SetCastCount(state->CastCount() + 1);
     if (state->CastCount() == 1) {
         helper->Network_ActivateFortressMode();
@@ -195,7 +207,8 @@ void FortressModeGearSkillSO::Network_OnAttackCancelled(const ISkillCallbacksCon
                                                         const ISkillRuntimeProperties& properties) const {
     Agents::PlayerAgent* player = AsPlayer(context.WeaponBearer());
     if (!player) return;
-    const int32_t count = GearSkillUtilities::GetSkillNetworkState(player, properties.SkillType())->CastCount();
+    const int32_t count =
+        GearSkillUtilities::GetSkillNetworkState(player, properties.SkillType())->CastCount();
     if (count == 0) return;
     if (count == 1) {
         if (auto* helper = FindHelper<FortressModeGearSkillHelper>(context, properties))
@@ -205,17 +218,20 @@ void FortressModeGearSkillSO::Network_OnAttackCancelled(const ISkillCallbacksCon
     Logger::LogError(loom::Format("Fortess Mode.OnDead: Cast Count ({0}) is not 0 or 1! Ignoring...", count));
 }
 
-float FortressModeGearSkillSO::GetCooldownDuration(const ISkillCallbacksContext& c, const ISkillRuntimeProperties& p) const {
+float FortressModeGearSkillSO::GetCooldownDuration(const ISkillCallbacksContext& c,
+                                                   const ISkillRuntimeProperties& p) const {
     return IsSecondCastFromPreviousState(c, p) ? _secondCastCooldownDuration : _cooldownDuration;
 }
 const std::string& FortressModeGearSkillSO::GetAttackAnimation(const ISkillCallbacksContext& c,
                                                                const ISkillRuntimeProperties& p) const {
     return IsSecondCastFromPreviousState(c, p) ? _secondCastAttackAnimation : _attackAnimation;
 }
-float FortressModeGearSkillSO::GetAttackDuration(const ISkillCallbacksContext& c, const ISkillRuntimeProperties& p) const {
+float FortressModeGearSkillSO::GetAttackDuration(const ISkillCallbacksContext& c,
+                                                 const ISkillRuntimeProperties& p) const {
     return IsSecondCastFromPreviousState(c, p) ? _secondCastAttackDuration : _attackDuration;
 }
-float FortressModeGearSkillSO::GetAttackDelay(const ISkillCallbacksContext& c, const ISkillRuntimeProperties& p) const {
+float FortressModeGearSkillSO::GetAttackDelay(const ISkillCallbacksContext& c,
+                                              const ISkillRuntimeProperties& p) const {
     return IsSecondCastFromPreviousState(c, p) ? _secondCastAttackDelay : _attackDelay;
 }
 
@@ -245,7 +261,8 @@ void FortressModeGearSkillHelper::Network_DeactivateFortressMode() {
 }
 
 void FortressModeGearSkillHelper::Network_TryCancelActiveFortressAndResetCastCount(ESkillType skillType) {
-    Core::Skills::ISkillNetworkState* state = GearSkillUtilities::GetSkillNetworkState(PlayerAgent(), skillType);
+    Core::Skills::ISkillNetworkState* state =
+        GearSkillUtilities::GetSkillNetworkState(PlayerAgent(), skillType);
     state->SetCastCount(0);
     state->CacheCurrentStateIntoPreviousState();
     Network_DeactivateFortressMode();
@@ -269,7 +286,8 @@ void FortressModeGearSkillHelper::Local_OnFortressModeDeactivated() {
     if (!_local_vfxInstance) return;
     const auto* skill = SkillSO<FortressModeGearSkillSO>();
     if (skill) Local_PlayTrigger(_local_vfxInstance, skill->VFXDestroyAnimation());
-    if (ObjectCache* cache = Global::ObjectCache()) cache->ReturnDeferred(_local_vfxInstance, skill ? skill->VFXDestroyDelay() : 0.0f);
+    if (ObjectCache* cache = Global::ObjectCache())
+        cache->ReturnDeferred(_local_vfxInstance, skill ? skill->VFXDestroyDelay() : 0.0f);
     _local_vfxInstance = nullptr;
 }
 

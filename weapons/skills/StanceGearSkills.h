@@ -31,7 +31,8 @@ public:
     const std::string& VFXPrefab() const { return _vfxPrefabOnAntiquityIncreased; }
 
     std::vector<std::string> Validate() const override;
-    void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                 const ISkillRuntimeProperties&) const override;
     void Network_OnAttack(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
 };
 
@@ -64,7 +65,8 @@ private:
 
     loom::net::Networked<bool> _network_isOnAntiquity{this, "_network_isOnAntiquity"};
     loom::net::Networked<int32_t> _network_antiquityAdded{this, "_network_antiquityAdded"};
-    loom::net::Networked<int32_t> _network_nextIncreaseAntiquityTick{this, "_network_nextIncreaseAntiquityTick"};
+    loom::net::Networked<int32_t> _network_nextIncreaseAntiquityTick{this,
+                                                                     "_network_nextIncreaseAntiquityTick"};
     loom::net::Networked<int32_t> _network_endAntiquityTick{this, "_network_endAntiquityTick"};
     std::vector<loom::GameObject*> _local_vfxInstances;
 };
@@ -88,11 +90,14 @@ public:
     float VFXDestroyDelay() const { return _fortressModeVfxDestroyDelay; }
 
     std::vector<std::string> Validate() const override;
-    void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                 const ISkillRuntimeProperties&) const override;
     void Network_OnAttack(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    void Network_OnAttackCancelled(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnAttackCancelled(const ISkillCallbacksContext&,
+                                   const ISkillRuntimeProperties&) const override;
     float GetCooldownDuration(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    const std::string& GetAttackAnimation(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    const std::string& GetAttackAnimation(const ISkillCallbacksContext&,
+                                          const ISkillRuntimeProperties&) const override;
     float GetAttackDuration(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
     float GetAttackDelay(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
 };
@@ -121,7 +126,8 @@ private:
 namespace GearSkillHelpers {
 // The second cast's value when the bearer is a player whose slot's previous
 // state (cached at the end of the last cast) has cast count 1.
-bool IsSecondCastFromPreviousState(const ISkillCallbacksContext& context, const ISkillRuntimeProperties& properties);
-}
+bool IsSecondCastFromPreviousState(const ISkillCallbacksContext& context,
+                                   const ISkillRuntimeProperties& properties);
+}  // namespace GearSkillHelpers
 
 }  // namespace Quillmoor::Weapons

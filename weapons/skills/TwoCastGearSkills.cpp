@@ -65,14 +65,16 @@ void MagneticPullGearSkillSO::Network_OnEquippedSkill(const ISkillCallbacksConte
 
 void MagneticPullGearSkillSO::Network_OnAttack(const ISkillCallbacksContext& context,
                                                const ISkillRuntimeProperties& properties) const {
-    if (auto* helper = FindHelper<MagneticPullGearSkillHelper>(context, properties)) helper->Network_OnAttack();
+    if (auto* helper = FindHelper<MagneticPullGearSkillHelper>(context, properties))
+        helper->Network_OnAttack();
 }
 
 void MagneticPullGearSkillSO::Local_OnCastCountChanged(const ISkillCallbacksContext& context,
                                                        const ISkillRuntimeProperties& properties) const {
     Agents::PlayerAgent* player = AsPlayer(context.WeaponBearer());
     if (!player || !player->HasInputAuthority()) return;
-    const bool second = GearSkillUtilities::GetSkillNetworkState(player, properties.SkillType())->CastCount() != 0;
+    const bool second =
+        GearSkillUtilities::GetSkillNetworkState(player, properties.SkillType())->CastCount() != 0;
     auto* hub = MessageHubSingleton::Instance();
     if (!hub) return;
     UpdateSkillIconEvent icon;
@@ -89,23 +91,27 @@ const std::string& MagneticPullGearSkillSO::GetSkillIcon(const ISkillCallbacksCo
                                                          const ISkillRuntimeProperties& p) const {
     return IsSecondCastFromPreviousState(c, p) ? _secondCastSkillIcon : _skillIcon;
 }
-float MagneticPullGearSkillSO::GetCooldownDuration(const ISkillCallbacksContext& c, const ISkillRuntimeProperties& p) const {
+float MagneticPullGearSkillSO::GetCooldownDuration(const ISkillCallbacksContext& c,
+                                                   const ISkillRuntimeProperties& p) const {
     return IsSecondCastFromPreviousState(c, p) ? _secondCastCooldownDuration : _cooldownDuration;
 }
 const std::string& MagneticPullGearSkillSO::GetAttackAnimation(const ISkillCallbacksContext& c,
                                                                const ISkillRuntimeProperties& p) const {
     return IsSecondCastFromPreviousState(c, p) ? _secondCastAttackAnimation : _attackAnimation;
 }
-float MagneticPullGearSkillSO::GetAttackDuration(const ISkillCallbacksContext& c, const ISkillRuntimeProperties& p) const {
+float MagneticPullGearSkillSO::GetAttackDuration(const ISkillCallbacksContext& c,
+                                                 const ISkillRuntimeProperties& p) const {
     return IsSecondCastFromPreviousState(c, p) ? _secondCastAttackDuration : _attackDuration;
 }
-float MagneticPullGearSkillSO::GetAttackDelay(const ISkillCallbacksContext& c, const ISkillRuntimeProperties& p) const {
+float MagneticPullGearSkillSO::GetAttackDelay(const ISkillCallbacksContext& c,
+                                              const ISkillRuntimeProperties& p) const {
     return IsSecondCastFromPreviousState(c, p) ? _secondCastAttackDelay : _attackDelay;
 }
 const GearSkillSO::SkillTelegraphProperties& MagneticPullGearSkillSO::GetSkillTelegraphProperties(
     const ISkillCallbacksContext& c, const ISkillRuntimeProperties& p) const {
     Agents::PlayerAgent* player = AsPlayer(c.WeaponBearer());
-    const bool second = player && GearSkillUtilities::GetSkillNetworkState(player, p.SkillType())->CastCount() != 0;
+    const bool second =
+        player && GearSkillUtilities::GetSkillNetworkState(player, p.SkillType())->CastCount() != 0;
     return second ? _secondCastTelegraphProperties : _telegraphProperties;
 }
 
@@ -136,13 +142,15 @@ void MagneticPullGearSkillHelper::Network_SpawnProjectile() {
         _network_projectileIndex = -1;
         return;
     }
-    const loom::Vector3 firePosition = GearSkillUtilities::GetDefaultFirePosition(*weapons, _projectileSO.Get());
+    const loom::Vector3 firePosition =
+        GearSkillUtilities::GetDefaultFirePosition(*weapons, _projectileSO.Get());
     const auto context = _skillContext();
     const auto properties = _skillRuntimeProperties();
     const loom::Vector2 direction = GearSkillUtilities::GetDefaultTelegraphOrLookDirection_Normalized(
         *weapons, *skill, context, properties, firePosition);
-    _network_projectileIndex = spawner->Network_SpawnProjectile(prefab, firePosition, {direction.x, direction.y, 0.0f},
-                                                                weapons->GetDefaultSpawnProjectileParameters());
+    _network_projectileIndex =
+        spawner->Network_SpawnProjectile(prefab, firePosition, {direction.x, direction.y, 0.0f},
+                                         weapons->GetDefaultSpawnProjectileParameters());
 }
 
 void MagneticPullGearSkillHelper::Network_TeleportToProjectilePositionAndDiscardProjectile() {
@@ -164,8 +172,9 @@ void MagneticPullGearSkillHelper::Network_SpawnAOEProjectile() {
     Core::Projectiles::ProjectileSpawner* spawner = Local_ReadySpawner();
     Core::Projectiles::ProjectileBase* prefab = RuntimeProjectilePrefab(1);
     if (!weapons || !spawner || !prefab) return;
-    spawner->Network_SpawnProjectile(prefab, GearSkillUtilities::GetDefaultFirePosition(*weapons, _projectileSO.Get()),
-                                     weapons->GetDefaultSpawnProjectileParameters());
+    spawner->Network_SpawnProjectile(
+        prefab, GearSkillUtilities::GetDefaultFirePosition(*weapons, _projectileSO.Get()),
+        weapons->GetDefaultSpawnProjectileParameters());
 }
 
 void MagneticPullGearSkillHelper::Server_TryUpdateDespawnTimer() {
@@ -204,7 +213,8 @@ void MagneticPullGearSkillHelper::Local_TryInstantiateFloatingMagnetVisual() {
     if (!cache || _floatingMagnetVFXPrefab.empty()) return;
     _local_floatingMagnetVFXInstance = cache->Get(_floatingMagnetVFXPrefab, true, true);
     if (!_local_floatingMagnetVFXInstance) return;
-    _local_floatingMagnetVFXInstance->transform()->SetPosition(prefab->GetRenderPosition(*spawner->Context(), data));
+    _local_floatingMagnetVFXInstance->transform()->SetPosition(
+        prefab->GetRenderPosition(*spawner->Context(), data));
     Logger::Log("MagneticPull: Local_TryInstantiateFloatingMagnetVisual: Instantiated");
 }
 
@@ -217,7 +227,8 @@ void MagneticPullGearSkillHelper::Local_TryDestroyFloatingMagnetVisual() {
 
 void MagneticPullGearSkillHelper::DEBUG_State() const {
     Logger::Log(loom::Format("_networkState.CastCount: {0}", _networkState()->CastCount()));
-    Logger::Log(loom::Format("_local_floatingMagnetVFXInstance != null: {0}", _local_floatingMagnetVFXInstance != nullptr));
+    Logger::Log(loom::Format("_local_floatingMagnetVFXInstance != null: {0}",
+                             _local_floatingMagnetVFXInstance != nullptr));
     Logger::Log(loom::Format("_network_projectileIndex: {0}", _network_projectileIndex.Get()));
 }
 
@@ -250,17 +261,20 @@ void PortalGearSkillSO::Network_OnEquippedSkill(const ISkillCallbacksContext& co
     if (!AsPlayer(context.WeaponBearer())) return;
     Logger::Log("PortalGearSkillSO: Spawn Helper");
     const ESkillType type = properties.SkillType();
-    LazySpawn<PortalGearSkillHelper>(context, properties, _portalPrefab, GearSkillID(),
-                                     [type](PortalGearSkillHelper& h, Agents::PlayerAgent* p) { h.OnBeforeSpawned(p, type); });
+    LazySpawn<PortalGearSkillHelper>(
+        context, properties, _portalPrefab, GearSkillID(),
+        [type](PortalGearSkillHelper& h, Agents::PlayerAgent* p) { h.OnBeforeSpawned(p, type); });
 }
 
 void PortalGearSkillSO::Network_OnAttack(const ISkillCallbacksContext& context,
                                          const ISkillRuntimeProperties& properties) const {
     Agents::PlayerAgent* player = AsPlayer(context.WeaponBearer());
     if (!player) return;
-    Core::Skills::ISkillNetworkState* state = GearSkillUtilities::GetSkillNetworkState(player, properties.SkillType());
+    Core::Skills::ISkillNetworkState* state =
+        GearSkillUtilities::GetSkillNetworkState(player, properties.SkillType());
     state->SetCastCount(state->CastCount() + 1);
-    Logger::Log(loom::Format("PortalGearSkillSO.OnAttackDurationStart: Current Cast Count: {0}", state->CastCount()));
+    Logger::Log(
+        loom::Format("PortalGearSkillSO.OnAttackDurationStart: Current Cast Count: {0}", state->CastCount()));
     if (state->CastCount() == 1) {
         Network_SpawnPortal(context, properties);
         return;
@@ -272,7 +286,8 @@ void PortalGearSkillSO::Network_OnAttack(const ISkillCallbacksContext& context,
 void PortalGearSkillSO::Network_SpawnPortal(const ISkillCallbacksContext& context,
                                             const ISkillRuntimeProperties& properties) const {
     Logger::Log("PortalGearSkillSO: Spawn Portal");
-    if (auto* helper = FindHelper<PortalGearSkillHelper>(context, properties)) helper->Network_ActivatePortal();
+    if (auto* helper = FindHelper<PortalGearSkillHelper>(context, properties))
+        helper->Network_ActivatePortal();
 }
 
 void PortalGearSkillSO::Network_TeleportToPortal(const ISkillCallbacksContext& context,
@@ -298,7 +313,8 @@ void PortalGearSkillSO::Network_OnAttackCancelled(const ISkillCallbacksContext& 
                                                   const ISkillRuntimeProperties& properties) const {
     Agents::PlayerAgent* player = AsPlayer(context.WeaponBearer());
     if (!player) return;
-    const int32_t count = GearSkillUtilities::GetSkillNetworkState(player, properties.SkillType())->CastCount();
+    const int32_t count =
+        GearSkillUtilities::GetSkillNetworkState(player, properties.SkillType())->CastCount();
     Logger::Log(loom::Format("PortalGearSkillSO.Server_OnDead. Current CastCount: {0}", count));
     if (count == 0) return;
     if (count == 1) {
@@ -309,17 +325,20 @@ void PortalGearSkillSO::Network_OnAttackCancelled(const ISkillCallbacksContext& 
     Logger::LogError(loom::Format("Portal.OnDead: Cast Count ({0}) is not 0 or 1! Ignoring...", count));
 }
 
-float PortalGearSkillSO::GetCooldownDuration(const ISkillCallbacksContext& c, const ISkillRuntimeProperties& p) const {
+float PortalGearSkillSO::GetCooldownDuration(const ISkillCallbacksContext& c,
+                                             const ISkillRuntimeProperties& p) const {
     return IsSecondCastFromPreviousState(c, p) ? _secondCastCooldownDuration : _cooldownDuration;
 }
 const std::string& PortalGearSkillSO::GetAttackAnimation(const ISkillCallbacksContext& c,
                                                          const ISkillRuntimeProperties& p) const {
     return IsSecondCastFromPreviousState(c, p) ? _secondCastAttackAnimation : _attackAnimation;
 }
-float PortalGearSkillSO::GetAttackDuration(const ISkillCallbacksContext& c, const ISkillRuntimeProperties& p) const {
+float PortalGearSkillSO::GetAttackDuration(const ISkillCallbacksContext& c,
+                                           const ISkillRuntimeProperties& p) const {
     return IsSecondCastFromPreviousState(c, p) ? _secondCastAttackDuration : _attackDuration;
 }
-float PortalGearSkillSO::GetAttackDelay(const ISkillCallbacksContext& c, const ISkillRuntimeProperties& p) const {
+float PortalGearSkillSO::GetAttackDelay(const ISkillCallbacksContext& c,
+                                        const ISkillRuntimeProperties& p) const {
     return IsSecondCastFromPreviousState(c, p) ? _secondCastAttackDelay : _attackDelay;
 }
 
@@ -356,7 +375,8 @@ void PortalGearSkillHelper::OnBeforeSpawned(Agents::PlayerAgent* playerAgent, ES
 }
 
 void PortalGearSkillHelper::Network_ActivatePortal() {
-    if (Agents::PlayerAgent* player = PlayerAgent()) transform()->SetPosition(player->transform()->position());
+    if (Agents::PlayerAgent* player = PlayerAgent())
+        transform()->SetPosition(player->transform()->position());
     _network_isActivated = true;
     const auto* skill = SkillSO<PortalGearSkillSO>();
     _network_maxLiveTimeEndTick = CurrentTick() + Ticks(skill ? skill->PortalMaxLiveTime() : 120.0f);
@@ -371,10 +391,12 @@ void PortalGearSkillHelper::Network_OnTeleportToPortal(loom::Vector3 previousPos
 }
 
 void PortalGearSkillHelper::Network_TryCancelActivePortalAndResetCastCount(ESkillType skillType) {
-    Network_TryCancelActivePortalAndResetCastCount(*GearSkillUtilities::GetSkillNetworkState(PlayerAgent(), skillType));
+    Network_TryCancelActivePortalAndResetCastCount(
+        *GearSkillUtilities::GetSkillNetworkState(PlayerAgent(), skillType));
 }
 
-void PortalGearSkillHelper::Network_TryCancelActivePortalAndResetCastCount(Core::Skills::ISkillNetworkState& networkState) {
+void PortalGearSkillHelper::Network_TryCancelActivePortalAndResetCastCount(
+    Core::Skills::ISkillNetworkState& networkState) {
     _network_isActivated = false;
     networkState.SetCastCount(0);
     networkState.CacheCurrentStateIntoPreviousState();
@@ -382,7 +404,8 @@ void PortalGearSkillHelper::Network_TryCancelActivePortalAndResetCastCount(Core:
 
 void PortalGearSkillHelper::Network_CheckMaxLiveTimeOnTick() {
     if (!_network_isActivated) return;
-    if (CurrentTick() >= Stored(_network_maxLiveTimeEndTick)) Network_TryCancelActivePortalAndResetCastCount(SkillType());
+    if (CurrentTick() >= Stored(_network_maxLiveTimeEndTick))
+        Network_TryCancelActivePortalAndResetCastCount(SkillType());
 }
 
 void PortalGearSkillHelper::Local_ShowPortalVisuals() {

@@ -28,16 +28,20 @@ public:
     static void Reflect(loom::Fields<MagneticPullGearSkillSO>& f);
 
     std::vector<std::string> Validate() const override;
-    void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                 const ISkillRuntimeProperties&) const override;
     void Network_OnAttack(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    void Local_OnCastCountChanged(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    const std::string& GetSkillIcon(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Local_OnCastCountChanged(const ISkillCallbacksContext&,
+                                  const ISkillRuntimeProperties&) const override;
+    const std::string& GetSkillIcon(const ISkillCallbacksContext&,
+                                    const ISkillRuntimeProperties&) const override;
     float GetCooldownDuration(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    const std::string& GetAttackAnimation(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    const std::string& GetAttackAnimation(const ISkillCallbacksContext&,
+                                          const ISkillRuntimeProperties&) const override;
     float GetAttackDuration(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
     float GetAttackDelay(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    const SkillTelegraphProperties& GetSkillTelegraphProperties(const ISkillCallbacksContext&,
-                                                                const ISkillRuntimeProperties&) const override;
+    const SkillTelegraphProperties& GetSkillTelegraphProperties(
+        const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
 };
 
 class MagneticPullGearSkillHelper final : public GearSkillSlotHelper {
@@ -97,12 +101,16 @@ public:
     const std::string& AfterTeleportVFXPrefab() const { return _afterTeleportVFXPrefab; }
 
     std::vector<std::string> Validate() const override;
-    void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                 const ISkillRuntimeProperties&) const override;
     void Network_OnAttack(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    void Network_OnAttackDurationEnd(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    void Network_OnAttackCancelled(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnAttackDurationEnd(const ISkillCallbacksContext&,
+                                     const ISkillRuntimeProperties&) const override;
+    void Network_OnAttackCancelled(const ISkillCallbacksContext&,
+                                   const ISkillRuntimeProperties&) const override;
     float GetCooldownDuration(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
-    const std::string& GetAttackAnimation(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    const std::string& GetAttackAnimation(const ISkillCallbacksContext&,
+                                          const ISkillRuntimeProperties&) const override;
     float GetAttackDuration(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
     float GetAttackDelay(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
 

@@ -27,7 +27,9 @@ loom::Vector2 Turned(loom::Vector2 v, float degrees) {
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-std::string Text(loom::Vector3 v) { return loom::Format("({0}, {1}, {2})", v.x, v.y, v.z); }
+std::string Text(loom::Vector3 v) {
+    return loom::Format("({0}, {1}, {2})", v.x, v.y, v.z);
+}
 
 }  // namespace
 
@@ -51,8 +53,9 @@ std::vector<std::string> ShotgunGearSkillSO::Validate() const {
 void ShotgunGearSkillSO::Network_OnEquippedSkill(const ISkillCallbacksContext& context,
                                                  const ISkillRuntimeProperties& properties) const {
     const ESkillType type = properties.SkillType();
-    LazySpawn<ShotgunGearSkillHelper>(context, properties, _helperPrefab, GearSkillID(),
-                                      [type](ShotgunGearSkillHelper& h, Agents::PlayerAgent* p) { h.OnBeforeSpawned(p, type); });
+    LazySpawn<ShotgunGearSkillHelper>(
+        context, properties, _helperPrefab, GearSkillID(),
+        [type](ShotgunGearSkillHelper& h, Agents::PlayerAgent* p) { h.OnBeforeSpawned(p, type); });
 }
 
 void ShotgunGearSkillSO::Network_OnAttack(const ISkillCallbacksContext& context,
@@ -60,14 +63,15 @@ void ShotgunGearSkillSO::Network_OnAttack(const ISkillCallbacksContext& context,
     if (auto* helper = FindHelper<ShotgunGearSkillHelper>(context, properties)) helper->SpawnProjectiles();
 }
 
-std::vector<const Core::Projectiles::ProjectileSO*> ShotgunGearSkillHelper::Local_ProjectileDefinitions() const {
+std::vector<const Core::Projectiles::ProjectileSO*> ShotgunGearSkillHelper::Local_ProjectileDefinitions()
+    const {
     const auto* skill = SkillSO<ShotgunGearSkillSO>();
     return {skill ? skill->ProjectileSO() : nullptr};
 }
 
 std::vector<ShotgunGearSkillHelper::Shot> ShotgunGearSkillHelper::Volley(int32_t count, int32_t spread,
-                                                                          loom::Vector3 F, loom::Vector2 D,
-                                                                          loom::Vector3 T) {
+                                                                         loom::Vector3 F, loom::Vector2 D,
+                                                                         loom::Vector3 T) {
     const float dx = T.x - F.x, dy = T.y - F.y;
     const float d = std::sqrt(dx * dx + dy * dy);
     const loom::Vector2 U = d > 1e-5f ? loom::Vector2{dx / d, dy / d} : loom::Vector2{0.0f, 0.0f};
@@ -76,7 +80,8 @@ std::vector<ShotgunGearSkillHelper::Shot> ShotgunGearSkillHelper::Volley(int32_t
         const float a = static_cast<float>(Core::Weapons::WeaponFire::CalculateSpreadAngle(i, count, spread));
         const loom::Vector2 direction = Turned(D, a);
         const loom::Vector2 V = Turned(U, a);
-        shots.push_back({{direction.x, direction.y, 0.0f}, {F.x + d * V.x, F.y + d * V.y * 0.5f, F.z + 2.0f * d}});
+        shots.push_back(
+            {{direction.x, direction.y, 0.0f}, {F.x + d * V.x, F.y + d * V.y * 0.5f, F.z + 2.0f * d}});
     }
     return shots;
 }
@@ -90,8 +95,8 @@ void ShotgunGearSkillHelper::SpawnProjectiles() {
     const loom::Vector3 F = GearSkillUtilities::GetDefaultFirePosition(*weapons, skill->ProjectileSO());
     const auto context = _skillContext();
     const auto properties = _skillRuntimeProperties();
-    const loom::Vector2 D =
-        GearSkillUtilities::GetDefaultTelegraphOrLookDirection_Normalized(*weapons, *skill, context, properties, F);
+    const loom::Vector2 D = GearSkillUtilities::GetDefaultTelegraphOrLookDirection_Normalized(
+        *weapons, *skill, context, properties, F);
     Core::Projectiles::FireParameters parameters = weapons->GetDefaultSpawnProjectileParameters();
     const loom::Vector3 T = parameters["lobTargetPosition"].Position;
     for (const Shot& shot : Volley(skill->Count(), skill->Spread(), F, D, T)) {
@@ -119,8 +124,9 @@ void MoneyPrinterGearSkillSO::Network_OnEquippedSkill(const ISkillCallbacksConte
 
 void MoneyPrinterGearSkillSO::LazySpawnMoneyPrinter(const ISkillCallbacksContext& context,
                                                     const ISkillRuntimeProperties& properties) const {
-    LazySpawn<MoneyPrinterGearSkillHelper>(context, properties, _moneyPrinterPrefab, GearSkillID(),
-                                           [](MoneyPrinterGearSkillHelper& h, Agents::PlayerAgent* p) { h.OnBeforeSpawned(p); });
+    LazySpawn<MoneyPrinterGearSkillHelper>(
+        context, properties, _moneyPrinterPrefab, GearSkillID(),
+        [](MoneyPrinterGearSkillHelper& h, Agents::PlayerAgent* p) { h.OnBeforeSpawned(p); });
 }
 
 void MoneyPrinterGearSkillSO::Network_OnAttack(const ISkillCallbacksContext& context,
@@ -138,7 +144,8 @@ void MoneyPrinterGearSkillSO::SpawnProjectiles(const ISkillCallbacksContext& con
     helper->Network_SpawnProjectiles();
 }
 
-std::vector<std::pair<loom::Vector3, loom::Vector3>> MoneyPrinterGearSkillHelper::Ring(loom::Vector3 C, float radius,
+std::vector<std::pair<loom::Vector3, loom::Vector3>> MoneyPrinterGearSkillHelper::Ring(loom::Vector3 C,
+                                                                                       float radius,
                                                                                        int32_t count) {
     std::vector<std::pair<loom::Vector3, loom::Vector3>> ring;
     for (int32_t i = 0; i < count; ++i) {
@@ -146,7 +153,8 @@ std::vector<std::pair<loom::Vector3, loom::Vector3>> MoneyPrinterGearSkillHelper
         const loom::Vector3 Q = IsometricCircularMotion::CalculateIsometricCirclePosition(C, radius, t);
         const float x = Q.x - C.x, y = Q.y - C.y, z = Q.z - C.z;
         const float length = std::sqrt(x * x + y * y + z * z);
-        const loom::Vector3 direction = length > 1e-5f ? loom::Vector3{x / length, y / length, 0.0f} : loom::Vector3{};
+        const loom::Vector3 direction =
+            length > 1e-5f ? loom::Vector3{x / length, y / length, 0.0f} : loom::Vector3{};
         ring.emplace_back(Q, direction);
     }
     return ring;
@@ -164,7 +172,8 @@ void MoneyPrinterGearSkillHelper::Network_SpawnProjectiles() {
 // Heat detection
 
 void HeatDetectionGearSkillSO::ProjectileData::Reflect(loom::Fields<ProjectileData>& f) {
-    f.Add("ProjectileSO", &ProjectileData::ProjectileSO).Add("NormalizedEnergyLevel", &ProjectileData::NormalizedEnergyLevel);
+    f.Add("ProjectileSO", &ProjectileData::ProjectileSO)
+        .Add("NormalizedEnergyLevel", &ProjectileData::NormalizedEnergyLevel);
 }
 
 void HeatDetectionGearSkillSO::Reflect(loom::Fields<HeatDetectionGearSkillSO>& f) {
@@ -187,7 +196,8 @@ std::vector<const Core::Projectiles::ProjectileSO*> HeatDetectionGearSkillSO::Ge
     return all;
 }
 
-int32_t HeatDetectionGearSkillSO::GetProjectileIndexFromList(const std::vector<ProjectileData>& list, float level) {
+int32_t HeatDetectionGearSkillSO::GetProjectileIndexFromList(const std::vector<ProjectileData>& list,
+                                                             float level) {
     if (list.size() == 1) return 0;
     level = std::clamp(level, 0.0f, 1.0f);
     if (list.empty()) {
@@ -210,14 +220,16 @@ const Core::Projectiles::ProjectileSO* HeatDetectionGearSkillSO::GetProjectileSO
     const auto normal = static_cast<int32_t>(_projectileDataList.size());
     const auto depleted = static_cast<int32_t>(_depletedStateProjectileDataList.size());
     if (index < 0 || index >= normal + depleted) {
-        Logger::LogError(loom::Format(
-            "HeatDetectionSO.GetProjectileSO: Invalid index {0}! Returning null... [Debug Info] defaultList.Count: {1}, "
-            "depletedListCount: {2}",
-            index, normal, depleted));
+        Logger::LogError(
+            loom::Format("HeatDetectionSO.GetProjectileSO: Invalid index {0}! Returning null... [Debug Info] "
+                         "defaultList.Count: {1}, "
+                         "depletedListCount: {2}",
+                         index, normal, depleted));
         return nullptr;
     }
-    return index < normal ? _projectileDataList[static_cast<size_t>(index)].ProjectileSO.Get()
-                          : _depletedStateProjectileDataList[static_cast<size_t>(index - normal)].ProjectileSO.Get();
+    return index < normal
+               ? _projectileDataList[static_cast<size_t>(index)].ProjectileSO.Get()
+               : _depletedStateProjectileDataList[static_cast<size_t>(index - normal)].ProjectileSO.Get();
 }
 
 void HeatDetectionGearSkillSO::Network_OnEquippedSkill(const ISkillCallbacksContext& context,
@@ -230,10 +242,12 @@ void HeatDetectionGearSkillSO::Network_OnEquippedSkill(const ISkillCallbacksCont
 
 void HeatDetectionGearSkillSO::Network_OnAttack(const ISkillCallbacksContext& context,
                                                 const ISkillRuntimeProperties& properties) const {
-    if (auto* helper = FindHelper<HeatDetectionGearSkillHelper>(context, properties)) helper->SpawnProjectile();
+    if (auto* helper = FindHelper<HeatDetectionGearSkillHelper>(context, properties))
+        helper->SpawnProjectile();
 }
 
-std::vector<const Core::Projectiles::ProjectileSO*> HeatDetectionGearSkillHelper::Local_ProjectileDefinitions() const {
+std::vector<const Core::Projectiles::ProjectileSO*>
+HeatDetectionGearSkillHelper::Local_ProjectileDefinitions() const {
     const auto* skill = SkillSO<HeatDetectionGearSkillSO>();
     return skill ? skill->GetAllProjectileSOs() : std::vector<const Core::Projectiles::ProjectileSO*>{};
 }
@@ -244,10 +258,12 @@ std::pair<float, bool> HeatDetectionGearSkillHelper::GetCurrentNormalizedEnergyA
     const auto& state = pack->NetworkState();
     const bool depleted = state.IsEnergyInDepletedState();
     if (state.MaxEnergy() == 0) {
-        Logger::LogError("HeatDetection.GetCurrentNormalizedEnergy: MaxEnergy == 0! Returning normalized energy as 0...");
+        Logger::LogError(
+            "HeatDetection.GetCurrentNormalizedEnergy: MaxEnergy == 0! Returning normalized energy as 0...");
         return {0.0f, depleted};
     }
-    return {std::clamp(static_cast<float>(state.CurrentEnergy()) / static_cast<float>(state.MaxEnergy()), 0.0f, 1.0f),
+    return {std::clamp(static_cast<float>(state.CurrentEnergy()) / static_cast<float>(state.MaxEnergy()),
+                       0.0f, 1.0f),
             depleted};
 }
 
@@ -259,7 +275,8 @@ void HeatDetectionGearSkillHelper::SpawnProjectile() {
     const auto total = static_cast<int32_t>(skill->GetAllProjectileSOs().size());
     if (index < 0 || index >= total) {
         Logger::LogError(loom::Format(
-            "HeatDetection.SpawnProjectile: Invalid index {0}! Total count: {1}. Not spawning projectile...", index, total));
+            "HeatDetection.SpawnProjectile: Invalid index {0}! Total count: {1}. Not spawning projectile...",
+            index, total));
         return;
     }
     const Core::Projectiles::ProjectileSO* projectile = skill->GetProjectileSO(index);
@@ -272,15 +289,17 @@ void HeatDetectionGearSkillHelper::SpawnProjectile() {
     const loom::Vector3 F = GearSkillUtilities::GetDefaultFirePosition(*weapons, projectile);
     const auto context = _skillContext();
     const auto properties = _skillRuntimeProperties();
-    const loom::Vector2 D =
-        GearSkillUtilities::GetDefaultTelegraphOrLookDirection_Normalized(*weapons, *skill, context, properties, F);
+    const loom::Vector2 D = GearSkillUtilities::GetDefaultTelegraphOrLookDirection_Normalized(
+        *weapons, *skill, context, properties, F);
     const std::string name = projectile ? projectile->name() : std::string();
-    Logger::Log(loom::Format(
-        "HeatDetection: Spawn projectile {0} at {1}, direction: {2}. NormalizedEnergy: {3} + isDepleted: {4} => Index: {5} "
-        "=> projectile SO: {6} + runtime prefab {7}",
-        name, Text(F), loom::Format("({0}, {1})", D.x, D.y), level, depleted, index, name,
-        prefab->gameObject() ? prefab->gameObject()->name() : std::string()));
-    spawner->Network_SpawnProjectile(prefab, F, {D.x, D.y, 0.0f}, weapons->GetDefaultSpawnProjectileParameters());
+    Logger::Log(
+        loom::Format("HeatDetection: Spawn projectile {0} at {1}, direction: {2}. NormalizedEnergy: {3} + "
+                     "isDepleted: {4} => Index: {5} "
+                     "=> projectile SO: {6} + runtime prefab {7}",
+                     name, Text(F), loom::Format("({0}, {1})", D.x, D.y), level, depleted, index, name,
+                     prefab->gameObject() ? prefab->gameObject()->name() : std::string()));
+    spawner->Network_SpawnProjectile(prefab, F, {D.x, D.y, 0.0f},
+                                     weapons->GetDefaultSpawnProjectileParameters());
 }
 
 }  // namespace Quillmoor::Weapons

@@ -26,14 +26,17 @@ public:
     const Core::Projectiles::ProjectileSO* ProjectileSO() const { return _projectileSO.Get(); }
 
     std::vector<std::string> Validate() const override;
-    void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                 const ISkillRuntimeProperties&) const override;
     void Network_OnAttack(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
 };
 
 class ShotgunGearSkillHelper final : public GearSkillSlotHelper {
 public:
     LOOM_COMPONENT(ShotgunGearSkillHelper)
-    void OnBeforeSpawned(Agents::PlayerAgent* playerAgent, ESkillType skillType) { SetPlayerAndSlot(playerAgent, skillType); }
+    void OnBeforeSpawned(Agents::PlayerAgent* playerAgent, ESkillType skillType) {
+        SetPlayerAndSlot(playerAgent, skillType);
+    }
     void SpawnProjectiles();
 
     // One volley's shots for a fire position F, aim D and telegraph T:
@@ -42,8 +45,8 @@ public:
         loom::Vector3 direction;
         loom::Vector3 lobTargetPosition;
     };
-    static std::vector<Shot> Volley(int32_t count, int32_t spread, loom::Vector3 firePosition, loom::Vector2 aim,
-                                    loom::Vector3 telegraph);
+    static std::vector<Shot> Volley(int32_t count, int32_t spread, loom::Vector3 firePosition,
+                                    loom::Vector2 aim, loom::Vector3 telegraph);
 
 protected:
     std::vector<const Core::Projectiles::ProjectileSO*> Local_ProjectileDefinitions() const override;
@@ -56,7 +59,8 @@ public:
     static void Reflect(loom::Fields<MoneyPrinterGearSkillSO>& f);
 
     std::vector<std::string> Validate() const override;
-    void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                 const ISkillRuntimeProperties&) const override;
     void Network_OnAttack(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
     void LazySpawnMoneyPrinter(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const;
     void SpawnProjectiles(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const;
@@ -72,7 +76,8 @@ public:
     void OnBeforeSpawned(Agents::PlayerAgent* playerAgent) { SetPlayerAgent(playerAgent); }
     void Network_SpawnProjectiles();
     // The ring's fire positions and directions around `center`.
-    static std::vector<std::pair<loom::Vector3, loom::Vector3>> Ring(loom::Vector3 center, float radius, int32_t count);
+    static std::vector<std::pair<loom::Vector3, loom::Vector3>> Ring(loom::Vector3 center, float radius,
+                                                                     int32_t count);
 
 protected:
     std::vector<const Core::Projectiles::ProjectileSO*> Local_ProjectileDefinitions() const override {
@@ -95,18 +100,22 @@ public:
 
     std::vector<const Core::Projectiles::ProjectileSO*> GetAllProjectileSOs() const;
     int32_t GetProjectileIndex(float normalizedEnergyLevel, bool isDepleted) const;
-    static int32_t GetProjectileIndexFromList(const std::vector<ProjectileData>& list, float normalizedEnergyLevel);
+    static int32_t GetProjectileIndexFromList(const std::vector<ProjectileData>& list,
+                                              float normalizedEnergyLevel);
     const Core::Projectiles::ProjectileSO* GetProjectileSO(int32_t index) const;
 
     std::vector<std::string> Validate() const override;
-    void Network_OnEquippedSkill(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
+    void Network_OnEquippedSkill(const ISkillCallbacksContext&,
+                                 const ISkillRuntimeProperties&) const override;
     void Network_OnAttack(const ISkillCallbacksContext&, const ISkillRuntimeProperties&) const override;
 };
 
 class HeatDetectionGearSkillHelper final : public GearSkillSlotHelper {
 public:
     LOOM_COMPONENT(HeatDetectionGearSkillHelper)
-    void OnBeforeSpawned(Agents::PlayerAgent* playerAgent, ESkillType skillType) { SetPlayerAndSlot(playerAgent, skillType); }
+    void OnBeforeSpawned(Agents::PlayerAgent* playerAgent, ESkillType skillType) {
+        SetPlayerAndSlot(playerAgent, skillType);
+    }
     std::pair<float, bool> GetCurrentNormalizedEnergyAndDepletedState() const;
     void SpawnProjectile();
 

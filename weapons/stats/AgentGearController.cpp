@@ -17,17 +17,22 @@ using Core::Weapons::WeaponProperties;
 constexpr EAttribute kAttributes[] = {EAttribute::Strength, EAttribute::Tech, EAttribute::Occult};
 
 bool IsHandled(EAttribute attribute) {
-    return attribute == EAttribute::Strength || attribute == EAttribute::Tech || attribute == EAttribute::Occult;
+    return attribute == EAttribute::Strength || attribute == EAttribute::Tech ||
+           attribute == EAttribute::Occult;
 }
 
-size_t IndexOf(EAttribute attribute) { return static_cast<size_t>(attribute); }
+size_t IndexOf(EAttribute attribute) {
+    return static_cast<size_t>(attribute);
+}
 
 template <class Getter>
 Getter* Resolve(const std::function<Getter*()>& getter) {
     return getter ? getter() : nullptr;
 }
 
-NetworkGear Read(const std::function<NetworkGear()>& getter) { return getter ? getter() : NetworkGear::Empty(); }
+NetworkGear Read(const std::function<NetworkGear()>& getter) {
+    return getter ? getter() : NetworkGear::Empty();
+}
 
 std::vector<NetworkGear> ReadAugments(const GearStatSources& sources) {
     return sources.NonSkillAugmentsGetter ? sources.NonSkillAugmentsGetter() : std::vector<NetworkGear>();
@@ -35,8 +40,8 @@ std::vector<NetworkGear> ReadAugments(const GearStatSources& sources) {
 
 // The gear the totals read besides the active weapon: the other of primary
 // and secondary, then the augments.
-std::vector<NetworkGear> OtherGear(const NetworkGear& active, const NetworkGear& primary, const NetworkGear& secondary,
-                                   const std::vector<NetworkGear>& augments) {
+std::vector<NetworkGear> OtherGear(const NetworkGear& active, const NetworkGear& primary,
+                                   const NetworkGear& secondary, const std::vector<NetworkGear>& augments) {
     std::vector<NetworkGear> others;
     others.push_back(primary == active ? secondary : primary);
     others.insert(others.end(), augments.begin(), augments.end());
@@ -44,8 +49,9 @@ std::vector<NetworkGear> OtherGear(const NetworkGear& active, const NetworkGear&
 }
 
 // The checks both getters make before trusting their totals.
-bool GearChanged(const GearStatSources& sources, const NetworkGear& cachedActive, const NetworkGear& cachedPrimary,
-                 const NetworkGear& cachedSecondary, const std::vector<NetworkGear>& cachedAugments) {
+bool GearChanged(const GearStatSources& sources, const NetworkGear& cachedActive,
+                 const NetworkGear& cachedPrimary, const NetworkGear& cachedSecondary,
+                 const std::vector<NetworkGear>& cachedAugments) {
     if (!(Read(sources.ActiveWeaponGetter) == cachedActive)) return true;
     if (!(Read(sources.PrimaryWeaponGetter) == cachedPrimary)) return true;
     if (!(Read(sources.SecondaryWeaponGetter) == cachedSecondary)) return true;
@@ -86,7 +92,8 @@ float AgentGearController::AttackStatGetter::GetAttackStat(EAttribute attribute)
     if (IsCacheMiss(attribute)) RecalculateCache();
     const Core::Projectiles::IAttackStatGetter* offset = Resolve(_runtime.AttackOffsetGetter);
     const float offsetValue = offset ? offset->GetAttackStat(attribute) : 0.0f;
-    return offsetValue + PickTotal(attribute, _cache_totalBaseStrength, _cache_totalBaseTech, _cache_totalBaseOccult);
+    return offsetValue +
+           PickTotal(attribute, _cache_totalBaseStrength, _cache_totalBaseTech, _cache_totalBaseOccult);
 }
 
 bool AgentGearController::AttackStatGetter::IsCacheMiss(EAttribute attribute) const {
@@ -132,7 +139,8 @@ void AgentGearController::AttackStatGetter::RecalculateCache() const {
             rate = _fixed_attackRates.ShieldTypeGearAttackRate;
         }
         const auto gear = properties->Gear().CreateAttackStatGetter(other.Level());
-        for (EAttribute attribute : kAttributes) totals[IndexOf(attribute)] += rate * gear->GetAttackStat(attribute);
+        for (EAttribute attribute : kAttributes)
+            totals[IndexOf(attribute)] += rate * gear->GetAttackStat(attribute);
     }
 
     _cache_totalBaseStrength = totals[0];
@@ -144,14 +152,16 @@ void AgentGearController::AttackStatGetter::RecalculateCache() const {
     _cache_secondaryWeapon = secondary;
 }
 
-AgentGearController::DefenceStatGetter::DefenceStatGetter(GearStatSources sources) : _runtime(std::move(sources)) {}
+AgentGearController::DefenceStatGetter::DefenceStatGetter(GearStatSources sources)
+    : _runtime(std::move(sources)) {}
 
 float AgentGearController::DefenceStatGetter::GetDefenceStat(EAttribute attribute) const {
     if (!CheckHandled(attribute, "DefenceStatGetter", "defence")) return 0.0f;
     if (IsCacheMiss(attribute)) RecalculateCache();
     const Core::Projectiles::IDefenceStatGetter* offset = Resolve(_runtime.DefenceOffsetGetter);
     const float offsetValue = offset ? offset->GetDefenceStat(attribute) : 0.0f;
-    return offsetValue + PickTotal(attribute, _cache_totalBaseStrength, _cache_totalBaseTech, _cache_totalBaseOccult);
+    return offsetValue +
+           PickTotal(attribute, _cache_totalBaseStrength, _cache_totalBaseTech, _cache_totalBaseOccult);
 }
 
 bool AgentGearController::DefenceStatGetter::IsCacheMiss(EAttribute attribute) const {
@@ -186,7 +196,8 @@ void AgentGearController::DefenceStatGetter::RecalculateCache() const {
         std::shared_ptr<WeaponProperties> properties = Core::Weapons::GetWeaponProperties(gear);
         if (!properties) continue;
         const auto stat = properties->Gear().CreateDefenceStatGetter(gear.Level());
-        for (EAttribute attribute : kAttributes) totals[IndexOf(attribute)] += stat->GetDefenceStat(attribute);
+        for (EAttribute attribute : kAttributes)
+            totals[IndexOf(attribute)] += stat->GetDefenceStat(attribute);
     }
 
     _cache_totalBaseStrength = totals[0];
@@ -199,24 +210,27 @@ void AgentGearController::DefenceStatGetter::RecalculateCache() const {
 }
 
 void AgentGearController::OnBeforeSpawned() {
-    for (int i = 0; i < NON_SKILL_AUGMENT_CAPACITY; ++i) _network_nonSkillAugments.Set(i, NetworkGear::Empty());
+    for (int i = 0; i < NON_SKILL_AUGMENT_CAPACITY; ++i)
+        _network_nonSkillAugments.Set(i, NetworkGear::Empty());
 }
 
 std::vector<NetworkGear> AgentGearController::Network_GetNonSkillAugments() const {
     return _network_nonSkillAugments.ToVector();
 }
 
-void AgentGearController::Network_TryEquipNonSkillAugment(int32_t augmentIndex, uint16_t baseWeaponID, uint8_t level) {
+void AgentGearController::Network_TryEquipNonSkillAugment(int32_t augmentIndex, uint16_t baseWeaponID,
+                                                          uint8_t level) {
     if (augmentIndex < 0 || augmentIndex >= NON_SKILL_AUGMENT_CAPACITY) {
-        Logger::LogError(loom::Format(
-            "AgentGearController.Network_TryEquipAugment: Invalid augment index {0}! Should be within 0 and {1}! "
-            "Unable to equip weaponID {2}.",
-            augmentIndex, NON_SKILL_AUGMENT_CAPACITY - 1, baseWeaponID));
+        Logger::LogError(
+            loom::Format("AgentGearController.Network_TryEquipAugment: Invalid augment index {0}! Should be "
+                         "within 0 and {1}! "
+                         "Unable to equip weaponID {2}.",
+                         augmentIndex, NON_SKILL_AUGMENT_CAPACITY - 1, baseWeaponID));
         return;
     }
     if (baseWeaponID != 0) {
-        Logger::Log(loom::Format("AgentGearController: Equipped augment {0} level {1} at index {2}", baseWeaponID,
-                                 static_cast<int32_t>(level), augmentIndex));
+        Logger::Log(loom::Format("AgentGearController: Equipped augment {0} level {1} at index {2}",
+                                 baseWeaponID, static_cast<int32_t>(level), augmentIndex));
         _network_nonSkillAugments.Set(augmentIndex, NetworkGear::Create(baseWeaponID, level));
     } else {
         Logger::Log(loom::Format("AgentGearController: Equipped EMPTY augment at index {0}", augmentIndex));
@@ -226,10 +240,11 @@ void AgentGearController::Network_TryEquipNonSkillAugment(int32_t augmentIndex, 
 
 void AgentGearController::Network_UnequipAugment(int32_t augmentIndex) {
     if (augmentIndex < 0 || augmentIndex >= NON_SKILL_AUGMENT_CAPACITY) {
-        Logger::LogError(loom::Format(
-            "AgentGearController.Network_UnequipAugment: Invalid augment index {0}! Should be within 0 and {1}! Unable "
-            "to unequip.",
-            augmentIndex, NON_SKILL_AUGMENT_CAPACITY - 1));
+        Logger::LogError(
+            loom::Format("AgentGearController.Network_UnequipAugment: Invalid augment index {0}! Should be "
+                         "within 0 and {1}! Unable "
+                         "to unequip.",
+                         augmentIndex, NON_SKILL_AUGMENT_CAPACITY - 1));
         return;
     }
     _network_nonSkillAugments.Set(augmentIndex, NetworkGear::Empty());
@@ -251,7 +266,8 @@ GearStatSources AgentGearController::Sources() {
         return _agent ? _agent->RuntimeStat() : nullptr;
     };
     sources.DefenceOffsetGetter = [this]() -> const Core::Projectiles::IDefenceStatGetter* {
-        return _agent ? dynamic_cast<const Core::Projectiles::IDefenceStatGetter*>(_agent->RuntimeStat()) : nullptr;
+        return _agent ? dynamic_cast<const Core::Projectiles::IDefenceStatGetter*>(_agent->RuntimeStat())
+                      : nullptr;
     };
     return sources;
 }

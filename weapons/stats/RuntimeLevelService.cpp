@@ -38,19 +38,22 @@ void RuntimeLevelService::OnBeforeSpawned() {
         if (hero && hero->valorStats) {
             level = hero->valorStats->valorLevel;
         } else {
-            Logger::LogError(loom::Format(
-                "RuntimeLevelService.OnBeforeSpawned: no current cat hero in the profile! Using default level {0}...",
-                DEFAULT_LEVEL));
+            Logger::LogError(
+                loom::Format("RuntimeLevelService.OnBeforeSpawned: no current cat hero in the profile! Using "
+                             "default level {0}...",
+                             DEFAULT_LEVEL));
         }
     } else if (state == EGameState::MainGame && Maps::Models::GameContext::IsMissionMap()) {
         const std::optional<int32_t> waveLevel =
-            missionWaveValorLevel ? missionWaveValorLevel(Maps::Models::GameContext::GetCurrentMissionID()) : std::nullopt;
+            missionWaveValorLevel ? missionWaveValorLevel(Maps::Models::GameContext::GetCurrentMissionID())
+                                  : std::nullopt;
         if (waveLevel) {
             level = *waveLevel;
         } else {
-            Logger::LogError(loom::Format(
-                "RuntimeLevelService.OnBeforeSpawned: no enemy wave for mission {0}! Using default level {1}...",
-                Maps::Models::GameContext::GetCurrentMissionID(), DEFAULT_LEVEL));
+            Logger::LogError(
+                loom::Format("RuntimeLevelService.OnBeforeSpawned: no enemy wave for mission {0}! Using "
+                             "default level {1}...",
+                             Maps::Models::GameContext::GetCurrentMissionID(), DEFAULT_LEVEL));
         }
     } else if (state == EGameState::MainGame) {
         std::vector<int32_t> valorLevels;
@@ -62,14 +65,19 @@ void RuntimeLevelService::OnBeforeSpawned() {
         }
         level = MeanValorLevel(valorLevels);
     } else {
-        Logger::LogError(loom::Format("RuntimeLevelService.OnBeforeSpawned: Did not handle {0}! Using default level {1}...",
-                                      Attribute::ToString(state), DEFAULT_LEVEL));
+        Logger::LogError(loom::Format(
+            "RuntimeLevelService.OnBeforeSpawned: Did not handle {0}! Using default level {1}...",
+            Attribute::ToString(state), DEFAULT_LEVEL));
     }
     SetLevel(level);
 }
 
-float RuntimeLevelService::GetAttackStat() const { return IsSpawned() ? LevelFactor(_network_level) : 0.0f; }
+float RuntimeLevelService::GetAttackStat() const {
+    return IsSpawned() ? LevelFactor(_network_level) : 0.0f;
+}
 
-float RuntimeLevelService::GetDefenceStat() const { return GetAttackStat(); }
+float RuntimeLevelService::GetDefenceStat() const {
+    return GetAttackStat();
+}
 
 }  // namespace Quillmoor::Weapons::Service

@@ -11,9 +11,9 @@
 
 #include "agents/AgentServices.h"
 #include "core/projectiles/StatGetters.h"
+#include "core/wiring/RequiredLink.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"
-#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor::Weapons::Service {
 

@@ -13,15 +13,15 @@ using Common::Utilities::DamageFormula;
 }  // namespace
 
 RuntimeStatService::RuntimeStatService() {
-    for (auto* offset : {&_strengthAtkOffset, &_techAtkOffset, &_occultAtkOffset, &_strengthDefOffset, &_techDefOffset,
-                         &_occultDefOffset}) {
+    for (auto* offset : {&_strengthAtkOffset, &_techAtkOffset, &_occultAtkOffset, &_strengthDefOffset,
+                         &_techDefOffset, &_occultDefOffset}) {
         offset->OnChanged([this](int32_t, int32_t) { OnStatChanged(); });
     }
 }
 
 void RuntimeStatService::OnBeforeSpawned() {
-    for (auto* offset : {&_strengthAtkOffset, &_techAtkOffset, &_occultAtkOffset, &_strengthDefOffset, &_techDefOffset,
-                         &_occultDefOffset}) {
+    for (auto* offset : {&_strengthAtkOffset, &_techAtkOffset, &_occultAtkOffset, &_strengthDefOffset,
+                         &_techDefOffset, &_occultDefOffset}) {
         *offset = 0;
     }
 }
@@ -73,8 +73,9 @@ float RuntimeStatService::GetAttackStat(EAttribute attribute) const {
     if (!IsSpawned()) return 0.0f;
     const auto* offset = const_cast<RuntimeStatService*>(this)->AttackOf(attribute);
     if (!offset) {
-        Logger::LogError(loom::Format("RuntimeStatService.AttackOffset: Did not handle attribute {0}! Returning stat as 0...",
-                                      static_cast<int32_t>(attribute)));
+        Logger::LogError(loom::Format(
+            "RuntimeStatService.AttackOffset: Did not handle attribute {0}! Returning stat as 0...",
+            static_cast<int32_t>(attribute)));
         return 0.0f;
     }
     return static_cast<float>(offset->Get());

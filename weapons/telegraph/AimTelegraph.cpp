@@ -13,7 +13,9 @@ namespace Quillmoor::Weapons {
 
 namespace {
 
-float Length(loom::Vector2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+float Length(loom::Vector2 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
 
 loom::Vector2 Normalized(loom::Vector2 v) {
     const float length = Length(v);
@@ -21,7 +23,8 @@ loom::Vector2 Normalized(loom::Vector2 v) {
 }
 
 bool SkillAutoAim() {
-    return AimTelegraph::isSkillAutoAim ? AimTelegraph::isSkillAutoAim() : Networking::GameHandler::isSkillAutoAim();
+    return AimTelegraph::isSkillAutoAim ? AimTelegraph::isSkillAutoAim()
+                                        : Networking::GameHandler::isSkillAutoAim();
 }
 
 bool AutoAim() {
@@ -79,21 +82,24 @@ bool AimTelegraph::IsShowTelegraph(ESkillType type, const std::optional<Held>& p
         case ESkillType::MainSkill:
         case ESkillType::AugmentSkill: {
             Service::GearSkillNetworkStateService* state = nullptr;
-            if (!skills || !skills->Network_TryGetSkillNetworkStateService(type, state) || !state) return true;
+            if (!skills || !skills->Network_TryGetSkillNetworkStateService(type, state) || !state)
+                return true;
             return !state->Network_IsInCooldownOrNoMoreStack();
         }
         case ESkillType::WeaponBasicAttack: {
             AgentWeaponController* weapons = _weaponController.Get();
             return weapons && weapons->IsInWindupState();
         }
-        default: return true;
+        default:
+            return true;
     }
 }
 
 loom::Vector2 AimTelegraph::DirectionFor(ESkillType type) const {
     AgentWeaponController* weapons = _weaponController.Get();
     if (!weapons) return {0.0f, 0.0f};
-    if (type == ESkillType::WeaponBasicAttack) return weapons->Network_GetActiveWeaponAimDirection_Normalized();
+    if (type == ESkillType::WeaponBasicAttack)
+        return weapons->Network_GetActiveWeaponAimDirection_Normalized();
     return Normalized(weapons->Network_GetLookDirection_Unnormalized());
 }
 
@@ -156,8 +162,9 @@ void AimTelegraph::Local_UpdateTelegraph_OnTouchMove(ESkillType type, loom::Vect
     const Held& held = *_local_telegraphProperties;
     const loom::Vector2 direction = DirectionFor(type);
     const loom::Vector2 offset =
-        held.dynamicRange ? GetLobLocalPositionFromTouchAimPosition(touchAimPosition, touchMaxRadius, held.distance)
-                          : loom::Vector2{direction.x * held.distance, direction.y * held.distance};
+        held.dynamicRange
+            ? GetLobLocalPositionFromTouchAimPosition(touchAimPosition, touchMaxRadius, held.distance)
+            : loom::Vector2{direction.x * held.distance, direction.y * held.distance};
     Place(held, direction, offset);
 }
 
@@ -188,11 +195,13 @@ void AimTelegraph::Update() {
     SetShown(false);
 }
 
-loom::Vector2 AimTelegraph::GetLobLocalPositionFromTouchAimPosition(loom::Vector2 touch, float radius, float distance) {
+loom::Vector2 AimTelegraph::GetLobLocalPositionFromTouchAimPosition(loom::Vector2 touch, float radius,
+                                                                    float distance) {
     if (radius == 0.0f) return {0.0f, 0.0f};
     loom::Vector2 p{touch.x / radius * distance, touch.y / radius * distance};
     const float length = Length(p);
-    if (length > 0.0f && length < LOB_MIN_DISTANCE) p = {p.x / length * LOB_MIN_DISTANCE, p.y / length * LOB_MIN_DISTANCE};
+    if (length > 0.0f && length < LOB_MIN_DISTANCE)
+        p = {p.x / length * LOB_MIN_DISTANCE, p.y / length * LOB_MIN_DISTANCE};
     return p;
 }
 

@@ -54,7 +54,8 @@ public:
     std::optional<Held> Local_TryGetTelegraphProperties(ESkillType type) const;
     bool IsShowTelegraph(ESkillType type, const std::optional<Held>& properties) const;
     void Local_UpdateTelegraph_OnTouchStart(ESkillType type);
-    void Local_UpdateTelegraph_OnTouchMove(ESkillType type, loom::Vector2 touchAimPosition, float touchMaxRadius);
+    void Local_UpdateTelegraph_OnTouchMove(ESkillType type, loom::Vector2 touchAimPosition,
+                                           float touchMaxRadius);
     void Local_UpdateTelegraph_OnUpdateAutoAim(loom::Vector2 aimDirection);
     void Local_UpdateTelegraph_OnTouchEnd();
     void Local_OnEnterWindupState();
@@ -66,7 +67,8 @@ public:
     // A dynamic-range marker's local offset from the touch (in the button's
     // units) or from the auto-aim vector; never nearer than LOB_MIN_DISTANCE
     // unless the input is zero.
-    static loom::Vector2 GetLobLocalPositionFromTouchAimPosition(loom::Vector2 touchAimPosition, float touchMaxRadius,
+    static loom::Vector2 GetLobLocalPositionFromTouchAimPosition(loom::Vector2 touchAimPosition,
+                                                                 float touchMaxRadius,
                                                                  float telegraphDistance);
     static loom::Vector2 GetLobLocalPositionFromUnnormalizedAimDirection(loom::Vector2 aimDirection,
                                                                          float telegraphDistance);

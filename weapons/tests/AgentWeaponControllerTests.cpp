@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "agents/AgentDirection.h"
-#include "platform/audio/AudioEngine.h"
 #include "agents/AgentTemplates.h"
 #include "agents/CharacterEvents.h"
 #include "agents/player/PlayerAgent.h"
@@ -27,6 +26,9 @@
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/util/DirectionHelper.h"
+#include "net/NetworkTemplates.h"
+#include "net/TeamManager.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ManualClockOptions.h"
 #include "platform/net/NetworkTransform.h"
@@ -37,8 +39,6 @@
 #include "weapons/display/AgentWeaponDisplay.h"
 #include "weapons/display/CooldownBar.h"
 #include "weapons/display/TeamPlayerWeapon.h"
-#include "net/NetworkTemplates.h"
-#include "net/TeamManager.h"
 #include "weapons/display/WeaponDisplayAsset.h"
 #include "weapons/instances/WeaponInstances.h"
 #include "weapons/services/WeaponNetworkStateService.h"
@@ -48,9 +48,9 @@ namespace Quillmoor::Weapons {
 namespace {
 
 using Agents::testing::DevicesFixture;
+using Core::Projectiles::ProjectileSpawner;
 using Core::Weapons::NetworkGearInstance;
 using Core::Weapons::WeaponProperties;
-using Core::Projectiles::ProjectileSpawner;
 
 constexpr const char* kPlayer = "WeaponsTest.Player";
 constexpr uint16_t kLentWeapon = 2002;
@@ -66,7 +66,8 @@ std::shared_ptr<const WeaponProperties> TestWeapon(uint16_t id) {
         .WithDefaultProjectileProperties(projectile)
         .WithFireProperties(Core::Weapons::WeaponFireProperties().WithCount(1))
         .WithCooldownProperties(Core::Weapons::WeaponCooldownProperties().WithDuration(0.25f))
-        .WithTelegraphProperties(Core::Weapons::WeaponTelegraphProperties().WithTelegraphDistance(id == 1001 ? 4.0f : 0.0f));
+        .WithTelegraphProperties(
+            Core::Weapons::WeaponTelegraphProperties().WithTelegraphDistance(id == 1001 ? 4.0f : 0.0f));
     return p;
 }
 
@@ -78,12 +79,18 @@ std::shared_ptr<const WeaponProperties> ChargeWeapon() {
     std::vector<ChargeAttackProjectileProperties> steps(3);
     const float fractions[] = {0.0f, 0.5f, 1.0f};
     for (size_t i = 0; i < 3; ++i)
-        steps[i].WithProjectileProperties(TestWeapon(1001)->DefaultProjectile()).WithNormalizedHoldDuration(fractions[i]);
+        steps[i]
+            .WithProjectileProperties(TestWeapon(1001)->DefaultProjectile())
+            .WithNormalizedHoldDuration(fractions[i]);
     ChargeAttackProperties charge;
-    charge.WithMaxHoldDuration(1.0f).WithActivateWindowDuration(0.25f).WithAutoRelease(false).WithProjectiles(steps);
+    charge.WithMaxHoldDuration(1.0f).WithActivateWindowDuration(0.25f).WithAutoRelease(false).WithProjectiles(
+        steps);
     WeaponComboProperties combo;
-    combo.WithComboOnPress(true).WithChargeAttack(true).WithChargeAttackProperties(charge).WithOnPressComboProjectiles(
-        {OnPressComboProjectileProperties().WithProjectileProperties(TestWeapon(1001)->DefaultProjectile())});
+    combo.WithComboOnPress(true)
+        .WithChargeAttack(true)
+        .WithChargeAttackProperties(charge)
+        .WithOnPressComboProjectiles({OnPressComboProjectileProperties().WithProjectileProperties(
+            TestWeapon(1001)->DefaultProjectile())});
     auto p = std::make_shared<WeaponProperties>(*TestWeapon(kChargeWeapon));
     p->WithTriggerProperties(WeaponTriggerProperties().WithSemiAuto(false).WithComboProperties(combo));
     return p;
@@ -143,7 +150,8 @@ struct PlayerWeapons : DevicesFixture {
         auto& registry = loom::TemplateRegistry::Instance();
         if (!registry.Has(kPlayer)) registry.Register(kPlayer, Agents::BuildPlayerAgent);
         if (!registry.Has(kShownModel))
-            registry.Register(kShownModel, [](loom::GameObject& root) { root.AddComponent<Display::WeaponDisplay>(); });
+            registry.Register(kShownModel,
+                              [](loom::GameObject& root) { root.AddComponent<Display::WeaponDisplay>(); });
         AgentWeaponController::WeaponPropertiesOf = [](const NetworkGearInstance& gear) {
             if (gear.BaseWeaponID() == kShownWeapon) return ShownWeapon();
             return gear.BaseWeaponID() == kChargeWeapon ? ChargeWeapon() : TestWeapon(gear.BaseWeaponID());
@@ -161,14 +169,17 @@ struct PlayerWeapons : DevicesFixture {
             tokens.push_back(MessageHubSingleton::Instance()->Subscribe<ShootServerEvent>(
                 [this, peer](const ShootServerEvent&) { ++shootServerEvents[peer]; }));
             tokens.push_back(MessageHubSingleton::Instance()->Subscribe<Agents::AttackPressedEvent>(
-                [this, peer](const Agents::AttackPressedEvent&) { pressTick[peer] = peers[peer].runner->tick(); }));
+                [this, peer](const Agents::AttackPressedEvent&) {
+                    pressTick[peer] = peers[peer].runner->tick();
+                }));
         }
         if (modes.size() > 1) {
             auto in = devices->Enter(1);
-            Agents::PlayerAgent::localControls = Agents::PlayerAgent::ControlsSource([this](Agents::PlayerInputState& out) {
-                out = controls;
-                return true;
-            });
+            Agents::PlayerAgent::localControls =
+                Agents::PlayerAgent::ControlsSource([this](Agents::PlayerInputState& out) {
+                    out = controls;
+                    return true;
+                });
         }
     }
     void TearDown() override {
@@ -193,15 +204,15 @@ struct PlayerWeapons : DevicesFixture {
             owner = peers[ownerPeer].runner->localPlayer();
         }
         auto in = devices->Enter(0);
-        const loom::net::NetworkId id =
-            peers[0]
-                .runner
-                ->Spawn(kPlayer, {2, 1, 0}, loom::Quaternion::identity(), owner,
-                        [](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
-                            o.GetComponent<Agents::PlayerAgent>()->OnBeforeSpawned();
-                        },
-                        std::nullopt, true)
-                ->id();
+        const loom::net::NetworkId id = peers[0]
+                                            .runner
+                                            ->Spawn(
+                                                kPlayer, {2, 1, 0}, loom::Quaternion::identity(), owner,
+                                                [](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
+                                                    o.GetComponent<Agents::PlayerAgent>()->OnBeforeSpawned();
+                                                },
+                                                std::nullopt, true)
+                                            ->id();
         devices->RunFrames(30);
         if (ownerPeer == 1) {
             auto client = devices->Enter(1);
@@ -221,13 +232,15 @@ TEST_F(PlayerWeapons, APressOnTheClientFiresTheDefaultProjectileFromTheGunPointO
     for (size_t peer : {0u, 1u}) {
         auto in = devices->Enter(peer);
         auto* weapons = On<AgentWeaponController>(peer, id);
-        for (const NetworkGearInstance& slot : {weapons->Network_ActiveWeapon(), weapons->Network_DefaultActiveWeapon()}) {
+        for (const NetworkGearInstance& slot :
+             {weapons->Network_ActiveWeapon(), weapons->Network_DefaultActiveWeapon()}) {
             EXPECT_EQ(slot.BaseWeaponID(), 1001) << "peer " << peer;
             EXPECT_EQ(slot.Level(), 0) << "peer " << peer;
         }
         EXPECT_EQ(weapons->Network_PrimaryWeapon().BaseWeaponID(), 1001);
         EXPECT_FALSE(weapons->Network_HasAugmentSkillWeapon());
-        EXPECT_EQ(weapons->RuntimeProjectilePrefabList().size(), 1u) << "the default projectile's template, peer " << peer;
+        EXPECT_EQ(weapons->RuntimeProjectilePrefabList().size(), 1u)
+            << "the default projectile's template, peer " << peer;
     }
 
     controls.IsShootPressed = true;
@@ -252,7 +265,8 @@ TEST_F(PlayerWeapons, APressOnTheClientFiresTheDefaultProjectileFromTheGunPointO
         EXPECT_EQ(record.FireTick, *pressTick[1]) << "fired on the press tick, peer " << peer;
         fired.push_back(loom::Vector3(record.FirePosition));
         // The gun point of the look's quadrant, beside the cat.
-        const loom::Vector2 look = On<Agents::AgentDirection>(peer, id)->LocalNetwork_LookDirection_Normalized();
+        const loom::Vector2 look =
+            On<Agents::AgentDirection>(peer, id)->LocalNetwork_LookDirection_Normalized();
         const loom::Vector3 offset =
             weapons->_gunPointWeaponPositions[static_cast<size_t>(DirectionHelper::DirectionToIndex(look))];
         EXPECT_NEAR(record.FirePosition.x, 2.0f + offset.x, 0.01f) << "peer " << peer;
@@ -286,14 +300,15 @@ TEST_F(PlayerWeapons, AChargeWeaponPlaysEachChargeSoundOncePerCountDespiteResimu
 
     for (size_t peer : {0u, 1u}) {
         auto in = devices->Enter(peer);
-        for (const char* sound : {"Play_01006_Combat_ChargeLoop", "Stop_01006_Combat_ChargeLoop",
-                                  "Play_01003_Combat_Charge01", "Play_01004_Combat_Charge02",
-                                  "Play_01005_Combat_Charge03"})
+        for (const char* sound :
+             {"Play_01006_Combat_ChargeLoop", "Stop_01006_Combat_ChargeLoop", "Play_01003_Combat_Charge01",
+              "Play_01004_Combat_Charge02", "Play_01005_Combat_Charge03"})
             EXPECT_EQ(loom::audio::AudioEngine::PostCount(sound), 1) << sound << ", peer " << peer;
     }
     auto in = devices->Enter(1);
     EXPECT_GT(peers[1].runner->stats().rollbacks, 0u) << "the client resimulated the hold";
-    EXPECT_EQ(On<AgentWeaponController>(1, id)->ActiveWeaponModel()->Properties()->BaseWeaponID(), kChargeWeapon);
+    EXPECT_EQ(On<AgentWeaponController>(1, id)->ActiveWeaponModel()->Properties()->BaseWeaponID(),
+              kChargeWeapon);
 }
 
 TEST_F(PlayerWeapons, APressAnimatesHoldsTheEffectAndStartsTheCooldownBarOnEveryPeerUntilTheRelease) {
@@ -314,7 +329,8 @@ TEST_F(PlayerWeapons, APressAnimatesHoldsTheEffectAndStartsTheCooldownBarOnEvery
     devices->RunFrames(30);
     for (size_t peer : {0u, 1u}) {
         auto in = devices->Enter(peer);
-        EXPECT_EQ(cats[peer].handheld, (std::vector<std::string>{"Shown_Front", "Shown_Back"})) << "peer " << peer;
+        EXPECT_EQ(cats[peer].handheld, (std::vector<std::string>{"Shown_Front", "Shown_Back"}))
+            << "peer " << peer;
         EXPECT_EQ(cats[peer].selectIcon, "") << "the selection look is asked for, never implied";
     }
     auto holdEffect = [&](size_t peer) {
@@ -330,7 +346,8 @@ TEST_F(PlayerWeapons, APressAnimatesHoldsTheEffectAndStartsTheCooldownBarOnEvery
         loom::GameObject* effect = holdEffect(peer);
         ASSERT_NE(effect, nullptr) << "peer " << peer;
         EXPECT_TRUE(effect->activeSelf());
-        EXPECT_EQ(effect->transform()->parent(), On<Agents::PlayerAgent>(peer, id)->PropDisplay()) << "peer " << peer;
+        EXPECT_EQ(effect->transform()->parent(), On<Agents::PlayerAgent>(peer, id)->PropDisplay())
+            << "peer " << peer;
         EXPECT_NEAR(effect->transform()->localPosition().x, 0.2f, 1e-6f);
         EXPECT_NEAR(effect->transform()->localPosition().y, 0.1f, 1e-6f);
         const CooldownBar* bar = On<AgentWeaponController>(peer, id)->_cooldownBar.Get();
@@ -359,10 +376,12 @@ TEST_F(PlayerWeapons, ATeamRoomAvatarHoldsItsRoomPlayersPrimaryWeaponAndStopsFol
     auto* weapons = avatar->GetComponent<AgentWeaponController>();
     ASSERT_NE(weapons, nullptr);
     ASSERT_NE(avatar->GetComponent<Display::TeamPlayerWeapon>(), nullptr);
-    EXPECT_EQ(weapons->Network_ActiveWeapon().BaseWeaponID(), 1001) << "the fallback until the room player's arrives";
+    EXPECT_EQ(weapons->Network_ActiveWeapon().BaseWeaponID(), 1001)
+        << "the fallback until the room player's arrives";
     teamPlayer->OnUpdatePlayerWeapon.Raise(Core::Weapons::NetworkGear::Create(kLentWeapon, 3));
     EXPECT_EQ(weapons->Network_PrimaryWeapon(), Core::Weapons::NetworkGear::Create(kLentWeapon, 3));
-    for (const NetworkGearInstance& slot : {weapons->Network_DefaultActiveWeapon(), weapons->Network_ActiveWeapon()}) {
+    for (const NetworkGearInstance& slot :
+         {weapons->Network_DefaultActiveWeapon(), weapons->Network_ActiveWeapon()}) {
         EXPECT_EQ(slot.BaseWeaponID(), kLentWeapon);
         EXPECT_EQ(slot.Level(), 3);
     }
@@ -434,14 +453,14 @@ TEST(LocalWeaponController, TheWindupBarFillsOverTheHoldBetweenTheChargeStepsRea
         std::vector<float> fractions;
         float maxHold;
         int32_t from, to;
-        bool windup;          // the bar shows the windup colour afterwards
-        float fillDuration;   // 0: full at once
+        bool windup;         // the bar shows the windup colour afterwards
+        float fillDuration;  // 0: full at once
     } cases[] = {
         {{0.2f, 0.5f, 1.0f}, 2.0f, 0, 1, true, 0.6f},
         {{0.2f, 0.5f, 1.0f}, 2.0f, 1, 2, true, 1.0f},
         {{0.2f, 0.5f, 1.0f}, 2.0f, 2, 3, false, 0.0f},  // the last step starts no filling
         {{0.2f, 0.5f, 1.0f}, 2.0f, 3, 0, false, 0.0f},  // a drop changes nothing
-        {{0.0f}, 1.0f, 0, 1, true, 0.0f},              // one step held from the start: full
+        {{0.0f}, 1.0f, 0, 1, true, 0.0f},               // one step held from the start: full
     };
     for (const auto& c : cases) {
         std::vector<ChargeAttackProjectileProperties> steps(c.fractions.size());
@@ -472,13 +491,14 @@ TEST_F(PlayerWeapons, ATelegraphFarAwayLandsTheLobAtTheWeaponsTelegraphDistanceO
     struct Case {
         loom::Vector2 telegraph, expected;
     } cases[] = {
-        {{52, 1}, {6, 1}},       // 50 units to the right: at the weapon's 4
-        {{2, 3}, {2, 3}},        // within reach: as sent
-        {{2, -49}, {2, -3}},     // straight down
+        {{52, 1}, {6, 1}},    // 50 units to the right: at the weapon's 4
+        {{2, 3}, {2, 3}},     // within reach: as sent
+        {{2, -49}, {2, -3}},  // straight down
     };
     for (const auto& c : cases) {
         direction->LocalNetwork_UpdateTelegraphPosition(c.telegraph);
-        const loom::Vector3 lob = weapons->GetDefaultSpawnProjectileParameters().at("lobTargetPosition").Position;
+        const loom::Vector3 lob =
+            weapons->GetDefaultSpawnProjectileParameters().at("lobTargetPosition").Position;
         EXPECT_NEAR(lob.x, c.expected.x, 0.001f) << c.telegraph.x << "," << c.telegraph.y;
         EXPECT_NEAR(lob.y, c.expected.y, 0.001f) << c.telegraph.x << "," << c.telegraph.y;
     }
@@ -520,12 +540,12 @@ TEST_F(PlayerWeaponSlots, TheGunPointIsTheOffsetOfTheAimsQuadrant) {
         loom::Vector2 aim;
         int quadrant;
     } cases[] = {
-        {{0, 1}, 3},    // straight up: up-right
-        {{-1, 0}, 1},   // exactly 90 from up, counter-clockwise
-        {{0, -1}, 2},   // 180
-        {{1, 0}, 2},    // 270
-        {{-1, 1}, 0},   // up-left
-        {{1, 1}, 3},    // up-right
+        {{0, 1}, 3},   // straight up: up-right
+        {{-1, 0}, 1},  // exactly 90 from up, counter-clockwise
+        {{0, -1}, 2},  // 180
+        {{1, 0}, 2},   // 270
+        {{-1, 1}, 0},  // up-left
+        {{1, 1}, 3},   // up-right
     };
     for (const auto& c : cases) {
         direction->LocalNetwork_UpdateAimDirectionAndTryUpdateLookDirection(c.aim);

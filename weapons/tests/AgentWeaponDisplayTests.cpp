@@ -69,7 +69,8 @@ TEST(FollowLookDirection, TheAngleIsMeasuredFromStraightDownCounterClockwise) {
         float degrees;
     } cases[] = {{{0, -1, 0}, 0.0f}, {{0, 1, 0}, 180.0f}, {{-1, 0, 0}, -90.0f}, {{1, 0, 0}, 90.0f}};
     for (const auto& c : cases)
-        EXPECT_NEAR(FollowLookDirection::AngleFromDown(c.look), c.degrees, 1e-4f) << c.look.x << " " << c.look.y;
+        EXPECT_NEAR(FollowLookDirection::AngleFromDown(c.look), c.degrees, 1e-4f)
+            << c.look.x << " " << c.look.y;
 
     loom::Engine engine;
     auto* model = loom::GameObject::Create("Model");
@@ -89,9 +90,12 @@ TEST(FollowLookDirection, TheAngleIsMeasuredFromStraightDownCounterClockwise) {
 TEST(FacingParts, TheShownModelSortingAndFlipFollowTheLookQuadrant) {
     loom::Engine engine;
     auto* model = loom::GameObject::Create("Model");
-    auto made = [model](const char* name) { return loom::Handle<loom::GameObject>(loom::GameObject::Create(name, model)); };
+    auto made = [model](const char* name) {
+        return loom::Handle<loom::GameObject>(loom::GameObject::Create(name, model));
+    };
     auto* sorting = model->AddComponent<FollowPlayerSortingOrder>();
-    sorting->_targetSortingGroup = loom::Handle<loom::render::SortingGroup>(model->AddComponent<loom::render::SortingGroup>());
+    sorting->_targetSortingGroup =
+        loom::Handle<loom::render::SortingGroup>(model->AddComponent<loom::render::SortingGroup>());
     auto* pair = model->AddComponent<FrontAndBackDisplayToggle>();
     pair->_frontDisplay = made("Front");
     pair->_backDisplay = made("Back");
@@ -114,7 +118,8 @@ TEST(FacingParts, TheShownModelSortingAndFlipFollowTheLookQuadrant) {
         WeaponDisplayContext context;
         context.LookDirection_Normalized = c.look;
         for (Core::Weapons::Display::IWeaponDisplayComponent* part :
-             std::initializer_list<Core::Weapons::Display::IWeaponDisplayComponent*>{sorting, pair, frontOnly, four})
+             std::initializer_list<Core::Weapons::Display::IWeaponDisplayComponent*>{sorting, pair, frontOnly,
+                                                                                     four})
             part->OnRender(context);
         SCOPED_TRACE(std::to_string(c.look.x) + " " + std::to_string(c.look.y));
         EXPECT_EQ(sorting->_targetSortingGroup->sortingOrder, c.front ? 1 : 0);

@@ -60,7 +60,9 @@ protected:
         service._energyBar = &bar;
         EnergyPackServiceDependencies dependencies;
         dependencies.CharacterStateManagerGetter = [this] { return &states; };
-        dependencies.LocalControllerGetter = [this] { return static_cast<ILocalEnergyPackListener*>(&listener); };
+        dependencies.LocalControllerGetter = [this] {
+            return static_cast<ILocalEnergyPackListener*>(&listener);
+        };
         dependencies.EnergyRegenerationDelayDurationGetter = [this] { return delaySeconds; };
         service.InjectDependencies(dependencies);
         service.InitializeOnSpawn();
@@ -88,10 +90,11 @@ struct EnergyPacks : loom::net::testing::NetFixture {
         auto args = Args(solo, GameMode::Single);
         args.tickRate = 20;
         EXPECT_TRUE(Start(solo, args).ok);
-        auto* object = solo.runner->Spawn("EnergyAgent", {}, loom::Quaternion::identity(), solo.runner->localPlayer(),
-                                          [stat](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
-                                              o.GetComponent<EnergyPackService>()->OnBeforeSpawned(stat);
-                                          });
+        auto* object =
+            solo.runner->Spawn("EnergyAgent", {}, loom::Quaternion::identity(), solo.runner->localPlayer(),
+                               [stat](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
+                                   o.GetComponent<EnergyPackService>()->OnBeforeSpawned(stat);
+                               });
         Frames(2);
         return object ? object->GetComponent<EnergyAgent>() : nullptr;
     }
@@ -182,7 +185,10 @@ TEST_F(EnergyPacks, TheMaximumMultiplierRoundsHalfToEvenAndCompounds) {
         std::vector<float> multipliers;
         int32_t expected;
     } cases[] = {
-        {1201, {0.5f}, 600}, {1203, {0.5f}, 602}, {1000, {0.5f, 0.5f}, 250}, {1000, {1.5f}, 1500},
+        {1201, {0.5f}, 600},
+        {1203, {0.5f}, 602},
+        {1000, {0.5f, 0.5f}, 250},
+        {1000, {1.5f}, 1500},
     };
     for (const auto& c : cases) {
         service.NetworkState().SetMaxEnergy(c.max);
@@ -226,13 +232,15 @@ TEST_F(EnergyPacks, SourcesStopSpendingOrRefillingAndAFullListRefusesAFifth) {
     states.RemoveBooleanEffect(EBooleanCharacterState::WeaponZeroEnergyRegeneration, 9);
 
     loom::ScopedLogCapture capture;
-    for (int32_t id = 1; id <= 5; ++id) states.ApplyBooleanEffect(EBooleanCharacterState::WeaponZeroEnergyConsumption, id);
+    for (int32_t id = 1; id <= 5; ++id)
+        states.ApplyBooleanEffect(EBooleanCharacterState::WeaponZeroEnergyConsumption, id);
     auto* consumption = states.GetRegisteredState(EBooleanCharacterState::WeaponZeroEnergyConsumption);
     ASSERT_NE(consumption, nullptr);
     EXPECT_TRUE(consumption->ContainsIDCallback(4));
     EXPECT_FALSE(consumption->ContainsIDCallback(5));
     EXPECT_GE(capture->Count(loom::LogLevel::Error), 1u);
-    for (int32_t id = 1; id <= 4; ++id) states.RemoveBooleanEffect(EBooleanCharacterState::WeaponZeroEnergyConsumption, id);
+    for (int32_t id = 1; id <= 4; ++id)
+        states.RemoveBooleanEffect(EBooleanCharacterState::WeaponZeroEnergyConsumption, id);
     EXPECT_FALSE(service.Network_IsZeroConsumption());
 }
 
@@ -291,11 +299,9 @@ TEST(EnergyBarDisplay, TheSliderShowsWhileThePackIsNotFullAndTheDepletedLookPuls
         float energy, maxEnergy, value;
         bool shown;
     } cases[] = {
-        {500, 1000, 0.5f, true},
-        {1000, 1000, 1.0f, false},  // full: hidden
-        {0, 1000, 0.0f, true},
-        {1200, 1000, 1.0f, false},  // above the maximum reads full
-        {10, 0, 0.0f, false},       // no maximum: nothing to show
+        {500, 1000, 0.5f, true}, {1000, 1000, 1.0f, false},  // full: hidden
+        {0, 1000, 0.0f, true},   {1200, 1000, 1.0f, false},  // above the maximum reads full
+        {10, 0, 0.0f, false},                                // no maximum: nothing to show
     };
     for (const auto& c : cases) {
         bar->SetEnergyBar(c.energy, c.maxEnergy);

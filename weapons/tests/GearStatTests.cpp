@@ -55,7 +55,8 @@ struct GearStats : ::testing::Test {
             int32_t id;
             T type;
             float attack, defence;
-        } definitions[] = {{1, T::Katana, 50, 30}, {2, T::Katana, 40, 20}, {3, T::Pistol, 40, 5}, {4, T::Shield, 10, 100}};
+        } definitions[] = {
+            {1, T::Katana, 50, 30}, {2, T::Katana, 40, 20}, {3, T::Pistol, 40, 5}, {4, T::Shield, 10, 100}};
         for (const auto& d : definitions) {
             auto weapon = std::make_unique<BaseWeaponSO>();
             weapon->baseWeaponID = d.id;
@@ -86,7 +87,9 @@ struct GearStats : ::testing::Test {
         s.DefenceOffsetGetter = [this]() -> const IDefenceStatGetter* { return &offsets; };
         return s;
     }
-    static NetworkGear Gear(uint16_t id, uint8_t level = 50) { return id ? NetworkGear::Create(id, level) : NetworkGear(); }
+    static NetworkGear Gear(uint16_t id, uint8_t level = 50) {
+        return id ? NetworkGear::Create(id, level) : NetworkGear();
+    }
 };
 
 TEST_F(GearStats, AttackAddsTheActiveWeaponInFullAndOtherGearAtItsRate) {
@@ -156,14 +159,16 @@ TEST(RuntimeLevel, TheFactorStepsEveryTenLevelsAndTheRoomLevelIsTheRoundedMean) 
     const struct {
         int32_t level;
         float factor;
-    } factors[] = {{1, 0.4096f}, {10, 0.4096f}, {11, 0.512f}, {30, 0.64f}, {40, 0.8f}, {41, 1.0f},
-                   {59, 1.0f},   {60, 1.25f},   {79, 1.5625f}, {100, 3.0517578f}};
-    for (const auto& f : factors) EXPECT_FLOAT_EQ(RuntimeLevelService::LevelFactor(f.level), f.factor) << f.level;
+    } factors[] = {{1, 0.4096f}, {10, 0.4096f}, {11, 0.512f}, {30, 0.64f},   {40, 0.8f},
+                   {41, 1.0f},   {59, 1.0f},    {60, 1.25f},  {79, 1.5625f}, {100, 3.0517578f}};
+    for (const auto& f : factors)
+        EXPECT_FLOAT_EQ(RuntimeLevelService::LevelFactor(f.level), f.factor) << f.level;
     const struct {
         std::vector<int32_t> valor;
         int32_t level;
     } rooms[] = {{{10, 10, 11}, 10}, {{11, 12}, 12}, {{10, 11}, 10}, {{7}, 7}, {{}, 50}};
-    for (const auto& r : rooms) EXPECT_EQ(RuntimeLevelService::MeanValorLevel(r.valor), r.level) << r.valor.size();
+    for (const auto& r : rooms)
+        EXPECT_EQ(RuntimeLevelService::MeanValorLevel(r.valor), r.level) << r.valor.size();
 }
 
 // The networked parts on one peer.
@@ -238,7 +243,8 @@ TEST_F(NetworkedStats, AugmentSlotsCheckTheirIndexAndTheGettersAreMadeOnce) {
 
     gear->Network_TryEquipNonSkillAugment(2, 11036, 4);
     gear->Network_TryEquipNonSkillAugment(1, 0, 9);
-    const std::vector<NetworkGear> expected{NetworkGear(), NetworkGear(), NetworkGear::Create(11036, 4), NetworkGear()};
+    const std::vector<NetworkGear> expected{NetworkGear(), NetworkGear(), NetworkGear::Create(11036, 4),
+                                            NetworkGear()};
     EXPECT_EQ(gear->Network_GetNonSkillAugments(), expected);
     {
         loom::ScopedLogCapture capture;
@@ -246,7 +252,8 @@ TEST_F(NetworkedStats, AugmentSlotsCheckTheirIndexAndTheGettersAreMadeOnce) {
         gear->Network_TryEquipNonSkillAugment(-1, 11036, 1);
         gear->Network_UnequipAugment(4);
         EXPECT_EQ(capture->Count(loom::LogLevel::Error), 3u);
-        EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "Invalid augment index 4! Should be within 0 and 3!"));
+        EXPECT_TRUE(
+            capture->Contains(loom::LogLevel::Error, "Invalid augment index 4! Should be within 0 and 3!"));
     }
     EXPECT_EQ(gear->Network_GetNonSkillAugments(), expected);
     gear->Network_UnequipAugment(2);

@@ -135,10 +135,11 @@ struct NamedSkillPlayers : DevicesFixture {
             }
         }
         auto in = devices->Enter(1);
-        Agents::PlayerAgent::localControls = Agents::PlayerAgent::ControlsSource([this](Agents::PlayerInputState& out) {
-            out = controls;
-            return true;
-        });
+        Agents::PlayerAgent::localControls =
+            Agents::PlayerAgent::ControlsSource([this](Agents::PlayerInputState& out) {
+                out = controls;
+                return true;
+            });
     }
     void TearDown() override {
         if (devices) {
@@ -166,11 +167,12 @@ struct NamedSkillPlayers : DevicesFixture {
             auto in = devices->Enter(0);
             player = peers[0]
                          .runner
-                         ->Spawn(kPlayer, {2, 1, 0}, loom::Quaternion::identity(), owner,
-                                 [](NetworkRunner&, loom::net::NetworkObject& o) {
-                                     o.GetComponent<Agents::PlayerAgent>()->OnBeforeSpawned();
-                                 },
-                                 std::nullopt, true)
+                         ->Spawn(
+                             kPlayer, {2, 1, 0}, loom::Quaternion::identity(), owner,
+                             [](NetworkRunner&, loom::net::NetworkObject& o) {
+                                 o.GetComponent<Agents::PlayerAgent>()->OnBeforeSpawned();
+                             },
+                             std::nullopt, true)
                          ->id();
         }
         devices->RunFrames(30);
@@ -226,7 +228,8 @@ struct NamedSkillPlayers : DevicesFixture {
         }
     }
     int32_t BuffCount(size_t peer, uint8_t buff) {
-        auto* controller = dynamic_cast<CharacterBuffController*>(On<Agents::PlayerAgent>(peer)->CharacterBuffController());
+        auto* controller =
+            dynamic_cast<CharacterBuffController*>(On<Agents::PlayerAgent>(peer)->CharacterBuffController());
         return controller ? controller->Network_GetBuffCount(buff) : -1;
     }
 };
@@ -256,8 +259,9 @@ TEST_F(NamedSkillPlayers, AntiquityStepsOnItsIntervalEndsOnItsTickAndDamageTakes
     for (size_t peer : {0u, 1u}) {
         SCOPED_TRACE("peer " + std::to_string(peer));
         auto& totals = added[peer];
-        const std::vector<std::pair<int32_t, int32_t>> expected = {
-            {start, 5}, {start + 19, 5}, {start + 20, 10}, {start + 40, 15}, {start + 59, 15}, {start + 60, 0}};
+        const std::vector<std::pair<int32_t, int32_t>> expected = {{start, 5},       {start + 19, 5},
+                                                                   {start + 20, 10}, {start + 40, 15},
+                                                                   {start + 59, 15}, {start + 60, 0}};
         for (auto [tick, total] : expected) {
             ASSERT_TRUE(totals.contains(tick)) << tick - start;
             EXPECT_EQ(totals[tick], total) << "at +" << tick - start;
@@ -278,7 +282,8 @@ TEST_F(NamedSkillPlayers, AntiquityStepsOnItsIntervalEndsOnItsTickAndDamageTakes
     devices->RunFrames(20);
     for (size_t peer : {0u, 1u}) {
         auto in = devices->Enter(peer);
-        EXPECT_EQ(Helper<AntiquityGearSkillHelper>(peer)->Local_VfxCount(), 0u) << "the effects of both steps returned";
+        EXPECT_EQ(Helper<AntiquityGearSkillHelper>(peer)->Local_VfxCount(), 0u)
+            << "the effects of both steps returned";
     }
 }
 
@@ -332,7 +337,8 @@ TEST_F(NamedSkillPlayers, FortressModeTogglesWithItsOwnSecondCastTimingsAndDeath
         auto in = devices->Enter(peer);
         EXPECT_FALSE(Helper<FortressModeGearSkillHelper>(peer)->IsInFortressMode()) << peer;
         EXPECT_EQ(BuffCount(peer, 7), 0) << peer;
-        EXPECT_EQ(Runtime(peer)->NetworkState()->GetPreviousState().CastCount(), 0) << "next cast is a first cast";
+        EXPECT_EQ(Runtime(peer)->NetworkState()->GetPreviousState().CastCount(), 0)
+            << "next cast is a first cast";
     }
     const int32_t start = Cast();
     auto in = devices->Enter(0);
@@ -378,7 +384,8 @@ TEST_F(NamedSkillPlayers, APortalBringsTheCasterBackExpiresAfterItsLiveTimeAndIs
         EXPECT_FALSE(Helper<PortalGearSkillHelper>(0)->IsActivated());
         EXPECT_EQ(Runtime(0)->NetworkState()->CastCount(), 0);
     }
-    EXPECT_EQ(PortalGearSkillHelper::DecodeCoordinate(PortalGearSkillHelper::EncodeCoordinate(-1.2345f)), -1.235f);
+    EXPECT_EQ(PortalGearSkillHelper::DecodeCoordinate(PortalGearSkillHelper::EncodeCoordinate(-1.2345f)),
+              -1.235f);
 }
 
 TEST_F(NamedSkillPlayers, TheRingOfFireTestsItsBoxEveryIntervalAndEndsOneTickAfterItsDuration) {
@@ -399,17 +406,20 @@ TEST_F(NamedSkillPlayers, TheRingOfFireTestsItsBoxEveryIntervalAndEndsOneTickAft
 }
 
 TEST_F(NamedSkillPlayers, TheMagnetsCountGoesOneTwoZeroAndItsTimerReturnsItToTheFirstCast) {
-    auto& skill = Define<MagneticPullGearSkillSO, MagneticPullGearSkillHelper>(3006, 8, [](MagneticPullGearSkillHelper& h) {
-        h._projectileSO = loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet");
-        h._aoeProjectileSO = loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet");
-        h._despawnTimer = 1.0f;
-    });
+    auto& skill = Define<MagneticPullGearSkillSO, MagneticPullGearSkillHelper>(
+        3006, 8, [](MagneticPullGearSkillHelper& h) {
+            h._projectileSO = loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet");
+            h._aoeProjectileSO = loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet");
+            h._despawnTimer = 1.0f;
+        });
     skill._magneticPullHelperPrefab = HelperName(3006);
     skill._secondCastCooldownDuration = 0.75f;
     skill._secondCastAttackDuration = 0.1f;
     SpawnWith(3006);
     std::map<size_t, std::set<int32_t>> counts;
-    auto sample = [&](size_t peer, int32_t) { counts[peer].insert(Runtime(peer)->NetworkState()->CastCount()); };
+    auto sample = [&](size_t peer, int32_t) {
+        counts[peer].insert(Runtime(peer)->NetworkState()->CastCount());
+    };
     Cast();
     Watch(5, sample);
     {
@@ -438,9 +448,9 @@ TEST_F(NamedSkillPlayers, ConstantFireShootsFromItsStartEveryIntervalUpToItsDura
     action._helperPrefab = HelperName(3007);
     assets.Add<CompoundGearSkillActionSO>("fire", &action);
     assets.Add<ConstantFireActionSO>("fire", &action);
-    auto& skill = Define<CompoundGearSkillSO, ConstantFireGearSkillHelper>(3007, 32, [](ConstantFireGearSkillHelper& h) {
-        h._actionSO = loom::AssetRef<ConstantFireActionSO>("fire");
-    });
+    auto& skill = Define<CompoundGearSkillSO, ConstantFireGearSkillHelper>(
+        3007, 32,
+        [](ConstantFireGearSkillHelper& h) { h._actionSO = loom::AssetRef<ConstantFireActionSO>("fire"); });
     skill._actionsOnAttack = {loom::AssetRef<CompoundGearSkillActionSO>("fire")};
     SpawnWith(3007);
     struct Case {
@@ -463,7 +473,8 @@ TEST_F(NamedSkillPlayers, ConstantFireShootsFromItsStartEveryIntervalUpToItsDura
             auto in = devices->Enter(peer);
             auto* helper = Helper<ConstantFireGearSkillHelper>(peer);
             EXPECT_FALSE(helper->IsFiring()) << peer;
-            EXPECT_EQ(helper->_projectileSpawner->NetworkProjectileCount(), fired) << "floor(D / I) + 1, peer " << peer;
+            EXPECT_EQ(helper->_projectileSpawner->NetworkProjectileCount(), fired)
+                << "floor(D / I) + 1, peer " << peer;
         }
     }
 }
@@ -581,11 +592,12 @@ TEST_F(NamedSkillPlayers, AnAreaGivesItsBuffWhereItIsSimulatedAndDespawnsAfterIt
     }
     {
         auto in = devices->Enter(0);
-        peers[0].runner->Spawn(kPlayer, {2, 1, 0}, loom::Quaternion::identity(), peers[0].runner->localPlayer(),
-                               [](NetworkRunner&, loom::net::NetworkObject& o) {
-                                   o.GetComponent<Agents::PlayerAgent>()->OnBeforeSpawned();
-                               },
-                               std::nullopt, true);
+        peers[0].runner->Spawn(
+            kPlayer, {2, 1, 0}, loom::Quaternion::identity(), peers[0].runner->localPlayer(),
+            [](NetworkRunner&, loom::net::NetworkObject& o) {
+                o.GetComponent<Agents::PlayerAgent>()->OnBeforeSpawned();
+            },
+            std::nullopt, true);
     }
     devices->RunFrames(30);
     const struct {
@@ -604,7 +616,8 @@ TEST_F(NamedSkillPlayers, AnAreaGivesItsBuffWhereItIsSimulatedAndDespawnsAfterIt
                                                   loom::Quaternion::identity(),
                                                   c.clientAuthority ? client : loom::net::PlayerRef::None());
             id = object->id();
-            EXPECT_EQ(object->GetComponent<RoyalProminanceGearSkillHelper>()->DespawnTick(), peers[0].runner->tick() + 181);
+            EXPECT_EQ(object->GetComponent<RoyalProminanceGearSkillHelper>()->DespawnTick(),
+                      peers[0].runner->tick() + 181);
             EXPECT_EQ(object->GetComponent<RoyalProminanceGearSkillHelper>()->Local_BuffOffers, c.hostOffers);
         }
         devices->RunFrames(10);
@@ -613,7 +626,8 @@ TEST_F(NamedSkillPlayers, AnAreaGivesItsBuffWhereItIsSimulatedAndDespawnsAfterIt
             auto* object = peers[1].runner->FindObject(id);
             ASSERT_NE(object, nullptr);
             EXPECT_EQ(object->IsProxy(), !c.clientAuthority);
-            EXPECT_EQ(object->GetComponent<RoyalProminanceGearSkillHelper>()->Local_BuffOffers, c.clientOffers);
+            EXPECT_EQ(object->GetComponent<RoyalProminanceGearSkillHelper>()->Local_BuffOffers,
+                      c.clientOffers);
         }
         devices->RunFrames(200);
         auto in = devices->Enter(0);
@@ -646,7 +660,8 @@ TEST_F(NamedSkillPlayers, ThreeAxesCycleSilverIronGoldAndSilverAgainOnBothPeers)
             auto in = devices->Enter(peer);
             EXPECT_EQ(Runtime(peer)->NetworkState()->CastCount(), step.castCount);
             EXPECT_EQ(On<AgentWeaponController>(peer)->Network_DefaultActiveWeaponID(), step.weapon);
-            EXPECT_EQ(On<AgentWeaponController>(peer)->Network_DefaultActiveWeaponLevel(), 0) << "the augment slot's level";
+            EXPECT_EQ(On<AgentWeaponController>(peer)->Network_DefaultActiveWeaponLevel(), 0)
+                << "the augment slot's level";
         }
     }
 }
@@ -655,22 +670,25 @@ TEST_F(NamedSkillPlayers, VolleysLeaveOnTheAttackTickOnBothPeersAndFullEnergyRai
     auto& shotgun = Define<ShotgunGearSkillSO, ShotgunGearSkillHelper>(3013, 8);
     shotgun._helperPrefab = HelperName(3013);
     shotgun._projectileSO = loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet");
-    auto& printer = Define<MoneyPrinterGearSkillSO, MoneyPrinterGearSkillHelper>(3014, 8, [](MoneyPrinterGearSkillHelper& h) {
-        h._totalProjectiles = 4;
-        h._radius = 2.0f;
-        h._projectileSO = loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet");
-    });
+    auto& printer = Define<MoneyPrinterGearSkillSO, MoneyPrinterGearSkillHelper>(
+        3014, 8, [](MoneyPrinterGearSkillHelper& h) {
+            h._totalProjectiles = 4;
+            h._radius = 2.0f;
+            h._projectileSO = loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet");
+        });
     printer._moneyPrinterPrefab = HelperName(3014);
     auto& rain = Define<RainOfGloryGearSkillSO, RainOfGloryGearSkillHelper>(3015, 8);
     rain._helperPrefab = HelperName(3015);
-    rain._defaultProjectile = rain._projectileWhenFullEnergy = loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet");
+    rain._defaultProjectile = rain._projectileWhenFullEnergy =
+        loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet");
     rain._energyToConsumeWhenFullEnergy = 400;
     rain._buffsToApplyWhenFullEnergy = {loom::AssetRef<BuffData>("buff5")};
     using Data = HeatDetectionGearSkillSO::ProjectileData;
     auto& heat = Define<HeatDetectionGearSkillSO, HeatDetectionGearSkillHelper>(3019, 8);
     heat._helperPrefab = HelperName(3019);
     heat._projectileDataList = {Data{loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet"), 1.0f}};
-    heat._depletedStateProjectileDataList = {Data{loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet"), 1.0f}};
+    heat._depletedStateProjectileDataList = {
+        Data{loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet"), 1.0f}};
     auto& rockets = Define<RocketManiaGearSkillSO, RocketManiaGearSkillHelper>(3020, 8);
     rockets._helperPrefab = HelperName(3020);
     rockets._attack.ProjectileSO = loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet");
@@ -697,9 +715,11 @@ TEST_F(NamedSkillPlayers, VolleysLeaveOnTheAttackTickOnBothPeersAndFullEnergyRai
             auto* helper = Helper<GearSkillHelper>(peer);
             ASSERT_NE(helper, nullptr);
             auto* spawner = helper->_projectileSpawner.Get();
-            ASSERT_EQ(spawner->NetworkProjectileCount(), static_cast<int32_t>(v.fireTicks.size())) << "peer " << peer;
+            ASSERT_EQ(spawner->NetworkProjectileCount(), static_cast<int32_t>(v.fireTicks.size()))
+                << "peer " << peer;
             for (size_t slot = 0; slot < v.fireTicks.size(); ++slot)
-                EXPECT_EQ(spawner->Store()->ReadRecord(static_cast<int>(slot)).FireTick, attack + v.fireTicks[slot])
+                EXPECT_EQ(spawner->Store()->ReadRecord(static_cast<int>(slot)).FireTick,
+                          attack + v.fireTicks[slot])
                     << "peer " << peer << " shot " << slot;
         }
     }
@@ -737,7 +757,8 @@ TEST_F(NamedSkillPlayers, ACompoundDashRunsAlongTheLookForTheCastAndStopsAtItsEn
         EXPECT_TRUE(player->Move()->Network_IsAccelerationEnabled()) << "stopped and let go";
         EXPECT_EQ(Runtime(peer)->NetworkState()->NetworkObjectId(), 0u) << "no local actions: no helper";
     }
-    EXPECT_GT(std::hypot(after[0].x - before[0].x, after[0].y - before[0].y), 1.0f) << "dashed for half a second";
+    EXPECT_GT(std::hypot(after[0].x - before[0].x, after[0].y - before[0].y), 1.0f)
+        << "dashed for half a second";
     EXPECT_NEAR(after[0].x, after[1].x, 1e-3f);
     EXPECT_NEAR(after[0].y, after[1].y, 1e-3f);
 }
@@ -759,7 +780,8 @@ TEST_F(NamedSkillPlayers, TheRingOfFireHurtsAFoeInItsBoxAlikeOnBothPeers) {
     Core::Projectiles::InstallTestCharacterHitReceivers();
     Agents::RegisterAgentTemplates();
     Define<RingOfFireGearSkillSO, RingOfFireGearSkillHelper>(3018, 0, [](RingOfFireGearSkillHelper& h) {
-        h._damageActionData = Core::Projectiles::DamageActionData::CreateWithDefaults(30, EAttribute::Strength);
+        h._damageActionData =
+            Core::Projectiles::DamageActionData::CreateWithDefaults(30, EAttribute::Strength);
         h._duration = 1.0f;
         h._boxExtents = {4.0f, 4.0f, 1.0f};
     })._ringOfFirePrefab = HelperName(3018);

@@ -87,7 +87,8 @@ TEST(ProjectileSpawnerService, GivesItsSpawnersTheAgentsSettingsAndFindsThemByIn
     service->SetSpawners({spawner});
     EXPECT_EQ(service->GetByIndex(0), spawner);
     EXPECT_EQ(service->GetByIndex(1), nullptr);
-    EXPECT_TRUE(log->Contains("ProjectileSpawnerService: Spawner with index 1 does not exist! Returning null..."));
+    EXPECT_TRUE(
+        log->Contains("ProjectileSpawnerService: Spawner with index 1 does not exist! Returning null..."));
     EXPECT_EQ(service->GetByIndex(-1), nullptr);
 
     // A callback raised on the spawner reaches the handler with its index.

@@ -80,13 +80,16 @@ TEST_F(Modifiers, OffsetsRoundHalfToEvenAndRemoveTheSameWay) {
         float x;
         int32_t step;
     } cases[] = {
-        {EAdditiveCharacterState::PotencyOffset, 2.5f, 2},      {EAdditiveCharacterState::PotencyOffset, 3.5f, 4},
-        {EAdditiveCharacterState::PotencyOffset, -1.5f, -2},    {EAdditiveCharacterState::PotencyOffset, 0.4f, 0},
+        {EAdditiveCharacterState::PotencyOffset, 2.5f, 2},
+        {EAdditiveCharacterState::PotencyOffset, 3.5f, 4},
+        {EAdditiveCharacterState::PotencyOffset, -1.5f, -2},
+        {EAdditiveCharacterState::PotencyOffset, 0.4f, 0},
         {EAdditiveCharacterState::ProjectileCountOffset, 1.5f, 2},
         {EAdditiveCharacterState::ProjectileCountOffset, 0.5f, 0},
     };
     auto value = [&](EAdditiveCharacterState s) {
-        return s == EAdditiveCharacterState::PotencyOffset ? service->PotencyOffset() : service->ProjectileCountOffset();
+        return s == EAdditiveCharacterState::PotencyOffset ? service->PotencyOffset()
+                                                           : service->ProjectileCountOffset();
     };
     for (const Case& c : cases) {
         const int32_t before = value(c.state);
@@ -100,30 +103,38 @@ TEST_F(Modifiers, OffsetsRoundHalfToEvenAndRemoveTheSameWay) {
 }
 
 TEST_F(Modifiers, ZeroDispersionSourcesAreAtMostFourAndAFifthIsRefused) {
-    for (int32_t id = 1; id <= 4; ++id) states.ApplyBooleanEffect(EBooleanCharacterState::WeaponZeroDispersion, id);
+    for (int32_t id = 1; id <= 4; ++id)
+        states.ApplyBooleanEffect(EBooleanCharacterState::WeaponZeroDispersion, id);
     EXPECT_TRUE(service->IsZeroDispersion());
     log->Clear();
     states.ApplyBooleanEffect(EBooleanCharacterState::WeaponZeroDispersion, 5);
     EXPECT_EQ(log->Count(loom::LogLevel::Error), 1u);
     EXPECT_TRUE(log->Contains("Cannot add zero dispersion source 5"));
-    for (int32_t id = 1; id <= 4; ++id) states.RemoveBooleanEffect(EBooleanCharacterState::WeaponZeroDispersion, id);
+    for (int32_t id = 1; id <= 4; ++id)
+        states.RemoveBooleanEffect(EBooleanCharacterState::WeaponZeroDispersion, id);
     EXPECT_FALSE(service->IsZeroDispersion()) << "the refused source was never stored";
 }
 
 TEST_F(Modifiers, MultipliersScaleTheirServicesAndAZeroAttackSpeedIsRefused) {
     states.ApplyMultiplicativeEffect(EMultiplicativeCharacterState::DamageMultiplier, 1.5f);
     EXPECT_FLOAT_EQ(service->DamageMultiplier(), 1.5f);
-    states.ApplyMultiplicativeEffect(EMultiplicativeCharacterState::AllSkillsCooldownReductionMultiplier, 0.25f);
+    states.ApplyMultiplicativeEffect(EMultiplicativeCharacterState::AllSkillsCooldownReductionMultiplier,
+                                     0.25f);
     EXPECT_FLOAT_EQ(service->AllSkillsCooldownReductionMultiplier(), 0.75f);
-    states.ApplyMultiplicativeEffect(EMultiplicativeCharacterState::AllSkillsCooldownReductionMultiplier, -0.5f);
-    EXPECT_FLOAT_EQ(service->AllSkillsCooldownReductionMultiplier(), 0.75f) << "a factor above 1 is clamped to 1";
-    states.RemoveMultiplicativeEffect(EMultiplicativeCharacterState::AllSkillsCooldownReductionMultiplier, -0.5f);
-    states.RemoveMultiplicativeEffect(EMultiplicativeCharacterState::AllSkillsCooldownReductionMultiplier, 0.25f);
+    states.ApplyMultiplicativeEffect(EMultiplicativeCharacterState::AllSkillsCooldownReductionMultiplier,
+                                     -0.5f);
+    EXPECT_FLOAT_EQ(service->AllSkillsCooldownReductionMultiplier(), 0.75f)
+        << "a factor above 1 is clamped to 1";
+    states.RemoveMultiplicativeEffect(EMultiplicativeCharacterState::AllSkillsCooldownReductionMultiplier,
+                                      -0.5f);
+    states.RemoveMultiplicativeEffect(EMultiplicativeCharacterState::AllSkillsCooldownReductionMultiplier,
+                                      0.25f);
 
-    states.ApplyMultiplicativeEffect(EMultiplicativeCharacterState::AttackSpeed_WeaponCooldownReductionMultiplier, 2.0f);
+    states.ApplyMultiplicativeEffect(
+        EMultiplicativeCharacterState::AttackSpeed_WeaponCooldownReductionMultiplier, 2.0f);
     EXPECT_FLOAT_EQ(service->WeaponCooldownReductionMultiplier(), 0.5f);
-    auto* weaponState =
-        states.GetRegisteredState(EMultiplicativeCharacterState::AttackSpeed_WeaponCooldownReductionMultiplier);
+    auto* weaponState = states.GetRegisteredState(
+        EMultiplicativeCharacterState::AttackSpeed_WeaponCooldownReductionMultiplier);
     ASSERT_NE(weaponState, nullptr);
     EXPECT_FLOAT_EQ(weaponState->GetCurrentValueCallback(), 2.0f);
     log->Clear();
@@ -132,7 +143,8 @@ TEST_F(Modifiers, MultipliersScaleTheirServicesAndAZeroAttackSpeedIsRefused) {
     EXPECT_TRUE(log->Contains("Apply AttackSpeedMultiplierEffect: attackSpeedMultiplier is 0! ignoring..."));
     EXPECT_TRUE(log->Contains("Remove AttackSpeedMultiplierEffect: attackSpeedMultiplier is 0! ignoring..."));
     EXPECT_FLOAT_EQ(service->WeaponCooldownReductionMultiplier(), 0.5f);
-    states.RemoveMultiplicativeEffect(EMultiplicativeCharacterState::AttackSpeed_WeaponCooldownReductionMultiplier, 2.0f);
+    states.RemoveMultiplicativeEffect(
+        EMultiplicativeCharacterState::AttackSpeed_WeaponCooldownReductionMultiplier, 2.0f);
     EXPECT_FLOAT_EQ(service->WeaponCooldownReductionMultiplier(), 1.0f);
 }
 

@@ -138,9 +138,8 @@ struct ProjectileRoad : NetFixture {
         box->DefaultSpeed = 10.0f;
         auto damage = std::make_shared<DamageActionFields>();  // 35 ± 5 %
         RoadShooter::description = std::make_shared<WeaponProjectileProperties>();
-        RoadShooter::description->WithProjectileBase(box)
-            .WithProjectileAction(damage)
-            .WithProjectileAction(std::make_shared<ImpactActionFields>());
+        RoadShooter::description->WithProjectileBase(box).WithProjectileAction(damage).WithProjectileAction(
+            std::make_shared<ImpactActionFields>());
 
         Template("RoadShooter", [](loom::GameObject& root) {
             root.AddComponent<loom::net::NetworkObject>();
@@ -251,7 +250,8 @@ TEST_F(ProjectileRoad, AnAreaOfThreePulsesDamagesOnTheHostAtItsFireTickAndEachIn
     area->MaxEffectCount = 3;
     area->EffectInterval = 0.5f;  // 30 ticks
     RoadShooter::description = std::make_shared<WeaponProjectileProperties>();
-    RoadShooter::description->WithProjectileBase(area).WithProjectileAction(std::make_shared<DamageActionFields>());
+    RoadShooter::description->WithProjectileBase(area).WithProjectileAction(
+        std::make_shared<DamageActionFields>());
     RoadShooter::firePosition = {5, 0, 0};  // on the target
     loom::net::NetworkObject* shooter = StartAndFire({5.0f});
     Frames(30);
@@ -270,7 +270,8 @@ TEST_F(ProjectileRoad, AnAreaOfThreePulsesDamagesOnTheHostAtItsFireTickAndEachIn
     EXPECT_EQ(hitPoints[true], 100 - 3 * potency);
 
     // The client learns the end from the record.
-    const ProjectileNetworkData hostRecord = shooter->GetComponent<ProjectileSpawner>()->Store()->ReadRecord(0);
+    const ProjectileNetworkData hostRecord =
+        shooter->GetComponent<ProjectileSpawner>()->Store()->ReadRecord(0);
     const ProjectileNetworkData clientRecord =
         client.runner->FindObject(shooter->id())->GetComponent<ProjectileSpawner>()->Store()->ReadRecord(0);
     EXPECT_EQ(hostRecord.FireTick, fireTick);

@@ -8,16 +8,16 @@
 #include <thread>
 
 #include "combat/tests/ShippedContent.h"
+#include "core/data/AgentDataManager.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/localization/LocalizationSettings.h"
-#include "core/data/AgentDataManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
-#include "weapons/skills/GearSkillSO.h"
+#include "platform/localization/LocalizationSettings.h"
 #include "weapons/skills/CompoundGearSkills.h"
 #include "weapons/skills/GearSkillKinds.h"
+#include "weapons/skills/GearSkillSO.h"
 #include "weapons/skills/SimpleGearSkillHelper.h"
 
 namespace Quillmoor::Weapons {
@@ -82,9 +82,11 @@ TEST(ShippedGearSkills, LoadWithTheirTimingsChargesMarkersAndLocalizedTexts) {
         if (s.id != 21100) skill->_gearSkillHelperPrefab = helperName;
     }
     auto* helper = loom::Instantiate(helperName)->GetComponent<SimpleGearSkillHelper>();
-    EXPECT_EQ(helper->GearSkillSOList(), (std::vector<uint16_t>{21001, 21036, 21048})) << "not Dash, which names another";
+    EXPECT_EQ(helper->GearSkillSOList(), (std::vector<uint16_t>{21001, 21036, 21048}))
+        << "not Dash, which names another";
     loom::TemplateRegistry::Instance().Remove(helperName);
-    const auto* dash = GearSkillSO::From(content.LoadAssetAsync<Quillmoor::GearSkillSO>("Data/GearSkills/Dash.json").Result());
+    const auto* dash = GearSkillSO::From(
+        content.LoadAssetAsync<Quillmoor::GearSkillSO>("Data/GearSkills/Dash.json").Result());
     ASSERT_NE(dash, nullptr);
     EXPECT_EQ(dash->StackProperties().MaxStackCount(), 2);
     EXPECT_FLOAT_EQ(dash->StackProperties().StackCooldownDuration(), 3.0f);
@@ -146,13 +148,14 @@ TEST(ShippedGearSkills, TheNamedSkillsLoadAsTheirKindsWithTheirHelperTemplates) 
     }
     // Every helper template a shipped skill or action names is registered.
     auto& registry = loom::TemplateRegistry::Instance();
-    for (const char* name : {"GearSkills/AntiquityHelper", "GearSkills/FortressModeHelper", "GearSkills/MagneticPullHelper",
-                             "GearSkills/PortalHelper", "GearSkills/RingOfFireHelper", "GearSkills/RainOfGloryHelper",
-                             "GearSkills/AvalancheHelper", "GearSkills/ShadowImageHelper", "GearSkills/ShotgunHelper",
-                             "GearSkills/MoneyPrinterHelper", "GearSkills/HeatDetectionHelper",
-                             "GearSkills/LadyOfTheLakeHelper", "GearSkills/WeaponSequenceOneHelper",
-                             "GearSkills/RocketManiaHelper", "GearSkills/ScaleOfSoulHelper", "GearSkills/ConstantFireHelper",
-                             "GearSkills/RoyalProminanceArea", "GearSkills/Vfx/Flash"})
+    for (const char* name :
+         {"GearSkills/AntiquityHelper", "GearSkills/FortressModeHelper", "GearSkills/MagneticPullHelper",
+          "GearSkills/PortalHelper", "GearSkills/RingOfFireHelper", "GearSkills/RainOfGloryHelper",
+          "GearSkills/AvalancheHelper", "GearSkills/ShadowImageHelper", "GearSkills/ShotgunHelper",
+          "GearSkills/MoneyPrinterHelper", "GearSkills/HeatDetectionHelper", "GearSkills/LadyOfTheLakeHelper",
+          "GearSkills/WeaponSequenceOneHelper", "GearSkills/RocketManiaHelper",
+          "GearSkills/ScaleOfSoulHelper", "GearSkills/ConstantFireHelper", "GearSkills/RoyalProminanceArea",
+          "GearSkills/Vfx/Flash"})
         EXPECT_TRUE(registry.Has(name)) << name;
     loom::AssetResolver::SetCurrent(nullptr);
 }

@@ -16,27 +16,27 @@
 #include <string>
 
 #include "agents/AgentDirection.h"
-#include "platform/render/Camera.h"
 #include "agents/AgentTemplates.h"
 #include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerManager.h"
 #include "agents/tests/AgentTestKit.h"
 #include "combat/hits/HitReceivers.h"
 #include "combat/projectiles/ProjectileSO.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/projectiles/ProjectileSpawnerStore.h"
+#include "combat/projectiles/UniqueFiringObject.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"
+#include "core/settings/Const.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/testing/Devices.h"
-#include "weapons/display/AgentWeaponDisplay.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkTransform.h"
-#include "agents/player/PlayerManager.h"
-#include "combat/projectiles/UniqueFiringObject.h"
-#include "core/settings/Const.h"
+#include "platform/render/Camera.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/PlayerWeapons.h"
+#include "weapons/display/AgentWeaponDisplay.h"
 #include "weapons/pickup/NetworkWeaponPickup.h"
 #include "weapons/skills/AgentSkillController.h"
 #include "weapons/skills/SimpleGearSkillHelper.h"
@@ -47,9 +47,9 @@ namespace Quillmoor::Weapons {
 namespace {
 
 using Agents::testing::DevicesFixture;
-using Service::GearSkillNetworkRuntimeService;
 using loom::net::NetworkId;
 using loom::net::NetworkRunner;
+using Service::GearSkillNetworkRuntimeService;
 
 constexpr const char* kPlayer = "SkillTest.Player";
 constexpr const char* kHelper = "SkillTest.Helper";
@@ -74,7 +74,8 @@ public:
         NetworkRunner* r = agent ? agent->runner() : nullptr;
         if (r) journal.ticks[r][hook].insert(r->tick());
     }
-    void Network_OnAttackDurationStart(const ISkillCallbacksContext& c, const ISkillRuntimeProperties& p) const override {
+    void Network_OnAttackDurationStart(const ISkillCallbacksContext& c,
+                                       const ISkillRuntimeProperties& p) const override {
         Note(c, "start");
         SimpleHelperGearSkillSO::Network_OnAttackDurationStart(c, p);
     }
@@ -84,11 +85,13 @@ public:
             journal.movableAtAttack[player->runner()].insert(player->Move()->Network_IsAccelerationEnabled());
         SimpleHelperGearSkillSO::Network_OnAttack(c, p);
     }
-    void Network_OnAttackDurationEnd(const ISkillCallbacksContext& c, const ISkillRuntimeProperties& p) const override {
+    void Network_OnAttackDurationEnd(const ISkillCallbacksContext& c,
+                                     const ISkillRuntimeProperties& p) const override {
         Note(c, "end");
         SimpleHelperGearSkillSO::Network_OnAttackDurationEnd(c, p);
     }
-    void Network_OnAttackCancelled(const ISkillCallbacksContext& c, const ISkillRuntimeProperties&) const override {
+    void Network_OnAttackCancelled(const ISkillCallbacksContext& c,
+                                   const ISkillRuntimeProperties&) const override {
         Note(c, "cancelled");
     }
     void Local_OnAttack(const ISkillCallbacksContext& c) const override {
@@ -137,10 +140,11 @@ struct SkillPlayers : DevicesFixture {
             Testing::InstallTestBuffData();
         }
         auto in = devices->Enter(1);
-        Agents::PlayerAgent::localControls = Agents::PlayerAgent::ControlsSource([this](Agents::PlayerInputState& out) {
-            out = controls;
-            return true;
-        });
+        Agents::PlayerAgent::localControls =
+            Agents::PlayerAgent::ControlsSource([this](Agents::PlayerInputState& out) {
+                out = controls;
+                return true;
+            });
     }
     void TearDown() override {
         if (devices) {
@@ -160,11 +164,12 @@ struct SkillPlayers : DevicesFixture {
         auto in = devices->Enter(0);
         const NetworkId id = peers[0]
                                  .runner
-                                 ->Spawn(kPlayer, {2, 1, 0}, loom::Quaternion::identity(), owner,
-                                         [](NetworkRunner&, loom::net::NetworkObject& o) {
-                                             o.GetComponent<Agents::PlayerAgent>()->OnBeforeSpawned();
-                                         },
-                                         std::nullopt, true)
+                                 ->Spawn(
+                                     kPlayer, {2, 1, 0}, loom::Quaternion::identity(), owner,
+                                     [](NetworkRunner&, loom::net::NetworkObject& o) {
+                                         o.GetComponent<Agents::PlayerAgent>()->OnBeforeSpawned();
+                                     },
+                                     std::nullopt, true)
                                  ->id();
         devices->RunFrames(30);
         auto client = devices->Enter(1);
@@ -187,7 +192,9 @@ struct SkillPlayers : DevicesFixture {
         devices->RunFrames(3);
         controls.IsSkill2Pressed = false;
     }
-    const std::set<int32_t>& Ticks(size_t peer, const char* hook) { return journal.ticks[peers[peer].runner.Get()][hook]; }
+    const std::set<int32_t>& Ticks(size_t peer, const char* hook) {
+        return journal.ticks[peers[peer].runner.Get()][hook];
+    }
     GearSkillNetworkRuntimeService* Runtime(size_t peer, NetworkId player, ESkillType type) {
         auto in = devices->Enter(peer);
         GearSkillNetworkRuntimeService* runtime = nullptr;
@@ -238,7 +245,8 @@ TEST_F(SkillPlayers, ACastPlaysItsTimelineOnTheSameTicksOnTheHostAndThePredictin
         EXPECT_EQ(Ticks(peer, "start"), std::set<int32_t>{start});
         EXPECT_EQ(Ticks(peer, "attack"), std::set<int32_t>{start + 15}) << "ceil(0.25 s x 60)";
         EXPECT_EQ(Ticks(peer, "end"), std::set<int32_t>{start + 30}) << "ceil(0.5 s x 60)";
-        EXPECT_EQ(journal.movableAtAttack[peers[peer].runner.Get()], std::set<bool>{false}) << "locked mid-cast";
+        EXPECT_EQ(journal.movableAtAttack[peers[peer].runner.Get()], std::set<bool>{false})
+            << "locked mid-cast";
         auto* runtime = Runtime(peer, id, ESkillType::AugmentSkill);
         ASSERT_NE(runtime, nullptr);
         auto in = devices->Enter(peer);
@@ -268,8 +276,8 @@ TEST_F(SkillPlayers, TheTimelineFollowsTheDefinitionsDelaysDurationsAndCooldown)
         int32_t end, cooldownEnd;
     } cases[] = {
         {2001, 2.0f, 0.25f, 0.5f, 15, 30, 120},
-        {2002, 1.0f, 0.0f, 0.5f, 0, 30, 60},  // attack in the start tick
-        {2003, 0.5f, 0.0f, 0.0f, 0, 0, 30},   // starts and ends in one tick
+        {2002, 1.0f, 0.0f, 0.5f, 0, 30, 60},              // attack in the start tick
+        {2003, 0.5f, 0.0f, 0.0f, 0, 0, 30},               // starts and ends in one tick
         {2004, 1.0f, 0.5f, 0.25f, std::nullopt, 15, 60},  // ends before its attack
     };
     for (const Case& c : cases) {
@@ -289,8 +297,10 @@ TEST_F(SkillPlayers, TheTimelineFollowsTheDefinitionsDelaysDurationsAndCooldown)
             EXPECT_EQ(Ticks(peer, "attack"), attack) << "peer " << peer;
             EXPECT_EQ(Ticks(peer, "end"), std::set<int32_t>{start + c.end}) << "peer " << peer;
             auto in = devices->Enter(peer);
-            EXPECT_EQ(Runtime(peer, id, ESkillType::AugmentSkill)->NetworkState()->EndCooldownTick(), start + c.cooldownEnd);
-            EXPECT_TRUE(On<Agents::PlayerAgent>(peer, id)->Move()->Network_IsAccelerationEnabled()) << "peer " << peer;
+            EXPECT_EQ(Runtime(peer, id, ESkillType::AugmentSkill)->NetworkState()->EndCooldownTick(),
+                      start + c.cooldownEnd);
+            EXPECT_TRUE(On<Agents::PlayerAgent>(peer, id)->Move()->Network_IsAccelerationEnabled())
+                << "peer " << peer;
         }
     }
 }
@@ -315,14 +325,16 @@ TEST_F(SkillPlayers, ChargesRefillOneAtATimeOnTheirTicksAndACastOnTheCooldownsEn
         auto in = devices->Enter(0);
         EXPECT_EQ(state->StackCooldownTicks(), 181) << "ticks(3 s) + 1";
         EXPECT_EQ(state->StackCount(), 0);
-        EXPECT_EQ(state->EndStackCooldownTick(), first + 181) << "the timer starts with the first charge spent";
+        EXPECT_EQ(state->EndStackCooldownTick(), first + 181)
+            << "the timer starts with the first charge spent";
     }
     std::vector<std::pair<int32_t, int32_t>> refills;  // (tick, count)
     int32_t last = 0;
     for (int frame = 0; frame < 420; ++frame) {
         devices->RunFrame();
         auto in = devices->Enter(0);
-        if (state->StackCount() != last) refills.emplace_back(peers[0].runner->tick(), last = state->StackCount());
+        if (state->StackCount() != last)
+            refills.emplace_back(peers[0].runner->tick(), last = state->StackCount());
     }
     const std::vector<std::pair<int32_t, int32_t>> expected = {{first + 181, 1}, {first + 362, 2}};
     EXPECT_EQ(refills, expected);
@@ -395,7 +407,8 @@ TEST_F(SkillPlayers, ARuntimeSpawnedByPredictionCarriesTheKeyBothPeersComputeAnd
         const auto key = runtime->object()->predictionKey();
         ASSERT_TRUE(key.has_value());
         const int32_t player = On<Agents::PlayerAgent>(peer, id)->inputAuthority().playerId();
-        EXPECT_EQ(*key, AgentSkillController::RuntimePredictionKey(at, player, ESkillType::AugmentSkill, kSkill));
+        EXPECT_EQ(*key,
+                  AgentSkillController::RuntimePredictionKey(at, player, ESkillType::AugmentSkill, kSkill));
         EXPECT_EQ(key->Byte0, 44);
     }
     EXPECT_EQ(runtimeIds[0], runtimeIds[1]) << "the client's slot names the host's runtime";
@@ -421,7 +434,8 @@ TEST_F(SkillPlayers, SlotChangesDespawnWhatTheyReplaceAndACastEndsCleanlyWhenIts
     devices->RunFrames(30);
     for (size_t peer : {0u, 1u}) {
         auto in = devices->Enter(peer);
-        EXPECT_EQ(peers[peer].runner->objects().size(), before) << "no runtime or helper left behind, peer " << peer;
+        EXPECT_EQ(peers[peer].runner->objects().size(), before)
+            << "no runtime or helper left behind, peer " << peer;
     }
 
     // A long cast loses its runtime halfway: the cat can move again.
@@ -440,7 +454,8 @@ TEST_F(SkillPlayers, SlotChangesDespawnWhatTheyReplaceAndACastEndsCleanlyWhenIts
     for (size_t peer : {0u, 1u}) {
         auto in = devices->Enter(peer);
         EXPECT_FALSE(On<AgentSkillController>(peer, id)->Network_IsAnySkillActive()) << "peer " << peer;
-        EXPECT_TRUE(On<Agents::PlayerAgent>(peer, id)->Move()->Network_IsAccelerationEnabled()) << "peer " << peer;
+        EXPECT_TRUE(On<Agents::PlayerAgent>(peer, id)->Move()->Network_IsAccelerationEnabled())
+            << "peer " << peer;
         EXPECT_FALSE(On<Agents::PlayerAgent>(peer, id)->Move()->Network_IsIntangible()) << "peer " << peer;
     }
     EXPECT_EQ(Ticks(0, "end").size(), 1u) << "the discarded cast still ran its end hooks once";
@@ -501,7 +516,8 @@ TEST_F(SkillPlayers, APickupEquipsAPlayerStandingOnItOnceAndAnEmptyOneGivesNothi
     devices->RunFrames(60);
     for (size_t peer : {0u, 1u}) {
         auto in = devices->Enter(peer);
-        EXPECT_EQ(On<AgentWeaponController>(peer, id)->Network_PrimaryWeapon().BaseWeaponID(), 2002) << "peer " << peer;
+        EXPECT_EQ(On<AgentWeaponController>(peer, id)->Network_PrimaryWeapon().BaseWeaponID(), 2002)
+            << "peer " << peer;
     }
     auto in = devices->Enter(0);
     EXPECT_EQ(pickup->EquipCount(), 1);
@@ -631,14 +647,17 @@ TEST_F(SkillPlayers, OnlyTheInputAuthoritysHudHearsOfTheSlotsAndTheirCooldowns) 
             [&icons, peer](const UpdateSkillIconEvent& e) {
                 if (e.SkillType == ESkillType::AugmentSkill) icons[peer].push_back(e.Icon.key());
             }));
-        tokens.push_back(MessageHubSingleton::Instance()->Subscribe<MessageHubEvents::UpdateSkillAimModeEvent>(
-            [&aimModes, peer](const MessageHubEvents::UpdateSkillAimModeEvent& e) {
-                if (e.SkillIndex == ESkillType::AugmentSkill) aimModes[peer].push_back(e.SkillAimMode);
-            }));
-        tokens.push_back(MessageHubSingleton::Instance()->Subscribe<MessageHubEvents::StartSkillCooldownUIEvent>(
-            [&cooldowns, peer](const MessageHubEvents::StartSkillCooldownUIEvent& e) {
-                if (e.SkillType == ESkillType::AugmentSkill) cooldowns[peer].push_back(e.CooldownDuration);
-            }));
+        tokens.push_back(
+            MessageHubSingleton::Instance()->Subscribe<MessageHubEvents::UpdateSkillAimModeEvent>(
+                [&aimModes, peer](const MessageHubEvents::UpdateSkillAimModeEvent& e) {
+                    if (e.SkillIndex == ESkillType::AugmentSkill) aimModes[peer].push_back(e.SkillAimMode);
+                }));
+        tokens.push_back(
+            MessageHubSingleton::Instance()->Subscribe<MessageHubEvents::StartSkillCooldownUIEvent>(
+                [&cooldowns, peer](const MessageHubEvents::StartSkillCooldownUIEvent& e) {
+                    if (e.SkillType == ESkillType::AugmentSkill)
+                        cooldowns[peer].push_back(e.CooldownDuration);
+                }));
     }
     HostSetsSkill(id, ESkillType::AugmentSkill, 2001);
     devices->RunFrames(20);
@@ -789,11 +808,14 @@ TEST(WeaponPickupIcon, UprightIconsShowOnTheVerticalRendererAndLyingOnesOnTheHor
         loom::GameObject* made = loom::Instantiate(NetworkWeaponPickup::TEMPLATE_NAME);
         ASSERT_NE(made, nullptr);
         auto* pickup = made->GetComponent<NetworkWeaponPickup>();
-        for (auto* r : {pickup->_verticalWeaponSpriteRenderer.Get(), pickup->_horizontalWeaponSpriteRenderer.Get()})
+        for (auto* r :
+             {pickup->_verticalWeaponSpriteRenderer.Get(), pickup->_horizontalWeaponSpriteRenderer.Get()})
             r->SetEnabled(false);
         pickup->Local_ShowIcon(c.type, "Sprites/Weapons/Icon.png");
-        auto* shown = c.vertical ? pickup->_verticalWeaponSpriteRenderer.Get() : pickup->_horizontalWeaponSpriteRenderer.Get();
-        auto* other = c.vertical ? pickup->_horizontalWeaponSpriteRenderer.Get() : pickup->_verticalWeaponSpriteRenderer.Get();
+        auto* shown = c.vertical ? pickup->_verticalWeaponSpriteRenderer.Get()
+                                 : pickup->_horizontalWeaponSpriteRenderer.Get();
+        auto* other = c.vertical ? pickup->_horizontalWeaponSpriteRenderer.Get()
+                                 : pickup->_verticalWeaponSpriteRenderer.Get();
         EXPECT_TRUE(shown->enabled()) << static_cast<int>(c.type);
         EXPECT_FALSE(other->enabled()) << static_cast<int>(c.type);
         ASSERT_NE(shown->sprite(), nullptr);
@@ -821,10 +843,12 @@ TEST_F(SkillPlayers, ASkillTurretTakesItsPlayerAsOwnerAndFliesAndFiresAlongThePl
         auto in = devices->Enter(0);
         auto* players = peers[0].runner->Spawn(kPlayers)->GetComponent<Agents::PlayerManager>();
         players->Server_AddPlayer(On<Agents::PlayerAgent>(0, id));
-        turretId = peers[0].runner->Spawn("VuzEroZoDodaDUR", {2, 1, 0}, loom::Quaternion::identity(), owner)->id();
+        turretId =
+            peers[0].runner->Spawn("VuzEroZoDodaDUR", {2, 1, 0}, loom::Quaternion::identity(), owner)->id();
     }
     devices->RunFrames(20);
-    const loom::Vector2 look{Settings::Const::DefaultLookDirection.x, Settings::Const::DefaultLookDirection.y};
+    const loom::Vector2 look{Settings::Const::DefaultLookDirection.x,
+                             Settings::Const::DefaultLookDirection.y};
     for (size_t peer : {0u, 1u}) {
         auto in = devices->Enter(peer);
         auto* object = peers[peer].runner->FindObject(turretId);
@@ -838,7 +862,8 @@ TEST_F(SkillPlayers, ASkillTurretTakesItsPlayerAsOwnerAndFliesAndFiresAlongThePl
         EXPECT_LT(object->transform()->position().x, 2.0f) << "it flew along the look, peer " << peer;
     }
     auto in = devices->Enter(0);
-    const auto& volleys = peers[0].runner->FindObject(turretId)->GetComponent<VuzEroZoDodaDUR>()->Server_Volleys();
+    const auto& volleys =
+        peers[0].runner->FindObject(turretId)->GetComponent<VuzEroZoDodaDUR>()->Server_Volleys();
     ASSERT_FALSE(volleys.empty());
     EXPECT_NEAR(volleys[0].second.x, look.x, 1e-3f) << "the first volley's first shot along the look";
     peers[0].runner->Despawn(peers[0].runner->FindObject(turretId));

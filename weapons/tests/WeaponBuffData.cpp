@@ -20,7 +20,8 @@ std::vector<std::unique_ptr<BuffData>>& Owned() {
 void InstallTestBuffData() {
     RegisterBuffAssetTypes();
     auto* manager = loom::GameObject::Create("AgentData")->AddComponent<AgentDataManager>();
-    for (auto [id, stackable, maxStack] : {std::tuple{1, false, 1}, std::tuple{5, true, 8}, std::tuple{7, true, 1}}) {
+    for (auto [id, stackable, maxStack] :
+         {std::tuple{1, false, 1}, std::tuple{5, true, 8}, std::tuple{7, true, 1}}) {
         Owned().push_back(std::make_unique<BuffData>());
         BuffData* buff = Owned().back().get();
         buff->_buffID = static_cast<uint8_t>(id);

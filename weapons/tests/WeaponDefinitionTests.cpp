@@ -139,10 +139,8 @@ TEST_F(ShippedWeaponDefinitions, NamesDescriptionsAndTypesComeFromTheWeaponTable
         const char* name;
         const char* type;
     } weapons[] = {
-        {1001, "Trusty Sidearm", "Pistol"},
-        {11001, "Big Bone", "Hammer"},
-        {11024, "Training Blaster", "Pistol"},
-        {11036, "Musket", "Shotgun"},
+        {1001, "Trusty Sidearm", "Pistol"},    {11001, "Big Bone", "Hammer"},
+        {11024, "Training Blaster", "Pistol"}, {11036, "Musket", "Shotgun"},
         {11048, "Machine Gun", "Machine Gun"},
     };
     loom::ScopedLogCapture capture;
@@ -157,8 +155,9 @@ TEST_F(ShippedWeaponDefinitions, NamesDescriptionsAndTypesComeFromTheWeaponTable
 }
 
 TEST_F(ShippedWeaponDefinitions, PropertiesTakeTheProjectilesSkillsAndBuffsInTheirOrder) {
-    for (const char* key : {"Data/Projectiles/BigBoneProjectile.json", "Data/Projectiles/MusketProjectile.json",
-                            "Data/Projectiles/MachineGunProjectile.json"}) {
+    for (const char* key :
+         {"Data/Projectiles/BigBoneProjectile.json", "Data/Projectiles/MusketProjectile.json",
+          "Data/Projectiles/MachineGunProjectile.json"}) {
         ASSERT_NE(Load<Core::Projectiles::ProjectileSO>(key), nullptr);
     }
     for (const char* key : {"Data/Buffs/Haste.json", "Data/Buffs/Shield.json", "Data/Buffs/Burn.json"}) {
@@ -170,21 +169,24 @@ TEST_F(ShippedWeaponDefinitions, PropertiesTakeTheProjectilesSkillsAndBuffsInThe
     weapon.mainGearSkillSO = loom::AssetRef<GearSkillSO>("Data/GearSkills/PiercingShot.json");
     weapon.augmentGearSkillSO = loom::AssetRef<GearSkillSO>("Data/GearSkills/Dash.json");
     ASSERT_NE(weapon.MainSkill(), nullptr);
-    weapon._defaultProjectile = loom::AssetRef<Core::Projectiles::ProjectileSO>("Data/Projectiles/MusketProjectile.json");
+    weapon._defaultProjectile =
+        loom::AssetRef<Core::Projectiles::ProjectileSO>("Data/Projectiles/MusketProjectile.json");
     const loom::AssetRef<Core::Projectiles::ProjectileSO> bone("Data/Projectiles/BigBoneProjectile.json");
     const loom::AssetRef<Core::Projectiles::ProjectileSO> gun("Data/Projectiles/MachineGunProjectile.json");
     weapon._projectilesOnRelease = {{0.6f, gun}, {0.2f, bone}};
     weapon._onPressComboProjectiles = {{"Swing1", 0.5f, 0.1f, 0.2f, bone}, {"Swing2", 0.7f, 0.2f, 0.3f, gun}};
-    weapon._chargeAttackProjectiles = {{"Charge2", 0.9f, 0.3f, 1.0f, gun}, {"Charge1", 0.8f, 0.2f, 0.5f, bone}};
+    weapon._chargeAttackProjectiles = {{"Charge2", 0.9f, 0.3f, 1.0f, gun},
+                                       {"Charge1", 0.8f, 0.2f, 0.5f, bone}};
     weapon._buffsToApplyOnHoldTrigger = {loom::AssetRef<BuffData>("Data/Buffs/Shield.json"),
                                          loom::AssetRef<BuffData>("Data/Buffs/Haste.json")};
     weapon._buffsToApplyInWindupState = {loom::AssetRef<BuffData>("Data/Buffs/Burn.json")};
 
     // Every referred asset once, for a peer that loads them itself.
     EXPECT_EQ(weapon.ReferencedAssetKeys(),
-              (std::vector<std::string>{"Data/Projectiles/MusketProjectile.json", "Data/Projectiles/BigBoneProjectile.json",
-                                        "Data/Projectiles/MachineGunProjectile.json", "Data/Buffs/Shield.json",
-                                        "Data/Buffs/Haste.json", "Data/Buffs/Burn.json"}));
+              (std::vector<std::string>{
+                  "Data/Projectiles/MusketProjectile.json", "Data/Projectiles/BigBoneProjectile.json",
+                  "Data/Projectiles/MachineGunProjectile.json", "Data/Buffs/Shield.json",
+                  "Data/Buffs/Haste.json", "Data/Buffs/Burn.json"}));
     const auto properties = weapon.GenerateWeaponProperties();
     EXPECT_EQ(properties->MainSkill().SkillID(), 21036);
     EXPECT_EQ(properties->AugmentSkill().SkillID(), 21100);
@@ -262,8 +264,9 @@ TEST(WeaponDefinitions, GearDataIsReadFromAnImportedRowAndABadRowChangesNothing)
     weapon.assetName = "Sheet";
     {
         loom::ScopedLogCapture capture;
-        weapon.UpdateGearData(origins, row(" machine gun ", R"({"Origin": {"value": ["verdant", "Pyro", "Nowhere"]}})",
-                                           "sr", {"1", "2.5", "3", "4", "5", "6"}),
+        weapon.UpdateGearData(origins,
+                              row(" machine gun ", R"({"Origin": {"value": ["verdant", "Pyro", "Nowhere"]}})",
+                                  "sr", {"1", "2.5", "3", "4", "5", "6"}),
                               0);
         EXPECT_EQ(weapon._weaponType, EWeaponType::Machinegun);
         EXPECT_EQ(weapon.Rarity(), ERarity::SR);
@@ -278,9 +281,12 @@ TEST(WeaponDefinitions, GearDataIsReadFromAnImportedRowAndABadRowChangesNothing)
         nlohmann::json data;
         int32_t row;
     } bad[] = {
-        {"a row past the end", row("Katana", R"({"Origin": {"value": []}})", "N", {"1", "1", "1", "1", "1", "1"}), 1},
-        {"an unknown type", row("Spoon", R"({"Origin": {"value": []}})", "N", {"1", "1", "1", "1", "1", "1"}), 0},
-        {"a stat that is no number", row("Katana", R"({"Origin": {"value": []}})", "N", {"1", "x", "1", "1", "1", "1"}), 0},
+        {"a row past the end",
+         row("Katana", R"({"Origin": {"value": []}})", "N", {"1", "1", "1", "1", "1", "1"}), 1},
+        {"an unknown type", row("Spoon", R"({"Origin": {"value": []}})", "N", {"1", "1", "1", "1", "1", "1"}),
+         0},
+        {"a stat that is no number",
+         row("Katana", R"({"Origin": {"value": []}})", "N", {"1", "x", "1", "1", "1", "1"}), 0},
         {"origins that are no JSON", row("Katana", "{", "N", {"1", "1", "1", "1", "1", "1"}), 0},
         {"no table", nlohmann::json::array(), 0},
     };

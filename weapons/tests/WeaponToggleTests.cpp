@@ -19,7 +19,9 @@ using loom::net::GameMode;
 
 struct Display final : ILocalWeaponDisplay {
     std::vector<std::pair<bool, bool>> updates;
-    void Local_UpdateActiveWeaponDisplay(bool weapon, bool gun) override { updates.emplace_back(weapon, gun); }
+    void Local_UpdateActiveWeaponDisplay(bool weapon, bool gun) override {
+        updates.emplace_back(weapon, gun);
+    }
 };
 
 struct Toggles : loom::net::testing::NetFixture {
@@ -71,17 +73,50 @@ TEST_F(Toggles, TheRulesDecideTheWeaponAndTheCollectionGunFromTheSources) {
     } cases[] = {
         {"after a reset", {}, std::nullopt, false, true, false},
         {"collect pressed", {collect[0], collect[1]}, std::nullopt, false, false, true},
-        {"collect released", {collect[0], collect[1], {true, T::ActiveWeaponEnable, 0}, {true, T::CollectionGunDisable, 0}},
-         std::nullopt, false, true, false},
-        {"stunned while collecting", {collect[0], collect[1], {true, T::AllWeaponsDisable, 0}}, std::nullopt, false, false, false},
+        {"collect released",
+         {collect[0], collect[1], {true, T::ActiveWeaponEnable, 0}, {true, T::CollectionGunDisable, 0}},
+         std::nullopt,
+         false,
+         true,
+         false},
+        {"stunned while collecting",
+         {collect[0], collect[1], {true, T::AllWeaponsDisable, 0}},
+         std::nullopt,
+         false,
+         false,
+         false},
         {"unarmed", {{true, T::PrimaryWeaponDisable, 0}}, std::nullopt, false, false, false},
-        {"unarmed, main skill shot", {{true, T::PrimaryWeaponDisable, 0}}, ESkillType::MainSkill, false, false, false},
-        {"unarmed, augment skill shot", {{true, T::PrimaryWeaponDisable, 0}}, ESkillType::AugmentSkill, false, true, false},
-        {"unarmed, character skill shot", {{true, T::PrimaryWeaponDisable, 0}}, ESkillType::PrimaryCharacterSkill, false, true, false},
-        {"a screen hides the active weapon", {{true, T::ActiveWeaponDisable, 0}}, std::nullopt, false, false, false},
+        {"unarmed, main skill shot",
+         {{true, T::PrimaryWeaponDisable, 0}},
+         ESkillType::MainSkill,
+         false,
+         false,
+         false},
+        {"unarmed, augment skill shot",
+         {{true, T::PrimaryWeaponDisable, 0}},
+         ESkillType::AugmentSkill,
+         false,
+         true,
+         false},
+        {"unarmed, character skill shot",
+         {{true, T::PrimaryWeaponDisable, 0}},
+         ESkillType::PrimaryCharacterSkill,
+         false,
+         true,
+         false},
+        {"a screen hides the active weapon",
+         {{true, T::ActiveWeaponDisable, 0}},
+         std::nullopt,
+         false,
+         false,
+         false},
         {"visual only and stunned", {{true, T::AllWeaponsDisable, 0}}, std::nullopt, true, true, false},
-        {"two users of one id, one removal", {{true, T::AllWeaponsDisable, 2}, {true, T::AllWeaponsDisable, 2}, {false, T::AllWeaponsDisable, 2}},
-         std::nullopt, false, true, false},
+        {"two users of one id, one removal",
+         {{true, T::AllWeaponsDisable, 2}, {true, T::AllWeaponsDisable, 2}, {false, T::AllWeaponsDisable, 2}},
+         std::nullopt,
+         false,
+         true,
+         false},
         {"removing an absent id", {{false, T::AllWeaponsDisable, 3}}, std::nullopt, false, true, false},
     };
     for (const auto& c : cases) {
@@ -89,8 +124,10 @@ TEST_F(Toggles, TheRulesDecideTheWeaponAndTheCollectionGunFromTheSources) {
         service->SetIsVisualOnly(c.visualOnly);
         skillShot = c.skillShot;
         for (const Change& change : c.changes) {
-            if (change.add) service->Network_AddToggleSource(change.target, change.id);
-            else service->Network_RemoveToggleSource(change.target, change.id);
+            if (change.add)
+                service->Network_AddToggleSource(change.target, change.id);
+            else
+                service->Network_RemoveToggleSource(change.target, change.id);
         }
         EXPECT_EQ(service->Network_IsActiveWeaponEnabled(), c.weapon) << c.name;
         EXPECT_EQ(service->Network_IsCollectionGunEnabled(), c.gun) << c.name;

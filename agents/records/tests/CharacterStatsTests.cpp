@@ -60,10 +60,8 @@ TEST_F(CatCharacterStatTest, DominantAttributesKeepAtMostTwoTiesInOrder) {
     };
     using A = EAttribute;
     const Case cases[] = {
-        {7, 7, 7, {A::Strength, A::Tech}},
-        {3, 9, 9, {A::Tech, A::Occult}},
-        {9, 3, 9, {A::Strength, A::Occult}},
-        {1, 2, 3, {A::Occult}},
+        {7, 7, 7, {A::Strength, A::Tech}},   {3, 9, 9, {A::Tech, A::Occult}},
+        {9, 3, 9, {A::Strength, A::Occult}}, {1, 2, 3, {A::Occult}},
         {0, 0, 0, {A::Strength, A::Tech}},
     };
     for (const auto& c : cases) {
@@ -110,8 +108,9 @@ TEST_F(CharacterStateManagerTest, DuplicateRegistrationKeepsTheFirstOwner) {
     std::set<int> first, second;
     auto reg = [&](std::set<int>& ids) {
         manager.RegisterBooleanState(
-            EBooleanCharacterState::Immobile, [&] { return !ids.empty(); }, [&](int id) { return ids.count(id) > 0; },
-            [&](int id) { ids.insert(id); }, [&](int id) { ids.erase(id); });
+            EBooleanCharacterState::Immobile, [&] { return !ids.empty(); },
+            [&](int id) { return ids.count(id) > 0; }, [&](int id) { ids.insert(id); },
+            [&](int id) { ids.erase(id); });
     };
     reg(first);
     reg(second);
@@ -125,8 +124,9 @@ TEST_F(CharacterStateManagerTest, BooleanEffectsCountEachSourceOnce) {
     manager.OnSpawned("Cat");
     std::set<int> ids;
     manager.RegisterBooleanState(
-        EBooleanCharacterState::Invincible, [&] { return !ids.empty(); }, [&](int id) { return ids.count(id) > 0; },
-        [&](int id) { ids.insert(id); }, [&](int id) { ids.erase(id); });
+        EBooleanCharacterState::Invincible, [&] { return !ids.empty(); },
+        [&](int id) { return ids.count(id) > 0; }, [&](int id) { ids.insert(id); },
+        [&](int id) { ids.erase(id); });
     manager.ApplyBooleanEffect(EBooleanCharacterState::Invincible, 7);
     EXPECT_EQ(ids, std::set<int>{7});
     manager.ApplyBooleanEffect(EBooleanCharacterState::Invincible, 7);
@@ -143,13 +143,15 @@ TEST_F(CharacterStateManagerTest, ZeroFactorBecomesTheFallbackBothWays) {
     float speed = 1.0f;
     manager.RegisterMultiplicativeState(
         EMultiplicativeCharacterState::MovementSpeedMultiplier, [&] { return speed; },
-        [&](float v) { applied.push_back(v), speed *= v; }, [&](float v) { removed.push_back(v), speed /= v; });
+        [&](float v) { applied.push_back(v), speed *= v; },
+        [&](float v) { removed.push_back(v), speed /= v; });
     manager.ApplyMultiplicativeEffect(EMultiplicativeCharacterState::MovementSpeedMultiplier, 0.0f);
     manager.RemoveMultiplicativeEffect(EMultiplicativeCharacterState::MovementSpeedMultiplier, 0.0f);
     EXPECT_EQ(applied, std::vector<float>{0.01f});
     EXPECT_EQ(removed, std::vector<float>{0.01f});
     EXPECT_FLOAT_EQ(speed, 1.0f);
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "ApplyMultiplicativeEffect: valueToMultiply is zero! Applying fallback 0.01"));
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
+                              "ApplyMultiplicativeEffect: valueToMultiply is zero! Applying fallback 0.01"));
     EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "RemoveMultiplicativeEffect: valueToDivide is zero!"));
 }
 
@@ -218,7 +220,8 @@ TEST_F(CharacterDataTest, ComponentLookupByType) {
     data.assetName = "Squiroll";
     EXPECT_EQ(data.GetDataComponent<CharacterHealthData>(), nullptr);  // nothing listed, no resolver needed
     EXPECT_EQ(data.GetDataComponent<CharacterMovementData>(), nullptr);
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "Squiroll: Cannot find component 'CharacterMovementData'! Returning null..."));
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
+                              "Squiroll: Cannot find component 'CharacterMovementData'! Returning null..."));
     log->Clear();
     CharacterMovementData* movement = nullptr;
     EXPECT_FALSE(data.TryGetDataComponent(movement));
@@ -229,7 +232,8 @@ TEST_F(CharacterDataTest, ComponentLookupByType) {
         std::map<std::string, CharacterDataComponent*, std::less<>> assets;
         void* Resolve(std::type_index type, std::string_view key) override {
             auto it = assets.find(key);
-            if (it == assets.end() || type != std::type_index(typeid(CharacterDataComponent*))) return nullptr;
+            if (it == assets.end() || type != std::type_index(typeid(CharacterDataComponent*)))
+                return nullptr;
             return it->second;
         }
     } resolver;

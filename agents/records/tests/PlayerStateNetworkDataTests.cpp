@@ -28,8 +28,9 @@ uint32_t Word(const PlayerStateNetworkData& d, size_t offset) {
 }
 
 TEST_F(PlayerStateNetworkDataTest, LayoutIsTheWireFormat) {
-    auto d = PlayerStateNetworkData::Create(300, 0, 4, 9, 1002, 3, /*strength*/ 11, /*tech*/ 22, /*occult*/ 33,
-                                            /*agility*/ 44, /*vitality*/ 5, /*resilience*/ 66);
+    auto d =
+        PlayerStateNetworkData::Create(300, 0, 4, 9, 1002, 3, /*strength*/ 11, /*tech*/ 22, /*occult*/ 33,
+                                       /*agility*/ 44, /*vitality*/ 5, /*resilience*/ 66);
     d.MissionWeapons[9] = NetworkGear::Create(65535, 255);
     EXPECT_EQ(loom::net::StateCodec<PlayerStateNetworkData>::Words, 57);
     EXPECT_EQ(Word(d, 0), 300u);
@@ -120,10 +121,12 @@ TEST_F(PlayerStateCreateTest, FromTheBackendState) {
         int32_t catId, hp, valor, strength, tech, occult, vitality;
     };
     const Case cases[] = {
-        {"home with cat", false, true, NetworkGear::Create(12, 4), NetworkGear::Create(30, 2), 1002, 560, 7, 1, 2,
-         3, 6},
-        {"mission with cat", true, true, NetworkGear::Empty(), NetworkGear::Empty(), 1002, 560, 7, 1, 2, 3, 6},
-        {"no cat", false, false, NetworkGear::Create(12, 4), NetworkGear::Create(30, 2), -1, 1000, 1, 0, 0, 0, 0},
+        {"home with cat", false, true, NetworkGear::Create(12, 4), NetworkGear::Create(30, 2), 1002, 560, 7,
+         1, 2, 3, 6},
+        {"mission with cat", true, true, NetworkGear::Empty(), NetworkGear::Empty(), 1002, 560, 7, 1, 2, 3,
+         6},
+        {"no cat", false, false, NetworkGear::Create(12, 4), NetworkGear::Create(30, 2), -1, 1000, 1, 0, 0, 0,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,7 +17,7 @@ TEST(TraitCode, ReadsCategoryAndNumberAndWritesThemBack) {
     struct Case {
         const char* text;
         std::optional<std::string> category, number;  // of the search
-        bool whole;                                    // the text is exactly one code
+        bool whole;                                   // the text is exactly one code
     };
     const Case cases[] = {
         {"B0", "B", "0", true},
@@ -90,7 +90,8 @@ TEST(PlayerUtilities, AttributesBecomeCodesOfTheirGroups) {
         // A later attribute of a group wins.
         {Attributes({{"Body", "Ginger"}, {"Body", "Grey"}}), cat("B5", "", "")},
         // Stats, unknown traits, groups that name no field: skipped.
-        {Attributes({{"Strength", "10"}, {"Body", "Tabby"}, {"Odd", "Thing"}, {"Face", "Smile"}}), cat("", "", "")},
+        {Attributes({{"Strength", "10"}, {"Body", "Tabby"}, {"Odd", "Thing"}, {"Face", "Smile"}}),
+         cat("", "", "")},
         // A number is keyed by its decimal text.
         {Attributes({{"Eyes", 7}, {"Hat", nullptr}}), cat("", "", "E12")},
         {APINFT::Details{}, cat("", "", "")},
@@ -109,8 +110,8 @@ TEST(PlayerUtilities, AttributesBecomeCodesOfTheirGroups) {
 
 TEST(PlayerUtilities, TheShippedTablesConvertCatsAndCompanions) {
     loom::Application::SetStreamingAssetsPath(std::string(QUILLMOOR_SOURCE_DIR) + "/content");
-    auto cat = PlayerUtilities::AttributesToPlayerMirelDisplayData(
-        Attributes({{"Body", "Ginger"}, {"Hat", "Hood"}, {"Wings", "Feather"}, {"Body", "Tabby"}, {"Tech", "3"}}));
+    auto cat = PlayerUtilities::AttributesToPlayerMirelDisplayData(Attributes(
+        {{"Body", "Ginger"}, {"Hat", "Hood"}, {"Wings", "Feather"}, {"Body", "Tabby"}, {"Tech", "3"}}));
     EXPECT_EQ(cat.B, "B1");
     EXPECT_EQ(cat.HA, "HA7");
     EXPECT_EQ(cat.W, "W1050");

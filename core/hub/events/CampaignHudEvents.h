@@ -110,8 +110,8 @@ struct Camp004_ShowMissionStartEvent {
 struct Camp004_MissionFinishedEvent {
     QM_EVENT(Camp004_MissionFinishedEvent);
     // Both time fields come from the one count of seconds.
-    Camp004_MissionFinishedEvent(bool isCompleted, int32_t secondsPassed, std::map<std::string, int32_t> killed,
-                                 int32_t points)
+    Camp004_MissionFinishedEvent(bool isCompleted, int32_t secondsPassed,
+                                 std::map<std::string, int32_t> killed, int32_t points)
         : IsCompleted(isCompleted),
           TimePassed(MinutesSecondsText(secondsPassed)),
           TimePassedInSecond(secondsPassed),

@@ -1,8 +1,8 @@
 #pragma once
 // Hub events of the home space, its menus and the mission selection.
 
-#include <cstdint>
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>

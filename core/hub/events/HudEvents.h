@@ -61,7 +61,8 @@ struct HideBuffOptionsEvent {
 // through the click callback.
 struct UI_BuffOptionProps {
     UI_BuffOptionProps() = default;
-    UI_BuffOptionProps(loom::render::Sprite* icon, std::string name, std::string description, uint8_t optionID)
+    UI_BuffOptionProps(loom::render::Sprite* icon, std::string name, std::string description,
+                       uint8_t optionID)
         : Icon(icon), Name(std::move(name)), Description(std::move(description)), OptionID(optionID) {}
     loom::render::Sprite* Icon = nullptr;
     std::string Name;

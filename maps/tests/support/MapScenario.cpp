@@ -54,8 +54,8 @@ ScenarioResult RunPlacementScenario(Map& map, const std::string& seed) {
     }
     map.SetCellsOccupiedByPosition({{6, 25}}, 2, false);
     map.TryAddPositionInfo("RoomExit", std::make_shared<PositionInfo>(loom::Vector3(3.5f, 4.25f, 2)));
-    map.TryAddPositionListInfo("PlayerSpawnPositions",
-                               std::make_shared<PositionListInfo>(std::vector<loom::Vector3>{{1, 2, 2}, {3, 4, 2}}));
+    map.TryAddPositionListInfo("PlayerSpawnPositions", std::make_shared<PositionListInfo>(
+                                                           std::vector<loom::Vector3>{{1, 2, 2}, {3, 4, 2}}));
     result.checkCount = RNG::CheckCount();
     result.hash = MapHash(map);
     return result;

@@ -84,7 +84,9 @@ std::vector<std::shared_ptr<MapAlgorithm>> CaveStepList() {
 namespace {
 // Awaited by a task, a routine's failure reaches the task instead of ending
 // the routine with a log line.
-loom::Task<> Await(loom::Routine routine) { co_await routine; }
+loom::Task<> Await(loom::Routine routine) {
+    co_await routine;
+}
 }  // namespace
 
 int RunToEnd(loom::Engine& engine, loom::Routine routine, int limit) {

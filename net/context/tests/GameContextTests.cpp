@@ -14,7 +14,9 @@ using Attribute::EGameState;
 using Networking::Models::SessionProps;
 using T = EGameSessionType;
 
-auto* FakeRunner(int n) { return reinterpret_cast<loom::net::NetworkRunner*>(static_cast<uintptr_t>(0x1000 * n)); }
+auto* FakeRunner(int n) {
+    return reinterpret_cast<loom::net::NetworkRunner*>(static_cast<uintptr_t>(0x1000 * n));
+}
 
 class GameContextTest : public ::testing::Test {
 protected:
@@ -71,8 +73,9 @@ TEST_F(GameContextTest, StateKeepsItsValueWithoutDecidingRunnersAndListenersHear
 
     GameContext::AddGameSessionRunner(T::MainGame, FakeRunner(2));
     GameContext::AddGameSessionRunner(T::MainGame, FakeRunner(3));
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
-                              "GameContext.AddGameSessionRunner: The key MainGame already exists! Ignoring..."));
+    EXPECT_TRUE(
+        log->Contains(loom::LogLevel::Error,
+                      "GameContext.AddGameSessionRunner: The key MainGame already exists! Ignoring..."));
     loom::net::NetworkRunner* runner = nullptr;
     EXPECT_TRUE(GameContext::TryGetGameSessionRunner(T::MainGame, runner));
     EXPECT_EQ(runner, FakeRunner(2));
@@ -80,8 +83,9 @@ TEST_F(GameContextTest, StateKeepsItsValueWithoutDecidingRunnersAndListenersHear
     GameContext::RemoveGameSessionRunner(T::MainGame);
     EXPECT_EQ(GameContext::CurrentGameState(), EGameState::MainGame);
     GameContext::RemoveGameSessionRunner(T::HomeSpace);
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
-                              "GameContext.RemoveGameSessionRunner: The key HomeSpace does not exist! Ignoring..."));
+    EXPECT_TRUE(
+        log->Contains(loom::LogLevel::Error,
+                      "GameContext.RemoveGameSessionRunner: The key HomeSpace does not exist! Ignoring..."));
     EXPECT_FALSE(GameContext::TryGetGameSessionRunner(T::MainGame, runner));
     EXPECT_EQ(runner, nullptr);
     EXPECT_EQ(heard, (std::vector{EGameState::HomeSpace, EGameState::MainGame, EGameState::MainGame}));

@@ -57,9 +57,15 @@ TEST(SessionProps, PropertiesRoundTripWithTheirKeysAndKinds) {
 
     const auto dict = props.Properties();
     const std::pair<const char*, loom::net::SessionProperty> expected[] = {
-        {"SessionId", std::string("id")}, {"RoomName", std::string("room")}, {"PlayerLimit", 3},
-        {"PlanetId", 1},                  {"BiomeId", 4},                    {"MissionId", std::string("m-01")},
-        {"InGame", 1},                    {"QuestId", std::string("camp002")}, {"IsQuickMatch", 1},
+        {"SessionId", std::string("id")},
+        {"RoomName", std::string("room")},
+        {"PlayerLimit", 3},
+        {"PlanetId", 1},
+        {"BiomeId", 4},
+        {"MissionId", std::string("m-01")},
+        {"InGame", 1},
+        {"QuestId", std::string("camp002")},
+        {"IsQuickMatch", 1},
         {"GameplayMode", 2},
     };
     ASSERT_EQ(dict.size(), std::size(expected));
@@ -77,7 +83,8 @@ TEST(SessionProps, MissingOrMistypedEntriesKeepTheDefaults) {
     server.SessionId = "s";
     auto dict = server.Properties();
     EXPECT_FALSE(dict.contains("MissionId"));
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "SessionPropsUtilities.ConvertToSessionProp: value is null!"));
+    EXPECT_TRUE(
+        log->Contains(loom::LogLevel::Error, "SessionPropsUtilities.ConvertToSessionProp: value is null!"));
 
     dict.erase("PlayerLimit");
     dict["PlanetId"] = std::string("x");
@@ -124,14 +131,16 @@ TEST(SessionProps, CanJoinSession) {
         loom::net::SessionInfo info;
         info.maxPlayers = c.maxPlayers;
         info.playerCount = c.playerCount;
-        EXPECT_EQ(props.CanJoinSession(info), c.canJoin) << c.inGame << " " << c.maxPlayers << " " << c.playerCount;
+        EXPECT_EQ(props.CanJoinSession(info), c.canJoin)
+            << c.inGame << " " << c.maxPlayers << " " << c.playerCount;
     }
 }
 
 TEST(SessionProps, DebugValuesListTheTenFieldsInOrder) {
-    EXPECT_EQ(SessionProps().DEBUG_PROP_VALUES(),
-              R"({"SessionId":null,"RoomName":null,"PlayerLimit":4,"PlanetId":0,"BiomeId":0,"MissionId":null,)"
-              R"("InGame":false,"QuestId":null,"IsQuickMatch":false,"GameplayMode":0})");
+    EXPECT_EQ(
+        SessionProps().DEBUG_PROP_VALUES(),
+        R"({"SessionId":null,"RoomName":null,"PlayerLimit":4,"PlanetId":0,"BiomeId":0,"MissionId":null,)"
+        R"("InGame":false,"QuestId":null,"IsQuickMatch":false,"GameplayMode":0})");
 }
 
 }  // namespace

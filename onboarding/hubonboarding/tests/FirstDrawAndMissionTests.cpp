@@ -55,7 +55,8 @@ struct FirstDrawAndMission : Quillmoor::testing::OnboardingTest {
         APIs::API::AccessToken = "token-of-player-1";
         Enemies::NpcDialogue::findManager = [this] { return &dialogue; };
         OnboardingOverlayLinks::messageSystem = [this] { return &dialogue.messages(); };
-        for (const char* step : {"Onboarding002", "Onboarding003"}) dialogue.messages().AddListener(&quest, step);
+        for (const char* step : {"Onboarding002", "Onboarding003"})
+            dialogue.messages().AddListener(&quest, step);
         auto& h = hub->GetMessageHub();
         tokens.push_back(h.Subscribe<AllowPlayerInputEvent>([this](const AllowPlayerInputEvent& e) {
             if (e.Source == EBlockLocalInputSource::Tutorial) inputs.push_back(e.CanInput);
@@ -91,7 +92,8 @@ struct FirstDrawAndMission : Quillmoor::testing::OnboardingTest {
     std::vector<int> SavedStates() {
         std::vector<int> out;
         for (const std::string& body : tutorialSaves)
-            out.push_back(Json::parse(Json::parse(body).at("skipTutorial").get<std::string>()).value("OnboardingState", -1));
+            out.push_back(Json::parse(Json::parse(body).at("skipTutorial").get<std::string>())
+                              .value("OnboardingState", -1));
         return out;
     }
 
@@ -116,7 +118,8 @@ struct FirstDrawAndMission : Quillmoor::testing::OnboardingTest {
         manager->PostInit();
     }
     std::shared_ptr<UIComponent> Open(const char* package, const char* component) {
-        auto view = std::dynamic_pointer_cast<UIComponent>(loom::ui::UIPackage::CreateObject(package, component));
+        auto view =
+            std::dynamic_pointer_cast<UIComponent>(loom::ui::UIPackage::CreateObject(package, component));
         EXPECT_NE(view, nullptr) << component;
         if (view) loom::ui::UIRoot::inst()->AddChild(view);
         return view;
@@ -167,7 +170,8 @@ TEST_F(FirstDrawAndMission, FromTheTicketThroughTheFirstDrawToTheFirstMissionWit
     StartHub(EOnboardingState::GetDrawGachaTicket);
     ASSERT_EQ(ticketPopups.size(), 1u);
     EXPECT_EQ(ticketPopups[0].Title,
-              Localization::LocalizationManager::GetLocaleString("UILocalization", "HeadquarterMailTitle").value_or("?"));
+              Localization::LocalizationManager::GetLocaleString("UILocalization", "HeadquarterMailTitle")
+                  .value_or("?"));
     EXPECT_NE(ticketPopups[0].Title, "HeadquarterMailTitle") << "the localized title";
     EXPECT_EQ(ticketPopups[0].ItemDataSO, &ticket);
     EXPECT_TRUE(quest.lines.empty()) << "the quest waits for the claim";
@@ -213,7 +217,8 @@ TEST_F(FirstDrawAndMission, FromTheTicketThroughTheFirstDrawToTheFirstMissionWit
     EXPECT_TRUE(mission->HomeOverlayVisible());
     EXPECT_TRUE(Touchable("TopBar.Mission"));
     EXPECT_FALSE(Touchable("TopBar.QuickMatch"));
-    EXPECT_EQ(inputs, (std::vector<bool>{false, false, true})) << "003 blocks, then the station's close allows";
+    EXPECT_EQ(inputs, (std::vector<bool>{false, false, true}))
+        << "003 blocks, then the station's close allows";
 
     Click(home, "TopBar.Mission.TouchAreaButton");
     EXPECT_EQ(missionButtonEvents, 1);

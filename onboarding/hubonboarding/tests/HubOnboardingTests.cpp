@@ -7,30 +7,30 @@
 
 #include <cctype>
 
+#include "agents/AgentSpawnData.h"
+#include "agents/player/InteractPrompts.h"
+#include "core/boot/GameInit.h"
+#include "core/data/Definitions.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
+#include "core/hub/events/HudEvents.h"
 #include "core/hub/events/LoadoutEvents.h"
 #include "core/hub/events/ScreenEvents.h"
-#include "core/boot/GameInit.h"
 #include "core/ui/OnboardingScreenHooks.h"
 #include "core/ui/PackageManager.h"
 #include "core/ui/UIService.h"
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewHelper.h"
-#include "agents/AgentSpawnData.h"
-#include "agents/player/InteractPrompts.h"
-#include "core/data/Definitions.h"
 #include "enemies/npcs/NpcDialogue.h"
-#include "core/hub/events/HudEvents.h"
+#include "generated/ui/HomeSpace.h"
 #include "onboarding/hubonboarding/SocialHubOnboarding000.h"
 #include "onboarding/hubonboarding/SocialHubOnboarding001.h"
-#include "weapons/display/AgentWeaponDisplay.h"
-#include "onboarding/hubonboarding/SocialHubOnboardingStep.h"
-#include "platform/dialogue/DialogueManager.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingScreens.h"
+#include "onboarding/hubonboarding/SocialHubOnboardingStep.h"
 #include "onboarding/hubonboarding/SocialHubTutorialManager.h"
 #include "onboarding/startup/LoginUtilities.h"
 #include "onboarding/tests/OnboardingTestSupport.h"
+#include "platform/dialogue/DialogueManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
@@ -40,11 +40,11 @@
 #include "platform/ui/UIPackage.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UIWidgets.h"
-#include "generated/ui/HomeSpace.h"
 #include "ui/home/HomeChatBox.h"
 #include "ui/home/HomeSpaceScreen.h"
 #include "ui/home/HomeSpaceWidgets.h"
 #include "ui/onboarding/SocialHubOnboardingOverlays.h"
+#include "weapons/display/AgentWeaponDisplay.h"
 
 using namespace Quillmoor;
 
@@ -87,8 +87,10 @@ struct HubOnboarding : Quillmoor::testing::OnboardingTest {
         PackageManager::AddPackage("EquipWeaponPanel");
         APIs::GameConfig::APIGameConfig = APIGameConfigResponse{};
         SocialHubOnboardingScreens::Install();
-        SocialHubOnboardingScreens::RegisterOverlay("002", [this] { return std::make_unique<RecordingOverlay>("002", &hookLog); });
-        SocialHubOnboardingScreens::RegisterOverlay("003", [this] { return std::make_unique<RecordingOverlay>("003", &hookLog); });
+        SocialHubOnboardingScreens::RegisterOverlay(
+            "002", [this] { return std::make_unique<RecordingOverlay>("002", &hookLog); });
+        SocialHubOnboardingScreens::RegisterOverlay(
+            "003", [this] { return std::make_unique<RecordingOverlay>("003", &hookLog); });
         OnboardingOverlayLinks::messageSystem = [this] { return &messages; };
         messages.AddListener(&quest, "Onboarding000");
         messages.AddListener(&quest, "Onboarding001");
@@ -117,7 +119,9 @@ struct HubOnboarding : Quillmoor::testing::OnboardingTest {
         profile.details.emplace();
         UserRuntimeData::Instance->playerProfile.UpdateAPIProfile(profile);
     }
-    EOnboardingState RuntimeState() { return UserRuntimeData::Instance->playerProfile.Profile()->skipTutorial->OnboardingState; }
+    EOnboardingState RuntimeState() {
+        return UserRuntimeData::Instance->playerProfile.Profile()->skipTutorial->OnboardingState;
+    }
     HomeSpaceViewLogic* OpenHome() {
         ViewHelper::ChangeView(EViewLogicID::HomeSpace);
         engine.RunFrame();
@@ -131,12 +135,14 @@ struct HubOnboarding : Quillmoor::testing::OnboardingTest {
     // The equip-weapon panel's shipped layout on stage, its weapon list with
     // three entries; the onboarding is told it opened.
     UIComponent* OpenEquipPanel() {
-        equipPanel = std::dynamic_pointer_cast<UIComponent>(loom::ui::UIPackage::CreateObject("EquipWeaponPanel", "EquipWeaponPanelView"));
+        equipPanel = std::dynamic_pointer_cast<UIComponent>(
+            loom::ui::UIPackage::CreateObject("EquipWeaponPanel", "EquipWeaponPanelView"));
         EXPECT_NE(equipPanel, nullptr);
         if (!equipPanel) return nullptr;
         equipPanel->SetName("Panel");
         loom::ui::UIRoot::inst()->AddChild(equipPanel);
-        if (auto* list = dynamic_cast<loom::ui::UIList*>(equipPanel->GetChildByPath("SelectWeaponView.WeaponList")))
+        if (auto* list =
+                dynamic_cast<loom::ui::UIList*>(equipPanel->GetChildByPath("SelectWeaponView.WeaponList")))
             for (int i = 0; i < 3; ++i) list->AddItemFromPool();
         if (auto* hooks = OnboardingScreenHooks::Instance()) hooks->EnterEquipWeaponView(*equipPanel);
         return equipPanel.get();
@@ -182,7 +188,8 @@ struct HubOnboarding : Quillmoor::testing::OnboardingTest {
     // A click on a panel widget by its path (an index for a list's entry).
     void ClickPanel(const std::string& path) {
         loom::ui::UIObject* target = nullptr;
-        if (auto dot = path.rfind('.'); dot != std::string::npos && std::isdigit(static_cast<unsigned char>(path[dot + 1]))) {
+        if (auto dot = path.rfind('.');
+            dot != std::string::npos && std::isdigit(static_cast<unsigned char>(path[dot + 1]))) {
             auto* list = dynamic_cast<UIComponent*>(equipPanel->GetChildByPath(path.substr(0, dot)));
             target = list ? list->GetChildAt(std::stoi(path.substr(dot + 1))) : nullptr;
         } else {
@@ -195,7 +202,9 @@ struct HubOnboarding : Quillmoor::testing::OnboardingTest {
     void Quest(const std::string& message, const std::string& page) {
         messages.Send(loom::dialogue::MessageSender("Quest"), message, "TutorialPage", {page});
     }
-    std::string Sent(size_t fromEnd = 0) { return quest.lines.size() > fromEnd ? quest.lines[quest.lines.size() - 1 - fromEnd] : ""; }
+    std::string Sent(size_t fromEnd = 0) {
+        return quest.lines.size() > fromEnd ? quest.lines[quest.lines.size() - 1 - fromEnd] : "";
+    }
     bool Shown(const std::string& path) { return driver.IsShown("HomeSpaceView_Mobile/" + path); }
 
     loom::dialogue::MessageSystem messages;
@@ -215,10 +224,14 @@ TEST_F(HubOnboarding, EachStateGetsItsHalvesInOrderAndTheEarlyStatesHideWhatIsNo
         bool hidden;
     };
     const std::vector<Row> rows = {
-        {EOnboardingState::FindWarror, {"000"}, true},        {EOnboardingState::HammerCampaign, {}, true},
-        {EOnboardingState::UpgradeGear, {"001"}, true},       {EOnboardingState::ShotgunCampaign, {}, true},
-        {EOnboardingState::SetDisplayName, {"002", "003"}, false}, {EOnboardingState::DrawGacha, {"002", "003"}, false},
-        {EOnboardingState::SelectMission, {"003"}, false},    {EOnboardingState::Completed, {}, false},
+        {EOnboardingState::FindWarror, {"000"}, true},
+        {EOnboardingState::HammerCampaign, {}, true},
+        {EOnboardingState::UpgradeGear, {"001"}, true},
+        {EOnboardingState::ShotgunCampaign, {}, true},
+        {EOnboardingState::SetDisplayName, {"002", "003"}, false},
+        {EOnboardingState::DrawGacha, {"002", "003"}, false},
+        {EOnboardingState::SelectMission, {"003"}, false},
+        {EOnboardingState::Completed, {}, false},
     };
     // The home view's chat slot carries the real chat box, hidden with it.
     InstallHomeChatBox();
@@ -229,19 +242,24 @@ TEST_F(HubOnboarding, EachStateGetsItsHalvesInOrderAndTheEarlyStatesHideWhatIsNo
         SetState(row.state);
         HomeSpaceViewLogic* home = OpenHome();
         ASSERT_NE(home, nullptr);
-        auto* coordinator = row.state == EOnboardingState::Completed ? nullptr : SocialHubOnboardingScreens::Instance();
+        auto* coordinator =
+            row.state == EOnboardingState::Completed ? nullptr : SocialHubOnboardingScreens::Instance();
         std::vector<std::string> steps;
         if (coordinator)
             for (auto& overlay : coordinator->currentOverlays()) {
-                if (dynamic_cast<SocialHubOnboarding000Overlay*>(overlay.get())) steps.push_back("000");
-                else if (dynamic_cast<SocialHubOnboarding001Overlay*>(overlay.get())) steps.push_back("001");
-                else if (auto* r = dynamic_cast<RecordingOverlay*>(overlay.get())) steps.push_back(r->id);
+                if (dynamic_cast<SocialHubOnboarding000Overlay*>(overlay.get()))
+                    steps.push_back("000");
+                else if (dynamic_cast<SocialHubOnboarding001Overlay*>(overlay.get()))
+                    steps.push_back("001");
+                else if (auto* r = dynamic_cast<RecordingOverlay*>(overlay.get()))
+                    steps.push_back(r->id);
             }
         EXPECT_EQ(steps, row.steps);
-        for (const char* feature : {"TopBar/LeaderBoard", "TopBar/Gacha", "TopBar/RewardButton", "TopBar/FriendListButton", "ChatBox",
-                                    "ChatBox/ChatBox/ChatButton"})
+        for (const char* feature : {"TopBar/LeaderBoard", "TopBar/Gacha", "TopBar/RewardButton",
+                                    "TopBar/FriendListButton", "ChatBox", "ChatBox/ChatBox/ChatButton"})
             EXPECT_EQ(Shown(feature), !row.hidden) << feature;
-        auto* menu = dynamic_cast<loom::ui::UIList*>(home->phoneView()->GetChildByPath("HomeMenuPanel.HomeMenuButtonList"));
+        auto* menu = dynamic_cast<loom::ui::UIList*>(
+            home->phoneView()->GetChildByPath("HomeMenuPanel.HomeMenuButtonList"));
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->GetChild("ShopButton") == nullptr, row.hidden);
         auto map = MakeMapSelection();
@@ -324,7 +342,10 @@ TEST_F(HubOnboarding, StepZeroLeadsFromTheCatButtonThroughTheBigBoneToTheHammerC
     ASSERT_NE(training, nullptr);
     EXPECT_EQ(training->title(), "Warrior training");
     EXPECT_EQ(training->icon(), loom::ui::UIPackage::GetItemURL("MapSelection", "TrainingIcon"));
-    for (int locked : {1, 2}) EXPECT_EQ(dynamic_cast<UIComponent*>(list->GetChildAt(locked))->GetController("islock")->selectedIndex(), 1);
+    for (int locked : {1, 2})
+        EXPECT_EQ(
+            dynamic_cast<UIComponent*>(list->GetChildAt(locked))->GetController("islock")->selectedIndex(),
+            1);
     EXPECT_EQ(dynamic_cast<loom::ui::UIButton*>(first->GetChild("MissionButton"))->title(), "")
         << "the mission button beside it keeps its own look";
 
@@ -348,7 +369,8 @@ TEST_F(HubOnboarding, StepOneWalksThePanelPageByPageAndMovesOnOnlyAtLevelTen) {
     ASSERT_TRUE(driver.Click("HomeSpaceView_Mobile/TopBar/SelectCatButton"));
     OpenEquipPanel();
     ASSERT_EQ(step->EquipPage(), "SelectPrimaryWeapon");
-    auto* slider = dynamic_cast<loom::ui::UISlider*>(equipPanel->GetChildByPath("SelectWeaponView.WeaponUpgradeWindow.LevelSlider"));
+    auto* slider = dynamic_cast<loom::ui::UISlider*>(
+        equipPanel->GetChildByPath("SelectWeaponView.WeaponUpgradeWindow.LevelSlider"));
     ASSERT_NE(slider, nullptr);
     slider->SetMax(20);
     auto click = [&](const std::string& path) { ClickPanel(path); };
@@ -368,18 +390,22 @@ TEST_F(HubOnboarding, StepOneWalksThePanelPageByPageAndMovesOnOnlyAtLevelTen) {
         std::string sent;  // the newest message after the act
     };
     const std::vector<Row> rows = {
-        {[&] { click("MultiplayerWeaponPanel.WeaponSlot1"); }, "SelectShotgun", "Onboarding001 SelectShotgun"},
+        {[&] { click("MultiplayerWeaponPanel.WeaponSlot1"); }, "SelectShotgun",
+         "Onboarding001 SelectShotgun"},
         {[&] { click("SelectWeaponView.WeaponList.2"); }, "UpgradeWeapon", "Onboarding001 SelectShotgun"},
         {[&] { click("SelectWeaponView.UpgradeButton"); }, "DragUpgradeLevel", "Onboarding001 UpgradeWeapon"},
         {[&] { release(9); }, "DragUpgradeLevel", "Onboarding001 UpgradeWeapon"},
         {[&] { step_(11, "DecreaseLevelButton"); }, "DragUpgradeLevel", "Onboarding001 UpgradeWeapon"},
         {[&] { release(10); }, "ConfirmUpgrade", "Onboarding001 UpgradeWeapon"},
-        {[&] { click("SelectWeaponView.WeaponUpgradeWindow.UpgradeWeaponButton"); }, "None", "Onboarding001 UpgradeWeapon"},
+        {[&] { click("SelectWeaponView.WeaponUpgradeWindow.UpgradeWeaponButton"); }, "None",
+         "Onboarding001 UpgradeWeapon"},
         {completeAnimation, "ExitUpgradeWeapon", "Onboarding001 ExitUpgradeWeapon"},
         {[&] { click("UpgradeWeaponBackButton"); }, "EquipWeapon", "Onboarding001 EquipMusket"},
         {completeAnimation, "EquipWeapon", "Onboarding001 EquipMusket"},
-        {[&] { click("SelectWeaponView.ConfirmButton"); }, "SelectSecondaryWeapon", "Onboarding001 EquipMusket"},
-        {[&] { click("MultiplayerWeaponPanel.WeaponSlot2"); }, "SelectBigBone", "Onboarding001 SelectBigBone"},
+        {[&] { click("SelectWeaponView.ConfirmButton"); }, "SelectSecondaryWeapon",
+         "Onboarding001 EquipMusket"},
+        {[&] { click("MultiplayerWeaponPanel.WeaponSlot2"); }, "SelectBigBone",
+         "Onboarding001 SelectBigBone"},
         {[&] { click("SelectWeaponView.WeaponList.1"); }, "ConfirmBigBone", "Onboarding001 SelectedBigBone"},
         {[&] { click("SelectWeaponView.ConfirmButton"); }, "ExitMyCat", "Onboarding001 ConfirmedBigBone"},
     };
@@ -422,11 +448,16 @@ TEST(HubOnboardingTables, StatesChooseTheSceneSetUpsAndPostInitialisations) {
     };
     using E = EOnboardingState;
     const std::vector<Row> rows = {
-        {E::BasicTutorial, {}, {}, {}},      {E::FindWarror, {0}, {}, {"000"}},
-        {E::HammerCampaign, {}, {}, {}},     {E::UpgradeGear, {1}, {}, {"001"}},
-        {E::ShotgunCampaign, {}, {}, {}},    {E::SetDisplayName, {2, 3}, {2, 3}, {"002", "003"}},
-        {E::GetDrawGachaTicket, {2, 3}, {2, 3}, {"002", "003"}}, {E::DrawGacha, {2, 3}, {2, 3}, {"002", "003"}},
-        {E::SelectMission, {3}, {3}, {"003"}}, {E::Completed, {}, {}, {}},
+        {E::BasicTutorial, {}, {}, {}},
+        {E::FindWarror, {0}, {}, {"000"}},
+        {E::HammerCampaign, {}, {}, {}},
+        {E::UpgradeGear, {1}, {}, {"001"}},
+        {E::ShotgunCampaign, {}, {}, {}},
+        {E::SetDisplayName, {2, 3}, {2, 3}, {"002", "003"}},
+        {E::GetDrawGachaTicket, {2, 3}, {2, 3}, {"002", "003"}},
+        {E::DrawGacha, {2, 3}, {2, 3}, {"002", "003"}},
+        {E::SelectMission, {3}, {3}, {"003"}},
+        {E::Completed, {}, {}, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.state));
@@ -444,7 +475,7 @@ TEST(HubOnboardingTables, TheBoneFollowsItsLobFromStartToDestination) {
         loom::Vector3 expected;
     };
     const std::vector<Row> rows = {
-        {-0.5f, start},                 // before the throw
+        {-0.5f, start},  // before the throw
         {0.0f, start},
         {0.75f, {2.5f, 1.25f + 1.125f, 2.25f}},  // p = 0.25: h = 1.125
         {1.5f, {4.0f, 0.5f + 1.5f, 3.0f}},       // the peak: 1.5 higher in y, 3 in z
@@ -472,7 +503,8 @@ struct HubScene : HubOnboarding {
         SocialHubOnboardingLinks::despawnHubWarrior = [this] { events.push_back("hub warrior despawned"); };
         SocialHubOnboardingLinks::spawnCharacter = [this](const std::string& name,
                                                           std::shared_ptr<Agents::AgentSpawnData> data) {
-            events.push_back("spawned " + name + " with " + data->BehaviorSpawnParameters->ExternalBehaviorTreeName);
+            events.push_back("spawned " + name + " with " +
+                             data->BehaviorSpawnParameters->ExternalBehaviorTreeName);
             spawnedAt = data->SpawnPosition;
             return loom::GameObject::Create("Warrior");
         };
@@ -537,7 +569,8 @@ TEST_F(HubScene, TheWarriorThrowsTheBigBoneOnlyForThePlayerAndGivesItOnClaim) {
     manager->StartCoroutine(manager->InitCoroutine());
     Frames(0.1);
     EXPECT_TRUE(zone->activeSelf());
-    EXPECT_EQ(events, (std::vector<std::string>{"hub warrior despawned", "spawned Warrior with WarriorTree"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"hub warrior despawned", "spawned Warrior with WarriorTree"}));
     EXPECT_EQ(spawnedAt, (loom::Vector3{4, 5, 2}));
     EXPECT_FALSE(step->_bigBoneHint->activeSelf());
 
@@ -605,12 +638,12 @@ TEST_F(HubScene, TheWarriorsWeaponBecomesTheShotgunTheLastOfWhichIsTakenAsTheMus
     SetState(EOnboardingState::UpgradeGear);
     BaseWeaponSO musket;
     musket.baseWeaponID = 11036;
-    loom::TemplateRegistry::Instance().Register("Shotgun", [](loom::GameObject& root) {
-        root.AddComponent<Agents::InteractableObject>();
-    });
+    loom::TemplateRegistry::Instance().Register(
+        "Shotgun", [](loom::GameObject& root) { root.AddComponent<Agents::InteractableObject>(); });
     // The warrior shows its weapon at two hands; a third display is hidden.
     std::vector<loom::Transform*> hands;
-    SocialHubOnboardingLinks::spawnCharacter = [&](const std::string&, std::shared_ptr<Agents::AgentSpawnData>) {
+    SocialHubOnboardingLinks::spawnCharacter = [&](const std::string&,
+                                                   std::shared_ptr<Agents::AgentSpawnData>) {
         loom::GameObject* warrior = loom::GameObject::Create("Warrior");
         auto* display = warrior->AddComponent<Weapons::Display::AgentWeaponDisplay>();
         for (int i = 0; i < 3; ++i) {
@@ -643,10 +676,13 @@ TEST_F(HubScene, TheWarriorsWeaponBecomesTheShotgunTheLastOfWhichIsTakenAsTheMus
     EXPECT_EQ(step->shotgun(), nullptr);
 
     dialogue.messages().Send(loom::dialogue::MessageSender("Player"), "EnterZone", "FoundWarrior");
-    dialogue.messages().Send(loom::dialogue::MessageSender("Quest"), "Onboarding001", "ReadyToInteractShotgun");
+    dialogue.messages().Send(loom::dialogue::MessageSender("Quest"), "Onboarding001",
+                             "ReadyToInteractShotgun");
     ASSERT_NE(step->shotgun(), nullptr);
-    EXPECT_EQ(step->shotgun()->transform()->parent(), hands[1]->parent()) << "the last shown hand's is the one kept";
-    EXPECT_EQ(hands[0]->parent()->gameObject()->children().size(), 2u) << "a shotgun lies at the first hand too";
+    EXPECT_EQ(step->shotgun()->transform()->parent(), hands[1]->parent())
+        << "the last shown hand's is the one kept";
+    EXPECT_EQ(hands[0]->parent()->gameObject()->children().size(), 2u)
+        << "a shotgun lies at the first hand too";
     EXPECT_EQ(hands[2]->parent()->gameObject()->children().size(), 1u) << "none at the hidden one";
     EXPECT_EQ(cinemaExits, 1);
     EXPECT_EQ(Sent(), "Onboarding001 InteractShotgun");

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "enemies/content/EnemyContent.h"
 #include "combat/buffs/Effects.h"
 #include "combat/buffs/StatusEffects.h"
 #include "core/data/Definitions.h"
+#include "enemies/content/EnemyContent.h"
 #include "inventory/CraftingManager.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "onboarding/tutorial/TutorialManager.h"

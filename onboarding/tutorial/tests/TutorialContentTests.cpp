@@ -12,32 +12,32 @@
 #include "combat/buffs/Effects.h"
 #include "combat/buffs/StatusEffects.h"
 #include "combat/tests/ShippedContent.h"
+#include "core/content/AddressablesManager.h"
 #include "core/data/Definitions.h"
+#include "inventory/CraftingManager.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/resources/MapResource.h"
 #include "missions/MissionManager.h"
 #include "missions/NetGameManager.h"
-#include "core/content/AddressablesManager.h"
 #include "onboarding/tutorial/TrainingRoom.h"
-#include "onboarding/tutorial/tests/ShippedTutorialContent.h"
-#include "onboarding/tutorial/TutorialMapPlacement.h"
 #include "onboarding/tutorial/TutorialManager.h"
+#include "onboarding/tutorial/TutorialMapPlacement.h"
 #include "onboarding/tutorial/TutorialSceneComponents.h"
-#include "platform/physics/CircleCollider2D.h"
-#include "platform/physics/Collider2D.h"
+#include "onboarding/tutorial/tests/ShippedTutorialContent.h"
 #include "platform/bt/TreeAsset.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/dialogue/DialogueManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneManager.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/NetComponents.h"
+#include "platform/pathfinding/PathfindingComponents.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
-#include "platform/pathfinding/PathfindingComponents.h"
-#include "inventory/CraftingManager.h"
 
 namespace Quillmoor {
 namespace {
@@ -52,7 +52,8 @@ TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoo
     RegisterContentTypes();
     ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(engine, content, "shipped-tutorial-cache"));
 
-    ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, "Templates/Tutorial/TutorialManager.json"), nullptr);
+    ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, "Templates/Tutorial/TutorialManager.json"),
+              nullptr);
     auto* map = loom::Instantiate("Templates/Tutorial/TutorialManager.json");
     ASSERT_NE(map, nullptr);
     auto* manager = map->GetComponent<TutorialManager>();
@@ -69,11 +70,13 @@ TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoo
     EXPECT_EQ(manager->_exitPortalEnemyWaveData.Amount, 6) << "a swarm of six small bugs";
     EXPECT_EQ(manager->_tutorialRoomGateSpawnPosition.size(), 4u) << "gates 0 to 3";
     EXPECT_EQ(manager->_analyticsFireEventPositions.size(), 5u);
-    ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, "Templates/Tutorial/HiddenTrigger.json"), nullptr);
+    ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, "Templates/Tutorial/HiddenTrigger.json"),
+              nullptr);
     auto* trigger = loom::Instantiate(manager->_hiddenTrigger);
     ASSERT_NE(trigger, nullptr);
     EXPECT_NE(trigger->GetComponent<TutorialHiddenTrigger>(), nullptr);
-    ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, manager->_tutorialEquipWeaponOutfit), nullptr);
+    ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, manager->_tutorialEquipWeaponOutfit),
+              nullptr);
     auto* equipment = loom::Instantiate(manager->_tutorialEquipWeaponOutfit);
     ASSERT_NE(equipment, nullptr);
     auto* outfit = equipment->GetComponent<TutorialEquipWeaponOutfit>();
@@ -141,20 +144,24 @@ TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoo
 
     // The check itself: each requirement broken on its own is named.
     const std::pair<std::function<void(TutorialManager&)>, const char*> broken[] = {
-        {[](TutorialManager& m) { m.autoAimTrainingDummySpawnPosition.clear(); }, "no auto-aim dummy position"},
-        {[](TutorialManager& m) { m._analyticsFireEventPositions.resize(6); }, "more than five telemetry positions"},
+        {[](TutorialManager& m) { m.autoAimTrainingDummySpawnPosition.clear(); },
+         "no auto-aim dummy position"},
+        {[](TutorialManager& m) { m._analyticsFireEventPositions.resize(6); },
+         "more than five telemetry positions"},
         {[](TutorialManager& m) { m.spawnVelkStoneAmount = 4; },
          "fewer resource positions than stones (and at least one for the crop)"},
         {[](TutorialManager& m) { m.playerDeducedHPBeforeUseItem = 500; },
          "the use-item lesson would take all the player's hit points"},
     };
     for (const auto& [breakIt, line] : broken) {
-        auto* copy = loom::Instantiate("Templates/Tutorial/TutorialManager.json")->GetComponent<TutorialManager>();
+        auto* copy =
+            loom::Instantiate("Templates/Tutorial/TutorialManager.json")->GetComponent<TutorialManager>();
         breakIt(*copy);
         EXPECT_EQ(copy->CheckSettings(500), std::vector<std::string>{line});
     }
 
-    ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, "Templates/Tutorial/TrainingRoom.json"), nullptr);
+    ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, "Templates/Tutorial/TrainingRoom.json"),
+              nullptr);
     auto* roomObject = loom::Instantiate("Templates/Tutorial/TrainingRoom.json");
     ASSERT_NE(roomObject, nullptr);
     auto* room = roomObject->GetComponent<TrainingRoomManager>();
@@ -175,7 +182,8 @@ TEST(ShippedTutorialContent, OnlyTheHostOfATutorialGamePlacesTheManagerOnce) {
     loom::Engine engine;
     loom::content::ContentSystem content;
     RegisterContentTypes();
-    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(engine, content, "shipped-tutorial-placement-cache"));
+    ASSERT_NO_FATAL_FAILURE(
+        Testing::StartShippedContent(engine, content, "shipped-tutorial-placement-cache"));
     MyAddressables::AddressablesManager::SetContentSystem(&content);
     {
         TutorialMapPlacement::hostsTheGame = [] { return std::optional<bool>(true); };
@@ -196,7 +204,8 @@ TEST(ShippedTutorialContent, OnlyTheHostOfATutorialGamePlacesTheManagerOnce) {
         bool placed;
     } cases[] = {{std::nullopt, true, false}, {false, true, false}, {true, false, false}, {true, true, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "hosts " << (c.hosts ? int(*c.hosts) : -1) << " tutorial " << c.tutorial);
+        SCOPED_TRACE(testing::Message()
+                     << "hosts " << (c.hosts ? int(*c.hosts) : -1) << " tutorial " << c.tutorial);
         TutorialMapPlacement::hostsTheGame = [&c] { return c.hosts; };
         TutorialMapPlacement::isTutorialMap = [&c] { return c.tutorial; };
         PlaceTutorialMapObjects(*engine.scenes().GetActiveScene());

@@ -8,18 +8,18 @@
 #include "agents/CharacterEvents.h"
 #include "agents/player/PlayerInputAction.h"
 #include "campaigns/bosses/BossRoomPieces.h"
-#include "core/ui/EViewLogicID.h"
 #include "core/hub/events/InventoryEvents.h"
+#include "core/ui/EViewLogicID.h"
 #include "enemies/attacks/SmallBugAttack.h"
 #include "inventory/InventoryEvents.h"
 #include "maps/tests/ResourceTestKit.h"
-#include "platform/dialogue/QuestJournal.h"
-#include "platform/dialogue/tests/RecordingDialogueUI.h"
-#include "platform/tilemap/Grid.h"
 #include "onboarding/tutorial/TutorialManager.h"
 #include "onboarding/tutorial/TutorialSceneComponents.h"
 #include "onboarding/tutorial/tests/TutorialTestKit.h"
+#include "platform/dialogue/QuestJournal.h"
+#include "platform/dialogue/tests/RecordingDialogueUI.h"
 #include "platform/engine/Transform.h"
+#include "platform/tilemap/Grid.h"
 #include "ui/minimap/MiniMapManager.h"
 
 namespace Quillmoor::TutorialTesting {
@@ -66,7 +66,9 @@ struct FirstMap : TutorialFixture {
             return true;
         };
         tokens.push_back(Hub().Subscribe<Agents::ServerAddSpawnEnemyToQueueEvent>(
-            [this](const Agents::ServerAddSpawnEnemyToQueueEvent& e) { swarmRequests.push_back(e.SpawnEnemyData); }));
+            [this](const Agents::ServerAddSpawnEnemyToQueueEvent& e) {
+                swarmRequests.push_back(e.SpawnEnemyData);
+            }));
         tokens.push_back(Hub().Subscribe<TutorialEnterZoneTriggerAnalyticsEvent>(
             [this](const TutorialEnterZoneTriggerAnalyticsEvent& e) { zoneKeys.push_back(e.EventKey); }));
         auto* o = loom::GameObject::Create(Agents::testing::kCharacter);
@@ -155,7 +157,8 @@ TEST_F(FirstMap, TheStartPausesTheSpawnerAndPlacesDummiesStandGatesTriggersAndTe
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{"ServerPauseEnemySpawn"});
 
     std::vector<EViewLogicID> popups;
-    tokens.push_back(Hub().Subscribe<CreatePopupEvent>([&popups](const CreatePopupEvent& e) { popups.push_back(e.Id); }));
+    tokens.push_back(
+        Hub().Subscribe<CreatePopupEvent>([&popups](const CreatePopupEvent& e) { popups.push_back(e.Id); }));
     Hub().Publish<GameViewCreatedEvent>();
     EXPECT_EQ(popups, std::vector<EViewLogicID>{EViewLogicID::GameTutorial});
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{"ShowMap"});
@@ -181,29 +184,40 @@ TEST_F(FirstMap, EachLessonStagesItsObjectsAndRevealsAndAnUnknownLessonDoesNothi
         {"Dash", {"ShowDashButton"}, [] {}},
         {"OpenMinimap", {"DisplayTopLeftPanel"}, [] {}},
         {"GoToDestination", {}, [&] { ASSERT_TRUE(manager->Destination()); }},
-        {"AutoAim", {"ShowShootButton", "SpawnDummy"}, [&] {
+        {"AutoAim",
+         {"ShowShootButton", "SpawnDummy"},
+         [&] {
              for (const auto& dummy : manager->AutoAimTrainingDummies())
                  EXPECT_TRUE(dummy->GetComponent<Agents::testing::TestBehavior>()->bools["ShowOnGround"]);
          }},
-        {"EquipOutfit", {}, [&] { EXPECT_EQ(GatesOpen(), (std::vector<bool>{true, false, false, false})); }},
+        {"EquipOutfit",
+         {},
+         [&] {
+             EXPECT_EQ(GatesOpen(), (std::vector<bool>{true, false, false, false}));
+         }},
         {"ShowSelectOutfitPanel", {"ShowSelectOutfitPanel"}, [] {}},
         {"KilledAllSmallBugs", {}, [&] { EXPECT_TRUE(GateOpen(1)); }},
-        {"Extract", {"SetPortalIndicator"}, [&] {
+        {"Extract",
+         {"SetPortalIndicator"},
+         [&] {
              ASSERT_EQ(manager->HeadArrowHints().size(), 2u);
              const loom::Vector3 at = manager->HeadArrowHints()[1]->transform()->position();
              EXPECT_TRUE(at.x == 10 && at.y == 11 && at.z == 2) << "the crop's marker at entry 0";
          }},
-        {"UseItem", {"ShowUseItemButton"}, [&] {
-             EXPECT_EQ(ActiveHeadArrows(), 0u);
-         }},
-        {"CollectVelkStones", {}, [&] {
+        {"UseItem", {"ShowUseItemButton"}, [&] { EXPECT_EQ(ActiveHeadArrows(), 0u); }},
+        {"CollectVelkStones",
+         {},
+         [&] {
              ASSERT_EQ(manager->HeadArrowHints().size(), 5u);
-             EXPECT_EQ(manager->HeadArrowHints()[2]->transform()->position().x, 10) << "the stones reuse entry 0";
+             EXPECT_EQ(manager->HeadArrowHints()[2]->transform()->position().x, 10)
+                 << "the stones reuse entry 0";
              EXPECT_EQ(manager->HeadArrowHints()[4]->transform()->position().x, 14);
              EXPECT_EQ(ActiveHeadArrows(), 3u);
          }},
         {"CollectedVelkStones", {"CollectVelkStones"}, [&] { EXPECT_EQ(ActiveHeadArrows(), 0u); }},
-        {"CreateExitPortalAtPositionEvent", {"SetPortalIndicator", "CreateExitPortal"}, [&] {
+        {"CreateExitPortalAtPositionEvent",
+         {"SetPortalIndicator", "CreateExitPortal"},
+         [&] {
              EXPECT_EQ(GatesOpen(), (std::vector<bool>{true, true, false, true}));
          }},
     };
@@ -240,7 +254,8 @@ TEST_F(FirstMap, TheQuestHearsTheAnswersInOrderAndTheGatesFollowTheRooms) {
     Frames(2);
     Hub().Publish<MoveJoystickOnPointerMoveEvent>();
     Frames(2);
-    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"ClickedJoystickButNotMoving", "ClickedJoystickButNotMoving"}));
+    EXPECT_EQ(TakeEvents(),
+              (std::vector<std::string>{"ClickedJoystickButNotMoving", "ClickedJoystickButNotMoving"}));
     input.MoveDirection = {0.0f, 1e-6f};  // squared, still below the threshold
     Frames(1);
     EXPECT_TRUE(answers.empty());
@@ -270,7 +285,8 @@ TEST_F(FirstMap, TheQuestHearsTheAnswersInOrderAndTheGatesFollowTheRooms) {
 
     Quest("Tutorial", "EquipOutfit");
     ShowWeaponOptionsEvent offer;
-    tokens.push_back(Hub().Subscribe<ShowWeaponOptionsEvent>([&offer](const ShowWeaponOptionsEvent& e) { offer = e; }));
+    tokens.push_back(
+        Hub().Subscribe<ShowWeaponOptionsEvent>([&offer](const ShowWeaponOptionsEvent& e) { offer = e; }));
     manager->Stand()->GetComponent<TutorialEquipWeaponOutfit>()->ShowWeaponOptionPanel();
     offer.PrimaryWeaponSlotProps.OnSelected(offer.WeaponOptionPropsList.at(0));
     EXPECT_FALSE(manager->Stand()->activeSelf()) << "the confirmed stand goes";
@@ -317,15 +333,18 @@ TEST_F(FirstMap, TheQuestHearsTheAnswersInOrderAndTheGatesFollowTheRooms) {
     Frames(2);
     Hub().Publish(ConsumedItemEvent{});
 
-    EXPECT_EQ(TakeAnswers(), (std::vector<std::string>{"Move", "Dash", "OpenMinimap", "AutoAim", "EquipOutfit",
-                                                       "KilledAllSmallBugs", "TriggerExtract", "Extract", "UseItem"}));
+    EXPECT_EQ(TakeAnswers(),
+              (std::vector<std::string>{"Move", "Dash", "OpenMinimap", "AutoAim", "EquipOutfit",
+                                        "KilledAllSmallBugs", "TriggerExtract", "Extract", "UseItem"}));
     EXPECT_TRUE(answersFromPlayer);
     const auto seen = TakeEvents();
-    for (const char* event : {"Dash", "OpenMinimap", "ShowShootMovementDecrease", "FirstShoot", "ShootDummy",
-                              "ShowWeaponOptions", "HideWeaponOptions", "ShowEnergyBar", "SelectedOutfit",
-                              "ShowSkillButton1", "ShowSkillHint", "ShowHp", "UseSkill", "ExtractCrop", "ConsumeCrop"})
+    for (const char* event :
+         {"Dash", "OpenMinimap", "ShowShootMovementDecrease", "FirstShoot", "ShootDummy", "ShowWeaponOptions",
+          "HideWeaponOptions", "ShowEnergyBar", "SelectedOutfit", "ShowSkillButton1", "ShowSkillHint",
+          "ShowHp", "UseSkill", "ExtractCrop", "ConsumeCrop"})
         EXPECT_EQ(std::count(seen.begin(), seen.end(), event), 1) << event;
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), std::string("ServerPauseGame")), 2) << "paused, then resumed";
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), std::string("ServerPauseGame")), 2)
+        << "paused, then resumed";
 }
 
 TEST_F(FirstMap, OnlyADeathAfterThePortalLessonBringsThePlayerBackWithFiveHundredHitPoints) {
@@ -391,8 +410,10 @@ struct FirstMapOnGround : FirstMap {
         std::vector<std::pair<std::string, loom::Vector3Int>> placed;
         for (auto* resource : gridObject->GetComponentsInChildren<Maps::MapResource>())
             if (resource->GetPlacedObjectData())
-                placed.emplace_back(resource->resourceDataSO.key(), resource->GetPlacedObjectData()->WorldCoord);
-        std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.second.x < b.second.x; });
+                placed.emplace_back(resource->resourceDataSO.key(),
+                                    resource->GetPlacedObjectData()->WorldCoord);
+        std::sort(placed.begin(), placed.end(),
+                  [](const auto& a, const auto& b) { return a.second.x < b.second.x; });
         return placed;
     }
 };
@@ -435,10 +456,13 @@ TEST_F(FirstMap, TheShippedQuestStagesEachLessonAndWaitsForThePlayersAnswerToThe
     loom::dialogue::testing::RecordingDialogueUI ui;
     loom::dialogue::QuestJournal journal(dialogue->messages());
     journal.Register(*dialogue);
-    ASSERT_TRUE(dialogue->LoadDatabase(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/Dialogue/TutorialQuests.json"));
+    ASSERT_TRUE(dialogue->LoadDatabase(std::string(QUILLMOOR_SOURCE_DIR) +
+                                       "/content/Data/Dialogue/TutorialQuests.json"));
     struct LessonLog final : loom::dialogue::IMessageHandler {
         std::vector<std::string> lessons;
-        void OnMessage(const loom::dialogue::MessageArgs& args) override { lessons.push_back(args.parameter); }
+        void OnMessage(const loom::dialogue::MessageArgs& args) override {
+            lessons.push_back(args.parameter);
+        }
     } staged;
     dialogue->messages().AddListener(&staged, "Tutorial");
     // Whatever happens, nothing of the dialogue keeps the UI or the log.
@@ -486,7 +510,8 @@ TEST_F(FirstMap, TheShippedQuestStagesEachLessonAndWaitsForThePlayersAnswerToThe
     play();
     EXPECT_EQ(GatesOpen(), (std::vector<bool>{true, false, false, false}));
     ShowWeaponOptionsEvent offer;
-    tokens.push_back(Hub().Subscribe<ShowWeaponOptionsEvent>([&offer](const ShowWeaponOptionsEvent& e) { offer = e; }));
+    tokens.push_back(
+        Hub().Subscribe<ShowWeaponOptionsEvent>([&offer](const ShowWeaponOptionsEvent& e) { offer = e; }));
     manager->Stand()->GetComponent<TutorialEquipWeaponOutfit>()->ShowWeaponOptionPanel();
     offer.PrimaryWeaponSlotProps.OnSelected(offer.WeaponOptionPropsList.at(0));
     play();
@@ -511,17 +536,19 @@ TEST_F(FirstMap, TheShippedQuestStagesEachLessonAndWaitsForThePlayersAnswerToThe
         play();
     }
     EXPECT_EQ(GatesOpen(), (std::vector<bool>{true, false, false, true}));
-    EXPECT_EQ(journal.FindQuest("m00g000")->state(), loom::dialogue::QuestState::Active) << "until the portal";
+    EXPECT_EQ(journal.FindQuest("m00g000")->state(), loom::dialogue::QuestState::Active)
+        << "until the portal";
     dialogue->messages().Send("MissionManager", "Common", "ReachExtractionPortal");  // the portal reached
     play();
 
-    EXPECT_EQ(staged.lessons, (std::vector<std::string>{"Move", "Dash", "OpenMinimap", "GoToDestination", "AutoAim",
-                                                        "EquipOutfit", "KilledAllSmallBugs", "Extract", "UseItem",
-                                                        "CollectVelkStones", "CollectedVelkStones",
-                                                        "CreateExitPortalAtPositionEvent"}));
-    EXPECT_EQ(TakeAnswers(), (std::vector<std::string>{"MissionStarted", "Move", "Dash", "OpenMinimap", "AutoAim",
-                                                       "EquipOutfit", "KilledAllSmallBugs", "TriggerExtract", "Extract",
-                                                       "UseItem", "ReachExtractionPortal"}));
+    EXPECT_EQ(staged.lessons, (std::vector<std::string>{
+                                  "Move", "Dash", "OpenMinimap", "GoToDestination", "AutoAim", "EquipOutfit",
+                                  "KilledAllSmallBugs", "Extract", "UseItem", "CollectVelkStones",
+                                  "CollectedVelkStones", "CreateExitPortalAtPositionEvent"}));
+    EXPECT_EQ(TakeAnswers(),
+              (std::vector<std::string>{"MissionStarted", "Move", "Dash", "OpenMinimap", "AutoAim",
+                                        "EquipOutfit", "KilledAllSmallBugs", "TriggerExtract", "Extract",
+                                        "UseItem", "ReachExtractionPortal"}));
     EXPECT_EQ(hurt, 600 - 50) << "the use-item lesson's deduction";
     EXPECT_EQ(player->GetHealth()->CurrentHP(), 600) << "healed at the portal";
     EXPECT_EQ(journal.FindQuest("m00g000")->state(), loom::dialogue::QuestState::Success);

@@ -87,8 +87,8 @@ TEST(ShippedTutorialMap, TheTutorialGameFindsItsMapBuildsItAndItsQuestGiverStart
     ASSERT_EQ(Maps::RoomsOf(*mapData).size(), 1u);
     std::vector<std::string> kinds;
     for (Maps::BuildStep* step : Maps::BuildStepsOf(*mapData)) kinds.emplace_back(step->KindName());
-    ASSERT_EQ(kinds, (std::vector<std::string>{"GenerateTerrianStep", "SpawnPlayersStep", "SetupGeneralQuestStep",
-                                               "SetupPortalStep"}));
+    ASSERT_EQ(kinds, (std::vector<std::string>{"GenerateTerrianStep", "SpawnPlayersStep",
+                                               "SetupGeneralQuestStep", "SetupPortalStep"}));
 
     // The terrain with one seed on the mission's grid.
     auto* gridObject = loom::GameObject::Create("MainGrid");
@@ -101,18 +101,21 @@ TEST(ShippedTutorialMap, TheTutorialGameFindsItsMapBuildsItAndItsQuestGiverStart
     Common::Services::RNG::Set("tutorial");
     auto* routines = loom::GameObject::Create("Routines")->AddComponent<Routines>();
     bool built = false;
-    routines->StartCoroutine(Maps::BuildStepsOf(*mapData)[0]->ExecuteStep(mapData, [&built](bool) -> loom::Routine {
-        built = true;
-        co_return;
-    }));
+    routines->StartCoroutine(
+        Maps::BuildStepsOf(*mapData)[0]->ExecuteStep(mapData, [&built](bool) -> loom::Routine {
+            built = true;
+            co_return;
+        }));
     for (int i = 0; i < 200 && !built; ++i) engine.RunFrame();
     ASSERT_TRUE(built);
 
     // Every place the lessons use is walkable ground of the map: the player's
     // start, and the manager's dummies, stand, gates, triggers, resources,
     // arrows, portal and respawn.
-    ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, "Templates/Tutorial/TutorialManager.json"), nullptr);
-    auto* manager = loom::Instantiate("Templates/Tutorial/TutorialManager.json")->GetComponent<TutorialManager>();
+    ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, "Templates/Tutorial/TutorialManager.json"),
+              nullptr);
+    auto* manager =
+        loom::Instantiate("Templates/Tutorial/TutorialManager.json")->GetComponent<TutorialManager>();
     ASSERT_NE(manager, nullptr);
     std::vector<loom::Vector3> places = map.RoomData->PositionListsInfo.at("PlayerSpawnPositions")->Positions;
     for (const auto& p : manager->autoAimTrainingDummySpawnPosition) places.emplace_back(p.x, p.y, 2.0f);
@@ -120,8 +123,9 @@ TEST(ShippedTutorialMap, TheTutorialGameFindsItsMapBuildsItAndItsQuestGiverStart
     for (const auto& p : manager->_tutorialRoomGateSpawnPosition) places.push_back(p);
     for (const auto& p : manager->_analyticsFireEventPositions) places.push_back(p);
     for (const loom::Vector3& p :
-         {manager->tutorialDestinationSpawnPosition, manager->_firstArrowHintPosition, manager->_secondArrowHintPosition,
-          manager->_thirdArrowHintPosition, manager->_fourthArrowHintPosition, manager->_tutorialWeaponOutfitSpawnPosition,
+         {manager->tutorialDestinationSpawnPosition, manager->_firstArrowHintPosition,
+          manager->_secondArrowHintPosition, manager->_thirdArrowHintPosition,
+          manager->_fourthArrowHintPosition, manager->_tutorialWeaponOutfitSpawnPosition,
           manager->_tutorialRoomSpawnTriggerPosition, manager->_tutorialRoomExtractTriggerPosition,
           manager->_tutorialRoomHideFirstArrowTriggerPosition, manager->_spawnExitPortalPosition,
           manager->_playerRespawnPosition})
@@ -140,26 +144,31 @@ TEST(ShippedTutorialMap, TheTutorialGameFindsItsMapBuildsItAndItsQuestGiverStart
     journal.Register(dialogue);
     auto* player = loom::GameObject::Create("Player");
     Missions::DialogueSystemUtilities::ServerPlaceholderPlayer = player;
-    auto* panel =
-        loom::GameObject::Create("MissionControlPanel")->AddComponent<Missions::FairyMissionControlDialogueUI>();
+    auto* panel = loom::GameObject::Create("MissionControlPanel")
+                      ->AddComponent<Missions::FairyMissionControlDialogueUI>();
     dialogue.SetDefaultDialogueUI(panel);
     dialogue.messages().AddListener(&heard, "Tutorial");
     // The common bundle has the database loaded before a round starts.
     ASSERT_NE(Load<loom::content::TextAsset>(engine, content, "Data/Dialogue/TutorialQuests.json"), nullptr);
-    auto* missionManager = loom::GameObject::Create("MissionManager")->AddComponent<Missions::MissionManager>();
+    auto* missionManager =
+        loom::GameObject::Create("MissionManager")->AddComponent<Missions::MissionManager>();
     bool questSetUp = false;
-    routines->StartCoroutine(Maps::BuildStepsOf(*mapData)[2]->ExecuteStep(mapData, [&questSetUp](bool) -> loom::Routine {
-        questSetUp = true;
-        co_return;
-    }));
+    routines->StartCoroutine(
+        Maps::BuildStepsOf(*mapData)[2]->ExecuteStep(mapData, [&questSetUp](bool) -> loom::Routine {
+            questSetUp = true;
+            co_return;
+        }));
     for (int i = 0; i < 200 && !questSetUp; ++i) engine.RunFrame();
     ASSERT_TRUE(questSetUp);
-    ASSERT_EQ(Missions::MissionManager::CurrentQuestObjective(), Missions::TryGetGeneralQuestObjective(*mapData, "m00g000"));
+    ASSERT_EQ(Missions::MissionManager::CurrentQuestObjective(),
+              Missions::TryGetGeneralQuestObjective(*mapData, "m00g000"));
     EXPECT_EQ(Missions::MissionManager::CurrentQuestObjective()->QuestID(), "m00g000");
     EXPECT_EQ(journal.FindQuest("m00g000"), nullptr) << "nothing before the round has loaded";
     EXPECT_TRUE(heard.lessons.empty());
 
-    hubObject->GetComponent<MessageHubSingleton>()->GetMessageHub().Publish<MessageHubEvents::GameManagerCompletedLoadingEvent>();
+    hubObject->GetComponent<MessageHubSingleton>()
+        ->GetMessageHub()
+        .Publish<MessageHubEvents::GameManagerCompletedLoadingEvent>();
     // Frames of the round, each line on screen long enough to be read.
     auto play = [&](int frames) {
         for (int i = 0; i < frames; ++i) {

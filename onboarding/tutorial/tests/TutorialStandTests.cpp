@@ -5,19 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include "agents/player/InteractPrompts.h"
 #include "agents/tests/AgentTestKit.h"
+#include "combat/buffs/Effects.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/Definitions.h"
-#include "combat/buffs/Effects.h"
-#include "missions/QuestCompleteScripts.h"
-#include "onboarding/tutorial/TutorialLoadout.h"
-#include "onboarding/tutorial/TutorialManager.h"
 #include "home/appearance/PlayerMirelData.h"
 #include "missions/NetGameManager.h"
+#include "missions/QuestCompleteScripts.h"
 #include "onboarding/tutorial/TrainingRoom.h"
+#include "onboarding/tutorial/TutorialLoadout.h"
+#include "onboarding/tutorial/TutorialManager.h"
 #include "onboarding/tutorial/TutorialSceneComponents.h"
 #include "onboarding/tutorial/tests/TutorialTestKit.h"
-#include "agents/player/InteractPrompts.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ManualClockOptions.h"
 #include "platform/physics/CircleCollider2D.h"
@@ -55,7 +55,8 @@ struct Stands : TutorialFixture {
         lookChanges = 0;
     }
     void Hold(const BaseWeaponSO& weapon, uint8_t level) {
-        Weapons()->primary = Core::Weapons::NetworkGear::Create(static_cast<uint16_t>(weapon.baseWeaponID), level);
+        Weapons()->primary =
+            Core::Weapons::NetworkGear::Create(static_cast<uint16_t>(weapon.baseWeaponID), level);
         Weapons()->calls.clear();
     }
     std::string Wearing() { return looks->DisplayData() ? looks->DisplayData()->B : ""; }
@@ -73,7 +74,8 @@ TEST_F(Stands, TheEquipmentStandOffersItsWeaponPausedAndChangesOnlyWhatDiffers) 
     stand->_weaponSO = &rifle;
     std::vector<ShowWeaponOptionsEvent> offers;
     std::vector<bool> pauses;
-    tokens.push_back(Hub().Subscribe<ShowWeaponOptionsEvent>([&](const ShowWeaponOptionsEvent& e) { offers.push_back(e); }));
+    tokens.push_back(Hub().Subscribe<ShowWeaponOptionsEvent>(
+        [&](const ShowWeaponOptionsEvent& e) { offers.push_back(e); }));
     tokens.push_back(Hub().Subscribe<ServerPauseGameEvent>([&](const ServerPauseGameEvent& e) {
         EXPECT_EQ(e.PauseSource, EPauseSource::WaveEvent);
         pauses.push_back(e.IsPause);
@@ -201,7 +203,8 @@ TEST_F(Stands, TheRoundScriptsHooksEquipTheOnboardingRunAndWatchTheEssentialDown
         loom::Task<bool> task;
         bool running;
     };
-    const Case cases[] = {{"none started", loom::Task<bool>(), false}, {"under way", download.GetTask(), true}};
+    const Case cases[] = {{"none started", loom::Task<bool>(), false},
+                          {"under way", download.GetTask(), true}};
     for (const Case& c : cases) {
         TutorialManager::SecretDownloadTask = c.task;
         EXPECT_EQ(Missions::QuestCompleteHooks::isEssentialDownloadRunning(), c.running) << c.name;
@@ -221,7 +224,8 @@ struct TrainingRoom : Stands {
         Stands::SetUp();
         auto& registry = loom::TemplateRegistry::Instance();
         if (!registry.Has(kMirelStand)) {
-            registry.Register(kMirelStand, [](loom::GameObject& root) { root.AddComponent<TutorialMirelOutfit>(); });
+            registry.Register(kMirelStand,
+                              [](loom::GameObject& root) { root.AddComponent<TutorialMirelOutfit>(); });
             registry.Register(kRoom, [](loom::GameObject& root) {
                 root.AddComponent<loom::net::NetworkObject>();
                 root.AddComponent<TrainingRoomManager>();
@@ -229,18 +233,19 @@ struct TrainingRoom : Stands {
         }
         auto in = devices->Enter(0);
         room = peers[0]
-                   .runner->Spawn(kRoom, {}, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
-                                  [this](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
-                                      auto* r = object.gameObject()->GetComponent<TrainingRoomManager>();
-                                      r->_catCharacterSO = &red;
-                                      r->_primaryWeaponSO = &hammer;
-                                      r->_augmentSkillWeaponSO = &rifle;
-                                      r->_trainingDummy = Agents::testing::kCharacter;
-                                      r->_trainingDummySpawnPositions = {{1, 2, 2}, {3, 4, 2}};
-                                      r->_characterPickInfoList = {CharacterPickInfo(kMirelStand, {5, 0, 0}),
-                                                                   CharacterPickInfo(kMirelStand, {6, 0, 0}),
-                                                                   CharacterPickInfo(kMirelStand, {7, 0, 0})};
-                                  })
+                   .runner
+                   ->Spawn(kRoom, {}, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
+                           [this](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+                               auto* r = object.gameObject()->GetComponent<TrainingRoomManager>();
+                               r->_catCharacterSO = &red;
+                               r->_primaryWeaponSO = &hammer;
+                               r->_augmentSkillWeaponSO = &rifle;
+                               r->_trainingDummy = Agents::testing::kCharacter;
+                               r->_trainingDummySpawnPositions = {{1, 2, 2}, {3, 4, 2}};
+                               r->_characterPickInfoList = {CharacterPickInfo(kMirelStand, {5, 0, 0}),
+                                                            CharacterPickInfo(kMirelStand, {6, 0, 0}),
+                                                            CharacterPickInfo(kMirelStand, {7, 0, 0})};
+                           })
                    ->gameObject()
                    ->GetComponent<TrainingRoomManager>();
     }

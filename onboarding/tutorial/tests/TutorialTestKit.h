@@ -85,7 +85,7 @@ struct TutorialFixture : DevicesFixture, loom::dialogue::IMessageHandler {
     std::vector<std::string> answers;  // the "Common" parameters, in order
     std::vector<std::string> events;   // the tutorial hub events, in order
     TokenList tokens;
-    bool answersFromPlayer = true;     // every answer came from the player's transform
+    bool answersFromPlayer = true;  // every answer came from the player's transform
 
     void OnMessage(const loom::dialogue::MessageArgs& args) override {
         answers.push_back(args.parameter);
@@ -102,10 +102,12 @@ struct TutorialFixture : DevicesFixture, loom::dialogue::IMessageHandler {
         dialogue = std::make_unique<loom::dialogue::DialogueManager>();
         Missions::DialogueSystemUtilities::Manager = dialogue.get();
         dialogue->messages().AddListener(this, "Common");
-        player = peers[0]
-                     .runner->Spawn(kTutorialPlayer, {}, loom::Quaternion::identity(), peers[0].runner->localPlayer())
-                     ->gameObject()
-                     ->GetComponent<Agents::PlayerAgent>();
+        player =
+            peers[0]
+                .runner
+                ->Spawn(kTutorialPlayer, {}, loom::Quaternion::identity(), peers[0].runner->localPlayer())
+                ->gameObject()
+                ->GetComponent<Agents::PlayerAgent>();
         ViewHelper::messageHub = &Hub();
         Record();
         devices->RunFrames(2);
@@ -124,7 +126,9 @@ struct TutorialFixture : DevicesFixture, loom::dialogue::IMessageHandler {
 
     IMessageHub& Hub() { return MessageHubSingleton::Instance()->GetMessageHub(); }
     RecordingWeapons* Weapons() { return player->gameObject()->GetComponent<RecordingWeapons>(); }
-    void Quest(const char* message, const char* parameter) { dialogue->messages().Send("Quest", message, parameter); }
+    void Quest(const char* message, const char* parameter) {
+        dialogue->messages().Send("Quest", message, parameter);
+    }
     std::vector<std::string> TakeEvents() { return std::exchange(events, {}); }
     std::vector<std::string> TakeAnswers() { return std::exchange(answers, {}); }
 

@@ -64,7 +64,8 @@ TEST(PlaceholderAds, AShowingPlaysItsLengthThenRewardsOffTheMainThreadAndCloses)
     Engine engine(ManualClockOptions());
     LocalPlaceholderAds ads(Units());
     std::shared_ptr<RewardedAd> ad;
-    ads.LoadRewarded("unit-energy", {}, [&](std::shared_ptr<RewardedAd> a, std::optional<AdError>) { ad = a; });
+    ads.LoadRewarded("unit-energy", {},
+                     [&](std::shared_ptr<RewardedAd> a, std::optional<AdError>) { ad = a; });
     engine.RunFrames(1, 0.1);
     ASSERT_TRUE(ad);
     int opened = 0, closed = 0;
@@ -95,7 +96,8 @@ TEST(PlaceholderAds, ClosedEarlyGrantsNothingAndNoNetworkFailsEveryLoad) {
     LocalPlaceholderAds ads(Units());
     ads.SetCloseEarly(true);
     std::shared_ptr<RewardedAd> ad;
-    ads.LoadRewarded("unit-revive", {}, [&](std::shared_ptr<RewardedAd> a, std::optional<AdError>) { ad = a; });
+    ads.LoadRewarded("unit-revive", {},
+                     [&](std::shared_ptr<RewardedAd> a, std::optional<AdError>) { ad = a; });
     engine.RunFrames(1, 0.1);
     ASSERT_TRUE(ad);
     int closed = 0;

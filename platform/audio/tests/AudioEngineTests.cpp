@@ -9,7 +9,6 @@
 using namespace loom;
 using namespace loom::audio;
 
-
 TEST(AudioEngine, PostsOnEmittersAndIgnoresEmptyNames) {
     Engine engine(loom::ManualClockOptions());
     auto* stage = GameObject::Create("Stage");

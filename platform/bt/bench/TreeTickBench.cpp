@@ -68,7 +68,8 @@ struct Machine {
     enum class State { Choose, Attack, Chase, Search1, Search2, Search3, Idle } state = State::Choose;
     int left = 0;
     Dice attackDice, chaseDice1, chaseDice2, searchDice;
-    explicit Machine(uint32_t seed) : attackDice{seed}, chaseDice1{seed + 1}, chaseDice2{seed + 2}, searchDice{seed + 3} {}
+    explicit Machine(uint32_t seed)
+        : attackDice{seed}, chaseDice1{seed + 1}, chaseDice2{seed + 2}, searchDice{seed + 3} {}
 
     void Start(State s) {
         state = s;

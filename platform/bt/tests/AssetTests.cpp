@@ -184,7 +184,8 @@ TEST_F(Assets, GlobalVariablesAreBoundWhenTheTreeIsBuilt) {
 }
 
 TEST_F(Assets, SetBoolWritesItsValueIntoTheBoundVariable) {
-    auto asset = Load(R"({"variables": [{"name": "Asked", "type": "Bool"}, {"name": "Kept", "type": "Bool", "value": true}],
+    auto asset = Load(
+        R"({"variables": [{"name": "Asked", "type": "Bool"}, {"name": "Kept", "type": "Bool", "value": true}],
         "root": {"task": "Sequence", "children": [
           {"task": "SetBool", "properties": {"variable": {"variable": "Asked"}}},
           {"task": "SetBool", "properties": {"variable": {"variable": "Kept"}, "value": false}}]}})");

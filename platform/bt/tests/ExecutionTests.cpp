@@ -228,8 +228,9 @@ TEST_F(Execution, CompletionReachesListenersEveryTimeAndRemovedTreesStayOut) {
     tree->DisableBehavior(false);
 
     auto* early = MakeTree(R"({"root": )" + Leaf("b", "R") + "}");
-    auto* late = MakeTree(R"({"root": {"task": "Sequence", "children": [{"task": "Listener", "name": "m"}, )" +
-                          Leaf("c", "R") + "]}}");
+    auto* late =
+        MakeTree(R"({"root": {"task": "Sequence", "children": [{"task": "Listener", "name": "m"}, )" +
+                 Leaf("c", "R") + "]}}");
     early->EnableBehavior();
     late->EnableBehavior();
     FindListener(late)->onUpdate = [&] { early->SetEnabled(false); };
@@ -287,8 +288,8 @@ TEST_F(Execution, SubclassedStandardCompositesKeepTheirOwnHooks) {
 }
 
 TEST_F(Execution, BuiltTasksOutliveTheirBuildInAnyOrder) {
-    auto asset = Load(R"({"root": {"task": "Sequence", "children": [)" + Leaf("a", "S") + "," + Leaf("b", "S") +
-                      "]}}");
+    auto asset = Load(R"({"root": {"task": "Sequence", "children": [)" + Leaf("a", "S") + "," +
+                      Leaf("b", "S") + "]}}");
     VariableSet variables = asset->CreateVariables();
     std::string error;
     auto one = asset->BuildTasks(variables, error);

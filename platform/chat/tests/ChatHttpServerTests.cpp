@@ -76,7 +76,8 @@ TEST_F(FrontEnd, CallsAnswerTheServicesOutcomeAsAStatus) {
         {"/friends/add", R"({"users":["bob"]})", 200},
         {"/status", R"({"status":2})", 200},
     };
-    for (const auto& row : rows) EXPECT_EQ(Post(row.path, c, row.body), row.status) << row.path << " " << row.body;
+    for (const auto& row : rows)
+        EXPECT_EQ(Post(row.path, c, row.body), row.status) << row.path << " " << row.body;
     EXPECT_EQ(Post("/status", "someone-else", R"({"status":2})"), 401);
 
     auto events = client->Get("/events", {{"Chat-Connection", c}});
@@ -95,7 +96,8 @@ TEST(BackendLoginCheck, TakesTheUserNameOfAVerifiedHttpsAnswerOnly) {
     loom::http::testing::LoopbackServer backend;
     backend.SetHandler([](const httplib::Request& req, httplib::Response& res) {
         const std::string token = req.get_header_value("Authorization");
-        if (token == "t-ok") return res.set_content(R"({"username":"alice","display_name":"A"})", "application/json");
+        if (token == "t-ok")
+            return res.set_content(R"({"username":"alice","display_name":"A"})", "application/json");
         if (token == "t-empty") return res.set_content(R"({"username":""})", "application/json");
         if (token == "t-odd") return res.set_content(R"({"username":7})", "application/json");
         res.status = 401;
@@ -109,7 +111,8 @@ TEST(BackendLoginCheck, TakesTheUserNameOfAVerifiedHttpsAnswerOnly) {
     EXPECT_EQ(BackendLoginCheck(backend.baseUrl(), "")("t-ok"), std::nullopt) << "an untrusted certificate";
     std::string plain = backend.baseUrl();
     plain.replace(0, 5, "http");
-    EXPECT_EQ(BackendLoginCheck(plain, backend.certificateFile())("t-ok"), std::nullopt) << "never over plain HTTP";
+    EXPECT_EQ(BackendLoginCheck(plain, backend.certificateFile())("t-ok"), std::nullopt)
+        << "never over plain HTTP";
 }
 
 }  // namespace

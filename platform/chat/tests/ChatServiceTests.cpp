@@ -151,9 +151,11 @@ TEST_F(ServiceTest, LimitsRefuseOversizedFastOrTooManyWithoutRelaying) {
     service->Subscribe(conn["bob"], "c", -1);
     Events("bob");
     EXPECT_EQ(service->Publish(conn["alice"], "c", std::string(32 * 1024 + 1, 'x')), ChatError::LineTooLong);
-    EXPECT_EQ(service->SendPrivate(conn["alice"], "bob", std::string(32 * 1024 + 1, 'x')), ChatError::LineTooLong);
+    EXPECT_EQ(service->SendPrivate(conn["alice"], "bob", std::string(32 * 1024 + 1, 'x')),
+              ChatError::LineTooLong);
     EXPECT_EQ(service->Publish(conn["alice"], "c", std::string(32 * 1024, 'x')), ChatError::None);
-    for (int i = 1; i < 10; ++i) EXPECT_EQ(service->SendPrivate(conn["alice"], "bob", "x"), ChatError::None) << i;
+    for (int i = 1; i < 10; ++i)
+        EXPECT_EQ(service->SendPrivate(conn["alice"], "bob", "x"), ChatError::None) << i;
     EXPECT_EQ(service->Publish(conn["alice"], "c", "eleventh"), ChatError::TooFast);
     EXPECT_EQ(Events("bob").size(), 10u) << "refused lines are not relayed";
     now += 1s;
@@ -175,9 +177,11 @@ TEST(ChatEventJson, EveryKindReadsBackAndMalformedEventsAreRefused) {
         ChatEvent::Status("a", 4),
     };
     for (const auto& e : events) EXPECT_EQ(EventFromJson(ToJson(e)), e) << ToJson(e).dump();
-    const char* bad[] = {R"([])", R"({"kind":"other"})", R"({"kind":"messages","channel":"c","senders":["a"],"messages":[]})",
-                         R"({"kind":"status","user":"a","status":"2"})", R"({"kind":"private","channel":"c"})"};
-    for (const char* b : bad) EXPECT_THROW(EventFromJson(nlohmann::json::parse(b)), std::invalid_argument) << b;
+    const char* bad[] = {
+        R"([])", R"({"kind":"other"})", R"({"kind":"messages","channel":"c","senders":["a"],"messages":[]})",
+        R"({"kind":"status","user":"a","status":"2"})", R"({"kind":"private","channel":"c"})"};
+    for (const char* b : bad)
+        EXPECT_THROW(EventFromJson(nlohmann::json::parse(b)), std::invalid_argument) << b;
 }
 
 }  // namespace
@@ -191,8 +195,11 @@ struct Silent : IChatClientListener {
     void OnDisconnected() override {}
     void OnConnected() override { ++connected; }
     void OnChatStateChange(ChatState) override {}
-    void OnGetMessages(const std::string&, const std::vector<std::string>&, const std::vector<std::string>&) override {}
-    void OnPrivateMessage(const std::string&, const std::string& m, const std::string&) override { privates.push_back(m); }
+    void OnGetMessages(const std::string&, const std::vector<std::string>&,
+                       const std::vector<std::string>&) override {}
+    void OnPrivateMessage(const std::string&, const std::string& m, const std::string&) override {
+        privates.push_back(m);
+    }
     void OnSubscribed(const std::vector<std::string>&, const std::vector<bool>&) override {}
     void OnUnsubscribed(const std::vector<std::string>&) override {}
     void OnStatusUpdate(const std::string&, int32_t, bool, const std::string&) override {}

@@ -31,7 +31,8 @@ protected:
             {"key": "Data/Broken.json", "type": "TestWeapon", "file": "Data/Broken.json"}
         ]})");
         WriteFile(folder + "/Data/Weapons/Sword.json", R"({"damage": 7})");
-        WriteFile(folder + "/Data/Cats/Mirel.json", R"({"name": "Mirel", "id": 1001, "weapon": "Data/Weapons/Sword.json"})");
+        WriteFile(folder + "/Data/Cats/Mirel.json",
+                  R"({"name": "Mirel", "id": 1001, "weapon": "Data/Weapons/Sword.json"})");
         WriteFile(folder + "/Data/Broken.json", R"({"damage": "seven"})");
         system.Configure({folder, {}, folder + "/cache"});
         system.InstallResolver();
@@ -123,9 +124,11 @@ TEST(ContentCatalog, RefusesUnsafeOrInconsistentCatalogs) {
         {R"({"bundles": [{"name": "b", "file": "../b.bundle", "size": 1, "hash": ")" + hash +
              R"("}], "assets": []})",
          "leaves"},
-        {R"({"bundles": [{"name": "b", "file": "b.bundle", "size": 1, "hash": "xyz"}], "assets": []})", "SHA-256"},
+        {R"({"bundles": [{"name": "b", "file": "b.bundle", "size": 1, "hash": "xyz"}], "assets": []})",
+         "SHA-256"},
         {R"({"assets": [{"key": "k", "type": "T", "bundle": "missing"}]})", "not listed"},
-        {R"({"assets": [{"key": "k", "type": "T", "file": "a"}, {"key": "k", "type": "T", "file": "b"}]})", "twice"},
+        {R"({"assets": [{"key": "k", "type": "T", "file": "a"}, {"key": "k", "type": "T", "file": "b"}]})",
+         "twice"},
         {R"({"assets": [{"key": "k", "type": "T"}]})", "exactly one"},
         {R"([1, 2])", "not a JSON object"},
     };

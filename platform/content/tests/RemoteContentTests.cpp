@@ -17,10 +17,18 @@ namespace {
 
 std::vector<PackedBundle> HomeContent(int swordDamage = 7) {
     return {
-        {"homescene", {{"Data/Cats/Mirel.json", "TestCat", {"HomeSceneEssential"},
-                        R"({"id": 1001, "weapon": "Data/Weapons/Sword.json"})", {"Data/Weapons/Sword.json"}}}},
-        {"weapons", {{"Data/Weapons/Sword.json", "TestWeapon", {"CommonBundle"},
-                      R"({"damage": )" + std::to_string(swordDamage) + "}", {}}}},
+        {"homescene",
+         {{"Data/Cats/Mirel.json",
+           "TestCat",
+           {"HomeSceneEssential"},
+           R"({"id": 1001, "weapon": "Data/Weapons/Sword.json"})",
+           {"Data/Weapons/Sword.json"}}}},
+        {"weapons",
+         {{"Data/Weapons/Sword.json",
+           "TestWeapon",
+           {"CommonBundle"},
+           R"({"damage": )" + std::to_string(swordDamage) + "}",
+           {}}}},
     };
 }
 
@@ -52,7 +60,9 @@ protected:
         return op.Result();
     }
 
-    std::string CacheFileOf(const char* bundle) { return cache + "/" + catalog.FindBundle(bundle)->hash + ".bundle"; }
+    std::string CacheFileOf(const char* bundle) {
+        return cache + "/" + catalog.FindBundle(bundle)->hash + ".bundle";
+    }
 
     loom::TempFolder scratch;
     Engine engine;

@@ -88,7 +88,7 @@ TEST_F(ConversationTest, AChoiceCountsOnlyWhenOfferedAndEnabledOnItsOwnUI) {
 
     RecordingDialogueUI other;
     ui.selectedResponse.Raise(&other, ui.responses[0]);  // claims to come from another view
-    ui.Choose(1);                                         // disabled
+    ui.Choose(1);                                        // disabled
     Response forged = ui.responses[0];
     forged.entryId = 5;  // hidden by its condition
     ui.selectedResponse.Raise(&ui, forged);
@@ -131,13 +131,14 @@ TEST_F(ConversationTest, ContinueSettingsTimeOutPauseAndStop) {
 }
 
 TEST_F(ConversationTest, ALineWaitingForAMessageHoldsUntilThatMessageComes) {
-    ASSERT_TRUE(manager.LoadDatabaseText(R"json({"name": "lessons", "actors": [{"name": "Player", "displayName": "Cat", "isPlayer": true}],
+    ASSERT_TRUE(manager.LoadDatabaseText(
+        R"json({"name": "lessons", "actors": [{"name": "Player", "displayName": "Cat", "isPlayer": true}],
         "conversations": [{"title": "lessons/Run", "actor": "Player", "conversant": "Player", "entries": [
           {"id": 0, "links": [1]},
           {"id": 1, "speaker": "Player", "text": "Step.", "script": "WaitForMessage('Common', 'Stepped'); SendMessage('Tutorial', 'Step')", "links": [2]},
           {"id": 2, "speaker": "Player", "text": "Any jump.", "script": "WaitForMessage('Jumped')", "links": [3]},
           {"id": 3, "speaker": "Player", "text": "Done."}]}]})json",
-                                         "lessons"));
+        "lessons"));
     ActiveConversation* c = manager.StartConversation("lessons/Run", player, player);
     ASSERT_NE(c, nullptr);
     manager.Tick(60.0f);

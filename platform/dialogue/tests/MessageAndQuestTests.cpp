@@ -36,8 +36,9 @@ TEST(MessageSystem, DeliversToMatchingListenersInRegistrationOrder) {
     messages.Send("Player", "EnterZone", "TutorialDestination");
     messages.Send("Player", "EnterZone", "EscapeZone");
     messages.Send("Player", "Common", "missionstarted");  // parameters compare exactly
-    EXPECT_EQ(log, (std::vector<std::string>{"zone:EnterZone/TutorialDestination", "any:EnterZone/TutorialDestination",
-                                             "any:EnterZone/EscapeZone"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"zone:EnterZone/TutorialDestination",
+                                        "any:EnterZone/TutorialDestination", "any:EnterZone/EscapeZone"}));
 
     messages.RemoveListener(&any);
     log.clear();
@@ -130,15 +131,20 @@ TEST_F(QuestTest, StatesNodesAndCountersChangeAndNotify) {
     manager.messages().Send("Player", "Collect", "Stick");
     manager.messages().Send("Player", "Set Quest Counter", "Bones", {int64_t{99}});  // clamped to max 3
     manager.messages().Send("Player", "Collect", "Bone");  // at max: no change, no notice
-    ASSERT_TRUE(manager.scripts().Run("SetQuestNodeState('bone', 'Return', 'true'); SetQuestState('bone', 'success')",
-                                      "finish").ok);
-    EXPECT_EQ(changes, (std::vector<std::string>{"bone waitingToStart->active", "bone Bones=1", "bone Bones=3",
-                                                 "bone Return true", "bone active->success"}));
-    EXPECT_EQ(manager.scripts().Run("return GetQuestCounter('bone', 'Bones')", "read").value, Value{int64_t{3}});
+    ASSERT_TRUE(
+        manager.scripts()
+            .Run("SetQuestNodeState('bone', 'Return', 'true'); SetQuestState('bone', 'success')", "finish")
+            .ok);
+    EXPECT_EQ(changes,
+              (std::vector<std::string>{"bone waitingToStart->active", "bone Bones=1", "bone Bones=3",
+                                        "bone Return true", "bone active->success"}));
+    EXPECT_EQ(manager.scripts().Run("return GetQuestCounter('bone', 'Bones')", "read").value,
+              Value{int64_t{3}});
 
     changes.clear();
     bone->Reset();
-    EXPECT_EQ(changes, (std::vector<std::string>{"bone success->waitingToStart", "bone Return inactive", "bone Bones=0"}));
+    EXPECT_EQ(changes, (std::vector<std::string>{"bone success->waitingToStart", "bone Return inactive",
+                                                 "bone Bones=0"}));
     journal.ResetToInitialState();
     EXPECT_TRUE(journal.quests().empty());
 }

@@ -20,7 +20,8 @@ public:
     void ShowResponses(const Subtitle&, const std::vector<Response>& r, float timeout) override {
         responses = r;
         std::string line = "Responses";
-        for (const auto& x : r) line += std::string(" [") + x.formattedText + (x.enabled ? "" : " (disabled)") + "]";
+        for (const auto& x : r)
+            line += std::string(" [") + x.formattedText + (x.enabled ? "" : " (disabled)") + "]";
         if (timeout > 0) line += " timeout " + std::to_string(static_cast<int>(timeout));
         calls.push_back(line);
     }

@@ -38,7 +38,8 @@ TEST(LuaSandbox, EveryEscapeRouteFailsWithTheScriptNameAndTheStateGoesOn) {
          "instruction budget"},
         {"local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(1024) .. i end", "out of script memory"},
         {"local s = ('x'):rep(64 * 1024 * 1024)", "out of script memory"},
-        {"error(setmetatable({}, {__tostring = function() while true do end end}))", "error object is a table"},
+        {"error(setmetatable({}, {__tostring = function() while true do end end}))",
+         "error object is a table"},
         {"for i = 1, 1e6 do Variable['k' .. i] = ('x'):rep(4096) end", "variables are full"},
     };
     for (const auto& e : escapes) {
@@ -95,7 +96,8 @@ TEST(LuaSandbox, SafeFunctionsVariablesAndRegisteredFunctionsWork) {
     EXPECT_EQ(npc.followed, "npc_2");
     ScriptResult bad = lua.Run("FollowPlayer('x')", "s");
     EXPECT_NE(bad.error.find("FollowPlayer(string, bool)"), std::string::npos) << bad.error;
-    EXPECT_NE(lua.Run("FollowPlayer({}, true)", "s").error.find("a table cannot be passed"), std::string::npos);
+    EXPECT_NE(lua.Run("FollowPlayer({}, true)", "s").error.find("a table cannot be passed"),
+              std::string::npos);
 
     // A function kept by a script stops working once it is unregistered.
     lua.UnregisterFunction("FollowPlayer");

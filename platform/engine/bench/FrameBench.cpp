@@ -51,7 +51,8 @@ void BM_FrameOf1000UpdateObjects(benchmark::State& state) {
     Engine engine(std::move(options));
     Scene* scene = engine.scenes().CreateScene("Bench");
     std::vector<Spinner*> spinners;
-    for (int i = 0; i < kObjects; ++i) spinners.push_back(GameObject::Create("Spinner", scene)->AddComponent<Spinner>());
+    for (int i = 0; i < kObjects; ++i)
+        spinners.push_back(GameObject::Create("Spinner", scene)->AddComponent<Spinner>());
     std::vector<std::unique_ptr<PlainBase>> plain;
     for (int i = 0; i < kObjects; ++i) plain.push_back(std::make_unique<PlainSpinner>());
     engine.RunFrames(3, 1.0 / 60.0);  // Start, then the phases settle

@@ -25,10 +25,12 @@ bool WriteAll(int fd, std::string_view data) {
 }
 }  // namespace
 
-std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view text, unsigned mode) {
+std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view text,
+                                               unsigned mode) {
     const std::string temp = path + ".tmp";
     ::unlink(temp.c_str());  // a leftover of a crash, possibly with other permissions
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
+    int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) return std::string("cannot create '") + temp + "': " + std::strerror(errno);
     // The creation mode is filtered by the umask; the file gets exactly `mode`.
     bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;

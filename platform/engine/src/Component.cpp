@@ -18,8 +18,12 @@ Component::~Component() {
     StopRoutines(false);
 }
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
-Scene* Component::scene() const { return gameObject_ ? gameObject_->scene() : nullptr; }
+Transform* Component::transform() const {
+    return gameObject_ ? gameObject_->transform() : nullptr;
+}
+Scene* Component::scene() const {
+    return gameObject_ ? gameObject_->scene() : nullptr;
+}
 const std::string& Component::name() const {
     static const std::string empty;
     return gameObject_ ? gameObject_->name() : empty;
@@ -28,7 +32,9 @@ const std::string& Component::tag() const {
     static const std::string empty;
     return gameObject_ ? gameObject_->tag() : empty;
 }
-bool Component::CompareTag(std::string_view t) const { return gameObject_ && gameObject_->CompareTag(t); }
+bool Component::CompareTag(std::string_view t) const {
+    return gameObject_ && gameObject_->CompareTag(t);
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !destroying_;
@@ -73,8 +79,8 @@ void Component::SetEnabled(bool enabled) {
 RoutineHandle Component::StartCoroutine(Routine routine, std::string name) {
     if (!routine.Valid()) return {};
     if (!gameObject_ || !gameObject_->activeInHierarchy() || destroying_) {
-        Log::Error("Component.StartCoroutine: coroutine '" + name + "' couldn't be started because the game object '" +
-                   this->name() + "' is inactive");
+        Log::Error("Component.StartCoroutine: coroutine '" + name +
+                   "' couldn't be started because the game object '" + this->name() + "' is inactive");
         return {};
     }
     auto control = std::make_shared<RoutineControl>();

@@ -21,7 +21,8 @@ void ComponentRegistry::Register(std::string name, Factory factory) {
     entries_.push_back({std::move(name), std::move(factory), nullptr, nullptr});
 }
 
-void ComponentRegistry::SetFields(std::string_view name, const TypeFields* fields, void* (*object)(Component*)) {
+void ComponentRegistry::SetFields(std::string_view name, const TypeFields* fields,
+                                  void* (*object)(Component*)) {
     for (auto& e : entries_) {
         if (e.name == name) {
             e.fields = fields;

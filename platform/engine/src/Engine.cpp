@@ -74,11 +74,17 @@ Engine& Engine::Current() {
     return *engine;
 }
 
-Engine* Engine::CurrentOrNull() { return g_current; }
+Engine* Engine::CurrentOrNull() {
+    return g_current;
+}
 
-size_t Engine::LiveCount() { return LiveEngines().size(); }
+size_t Engine::LiveCount() {
+    return LiveEngines().size();
+}
 
-bool Engine::IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
+bool Engine::IsMainThread() const {
+    return std::this_thread::get_id() == mainThread_;
+}
 
 HookId Engine::AddHook(FramePhase phase, std::function<void()> hook, int order) {
     HookId id = ++nextHook_;
@@ -101,7 +107,8 @@ void Engine::RunHooks(FramePhase phase) {
         if (h.phase == phase) run.emplace_back(h.id, h.fn);
     }
     for (auto& [id, fn] : run) {
-        bool stillThere = std::any_of(hooks_.begin(), hooks_.end(), [id = id](const Hook& h) { return h.id == id; });
+        bool stillThere =
+            std::any_of(hooks_.begin(), hooks_.end(), [id = id](const Hook& h) { return h.id == id; });
         if (!stillThere) continue;
         try {
             fn();
@@ -111,7 +118,9 @@ void Engine::RunHooks(FramePhase phase) {
     }
 }
 
-void Engine::Post(std::function<void()> action) { mainQueue_->Post(std::move(action)); }
+void Engine::Post(std::function<void()> action) {
+    mainQueue_->Post(std::move(action));
+}
 
 void Engine::RegisterEnabled(Component* c) {
     c->enableSeq_ = ++enableSeq_;
@@ -124,7 +133,8 @@ void Engine::UnregisterEnabled(Component* c) {
     if (it == enabled_.end()) return;
     if (iterating_ > 0) {
         *it = nullptr;
-        for (auto& list : phaseLists_) std::replace(list.begin(), list.end(), c, static_cast<Component*>(nullptr));
+        for (auto& list : phaseLists_)
+            std::replace(list.begin(), list.end(), c, static_cast<Component*>(nullptr));
     } else {
         enabled_.erase(it);
     }
@@ -132,7 +142,8 @@ void Engine::UnregisterEnabled(Component* c) {
 }
 
 size_t Engine::EnabledCount() const {
-    return static_cast<size_t>(std::count_if(enabled_.begin(), enabled_.end(), [](Component* c) { return c; }));
+    return static_cast<size_t>(
+        std::count_if(enabled_.begin(), enabled_.end(), [](Component* c) { return c; }));
 }
 
 void Engine::CompactEnabled() {
@@ -159,7 +170,9 @@ void Engine::CompactEnabled() {
     }
 }
 
-void Engine::QueueStart(Component* c) { startQueue_.emplace_back(c); }
+void Engine::QueueStart(Component* c) {
+    startQueue_.emplace_back(c);
+}
 
 void Engine::RunStarts() {
     while (!startQueue_.empty()) {
@@ -292,8 +305,9 @@ void Engine::ScheduleDestroy(Object* object, float delaySeconds) {
     }
     if (auto* t = dynamic_cast<Transform*>(object)) {
         (void)t;
-        Log::Error("Can't destroy Transform component of '" + t->name() +
-                   "'. If you want to destroy the game object, please call 'Destroy' on the game object instead.");
+        Log::Error(
+            "Can't destroy Transform component of '" + t->name() +
+            "'. If you want to destroy the game object, please call 'Destroy' on the game object instead.");
         return;
     }
     object->destroying_ = true;
@@ -398,19 +412,39 @@ void Engine::Quit() {
 }
 
 // Time reads the current engine.
-float Time::time() { return static_cast<float>(Engine::Current().time().time); }
-double Time::timeAsDouble() { return Engine::Current().time().time; }
-float Time::deltaTime() { return Engine::Current().time().deltaTime; }
-float Time::unscaledDeltaTime() { return Engine::Current().time().unscaledDeltaTime; }
-float Time::unscaledTime() { return static_cast<float>(Engine::Current().time().unscaledTime); }
-float Time::realtimeSinceStartup() { return static_cast<float>(Engine::Current().time().realtimeSinceStartup); }
-double Time::realtimeSinceStartupAsDouble() { return Engine::Current().time().realtimeSinceStartup; }
-float Time::fixedDeltaTime() { return Engine::Current().time().fixedDeltaTime; }
+float Time::time() {
+    return static_cast<float>(Engine::Current().time().time);
+}
+double Time::timeAsDouble() {
+    return Engine::Current().time().time;
+}
+float Time::deltaTime() {
+    return Engine::Current().time().deltaTime;
+}
+float Time::unscaledDeltaTime() {
+    return Engine::Current().time().unscaledDeltaTime;
+}
+float Time::unscaledTime() {
+    return static_cast<float>(Engine::Current().time().unscaledTime);
+}
+float Time::realtimeSinceStartup() {
+    return static_cast<float>(Engine::Current().time().realtimeSinceStartup);
+}
+double Time::realtimeSinceStartupAsDouble() {
+    return Engine::Current().time().realtimeSinceStartup;
+}
+float Time::fixedDeltaTime() {
+    return Engine::Current().time().fixedDeltaTime;
+}
 void Time::SetFixedDeltaTime(float s) {
     if (s > 0.0f) Engine::Current().time().fixedDeltaTime = s;
 }
-float Time::fixedTime() { return static_cast<float>(Engine::Current().time().fixedTime); }
-float Time::timeScale() { return Engine::Current().time().timeScale; }
+float Time::fixedTime() {
+    return static_cast<float>(Engine::Current().time().fixedTime);
+}
+float Time::timeScale() {
+    return Engine::Current().time().timeScale;
+}
 void Time::SetTimeScale(float scale) {
     if (scale < 0.0f) {
         Log::Error("Time.timeScale is out of range. Needs to be between 0 and 100.");
@@ -418,9 +452,15 @@ void Time::SetTimeScale(float scale) {
     }
     Engine::Current().time().timeScale = std::min(scale, 100.0f);
 }
-int64_t Time::frameCount() { return Engine::Current().time().frameCount; }
-bool Time::inFixedTimeStep() { return Engine::Current().time().inFixedTimeStep; }
-float Time::maximumDeltaTime() { return Engine::Current().time().maximumDeltaTime; }
+int64_t Time::frameCount() {
+    return Engine::Current().time().frameCount;
+}
+bool Time::inFixedTimeStep() {
+    return Engine::Current().time().inFixedTimeStep;
+}
+float Time::maximumDeltaTime() {
+    return Engine::Current().time().maximumDeltaTime;
+}
 void Time::SetMaximumDeltaTime(float s) {
     if (s > 0.0f) Engine::Current().time().maximumDeltaTime = s;
 }

@@ -88,7 +88,8 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
 Component* GameObject::AddComponent(std::string_view typeName) {
     auto c = ComponentRegistry::Instance().Create(typeName);
     if (!c) {
-        Log::Error("GameObject.AddComponent: no component type named '" + std::string(typeName) + "' is registered");
+        Log::Error("GameObject.AddComponent: no component type named '" + std::string(typeName) +
+                   "' is registered");
         return nullptr;
     }
     Component* raw = c.get();
@@ -174,7 +175,8 @@ GameObject* GameObject::root() {
 
 GameObject* GameObject::GetChild(int index) const {
     if (index < 0 || index >= static_cast<int>(children_.size())) {
-        Log::Error("GameObject.GetChild: index " + std::to_string(index) + " out of range on '" + name_ + "'");
+        Log::Error("GameObject.GetChild: index " + std::to_string(index) + " out of range on '" + name_ +
+                   "'");
         return nullptr;
     }
     return children_[index].get();
@@ -313,8 +315,8 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         transform_->SetRotation(rot);
         Vector3 parentScale = parent ? parent->transform_->lossyScale() : Vector3::one();
         auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
-        transform_->SetLocalScale({div(scale.x, parentScale.x), div(scale.y, parentScale.y),
-                                   div(scale.z, parentScale.z)});
+        transform_->SetLocalScale(
+            {div(scale.x, parentScale.x), div(scale.y, parentScale.y), div(scale.z, parentScale.z)});
     }
     bool now = activeInHierarchy();
     if (!was && now) RunActivation(this);

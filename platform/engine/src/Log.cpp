@@ -21,10 +21,14 @@ LogState& State() {
 
 const char* ToString(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "Info";
-        case LogLevel::Warning: return "Warning";
-        case LogLevel::Error: return "Error";
-        case LogLevel::Exception: return "Exception";
+        case LogLevel::Info:
+            return "Info";
+        case LogLevel::Warning:
+            return "Warning";
+        case LogLevel::Error:
+            return "Error";
+        case LogLevel::Exception:
+            return "Exception";
     }
     return "?";
 }
@@ -68,7 +72,8 @@ bool CaptureLogSink::Contains(LogLevel level, std::string_view text) const {
 }
 size_t CaptureLogSink::Count(LogLevel level) const {
     std::lock_guard lock(mutex_);
-    return std::count_if(records_.begin(), records_.end(), [&](const LogRecord& r) { return r.level == level; });
+    return std::count_if(records_.begin(), records_.end(),
+                         [&](const LogRecord& r) { return r.level == level; });
 }
 void CaptureLogSink::Clear() {
     std::lock_guard lock(mutex_);
@@ -82,10 +87,18 @@ void Log::Write(LogLevel level, std::string_view message, std::string_view conte
     if (s.stderrEnabled && level >= s.stderrMinimum) s.stderrSink.Write(record);
     for (auto& sink : s.sinks) sink->Write(record);
 }
-void Log::Info(std::string_view m, std::string_view c) { Write(LogLevel::Info, m, c); }
-void Log::Warning(std::string_view m, std::string_view c) { Write(LogLevel::Warning, m, c); }
-void Log::Error(std::string_view m, std::string_view c) { Write(LogLevel::Error, m, c); }
-void Log::Exception(const std::exception& e, std::string_view c) { Write(LogLevel::Exception, e.what(), c); }
+void Log::Info(std::string_view m, std::string_view c) {
+    Write(LogLevel::Info, m, c);
+}
+void Log::Warning(std::string_view m, std::string_view c) {
+    Write(LogLevel::Warning, m, c);
+}
+void Log::Error(std::string_view m, std::string_view c) {
+    Write(LogLevel::Error, m, c);
+}
+void Log::Exception(const std::exception& e, std::string_view c) {
+    Write(LogLevel::Exception, e.what(), c);
+}
 std::string ExceptionMessage(const std::exception_ptr& e) {
     if (!e) return {};
     try {
@@ -120,7 +133,11 @@ void Log::SetStderrMinimumLevel(LogLevel level) {
     s.stderrMinimum = level;
 }
 
-ScopedLogCapture::ScopedLogCapture() : sink_(std::make_shared<CaptureLogSink>()) { Log::AddSink(sink_); }
-ScopedLogCapture::~ScopedLogCapture() { Log::RemoveSink(sink_); }
+ScopedLogCapture::ScopedLogCapture() : sink_(std::make_shared<CaptureLogSink>()) {
+    Log::AddSink(sink_);
+}
+ScopedLogCapture::~ScopedLogCapture() {
+    Log::RemoveSink(sink_);
+}
 
 }  // namespace loom

@@ -17,7 +17,9 @@ std::string Fmt(const char* format, double a, double b, double c = 0, double d =
 }
 }  // namespace
 
-int Mathf::RoundHalfToEvenInt(double v) { return static_cast<int>(std::nearbyint(v)); }
+int Mathf::RoundHalfToEvenInt(double v) {
+    return static_cast<int>(std::nearbyint(v));
+}
 
 Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDistance) {
     Vector2 d = target - current;
@@ -46,7 +48,9 @@ float Vector2::SignedAngle(Vector2 from, Vector2 to) {
     float sign = Mathf::Sign(from.x * to.y - from.y * to.x);
     return unsignedAngle * sign;
 }
-std::string Vector2::ToString() const { return Fmt("(%.2f, %.2f)", x, y); }
+std::string Vector2::ToString() const {
+    return Fmt("(%.2f, %.2f)", x, y);
+}
 
 Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDistance) {
     Vector3 d = target - current;
@@ -78,13 +82,20 @@ Vector3 Vector3::Slerp(Vector3 a, Vector3 b, float t) {
     Vector3 dir = na * std::cos(theta) + rel * std::sin(theta);
     return dir * (la + (lb - la) * t);
 }
-std::string Vector3::ToString() const { return Fmt("(%.2f, %.2f, %.2f)", x, y, z); }
-std::string Vector2Int::ToString() const { return Fmt("(%.0f, %.0f)", x, y); }
-std::string Vector3Int::ToString() const { return Fmt("(%.0f, %.0f, %.0f)", x, y, z); }
+std::string Vector3::ToString() const {
+    return Fmt("(%.2f, %.2f, %.2f)", x, y, z);
+}
+std::string Vector2Int::ToString() const {
+    return Fmt("(%.0f, %.0f)", x, y);
+}
+std::string Vector3Int::ToString() const {
+    return Fmt("(%.0f, %.0f, %.0f)", x, y, z);
+}
 
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
     // Rotation about z first, then x, then y: q = qy * qx * qz.
-    float hx = xDeg * Mathf::Deg2Rad * 0.5f, hy = yDeg * Mathf::Deg2Rad * 0.5f, hz = zDeg * Mathf::Deg2Rad * 0.5f;
+    float hx = xDeg * Mathf::Deg2Rad * 0.5f, hy = yDeg * Mathf::Deg2Rad * 0.5f,
+          hz = zDeg * Mathf::Deg2Rad * 0.5f;
     // A turn in the plane (every 2D body's) is qz itself: the product with two
     // identities gives the same bits, without their sines.
     if (hx == 0.0f && hy == 0.0f && !std::signbit(hx) && !std::signbit(hy)) {
@@ -207,7 +218,9 @@ float Quaternion::Angle(Quaternion a, Quaternion b) {
     if (d > 0.999999f) return 0.0f;
     return std::acos(Mathf::Min(d, 1.0f)) * 2.0f * Mathf::Rad2Deg;
 }
-std::string Quaternion::ToString() const { return Fmt("(%.5f, %.5f, %.5f, %.5f)", x, y, z, w); }
+std::string Quaternion::ToString() const {
+    return Fmt("(%.5f, %.5f, %.5f, %.5f)", x, y, z, w);
+}
 
 std::optional<Color> Color::FromHtml(std::string_view text) {
     if (!text.empty() && text[0] == '#') text.remove_prefix(1);
@@ -215,10 +228,14 @@ std::optional<Color> Color::FromHtml(std::string_view text) {
     uint32_t v = 0;
     for (char ch : text) {
         int d;
-        if (ch >= '0' && ch <= '9') d = ch - '0';
-        else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
-        else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
-        else return std::nullopt;
+        if (ch >= '0' && ch <= '9')
+            d = ch - '0';
+        else if (ch >= 'a' && ch <= 'f')
+            d = ch - 'a' + 10;
+        else if (ch >= 'A' && ch <= 'F')
+            d = ch - 'A' + 10;
+        else
+            return std::nullopt;
         v = (v << 4) | static_cast<uint32_t>(d);
     }
     if (text.size() == 6) v = (v << 8) | 0xFF;

@@ -15,7 +15,9 @@ Object::Object() : instance_id_(g_nextInstanceId++), anchor_(std::make_shared<Ob
     anchor_->object = this;
 }
 
-Object::~Object() { anchor_->object = nullptr; }
+Object::~Object() {
+    anchor_->object = nullptr;
+}
 
 void Object::Destroy(Object* object, float delaySeconds) {
     if (!object || object->destroying_) return;

@@ -206,7 +206,9 @@ bool ReadEnum(const Json& j, long long& out, const std::vector<std::pair<std::st
     return ReadInteger(j, out, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), ctx);
 }
 
-bool IsNull(const Json& j) { return j.is_null(); }
+bool IsNull(const Json& j) {
+    return j.is_null();
+}
 
 bool IsArray(const Json& j) {
     return j.is_array();

@@ -26,7 +26,8 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 
 GameObject* Scene::FindWithTag(std::string_view tag) const {
     for (auto& r : roots_) {
-        if (auto* f = FindDepthFirst(r.get(), [&](GameObject* o) { return o->activeInHierarchy() && o->CompareTag(tag); }))
+        if (auto* f = FindDepthFirst(
+                r.get(), [&](GameObject* o) { return o->activeInHierarchy() && o->CompareTag(tag); }))
             return f;
     }
     return nullptr;
@@ -34,7 +35,8 @@ GameObject* Scene::FindWithTag(std::string_view tag) const {
 
 GameObject* Scene::FindByName(std::string_view name) const {
     for (auto& r : roots_) {
-        if (auto* f = FindDepthFirst(r.get(), [&](GameObject* o) { return o->activeInHierarchy() && o->name() == name; }))
+        if (auto* f = FindDepthFirst(
+                r.get(), [&](GameObject* o) { return o->activeInHierarchy() && o->name() == name; }))
             return f;
     }
     return nullptr;

@@ -53,7 +53,9 @@ const SceneManager::Registered* SceneManager::FindRegistered(std::string_view na
     return nullptr;
 }
 
-bool SceneManager::HasScene(std::string_view nameOrPath) const { return FindRegistered(nameOrPath) != nullptr; }
+bool SceneManager::HasScene(std::string_view nameOrPath) const {
+    return FindRegistered(nameOrPath) != nullptr;
+}
 
 std::vector<std::string> SceneManager::RegisteredScenes() const {
     std::vector<std::string> out;
@@ -113,8 +115,9 @@ Scene* SceneManager::CreateScene(std::string name) {
 }
 
 bool SceneManager::MoveGameObjectToScene(GameObject* root, Scene* scene) {
-    bool loaded = scene && (scene == persistent_.get() ||
-                            std::any_of(loaded_.begin(), loaded_.end(), [&](auto& s) { return s.get() == scene; }));
+    bool loaded =
+        scene && (scene == persistent_.get() ||
+                  std::any_of(loaded_.begin(), loaded_.end(), [&](auto& s) { return s.get() == scene; }));
     if (!root || root->parent_ || root->IsDestroying() || !loaded) {
         Log::Warning("MoveGameObjectToScene: needs a live root object and a loaded scene");
         return false;
@@ -172,7 +175,9 @@ Scene* SceneManager::GetSceneByPath(std::string_view path) const {
     return nullptr;
 }
 
-int SceneManager::sceneCount() const { return static_cast<int>(loaded_.size()); }
+int SceneManager::sceneCount() const {
+    return static_cast<int>(loaded_.size());
+}
 
 Scene* SceneManager::GetSceneAt(int index) const {
     if (index < 0 || index >= static_cast<int>(loaded_.size())) return nullptr;

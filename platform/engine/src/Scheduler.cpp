@@ -12,9 +12,15 @@ constexpr double kTimeTolerance = 1e-6;
 
 void Scheduler::Park(WaitEntry entry) {
     switch (entry.kind) {
-        case WaitKind::FixedStep: fixed_.push_back(std::move(entry)); break;
-        case WaitKind::EndOfFrame: endOfFrame_.push_back(std::move(entry)); break;
-        default: parked_.push_back(std::move(entry)); break;
+        case WaitKind::FixedStep:
+            fixed_.push_back(std::move(entry));
+            break;
+        case WaitKind::EndOfFrame:
+            endOfFrame_.push_back(std::move(entry));
+            break;
+        default:
+            parked_.push_back(std::move(entry));
+            break;
     }
 }
 
@@ -69,13 +75,18 @@ void Scheduler::ResumeFixedStep() {
 void Scheduler::ResumeFrame(int64_t frameCount, double scaledTime, double realTime) {
     ResumeList(parked_, [&](const WaitEntry& e) {
         switch (e.kind) {
-            case WaitKind::Frames: return frameCount >= e.frame;
+            case WaitKind::Frames:
+                return frameCount >= e.frame;
             // The tolerance keeps a wait of whole frames from slipping by one
             // frame through the rounding of summed frame times.
-            case WaitKind::ScaledTime: return scaledTime + kTimeTolerance >= e.time;
-            case WaitKind::RealTime: return realTime + kTimeTolerance >= e.time;
-            case WaitKind::Condition: return e.condition();
-            default: return true;
+            case WaitKind::ScaledTime:
+                return scaledTime + kTimeTolerance >= e.time;
+            case WaitKind::RealTime:
+                return realTime + kTimeTolerance >= e.time;
+            case WaitKind::Condition:
+                return e.condition();
+            default:
+                return true;
         }
     });
 }
@@ -91,10 +102,18 @@ void Scheduler::Clear() {
 }
 
 namespace detail {
-Scheduler& CurrentScheduler() { return Engine::Current().scheduler(); }
-int64_t CurrentFrame() { return Engine::Current().time().frameCount; }
-double CurrentScaledTime() { return Engine::Current().time().time; }
-double CurrentRealTime() { return Engine::Current().time().realtimeSinceStartup; }
+Scheduler& CurrentScheduler() {
+    return Engine::Current().scheduler();
+}
+int64_t CurrentFrame() {
+    return Engine::Current().time().frameCount;
+}
+double CurrentScaledTime() {
+    return Engine::Current().time().time;
+}
+double CurrentRealTime() {
+    return Engine::Current().time().realtimeSinceStartup;
+}
 }  // namespace detail
 
 }  // namespace loom

@@ -44,8 +44,12 @@ void TaskStateBase::OnComplete(std::function<void()> callback) {
 }
 
 namespace detail {
-void RegisterTaskFrame(std::coroutine_handle<> h) { Frames().emplace(h.address(), Engine::CurrentOrNull()); }
-void UnregisterTaskFrame(std::coroutine_handle<> h) { Frames().erase(h.address()); }
+void RegisterTaskFrame(std::coroutine_handle<> h) {
+    Frames().emplace(h.address(), Engine::CurrentOrNull());
+}
+void UnregisterTaskFrame(std::coroutine_handle<> h) {
+    Frames().erase(h.address());
+}
 
 bool IsOffMainThread() {
     Engine* engine = Engine::CurrentOrNull();
@@ -91,7 +95,9 @@ void DestroyPendingTaskFrames(const Engine* engine) {
     }
 }
 
-size_t PendingTaskFrameCount() { return Frames().size(); }
+size_t PendingTaskFrameCount() {
+    return Frames().size();
+}
 
 Task<void> Task<void>::CompletedTask() {
     TaskCompletionSource<void> tcs;
@@ -120,10 +126,14 @@ Task<int> WhenAnyIndex(std::vector<std::shared_ptr<TaskStateBase>> states) {
     return tcs.GetTask();
 }
 
-Task<void> Delay(float seconds, CancellationToken token) { co_await WaitForSeconds(seconds, token); }
+Task<void> Delay(float seconds, CancellationToken token) {
+    co_await WaitForSeconds(seconds, token);
+}
 Task<void> DelayRealtime(float seconds, CancellationToken token) {
     co_await WaitForSecondsRealtime(seconds, token);
 }
-Task<void> DelayFrames(int frames, CancellationToken token) { co_await WaitForFrames(frames, token); }
+Task<void> DelayFrames(int frames, CancellationToken token) {
+    co_await WaitForFrames(frames, token);
+}
 
 }  // namespace loom

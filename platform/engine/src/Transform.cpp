@@ -69,7 +69,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     gameObject()->SetParent(parent ? parent->gameObject() : nullptr, worldPositionStays);
 }
 
-int Transform::childCount() const { return gameObject()->childCount(); }
+int Transform::childCount() const {
+    return gameObject()->childCount();
+}
 
 Transform* Transform::GetChild(int index) const {
     GameObject* c = gameObject()->GetChild(index);
@@ -81,14 +83,22 @@ Transform* Transform::Find(std::string_view path) const {
     return c ? c->transform() : nullptr;
 }
 
-int Transform::GetSiblingIndex() const { return gameObject()->GetSiblingIndex(); }
-void Transform::SetSiblingIndex(int index) { gameObject()->SetSiblingIndex(index); }
-void Transform::SetAsLastSibling() { gameObject()->SetSiblingIndex(1 << 30); }
+int Transform::GetSiblingIndex() const {
+    return gameObject()->GetSiblingIndex();
+}
+void Transform::SetSiblingIndex(int index) {
+    gameObject()->SetSiblingIndex(index);
+}
+void Transform::SetAsLastSibling() {
+    gameObject()->SetSiblingIndex(1 << 30);
+}
 
 bool Transform::IsChildOf(const Transform* ancestor) const {
     return ancestor && gameObject()->IsChildOf(ancestor->gameObject());
 }
 
-Transform* Transform::root() const { return gameObject()->root()->transform(); }
+Transform* Transform::root() const {
+    return gameObject()->root()->transform();
+}
 
 }  // namespace loom

@@ -73,8 +73,12 @@ void WorkerPool::Run() {
 }
 
 namespace detail {
-std::shared_ptr<MainThreadQueue> CurrentMainQueue() { return Engine::Current().mainThreadQueue(); }
-WorkerPool& CurrentWorkers() { return Engine::Current().workers(); }
+std::shared_ptr<MainThreadQueue> CurrentMainQueue() {
+    return Engine::Current().mainThreadQueue();
+}
+WorkerPool& CurrentWorkers() {
+    return Engine::Current().workers();
+}
 }  // namespace detail
 
 }  // namespace loom

@@ -26,6 +26,8 @@ void Devices::RunFrames(int count, double dt) {
     for (int i = 0; i < count; ++i) RunFrame(dt);
 }
 
-void Devices::RunDeviceFrames(size_t index, int count, double dt) { engine(index).RunFrames(count, dt); }
+void Devices::RunDeviceFrames(size_t index, int count, double dt) {
+    engine(index).RunFrames(count, dt);
+}
 
 }  // namespace loom::testing

@@ -102,18 +102,21 @@ TEST_F(Lifecycle, PhasesCallOverridesOnlyAndAComponentEnabledMidFrameUpdatesThat
     GameObject::Create("E")->AddComponent<EnablerInFixedStep>()->target = b;
     g_calls.clear();
     Frame();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"b.OnEnable", "b.Start", "b.Update", "late.LateUpdate", "b.LateUpdate"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"b.OnEnable", "b.Start", "b.Update", "late.LateUpdate",
+                                                 "b.LateUpdate"}));
     for (int i = 0; i < 2; ++i) {
         g_calls.clear();
         Frame();
-        EXPECT_EQ(g_calls, (std::vector<std::string>{"b.FixedUpdate", "b.Update", "late.LateUpdate", "b.LateUpdate"}));
+        EXPECT_EQ(g_calls,
+                  (std::vector<std::string>{"b.FixedUpdate", "b.Update", "late.LateUpdate", "b.LateUpdate"}));
     }
     // Switched off and on again, it is back in every phase.
     b->SetEnabled(false);
     b->SetEnabled(true);
     g_calls.clear();
     Frame();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"b.FixedUpdate", "b.Update", "late.LateUpdate", "b.LateUpdate"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"b.FixedUpdate", "b.Update", "late.LateUpdate", "b.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, ObjectCreatedDuringUpdateStartsNextFrame) {
@@ -128,12 +131,12 @@ TEST_F(Lifecycle, ObjectCreatedDuringUpdateStartsNextFrame) {
         child->id = "c";
     };
     Frame();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"s.Start", "s.FixedUpdate", "s.Update", "r.Awake", "r.OnEnable",
-                                                 "s.LateUpdate"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"s.Start", "s.FixedUpdate", "s.Update", "r.Awake",
+                                                 "r.OnEnable", "s.LateUpdate"}));
     g_calls.clear();
     Frame();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"c.Start", "s.FixedUpdate", "c.FixedUpdate", "s.Update", "c.Update",
-                                                 "s.LateUpdate", "c.LateUpdate"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"c.Start", "s.FixedUpdate", "c.FixedUpdate", "s.Update",
+                                                 "c.Update", "s.LateUpdate", "c.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, DestroyDuringCallbackAndNullHandles) {
@@ -187,7 +190,8 @@ TEST_F(Lifecycle, TemplatesBuildWholeTreeBeforeAwake) {
     parent->transform()->SetPosition({10, 0, 0});
     auto* made = Instantiate("Pair", Vector3{2, 3, 0}, Quaternion::identity(), parent);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"root.Awake", "root.OnEnable", "child.Awake", "child.OnEnable"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"root.Awake", "root.OnEnable", "child.Awake", "child.OnEnable"}));
     EXPECT_EQ(made->transform()->position(), (Vector3{2, 3, 0}));
     EXPECT_EQ(made->Find("Child")->transform()->position(), (Vector3{3, 3, 0}));
     EXPECT_EQ(made->GetPath(), "Parent/Pair");

@@ -16,17 +16,16 @@ public:
 };
 
 struct Scenes : ::testing::Test {
-    Scenes() : engine([] {
-          EngineOptions o;
-          o.clock = std::make_unique<ManualClock>();
-          return o;
-      }()) {
-        engine.scenes().RegisterScene("Home", [](Scene& s) {
-            GameObject::Create("HomeThing", &s)->AddComponent<Marker>()->value = 1;
-        });
-        engine.scenes().RegisterScene("Game", [](Scene& s) {
-            GameObject::Create("GameThing", &s)->AddComponent<Marker>()->value = 2;
-        });
+    Scenes()
+        : engine([] {
+              EngineOptions o;
+              o.clock = std::make_unique<ManualClock>();
+              return o;
+          }()) {
+        engine.scenes().RegisterScene(
+            "Home", [](Scene& s) { GameObject::Create("HomeThing", &s)->AddComponent<Marker>()->value = 1; });
+        engine.scenes().RegisterScene(
+            "Game", [](Scene& s) { GameObject::Create("GameThing", &s)->AddComponent<Marker>()->value = 2; });
     }
     Engine engine;
 };

@@ -65,7 +65,8 @@ TEST(Formatting, CompositeFormatsAsTheGameWritesThem) {
         {Format("{0}", Labelled{}), "labelled"},
         {Format("{0}", Vector2{1, 2}), Vector2{1, 2}.ToString()},
         {Format("no arguments"), "no arguments"},
-        {Format("System Language = {0}", SystemLanguage::ChineseTraditional), "System Language = ChineseTraditional"},
+        {Format("System Language = {0}", SystemLanguage::ChineseTraditional),
+         "System Language = ChineseTraditional"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }

@@ -195,8 +195,8 @@ struct DroppingServer::Impl {
         size_t length = 0;
         while (lineEnd != std::string_view::npos) {
             size_t next = head.find("\r\n", lineEnd + 2);
-            std::string_view header = head.substr(lineEnd + 2, next == std::string_view::npos ? std::string_view::npos
-                                                                                             : next - lineEnd - 2);
+            std::string_view header = head.substr(
+                lineEnd + 2, next == std::string_view::npos ? std::string_view::npos : next - lineEnd - 2);
             lineEnd = next;
             size_t colon = header.find(':');
             if (colon == std::string_view::npos) continue;
@@ -280,7 +280,8 @@ DroppingServer::DroppingServer(DropRule drop) : impl_(std::make_unique<Impl>()) 
     certFile_ = files.certFile;
     impl_->ctx = SSL_CTX_new(TLS_server_method());
     Check(impl_->ctx != nullptr, "TLS context");
-    Check(SSL_CTX_use_certificate_file(impl_->ctx, files.certFile.c_str(), SSL_FILETYPE_PEM) == 1, "certificate");
+    Check(SSL_CTX_use_certificate_file(impl_->ctx, files.certFile.c_str(), SSL_FILETYPE_PEM) == 1,
+          "certificate");
     Check(SSL_CTX_use_PrivateKey_file(impl_->ctx, files.keyFile.c_str(), SSL_FILETYPE_PEM) == 1, "key");
     std::filesystem::remove(files.keyFile);
 

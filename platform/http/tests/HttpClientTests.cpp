@@ -214,8 +214,9 @@ TEST(ResponseTest, StatusTextIsTheSentPhraseOrTheStandardOne) {
         const char* reason;
         const char* text;
     };
-    for (const Case& c : {Case{500, "Internal Server Error", "Internal Server Error"}, Case{503, "", "Service Unavailable"},
-                          Case{502, "Upstream Down", "Upstream Down"}, Case{599, "", "HTTP 599"}}) {
+    for (const Case& c :
+         {Case{500, "Internal Server Error", "Internal Server Error"}, Case{503, "", "Service Unavailable"},
+          Case{502, "Upstream Down", "Upstream Down"}, Case{599, "", "HTTP 599"}}) {
         Response r;
         r.statusCode = c.status;
         r.reason = c.reason;

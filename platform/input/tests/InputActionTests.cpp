@@ -41,7 +41,8 @@ protected:
         asset = InputActionAsset::FromJson(system, ReadFile(QUILLMOOR_TEST_DATA "/player_actions.json"),
                                            "player_actions.json", &error);
         ASSERT_NE(asset, nullptr) << error;
-        for (const char* name : {"Move", "MouseAimPosition", "Shoot", "Dash", "Toolbar_2", "UseItem", "MapZoom"}) {
+        for (const char* name :
+             {"Move", "MouseAimPosition", "Shoot", "Dash", "Toolbar_2", "UseItem", "MapZoom"}) {
             InputAction* a = asset->FindAction(name, true);
             ASSERT_NE(a, nullptr) << name;
             Record(*a);
@@ -49,11 +50,13 @@ protected:
     }
 
     void Record(InputAction& a) {
-        a.started.Connect([this](const CallbackContext& c) { calls.push_back(c.action->name() + " started"); });
+        a.started.Connect(
+            [this](const CallbackContext& c) { calls.push_back(c.action->name() + " started"); });
         a.performed.Connect([this](const CallbackContext& c) {
             calls.push_back(c.action->name() + " performed " + Format(c.ReadValue<Vector2>()));
         });
-        a.canceled.Connect([this](const CallbackContext& c) { calls.push_back(c.action->name() + " canceled"); });
+        a.canceled.Connect(
+            [this](const CallbackContext& c) { calls.push_back(c.action->name() + " canceled"); });
     }
 
     // One input update `dt` seconds after the last.
@@ -87,15 +90,21 @@ TEST_F(InputTest, ScriptedWasdHoldAndRebindingThroughTheFrameLoop) {
     asset->Enable();
     Take();
     // Frames of 0.1 s: the update of frame n sees time 0.1 n.
-    script.At(0.1).Press("<Keyboard>/w")
-        .At(0.2).Press("<Keyboard>/d")
-        .At(0.3).Release("<Keyboard>/w")
-        .At(0.4).Release("<Keyboard>/d")
-        .At(0.5).Press("<Keyboard>/2")
-        .At(1.0).Release("<Keyboard>/2");
+    script.At(0.1)
+        .Press("<Keyboard>/w")
+        .At(0.2)
+        .Press("<Keyboard>/d")
+        .At(0.3)
+        .Release("<Keyboard>/w")
+        .At(0.4)
+        .Release("<Keyboard>/d")
+        .At(0.5)
+        .Press("<Keyboard>/2")
+        .At(1.0)
+        .Release("<Keyboard>/2");
     engine.RunFrames(11, 0.1);
-    EXPECT_EQ(Take(), (Log_{"Move performed (0.00,1.00)", "Move performed (0.71,0.71)", "Move performed (1.00,0.00)",
-                            "Move performed (0.00,0.00)",
+    EXPECT_EQ(Take(), (Log_{"Move performed (0.00,1.00)", "Move performed (0.71,0.71)",
+                            "Move performed (1.00,0.00)", "Move performed (0.00,0.00)",
                             // The number key: the toolbar at once, the use-item hold after 0.4 s.
                             "Toolbar_2 started", "Toolbar_2 performed (1.00,0.00)", "UseItem started",
                             "UseItem performed (1.00,0.00)", "Toolbar_2 canceled", "UseItem canceled"}));
@@ -146,7 +155,7 @@ TEST_F(InputTest, ButtonsPerformOncePerPressAndHoldsNeedTheirTime) {
     ASSERT_TRUE(system.QueueValue("<Keyboard>/space", 1.0f));
     Frame();
     Frame();
-    Frame();  // held: nothing new
+    Frame();                                    // held: nothing new
     system.AddDevice("Gamepad", "second pad");  // re-resolves; the press goes on
     system.QueueValue("<Keyboard>/space", 0.0f);
     Frame();
@@ -254,7 +263,8 @@ TEST_F(InputTest, DisplayStringsFollowOptionsAndOverrides) {
         {&use, 0, DontIncludeInteractions, "2"},
         {&action("Dash"), 1, DisplayStringDefault, "D-Pad Down"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.action->GetBindingDisplayString(c.binding, c.options), c.text) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.action->GetBindingDisplayString(c.binding, c.options), c.text) << c.text;
 
     ASSERT_TRUE(shoot.ApplyBindingOverride(0, "<Keyboard>/space"));
     EXPECT_EQ(shoot.GetBindingDisplayString(0), "Space");
@@ -334,10 +344,12 @@ struct BadAsset {
 };
 
 TEST(InputActionAssetContent, BadDocumentsAreRefusedWithTheFaultNamed) {
-    const std::string valid = R"j({"name": "A", "maps": [{"name": "M", "id": "00000000-0000-4000-8000-000000000001",
+    const std::string valid =
+        R"j({"name": "A", "maps": [{"name": "M", "id": "00000000-0000-4000-8000-000000000001",
         "actions": [{"name": "Jump", "type": "Button", "id": "00000000-0000-4000-8000-000000000002", "expectedControlType": "Button"}],
         "bindings": [BINDINGS]}]})j";
-    const std::string ok = R"j({"id": "00000000-0000-4000-8000-000000000003", "path": "<Keyboard>/space", "action": "Jump"})j";
+    const std::string ok =
+        R"j({"id": "00000000-0000-4000-8000-000000000003", "path": "<Keyboard>/space", "action": "Jump"})j";
     const BadAsset cases[] = {
         {R"j({"id": "nope", "path": "<Keyboard>/space", "action": "Jump"})j", "needs a GUID id"},
         {R"j({"id": "00000000-0000-4000-8000-000000000002", "path": "<Keyboard>/space", "action": "Jump"})j",
@@ -356,7 +368,8 @@ TEST(InputActionAssetContent, BadDocumentsAreRefusedWithTheFaultNamed) {
          "composite part without its composite"},
         {R"j({"id": "00000000-0000-4000-8000-000000000003", "name": "WASD", "path": "2DVector", "action": "Jump", "isComposite": true})j",
          "does not fit an action expecting Button"},
-        {R"j({"id": "00000000-0000-4000-8000-000000000003", "path": 7, "action": "Jump"})j", "must be a string"},
+        {R"j({"id": "00000000-0000-4000-8000-000000000003", "path": 7, "action": "Jump"})j",
+         "must be a string"},
     };
     InputSystem system;
     std::string error;
@@ -367,7 +380,8 @@ TEST(InputActionAssetContent, BadDocumentsAreRefusedWithTheFaultNamed) {
         std::string doc = valid;
         doc.replace(doc.find("BINDINGS"), 8, c.change);
         error.clear();
-        EXPECT_EQ(InputActionAsset::FromJson(system, doc, "bundle/actions.json", &error), nullptr) << c.change;
+        EXPECT_EQ(InputActionAsset::FromJson(system, doc, "bundle/actions.json", &error), nullptr)
+            << c.change;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         EXPECT_EQ(error.rfind("bundle/actions.json", 0), 0u) << error;
     }

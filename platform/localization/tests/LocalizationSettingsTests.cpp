@@ -67,8 +67,9 @@ TEST_F(Localization, TextsFormatTheirArgumentsAndFallBackToTheDefaultLocale) {
     Init();
     const Locale zh = *settings.GetLocale("zh-TW");
     const FormatArg size[] = {FormatArg(1.5f)};
-    EXPECT_EQ(settings.GetLocalizedString("PopupText", "Size", zh, FallbackBehavior::UseProjectSettings, size),
-              "需要下載 1.5 MB");
+    EXPECT_EQ(
+        settings.GetLocalizedString("PopupText", "Size", zh, FallbackBehavior::UseProjectSettings, size),
+        "需要下載 1.5 MB");
     EXPECT_EQ(settings.GetLocalizedString("PopupText", "OnlyEnglish", zh), "Hello");
     EXPECT_EQ(settings.GetLocalizedString("PopupText", "OnlyEnglish", zh, FallbackBehavior::DontUseFallback),
               std::nullopt);
@@ -84,7 +85,9 @@ TEST_F(Localization, TextsFormatTheirArgumentsAndFallBackToTheDefaultLocale) {
 
 struct TextHolder : content::DataAsset {
     LocalizedString title;
-    static void Reflect(Fields<TextHolder>& f) { f.Inherit<content::DataAsset>().Add("title", &TextHolder::title); }
+    static void Reflect(Fields<TextHolder>& f) {
+        f.Inherit<content::DataAsset>().Add("title", &TextHolder::title);
+    }
 };
 
 TEST_F(Localization, DataAssetsCarryReferencesResolvedInTheSelectedLocale) {
@@ -110,8 +113,8 @@ TEST(ShippedLocalization, ListsTheTwelveLocalesInTheirOrderAndTheContentTables) 
     ASSERT_TRUE(init.IsCompleted());
     std::vector<std::string> codes;
     for (auto& l : settings.availableLocales()) codes.push_back(l.code);
-    EXPECT_EQ(codes, (std::vector<std::string>{"en", "zh-TW", "ja", "ko", "zh-CN", "de", "fr", "ru", "es", "it",
-                                               "pt-BR", "pl"}));
+    EXPECT_EQ(codes, (std::vector<std::string>{"en", "zh-TW", "ja", "ko", "zh-CN", "de", "fr", "ru", "es",
+                                               "it", "pt-BR", "pl"}));
     EXPECT_EQ(settings.CodeForSystemLanguage(SystemLanguage::Chinese), "zh-CN");
     EXPECT_NE(settings.GetTable("TranslationTable"), nullptr);
     EXPECT_NE(settings.GetTable("PopupText"), nullptr);

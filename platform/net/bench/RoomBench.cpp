@@ -154,7 +154,8 @@ struct RoomPeers {
                                          (task.IsCompleted() ? task.Result().errorMessage : "no answer"));
             (i == 0 ? server : clients.emplace_back()) = runner;
         }
-        for (NetworkRunner* c : clients) server->Spawn("BenchPlayer", {}, Quaternion::identity(), c->localPlayer());
+        for (NetworkRunner* c : clients)
+            server->Spawn("BenchPlayer", {}, Quaternion::identity(), c->localPlayer());
         testing::SpawnBenchRoom(*server);
     }
     // The runners stop while the network they use still exists.
@@ -252,7 +253,8 @@ void RoomFrame(benchmark::State& state) {
     ReportTraffic(state, *counter, frames);
     // Changed objects the byte rate left to a later snapshot.
     state.counters["objects_deferred_per_s_per_client"] =
-        static_cast<double>(room.server->stats().objectsDeferred - deferred) / 4.0 / (static_cast<double>(frames) / 60.0);
+        static_cast<double>(room.server->stats().objectsDeferred - deferred) / 4.0 /
+        (static_cast<double>(frames) / 60.0);
     state.counters["server_tick_mean_us"] = tick.mean * 1e6;
     state.counters["server_tick_p50_us"] = tick.p50 * 1e6;
     state.counters["server_tick_p99_us"] = tick.p99 * 1e6;
@@ -292,7 +294,8 @@ void ClientResimulate(benchmark::State& state) {
         ticks += client->stats().lastResimulatedTicks;
         ++samples;
     }
-    state.counters["resimulated_ticks"] = samples ? static_cast<double>(ticks) / static_cast<double>(samples) : 0;
+    state.counters["resimulated_ticks"] =
+        samples ? static_cast<double>(ticks) / static_cast<double>(samples) : 0;
 }
 
 // N rooms served by one process, as a dedicated server hosts missions: one

@@ -60,7 +60,9 @@ public:
     int ExecutionOrder() const override { return Order; }
 
 protected:
-    void BeforeTick() override { NoteTick(runner(), std::string("before ") + TypeName() + "@" + Where(*this)); }
+    void BeforeTick() override {
+        NoteTick(runner(), std::string("before ") + TypeName() + "@" + Where(*this));
+    }
     void FixedUpdateNetwork() override {
         _network_n = _network_n + 1;
         NoteTick(runner(), std::string(TypeName()) + "@" + Where(*this));
@@ -114,10 +116,10 @@ TEST_F(ExecutionOrder, TypesRunByTheirOrderAcrossObjectsInEveryPassAndRender) {
     Frames(1);
     auto& ticks = g_ticks[solo.runner.Get()];
     ASSERT_EQ(ticks.size(), 1u);
-    EXPECT_EQ(ticks[0].second, (std::vector<std::string>{
-                                         "before Input@P", "before Agent@E", "before Agent@P",  //
-                                         "Early@P", "Input@P", "Agent@E", "Agent@P", "World", "Late@E", "Late@P",
-                                         "after Input@P", "after Agent@E", "after Agent@P"}));
+    EXPECT_EQ(ticks[0].second,
+              (std::vector<std::string>{"before Input@P", "before Agent@E", "before Agent@P",  //
+                                        "Early@P", "Input@P", "Agent@E", "Agent@P", "World", "Late@E",
+                                        "Late@P", "after Input@P", "after Agent@E", "after Agent@P"}));
     EXPECT_EQ(g_renders[solo.runner.Get()],
               (std::vector<std::string>{"Early@P", "Input@P", "Agent@E", "Agent@P", "Late@E", "Late@P"}));
 }
@@ -129,7 +131,8 @@ TEST_F(ExecutionOrder, TheOrderHoldsOnEveryPeerAndInResimulatedTicks) {
     ASSERT_TRUE(Start(host, GameMode::Host).ok);
     ASSERT_TRUE(Start(client, GameMode::Client).ok);
     host.runner->Spawn("Enemy");
-    NetworkId player = host.runner->Spawn("Player", {}, Quaternion::identity(), client.runner->localPlayer())->id();
+    NetworkId player =
+        host.runner->Spawn("Player", {}, Quaternion::identity(), client.runner->localPlayer())->id();
     Frames(30);
     for (auto& p : {&host, &client}) {
         for (NetworkObject* o : p->runner->objects()) o->gameObject()->SetName(o->id() == player ? "P" : "E");
@@ -142,12 +145,13 @@ TEST_F(ExecutionOrder, TheOrderHoldsOnEveryPeerAndInResimulatedTicks) {
     // The host simulates both objects; the client only its own player (the
     // enemy is a proxy there: BeforeTick only, and its late controller,
     // plain as it is, is not ticked either).
-    const std::vector<std::string> onHost = {
-        "before Input@P", "before Agent@E", "before Agent@P", "Early@P", "Input@P", "Agent@E", "Agent@P",
-        "Late@E",         "Late@P",         "after Input@P",  "after Agent@E", "after Agent@P"};
-    const std::vector<std::string> onClient = {"before Input@P", "before Agent@E", "before Agent@P", "Early@P",
-                                               "Input@P",        "Agent@P",        "Late@P",         "after Input@P",
-                                               "after Agent@P"};
+    const std::vector<std::string> onHost = {"before Input@P", "before Agent@E", "before Agent@P",
+                                             "Early@P",        "Input@P",        "Agent@E",
+                                             "Agent@P",        "Late@E",         "Late@P",
+                                             "after Input@P",  "after Agent@E",  "after Agent@P"};
+    const std::vector<std::string> onClient = {"before Input@P", "before Agent@E", "before Agent@P",
+                                               "Early@P",        "Input@P",        "Agent@P",
+                                               "Late@P",         "after Input@P",  "after Agent@P"};
     int forward = 0, resimulated = 0;
     for (auto& [key, calls] : g_ticks[client.runner.Get()]) {
         (key.resimulation ? resimulated : forward) += 1;

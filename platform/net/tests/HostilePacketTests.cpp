@@ -67,9 +67,12 @@ std::vector<uint8_t> AcceptPacket(int32_t tickRate, const std::vector<int32_t>& 
 // Every prefix of a sound packet, and a packet of random bytes behind a
 // sound header for each kind.
 std::vector<std::vector<uint8_t>> Mangled(const std::vector<std::vector<uint8_t>>& sound, std::mt19937& rng) {
-    std::vector<std::vector<uint8_t>> out = {
-        {}, {'L'}, {'X', 'N', protocol::kVersion, 1}, {'L', 'N', protocol::kVersion + 1, 1}, {'L', 'N', protocol::kVersion, 0},
-        {'L', 'N', protocol::kVersion, 200}};
+    std::vector<std::vector<uint8_t>> out = {{},
+                                             {'L'},
+                                             {'X', 'N', protocol::kVersion, 1},
+                                             {'L', 'N', protocol::kVersion + 1, 1},
+                                             {'L', 'N', protocol::kVersion, 0},
+                                             {'L', 'N', protocol::kVersion, 200}};
     for (auto& p : sound) {
         for (size_t n = 0; n < p.size(); ++n)
             out.emplace_back(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(n));
@@ -232,10 +235,10 @@ TEST_F(Hostile, ClientSurvivesAServerThatSendsGarbage) {
         w.U32(2);
         w.Varint(8 << 3 | 4 | 1);  // id 5 (zigzag of 5 - 0 - 1), all words, and the word count
         w.Varint(1);
-        w.U8(0x2C);                     // zigzag 20 in nibbles: 4 | 8, then 2
-        w.Varint(24678u << 3 | 1);      // unknown object 12345 (zigzag of 12345 - 5 - 1): ignored
-        w.Varint(0);                    // no words
-        w.Varint(0);                    // no runs
+        w.U8(0x2C);                 // zigzag 20 in nibbles: 4 | 8, then 2
+        w.Varint(24678u << 3 | 1);  // unknown object 12345 (zigzag of 12345 - 5 - 1): ignored
+        w.Varint(0);                // no words
+        w.Varint(0);                // no runs
     });
     std::vector<std::vector<uint8_t>> sound = {spawn, wrongSize, unknownTemplate, snapshot};
     uint64_t before = c1.runner->stats().packetsDropped;

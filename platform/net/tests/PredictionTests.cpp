@@ -6,16 +6,16 @@
 #include <set>
 
 #include "NetTestKit.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
 #include "platform/engine/Transform.h"
 #include "platform/net/LagCompensation.h"
+#include "platform/net/NetworkAnimator.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkTransform.h"
 #include "platform/net/Networked.h"
 #include "platform/net/Rpc.h"
-#include "platform/animation/Animator.h"
-#include "platform/animation/AnimatorController.h"
-#include "platform/net/NetworkAnimator.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -54,8 +54,8 @@ protected:
             NetworkObjectPredictionKey key(static_cast<uint8_t>(runner()->tick()),
                                            static_cast<uint8_t>(inputAuthority().raw));
             if (runner()->isServer() && !g_serverMakesShot[key.value()]) return;
-            NetworkObject* shot =
-                runner()->Spawn("Shot", transform()->position(), Quaternion::identity(), inputAuthority(), {}, key);
+            NetworkObject* shot = runner()->Spawn("Shot", transform()->position(), Quaternion::identity(),
+                                                  inputAuthority(), {}, key);
             if (shot) shots[key.value()].insert(shot);
         }
         if (in.fire == 2 && runner()->isServer() && runner()->isForward()) {
@@ -86,11 +86,11 @@ public:
     LOOM_COMPONENT(Alarm)
     Networked<int32_t> _network_dueTick{this, "_network_dueTick"};
     Networked<int32_t> _network_count{this, "_network_count"};
-    Rpc<int32_t> RPC_Hello{this, "RPC_Hello", RpcSources::StateAuthority, RpcTargets::All,
-                           [this](const RpcInfo&, int32_t v) {
-                               g_events.push_back(std::string(spawned ? "hello after spawn " : "hello early ") +
-                                                  std::to_string(v));
-                           }};
+    Rpc<int32_t> RPC_Hello{
+        this, "RPC_Hello", RpcSources::StateAuthority, RpcTargets::All, [this](const RpcInfo&, int32_t v) {
+            g_events.push_back(std::string(spawned ? "hello after spawn " : "hello early ") +
+                               std::to_string(v));
+        }};
     int fired = 0;
     int callbacksInResimulation = 0;
     int callbacks = 0;
@@ -201,7 +201,8 @@ TEST_F(Prediction, BodyMovedByForcesMatchesTheServerWithoutDrift) {
         return MoveInput{std::cos(t * 0.05f), std::sin(t * 0.031f), 0, 0, 0};
     };
     StartClientWithInput(client);
-    NetworkId id = server.runner->Spawn("Mover", {}, Quaternion::identity(), client.runner->localPlayer())->id();
+    NetworkId id =
+        server.runner->Spawn("Mover", {}, Quaternion::identity(), client.runner->localPlayer())->id();
     Frames(30);
     stopAt = client.runner->tick() + 600;
 
@@ -242,7 +243,8 @@ TEST_F(Prediction, AMispredictionAgainstAWallIsCorrected) {
     ASSERT_TRUE(Start(server, GameMode::Server).ok);
     input.make = [](int32_t) { return MoveInput{1.0f, 0, 0, 0, 0}; };
     StartClientWithInput(client);
-    NetworkId id = server.runner->Spawn("Mover", {}, Quaternion::identity(), client.runner->localPlayer())->id();
+    NetworkId id =
+        server.runner->Spawn("Mover", {}, Quaternion::identity(), client.runner->localPlayer())->id();
     float furthest = 0;
     for (int i = 0; i < 240; ++i) {
         Frames(1);
@@ -270,10 +272,11 @@ TEST_F(Prediction, TickEventsFireOnceAndChangeCallbacksNeverInResimulation) {
     input.make = [](int32_t) { return MoveInput{}; };
     StartClientWithInput(owner);
     ASSERT_TRUE(Start(other, GameMode::Client).ok);
-    NetworkObject* alarm = server.runner->Spawn(
-        "Alarm", {}, Quaternion::identity(), owner.runner->localPlayer(), [&](NetworkRunner& r, NetworkObject& o) {
-            o.GetComponent<Alarm>()->_network_dueTick = r.tick() + 200;
-        });
+    NetworkObject* alarm =
+        server.runner->Spawn("Alarm", {}, Quaternion::identity(), owner.runner->localPlayer(),
+                             [&](NetworkRunner& r, NetworkObject& o) {
+                                 o.GetComponent<Alarm>()->_network_dueTick = r.tick() + 200;
+                             });
     NetworkId id = alarm->id();
     Frames(60);
     net.SetConditions({0.2, 0.04, 0.05});  // the clients' clocks correct
@@ -300,7 +303,8 @@ TEST_F(Prediction, PredictedSpawnsAreMatchedReusedInResimulationOrDropped) {
         return MoveInput{0, 0, fire ? 1 : 0, 0, 0};
     };
     StartClientWithInput(client);
-    NetworkObject* mover = server.runner->Spawn("Mover", {}, Quaternion::identity(), client.runner->localPlayer());
+    NetworkObject* mover =
+        server.runner->Spawn("Mover", {}, Quaternion::identity(), client.runner->localPlayer());
     NetworkId moverId = mover->id();
     Frames(60);
     int32_t t1 = client.runner->tick() + 10, t2 = t1 + 30;
@@ -405,8 +409,8 @@ TEST_F(Prediction, LagCompensatedOverlapHitsWhereTheShooterSawTheTarget) {
         return in;
     };
     StartClientWithInput(client);
-    NetworkObject* mover = server.runner->Spawn("Mover", {0, 5, 0}, Quaternion::identity(),
-                                                client.runner->localPlayer());
+    NetworkObject* mover =
+        server.runner->Spawn("Mover", {0, 5, 0}, Quaternion::identity(), client.runner->localPlayer());
     NetworkObject* target = server.runner->Spawn("Target", {-20, 0, 0});
     targetId = target->id();
     Frames(60);

@@ -713,11 +713,14 @@ public:
     std::vector<std::string> seen;
 
     Chain() {
-        _network_first.OnChanged([this](int32_t, int32_t v) { seen.push_back("first " + std::to_string(v)); });
-        _network_wide.OnChanged([this](const std::vector<int32_t>& before, const std::vector<int32_t>& after) {
-            for (size_t i = 0; i < after.size(); ++i)
-                if (before[i] != after[i]) seen.push_back("wide[" + std::to_string(i) + "] " + std::to_string(after[i]));
-        });
+        _network_first.OnChanged(
+            [this](int32_t, int32_t v) { seen.push_back("first " + std::to_string(v)); });
+        _network_wide.OnChanged(
+            [this](const std::vector<int32_t>& before, const std::vector<int32_t>& after) {
+                for (size_t i = 0; i < after.size(); ++i)
+                    if (before[i] != after[i])
+                        seen.push_back("wide[" + std::to_string(i) + "] " + std::to_string(after[i]));
+            });
         _network_mid.OnChanged([this](int32_t, int32_t v) {
             seen.push_back("mid " + std::to_string(v));
             _network_first = v;

@@ -8,8 +8,8 @@
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkSceneManager.h"
-#include "platform/net/Networked.h"
 #include "platform/net/NetworkTransform.h"
+#include "platform/net/Networked.h"
 #include "platform/net/Rpc.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Collision2D.h"
@@ -129,7 +129,8 @@ TEST_F(Scenes, WhatArrivesWhileAPeerLoadsWaitsInItsTemporarySceneAndMovesIn) {
         for (Peer* p : {&server, &client}) {
             ASSERT_TRUE(p->runner) << when;
             for (NetworkObject* o : p->runner->objects())
-                EXPECT_EQ(o->gameObject()->scene(), p->runner->scene()) << when << " " << o->gameObject()->name();
+                EXPECT_EQ(o->gameObject()->scene(), p->runner->scene())
+                    << when << " " << o->gameObject()->name();
         }
     };
 
@@ -269,7 +270,8 @@ TEST_F(Scenes, WhatARunnerSpawnsTouchesTheZonesOfTheSceneItSwitchedTo) {
     // The first walker is made afresh, the second comes out of the pool.
     for (int walk = 1; walk <= 2; ++walk) {
         SCOPED_TRACE(walk);
-        NetworkObject* walker = lone.runner->Spawn("Walker", {3, 0, 0}, Quaternion::identity(), PlayerRef::None());
+        NetworkObject* walker =
+            lone.runner->Spawn("Walker", {3, 0, 0}, Quaternion::identity(), PlayerRef::None());
         ASSERT_NE(walker, nullptr);
         EXPECT_EQ(walker->gameObject()->scene(), meadow);
         Frames(5);
@@ -319,8 +321,9 @@ TEST_F(Scenes, SceneReferencesResolveAgainstTheBuiltInList) {
     EXPECT_EQ(SceneRef::FromIndex(3).AsIndex(), 3);
     // A switch to no scene reports no objects at once.
     bool reported = false;
-    auto task = manager->SwitchScene(SceneRef::None(), SceneRef::None(),
-                                     [&](const std::vector<NetworkObject*>& objs) { reported = objs.empty(); });
+    auto task =
+        manager->SwitchScene(SceneRef::None(), SceneRef::None(),
+                             [&](const std::vector<NetworkObject*>& objs) { reported = objs.empty(); });
     EXPECT_TRUE(task.IsCompleted());
     EXPECT_TRUE(reported);
     // A reference without a path fails the load with the documented text.
@@ -385,7 +388,8 @@ TEST_F(Scenes, ALateJoinerOnItsOwnDeviceKeepsWhatTheSessionHeldBeforeItsScene) {
     ASSERT_NE(joiner.FindObject(loot), nullptr) << "the loot spawned before the join";
     EXPECT_EQ(joiner.FindObject(loot)->gameObject()->scene(), joiner.scene());
     EXPECT_EQ(joiner.objects().size(), 2u);
-    for (Scene* s : Engine::Current().scenes().LoadedScenes()) EXPECT_FALSE(s->name().ends_with("(temporary)"));
+    for (Scene* s : Engine::Current().scenes().LoadedScenes())
+        EXPECT_FALSE(s->name().ends_with("(temporary)"));
     for (size_t i = 0; i < 2; ++i) {
         auto on = devices->Enter(i);
         runners[i]->Shutdown();

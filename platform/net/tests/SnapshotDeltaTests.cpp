@@ -107,7 +107,16 @@ TEST(SnapshotDelta, EntriesTakeTheShorterOfTheBaselineAndItsContinuation) {
     std::vector<Case> cases = {
         {"steady motion", line(3, 37, 100), line(6, 37, 100), line(9, 37, 100), {3, 3}, 2},
         {"twice as far ahead", line(3, 37, 100), line(6, 37, 100), line(12, 37, 100), {6, 3}, 2},
-        {"changed once, then held", held, once, [&] { auto v = once; v[0] += 1; return v; }(), {3, 3}, 4},
+        {"changed once, then held",
+         held,
+         once,
+         [&] {
+             auto v = once;
+             v[0] += 1;
+             return v;
+         }(),
+         {3, 3},
+         4},
         {"one word off the line", line(3, 37, 100), line(6, 37, 100), jumped, {3, 3}, 10},
         {"second of another size", {1, 2}, line(6, 37, 100), line(9, 37, 100), {3, 3}, 12},
         {"wrapping", {0xFFFFFFF0u, 0x7FFFFFF0u}, {0xFFFFFFF8u, 0x7FFFFFF8u}, {0, 0x80000000u}, {3, 3}, 2},
@@ -122,7 +131,8 @@ TEST(SnapshotDelta, EntriesTakeTheShorterOfTheBaselineAndItsContinuation) {
         WireWriter shifted;
         shifted.U32(2);
         ASSERT_TRUE(WriteObjectDelta(shifted, 41, {}, std::vector<uint32_t>{1}));
-        ASSERT_TRUE(WriteObjectDelta(shifted, 42, c.base, c.now, 41, std::span<const uint32_t>(c.second), c.ex));
+        ASSERT_TRUE(
+            WriteObjectDelta(shifted, 42, c.base, c.now, 41, std::span<const uint32_t>(c.second), c.ex));
         SnapshotState base{{41, {1}}, {42, c.base}}, second{{42, c.second}};
         WireReader r(shifted.bytes());
         ASSERT_TRUE(ReadObjectDeltas(r, base, &second, c.ex));
@@ -173,7 +183,8 @@ TEST(SnapshotDelta, HostileEntriesAgainstTheContinuationFailTheRead) {
         SCOPED_TRACE(c.name);
         SnapshotState state{{42, {1, 2}}}, second{{42, {1, 2}}};
         WireReader r(c.packet);
-        bool ok = ReadObjectDeltas(r, state, c.withSecond ? &second : nullptr, {3, c.withSecond ? 3 : 0}) && r.AtEnd();
+        bool ok = ReadObjectDeltas(r, state, c.withSecond ? &second : nullptr, {3, c.withSecond ? 3 : 0}) &&
+                  r.AtEnd();
         EXPECT_FALSE(ok);
     }
 }
@@ -377,7 +388,8 @@ TEST_F(Snapshots, ClientsConvergeUnderLossIncludingALateJoinerAndNoDatagramExcee
     auto churn = [&](int frames) {
         for (int f = 0; f < frames; ++f) {
             auto* b = big->GetComponent<Big>();
-            for (int k = 0; k < 200; ++k) b->words.Set(static_cast<int>(rng() % kBigWords), static_cast<int32_t>(rng()));
+            for (int k = 0; k < 200; ++k)
+                b->words.Set(static_cast<int>(rng() % kBigWords), static_cast<int32_t>(rng()));
             for (auto* s : smalls) s->GetComponent<Small>()->value = static_cast<int32_t>(rng());
             Frames(1);
         }
@@ -462,7 +474,8 @@ TEST_F(Snapshots, AFarObjectUpdatesLessOftenButReachesItsExactStateAndAtOnceWhen
     // objects are in: it goes only when it is the most urgent.
     NetworkObject* far = host.runner->Spawn("Big");
     bool near = false;
-    host.runner->SetRelevance([&](const NetworkObject& o, PlayerRef) { return &o == far && !near ? 0.0f : 1.0f; });
+    host.runner->SetRelevance(
+        [&](const NetworkObject& o, PlayerRef) { return &o == far && !near ? 0.0f : 1.0f; });
     Frames(30);
     std::mt19937 rng(3);
     auto same = [&] {
@@ -518,7 +531,8 @@ TEST_F(Snapshots, AnObjectHeldBackByTheByteRateKeepsTheClientsNewestState) {
         int backwards = 0, drawnBackwards = 0;
         for (int32_t frame = 1; frame <= 300; ++frame) {
             // Rising, but not along a line the encoding would predict.
-            for (auto* o : busy) o->GetComponent<Small>()->value = frame * 1000 + static_cast<int32_t>(rng() % 1000);
+            for (auto* o : busy)
+                o->GetComponent<Small>()->value = frame * 1000 + static_cast<int32_t>(rng() % 1000);
             Frames(1);
             for (auto* o : busy) {
                 NetworkObject* mine = client.runner->FindObject(o->id());
@@ -613,7 +627,16 @@ TEST(SnapshotDelta, ABodyCodedOnceWritesTheSameEntryAfterAnyId) {
     const std::vector<Case> cases = {
         {"new object", {}, words(12, 1000), std::nullopt, {}},
         {"unchanged", base, base, std::nullopt, {}},
-        {"a few words", base, [&] { auto v = base; v[3] += 1; v[30] -= 9; return v; }(), std::nullopt, {}},
+        {"a few words",
+         base,
+         [&] {
+             auto v = base;
+             v[3] += 1;
+             v[30] -= 9;
+             return v;
+         }(),
+         std::nullopt,
+         {}},
         {"all words", base, words(40, 1u << 30), std::nullopt, {}},
         {"resized", base, words(45, 100), std::nullopt, {}},
         {"against the continuation", base, near, second, {1, 1}},
@@ -625,9 +648,11 @@ TEST(SnapshotDelta, ABodyCodedOnceWritesTheSameEntryAfterAnyId) {
         if (c.second) second = std::span<const uint32_t>(*c.second);
         ObjectDeltaBody body;
         const bool some = CodeObjectDelta(body, c.base, c.now, second, c.extrapolation);
-        for (auto [id, previous] : {std::pair<NetworkId, NetworkId>{1, 0}, {9, 3}, {300, 2}, {70000, 69999}}) {
+        for (auto [id, previous] :
+             {std::pair<NetworkId, NetworkId>{1, 0}, {9, 3}, {300, 2}, {70000, 69999}}) {
             WireWriter direct, repeated;
-            EXPECT_EQ(WriteObjectDelta(direct, id, c.base, c.now, previous, second, c.extrapolation), some) << c.name;
+            EXPECT_EQ(WriteObjectDelta(direct, id, c.base, c.now, previous, second, c.extrapolation), some)
+                << c.name;
             if (some) WriteObjectDeltaBody(repeated, id, previous, body);
             EXPECT_EQ(repeated.bytes(), direct.bytes()) << c.name << " id " << id;
         }

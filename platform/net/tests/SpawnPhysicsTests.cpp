@@ -47,7 +47,8 @@ public:
 protected:
     void FixedUpdateNetwork() override {
         if (runner()->tick() != spawnAt) return;
-        runner()->Spawn("Post", kPost, Quaternion::identity(), PlayerRef::None(), {}, std::nullopt, physicsSync);
+        runner()->Spawn("Post", kPost, Quaternion::identity(), PlayerRef::None(), {}, std::nullopt,
+                        physicsSync);
         seen = PostThere(runner());
     }
 };

@@ -165,7 +165,8 @@ TEST_F(UdpDirectory, TheServiceDropsWhatDoesNotDecodeAndKeepsServing) {
         }
     }
     for (const std::vector<uint8_t>& bad :
-         {std::vector<uint8_t>{}, std::vector<uint8_t>{'L', 'D', static_cast<uint8_t>(udp::control::kVersion + 1), 1},
+         {std::vector<uint8_t>{},
+          std::vector<uint8_t>{'L', 'D', static_cast<uint8_t>(udp::control::kVersion + 1), 1},
           std::vector<uint8_t>{'L', 'N', 1, 1}, std::vector<uint8_t>{'L', 'D', udp::control::kVersion, 99}}) {
         raw.Send(c, bad, Delivery::Reliable);
         ++sent;
@@ -200,7 +201,8 @@ TEST_F(UdpDirectory, AFloodingConnectionCannotHideARealSession) {
     for (int i = 0; i < 1000 && lists.empty(); ++i) lobby.Pump(2);
     ASSERT_EQ(lists.size(), 1u) << "the pages make one list";
     ASSERT_EQ(lists[0].size(), 5u);
-    EXPECT_TRUE(std::any_of(lists[0].begin(), lists[0].end(), [](const SessionInfo& s) { return s.name == "Room"; }));
+    EXPECT_TRUE(
+        std::any_of(lists[0].begin(), lists[0].end(), [](const SessionInfo& s) { return s.name == "Room"; }));
 
     // Every change reaches the lobby; registrations handled in one pump go out as one list.
     flooder.Unregister("Flood 0");

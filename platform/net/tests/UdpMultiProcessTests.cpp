@@ -21,19 +21,21 @@ TEST(UdpMultiProcess, ServerAndTwoClientsPlayAndLeaveAndAKilledClientLeavesTheSe
     {
         Processes procs(dir);
         fs::path portFile = dir / "directory.port";
-        auto& directory =
-            procs.Start(QUILLMOOR_NETPEER, "directory", {"directory", "--port-file", portFile.string(), "--seconds", "90"});
+        auto& directory = procs.Start(QUILLMOOR_NETPEER, "directory",
+                                      {"directory", "--port-file", portFile.string(), "--seconds", "90"});
         ASSERT_GT(directory.pid, 0);
         ASSERT_TRUE(WaitLines(directory.out, "ready", 1)) << Read(dir / "directory.err");
         std::string where = "udp://127.0.0.1:" + Read(portFile).substr(0, Read(portFile).find('\n'));
         std::string session = "Room-" + std::to_string(getpid());
 
-        auto& server =
-            procs.Start(QUILLMOOR_NETPEER, "server", {"server", "--directory", where, "--session", session, "--seconds", "90"});
+        auto& server = procs.Start(QUILLMOOR_NETPEER, "server",
+                                   {"server", "--directory", where, "--session", session, "--seconds", "90"});
         ASSERT_TRUE(WaitLines(server.out, "ready", 1)) << Read(dir / "server.err");
 
-        auto& a = procs.Start(QUILLMOOR_NETPEER, "a", {"client", "--directory", where, "--session", session, "--seconds", "3"});
-        auto& b = procs.Start(QUILLMOOR_NETPEER, "b", {"client", "--directory", where, "--session", session, "--seconds", "3"});
+        auto& a = procs.Start(QUILLMOOR_NETPEER, "a",
+                              {"client", "--directory", where, "--session", session, "--seconds", "3"});
+        auto& b = procs.Start(QUILLMOOR_NETPEER, "b",
+                              {"client", "--directory", where, "--session", session, "--seconds", "3"});
         ASSERT_TRUE(Processes::WaitExit(a, 2000));
         ASSERT_TRUE(Processes::WaitExit(b, 2000));
         for (auto* c : {&a, &b}) {
@@ -49,7 +51,8 @@ TEST(UdpMultiProcess, ServerAndTwoClientsPlayAndLeaveAndAKilledClientLeavesTheSe
         ASSERT_TRUE(WaitLines(server.out, "left", 2)) << Read(server.out);
         EXPECT_EQ(Count(Read(server.out), "joined"), 2);
 
-        auto& c = procs.Start(QUILLMOOR_NETPEER, "c", {"client", "--directory", where, "--session", session, "--seconds", "60"});
+        auto& c = procs.Start(QUILLMOOR_NETPEER, "c",
+                              {"client", "--directory", where, "--session", session, "--seconds", "60"});
         ASSERT_TRUE(WaitLines(c.out, "ready", 1)) << Read(dir / "c.err");
         ASSERT_TRUE(WaitLines(server.out, "joined", 3));
         kill(c.pid, SIGKILL);
@@ -77,8 +80,8 @@ TEST(UdpMultiProcess, TheDirectoryAndServerRunAsLongAsTheLongestSoakNeeds) {
     const fs::path dir = scratch.path();
     Processes procs(dir);
     const fs::path portFile = dir / "directory.port";
-    auto& directory =
-        procs.Start(QUILLMOOR_NETPEER, "directory", {"directory", "--port-file", portFile.string(), "--seconds", "3660"});
+    auto& directory = procs.Start(QUILLMOOR_NETPEER, "directory",
+                                  {"directory", "--port-file", portFile.string(), "--seconds", "3660"});
     ASSERT_TRUE(WaitLines(directory.out, "ready", 1)) << Read(dir / "directory.err");
     const std::string where = "udp://127.0.0.1:" + Read(portFile).substr(0, Read(portFile).find('\n'));
     auto& server = procs.Start(QUILLMOOR_NETPEER, "server",

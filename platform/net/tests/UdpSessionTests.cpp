@@ -120,7 +120,8 @@ struct UdpSession : NetFixture {
         clientNet.emplace(Settings());
         server = &MakePeer("Server");
         client = &MakePeer("Client");
-        if (!StartOn(*server, GameMode::Server, *hostNet).ok || !StartOn(*client, GameMode::Client, *clientNet).ok)
+        if (!StartOn(*server, GameMode::Server, *hostNet).ok ||
+            !StartOn(*client, GameMode::Client, *clientNet).ok)
             return 0;
         for (int i = 0; i < 3000 && TotalSeenBy(*client) < 10; ++i) Pump(1);
         const std::string address = server->runner->localAddress();
@@ -250,7 +251,8 @@ TEST_F(UdpSession, AFloodOfEmptyDatagramsLeavesTheServerServingItsClient) {
     // far more than one read of the socket used to take.
     auto flood = [&](int frames) {
         for (int i = 0; i < frames; ++i) {
-            for (int k = 0; k < 500; ++k) sendto(fd, "", 0, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            for (int k = 0; k < 500; ++k)
+                sendto(fd, "", 0, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
             Frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(8));
         }
@@ -291,8 +293,12 @@ TEST_F(UdpSession, FragmentsHoldNothingBeforeAJoinAndLittleAfter) {
     ASSERT_TRUE(connected());
     uint64_t droppedBefore = server->runner->stats().packetsDropped;
     for (size_t i = 0; i < strangers.size(); ++i)
-        for (uint32_t set = 1; set <= 4; ++set) strangers[i]->Send(ids[i], Fragment(set, 0, 100000, 1000), Delivery::Unreliable);
-    for (int i = 0; i < 100; ++i) PollUntil(all, [] { return false; }, 1), Pump(1);
+        for (uint32_t set = 1; set <= 4; ++set)
+            strangers[i]->Send(ids[i], Fragment(set, 0, 100000, 1000), Delivery::Unreliable);
+    for (int i = 0; i < 100; ++i)
+        PollUntil(
+            all, [] { return false; }, 1),
+            Pump(1);
     EXPECT_EQ(server->runner->stats().fragmentBytesPending, 0u);
     EXPECT_GE(server->runner->stats().packetsDropped - droppedBefore, 200u);
 
@@ -305,13 +311,19 @@ TEST_F(UdpSession, FragmentsHoldNothingBeforeAJoinAndLittleAfter) {
     connect.Text("");
     joined.Send(ids[0], connect.Take(), Delivery::Reliable);
     for (int i = 0; i < 1000 && server->runner->activePlayers().size() < 2; ++i)
-        PollUntil(all, [] { return false; }, 1), Pump(1);
+        PollUntil(
+            all, [] { return false; }, 1),
+            Pump(1);
     ASSERT_EQ(server->runner->activePlayers().size(), 2u);
     size_t most = 0;
     for (uint32_t set = 10; set < 18; ++set) {
-        for (uint16_t k = 0; k < 99; ++k) joined.Send(ids[0], Fragment(set, k, 100000, 1000), Delivery::Unreliable);
+        for (uint16_t k = 0; k < 99; ++k)
+            joined.Send(ids[0], Fragment(set, k, 100000, 1000), Delivery::Unreliable);
         joined.Send(ids[0], Fragment(set + 100, 0, 1u << 20, 1000), Delivery::Unreliable);
-        for (int i = 0; i < 5; ++i) PollUntil(all, [] { return false; }, 1), Pump(1);
+        for (int i = 0; i < 5; ++i)
+            PollUntil(
+                all, [] { return false; }, 1),
+                Pump(1);
         most = std::max(most, server->runner->stats().fragmentBytesPending);
     }
     EXPECT_GT(most, 0u);

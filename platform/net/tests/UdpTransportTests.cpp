@@ -194,7 +194,8 @@ TEST(UdpTransport, SimulatedConditionsLoseUnreliablePacketsAndDelayReliableOnesI
         return n;
     };
     ASSERT_TRUE(PollUntil(both, [&] { return reliable() == 20; }));
-    PollUntil(both, [] { return false; }, 50);
+    PollUntil(
+        both, [] { return false; }, 50);
     std::vector<uint8_t> order;
     int unreliable = 0;
     for (auto& e : atServer) {

@@ -106,13 +106,14 @@ int main(int argc, char** argv) {
     int n = 0;
     // Each input as it is, cut short, grown, its first body word made huge,
     // and with bytes flipped (the first `keep` bytes spared).
-    auto mutations = [&](const std::filesystem::path& to, const std::string& kind, const std::vector<uint8_t>& p,
-                         size_t keep) {
+    auto mutations = [&](const std::filesystem::path& to, const std::string& kind,
+                         const std::vector<uint8_t>& p, size_t keep) {
         auto write = [&](const std::string& tag, const std::vector<uint8_t>& bytes) {
             char name[64];
             std::snprintf(name, sizeof name, "%03d-%s.bin", n++, tag.c_str());
             std::ofstream(to / name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
         };
         write("real-" + kind, p);
         write("cut-" + kind,

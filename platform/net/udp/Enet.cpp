@@ -91,7 +91,8 @@ void ServiceHost(ENetHost* host, uint32_t waitMs, const std::function<void(const
             continue;
         }
         enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
-        if (enet_socket_wait(host->socket, &condition, 0) != 0 || !(condition & ENET_SOCKET_WAIT_RECEIVE)) break;
+        if (enet_socket_wait(host->socket, &condition, 0) != 0 || !(condition & ENET_SOCKET_WAIT_RECEIVE))
+            break;
     }
     enet_host_flush(host);
 }

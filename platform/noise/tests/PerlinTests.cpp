@@ -39,8 +39,9 @@ TEST(Perlin, MatchesFixedValuesBitForBit) {
 // and beyond 2^23 where floats have no fraction) are lattice points, where the
 // raw noise is 0, and just below a lattice point is the cell below it.
 TEST(Perlin, LatticePointsAndTheCellsBelowThem) {
-    for (const auto& [x, y] : {std::pair{-0.0f, -0.0f}, std::pair{-3.0f, 7.0f}, std::pair{8388607.0f, -8388607.0f},
-                               std::pair{8388608.0f, -8388608.0f}, std::pair{1.0e9f, -3.0e9f}}) {
+    for (const auto& [x, y] :
+         {std::pair{-0.0f, -0.0f}, std::pair{-3.0f, 7.0f}, std::pair{8388607.0f, -8388607.0f},
+          std::pair{8388608.0f, -8388608.0f}, std::pair{1.0e9f, -3.0e9f}}) {
         EXPECT_EQ(Perlin::Signed(x, y), 0.0f) << x << ", " << y;
     }
     for (float at : {0.0f, -4.0f, 9.0f}) {

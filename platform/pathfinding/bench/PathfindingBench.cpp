@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <queue>
 #include <memory>
+#include <queue>
 #include <random>
 #include <vector>
 
@@ -123,7 +123,8 @@ public:
         const int tx = to % w_, tz = to / w_;
         auto estimate = [&](int x, int z) {
             int dx = std::abs(x - tx), dz = std::abs(z - tz);
-            return static_cast<float>(std::max(dx, dz) - std::min(dx, dz)) + kDiagonal * static_cast<float>(std::min(dx, dz));
+            return static_cast<float>(std::max(dx, dz) - std::min(dx, dz)) +
+                   kDiagonal * static_cast<float>(std::min(dx, dz));
         };
         using Entry = std::pair<float, int>;
         std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
@@ -164,7 +165,9 @@ private:
     static constexpr int kDx[8] = {1, 0, -1, 0, 1, -1, -1, 1};
     static constexpr int kDz[8] = {0, 1, 0, -1, 1, 1, -1, -1};
     static constexpr float kDiagonal = 1.41421356f;
-    bool Open(int x, int z) const { return x >= 0 && z >= 0 && x < w_ && z < h_ && open_[static_cast<size_t>(z * w_ + x)]; }
+    bool Open(int x, int z) const {
+        return x >= 0 && z >= 0 && x < w_ && z < h_ && open_[static_cast<size_t>(z * w_ + x)];
+    }
     int w_, h_;
     uint32_t round_ = 0;
     std::vector<uint8_t> open_;
@@ -175,7 +178,8 @@ private:
 
 float PathCost(const GridGraph& graph, const std::vector<int>& nodes) {
     float cost = 0.0f;
-    for (size_t i = 1; i < nodes.size(); ++i) cost += Vector3::Distance(graph.node(nodes[i - 1]).position(), graph.node(nodes[i]).position());
+    for (size_t i = 1; i < nodes.size(); ++i)
+        cost += Vector3::Distance(graph.node(nodes[i - 1]).position(), graph.node(nodes[i]).position());
     return cost;
 }
 

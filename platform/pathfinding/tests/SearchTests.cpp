@@ -338,7 +338,8 @@ TEST_F(Search, RenewedRequestsKeepTheirPlaceInTheQueue) {
     system->Tick();
     ASSERT_TRUE(served.empty());
     EXPECT_TRUE(system->RenewPath(first, {2.5f, 2.5f, 0}, {59.5f, 59.5f, 0}));
-    EXPECT_TRUE(system->RenewPath(first, {2.5f, 2.5f, 0}, {59.2f, 59.7f, 0})) << "another end on the same node";
+    EXPECT_TRUE(system->RenewPath(first, {2.5f, 2.5f, 0}, {59.2f, 59.7f, 0}))
+        << "another end on the same node";
     EXPECT_FALSE(system->RenewPath(first, {2.5f, 2.5f, 0}, {10.5f, 10.5f, 0}));
 
     system->FlushPaths();

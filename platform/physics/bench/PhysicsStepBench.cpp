@@ -79,7 +79,8 @@ struct RawWorld {
             d.gravityScale = b->GetGravityScale();
             b2Body* copy = world->CreateBody(&d);
             std::vector<const b2Fixture*> fixtures;
-            for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.insert(fixtures.begin(), f);
+            for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+                fixtures.insert(fixtures.begin(), f);
             for (const b2Fixture* f : fixtures) {
                 b2FixtureDef fd;
                 fd.shape = f->GetShape();
@@ -210,7 +211,8 @@ struct RawArena {
             if (to.sqrMagnitude() < 0.25f) {
                 goals[k] = Vector2(rng.Unit() * 100.0f - 50.0f, rng.Unit() * 50.0f);
             }
-            Vector2 need = to.normalized() * speed - Vector2(b->GetLinearVelocity().x, b->GetLinearVelocity().y);
+            Vector2 need =
+                to.normalized() * speed - Vector2(b->GetLinearVelocity().x, b->GetLinearVelocity().y);
             need = Vector2::ClampMagnitude(need, accel * dt);
             Vector2 force = need / dt * b->GetMass();
             b->ApplyForceToCenter(b2Vec2(force.x, force.y), true);
@@ -247,8 +249,12 @@ class Listener : public Component, public physics::CollisionReceiver2D {
 public:
     LOOM_COMPONENT(Listener)
     int heard = 0;
-    void OnCollisionEnter2D(const physics::Collision2D& c) override { heard += static_cast<int>(c.contacts.size()); }
-    void OnCollisionStay2D(const physics::Collision2D& c) override { heard += static_cast<int>(c.contacts.size()); }
+    void OnCollisionEnter2D(const physics::Collision2D& c) override {
+        heard += static_cast<int>(c.contacts.size());
+    }
+    void OnCollisionStay2D(const physics::Collision2D& c) override {
+        heard += static_cast<int>(c.contacts.size());
+    }
     void OnCollisionExit2D(const physics::Collision2D&) override { ++heard; }
 };
 
@@ -266,7 +272,8 @@ struct BoxScene {
         struct Wall {
             Vector2 at, size;
         };
-        for (Wall w : {Wall{{0, -6}, {12, 1}}, Wall{{0, 6}, {12, 1}}, Wall{{-6, 0}, {1, 12}}, Wall{{6, 0}, {1, 12}}}) {
+        for (Wall w :
+             {Wall{{0, -6}, {12, 1}}, Wall{{0, 6}, {12, 1}}, Wall{{-6, 0}, {1, 12}}, Wall{{6, 0}, {1, 12}}}) {
             auto* o = GameObject::Create("Wall", scene);
             o->transform()->SetPosition({w.at.x, w.at.y, 0});
             o->AddComponent<physics::BoxCollider2D>()->SetSize(w.size);
@@ -311,8 +318,12 @@ void BoxBench(benchmark::State& state, bool receivers) {
     state.counters["contacts_raw"] = contactsRaw / static_cast<double>(state.iterations());
     Report(state, timing);
 }
-void BM_PhysicsStep100CirclesInABox(benchmark::State& state) { BoxBench(state, false); }
-void BM_PhysicsStep100CirclesInABoxWithReceivers(benchmark::State& state) { BoxBench(state, true); }
+void BM_PhysicsStep100CirclesInABox(benchmark::State& state) {
+    BoxBench(state, false);
+}
+void BM_PhysicsStep100CirclesInABoxWithReceivers(benchmark::State& state) {
+    BoxBench(state, true);
+}
 BENCHMARK(BM_PhysicsStep100CirclesInABox)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_PhysicsStep100CirclesInABoxWithReceivers)->Unit(benchmark::kMillisecond)->Iterations(7);
 

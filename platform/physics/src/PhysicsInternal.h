@@ -80,8 +80,8 @@ struct ColliderState {
     std::vector<b2Fixture*> fixtures;
     int layer = 0;
     Vector2 scale = Vector2::one();
-    Pose2D relative;  // pose relative to the body it is attached to
-    Pose2D written;   // own static body: last pose taken from the transform
+    Pose2D relative;                  // pose relative to the body it is attached to
+    Pose2D written;                   // own static body: last pose taken from the transform
     uint64_t seenStamp = UINT64_MAX;  // the transform's change stamp at the last take-in
     bool dirty = false;
     b2Body* body() const;

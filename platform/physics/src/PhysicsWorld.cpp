@@ -580,7 +580,8 @@ void WorldImpl::DeliverStays() {
         if (rec.enteredStep == owner->stepCount() - 1 || rec.enteredStep == owner->stepCount()) continue;
         Collider2D* a = rec.a.Get();
         Collider2D* b = rec.b.Get();
-        if (!a || !b || !(ListenedInStep(a, owner->stepCount()) || ListenedInStep(b, owner->stepCount()))) continue;
+        if (!a || !b || !(ListenedInStep(a, owner->stepCount()) || ListenedInStep(b, owner->stepCount())))
+            continue;
         list.push_back({key, &rec});
     }
     ++dispatching;
@@ -662,7 +663,8 @@ const std::vector<ColliderState::Receiver>& ReceiversOf(Collider2D* c) {
     for (GameObject* o : {own, bodyObject}) {
         if (!o) continue;
         for (auto& comp : o->components()) {
-            if (auto* r = dynamic_cast<CollisionReceiver2D*>(comp.get())) s->receivers.push_back({comp.get(), r});
+            if (auto* r = dynamic_cast<CollisionReceiver2D*>(comp.get()))
+                s->receivers.push_back({comp.get(), r});
         }
     }
     s->receiversKey = key;

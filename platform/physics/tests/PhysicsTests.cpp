@@ -438,7 +438,8 @@ public:
     void OnCollisionStay2D(const Collision2D& c) override {
         ++stays;
         for (const ContactPoint2D& p : c.contacts) {
-            contactsOfThePair = contactsOfThePair && p.collider == c.collider && p.otherCollider == c.otherCollider;
+            contactsOfThePair =
+                contactsOfThePair && p.collider == c.collider && p.otherCollider == c.otherCollider;
         }
         if (c.contacts.empty()) contactsOfThePair = false;
     }

@@ -15,7 +15,8 @@ namespace {
 // A picture of the content named by its path ("Sprites/Telegraphs/Area.png").
 bool IsPicturePath(const std::string& name) {
     return (name.ends_with(".png") || name.ends_with(".jpg")) && name.find("..") == std::string::npos &&
-           name.find("://") == std::string::npos && !name.starts_with("/") && name.find('\\') == std::string::npos;
+           name.find("://") == std::string::npos && !name.starts_with("/") &&
+           name.find('\\') == std::string::npos;
 }
 
 // The size the drawing's picture declares; a PNG's header is its first 24 bytes.
@@ -40,7 +41,9 @@ std::optional<ImageSize> DrawingSize(const std::string& name) {
 
 }  // namespace
 
-bool HasArtDrawing(const std::string& name) { return DrawingSize(name).has_value(); }
+bool HasArtDrawing(const std::string& name) {
+    return DrawingSize(name).has_value();
+}
 
 std::shared_ptr<Sprite> ArtSprite(const std::string& name, Vector2 pivot) {
     static std::mutex lock;

@@ -8,11 +8,21 @@ namespace loom::render {
 
 namespace {
 
-uint32_t Byte(std::string_view b, size_t i) { return static_cast<unsigned char>(b[i]); }
-uint32_t BigEndian16(std::string_view b, size_t i) { return Byte(b, i) << 8 | Byte(b, i + 1); }
-uint32_t BigEndian32(std::string_view b, size_t i) { return BigEndian16(b, i) << 16 | BigEndian16(b, i + 2); }
-uint32_t LittleEndian16(std::string_view b, size_t i) { return Byte(b, i) | Byte(b, i + 1) << 8; }
-uint32_t LittleEndian24(std::string_view b, size_t i) { return LittleEndian16(b, i) | Byte(b, i + 2) << 16; }
+uint32_t Byte(std::string_view b, size_t i) {
+    return static_cast<unsigned char>(b[i]);
+}
+uint32_t BigEndian16(std::string_view b, size_t i) {
+    return Byte(b, i) << 8 | Byte(b, i + 1);
+}
+uint32_t BigEndian32(std::string_view b, size_t i) {
+    return BigEndian16(b, i) << 16 | BigEndian16(b, i + 2);
+}
+uint32_t LittleEndian16(std::string_view b, size_t i) {
+    return Byte(b, i) | Byte(b, i + 1) << 8;
+}
+uint32_t LittleEndian24(std::string_view b, size_t i) {
+    return LittleEndian16(b, i) | Byte(b, i + 2) << 16;
+}
 
 std::optional<ImageSize> Sized(uint32_t width, uint32_t height) {
     // Sizes beyond what an int holds are no picture this game can show.
@@ -48,7 +58,8 @@ std::optional<ImageSize> Jpeg(std::string_view b) {
         if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // image data before any frame header
         const uint32_t length = BigEndian16(b, i + 2);
         if (length < 2) return std::nullopt;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (length < 7 || i + 9 > b.size()) return std::nullopt;
             return Sized(BigEndian16(b, i + 7), BigEndian16(b, i + 5));
@@ -81,7 +92,8 @@ std::optional<ImageSize> ReadImageSize(std::string_view bytes) {
     if (bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a") return Gif(bytes);
     if (bytes.size() >= 3 && Byte(bytes, 0) == 0xFF && Byte(bytes, 1) == 0xD8 && Byte(bytes, 2) == 0xFF)
         return Jpeg(bytes);
-    if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WEBP") return WebP(bytes);
+    if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WEBP")
+        return WebP(bytes);
     return std::nullopt;
 }
 

@@ -2,12 +2,12 @@
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Reflection.h"
+#include "platform/render/ArtSprite.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light2D.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SortingGroup.h"
-#include "platform/render/ArtSprite.h"
 #include "platform/render/SpriteLibrary.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TrailRenderer.h"
@@ -38,7 +38,9 @@ void SpriteRenderer::Reflect(Fields<SpriteRenderer>& f) {
         .Add("art", &SpriteRenderer::art_);
 }
 
-void SpriteRenderer::ResolveArt() const { sprite_ = ArtSprite(art_); }
+void SpriteRenderer::ResolveArt() const {
+    sprite_ = ArtSprite(art_);
+}
 
 void SortingGroup::Reflect(Fields<SortingGroup>& f) {
     f.Add("sortingLayerName", &SortingGroup::sortingLayerName)

@@ -13,8 +13,12 @@ void RenderTarget::Clear(bool clearDepth, bool clearColor, Color backgroundColor
     Record().push_back({clearDepth, clearColor, backgroundColor});
 }
 
-const std::vector<RenderTargetClear>& RenderTarget::Recorded() { return Record(); }
+const std::vector<RenderTargetClear>& RenderTarget::Recorded() {
+    return Record();
+}
 
-void RenderTarget::ResetRecord() { Record().clear(); }
+void RenderTarget::ResetRecord() {
+    Record().clear();
+}
 
 }  // namespace loom::render

@@ -20,14 +20,41 @@ std::string Bytes(std::initializer_list<int> values) {
 }
 
 std::string Png(int w, int h) {
-    return Bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', w >> 24, (w >> 16) & 255,
-                  (w >> 8) & 255, w & 255, h >> 24, (h >> 16) & 255, (h >> 8) & 255, h & 255, 8, 6, 0, 0, 0});
+    return Bytes({0x89,
+                  'P',
+                  'N',
+                  'G',
+                  '\r',
+                  '\n',
+                  0x1a,
+                  '\n',
+                  0,
+                  0,
+                  0,
+                  13,
+                  'I',
+                  'H',
+                  'D',
+                  'R',
+                  w >> 24,
+                  (w >> 16) & 255,
+                  (w >> 8) & 255,
+                  w & 255,
+                  h >> 24,
+                  (h >> 16) & 255,
+                  (h >> 8) & 255,
+                  h & 255,
+                  8,
+                  6,
+                  0,
+                  0,
+                  0});
 }
 
 // A start marker, an application segment to walk past, fill bytes, then the frame header.
 std::string Jpeg(int w, int h, int frameMarker = 0xC0) {
-    return Bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 6, 'J', 'F', 'I', 'F', 0xFF, 0xFF, frameMarker, 0, 11, 8, h >> 8, h & 255,
-                  w >> 8, w & 255, 1, 1, 0x11, 0});
+    return Bytes({0xFF,        0xD8, 0xFF, 0xE0, 0,      6,       'J',    'F',     'I', 'F', 0xFF, 0xFF,
+                  frameMarker, 0,    11,   8,    h >> 8, h & 255, w >> 8, w & 255, 1,   1,   0x11, 0});
 }
 
 std::string WebP(const std::string& chunk, std::string payload) {
@@ -52,7 +79,8 @@ TEST(Image, EveryKnownFormatGivesItsDeclaredSize) {
         {"gif", "GIF89a" + Bytes({0x00, 0x01, 0x80, 0x00, 0, 0}), {256, 128}},
         {"webp lossy", WebP("VP8 ", Bytes({0, 0, 0, 0x9D, 0x01, 0x2A, 0x00, 0x01, 0x40, 0x01})), {256, 320}},
         {"webp lossless",
-         WebP("VP8L", Bytes({0x2F, int(vp8l & 255), int(vp8l >> 8 & 255), int(vp8l >> 16 & 255), int(vp8l >> 24)})),
+         WebP("VP8L",
+              Bytes({0x2F, int(vp8l & 255), int(vp8l >> 8 & 255), int(vp8l >> 16 & 255), int(vp8l >> 24)})),
          {256, 128}},
         {"webp extended", WebP("VP8X", Bytes({0, 0, 0, 0, 0xFF, 0, 0, 0x3F, 0, 0})), {256, 64}},
     };

@@ -39,10 +39,11 @@ Tilemap::Chunk* Tilemap::LookUpChunk(Vector3Int key) const {
 Tilemap::DataKey Tilemap::KeyOf(const TileData& d) {
     const CellTransform& t = d.transform;
     return {d.sprite.get(),
-            {std::bit_cast<uint32_t>(d.color.r), std::bit_cast<uint32_t>(d.color.g), std::bit_cast<uint32_t>(d.color.b),
-             std::bit_cast<uint32_t>(d.color.a), std::bit_cast<uint32_t>(t.translation.x),
-             std::bit_cast<uint32_t>(t.translation.y), std::bit_cast<uint32_t>(t.translation.z),
-             std::bit_cast<uint32_t>(t.rotationZ), std::bit_cast<uint32_t>(t.scale.x), std::bit_cast<uint32_t>(t.scale.y),
+            {std::bit_cast<uint32_t>(d.color.r), std::bit_cast<uint32_t>(d.color.g),
+             std::bit_cast<uint32_t>(d.color.b), std::bit_cast<uint32_t>(d.color.a),
+             std::bit_cast<uint32_t>(t.translation.x), std::bit_cast<uint32_t>(t.translation.y),
+             std::bit_cast<uint32_t>(t.translation.z), std::bit_cast<uint32_t>(t.rotationZ),
+             std::bit_cast<uint32_t>(t.scale.x), std::bit_cast<uint32_t>(t.scale.y),
              std::bit_cast<uint32_t>(t.scale.z)},
             (static_cast<uint32_t>(d.flags) << 8) | static_cast<uint32_t>(d.colliderType)};
 }
@@ -153,11 +154,7 @@ void Tilemap::ForEachCell(F&& visit) const {
     }
 }
 
-namespace {
-
-
-}  // namespace
-
+namespace {}  // namespace
 
 void Tilemap::Put(Vector3Int cell, uint32_t tile, long long entry) {
     ITilemap view(*this);
@@ -238,7 +235,6 @@ void Tilemap::Put(Vector3Int cell, uint32_t tile, long long entry) {
     }
 }
 
-
 namespace {
 
 void SortUnique(std::vector<Vector3Int>& cells) {
@@ -249,8 +245,8 @@ void SortUnique(std::vector<Vector3Int>& cells) {
 // Visits, in cell order and once each, the cells of `listed` (sorted, unique)
 // and the cells of the block whose mark has `bit`.
 template <class F>
-void ForEachMerged(const std::vector<Vector3Int>& listed, const BoundsInt* block, const std::vector<uint8_t>& marks,
-                   uint8_t bit, F&& visit) {
+void ForEachMerged(const std::vector<Vector3Int>& listed, const BoundsInt* block,
+                   const std::vector<uint8_t>& marks, uint8_t bit, F&& visit) {
     size_t next = 0;
     if (block) {
         const Vector3Int p = block->position, s = block->size;
@@ -330,7 +326,8 @@ void Tilemap::Commit() {
                     Chunk* chunk = FindChunk(key);
                     for (; x < runEnd; ++x, ++entry) {
                         if (!chunk || !(blockMarks_[entry] & kRefresh)) continue;
-                        computeCell(&chunk->cells[ChunkIndex({x, y, z})], {x, y, z}, static_cast<long long>(entry));
+                        computeCell(&chunk->cells[ChunkIndex({x, y, z})], {x, y, z},
+                                    static_cast<long long>(entry));
                     }
                 }
             }
@@ -348,8 +345,9 @@ void Tilemap::Commit() {
     SortUnique(changed);
     std::vector<Vector3Int> all;
     if (marked) {
-        all.reserve(changed.size() + static_cast<size_t>(std::count_if(blockMarks_.begin(), blockMarks_.end(),
-                                                                      [](uint8_t m) { return m & kChanged; })));
+        all.reserve(changed.size() +
+                    static_cast<size_t>(std::count_if(blockMarks_.begin(), blockMarks_.end(),
+                                                      [](uint8_t m) { return m & kChanged; })));
         ForEachMerged(changed, block, blockMarks_, kChanged, [&](Vector3Int c) { all.push_back(c); });
         std::vector<uint8_t>().swap(blockMarks_);  // a map-sized block's marks are not kept
     } else {
@@ -494,7 +492,8 @@ bool Tilemap::SetTilesBlock(const BoundsInt& b, std::span<const std::shared_ptr<
     } else {
         for (int z = b.zMin(); z < b.zMax(); ++z) {
             for (int y = b.yMin(); y < b.yMax(); ++y) {
-                for (int x = b.xMin(); x < b.xMax(); ++x, ++i) Put({x, y, z}, indices[entries[i]], kUnknownEntry);
+                for (int x = b.xMin(); x < b.xMax(); ++x, ++i)
+                    Put({x, y, z}, indices[entries[i]], kUnknownEntry);
             }
         }
     }
@@ -593,7 +592,8 @@ BoundsInt Tilemap::cellBounds() const {
         }
         for (size_t i = 0; i < chunk->cells.size(); ++i) {
             if (chunk->cells[i].tile)
-                add(origin + Vector3Int(static_cast<int>(i & (kChunkSide - 1)), static_cast<int>(i >> kChunkShift), 0));
+                add(origin + Vector3Int(static_cast<int>(i & (kChunkSide - 1)),
+                                        static_cast<int>(i >> kChunkShift), 0));
         }
     }
     bounds_ = BoundsInt(mn, mx - mn + Vector3Int(1, 1, 1));

@@ -230,7 +230,8 @@ TEST_F(TilemapFixture, BlocksGivenAsPaletteIndicesSetTheSameCellsAndRefuseBadInd
     const std::shared_ptr<TileBase> palette[] = {nullptr, grass, rock};
     const uint32_t entries[] = {1, 2, 0, 2, 1, 1};
     int changes = 0;
-    tilemap->tilesChanged.Connect([&](std::span<const Vector3Int> cells) { changes += static_cast<int>(cells.size()); });
+    tilemap->tilesChanged.Connect(
+        [&](std::span<const Vector3Int> cells) { changes += static_cast<int>(cells.size()); });
     ASSERT_TRUE(tilemap->SetTilesBlock(BoundsInt({0, 0, 0}, {3, 2, 1}), palette, entries));
     EXPECT_EQ(changes, 5);
     EXPECT_EQ(tilemap->GetTile({0, 0, 0}), grass.get());
@@ -266,13 +267,16 @@ TEST_F(TilemapFixture, PaletteBlocksOverFilledCellsMatchSettingEachCell) {
     std::vector<uint32_t> entries(static_cast<size_t>(block.Volume()));
     for (size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<uint32_t>((i * 7 + i / 5) % 3);
     std::vector<Vector3Int> byBlock, byCell;
-    tilemap->tilesChanged.Connect([&](std::span<const Vector3Int> c) { byBlock.insert(byBlock.end(), c.begin(), c.end()); });
-    other->tilesChanged.Connect([&](std::span<const Vector3Int> c) { byCell.insert(byCell.end(), c.begin(), c.end()); });
+    tilemap->tilesChanged.Connect(
+        [&](std::span<const Vector3Int> c) { byBlock.insert(byBlock.end(), c.begin(), c.end()); });
+    other->tilesChanged.Connect(
+        [&](std::span<const Vector3Int> c) { byCell.insert(byCell.end(), c.begin(), c.end()); });
     ASSERT_TRUE(tilemap->SetTilesBlock(block, palette, entries));
     size_t i = 0;
     for (int z = block.zMin(); z < block.zMax(); ++z)
         for (int y = block.yMin(); y < block.yMax(); ++y)
-            for (int x = block.xMin(); x < block.xMax(); ++x) other->SetTile({x, y, z}, palette[entries[i++]]);
+            for (int x = block.xMin(); x < block.xMax(); ++x)
+                other->SetTile({x, y, z}, palette[entries[i++]]);
     for (auto* cells : {&byBlock, &byCell}) {
         std::sort(cells->begin(), cells->end());
         cells->erase(std::unique(cells->begin(), cells->end()), cells->end());
@@ -284,8 +288,10 @@ TEST_F(TilemapFixture, PaletteBlocksOverFilledCellsMatchSettingEachCell) {
     for (int z = block.zMin(); z < block.zMax(); ++z)
         for (int y = block.yMin(); y < block.yMax(); ++y)
             for (int x = block.xMin(); x < block.xMax(); ++x) {
-                EXPECT_EQ(tilemap->GetTile({x, y, z}), other->GetTile({x, y, z})) << x << ", " << y << ", " << z;
-                EXPECT_EQ(tilemap->GetSprite({x, y, z}), other->GetSprite({x, y, z})) << x << ", " << y << ", " << z;
+                EXPECT_EQ(tilemap->GetTile({x, y, z}), other->GetTile({x, y, z}))
+                    << x << ", " << y << ", " << z;
+                EXPECT_EQ(tilemap->GetSprite({x, y, z}), other->GetSprite({x, y, z}))
+                    << x << ", " << y << ", " << z;
             }
 }
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/tween/Ease.h"
@@ -39,8 +39,8 @@ TEST(Ease, EveryCurveIsNamedAndRunsFromZeroToOne) {
         Ease ease;
         float t, expected;
     } cases[] = {
-        {Ease::Linear, 0.3f, 0.3f},      {Ease::InQuad, 0.5f, 0.25f},    {Ease::OutQuad, 0.5f, 0.75f},
-        {Ease::Unset, 0.5f, 0.75f},      {Ease::InOutSine, 0.5f, 0.5f},  {Ease::InCubic, 0.5f, 0.125f},
+        {Ease::Linear, 0.3f, 0.3f},         {Ease::InQuad, 0.5f, 0.25f},      {Ease::OutQuad, 0.5f, 0.75f},
+        {Ease::Unset, 0.5f, 0.75f},         {Ease::InOutSine, 0.5f, 0.5f},    {Ease::InCubic, 0.5f, 0.125f},
         {Ease::OutBounce, 0.5f, 0.765625f}, {Ease::InOutQuad, 0.25f, 0.125f},
     };
     for (auto& c : cases) EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-5f) << ToString(c.ease);
@@ -95,7 +95,9 @@ TEST_F(TweenTest, DelayLoopsRelativeAndSnapping) {
     }
     float snapped = 0.0f;
     std::vector<float> seen;
-    To([&] { return snapped; }, [&](float v) { seen.push_back(v); }, 1.0f, 1.0f).SetEase(Ease::Linear).SetSnapping();
+    To([&] { return snapped; }, [&](float v) { seen.push_back(v); }, 1.0f, 1.0f)
+        .SetEase(Ease::Linear)
+        .SetSnapping();
     Run(12);
     for (float v : seen) EXPECT_TRUE(v == 0.0f || v == 1.0f) << v;
 }
@@ -134,9 +136,10 @@ TEST_F(TweenTest, KillCompletePauseAndKillByTarget) {
     float a = 0.0f, b = 0.0f;
     bool aDone = false, bDone = false;
     auto ta = To([&] { return a; }, [&](float v) { a = v; }, 1.0f, 1.0f).OnComplete([&] { aDone = true; });
-    auto tb = To([&] { return b; }, [&](float v) { b = v; }, 1.0f, 1.0f)
-                  .SetTarget(Target::Of(go))
-                  .OnComplete([&] { bDone = true; });
+    auto tb =
+        To([&] { return b; }, [&](float v) { b = v; }, 1.0f, 1.0f).SetTarget(Target::Of(go)).OnComplete([&] {
+            bDone = true;
+        });
     Run(2);
     ta.Pause();
     float paused = a;
@@ -162,7 +165,9 @@ TEST_F(TweenTest, TweenOfADestroyedTargetNeverRunsItsSetterAgain) {
     auto* go = GameObject::Create("dies");
     int setterCalls = 0;
     bool completed = false;
-    DoLocalMoveX(go->transform(), 5.0f, 1.0f).OnUpdate([&] { ++setterCalls; }).OnComplete([&] { completed = true; });
+    DoLocalMoveX(go->transform(), 5.0f, 1.0f).OnUpdate([&] { ++setterCalls; }).OnComplete([&] {
+        completed = true;
+    });
     Run(2);
     int before = setterCalls;
     Object::Destroy(go);
@@ -223,9 +228,9 @@ TEST_F(TweenTest, RotationTurnsTheShortWayAndPunchReturnsToTheStart) {
     auto* go = GameObject::Create("spin");
     go->transform()->SetLocalEulerAngles({0, 0, 350});
     std::vector<float> angles;
-    DoLocalRotate(go->transform(), {0, 0, 10}, 1.0f)
-        .SetEase(Ease::Linear)
-        .OnUpdate([&] { angles.push_back(go->transform()->localEulerAngles().z); });
+    DoLocalRotate(go->transform(), {0, 0, 10}, 1.0f).SetEase(Ease::Linear).OnUpdate([&] {
+        angles.push_back(go->transform()->localEulerAngles().z);
+    });
     Run(12);
     for (float a : angles) EXPECT_TRUE(a >= 349.9f || a <= 10.1f) << a;
     EXPECT_NEAR(go->transform()->localEulerAngles().z, 10.0f, 1e-3f);

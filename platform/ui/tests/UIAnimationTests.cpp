@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "UITestSupport.h"
 #include "platform/engine/Time.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/UIWidgets.h"
-#include "UITestSupport.h"
 
 using namespace loom;
 using namespace loom::ui;

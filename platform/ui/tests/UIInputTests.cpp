@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "UITestSupport.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
-#include "UITestSupport.h"
 
 using namespace loom;
 using namespace loom::ui;
@@ -48,12 +48,12 @@ TEST(ComboBox, AChoiceSetsTitleAndValueAndAnIndexOutOfRangeChangesNothing) {
     EXPECT_EQ(box->value(), "");
 }
 
-
 TEST_F(InputTest, ClickHandlersRunInOrderAndSeeButtonAndClickCount) {
     auto dialog = Open("Dialog");
     auto* ok = dialog->GetChild<UIButton>("OkButton");
     std::vector<std::string> calls;
-    ok->onClick.Add([&](EventContext& c) { calls.push_back("first " + std::to_string(c.inputEvent.clickCount)); });
+    ok->onClick.Add(
+        [&](EventContext& c) { calls.push_back("first " + std::to_string(c.inputEvent.clickCount)); });
     ok->onClick.Add([&] { calls.push_back("second"); });
     ok->onRightClick.Add([&] { calls.push_back("right"); });
     EXPECT_TRUE(driver.Click("Dialog/OkButton"));
@@ -109,7 +109,8 @@ TEST_F(InputTest, CapturedTouchesAndDragsFollowThePointer) {
     EXPECT_TRUE(ok->down());
     driver.TouchMoveBy({0, -300}, 0, 2);  // far off the button
     driver.TouchEnd();
-    EXPECT_EQ(events, (std::vector<std::string>{"begin", "move", "move", "end"})) << "no click off the button";
+    EXPECT_EQ(events, (std::vector<std::string>{"begin", "move", "move", "end"}))
+        << "no click off the button";
     EXPECT_FALSE(ok->down());
 
     auto* icon = dialog->GetChild("Icon");

@@ -2,13 +2,13 @@
 
 #include <functional>
 
+#include "UITestSupport.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Binding.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
-#include "UITestSupport.h"
 
 using namespace loom;
 using namespace loom::ui;
@@ -40,7 +40,8 @@ public:
 
 TEST_F(PackageTest, BuildsComponentsWithNamedChildrenControllersAndNestedItems) {
     ASSERT_NE(UIPackage::AddPackage("Sample/Sample"), nullptr);
-    EXPECT_EQ(UIPackage::AddPackage("Sample/Sample"), UIPackage::GetByName("Sample")) << "adding twice keeps one";
+    EXPECT_EQ(UIPackage::AddPackage("Sample/Sample"), UIPackage::GetByName("Sample"))
+        << "adding twice keeps one";
     auto dialog = std::dynamic_pointer_cast<UIComponent>(UIPackage::CreateObject("Sample", "Dialog"));
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->name(), "Dialog");
@@ -87,11 +88,13 @@ TEST_F(PackageTest, BadDocumentsAndPathsAreRefusedWithAnErrorLine) {
     EXPECT_EQ(UIPackage::AddPackage("Missing/Missing"), nullptr);
     EXPECT_EQ(UIPackage::AddPackageFromText("{ not json", "inline"), nullptr);
     EXPECT_EQ(UIPackage::AddPackageFromText(R"({"name": "NoItems"})", "inline"), nullptr);
-    EXPECT_EQ(UIPackage::AddPackageFromText(R"({"name": "T", "items": [{"name": "A", "size": "big"}]})", "inline"),
-              nullptr);
-    EXPECT_EQ(UIPackage::AddPackageFromText(
-                  R"({"name": "T", "items": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})", "inline"),
-              nullptr);
+    EXPECT_EQ(
+        UIPackage::AddPackageFromText(R"({"name": "T", "items": [{"name": "A", "size": "big"}]})", "inline"),
+        nullptr);
+    EXPECT_EQ(
+        UIPackage::AddPackageFromText(
+            R"({"name": "T", "items": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})", "inline"),
+        nullptr);
     EXPECT_TRUE(log->Contains(LogLevel::Error, "items A and B share the id x"));
     EXPECT_TRUE(UIPackage::packageNames().empty());
 
@@ -126,11 +129,13 @@ TEST_F(PackageTest, RegisteredClassesAreUsedEverywhereAndMissingChildrenFailClea
     ScopedLogCapture log;
     UIPackage::SetPackageItemExtension<StrictDialog>("ui://smpl0001d1");
     EXPECT_EQ(UIPackage::CreateObject("Sample", "Dialog"), nullptr);
-    EXPECT_TRUE(log->Contains(LogLevel::Error, "cannot create Sample/Dialog: child 'CancelButton' (button) is missing")) << [&] {
-        std::string all;
-        for (auto& r : log->Records()) all += r.message + "\n";
-        return all;
-    }();
+    EXPECT_TRUE(log->Contains(LogLevel::Error,
+                              "cannot create Sample/Dialog: child 'CancelButton' (button) is missing"))
+        << [&] {
+               std::string all;
+               for (auto& r : log->Records()) all += r.message + "\n";
+               return all;
+           }();
 }
 
 TEST_F(PackageTest, ListPoolsReuseItemsAndReportClickedItems) {
@@ -153,9 +158,8 @@ TEST_F(PackageTest, ListPoolsReuseItemsAndReportClickedItems) {
     EXPECT_EQ(rendered, (std::vector<int>{0, 1, 2}));
 
     int clickedIndex = -1;
-    list->onClickItem.Add([&](EventContext& c) {
-        clickedIndex = list->GetChildIndex(std::any_cast<UIObject*>(c.data));
-    });
+    list->onClickItem.Add(
+        [&](EventContext& c) { clickedIndex = list->GetChildIndex(std::any_cast<UIObject*>(c.data)); });
     // Items share a name, so tap the third one by its place on the stage.
     Vector2 p = list->GetChildAt(2)->globalRect().center();
     root->TouchBegin(p);
@@ -200,5 +204,6 @@ TEST_F(PackageTest, AScrolledListMovesItsItemsSoTouchesFindWhatIsShown) {
         EXPECT_FLOAT_EQ(list->GetChildAt(0)->y(), -c.scrollY) << c.what;
     }
     list->ScrollToView(1);
-    EXPECT_EQ(root->HitTest({110, 105}), list->GetChildAt(1)) << "a touch at the top finds the item shown there";
+    EXPECT_EQ(root->HitTest({110, 105}), list->GetChildAt(1))
+        << "a touch at the top finds the item shown there";
 }

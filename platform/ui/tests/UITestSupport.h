@@ -9,7 +9,6 @@
 
 namespace loom::ui::test {
 
-
 // An engine on a hand-stepped clock with the sample package added.
 struct UIFixtureBase {
     Engine engine{loom::ManualClockOptions()};

@@ -47,7 +47,8 @@ TEST(TextLayout, BreaksAtSpacesAroundEastAsianTextAndInsideOverlongWords) {
     t.SetWidth(100);
     t.SetText("日本語の文章です");
     ASSERT_GE(t.lines().size(), 2u);
-    EXPECT_EQ(t.lines()[1].charIndex, t.lines()[0].charCount) << "East Asian text breaks between any characters";
+    EXPECT_EQ(t.lines()[1].charIndex, t.lines()[0].charCount)
+        << "East Asian text breaks between any characters";
 
     t.SetText("one\ntwo");
     ASSERT_EQ(t.lines().size(), 2u);
@@ -148,8 +149,8 @@ TEST(RichText, ColourTagsAndInlineImagesLeaveTheParsedText) {
 }
 
 TEST(RichText, EscapedTextShowsAsTypedInsideTags) {
-    const std::string typed[] = {"[color=#58C1D9]fake system[/color]", "[img]ui://Common/Star[/img]", "[lb] and [",
-                                 "a]b[", "plain"};
+    const std::string typed[] = {"[color=#58C1D9]fake system[/color]", "[img]ui://Common/Star[/img]",
+                                 "[lb] and [", "a]b[", "plain"};
     for (const auto& text : typed) {
         UIRichText t;
         t.SetColor(Color::black());
@@ -163,7 +164,8 @@ TEST(RichText, EscapedTextShowsAsTypedInsideTags) {
 TEST(RichText, HtmlModeDropsTagsBreaksLinesAndMakesImageElementsWithLoaders) {
     UIRichText t;
     t.SetHtmlEnabled(true);
-    t.SetText(R"(<p>Fish &amp; <b>chips</b></p><IMG alt="x" SRC='https://cdn.example/a.png'/><br>[color=#FF0000]kept[/color]<img src=https://cdn.example/b.png>)");
+    t.SetText(
+        R"(<p>Fish &amp; <b>chips</b></p><IMG alt="x" SRC='https://cdn.example/a.png'/><br>[color=#FF0000]kept[/color]<img src=https://cdn.example/b.png>)");
     EXPECT_EQ(t.parsedText(), "Fish & chips\n\xEF\xBF\xBC\n[color=#FF0000]kept[/color]\xEF\xBF\xBC")
         << "HTML text takes no colour tags";
     ASSERT_EQ(t.htmlElements().size(), 2u);
@@ -203,8 +205,10 @@ TEST(TextLayout, AShrinkingFieldTakesASmallerSizeUntilItsTextFitsItsBox) {
         t.SetText(c.text);
         EXPECT_EQ(t.textStyle().size < 18, c.shrunk) << "drawn at " << t.textStyle().size;
         EXPECT_GE(t.textStyle().size, 9) << "never below half its size";
-        if (c.expectedLines == 1) EXPECT_EQ(t.lines().size(), 1u);
-        else EXPECT_GE(t.lines().size(), 2u);
+        if (c.expectedLines == 1)
+            EXPECT_EQ(t.lines().size(), 1u);
+        else
+            EXPECT_GE(t.lines().size(), 2u);
         EXPECT_LE(t.textWidth(), c.width - 2 * UITextField::kGutter);
         EXPECT_LE(t.textHeight(), c.height - 2 * UITextField::kGutter);
         // A box made larger gives the text its own size back.

@@ -3,14 +3,13 @@
 #include <memory>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/Time.h"
 #include "platform/video/VideoPlayer.h"
 
 using namespace loom;
 using namespace loom::video;
-
 
 TEST(VideoPlayer, PreparesPlaysAndReachesTheEndAfterTheClipLength) {
     Engine engine(loom::ManualClockOptions());

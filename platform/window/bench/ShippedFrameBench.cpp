@@ -64,16 +64,17 @@ render::SpriteRenderer* Sprite(GameObject* parent, const std::string& art, Vecto
 // A cat of the shipped front-left catalogue: a ginger body, round eyes, a smile
 // and whiskers, in a beret.
 void Cat(Vector3 at, const nlohmann::json& catalogue) {
-    static const std::vector<std::string> look = {"B1",     "B-HEAD1", "B-E1_L", "B-E1_R", "B-H1_L", "B-H1_R",
-                                                  "B-FH1_L", "B-FH1_R", "B-L1_L", "B-L1_R", "T1",     "TA1",
-                                                  "E0",      "M0",      "FA9",    "HA5"};
+    static const std::vector<std::string> look = {
+        "B1",     "B-HEAD1", "B-E1_L", "B-E1_R", "B-H1_L", "B-H1_R", "B-FH1_L", "B-FH1_R",
+        "B-L1_L", "B-L1_R",  "T1",     "TA1",    "E0",     "M0",     "FA9",     "HA5"};
     auto* root = GameObject::Create("Cat");
     root->transform()->SetPosition(at);
     for (const auto& category : catalogue["catergories"])
         for (const auto& part : category["catAssetData"]) {
             const std::string id = part["spriteId"];
             if (std::find(look.begin(), look.end(), id) == look.end()) continue;
-            Sprite(root, "CatFront." + id, {part["position"][0].get<float>(), part["position"][1].get<float>(), 0},
+            Sprite(root, "CatFront." + id,
+                   {part["position"][0].get<float>(), part["position"][1].get<float>(), 0},
                    part["layerId"].get<int>());
         }
 }
@@ -87,7 +88,8 @@ void Ground(int width, int depth) {
     auto a = tilemap::Tile::Create("GroundA", render::ArtSprite("Tile.GroundA"));
     auto b = tilemap::Tile::Create("GroundB", render::ArtSprite("Tile.GroundB"));
     for (int i = -width / 2; i < width / 2; ++i)
-        for (int j = -depth / 2; j < depth / 2; ++j) map->SetTile({i, j, 0}, (i * 7 + j * 3) % 5 == 0 ? b : a);
+        for (int j = -depth / 2; j < depth / 2; ++j)
+            map->SetTile({i, j, 0}, (i * 7 + j * 3) % 5 == 0 ? b : a);
 }
 
 // The drawings of enemy kinds and boss parts: the art set's sprites that are
@@ -130,7 +132,8 @@ void BM_ShippedFrame(benchmark::State& state) {
     }
     ui::UIPackage::SetContentRoot(kAssets);
     for (const char* package : {"Common", "CommonResource", "HomeSpace", "Game", "Chat"})
-        if (!ui::UIPackage::GetByName(package)) ui::UIPackage::AddPackage(std::string("ui/") + package + "/" + package);
+        if (!ui::UIPackage::GetByName(package))
+            ui::UIPackage::AddPackage(std::string("ui/") + package + "/" + package);
 
     window::WindowSettings settings;
     settings.videoDriver = "dummy";
@@ -169,7 +172,8 @@ void BM_ShippedFrame(benchmark::State& state) {
         Sprite(bean, "BeanFront.E3_Blink", {0, 0.2f, 0}, 22);
         Sprite(bean, "BeanFront.M3", {0, 0.14f, 0}, 21);
         int k = 0;
-        for (const char* prop : {"Resource.Crate", "Resource.Flower", "Resource.Stone", "Resource.TrainingFruit"})
+        for (const char* prop :
+             {"Resource.Crate", "Resource.Flower", "Resource.Stone", "Resource.TrainingFruit"})
             Sprite(nullptr, prop, {-3.0f + 2.0f * static_cast<float>(k++), 2.0f, 0}, 1);
     } else {
         Ground(44, 44);
@@ -177,16 +181,20 @@ void BM_ShippedFrame(benchmark::State& state) {
         const auto kinds = EnemyDrawings();
         for (int i = 0; i < 60 && !kinds.empty(); ++i)
             Sprite(nullptr, kinds[static_cast<size_t>(i) % kinds.size()],
-                   {-12.0f + 0.9f * static_cast<float>(i % 27), 3.0f + 1.2f * static_cast<float>(i / 27), 0}, 2,
-                   {0.5f, 0.25f});
-        const char* shots[] = {"DefaultWeaponProjectile", "MusketProjectile", "MachineGunProjectile", "BigBoneProjectile"};
+                   {-12.0f + 0.9f * static_cast<float>(i % 27), 3.0f + 1.2f * static_cast<float>(i / 27), 0},
+                   2, {0.5f, 0.25f});
+        const char* shots[] = {"DefaultWeaponProjectile", "MusketProjectile", "MachineGunProjectile",
+                               "BigBoneProjectile"};
         for (int i = 0; i < 120; ++i)
-            Sprite(nullptr, shots[i % 4], {-10.0f + 0.17f * static_cast<float>(i), 1.0f + 0.4f * static_cast<float>(i % 5), 0}, 3);
-        const char* resources[] = {"Resource.Crate", "Resource.Flower", "Resource.Stone", "Resource.TrainingFruit"};
+            Sprite(nullptr, shots[i % 4],
+                   {-10.0f + 0.17f * static_cast<float>(i), 1.0f + 0.4f * static_cast<float>(i % 5), 0}, 3);
+        const char* resources[] = {"Resource.Crate", "Resource.Flower", "Resource.Stone",
+                                   "Resource.TrainingFruit"};
         for (int i = 0; i < 20; ++i)
             Sprite(nullptr, resources[i % 4], {-12.0f + 1.3f * static_cast<float>(i), -5.0f, 0}, 1);
     }
-    auto screen = std::dynamic_pointer_cast<ui::UIComponent>(ui::UIPackage::CreateObject(screenPackage, screenItem));
+    auto screen =
+        std::dynamic_pointer_cast<ui::UIComponent>(ui::UIPackage::CreateObject(screenPackage, screenItem));
     if (!screen) {
         state.SkipWithError("the shipped screen cannot be made");
         return;

@@ -101,7 +101,8 @@ TEST_F(SoundTest, EventsPlayTheirClipsAtTheChannelLevels) {
                           {"Play_Click", 100, 50, 0.25f},      {"Play_Click", 0, 100, 0.0f},
                           {"Play_Nothing", 100, 100, 0.0f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.event) + " at " + std::to_string(c.master) + "/" + std::to_string(c.effects));
+        SCOPED_TRACE(std::string(c.event) + " at " + std::to_string(c.master) + "/" +
+                     std::to_string(c.effects));
         audio::AudioEngine::SetRTPCValue("MasterVolume", c.master);
         audio::AudioEngine::SetRTPCValue("SFXVolume", c.effects);
         audio::AudioEngine::PostEvent(c.event, emitter_);

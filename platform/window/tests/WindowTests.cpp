@@ -330,11 +330,18 @@ TEST_F(OffscreenClient, ATurnedObjectTurnsAboutItsOriginWithItsChildren) {
         bool bar, tip;  // expected at (x, y)
     };
     const Case cases[] = {
-        {0, 200, 70, true, false},  {0, 245, 70, false, true}, {0, 140, 110, false, false},
-        {90, 140, 110, true, false}, {90, 140, 155, false, true}, {90, 200, 70, false, false},
-        {180, 100, 50, true, false}, {180, 55, 50, false, true},
+        {0, 200, 70, true, false},
+        {0, 245, 70, false, true},
+        {0, 140, 110, false, false},
+        {90, 140, 110, true, false},
+        {90, 140, 155, false, true},
+        {90, 200, 70, false, false},
+        {180, 100, 50, true, false},
+        {180, 55, 50, false, true},
         // Local (50, 10) and (95, 10) turned by 45°.
-        {45, 178, 102, true, false}, {45, 210, 134, false, true}, {45, 200, 70, false, false},
+        {45, 178, 102, true, false},
+        {45, 210, 134, false, true},
+        {45, 200, 70, false, false},
     };
     for (const Case& c : cases) {
         bar->SetRotation(c.degrees);
@@ -573,7 +580,8 @@ TEST_F(OffscreenClient, TheWheelScrollsTheListUnderThePointer) {
         wheel(c.x, c.y, c.steps);
         Frame();
         const Color expected = colors[c.shownAtTop];
-        EXPECT_TRUE(Pixel(40, 102).Near(expected)) << c.steps << " at " << c.x << "," << c.y << ": " << Pixel(40, 102);
+        EXPECT_TRUE(Pixel(40, 102).Near(expected))
+            << c.steps << " at " << c.x << "," << c.y << ": " << Pixel(40, 102);
     }
     EXPECT_FALSE(Pixel(40, 165).Near(colors[3])) << "the list clips the item under its bottom edge";
 }

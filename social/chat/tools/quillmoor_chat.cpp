@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     options.keyFile = key;
     loom::chat::ChatHttpServer server(service, options);
     if (!server.Start()) {
-        std::fprintf(stderr, "quillmoor_chat: cannot listen on %s:%d with that certificate and key\n", host.c_str(),
-                     port);
+        std::fprintf(stderr, "quillmoor_chat: cannot listen on %s:%d with that certificate and key\n",
+                     host.c_str(), port);
         return 1;
     }
     std::printf("listening on %s\n", server.baseUrl().c_str());

@@ -73,10 +73,11 @@ struct SharedHub : ::testing::Test {
     }
     void SpawnOwnAvatar(size_t i, const std::string& name) {
         auto in = devices->Enter(i);
-        runners[i]->Spawn(kSocialHubPlayerTemplate, {}, loom::Quaternion::identity(), runners[i]->localPlayer(),
-                          [name](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
-                              object.gameObject()->GetComponent<SocialHubPlayer>()->SetNames(name, name + "!");
-                          });
+        runners[i]->Spawn(
+            kSocialHubPlayerTemplate, {}, loom::Quaternion::identity(), runners[i]->localPlayer(),
+            [name](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+                object.gameObject()->GetComponent<SocialHubPlayer>()->SetNames(name, name + "!");
+            });
     }
 
     loom::net::InProcessNetwork network;  // outlives the devices

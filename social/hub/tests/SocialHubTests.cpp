@@ -62,7 +62,8 @@ struct SocialHub : Quillmoor::testing::FacadeTest {
         loom::TemplateRegistry::Instance().Remove(kAvatarTemplate);
         FacadeTest::TearDown();
     }
-    void SetProfile(int32_t energy, int64_t lastUpdate, EOnboardingState state = EOnboardingState::Completed) {
+    void SetProfile(int32_t energy, int64_t lastUpdate,
+                    EOnboardingState state = EOnboardingState::Completed) {
         APIProfile profile;
         profile.address = "0xA11CE";
         profile.username = "alice";
@@ -120,10 +121,10 @@ TEST_F(SocialHub, TheFloorIsAGroundFieldInAnEdgeRingOfHubTilesOnEveryLevelAndIsB
         int x, y;
         TileAreaType ring;
     };
-    for (const Case& c : {Case{0, 0, TileAreaType::Edge}, Case{21, 5, TileAreaType::Edge},
-                          Case{7, 17, TileAreaType::Edge}, Case{0, 9, TileAreaType::Edge},
-                          Case{1, 1, TileAreaType::Normal}, Case{20, 16, TileAreaType::Normal},
-                          Case{10, 8, TileAreaType::Normal}}) {
+    for (const Case& c :
+         {Case{0, 0, TileAreaType::Edge}, Case{21, 5, TileAreaType::Edge}, Case{7, 17, TileAreaType::Edge},
+          Case{0, 9, TileAreaType::Edge}, Case{1, 1, TileAreaType::Normal},
+          Case{20, 16, TileAreaType::Normal}, Case{10, 8, TileAreaType::Normal}}) {
         auto ground = (*area.TileData)(c.x, c.y, 0);
         EXPECT_EQ(ground.TileType, TileType::Ground) << c.x << "," << c.y;
         EXPECT_EQ(ground.TileAreaType, c.ring) << c.x << "," << c.y;
@@ -137,11 +138,13 @@ TEST_F(SocialHub, TheFloorIsAGroundFieldInAnEdgeRingOfHubTilesOnEveryLevelAndIsB
     (*area.TileData)(3, 3, 0).TileAreaType = TileAreaType::Wall;
     manager->GenerateSocialHubTileData();
     EXPECT_EQ(manager->SocialHubMap(), map);
-    EXPECT_EQ((*map->MainArea().TileData)(3, 3, 0).TileAreaType, TileAreaType::Wall) << "an existing map is kept";
+    EXPECT_EQ((*map->MainArea().TileData)(3, 3, 0).TileAreaType, TileAreaType::Wall)
+        << "an existing map is kept";
 }
 
 TEST_F(SocialHub, TheGridIsTwiceTheFloorAndClosesEveryNodeOffTheInnerGround) {
-    auto* system = loom::GameObject::Create("Pathfinding")->AddComponent<loom::pathfinding::PathfindingSystem>();
+    auto* system =
+        loom::GameObject::Create("Pathfinding")->AddComponent<loom::pathfinding::PathfindingSystem>();
     manager->Width = 20;
     manager->Depth = 16;
     manager->GenerateSocialHubTileData();
@@ -161,7 +164,8 @@ TEST_F(SocialHub, TheGridIsTwiceTheFloorAndClosesEveryNodeOffTheInnerGround) {
             auto* node = graph->GetNode(x, z);
             if (!node) continue;
             auto tile = map->GetTileByWorldPosition(node->position(), 255);
-            const bool inner = tile && tile->TileType == TileType::Ground && tile->TileAreaType == TileAreaType::Normal;
+            const bool inner =
+                tile && tile->TileType == TileType::Ground && tile->TileAreaType == TileAreaType::Normal;
             EXPECT_EQ(node->walkable(), inner) << x << "," << z;
             walkable += inner ? 1 : 0;
             closedOnEdge += tile && tile->TileAreaType == TileAreaType::Edge ? 1 : 0;
@@ -181,7 +185,9 @@ TEST_F(SocialHub, OnlyStaleCachesAddTheirInventoryTypesToThePlayerState) {
              Case{false, true, true, {InventoryType::player_state, InventoryType::character}},
              Case{true, false, true, {InventoryType::player_state, InventoryType::gear}},
              Case{true, true, false, {InventoryType::player_state, InventoryType::resource_inventories}},
-             Case{false, false, false,
+             Case{false,
+                  false,
+                  false,
                   {InventoryType::player_state, InventoryType::character, InventoryType::gear,
                    InventoryType::resource_inventories}},
          })
@@ -210,7 +216,8 @@ TEST_F(SocialHub, NoEnergyRefreshBelowOnboardingStateEightAndTheRoutineStartsFro
         EOnboardingState state;
         bool refreshes;
     };
-    for (const Case& c : {Case{EOnboardingState::SetDisplayName, false}, Case{EOnboardingState::GetDrawGachaTicket, true}}) {
+    for (const Case& c :
+         {Case{EOnboardingState::SetDisplayName, false}, Case{EOnboardingState::GetDrawGachaTicket, true}}) {
         SetProfile(20, now);
         const size_t before = EnergyCalls();
         SetProfile(20, now, c.state);
@@ -225,7 +232,8 @@ TEST_F(SocialHub, AnEnergyAnswerThatKeepsTheStampMakesTheNextCallWaitOneInterval
     const int64_t stamp = now - 6 * kMinute;
     extraRoutes = [stamp](const httplib::Request& req, httplib::Response& res) {
         if (req.path != "/game/update-energy") return false;
-        res.set_content("{\"energy\":19,\"last_energy_update\":" + std::to_string(stamp) + "}", "application/json");
+        res.set_content("{\"energy\":19,\"last_energy_update\":" + std::to_string(stamp) + "}",
+                        "application/json");
         return true;
     };
     SetProfile(19, stamp);
@@ -280,11 +288,13 @@ TEST_F(SocialHub, TheAvatarLooksFallBackToDefaultPartsAndCarriesCompanionDataOnl
     Quillmoor::PlayerMirelDisplayData look;
     look.HH = "HH3";
     look.E = "E7";
-    SocialHubPlayer* plain = SpawnAvatar(*runner, 1, "ann", [&](SocialHubPlayer& a) { a.SetCatTraits(look); });
+    SocialHubPlayer* plain =
+        SpawnAvatar(*runner, 1, "ann", [&](SocialHubPlayer& a) { a.SetCatTraits(look); });
     Quillmoor::PlayerSableBeanDisplayData bean;
     bean.B = "B2";
     bean.F = "F1";
-    SocialHubPlayer* withBean = SpawnAvatar(*runner, 2, "ben", [&](SocialHubPlayer& a) { a.SetBean(bean, 4); });
+    SocialHubPlayer* withBean =
+        SpawnAvatar(*runner, 2, "ben", [&](SocialHubPlayer& a) { a.SetBean(bean, 4); });
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(withBean, nullptr);
 
@@ -293,9 +303,10 @@ TEST_F(SocialHub, TheAvatarLooksFallBackToDefaultPartsAndCarriesCompanionDataOnl
         const char* part;
         std::string got, expected;
     };
-    for (const Case& c : {Case{"HH", d.HH, "HH3"}, Case{"HA", d.HA, ""}, Case{"NE", d.NE, ""}, Case{"CLF", d.CLF, ""},
-                          Case{"FA", d.FA, ""}, Case{"IB", d.IB, ""}, Case{"E", d.E, "E7"}, Case{"M", d.M, "M0"},
-                          Case{"W", d.W, "W0"}, Case{"B", d.B, "B0"}, Case{"T", d.T, "T0"}, Case{"BG", d.BG, ""}})
+    for (const Case& c :
+         {Case{"HH", d.HH, "HH3"}, Case{"HA", d.HA, ""}, Case{"NE", d.NE, ""}, Case{"CLF", d.CLF, ""},
+          Case{"FA", d.FA, ""}, Case{"IB", d.IB, ""}, Case{"E", d.E, "E7"}, Case{"M", d.M, "M0"},
+          Case{"W", d.W, "W0"}, Case{"B", d.B, "B0"}, Case{"T", d.T, "T0"}, Case{"BG", d.BG, ""}})
         EXPECT_EQ(c.got, c.expected) << c.part;
     EXPECT_FALSE(plain->PlayerSableBeanDisplayData().has_value());
     EXPECT_EQ(plain->SableBeanLevel(), 0);
@@ -312,9 +323,10 @@ TEST_F(SocialHub, AnUnspawnedAvatarRefusesItsPropertiesAndAnUntrustedIconIsNever
         (void)unspawned->CatTraits();
         FAIL() << "a read before the spawn must fail";
     } catch (const loom::net::InvalidOperationError& e) {
-        EXPECT_STREQ(e.what(),
-                     "Error when accessing SocialHubPlayer._catTraitData. Networked properties can only be accessed "
-                     "when Spawned() has been called.");
+        EXPECT_STREQ(
+            e.what(),
+            "Error when accessing SocialHubPlayer._catTraitData. Networked properties can only be accessed "
+            "when Spawned() has been called.");
     }
 
     Networking::RoomPlayer::trustedIconHosts = {"img.example.org"};
@@ -322,7 +334,8 @@ TEST_F(SocialHub, AnUnspawnedAvatarRefusesItsPropertiesAndAnUntrustedIconIsNever
     const std::string base = server.baseUrl();
     for (const std::string& url : {base + "/icon.png", std::string("http://img.example.org/icon.png"),
                                    std::string("https://evil.example.org/icon.png")}) {
-        SocialHubPlayer* avatar = SpawnAvatar(*runner, 3, "cat", [&](SocialHubPlayer& a) { a.SetImageUrl(url); });
+        SocialHubPlayer* avatar =
+            SpawnAvatar(*runner, 3, "cat", [&](SocialHubPlayer& a) { a.SetImageUrl(url); });
         ASSERT_NE(avatar, nullptr);
         engine.RunFrames(5);
         EXPECT_EQ(avatar->PlayerIcon(), nullptr) << url;
@@ -342,7 +355,8 @@ TEST_F(SocialHub, AnIconLargerThanTwoMegabytesFromATrustedHostIsDropped) {
     Networking::RoomPlayer::trustedIconHosts = {host};
     auto* runner = StartRunner();
     loom::ScopedLogCapture log;
-    SocialHubPlayer* avatar = SpawnAvatar(*runner, 3, "cat", [&](SocialHubPlayer& a) { a.SetImageUrl(base + "/big.png"); });
+    SocialHubPlayer* avatar =
+        SpawnAvatar(*runner, 3, "cat", [&](SocialHubPlayer& a) { a.SetImageUrl(base + "/big.png"); });
     ASSERT_NE(avatar, nullptr);
     EXPECT_TRUE(Pump([&] { return log->Contains("larger than the limit"); }));
     EXPECT_EQ(RequestsTo("GET", "/big.png").size(), 1u);
@@ -369,7 +383,8 @@ APINFT Nft(const char* name) {
 TEST_F(SocialHub, TenPlayersGiveSixCatsOneASecondAtShuffledPointsThenTheEntranceAndADuplicateCostsNoWait) {
     std::vector<Spawned> spawned;
     double second = 0;
-    SocialHubCharacterSpawn::spawn = [&](const std::string&, std::shared_ptr<Agents::AgentSpawnData> request) {
+    SocialHubCharacterSpawn::spawn = [&](const std::string&,
+                                         std::shared_ptr<Agents::AgentSpawnData> request) {
         spawned.push_back({"", request->SpawnPosition, second});
         return static_cast<Agents::CharacterAgent*>(nullptr);
     };
@@ -391,7 +406,8 @@ TEST_F(SocialHub, TenPlayersGiveSixCatsOneASecondAtShuffledPointsThenTheEntrance
 
     std::vector<FriendData> list;
     for (const char* name : {"p0", "p1", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8"})
-        list.emplace_back(name, std::string(name) + "!", "0x" + std::string(name), std::vector<APINFT>{Nft("Mirel #1")});
+        list.emplace_back(name, std::string(name) + "!", "0x" + std::string(name),
+                          std::vector<APINFT>{Nft("Mirel #1")});
     hub->Publish(RandomPlayersFetchSuccessEvent{list});
     for (int frame = 0; frame < 20 * 12; ++frame) {
         if (frame == 70) spawner->Init();  // four cats are out when the hub has started
@@ -403,10 +419,13 @@ TEST_F(SocialHub, TenPlayersGiveSixCatsOneASecondAtShuffledPointsThenTheEntrance
     ASSERT_EQ(spawner->playerFriendDataList().size(), 6u);
     std::vector<std::string> names;
     for (const auto& f : spawner->playerFriendDataList()) names.push_back(f.username);
-    EXPECT_EQ(names, (std::vector<std::string>{"p0", "p1", "p2", "p3", "p4", "p5"})) << "the duplicate is skipped";
+    EXPECT_EQ(names, (std::vector<std::string>{"p0", "p1", "p2", "p3", "p4", "p5"}))
+        << "the duplicate is skipped";
     for (size_t i = 1; i < spawned.size(); ++i)
-        EXPECT_NEAR(spawned[i].second - spawned[i - 1].second, 1.0, 0.06) << "one a second, also past the duplicate " << i;
-    const loom::Vector3 expected[] = {shuffled[0], shuffled[1], shuffled[2], shuffled[0], {9, 9, 0}, {9, 9, 0}};
+        EXPECT_NEAR(spawned[i].second - spawned[i - 1].second, 1.0, 0.06)
+            << "one a second, also past the duplicate " << i;
+    const loom::Vector3 expected[] = {shuffled[0], shuffled[1], shuffled[2],
+                                      shuffled[0], {9, 9, 0},   {9, 9, 0}};
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_FLOAT_EQ(spawned[i].at.x, expected[i].x) << i;
         EXPECT_FLOAT_EQ(spawned[i].at.y, expected[i].y) << i;
@@ -416,7 +435,8 @@ TEST_F(SocialHub, TenPlayersGiveSixCatsOneASecondAtShuffledPointsThenTheEntrance
 
 TEST_F(SocialHub, WithoutRandomPointsAnEarlyCatEntersAtTheEntrance) {
     std::vector<loom::Vector3> at;
-    SocialHubCharacterSpawn::spawn = [&](const std::string&, std::shared_ptr<Agents::AgentSpawnData> request) {
+    SocialHubCharacterSpawn::spawn = [&](const std::string&,
+                                         std::shared_ptr<Agents::AgentSpawnData> request) {
         at.push_back(request->SpawnPosition);
         return static_cast<Agents::CharacterAgent*>(nullptr);
     };
@@ -439,9 +459,10 @@ TEST_F(SocialHub, AVisitorWearsOneOfItsCatHeroesOrTheDefaultLook) {
         Nullable<std::vector<APINFT>> nfts;
         bool hasLook;
     };
-    for (const Case& c : {Case{"no list", std::nullopt, false}, Case{"an empty list", std::vector<APINFT>{}, false},
-                          Case{"no cat hero", std::vector<APINFT>{bean}, false},
-                          Case{"a cat hero among others", std::vector<APINFT>{bean, cat}, true}})
+    for (const Case& c :
+         {Case{"no list", std::nullopt, false}, Case{"an empty list", std::vector<APINFT>{}, false},
+          Case{"no cat hero", std::vector<APINFT>{bean}, false},
+          Case{"a cat hero among others", std::vector<APINFT>{bean, cat}, true}})
         EXPECT_EQ(SocialHubAIPlayerSpawner::ChooseCatLook(c.nfts).has_value(), c.hasLook) << c.what;
 }
 
@@ -449,7 +470,8 @@ TEST_F(SocialHub, ADeadVisitorComesBackAtTheEntranceTenRealSecondsAfterItsDeathS
     auto* runner = loom::GameObject::Create("Runner")->AddComponent<loom::net::NetworkRunner>();
     std::vector<loom::Vector3> at;
     std::vector<Enemies::CharacterBehavior*> behaviours;
-    SocialHubCharacterSpawn::spawn = [&](const std::string&, std::shared_ptr<Agents::AgentSpawnData> request) {
+    SocialHubCharacterSpawn::spawn = [&](const std::string&,
+                                         std::shared_ptr<Agents::AgentSpawnData> request) {
         // The before-spawn dressing, on a stand-in for the cat template.
         auto* cat = loom::GameObject::Create("Cat");
         auto* object = cat->AddComponent<loom::net::NetworkObject>();

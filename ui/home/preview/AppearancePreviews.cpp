@@ -24,8 +24,8 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Transform.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Transform.h"
 #include "platform/ui/UIPackage.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
@@ -68,7 +68,8 @@ std::optional<std::string> ReadLocalText(const std::string& path) {
         return std::nullopt;
     }
     if (size > kMaxPreviewFileBytes) {
-        loom::Log::Error("Preview: " + path + " is larger than " + std::to_string(kMaxPreviewFileBytes) + " bytes");
+        loom::Log::Error("Preview: " + path + " is larger than " + std::to_string(kMaxPreviewFileBytes) +
+                         " bytes");
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
@@ -81,8 +82,8 @@ std::optional<std::string> ReadLocalText(const std::string& path) {
 }
 
 bool AddLocalPreviewPackage(const std::string& name) {
-    const std::string path = (loom::ui::UIPackage::contentRoot() / std::string(PackageManager::LocalPackageFolder) /
-                              name / (name + ".json"))
+    const std::string path = (loom::ui::UIPackage::contentRoot() /
+                              std::string(PackageManager::LocalPackageFolder) / name / (name + ".json"))
                                  .string();
     std::optional<std::string> text = ReadLocalText(path);
     if (!text || !loom::ui::UIPackage::AddPackageFromText(*text, path)) return false;
@@ -121,8 +122,8 @@ void AllMirelsPreview::Start() {
     LoadAllMirels(ReadLocalText(metadata).value_or(std::string()));
     if (playerMirelData) playerMirelData->SetupDefaultCatDisplayData();
     ChangeDisplayCat(0);
-    catsPreviewViewLogic = std::make_shared<CatsPreviewViewLogic>(nullptr, nullptr, "CatsPreview", "CatsPreviewView",
-                                                                  this, EViewLogicID::SableBeans);
+    catsPreviewViewLogic = std::make_shared<CatsPreviewViewLogic>(
+        nullptr, nullptr, "CatsPreview", "CatsPreviewView", this, EViewLogicID::SableBeans);
     catsPreviewViewLogic->CreateView(nullptr);
 }
 
@@ -131,7 +132,8 @@ void AllMirelsPreview::OnDestroy() {
     catsPreviewViewLogic.reset();
 }
 
-PlayerMirelDisplayData AllMirelsPreview::AttributesToPlayerMirelDisplayData(const APINFT::Details& catMetadata) const {
+PlayerMirelDisplayData AllMirelsPreview::AttributesToPlayerMirelDisplayData(
+    const APINFT::Details& catMetadata) const {
     if (!traitDictionary) return PlayerMirelDisplayData{};
     return PlayerUtilities::AttributesToPlayerMirelDisplayData(catMetadata, *traitDictionary);
 }
@@ -163,8 +165,8 @@ void AllMirelsPreview::LoadAllMirels(std::string_view metadataText) {
             }
         } catch (const std::exception& e) {
             // A broken file offers no cat of its own.
-            loom::Log::Error(std::string("AllMirelsPreview.LoadAllMirels: ") + kCatsMetadataFile + " is malformed: " +
-                             e.what());
+            loom::Log::Error(std::string("AllMirelsPreview.LoadAllMirels: ") + kCatsMetadataFile +
+                             " is malformed: " + e.what());
             catsMetaData.clear();
             Cat_Ids.clear();
         }
@@ -175,10 +177,13 @@ void AllMirelsPreview::LoadAllMirels(std::string_view metadataText) {
             std::vector<std::string>* list = nullptr;
             for (size_t i = 0; i < std::size(kCatPartNames); ++i) {
                 const auto part = static_cast<CatPart>(i);
-                if (part != CatPart::HA && part != CatPart::IB && category.name == kCatPartNames[i]) list = &_ids[i];
+                if (part != CatPart::HA && part != CatPart::IB && category.name == kCatPartNames[i])
+                    list = &_ids[i];
             }
-            if (!list && category.name.find("HA") != std::string::npos) list = &_ids[static_cast<size_t>(CatPart::HA)];
-            if (!list && category.name.find("IB") != std::string::npos) list = &_ids[static_cast<size_t>(CatPart::IB)];
+            if (!list && category.name.find("HA") != std::string::npos)
+                list = &_ids[static_cast<size_t>(CatPart::HA)];
+            if (!list && category.name.find("IB") != std::string::npos)
+                list = &_ids[static_cast<size_t>(CatPart::IB)];
             if (!list) continue;
             for (const auto& entry : category.catAssetData) {
                 const std::string id = UpToFirst(entry.spriteId, '_');
@@ -239,8 +244,8 @@ void AllSableBeansPreview::Start() {
     SetupDefaultSableBean();
     currentBIndex = currentIBIndex = currentHIndex = currentTIndex = currentEIndex = 0;
     LoadAllSableBeanTraits();
-    _viewLogic = std::make_shared<SableBeanPreviewViewLogic>(nullptr, nullptr, "SableBeanPreview",
-                                                             "SableBeanPreviewView", this, EViewLogicID::SableBeans);
+    _viewLogic = std::make_shared<SableBeanPreviewViewLogic>(
+        nullptr, nullptr, "SableBeanPreview", "SableBeanPreviewView", this, EViewLogicID::SableBeans);
     _viewLogic->CreateView(nullptr);
 }
 
@@ -286,11 +291,12 @@ void AllSableBeansPreview::LoadAllSableBeanTraits() {
     if (sableBeanSpriteData) {
         for (const auto& category : sableBeanSpriteData->catergories) {
             // The face list is made of the eye codes.
-            std::vector<std::string>* list = category.Name == "E" ? &F_Ids
+            std::vector<std::string>* list = category.Name == "E"   ? &F_Ids
                                              : category.Name == "F" ? nullptr
                                                                     : IdsOf(category.Name);
             if (!list) continue;
-            for (const auto& entry : category.SableBeanTraitsSpriteData) AddOnce(*list, UpToFirst(entry.SpriteId, '_'));
+            for (const auto& entry : category.SableBeanTraitsSpriteData)
+                AddOnce(*list, UpToFirst(entry.SpriteId, '_'));
         }
     }
     for (auto* list : {&B_Ids, &H_Ids, &IB_Ids, &F_Ids, &T_Ids}) std::sort(list->begin(), list->end());
@@ -299,7 +305,8 @@ void AllSableBeansPreview::LoadAllSableBeanTraits() {
 void AllSableBeansPreview::SetPartData(std::string_view partName, int32_t newIndex) {
     std::vector<std::string>* ids = IdsOf(partName);
     int32_t* index = IndexOf(partName);
-    if (ids && index && newIndex >= 0 && newIndex < static_cast<int32_t>(ids->size()) && playerSableBeanData) {
+    if (ids && index && newIndex >= 0 && newIndex < static_cast<int32_t>(ids->size()) &&
+        playerSableBeanData) {
         *index = newIndex;
         PlayerSableBeanDisplayData& record = playerSableBeanData->displayData;
         std::string* field = partName == "B"    ? &record.B
@@ -315,8 +322,8 @@ void AllSableBeansPreview::SetPartData(std::string_view partName, int32_t newInd
 // ---------------------------------------------------------------------------
 // Screens
 
-void PartPreviewViewLogic::AssignCatPartList(loom::ui::UIComboBox* comboBox, const std::vector<std::string>& source,
-                                             int32_t selectedIndex) {
+void PartPreviewViewLogic::AssignCatPartList(loom::ui::UIComboBox* comboBox,
+                                             const std::vector<std::string>& source, int32_t selectedIndex) {
     if (!comboBox) return;
     for (const auto& code : source) {
         comboBox->items.push_back(code.empty() ? "NULL" : code);
@@ -350,13 +357,15 @@ void PartPreviewViewLogic::WirePart(loom::ui::UIObject* part) {
     if (!item || !item->m_ComboBox) return;
     loom::ui::UIComboBox* combo = item->m_ComboBox;
     combo->onChanged.Set([this, combo] { CatPartComboBoxOnChange(combo); });
-    if (item->m_PreviousButton) item->m_PreviousButton->onClick.Set([this, combo] { CatPartPreviousButtonOnClick(combo); });
-    if (item->m_NextButton) item->m_NextButton->onClick.Set([this, combo] { CatPartNextButtonOnClick(combo); });
+    if (item->m_PreviousButton)
+        item->m_PreviousButton->onClick.Set([this, combo] { CatPartPreviousButtonOnClick(combo); });
+    if (item->m_NextButton)
+        item->m_NextButton->onClick.Set([this, combo] { CatPartNextButtonOnClick(combo); });
 }
 
 CatsPreviewViewLogic::CatsPreviewViewLogic(std::shared_ptr<SystemLogic> systemLogic, IMessageHub* hub,
-                                           std::string packageName, std::string viewName, AllMirelsPreview* preview,
-                                           EViewLogicID id)
+                                           std::string packageName, std::string viewName,
+                                           AllMirelsPreview* preview, EViewLogicID id)
     : PartPreviewViewLogic(std::move(systemLogic), hub, std::move(packageName), std::move(viewName), id),
       _allMirelsPreview(preview) {}
 
@@ -389,12 +398,14 @@ void CatsPreviewViewLogic::CreateView(const ViewInfo* viewInfo) {
             for (size_t p = 0; p < std::size(kCatPartNames); ++p) {
                 if (name != kCatPartNames[p]) continue;
                 const auto which = static_cast<CatPart>(p);
-                AssignCatPartList(ComboOf(part), _allMirelsPreview->PartIds(which), _allMirelsPreview->PartIndex(which));
+                AssignCatPartList(ComboOf(part), _allMirelsPreview->PartIds(which),
+                                  _allMirelsPreview->PartIndex(which));
             }
             WirePart(part);
         }
     }
-    if (CatsPreviewView->m_CatIdEnterButton) CatsPreviewView->m_CatIdEnterButton->onClick.Set([this] { EnterCatId(); });
+    if (CatsPreviewView->m_CatIdEnterButton)
+        CatsPreviewView->m_CatIdEnterButton->onClick.Set([this] { EnterCatId(); });
 }
 
 void CatsPreviewViewLogic::OnBeforeRemove() {
@@ -410,12 +421,14 @@ void CatsPreviewViewLogic::SelectCat(int32_t index) {
 
 void CatsPreviewViewLogic::CatComboBoxOnChange() {
     if (!CatsPreviewView || !CatsPreviewView->m_Cats || !CatsPreviewView->m_Cats->m_ComboBox) return;
-    _allMirelsPreview->SetMirelData(CatsPreviewView->m_Cats->m_ComboBox->selectedIndex(), [this] { ReassignCatPart(); });
+    _allMirelsPreview->SetMirelData(CatsPreviewView->m_Cats->m_ComboBox->selectedIndex(),
+                                    [this] { ReassignCatPart(); });
 }
 
 void CatsPreviewViewLogic::EnterCatId() {
     if (!CatsPreviewView || !CatsPreviewView->m_Cats || !CatsPreviewView->m_Cats->m_ComboBox) return;
-    const std::string text = CatsPreviewView->m_CatIdInputText ? CatsPreviewView->m_CatIdInputText->text() : "";
+    const std::string text =
+        CatsPreviewView->m_CatIdInputText ? CatsPreviewView->m_CatIdInputText->text() : "";
     const auto& values = CatsPreviewView->m_Cats->m_ComboBox->values;
     auto it = std::find(values.begin(), values.end(), text);
     if (it == values.end()) {
@@ -432,7 +445,8 @@ void CatsPreviewViewLogic::ReassignCatPart() {
         loom::ui::UIObject* part = parts->GetChildAt(i);
         for (size_t p = 0; p < std::size(kCatPartNames); ++p)
             if (part->name() == kCatPartNames[p])
-                UpdateCatPartComboBoxIndex(ComboOf(part), _allMirelsPreview->PartIndex(static_cast<CatPart>(p)));
+                UpdateCatPartComboBoxIndex(ComboOf(part),
+                                           _allMirelsPreview->PartIndex(static_cast<CatPart>(p)));
     }
 }
 
@@ -444,9 +458,10 @@ void CatsPreviewViewLogic::SetPartData(const std::string& partName, int32_t inde
     if (_allMirelsPreview) _allMirelsPreview->SetPartData(partName, index);
 }
 
-SableBeanPreviewViewLogic::SableBeanPreviewViewLogic(std::shared_ptr<SystemLogic> systemLogic, IMessageHub* hub,
-                                                     std::string packageName, std::string viewName,
-                                                     AllSableBeansPreview* preview, EViewLogicID id)
+SableBeanPreviewViewLogic::SableBeanPreviewViewLogic(std::shared_ptr<SystemLogic> systemLogic,
+                                                     IMessageHub* hub, std::string packageName,
+                                                     std::string viewName, AllSableBeansPreview* preview,
+                                                     EViewLogicID id)
     : PartPreviewViewLogic(std::move(systemLogic), hub, std::move(packageName), std::move(viewName), id),
       _allSableBeansPreview(preview) {}
 
@@ -489,7 +504,8 @@ void BuildCatsPreviewScene(loom::Scene& scene) {
 void BuildSableBeanPreviewScene(loom::Scene& scene) {
     auto* bean = loom::GameObject::Create("PreviewSableBean", &scene);
     SableBeanDisplay* display = BuildSableBeanModel(*bean);
-    auto* preview = loom::GameObject::Create("AllSableBeansPreview", &scene)->AddComponent<AllSableBeansPreview>();
+    auto* preview =
+        loom::GameObject::Create("AllSableBeansPreview", &scene)->AddComponent<AllSableBeansPreview>();
     preview->sableBeanDisplay = display;
     preview->playerSableBeanData = display->beanData.Get();
     if (loom::AssetResolver::Current())

@@ -172,8 +172,9 @@ private:
 
 class SableBeanPreviewViewLogic final : public PartPreviewViewLogic {
 public:
-    SableBeanPreviewViewLogic(std::shared_ptr<SystemLogic> systemLogic, IMessageHub* hub, std::string packageName,
-                              std::string viewName, AllSableBeansPreview* preview, EViewLogicID id);
+    SableBeanPreviewViewLogic(std::shared_ptr<SystemLogic> systemLogic, IMessageHub* hub,
+                              std::string packageName, std::string viewName, AllSableBeansPreview* preview,
+                              EViewLogicID id);
     void CreateView(const ViewInfo* viewInfo) override;
     void OnBeforeRemove() override;
 

@@ -14,11 +14,11 @@
 #include "home/companion/SableBeanDisplay.h"
 #include "home/companion/SableBeanSpriteData.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/Transform.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Transform.h"
+#include "platform/testing/TempFolder.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
-#include "platform/testing/TempFolder.h"
 #include "ui/home/preview/AppearancePreviews.h"
 
 using namespace Quillmoor;
@@ -32,8 +32,8 @@ struct Previews : Quillmoor::testing::FacadeTest {
     void SetUp() override {
         FacadeTest::SetUp();
         fs::create_directories(assets / "Data");
-        fs::copy_file(fs::path(QUILLMOOR_SOURCE_DIR) / "content/Data/TraitConfig.csv", assets / "Data/TraitConfig.csv",
-                      fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(QUILLMOOR_SOURCE_DIR) / "content/Data/TraitConfig.csv",
+                      assets / "Data/TraitConfig.csv", fs::copy_options::overwrite_existing);
         fs::copy_file(fs::path(QUILLMOOR_SOURCE_DIR) / "ui/home/tests/fixtures/Data/mirels.json",
                       assets / "Data/mirels.json", fs::copy_options::overwrite_existing);
         loom::Application::SetStreamingAssetsPath(assets.string());
@@ -86,8 +86,9 @@ TEST_F(Previews, TheCatPreviewListsTheFixtureCatsThenTheCharactersAndItsButtonsW
         CatPart part;
         std::vector<std::string> ids;
     };
-    for (const Case& c : {Case{CatPart::B, {"B0", "B10", "B2"}}, Case{CatPart::HA, {"", "HA12", "HA7"}},
-                          Case{CatPart::E, {"", "E3"}}, Case{CatPart::IB, {"", "IB1"}}, Case{CatPart::NE, {""}}})
+    for (const Case& c :
+         {Case{CatPart::B, {"B0", "B10", "B2"}}, Case{CatPart::HA, {"", "HA12", "HA7"}},
+          Case{CatPart::E, {"", "E3"}}, Case{CatPart::IB, {"", "IB1"}}, Case{CatPart::NE, {""}}})
         EXPECT_EQ(preview->PartIds(c.part), c.ids) << kCatPartNames[static_cast<int>(c.part)];
 
     // The first cat: B1 is no body code of the sprite data, so the body shows index 0.
@@ -133,9 +134,7 @@ TEST_F(Previews, TheCatPreviewListsTheFixtureCatsThenTheCharactersAndItsButtonsW
 }
 
 TEST_F(Previews, AMalformedOrOversizedMetadataFileOffersNoCatOfItsOwn) {
-    {
-        std::ofstream(assets / "Data/mirels.json") << R"({"metadatas": [{"metadata": )";
-    }
+    { std::ofstream(assets / "Data/mirels.json") << R"({"metadatas": [{"metadata": )"; }
     loom::ScopedLogCapture log;
     AllMirelsPreview* preview = StartCatPreview();
     EXPECT_TRUE(log->Contains("is malformed"));
@@ -151,14 +150,20 @@ TEST_F(Previews, AMalformedOrOversizedMetadataFileOffersNoCatOfItsOwn) {
 
 TEST_F(Previews, TheCompanionPreviewStartsFromTheDefaultRecordAndItsFaceListHoldsTheEyeCodes) {
     Home::SableBeanSpriteData beans;
-    for (auto [category, id] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"B", "B2"}, {"B", "B1"}, {"E", "E3"}, {"E", "E1_blink"}, {"M", "M1"}, {"H", "H9"}, {"T", "T1-B1"}})
+    for (auto [category, id] : std::initializer_list<std::pair<const char*, const char*>>{{"B", "B2"},
+                                                                                          {"B", "B1"},
+                                                                                          {"E", "E3"},
+                                                                                          {"E", "E1_blink"},
+                                                                                          {"M", "M1"},
+                                                                                          {"H", "H9"},
+                                                                                          {"T", "T1-B1"}})
         beans.AddToCatergory(category, id, {}, Home::ETraitAnimationType::Default, 0);
     auto start = [&](const char* body) {
         auto* root = loom::GameObject::Create("PreviewBean");
         Home::SableBeanDisplay* display = Home::BuildSableBeanModel(*root);
         display->beanData->displayData.B = body;
-        auto* preview = loom::GameObject::Create("AllSableBeansPreview")->AddComponent<AllSableBeansPreview>();
+        auto* preview =
+            loom::GameObject::Create("AllSableBeansPreview")->AddComponent<AllSableBeansPreview>();
         preview->playerSableBeanData = display->beanData.Get();
         preview->sableBeanDisplay = display;
         preview->sableBeanSpriteData = &beans;

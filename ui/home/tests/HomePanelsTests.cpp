@@ -9,21 +9,21 @@
 #include "core/boot/GameInit.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/Definitions.h"
+#include "core/hub/MessageHub.h"
 #include "core/hub/events/ButtonEvents.h"
 #include "core/hub/events/CombatEvents.h"
-#include "core/hub/MessageHub.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/localization/LocalizationData.h"
 #include "core/localization/LocalizationManager.h"
 #include "core/ui/UIToggleMediator.h"
+#include "generated/ui/Chat.h"
+#include "generated/ui/FriendList.h"
 #include "generated/ui/HomeSpace.h"
 #include "generated/ui/ShopPack.h"
 #include "platform/content/Resources.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/localization/LocalizationSettings.h"
-#include "generated/ui/Chat.h"
-#include "generated/ui/FriendList.h"
 #include "social/chat/ChatMessageContext.h"
 #include "social/friends/FriendListLogic.h"
 #include "social/friends/FriendListManager.h"
@@ -73,7 +73,8 @@ struct HomePanels : Quillmoor::testing::FacadeTest {
             if (req.path == "/profile" && req.method == "POST") {
                 if (Json::parse(req.body).value("display_name", std::string()) == "Taken") {
                     res.status = 400;
-                    res.set_content(R"({"statusCode":400,"message":"the name is taken"})", "application/json");
+                    res.set_content(R"({"statusCode":400,"message":"the name is taken"})",
+                                    "application/json");
                 } else {
                     res.set_content("{}", "application/json");
                 }
@@ -147,8 +148,10 @@ TEST_F(HomePanels, TheFirstNameIsProposedRetriedWhenTakenThenSavedAndTheQueuedRe
     const std::string proposed = NameInput()->text();
     ASSERT_GT(proposed.size(), 4u);
     const auto digits = proposed.end() - 4;
-    EXPECT_TRUE(std::all_of(proposed.begin(), digits, [](unsigned char c) { return std::isalpha(c); })) << proposed;
-    EXPECT_TRUE(std::all_of(digits, proposed.end(), [](unsigned char c) { return std::isdigit(c); })) << proposed;
+    EXPECT_TRUE(std::all_of(proposed.begin(), digits, [](unsigned char c) { return std::isalpha(c); }))
+        << proposed;
+    EXPECT_TRUE(std::all_of(digits, proposed.end(), [](unsigned char c) { return std::isdigit(c); }))
+        << proposed;
     EXPECT_EQ(driver.Text(Form("TextCount")), std::to_string(proposed.size()) + "/20");
     EXPECT_FALSE(driver.IsShown(kReward)) << "the reward waits for the name";
 
@@ -222,7 +225,9 @@ TEST_F(HomePanels, APlayerWhoDrewAlreadyEndsTheNamingCompletedAndTheCatIsHeldByT
     ASSERT_TRUE(onCatDisplaySet) << "the panel asks for the player's cat";
     auto* cat = loom::GameObject::Create("NamingCat");
     onCatDisplaySet(cat, nullptr);
-    EXPECT_EQ(driver.Get<loom::ui::UIGraph>("HomeSpaceView_Mobile/FirstTimeSetPlayerNamePanel/CatHolder")->nativeObject(), cat);
+    EXPECT_EQ(driver.Get<loom::ui::UIGraph>("HomeSpaceView_Mobile/FirstTimeSetPlayerNamePanel/CatHolder")
+                  ->nativeObject(),
+              cat);
     NameInput()->Type("Mira");
     ASSERT_TRUE(driver.Click(Form("ConfirmNameButton")));
     ASSERT_TRUE(Pump([&] { return namesConfirmed == 1; }));
@@ -247,7 +252,8 @@ TEST_F(HomePanels, TheNameIsCutToTheLocalesLengthInUtf16UnitsNeverHalfACharacter
         SetProfile(EOnboardingState::SetDisplayName);
         OpenScreen();
         const std::string proposed = NameInput()->text();
-        EXPECT_LE(UI_FirstTimeSetPlayerNamePanel::Utf16Length(proposed), c.locale == std::string("en") ? 20 : 10);
+        EXPECT_LE(UI_FirstTimeSetPlayerNamePanel::Utf16Length(proposed),
+                  c.locale == std::string("en") ? 20 : 10);
         NameInput()->Type(c.typed);
         EXPECT_EQ(NameInput()->text(), c.kept) << c.locale << " " << c.typed;
         EXPECT_EQ(driver.Text(Form("TextCount")), c.count) << c.locale << " " << c.typed;
@@ -260,7 +266,8 @@ TEST_F(HomePanels, TheNameIsCutToTheLocalesLengthInUtf16UnitsNeverHalfACharacter
     SetProfile(EOnboardingState::SetDisplayName);
     loom::ScopedLogCapture log;
     OpenScreen();
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "UI_FirstTimeSetPlayerNamePanel.Init(): cannot get random player name."));
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
+                              "UI_FirstTimeSetPlayerNamePanel.Init(): cannot get random player name."));
     EXPECT_EQ(NameInput()->text(), "");
     EXPECT_EQ(driver.Text(Form("TextCount")), "0/20");
     ASSERT_TRUE(driver.Click(Form("RandomNameButton")));
@@ -313,8 +320,9 @@ TEST_F(HomePanels, AWeaponRewardShowsAtOnceAndQueuedItemRewardsFollowOneAnotherC
         const char* typeText;
     };
     std::vector<std::string> order;
-    for (const W& w : {W{1001, Core::Weapons::Models::EWeaponType::Pistol, "You got Trusty Sidearm!", "Pistol"},
-                       W{11001, Core::Weapons::Models::EWeaponType::Hammer, "You got Big Bone!", "Hammer"}}) {
+    for (const W& w :
+         {W{1001, Core::Weapons::Models::EWeaponType::Pistol, "You got Trusty Sidearm!", "Pistol"},
+          W{11001, Core::Weapons::Models::EWeaponType::Hammer, "You got Big Bone!", "Hammer"}}) {
         Weapons::BaseWeaponSO weapon;
         weapon.baseWeaponID = w.id;
         weapon._weaponType = w.type;
@@ -375,12 +383,13 @@ TEST_F(HomePanels, APackButtonCountsDownInTotalHoursAndOpensItsOffer) {
         const char* text;
         bool expired;
     };
-    for (const Case& c : {Case{-1, "-", false}, Case{90, "0h 1m", false}, Case{3'600, "1h 0m", false},
-                          Case{26 * 3'600 + 5 * 60, "26h 5m", false}, Case{0, "26h 5m", true},
-                          Case{-30, "26h 5m", true}}) {
+    for (const Case& c :
+         {Case{-1, "-", false}, Case{90, "0h 1m", false}, Case{3'600, "1h 0m", false},
+          Case{26 * 3'600 + 5 * 60, "26h 5m", false}, Case{0, "26h 5m", true}, Case{-30, "26h 5m", true}}) {
         entry.PackEndTimestamp = c.left == -1 ? -1 : kNow + c.left;
         EXPECT_EQ(button.UpdateRemainingTime(), c.expired) << c.left;
-        EXPECT_EQ(view->m_Timer->text(), c.text) << c.left << (c.expired ? ": an ended pack keeps its text" : "");
+        EXPECT_EQ(view->m_Timer->text(), c.text)
+            << c.left << (c.expired ? ": an ended pack keeps its text" : "");
     }
 
     std::vector<std::string> seen;
@@ -423,7 +432,7 @@ TEST_F(HomePanels, TheTopBarOffersANewPackAtOnceAndItsButtonCountsDown) {
     IAPPackSO pack;
     pack._productID = "pack.starter";
     pack._analyticsID = "starter_pack";
-    pack._packDuration = 26 * 60 + 5;  // minutes
+    pack._packDuration = 26 * 60 + 5;                                // minutes
     pack._firstShowCondition = EFirstShowCondition::EnterSocialHub;  // first offered now, so it pops up
     IAPPackManager::packSource = [&pack] { return std::vector<IAPPackSO*>{&pack}; };
     std::vector<std::string> clicked;
@@ -516,8 +525,10 @@ TEST_F(HomePanels, AChatLineShowsOnTheHomeSpaceAJoinLinkJoinsThroughItAndRemoval
     HomeSpaceWidgets::Install(HomeSpaceWidgetSlot::QuickMatch, quickMatch);
     InstallHomeChatBox();
     auto subscriptions = [&] { return dynamic_cast<MessageHub&>(hub->GetMessageHub()).SubscriptionCount(); };
-    auto say = [&](const std::string& content, const std::string& command = {}, const std::string& room = {}) {
-        ChatMessageContext line(EChatType::Public, FriendData("bob", "Bob", "", {}), loom::DateTime::UnixNowSeconds());
+    auto say = [&](const std::string& content, const std::string& command = {},
+                   const std::string& room = {}) {
+        ChatMessageContext line(EChatType::Public, FriendData("bob", "Bob", "", {}),
+                                loom::DateTime::UnixNowSeconds());
         line.Content = content;
         line.ChatCommand = command;
         line.Metadata = room;
@@ -534,8 +545,9 @@ TEST_F(HomePanels, AChatLineShowsOnTheHomeSpaceAJoinLinkJoinsThroughItAndRemoval
     auto mentions = [&](const std::string& what) {
         auto* list = box->m_SmallChatBox->m_MiniChatList;
         for (int i = 0; i < list->numChildren(); ++i)
-            if (dynamic_cast<Chat::UI_MiniMessageEntry*>(list->GetChildAt(i))->m_MessageContent->text().find(what) !=
-                std::string::npos)
+            if (dynamic_cast<Chat::UI_MiniMessageEntry*>(list->GetChildAt(i))
+                    ->m_MessageContent->text()
+                    .find(what) != std::string::npos)
                 return true;
         return false;
     };
@@ -548,7 +560,8 @@ TEST_F(HomePanels, AChatLineShowsOnTheHomeSpaceAJoinLinkJoinsThroughItAndRemoval
     EXPECT_EQ(box->m_size->selectedPage(), "new_big");
     EXPECT_GT(slot->sortingOrder(), 0);
     // The announcement's join link joins its room through the home space.
-    ASSERT_TRUE(driver.Click(std::string(kView) + "/ChatBox/ChatBox/FullSizeChatBox/WorldChatList/FullSizeChatEntry"));
+    ASSERT_TRUE(driver.Click(std::string(kView) +
+                             "/ChatBox/ChatBox/FullSizeChatBox/WorldChatList/FullSizeChatEntry"));
     EXPECT_EQ(quickMatch->rooms, std::vector<std::string>{"QK42ZX"});
     ASSERT_TRUE(driver.Click(std::string(kView) + "/ChatBox/ChatBox/FullSizeChatBox/CloseButton"));
     EXPECT_EQ(box->m_size->selectedPage(), "new_small");

@@ -5,11 +5,12 @@
 #include "core/boot/GameInit.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/ButtonEvents.h"
-#include "core/localization/LocalizationData.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
+#include "core/hub/events/HudEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/SessionEvents.h"
+#include "core/localization/LocalizationData.h"
 #include "core/settings/ApplicationSettings.h"
 #include "core/ui/UIToggleMediator.h"
 #include "generated/ui/HomeSideMenu.h"
@@ -17,12 +18,11 @@
 #include "net/SessionMatchmakingService.h"
 #include "net/context/GameContext.h"
 #include "platform/localization/LocalizationSettings.h"
-#include "core/hub/events/HudEvents.h"
 #include "ui/home/HomeMenuPanel.h"
 #include "ui/home/HomeQuestTracker.h"
+#include "ui/home/HomeSpaceScreen.h"
 #include "ui/home/HomeSpaceWidgets.h"
 #include "ui/hud/QuestTracker.h"
-#include "ui/home/HomeSpaceScreen.h"
 
 using namespace Quillmoor;
 
@@ -47,8 +47,10 @@ struct HomeSpaceScreen : Quillmoor::testing::FacadeTest {
         APIs::GameConfig::APIGameConfig->maxEnergy = 20;
         SetProfile(EOnboardingState::Completed, "1-3");
         auto& h = hub->GetMessageHub();
-        tokens.push_back(h.Subscribe<CreatePopupEvent>([this](const CreatePopupEvent& e) { popups.push_back(e.Id); }));
-        tokens.push_back(h.Subscribe<CreateViewEvent>([this](const CreateViewEvent& e) { changes.push_back(e); }));
+        tokens.push_back(
+            h.Subscribe<CreatePopupEvent>([this](const CreatePopupEvent& e) { popups.push_back(e.Id); }));
+        tokens.push_back(
+            h.Subscribe<CreateViewEvent>([this](const CreateViewEvent& e) { changes.push_back(e); }));
         tokens.push_back(h.Subscribe<MenuShopButtonEvent>([this] { ++shopClicks; }));
     }
     void TearDown() override {
@@ -119,11 +121,12 @@ TEST_F(HomeSpaceScreen, TheTopBarShowsTheBalancesAndThePlainNameAndFollowsCurren
 
 TEST_F(HomeSpaceScreen, TheScreenRegistersItsSeventeenTogglesAndTheShopButtonOpensTheShopByItsToggle) {
     OpenScreen();
-    for (EUIToggle t : {EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode,
-                        EUIToggle::Arsenal, EUIToggle::FriendList, EUIToggle::SearchFriendPanel, EUIToggle::GachaStation,
-                        EUIToggle::Shop, EUIToggle::MapSelection, EUIToggle::SableBean, EUIToggle::News,
-                        EUIToggle::Achievement, EUIToggle::MailBox, EUIToggle::Leaderboard, EUIToggle::EnquiryForm,
-                        EUIToggle::RedeemCode})
+    for (EUIToggle t :
+         {EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode,
+          EUIToggle::Arsenal, EUIToggle::FriendList, EUIToggle::SearchFriendPanel, EUIToggle::GachaStation,
+          EUIToggle::Shop, EUIToggle::MapSelection, EUIToggle::SableBean, EUIToggle::News,
+          EUIToggle::Achievement, EUIToggle::MailBox, EUIToggle::Leaderboard, EUIToggle::EnquiryForm,
+          EUIToggle::RedeemCode})
         EXPECT_TRUE(UIToggleMediator::IsRegistered(t)) << ToString(t);
     EXPECT_FALSE(UIToggleMediator::IsRegistered(EUIToggle::MiniMap));
     EXPECT_FALSE(UIToggleMediator::IsRegistered(EUIToggle::Tutorial));
@@ -147,7 +150,8 @@ TEST_F(HomeSpaceScreen, TheSideMenuKeepsKnownButtonsAndGreysGachaAndShopWhileMat
         for (int i = 0; i < list->numChildren(); ++i) out.push_back(list->GetChildAt(i)->name());
         return out;
     };
-    EXPECT_EQ(names(menu->m_HomeGameMenuButtonList), (std::vector<std::string>{"EnquiryForm", "RedeemButton"}))
+    EXPECT_EQ(names(menu->m_HomeGameMenuButtonList),
+              (std::vector<std::string>{"EnquiryForm", "RedeemButton"}))
         << "an unknown name is removed";
     EXPECT_FALSE(menu->m_GameGroupText->visible());
     ASSERT_TRUE(driver.Click(std::string(kTopBar) + "/HomeMenuButton"));
@@ -183,9 +187,11 @@ TEST_F(HomeSpaceScreen, OwedPopupsShowAtTheNextOpeningTheLostSessionFirst) {
         [&](const GenericPopupStartLogEvent& e) { contents.push_back(e.Content); });
     const std::string hostLeft = Localization::LocalizationData::GetLocaleString("PopupText", "HostLeft");
     const std::string full = Localization::LocalizationData::GetLocaleString("PopupText", "IsFull");
-    for (const Case& c : {Case{4, false, {hostLeft}},
-                          Case{1, true, {"Network Connection Error. Please check your Internet connection",
-                                         "asia 3 " + full}}}) {
+    for (const Case& c :
+         {Case{4, false, {hostLeft}},
+          Case{1,
+               true,
+               {"Network Connection Error. Please check your Internet connection", "asia 3 " + full}}}) {
         contents.clear();
         hub->Publish(MessageHubEvents::ShowGameSceneDisconnectedPopupInHomeSpace{c.reason});
         if (c.channel) hub->Publish(MessageHubEvents::FailedToSwitchSocialHubChannelEvent{3});
@@ -201,7 +207,8 @@ TEST_F(HomeSpaceScreen, OwedPopupsShowAtTheNextOpeningTheLostSessionFirst) {
     hub->GetMessageHub().Unsubscribe(token);
 }
 
-TEST_F(HomeSpaceScreen, AClaimedFirstDrawMovesTheOnboardingToMissionSelectionAndAWinOpensItOnlyWithNothingQueued) {
+TEST_F(HomeSpaceScreen,
+       AClaimedFirstDrawMovesTheOnboardingToMissionSelectionAndAWinOpensItOnlyWithNothingQueued) {
     Maps::Models::GameContext::JustEnded().HasJustWinMission = true;
     SetProfile(EOnboardingState::SetDisplayName, "", true);
     OpenScreen();
@@ -223,8 +230,10 @@ TEST_F(HomeSpaceScreen, TheControlPanelSocialHubAndLogoutLeadToTheirScreens) {
     OpenScreen(ViewInfo{{"Source", std::string("HomeScene")}});
     hub->Publish(OpenControlPanelEvent{false});
     hub->Publish(OpenControlPanelEvent{true});
-    EXPECT_EQ(std::count(popups.begin(), popups.end(), EViewLogicID::MapSelection), 0) << "the logo flash plays first";
-    ASSERT_TRUE(Pump([&] { return std::count(popups.begin(), popups.end(), EViewLogicID::MapSelection) == 1; }));
+    EXPECT_EQ(std::count(popups.begin(), popups.end(), EViewLogicID::MapSelection), 0)
+        << "the logo flash plays first";
+    ASSERT_TRUE(
+        Pump([&] { return std::count(popups.begin(), popups.end(), EViewLogicID::MapSelection) == 1; }));
 
     changes.clear();
     hub->Publish(ConnectSocialHubEvent{});
@@ -247,7 +256,8 @@ TEST_F(HomeSpaceScreen, TheControlPanelSocialHubAndLogoutLeadToTheirScreens) {
 TEST_F(HomeSpaceScreen, TheHomeScreenHostsTheQuestTrackerWhileItIsOpen) {
     InstallHomeQuestTracker();
     int requests = 0;
-    tokens.push_back(hub->GetMessageHub().Subscribe<QuestHUD::RequestUpdateContentEvent>([&] { ++requests; }));
+    tokens.push_back(
+        hub->GetMessageHub().Subscribe<QuestHUD::RequestUpdateContentEvent>([&] { ++requests; }));
     OpenScreen();
     EXPECT_EQ(requests, 1);
     auto tracker = UI_QuestHUD::Of(screen->phoneView()->GetChild("QuestHUD"));
@@ -256,7 +266,8 @@ TEST_F(HomeSpaceScreen, TheHomeScreenHostsTheQuestTrackerWhileItIsOpen) {
     content.coreQuestContent = {{"q1", "Visit the workshop", {{"s1", "Walk over", false, ""}}}};
     hub->Publish(content);
     ASSERT_EQ(tracker->m_TaskList->numChildren(), 1);
-    EXPECT_EQ(UI_QuestHUD_Task::Of(tracker->m_TaskList->GetChildAt(0))->m_Heading->text(), "Visit the workshop");
+    EXPECT_EQ(UI_QuestHUD_Task::Of(tracker->m_TaskList->GetChildAt(0))->m_Heading->text(),
+              "Visit the workshop");
 
     hub->Publish(RemoveAllViewsEvent{false});
     engine.RunFrame();

@@ -58,16 +58,18 @@ struct SableBeansScreen : Quillmoor::testing::FacadeTest {
         APIInventorySchemaV2 d;
         d.resource_inventories.emplace();
         d.on_chain_inventory = std::map<std::string, int32_t>{{"chain-bun", 2}, {"chain-meat", 1}};
-        inventory->OnInventoryListUpdateFromServer(InventoryListUpdateFromServerEvent{
-            std::make_shared<APIInventorySchemaV2>(d),
-            {APIInventorySchemaV2::InventoryType::resource_inventories, APIInventorySchemaV2::InventoryType::on_chain_inventory}});
+        inventory->OnInventoryListUpdateFromServer(
+            InventoryListUpdateFromServerEvent{std::make_shared<APIInventorySchemaV2>(d),
+                                               {APIInventorySchemaV2::InventoryType::resource_inventories,
+                                                APIInventorySchemaV2::InventoryType::on_chain_inventory}});
         inventory->GetInventoryList("Backpack")->AddNewItemByIndex(&bun, 1, 0);
         inventory->GetInventoryList("Toolbar")->AddNewItemByIndex(&bun, 3, 2);
 
         APIProfile profile;
         profile.address = "0xA11CE";
         profile.nfts = std::vector<APINFT>{Bean("1", 2200), Bean("2", 2700), Bean("3", 3300)};
-        Await(UserRuntimeData::Instance->playerProfile.OnFetchGameProfileAndOffChainSablePhotonSuccess(profile));
+        Await(UserRuntimeData::Instance->playerProfile.OnFetchGameProfileAndOffChainSablePhotonSuccess(
+            profile));
         UserRuntimeData::Instance->SetEquippedSableBeanIndex(1);
 
         RegisterSableBeansScreen();
@@ -91,7 +93,8 @@ struct SableBeansScreen : Quillmoor::testing::FacadeTest {
             if (req.path != kFeedPath) return false;
             for (int i = 0; i < 4000 && hold; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             const Json sent = Json::parse(req.body);
-            Json bean = {{"id", sent.value("beanTokenId", std::string())}, {"contract_address", "0xBEAN"},
+            Json bean = {{"id", sent.value("beanTokenId", std::string())},
+                         {"contract_address", "0xBEAN"},
                          {"details", {{"exp", fedExp.load()}}}};
             std::string payment;
             {
@@ -118,7 +121,9 @@ struct SableBeansScreen : Quillmoor::testing::FacadeTest {
         ASSERT_TRUE(driver.Exists(kView)) << driver.Dump();
     }
     std::string Path(const std::string& child) const { return std::string(kView) + "/" + child; }
-    std::string Slot(int i) { return driver.Text(Path("FoodList/listButton/Slot" + std::to_string(i) + "/amount")); }
+    std::string Slot(int i) {
+        return driver.Text(Path("FoodList/listButton/Slot" + std::to_string(i) + "/amount"));
+    }
     std::string EquipState() { return driver.Page(Path("EquipButton"), "State"); }
     std::string Loading() { return driver.Page(Path("FeedEvolveButton"), "Loading"); }
     bool FeedUsable() {
@@ -159,8 +164,9 @@ TEST_F(SableBeansScreen, TheEquippedCompanionIsSelectedAndEachLevelRuleShows) {
         const char* equip;
         double value, max;
     };
-    for (const Case& c : {Case{1, "Lv 10", "evolve", "equipped", 0, 550}, Case{2, "Lv 11", "feed", "canEquip", 50, 600},
-                          Case{0, "Lv 9", "feed", "unavailable", 0, 500}}) {
+    for (const Case& c :
+         {Case{1, "Lv 10", "evolve", "equipped", 0, 550}, Case{2, "Lv 11", "feed", "canEquip", 50, 600},
+          Case{0, "Lv 9", "feed", "unavailable", 0, 500}}) {
         if (c.option != 1) {
             ASSERT_TRUE(driver.Click(Path("SableBeansList/Option" + std::to_string(c.option))));
         }
@@ -227,10 +233,12 @@ TEST_F(SableBeansScreen, AFailedFeedingCanBeRetriedAndAnOffchainOneSpendsOneBack
     ASSERT_TRUE(Pump([&] { return Slot(0) == "5"; })) << Slot(0);
     const auto fed = RequestsTo("POST", kFeedPath);
     ASSERT_EQ(fed.size(), 2u);
-    EXPECT_EQ(Json::parse(fed.back().body), (Json{{"beanTokenId", "3"}, {"bunCount", 1}})) << "only the companion is named";
+    EXPECT_EQ(Json::parse(fed.back().body), (Json{{"beanTokenId", "3"}, {"bunCount", 1}}))
+        << "only the companion is named";
     EXPECT_EQ(inventory->GetInventoryList("Backpack")->CheckItemAmount("BUN"), 0);
     EXPECT_EQ(inventory->GetInventoryList("Toolbar")->CheckItemAmount("BUN"), 3);
-    ASSERT_TRUE(Pump([&] { return RequestsTo("POST", "/game/inventory").size() > saves; })) << "the inventory is saved";
+    ASSERT_TRUE(Pump([&] { return RequestsTo("POST", "/game/inventory").size() > saves; }))
+        << "the inventory is saved";
     EXPECT_EQ(Loading(), "idle");
     EXPECT_EQ(driver.Text(Path("Level")), "Lv 11");
     EXPECT_FALSE(incubator->_levelUpVFX->isPlaying()) << "no level change, no level-up effect";

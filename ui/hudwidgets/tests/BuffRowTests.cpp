@@ -44,7 +44,9 @@ TEST_F(BuffRowTest, AnIconRunsItsPropsRollCallbacks) {
     ASSERT_NE(item, nullptr);
     std::vector<std::string> calls;
     UI_BuffProps props(&a, 1);
-    props.WithOnRollOverCallback([&] { calls.push_back("over"); }).WithOnRollOutCallback([&] { calls.push_back("out"); });
+    props.WithOnRollOverCallback([&] { calls.push_back("over"); }).WithOnRollOutCallback([&] {
+        calls.push_back("out");
+    });
     UI_Buff::Of(item.get())->Init(props);
     loom::ui::EventContext c;
     item->onRollOver.Call(c);

@@ -1,7 +1,7 @@
 // The round's chat box on the mission screen: the social chat widget is
 // made inside its slot, shows the lines the chat client reports, takes taps
-// without taking the movement stick's, and its Reset — when the mission-failed transition ends or the screen goes — stops
-// it taking lines and leaves nothing subscribed.
+// without taking the movement stick's, and its Reset — when the mission-failed transition ends or the screen
+// goes — stops it taking lines and leaves nothing subscribed.
 
 #include <gtest/gtest.h>
 
@@ -30,18 +30,18 @@ protected:
         InstallInRoundHudWidgets();
     }
     void Say(const std::string& content) {
-        ChatMessageContext line(EChatType::Public, FriendData("bob", "Bob", "", {}), loom::DateTime::UnixNowSeconds());
+        ChatMessageContext line(EChatType::Public, FriendData("bob", "Bob", "", {}),
+                                loom::DateTime::UnixNowSeconds());
         line.Content = content;
         hub->Publish(ReceiveLineEvent{line});
     }
-    Chat::UI_ChatBox* Box() {
-        return Layout().m_ChatBox->GetChild<Chat::UI_ChatBox>("ChatBox");
-    }
+    Chat::UI_ChatBox* Box() { return Layout().m_ChatBox->GetChild<Chat::UI_ChatBox>("ChatBox"); }
     std::vector<std::string> MiniLines() {
         std::vector<std::string> out;
         auto* list = Box()->m_SmallChatBox->m_MiniChatList;
         for (int i = 0; i < list->numChildren(); ++i)
-            out.push_back(dynamic_cast<Chat::UI_MiniMessageEntry*>(list->GetChildAt(i))->m_MessageContent->text());
+            out.push_back(
+                dynamic_cast<Chat::UI_MiniMessageEntry*>(list->GetChildAt(i))->m_MessageContent->text());
         return out;
     }
     // Whether a touch at `point` reaches `object`.

@@ -60,7 +60,8 @@ protected:
             return out;
         };
         InstallInRoundHudWidgets();
-        tokens.push_back(hub->Subscribe<ZoomMiniMapEvent>([this](ZoomMiniMapEvent& e) { zooms.push_back(e.IsZoomIn); }));
+        tokens.push_back(
+            hub->Subscribe<ZoomMiniMapEvent>([this](ZoomMiniMapEvent& e) { zooms.push_back(e.IsZoomIn); }));
     }
     ~PlayerPanelTest() override { PlayerPanelServices::Reset(); }
     Game::UI_PlayerPanel& View() { return *Layout().m_TopLeftComponent->m_PlayerPanel; }
@@ -76,7 +77,10 @@ protected:
 };
 
 TEST_F(PlayerPanelTest, HalfScaleFillsClampAndAnEmptyMaximumShowsEmpty) {
-    struct Case { double v, m; float fill; };
+    struct Case {
+        double v, m;
+        float fill;
+    };
     for (auto c : {Case{50, 100, 0.25f}, Case{150, 100, 0.5f}, Case{-5, 100, 0.0f}, Case{3, 0, 0.0f}})
         EXPECT_FLOAT_EQ(UI_PlayerPanel::HalfFill(c.v, c.m), c.fill) << c.v << "/" << c.m;
 

@@ -61,7 +61,8 @@ TEST_F(QuestViewTest, TheTowerPanelHasABarPerTowerThatFollowsItsHealthUntilARest
     EXPECT_EQ(bars[0]->TowerID, "Tower0");
     EXPECT_EQ(bars[1]->TowerID, "Tower1");
     // Kept past the screen's removal, which disposes them after resetting.
-    const std::shared_ptr<loom::ui::UIObject> kept[] = {bars[0]->shared_from_this(), bars[1]->shared_from_this()};
+    const std::shared_ptr<loom::ui::UIObject> kept[] = {bars[0]->shared_from_this(),
+                                                        bars[1]->shared_from_this()};
     const std::shared_ptr<loom::ui::UIProgressBar> fills[] = {
         std::static_pointer_cast<loom::ui::UIProgressBar>(bars[0]->m_hpProgressBar->shared_from_this()),
         std::static_pointer_cast<loom::ui::UIProgressBar>(bars[1]->m_hpProgressBar->shared_from_this())};

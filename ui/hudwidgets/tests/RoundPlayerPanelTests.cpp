@@ -36,7 +36,8 @@ struct RoundPlayerPanel : Agents::testing::DevicesFixture {
         Agents::PlayerAgent::findCatCharacter = [this](int32_t id) -> const CatCharacterSO* {
             return id == 0 ? &cat : nullptr;
         };
-        Agents::PlayerAgent::localPlayerData = [this]() -> std::optional<Agents::PlayerAgent::LocalPlayerData> {
+        Agents::PlayerAgent::localPlayerData =
+            [this]() -> std::optional<Agents::PlayerAgent::LocalPlayerData> {
             Agents::PlayerAgent::LocalPlayerData data;
             data.displayName = "Mira";
             data.username = "mira";
@@ -50,9 +51,11 @@ struct RoundPlayerPanel : Agents::testing::DevicesFixture {
                 root.AddComponent<loom::net::NetworkObject>();
                 auto* agent = root.AddComponent<Agents::PlayerAgent>();
                 // The avatar only the minimap camera shows.
-                auto* marker = loom::GameObject::Create("MiniMap", &root)->AddComponent<Agents::AgentMiniMap>();
+                auto* marker =
+                    loom::GameObject::Create("MiniMap", &root)->AddComponent<Agents::AgentMiniMap>();
                 marker->agent = agent;
-                marker->miniMapAvatarIcon = marker->gameObject()->AddComponent<loom::render::SpriteRenderer>();
+                marker->miniMapAvatarIcon =
+                    marker->gameObject()->AddComponent<loom::render::SpriteRenderer>();
             });
         // The cat takes its profile's health without a room record.
         gameSessionType = EGameSessionType::HomeSpace;
@@ -61,7 +64,8 @@ struct RoundPlayerPanel : Agents::testing::DevicesFixture {
             auto in = devices->Enter(peer);
             loom::ui::UIPackage::SetContentRoot(std::string(QUILLMOOR_SOURCE_DIR) + "/content");
             BindAllUIPackages();
-            ASSERT_TRUE(loom::ui::UIPackage::GetByName("Game") || loom::ui::UIPackage::AddPackage("ui/Game/Game"));
+            ASSERT_TRUE(loom::ui::UIPackage::GetByName("Game") ||
+                        loom::ui::UIPackage::AddPackage("ui/Game/Game"));
         }
         auto in = devices->Enter(1);
         client = peers[1].runner->localPlayer();

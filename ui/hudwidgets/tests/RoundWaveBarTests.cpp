@@ -74,7 +74,8 @@ protected:
         loom::Log::SetStderrEnabled(false);
         loom::ui::UIPackage::SetContentRoot(std::string(QUILLMOOR_SOURCE_DIR) + "/content");
         BindAllUIPackages();
-        ASSERT_TRUE(loom::ui::UIPackage::GetByName("Game") || loom::ui::UIPackage::AddPackage("ui/Game/Game"));
+        ASSERT_TRUE(loom::ui::UIPackage::GetByName("Game") ||
+                    loom::ui::UIPackage::AddPackage("ui/Game/Game"));
         auto& templates = loom::TemplateRegistry::Instance();
         if (!templates.Has("RoundHudEnemyGenerator"))
             templates.Register("RoundHudEnemyGenerator", [](loom::GameObject& root) {
@@ -89,8 +90,8 @@ protected:
             auto* grid = loom::GameObject::Create("Grid")->AddComponent<loom::tilemap::Grid>();
             maps.push_back(std::make_unique<Maps::Map>(16, 16, 2, grid));
             GameContext::SetCurrentMap(maps.back().get());
-            peers.push_back(Missions::testing::StartPeer(devices, i, i == 0 ? GameMode::Host : GameMode::Client, net,
-                                                         [this] { devices.RunFrame(); }));
+            peers.push_back(Missions::testing::StartPeer(
+                devices, i, i == 0 ? GameMode::Host : GameMode::Client, net, [this] { devices.RunFrame(); }));
             devices.RunFrames(5);
         }
         devices.RunFrames(20);

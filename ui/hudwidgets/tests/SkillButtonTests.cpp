@@ -114,8 +114,8 @@ TEST_F(SkillButtonTest, RefusedPressesSetNoFlagButTheReleaseClearsIt) {
         int buff;
         bool cooling, active, dead;
     };
-    const Case cases[] = {{"buff 11", 11, false, false, false}, {"buff 14", 14, false, false, false},
-                          {"buff 36", 36, false, false, false}, {"cooling", -1, true, false, false},
+    const Case cases[] = {{"buff 11", 11, false, false, false},        {"buff 14", 14, false, false, false},
+                          {"buff 36", 36, false, false, false},        {"cooling", -1, true, false, false},
                           {"a skill running", -1, false, true, false}, {"dead", -1, false, false, true}};
     for (const auto& c : cases) {
         buff = c.buff;

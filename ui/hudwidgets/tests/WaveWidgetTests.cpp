@@ -37,7 +37,8 @@ protected:
     std::string Page() { return Panel().m_Page->selectedPage(); }
     void Offer(std::vector<uint8_t> ids) {
         ShowBuffOptionsEvent e;
-        for (auto id : ids) e.BuffOptionPropsList.emplace_back(nullptr, "Buff " + std::to_string(id), "does things", id);
+        for (auto id : ids)
+            e.BuffOptionPropsList.emplace_back(nullptr, "Buff " + std::to_string(id), "does things", id);
         e.OnClickCallback = [this](uint8_t id) { picks.push_back(id); };
         hub->Publish(e);
         Frames(3, 0.1);  // the cards fade in
@@ -81,9 +82,10 @@ TEST_F(WaveWidgetTest, TheWaveBarCountsWavesFillsBetweenThemAndHidesForGood) {
 
 TEST_F(WaveWidgetTest, TheScreensRemovalStopsTheWaveBarsCallbacks) {
     auto counts = [] {
-        return std::vector<size_t>{C::OnWaveIndexChangedCallback->Count(), C::OnNextNormalWaveStartCallback->Count(),
-                                   C::OnTickRemainsUntilNextNormalWaveCallback->Count(),
-                                   C::OnNormalWaveSetupCallback->Count(), C::OnNormalWaveFinishedCallback->Count()};
+        return std::vector<size_t>{
+            C::OnWaveIndexChangedCallback->Count(), C::OnNextNormalWaveStartCallback->Count(),
+            C::OnTickRemainsUntilNextNormalWaveCallback->Count(), C::OnNormalWaveSetupCallback->Count(),
+            C::OnNormalWaveFinishedCallback->Count()};
     };
     const auto before = counts();
     OpenGame();

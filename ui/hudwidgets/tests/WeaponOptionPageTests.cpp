@@ -38,24 +38,29 @@ protected:
             [this](MissionWeaponShowEvent& e) { events.push_back("show " + e.WeaponID); }));
         tokens.push_back(hub->Subscribe<MissionSelectWeaponEvent>(
             [this](MissionSelectWeaponEvent& e) { events.push_back("select " + e.WeaponID); }));
-        tokens.push_back(hub->Subscribe<MissionSelectRecommendedWeaponEvent>([this](MissionSelectRecommendedWeaponEvent& e) {
-            events.push_back(e.IsRecommended ? "recommended" : "not recommended");
-        }));
+        tokens.push_back(hub->Subscribe<MissionSelectRecommendedWeaponEvent>(
+            [this](MissionSelectRecommendedWeaponEvent& e) {
+                events.push_back(e.IsRecommended ? "recommended" : "not recommended");
+            }));
         OpenGame();
     }
     Game::UI_WeaponOptionPage& Page() { return *Layout().m_BuffOptionPanel->m_WeaponOptionPage; }
     void Offer(bool secondaryLocked, bool keepButton = false) {
         ShowWeaponOptionsEvent e;
         for (auto& w : weapons) e.WeaponOptionPropsList.emplace_back(w.get(), 3, std::vector<BuffData*>{});
-        e.PrimaryWeaponSlotProps.WithOnSelectedCallback(
-            [this](const UI_WeaponOptionProps& p) { reports.push_back("primary " + std::to_string(p.WeaponSO->baseWeaponID)); });
-        e.SecondaryWeaponSlotProps.WithIsLocked(secondaryLocked).WithOnSelectedCallback(
-            [this](const UI_WeaponOptionProps& p) { reports.push_back("secondary " + std::to_string(p.WeaponSO->baseWeaponID)); });
+        e.PrimaryWeaponSlotProps.WithOnSelectedCallback([this](const UI_WeaponOptionProps& p) {
+            reports.push_back("primary " + std::to_string(p.WeaponSO->baseWeaponID));
+        });
+        e.SecondaryWeaponSlotProps.WithIsLocked(secondaryLocked)
+            .WithOnSelectedCallback([this](const UI_WeaponOptionProps& p) {
+                reports.push_back("secondary " + std::to_string(p.WeaponSO->baseWeaponID));
+            });
         e.ShowKeepExistingWeaponButton = keepButton;
         e.KeepExistingWeaponsCallback = [this] { reports.push_back("keep"); };
         hub->Publish(e);
         auto* list = Page().m_WeaponOptions;
-        for (int i = 0; i < list->numChildren(); ++i) list->GetChildAt(i)->SetName("card" + std::to_string(i));
+        for (int i = 0; i < list->numChildren(); ++i)
+            list->GetChildAt(i)->SetName("card" + std::to_string(i));
         Frames(3, 0.1);  // the page fades in
     }
     // Drags card 0 so that the touch ends at (x, y) of the page.
@@ -133,7 +138,7 @@ TEST_F(WeaponOptionPageTest, TheDragHintShowsAfterADropOnNothingAndStopsAtTheNex
     auto* hint = Page().m_ShowDragTutorial;
     Frames(30, 0.1);
     EXPECT_EQ(hint->selectedIndex(), 0);  // the first offer's waiting hint ends at once
-    DragFirstCardTo(150, 190);           // below the slots
+    DragFirstCardTo(150, 190);            // below the slots
     Frames(21, 0.1);
     EXPECT_EQ(hint->selectedIndex(), 1);  // 2 s idle
     Frames(50, 0.1);
@@ -157,9 +162,9 @@ TEST(WeaponCardTags, ColoursAndTextsFollowTheTagTable) {
         float r, g, b;
     };
     const Case cases[] = {
-        {1, "Damage", 238, 98, 69},  {9, "Control", 238, 98, 69}, {2, "Speed", 69, 168, 238},
-        {7, "EN Recovery", 69, 168, 238}, {0, "NONE", 69, 168, 238}, {5, "Support", 255, 211, 36},
-        {8, "Heal", 91, 255, 67},    {12, "12", 69, 168, 238},
+        {1, "Damage", 238, 98, 69},       {9, "Control", 238, 98, 69}, {2, "Speed", 69, 168, 238},
+        {7, "EN Recovery", 69, 168, 238}, {0, "NONE", 69, 168, 238},   {5, "Support", 255, 211, 36},
+        {8, "Heal", 91, 255, 67},         {12, "12", 69, 168, 238},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UI_WeaponOption::SkillTagText(c.tag), c.text);
@@ -187,8 +192,8 @@ TEST_F(WeaponOptionPageTest, TheRecommendationCountsOnlyTheFirstOfThreeBaseAttri
         bool badge, glow;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, false, false},   {30, 20, 0, 2, true, true}, {0, 0, 40, 0, true, false},
-        {30, 20, 10, 1, true, true},  {10, 0, 30, 1, true, false},
+        {0, 0, 0, 0, false, false},  {30, 20, 0, 2, true, true},  {0, 0, 40, 0, true, false},
+        {30, 20, 10, 1, true, true}, {10, 0, 30, 1, true, false},
     };
     auto card = Game::UI_WeaponOption::CreateInstance();
     ASSERT_NE(card, nullptr);

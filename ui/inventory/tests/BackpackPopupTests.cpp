@@ -89,7 +89,8 @@ TEST_F(BackpackPopup, BindsItsListsAndShowsPanelsByStation) {
     EXPECT_FALSE(View()->m_craftingPanel->visible()) << "no recipe to show";
     EXPECT_EQ(BackpackList()->numChildren(), Inventory::InventoryManager::DEFAULT_BACKPACK_SLOT_COUNT);
     EXPECT_EQ(BackpackList()->selectionMode, loom::ui::ListSelectionMode::None);
-    EXPECT_EQ(View()->m_craftingPanel->m_craftableList->m_listButton->defaultItem, "ui://Backpack/CraftButton");
+    EXPECT_EQ(View()->m_craftingPanel->m_craftableList->m_listButton->defaultItem,
+              "ui://Backpack/CraftButton");
     EXPECT_EQ(binder()->dragItem()->parent(), View()) << "the drag icon is drawn above the popup";
 
     // A toggle-off for another station leaves it open; one naming none closes it.
@@ -188,7 +189,9 @@ TEST_F(BackpackPopup, CraftingStartsOnceAndAClickOnARecipeCrafts) {
     root->TouchBegin(at, 0, 0);
     root->TouchEnd(at, 0);
     EXPECT_EQ(backpack->CheckItemAmount("STONE_1"), 3);
-    EXPECT_EQ(backpack->CheckItemAmount("BRICK_1") + manager->GetInventoryList("Toolbar")->CheckItemAmount("BRICK_1"), 1);
+    EXPECT_EQ(backpack->CheckItemAmount("BRICK_1") +
+                  manager->GetInventoryList("Toolbar")->CheckItemAmount("BRICK_1"),
+              1);
     Toggle(EUIToggle::Backpack, "");
     Open();
     EXPECT_EQ(View()->m_craftingPanel->m_craftableList->m_listButton->numChildren(), 1) << "started once";
@@ -213,12 +216,16 @@ TEST_F(BackpackPopup, ThePreparationLayoutBindsItsListsAndTakesOnlyThoseAwayWith
     Frames(2);
     auto* view = driver.Get<BackpackPrepare::UI_BackpackPrepareView>("BackpackPrepareView");
     ASSERT_TRUE(view) << driver.Dump();
-    auto list = [](loom::ui::UIComponent* c) { return dynamic_cast<Backpack::UI_InventoryList*>(c)->m_listButton; };
-    for (auto [id, own] : {std::pair{"Backpack", list(view->m_backpackList)}, {"Inventory", list(view->m_inventoryList)}}) {
+    auto list = [](loom::ui::UIComponent* c) {
+        return dynamic_cast<Backpack::UI_InventoryList*>(c)->m_listButton;
+    };
+    for (auto [id, own] :
+         {std::pair{"Backpack", list(view->m_backpackList)}, {"Inventory", list(view->m_inventoryList)}}) {
         EXPECT_EQ(binder()->boundList(id), own) << id;
         EXPECT_EQ(own->selectionMode, loom::ui::ListSelectionMode::None) << id;
     }
-    EXPECT_EQ(list(view->m_backpackList)->numChildren(), Inventory::InventoryManager::DEFAULT_BACKPACK_SLOT_COUNT);
+    EXPECT_EQ(list(view->m_backpackList)->numChildren(),
+              Inventory::InventoryManager::DEFAULT_BACKPACK_SLOT_COUNT);
     EXPECT_EQ(binder()->boundList("Toolbar"), toolbar->m_listButton) << "the host keeps its toolbar";
     EXPECT_TRUE(logs->Contains("Toolbar is already existed in InventoryUIData."));
     EXPECT_EQ(binder()->dragItem()->parent(), host.get());

@@ -29,9 +29,11 @@ protected:
         InventoryUI::RegisterInventoryScreen();
         InventoryUI::RegisterUseItemPopupScreen();
         UIService::Initialize(nullptr, nullptr);
-        for (const char* p : {"Backpack", "MailBox", "UseItemPopup", "Inventory"}) PackageManager::AddUIPackage(p);
+        for (const char* p : {"Backpack", "MailBox", "UseItemPopup", "Inventory"})
+            PackageManager::AddUIPackage(p);
         Define(common, "CR_1", EItemType::CommonReward, EItemTabType::Upgrade);
-        common._itemSource = {Inventory::Models::EItemSource::BattlePass, Inventory::Models::EItemSource::Multiplayer};
+        common._itemSource = {Inventory::Models::EItemSource::BattlePass,
+                              Inventory::Models::EItemSource::Multiplayer};
         Define(fish, "FISH_7", EItemType::Fishy, EItemTabType::Consumable);
         fish._isConsumable = true;
         Define(fuel, "FUEL_001", EItemType::FUEL, EItemTabType::Consumable);
@@ -44,8 +46,10 @@ protected:
         r["FUEL"]["FUEL_001"] = ResourceInventoryItem{"FUEL_001", 5};
         inventory->UpdateResourceInventories(r);
         InventoryViewLogic::isItemNew = [this](const std::string& id) { return newItems.count(id) > 0; };
-        tokens.push_back(hub->GetMessageHub().Subscribe<OnViewedItemEvent>([this](const OnViewedItemEvent& e) { viewed.push_back(e.ItemID); }));
-        tokens.push_back(hub->GetMessageHub().Subscribe<CheckInventoryEvent>([this] { viewed.push_back("check"); }));
+        tokens.push_back(hub->GetMessageHub().Subscribe<OnViewedItemEvent>(
+            [this](const OnViewedItemEvent& e) { viewed.push_back(e.ItemID); }));
+        tokens.push_back(
+            hub->GetMessageHub().Subscribe<CheckInventoryEvent>([this] { viewed.push_back("check"); }));
     }
     void TearDown() override {
         hub->GetMessageHub().Unsubscribe(tokens);
@@ -75,7 +79,8 @@ protected:
     }
     int Entries() { return View()->m_ItemList->numChildren(); }
     std::string Profile() {
-        return dynamic_cast<Inventory::UI_InventoryItemProfile*>(View()->m_ProfileList->GetChildAt(0))->m_ItemCount->text();
+        return dynamic_cast<Inventory::UI_InventoryItemProfile*>(View()->m_ProfileList->GetChildAt(0))
+            ->m_ItemCount->text();
     }
 
     ItemDataSO common, fish, fuel;
@@ -103,7 +108,9 @@ TEST_F(InventoryPopup, TabsListTheirGroupsAndAnEmptyTabShowsTheText) {
     }
     EXPECT_TRUE(InventoryViewLogic::GetInventoryItems(6).empty());
     // Tab 0 and tab 4 hold the new fish.
-    auto mark = [&](int k) { return dynamic_cast<Inventory::UI_ItemTabButton*>(tabs->GetChildAt(k))->m_hasNew->selectedIndex(); };
+    auto mark = [&](int k) {
+        return dynamic_cast<Inventory::UI_ItemTabButton*>(tabs->GetChildAt(k))->m_hasNew->selectedIndex();
+    };
     EXPECT_EQ(mark(0), 1);
     EXPECT_EQ(mark(1), 0);
     EXPECT_EQ(mark(4), 1);
@@ -116,7 +123,8 @@ TEST_F(InventoryPopup, ProfileShowsTheSelectedEntryWithItsSourcesAndUseButton) {
     EXPECT_EQ(Profile(), "x 4");
     auto* profile = View()->m_ProfileList;
     ASSERT_EQ(profile->numChildren(), 5) << "profile, text, header and two sources";
-    EXPECT_EQ(dynamic_cast<Inventory::UI_ItemSourceButton*>(profile->GetChildAt(3))->m_Title->text(), "Battle Pass");
+    EXPECT_EQ(dynamic_cast<Inventory::UI_ItemSourceButton*>(profile->GetChildAt(3))->m_Title->text(),
+              "Battle Pass");
     EXPECT_FALSE(View()->m_UseButton->visible()) << "an upgrade item";
     Select(View()->m_ItemList, 1);
     EXPECT_EQ(Profile(), "x 3");

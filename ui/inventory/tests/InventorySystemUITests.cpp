@@ -56,7 +56,8 @@ protected:
         if (item) backpack->AddNewItemByIndex(item, amount, i);
     }
     void Fill(std::vector<std::pair<ItemDataSO*, int32_t>> slots) {
-        for (size_t i = 0; i < slots.size(); ++i) SetSlot(static_cast<int32_t>(i), slots[i].first, slots[i].second);
+        for (size_t i = 0; i < slots.size(); ++i)
+            SetSlot(static_cast<int32_t>(i), slots[i].first, slots[i].second);
         binder->RequestData();
     }
     loom::ui::UIList* list() const { return view->m_backpackList->m_listButton; }
@@ -114,7 +115,8 @@ TEST_F(Binder, FillsBoundListsWithStyledSlotsAndReusesThePool) {
     const auto before = buttons();
     binder->RequestData();
     EXPECT_EQ(buttons(), before);
-    binder->RegisterInventoryList_InventoryList("Backpack", view->m_craftingPanel->m_craftableList, {}, nullptr);
+    binder->RegisterInventoryList_InventoryList("Backpack", view->m_craftingPanel->m_craftableList, {},
+                                                nullptr);
     EXPECT_TRUE(logs->Contains(loom::LogLevel::Error, "Backpack is already existed in InventoryUIData."));
     EXPECT_EQ(binder->boundList("Backpack"), list());
 
@@ -136,8 +138,8 @@ TEST_F(Binder, SlotGesturesPickUpUseOrSelectOnlyWhenIdle) {
         int amount;
         int button;
         bool doubleClick;
-        int carried;    // what the pointer holds after the gesture
-        int selected;   // the backpack's selected slot afterwards
+        int carried;   // what the pointer holds after the gesture
+        int selected;  // the backpack's selected slot afterwards
     };
     const Case cases[] = {
         {"right-click carries half, truncated, and selects nothing", 5, 1, false, 2, -1},
@@ -240,10 +242,11 @@ TEST_F(Binder, ADropOnANetworkedSlotWaitsForTheNetworkedUpdate) {
     // A station's slots live on the server: the drop goes there and the
     // carry only goes on, or ends, with the networked drag update.
     view->m_stationPanel->SetVisible(true);
-    binder->RegisterInventoryList_InventoryList("S1_StationInput", view->m_stationPanel->m_inputList, {}, nullptr);
+    binder->RegisterInventoryList_InventoryList("S1_StationInput", view->m_stationPanel->m_inputList, {},
+                                                nullptr);
     std::map<std::string, std::unique_ptr<InventoryList>> station;
-    station["S1_StationInput"] =
-        std::make_unique<InventoryList>("S1_StationInput", Inventory::Models::EInventoryType::StationInput, 4, true);
+    station["S1_StationInput"] = std::make_unique<InventoryList>(
+        "S1_StationInput", Inventory::Models::EInventoryType::StationInput, 4, true);
     auto* input = view->m_stationPanel->m_inputList->m_listButton;
     struct Case {
         const char* name;

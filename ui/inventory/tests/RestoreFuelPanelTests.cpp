@@ -39,16 +39,19 @@ protected:
                 Json prices = Json::object();
                 for (int n = 1; n <= 6; ++n)
                     prices[std::to_string(n)] = {{"time", n}, {"nGamma", 10 * n}, {"restore", 60}};
-                res.set_content(Json{{"maxEnergy", 100}, {"energyRestoreDetails", prices}}.dump(), "application/json");
+                res.set_content(Json{{"maxEnergy", 100}, {"energyRestoreDetails", prices}}.dump(),
+                                "application/json");
                 return true;
             }
             if (req.path == "/game/restore-energy-with-item") {
                 const int q = Json::parse(req.body).value("quantity", 0);
                 owned -= q;
-                res.set_content(Json{{"newEnergy", 40 + 60 * q},
-                                     {"resourceInventories", {{"FUEL", {{"FUEL_001", {{"itemID", "FUEL_001"}, {"quantity", owned}}}}}}}}
-                                    .dump(),
-                                "application/json");
+                res.set_content(
+                    Json{{"newEnergy", 40 + 60 * q},
+                         {"resourceInventories",
+                          {{"FUEL", {{"FUEL_001", {{"itemID", "FUEL_001"}, {"quantity", owned}}}}}}}}
+                        .dump(),
+                    "application/json");
                 return true;
             }
             if (req.path == "/game/restore-energy-with-SableGamma") {
@@ -56,7 +59,8 @@ protected:
                 res.set_content(Json{{"usedFreeGamma", 30},
                                      {"usedPaidGamma", 0},
                                      {"updatedEnergy", 100},
-                                     {"energyRestoreRecord", {{"01/01/2000", 9}, {UI_RestoreFuelPanel::Today(), 2 + bought}}}}
+                                     {"energyRestoreRecord",
+                                      {{"01/01/2000", 9}, {UI_RestoreFuelPanel::Today(), 2 + bought}}}}
                                     .dump(),
                                 "application/json");
                 return true;
@@ -88,7 +92,8 @@ protected:
     // currency and the energy.
     void Profile(int today, int gamma, int energy) {
         APIProfile p;
-        if (today >= 0) p.energyRestoreRecord = std::map<std::string, int32_t>{{UI_RestoreFuelPanel::Today(), today}};
+        if (today >= 0)
+            p.energyRestoreRecord = std::map<std::string, int32_t>{{UI_RestoreFuelPanel::Today(), today}};
         p.nGammaFree = gamma;
         p.nGammaPaid = 0;
         p.energy = energy;
@@ -103,7 +108,9 @@ protected:
         c.sender = c.initiator = o;
         o->onClick.Call(c);
     }
-    bool Idle() { return Pump([this] { return !panel->busy(); }); }
+    bool Idle() {
+        return Pump([this] { return !panel->busy(); });
+    }
 
     ItemDataSO fuel;
     Inventory::InventoryManager* inventory = nullptr;
@@ -124,7 +131,8 @@ TEST_F(RestoreFuel, TodaysRecordSetsPurchasesLeftPriceAndWhetherBuyingIsPossible
     };
     const Case cases[] = {
         {-1, 100, "6", "10", true},
-        {-1, 5, "6", "10", false},  // not without enough currency, also on a fresh day
+        {-1, 5, "6", "10", false},  // not without enough currency, also on a
+                                    // fresh day
         {2, 30, "4", "30", true},
         {2, 29, "4", "30", false},
         {6, 1000, "0", "", false},

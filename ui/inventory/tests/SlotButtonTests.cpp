@@ -52,7 +52,9 @@ protected:
         return s.button()->GetChild<loom::ui::UITextField>("amount")->text();
     }
     StackSlot Stack(ItemDataSO* item, int32_t amount) { return std::make_shared<ItemStack>(item, amount, 0); }
-    StackSlot Recipe(ItemDataSO* item, int32_t amount) { return std::make_shared<RecipeStack>(item, amount, nullptr); }
+    StackSlot Recipe(ItemDataSO* item, int32_t amount) {
+        return std::make_shared<RecipeStack>(item, amount, nullptr);
+    }
 
     std::vector<std::shared_ptr<loom::ui::UIButton>> buttons;
 };
@@ -72,8 +74,12 @@ TEST_F(SlotButtons, PictureAndAmountFollowTheStacksPerSlotKind) {
     };
     const std::vector<Case> cases = {
         // A slot keeps its picture for an item without one, and clears on empty.
-        {"SlotButton", {{"A", 3, "a-icon", "3"}, {"C", 2, "a-icon", "2"},
-                        {"B", 1, "b-icon", "1"}, {"", 0, "", ""}, {"A", 4, "a-icon", "4"}}},
+        {"SlotButton",
+         {{"A", 3, "a-icon", "3"},
+          {"C", 2, "a-icon", "2"},
+          {"B", 1, "b-icon", "1"},
+          {"", 0, "", ""},
+          {"A", 4, "a-icon", "4"}}},
         // A cool-down slot shows no picture for an item without one.
         {"CDButton", {{"A", 3, "a-icon", "3"}, {"C", 2, "", "2"}, {"", 0, "", ""}}},
     };
@@ -193,7 +199,8 @@ TEST_F(SlotButtons, TheDragIconFollowsTheCarriedItemAndHidesWhenItEnds) {
     EXPECT_FALSE(view->visible());
 
     auto sprite = [](const char* name) {
-        return loom::render::Sprite::Create(loom::render::Texture2D::Create(name, 8, 8), {0, 0, 8, 8}, {0.5f, 0.5f});
+        return loom::render::Sprite::Create(loom::render::Texture2D::Create(name, 8, 8), {0, 0, 8, 8},
+                                            {0.5f, 0.5f});
     };
     auto a = sprite("a"), a2 = sprite("a2"), b = sprite("b");
     auto shown = [&] { return view->m_icon->texture() ? view->m_icon->texture()->source : nullptr; };

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "agents/records/AgentStat.h"
+#include "agents/records/CharacterData.h"
 #include "backend/client/API.h"
 #include "backend/facade/APICharacter.h"
 #include "backend/tests/FacadeTestSupport.h"
-#include "agents/records/AgentStat.h"
-#include "agents/records/CharacterData.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
 #include "core/ui/GenericPopUpHelper.h"
@@ -46,15 +46,17 @@ protected:
         inventory = loom::GameObject::Create("Inventory")->AddComponent<Inventory::InventoryManager>();
         extraRoutes = [this](const httplib::Request& req, httplib::Response& res) {
             if (req.path == "/chest/claim") {
-                res.set_content(R"([{"itemID":"I_2","type":"item","quantity":2},{"itemID":"I_x","type":"item","quantity":1}])",
-                                "application/json");
+                res.set_content(
+                    R"([{"itemID":"I_2","type":"item","quantity":2},{"itemID":"I_x","type":"item","quantity":1}])",
+                    "application/json");
                 return true;
             }
             if (req.path == "/chest/CHEST_3") {
                 res.set_content(Json{{"id", "CHEST_3"},
-                                     {"rewards", {{{"itemID", "C_5"}, {"type", "character"}, {"quantity", 1}},
-                                                  {{"itemID", "C_6"}, {"type", "character"}, {"quantity", 1}},
-                                                  {{"itemID", "G_11001"}, {"type", "gear"}, {"quantity", 1}}}},
+                                     {"rewards",
+                                      {{{"itemID", "C_5"}, {"type", "character"}, {"quantity", 1}},
+                                       {{"itemID", "C_6"}, {"type", "character"}, {"quantity", 1}},
+                                       {{"itemID", "G_11001"}, {"type", "gear"}, {"quantity", 1}}}},
                                      {"details", {{"isRandom", false}, {"totalWeight", 3}}}}
                                     .dump(),
                                 "application/json");
@@ -63,8 +65,9 @@ protected:
             if (req.path.rfind("/chest/", 0) == 0) {
                 const bool isRandom = req.path == "/chest/CHEST_2";
                 res.set_content(Json{{"id", req.path.substr(7)},
-                                     {"rewards", {{{"itemID", "I_1"}, {"type", "item"}, {"quantity", 1}},
-                                                  {{"itemID", "I_2"}, {"type", "item"}, {"quantity", 1}}}},
+                                     {"rewards",
+                                      {{{"itemID", "I_1"}, {"type", "item"}, {"quantity", 1}},
+                                       {{"itemID", "I_2"}, {"type", "item"}, {"quantity", 1}}}},
                                      {"details", {{"isRandom", isRandom}, {"totalWeight", 2}}}}
                                     .dump(),
                                 "application/json");
@@ -82,7 +85,9 @@ protected:
         item.itemId = id;
         item._itemType = type;
     }
-    UseItemPopup::UI_UseItemPopupView* View() { return driver.Get<UseItemPopup::UI_UseItemPopupView>("UseItemPopupView"); }
+    UseItemPopup::UI_UseItemPopupView* View() {
+        return driver.Get<UseItemPopup::UI_UseItemPopupView>("UseItemPopupView");
+    }
     bool IsOpen() const {
         const auto& open = UIService::viewManager()->openedViewLogicIDs();
         return std::count(open.begin(), open.end(), EViewLogicID::UseItemPopup) == 1;
@@ -94,7 +99,9 @@ protected:
         } else {
             GenericPopUpHelper::ShowUseItemPopup(item);
         }
-        Pump([this] { return !IsOpen() || (View() && View()->m_ChestView->visible() && !View()->m_Loading->visible()); });
+        Pump([this] {
+            return !IsOpen() || (View() && View()->m_ChestView->visible() && !View()->m_Loading->visible());
+        });
     }
     void Close() {
         hub->GetMessageHub().Publish(RemoveViewEvent{EViewLogicID::UseItemPopup, {}});
@@ -118,7 +125,10 @@ TEST_F(UseItem, EachItemOpensItsMode) {
         const ItemDataSO* item;
         const char* page;
     };
-    const Case cases[] = {{&fuel, "RestoreFuel"}, {&fish, "ConsumableItem"}, {&selection, "SelectionChest"}, {&random, "RandomChest"}};
+    const Case cases[] = {{&fuel, "RestoreFuel"},
+                          {&fish, "ConsumableItem"},
+                          {&selection, "SelectionChest"},
+                          {&random, "RandomChest"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         Open(c.item, 2, [](int32_t) {});
@@ -129,7 +139,8 @@ TEST_F(UseItem, EachItemOpensItsMode) {
     }
     // No item at all: the set-up fails and the popup closes.
     ViewHelper::AddPopup(EViewLogicID::UseItemPopup, {}, false);
-    ASSERT_TRUE(Pump([this] { return logs->Contains("UseItemPopupViewLogic.CreatePopup: SetupUseItemUI failed."); }));
+    ASSERT_TRUE(
+        Pump([this] { return logs->Contains("UseItemPopupViewLogic.CreatePopup: SetupUseItemUI failed."); }));
     EXPECT_TRUE(Pump([this] { return !IsOpen(); }));
 }
 
@@ -176,7 +187,8 @@ TEST_F(UseItem, ChestIsFetchedOncePerRunAndClaimedOnceWithThisOpeningsSelection)
     EXPECT_EQ(body.value("chest_id", ""), "CHEST_1");
     EXPECT_EQ(body.value("opened_chests", 0), 3);
     EXPECT_EQ(body.value("selected_item_id", ""), "I_2");
-    EXPECT_EQ(display->m_RewardItemList->numChildren(), 1) << "a reward without a number in its id is left out";
+    EXPECT_EQ(display->m_RewardItemList->numChildren(), 1)
+        << "a reward without a number in its id is left out";
     EXPECT_TRUE(logs->Contains("Unable to get item object from ID: I_x"));
     Click(display->m_ConfirmButton);
     ASSERT_TRUE(Pump([this] { return !IsOpen(); }));
@@ -186,15 +198,17 @@ TEST_F(UseItem, ChestIsFetchedOncePerRunAndClaimedOnceWithThisOpeningsSelection)
     EXPECT_EQ(RequestsTo("GET", "/chest/CHEST_1").size(), 1u);
     Click(View()->m_ChestView->m_ConfirmButton);
     ASSERT_TRUE(Pump([this] { return RequestsTo("POST", "/chest/claim").size() == 2; }));
-    EXPECT_TRUE(Json::parse(RequestsTo("POST", "/chest/claim")[1].body).at("selected_item_id").is_null() ||
-                Json::parse(RequestsTo("POST", "/chest/claim")[1].body).value("selected_item_id", "x").empty());
+    EXPECT_TRUE(
+        Json::parse(RequestsTo("POST", "/chest/claim")[1].body).at("selected_item_id").is_null() ||
+        Json::parse(RequestsTo("POST", "/chest/claim")[1].body).value("selected_item_id", "x").empty());
 }
 
 TEST_F(UseItem, ADroppedClaimRereadsTheItemsAndLeavesThePopupUsable) {
     Open(&random, 2, [](int32_t) {});
     auto* chest = View()->m_ChestView;
     Click(chest->m_ItemList->GetChildAt(0));
-    auto* logic = dynamic_cast<InventoryUI::UseItemPopupViewLogic*>(UIService::viewManager()->GetViewLogic(EViewLogicID::UseItemPopup));
+    auto* logic = dynamic_cast<InventoryUI::UseItemPopupViewLogic*>(
+        UIService::viewManager()->GetViewLogic(EViewLogicID::UseItemPopup));
     ASSERT_TRUE(logic);
     EXPECT_EQ(logic->selectedItemID(), "") << "a random chest takes no selection";
     FailPath("/chest/claim", 500, R"({"statusCode":500,"message":"boom"})");
@@ -221,7 +235,8 @@ struct HeroAssets final : loom::AssetResolver {
         if (key == "data" && type == std::type_index(typeid(Agents::CharacterData*))) return &data;
         if (key == "skillData" && type == std::type_index(typeid(Agents::CharacterDataComponent*)))
             return static_cast<Agents::CharacterDataComponent*>(&skillData);
-        if (key == "skill" && type == std::type_index(typeid(GearSkillSO*))) return static_cast<GearSkillSO*>(&skill);
+        if (key == "skill" && type == std::type_index(typeid(GearSkillSO*)))
+            return static_cast<GearSkillSO*>(&skill);
         return nullptr;
     }
 };
@@ -259,8 +274,12 @@ TEST_F(UseItem, ChestHeroesAndWeaponsShowBadgesAndAHeroItsLevelOneStatsAndSkill)
     // The base data comes from the backend's character list, as in the game.
     auto record = [](const char* id, const char* vitality) {
         Json attributes = Json::object();
-        for (auto [name, value] : {std::pair{"Strength", "12"}, {"Tech", "5"}, {"Occult", "5"}, {"Agility", "7"},
-                                   {"Vitality", vitality}, {"Resilience", "4"}})
+        for (auto [name, value] : {std::pair{"Strength", "12"},
+                                   {"Tech", "5"},
+                                   {"Occult", "5"},
+                                   {"Agility", "7"},
+                                   {"Vitality", vitality},
+                                   {"Resilience", "4"}})
             attributes[name] = {{"key", name}, {"type", "number"}, {"value", value}};
         return Json{{"id", id}, {"attributes", attributes}};
     };
@@ -298,7 +317,8 @@ TEST_F(UseItem, ChestHeroesAndWeaponsShowBadgesAndAHeroItsLevelOneStatsAndSkill)
     }
 
     auto* panel = chest->m_CharacterInfo;
-    auto* detail = dynamic_cast<UseItemPopup::UI_CharacterStatDetail*>(panel->m_CharacterStatPanel->GetChildAt(0));
+    auto* detail =
+        dynamic_cast<UseItemPopup::UI_CharacterStatDetail*>(panel->m_CharacterStatPanel->GetChildAt(0));
     ASSERT_TRUE(detail);
     // A base value that is not a whole number leaves the block as it was.
     Click(chest->m_ItemList->GetChildAt(1));
@@ -308,29 +328,35 @@ TEST_F(UseItem, ChestHeroesAndWeaponsShowBadgesAndAHeroItsLevelOneStatsAndSkill)
 
     Click(chest->m_ItemList->GetChildAt(0));
     const Agents::CatCharacterStat stat(12, 5, 5, 7, 10, 4);
-    EXPECT_EQ(detail->m_PowerText->text(), loom::Format("{0}", stat.GetTotalAttackStat() + stat.GetTotalDefenceStat()));
+    EXPECT_EQ(detail->m_PowerText->text(),
+              loom::Format("{0}", stat.GetTotalAttackStat() + stat.GetTotalDefenceStat()));
     std::map<std::string, std::string> shown;
     for (int i = 0; i < detail->m_BaseStatList->numChildren(); ++i) {
-        auto* label = dynamic_cast<UseItemPopup::UI_StatLabelWithValue*>(detail->m_BaseStatList->GetChildAt(i));
+        auto* label =
+            dynamic_cast<UseItemPopup::UI_StatLabelWithValue*>(detail->m_BaseStatList->GetChildAt(i));
         shown[label->name()] = label->m_value->text();
     }
-    EXPECT_EQ(shown, (std::map<std::string, std::string>{{"health", std::to_string(stat.MaxHP())},
-                                                         {"energy", std::to_string(stat.GetStamina())},
-                                                         {"movement", loom::Format("{0}", stat.MovementSpeed())},
-                                                         {"negation", loom::Format("{0}", stat.GetNegation())}}));
-    EXPECT_EQ(detail->m_StrengthAttack->text(), std::to_string(int(stat.GetAttackStat(EAttribute::Strength))));
+    EXPECT_EQ(shown,
+              (std::map<std::string, std::string>{{"health", std::to_string(stat.MaxHP())},
+                                                  {"energy", std::to_string(stat.GetStamina())},
+                                                  {"movement", loom::Format("{0}", stat.MovementSpeed())},
+                                                  {"negation", loom::Format("{0}", stat.GetNegation())}}));
+    EXPECT_EQ(detail->m_StrengthAttack->text(),
+              std::to_string(int(stat.GetAttackStat(EAttribute::Strength))));
     EXPECT_EQ(detail->m_TechDefense->text(), std::to_string(int(stat.GetDefenceStat(EAttribute::Tech))));
     auto* skill = detail->m_SkillPanel;
     EXPECT_EQ(skill->m_SkillName->text(), "Pounce");
     EXPECT_EQ(skill->m_SkillDescription->text(), "Leaps ahead.");
     EXPECT_EQ(skill->m_SkillLevel->text(), "Lv. 1");
-    EXPECT_EQ(skill->m_SkillName->color().r + skill->m_SkillName->color().g + skill->m_SkillName->color().b, 0.0f);
+    EXPECT_EQ(skill->m_SkillName->color().r + skill->m_SkillName->color().g + skill->m_SkillName->color().b,
+              0.0f);
 
     // The next hero without usable data shows none of the previous one's.
     Click(chest->m_ItemList->GetChildAt(1));
     EXPECT_EQ(detail->m_PowerText->text(), "");
     for (int i = 0; i < detail->m_BaseStatList->numChildren(); ++i) {
-        auto* label = dynamic_cast<UseItemPopup::UI_StatLabelWithValue*>(detail->m_BaseStatList->GetChildAt(i));
+        auto* label =
+            dynamic_cast<UseItemPopup::UI_StatLabelWithValue*>(detail->m_BaseStatList->GetChildAt(i));
         EXPECT_EQ(label->m_value->text(), "") << label->name();
     }
     EXPECT_EQ(skill->m_SkillName->text(), "");

@@ -35,7 +35,8 @@ TEST(RecipeTooltip, GrowsARowPerFourIngredientsAndHidesForOtherStacks) {
 
     ItemDataSO product, stone;
     RecipeDataSO recipe;
-    for (int i = 0; i < 6; ++i) recipe._ingredients.push_back({loom::AssetRef<ItemDataSO>("I" + std::to_string(i)), i + 1});
+    for (int i = 0; i < 6; ++i)
+        recipe._ingredients.push_back({loom::AssetRef<ItemDataSO>("I" + std::to_string(i)), i + 1});
     RecipeStack stack(&product, 1, &recipe);
     tooltip.Show(&stack);
     ASSERT_EQ(ui->m_Recipe->numChildren(), 6);
@@ -88,7 +89,8 @@ TEST(ItemTooltipLink, ShowsWhileTouchedKeepsOnePerButtonAndGoesWithTheScreen) {
     auto tooltips = [&] {
         std::vector<Backpack::UI_ItemTooltipV2*> found;
         for (int i = 0; i < screen->numChildren(); ++i)
-            if (auto* t = dynamic_cast<Backpack::UI_ItemTooltipV2*>(screen->GetChildAt(i))) found.push_back(t);
+            if (auto* t = dynamic_cast<Backpack::UI_ItemTooltipV2*>(screen->GetChildAt(i)))
+                found.push_back(t);
         return found;
     };
     Loadout::AttachItemTooltip(button.get(), &stone, EViewLogicID::ResultPanel);

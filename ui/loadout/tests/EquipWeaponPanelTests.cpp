@@ -8,9 +8,9 @@
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/LoadoutEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
-#include "generated/ui/Backpack.h"
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewHelper.h"
+#include "generated/ui/Backpack.h"
 #include "generated/ui/EquipWeaponPanel.h"
 #include "generated/ui/Inventory.h"
 #include "inventory/InventoryManager.h"
@@ -49,16 +49,21 @@ struct EquipWeaponPanelScreen : Quillmoor::testing::FacadeTest {
         UIService::Shutdown();
         RegisterEquipWeaponPanelScreen();
         UIService::Initialize(nullptr, nullptr);
-        for (const char* p : {"ui/Backpack/Backpack", "ui/Inventory/Inventory", "ui/EquipWeaponPanel/EquipWeaponPanel"})
+        for (const char* p :
+             {"ui/Backpack/Backpack", "ui/Inventory/Inventory", "ui/EquipWeaponPanel/EquipWeaponPanel"})
             loom::ui::UIPackage::AddPackage(p);
         UIToggleMediator::Initialize(&hub->GetMessageHub());
         for (EUIToggle t : kToggles) UIToggleMediator::Register(t);
-        LoadingScreenServices::Current().particleManager = [this]() -> IParticleManager* { return &particles; };
+        LoadingScreenServices::Current().particleManager = [this]() -> IParticleManager* {
+            return &particles;
+        };
 
         auto* content = loom::GameObject::Create("Data");
         data = content->AddComponent<DataManager>();
-        for (auto [id, type] : {std::pair{"R_Glass", EItemType::CommonReward}, {"O_ForestSeed", EItemType::Orb},
-                                {"EXP_001", EItemType::EXPReward}, {"EXP_002", EItemType::EXPReward},
+        for (auto [id, type] : {std::pair{"R_Glass", EItemType::CommonReward},
+                                {"O_ForestSeed", EItemType::Orb},
+                                {"EXP_001", EItemType::EXPReward},
+                                {"EXP_002", EItemType::EXPReward},
                                 {"EXP_003", EItemType::EXPReward}}) {
             items.push_back(std::make_unique<ItemDataSO>());
             items.back()->itemId = id;
@@ -145,8 +150,11 @@ struct EquipWeaponPanelScreen : Quillmoor::testing::FacadeTest {
             // Step k: k+1 glass and 10·(k+1) photon; odd steps a seed too.
             Json steps = Json::array();
             for (int k = 0; k < 25; ++k) {
-                Json materials = Json::array({{{"ItemID", "R_Glass"}, {"Quantity", k + 1}, {"InventoryType", "CommonReward"}}});
-                if (k % 2) materials.push_back({{"ItemID", "O_ForestSeed"}, {"Quantity", 1}, {"InventoryType", "Orb"}});
+                Json materials = Json::array(
+                    {{{"ItemID", "R_Glass"}, {"Quantity", k + 1}, {"InventoryType", "CommonReward"}}});
+                if (k % 2)
+                    materials.push_back(
+                        {{"ItemID", "O_ForestSeed"}, {"Quantity", 1}, {"InventoryType", "Orb"}});
                 steps.push_back({{"items", materials}, {"nPhoton", 10 * (k + 1)}});
             }
             res.set_content(steps.dump(), "application/json");
@@ -154,18 +162,20 @@ struct EquipWeaponPanelScreen : Quillmoor::testing::FacadeTest {
         }
         if (req.path == "/gear/upgrade/level/G_1001" && req.method == "POST") {
             const int target = Json::parse(req.body).value("target_level", -1);
-            res.set_content(Json{{"updatedGear", {{"itemID", "G_1001"}, {"uuid", "G_1001"}, {"gearLevel", target}}},
-                                 {"nPhoton", 850}}
-                                .dump(),
-                            "application/json");
+            res.set_content(
+                Json{{"updatedGear", {{"itemID", "G_1001"}, {"uuid", "G_1001"}, {"gearLevel", target}}},
+                     {"nPhoton", 850}}
+                    .dump(),
+                "application/json");
             return true;
         }
         if (req.path == "/character/exp_candy") {
-            res.set_content(Json{{"update",
-                                  {{"characters", Json::array({{{"uuid", "ch-1"}, {"itemID", "C_51"}, {"exp", 3000}}})},
-                                   {"resource_items", Json::array({{{"itemID", "EXP_001"}, {"quantity", 7}}})}}}}
-                                .dump(),
-                            "application/json");
+            res.set_content(
+                Json{{"update",
+                      {{"characters", Json::array({{{"uuid", "ch-1"}, {"itemID", "C_51"}, {"exp", 3000}}})},
+                       {"resource_items", Json::array({{{"itemID", "EXP_001"}, {"quantity", 7}}})}}}}
+                    .dump(),
+                "application/json");
             return true;
         }
         return false;
@@ -195,7 +205,8 @@ struct EquipWeaponPanelScreen : Quillmoor::testing::FacadeTest {
         return {ids.begin(), ids.end()};
     }
     EquipWeaponPanelViewLogic* Logic() {
-        return dynamic_cast<EquipWeaponPanelViewLogic*>(UIService::viewManager()->GetViewLogic(EViewLogicID::EquipWeaponPanel));
+        return dynamic_cast<EquipWeaponPanelViewLogic*>(
+            UIService::viewManager()->GetViewLogic(EViewLogicID::EquipWeaponPanel));
     }
 
     Quillmoor::testing::RecordingParticles particles;
@@ -237,8 +248,8 @@ TEST_F(EquipWeaponPanelScreen, APlayerFillsASlotUpgradesAWeaponSwitchesCatsFeeds
     EXPECT_EQ(standard->m_Description->text(), "How much damage the cat can take.");
     for (EUIToggle t : kToggles) EXPECT_FALSE(UIToggleMediator::IsAllowedToToggle(t));
     EXPECT_EQ(view.m_GameMode->selectedPage(), "Mission");
-    EXPECT_EQ(SlotStates(), (std::vector<std::string>{"Filled", "Empty", "Empty", "Empty", "Empty", "Empty", "Locked",
-                                                      "Locked", "Locked", "Locked"}))
+    EXPECT_EQ(SlotStates(), (std::vector<std::string>{"Filled", "Empty", "Empty", "Empty", "Empty", "Empty",
+                                                      "Locked", "Locked", "Locked", "Locked"}))
         << "mission 1-6 opens slot 5";
     auto* first = dynamic_cast<EWP::UI_MissionWeaponSlot*>(view.m_WeaponSetPage->m_WeaponSet->GetChildAt(0));
     EXPECT_EQ(first->m_Level->text(), "4") << "shown from 1";
@@ -312,7 +323,9 @@ TEST_F(EquipWeaponPanelScreen, APlayerFillsASlotUpgradesAWeaponSwitchesCatsFeeds
     EXPECT_EQ(view.m_Page->selectedPage(), "SelectCharacter");
     auto* list = view.m_SelectCharacterScrollView->m_CharacterList;
     ASSERT_EQ(list->numChildren(), 3);
-    auto state = [&](int i) { return dynamic_cast<EWP::UI_SelectCharacterItem*>(list->GetChildAt(i))->m_State->selectedPage(); };
+    auto state = [&](int i) {
+        return dynamic_cast<EWP::UI_SelectCharacterItem*>(list->GetChildAt(i))->m_State->selectedPage();
+    };
     EXPECT_EQ(state(0), "Using");
     ASSERT_TRUE(ClickIn("SelectCharacterScrollView/CharacterList", list->GetChildAt(1)));
     EXPECT_EQ(state(0), "Using");
@@ -339,8 +352,10 @@ TEST_F(EquipWeaponPanelScreen, APlayerFillsASlotUpgradesAWeaponSwitchesCatsFeeds
     ASSERT_TRUE(Pump([&] { return !panel->upgrading(); }));
     auto candy = RequestsTo("POST", "/character/exp_candy");
     ASSERT_EQ(candy.size(), 1u);
-    EXPECT_EQ(Json::parse(candy[0].body)["items"],
-              Json::parse(R"([{"itemID":"EXP_001","quantity":3},{"itemID":"EXP_002","quantity":1},{"itemID":"EXP_003","quantity":1}])"));
+    EXPECT_EQ(
+        Json::parse(candy[0].body)["items"],
+        Json::parse(
+            R"([{"itemID":"EXP_001","quantity":3},{"itemID":"EXP_002","quantity":1},{"itemID":"EXP_003","quantity":1}])"));
     EXPECT_EQ(UserRuntimeData::Instance->playerProfile.Characters().at("ch-1").exp, 3000);
     EXPECT_EQ(panel->chosen(), (std::array<int32_t, 3>{0, 0, 0})) << "shown afresh";
     EXPECT_FALSE(view.m_CatLevelUpPanel->m_UseMaxButton->touchable()) << "at the top level";
@@ -423,8 +438,10 @@ TEST_F(EquipWeaponPanelScreen, PlainModeRedirectsToWeaponsWhoseListSortsFiltersA
         std::vector<int> order;
     };
     // Levels 5, 3, 1, 0 and attack sums 60, 50, 40, 30 (hammer, staff, pistol, katana).
-    for (const Step& s : {Step{"LevelFilterButton", {1002, 1001, 1004, 1003}}, Step{"LevelFilterButton", {1003, 1004, 1001, 1002}},
-                          Step{"AttackFilterButton", {1002, 1003, 1001, 1004}}, Step{"LevelFilterButton", {1002, 1001, 1004, 1003}}}) {
+    for (const Step& s : {Step{"LevelFilterButton", {1002, 1001, 1004, 1003}},
+                          Step{"LevelFilterButton", {1003, 1004, 1001, 1002}},
+                          Step{"AttackFilterButton", {1002, 1003, 1001, 1004}},
+                          Step{"LevelFilterButton", {1002, 1001, 1004, 1003}}}) {
         ASSERT_TRUE(driver.Click(P(std::string("SelectWeaponView/") + s.button)));
         EXPECT_EQ(shown(), s.order) << s.button;
     }
@@ -433,7 +450,8 @@ TEST_F(EquipWeaponPanelScreen, PlainModeRedirectsToWeaponsWhoseListSortsFiltersA
     auto badges = [&](int weaponID) {
         auto& ids = logic->selectWeaponView()->shownWeaponIDs();
         auto at = std::find(ids.begin(), ids.end(), weaponID);
-        auto* item = dynamic_cast<EWP::UI_WeaponListItem*>(select->m_WeaponList->GetChildAt(static_cast<int>(at - ids.begin())));
+        auto* item = dynamic_cast<EWP::UI_WeaponListItem*>(
+            select->m_WeaponList->GetChildAt(static_cast<int>(at - ids.begin())));
         return int(item->m_Attribute1->visible()) + int(item->m_Attribute2->visible());
     };
     EXPECT_EQ(badges(1003), 2);
@@ -441,7 +459,8 @@ TEST_F(EquipWeaponPanelScreen, PlainModeRedirectsToWeaponsWhoseListSortsFiltersA
 
     // Six type buttons still leave out the other four types.
     ASSERT_TRUE(driver.Click(P("SelectWeaponView/CustomFilterButton")));
-    for (const char* b : {"PistolButton", "ShotgunButton", "MachinegunButton", "ShieldButton", "HammerButton", "StaffButton"})
+    for (const char* b :
+         {"PistolButton", "ShotgunButton", "MachinegunButton", "ShieldButton", "HammerButton", "StaffButton"})
         ASSERT_TRUE(driver.Click(P(std::string("SelectWeaponView/CustomFilterPanel/") + b)));
     auto filtered = shown();
     EXPECT_EQ(std::count(filtered.begin(), filtered.end(), 1004), 0);
@@ -466,7 +485,8 @@ TEST_F(EquipWeaponPanelScreen, AWeaponAtTheTopLevelShowsNothingToBuyAndSendsNoth
     ASSERT_TRUE(driver.Click(P("WeaponSetPage/WeaponSet/Slot0")));
     ASSERT_TRUE(driver.Click(P("SelectWeaponView/UpgradeButton")));
     auto* window = View().m_SelectWeaponView->m_WeaponUpgradeWindow;
-    ASSERT_TRUE(Pump([&] { return View().m_SelectWeaponView->m_ShowWeaponUpgrade->selectedPage() == "True"; }));
+    ASSERT_TRUE(
+        Pump([&] { return View().m_SelectWeaponView->m_ShowWeaponUpgrade->selectedPage() == "True"; }));
     EXPECT_EQ(window->m_LevelSlider->min(), window->m_LevelSlider->max());
     EXPECT_EQ(window->m_UpgradeWeaponButton->m_Amount->text(), "0");
     EXPECT_FALSE(window->m_UpgradeWeaponButton->touchable());
@@ -495,7 +515,8 @@ TEST_F(EquipWeaponPanelScreen, AFailedExperienceUpgradeReadsTheCatsAgainBeforeTh
     EXPECT_TRUE(levelUp->m_PrevExpProgressBar->visible()) << "2,200 stays in level 4";
     EXPECT_EQ(levelUp->m_ToLevel->text(), "4");
     EXPECT_EQ(levelUp->m_CatLevelNumber->text(), "400/1200");
-    EXPECT_EQ(dynamic_cast<EWP::UI_ExpCandySlot*>(levelUp->m_ExpCandyButtons->m_Candy0)->m_Amount->text(), "2/10");
+    EXPECT_EQ(dynamic_cast<EWP::UI_ExpCandySlot*>(levelUp->m_ExpCandyButtons->m_Candy0)->m_Amount->text(),
+              "2/10");
     EXPECT_EQ(panel->chosen()[0], 2);
     auto run = panel->OnUpgradeCharacterButtonClicked();
     auto again = panel->OnUpgradeCharacterButtonClicked();

@@ -39,7 +39,8 @@ TEST(LoadoutRules, MissionSlotsLockByTheLatestMission) {
 TEST(LoadoutRules, UprightWeaponsTurnLeftAndGunsTurnRight) {
     for (int t = 0; t < static_cast<int>(EWeaponType::COUNT); ++t) {
         auto type = static_cast<EWeaponType>(t);
-        const bool gun = type == EWeaponType::Shotgun || type == EWeaponType::Pistol || type == EWeaponType::Machinegun;
+        const bool gun =
+            type == EWeaponType::Shotgun || type == EWeaponType::Pistol || type == EWeaponType::Machinegun;
         WeaponIconLook look = IconLookFor(type);
         EXPECT_EQ(look.rotation, gun ? 45.0f : -45.0f) << t;
         EXPECT_EQ(look.fillMode, gun ? 3 : 2) << t;
@@ -51,9 +52,10 @@ TEST(LoadoutRules, LeadingAttributeByAttackThenDefenceWithTiesInOrder) {
         std::array<float, 3> attack, defence;
         EAttribute leading;
     };
-    for (const Case& c : {Case{{1, 5, 3}, {9, 9, 9}, EAttribute::Tech}, Case{{5, 5, 3}, {0, 0, 9}, EAttribute::Strength},
-                          Case{{2, 2, 2}, {1, 4, 4}, EAttribute::Tech}, Case{{2, 2, 2}, {0, 0, 0}, EAttribute::Strength},
-                          Case{{0, 1, 1}, {}, EAttribute::Tech}}) {
+    for (const Case& c :
+         {Case{{1, 5, 3}, {9, 9, 9}, EAttribute::Tech}, Case{{5, 5, 3}, {0, 0, 9}, EAttribute::Strength},
+          Case{{2, 2, 2}, {1, 4, 4}, EAttribute::Tech}, Case{{2, 2, 2}, {0, 0, 0}, EAttribute::Strength},
+          Case{{0, 1, 1}, {}, EAttribute::Tech}}) {
         EXPECT_EQ(LeadingAttribute(c.attack, c.defence), c.leading)
             << c.attack[0] << "," << c.attack[1] << "," << c.attack[2];
     }
@@ -97,7 +99,8 @@ TEST(LoadoutRules, FiltersAndSortKeys) {
     EXPECT_TRUE(FilterPasses(types, 0, 2)) << "no flag passes all";
     for (int t : {5, 4, 6, 3, 1, 8}) types[static_cast<size_t>(t)] = true;
     EXPECT_TRUE(FilterPasses(types, 6, 5));
-    for (int t : {0, 2, 7, 9}) EXPECT_FALSE(FilterPasses(types, 6, t)) << "six type buttons still filter " << t;
+    for (int t : {0, 2, 7, 9})
+        EXPECT_FALSE(FilterPasses(types, 6, t)) << "six type buttons still filter " << t;
     std::vector<bool> all(4, true);
     EXPECT_TRUE(FilterPasses(all, 4, 1)) << "every flag passes all";
     // One key on both sides, truncated toward zero: 9.9 and 9.1 tie.
@@ -123,10 +126,11 @@ TEST(LoadoutRules, LevelUpCostSumsTheStepsUpToTheTarget) {
         bool complete;
         size_t listSize;
     };
-    for (const Case& c : {Case{3, 5, 4, 1, 40, true, 25}, Case{3, 7, 4 + 5 + 6, 2, 150, true, 25},
-                          Case{0, 2, 1, 0, 10, true, 25}, Case{3, 7, 0, 0, 0, false, 5},
-                          Case{3, 7, 0, 0, 0, false, 0}}) {
-        std::vector<GearLevelUpRequirement> list(steps.begin(), steps.begin() + static_cast<long>(c.listSize));
+    for (const Case& c :
+         {Case{3, 5, 4, 1, 40, true, 25}, Case{3, 7, 4 + 5 + 6, 2, 150, true, 25},
+          Case{0, 2, 1, 0, 10, true, 25}, Case{3, 7, 0, 0, 0, false, 5}, Case{3, 7, 0, 0, 0, false, 0}}) {
+        std::vector<GearLevelUpRequirement> list(steps.begin(),
+                                                 steps.begin() + static_cast<long>(c.listSize));
         LevelUpCost cost = SumLevelUpCost(list, c.current, c.targetShown - 1);
         int glass = 0, seeds = 0;
         for (auto& m : cost.materials) (m.ItemID == "R_Glass" ? glass : seeds) += m.Quantity;

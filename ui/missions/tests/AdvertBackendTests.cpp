@@ -45,12 +45,15 @@ protected:
         FacadeTest::TearDown();
     }
     ResultPanelViewLogic* Panel() {
-        return dynamic_cast<ResultPanelViewLogic*>(UIService::viewManager()->GetViewLogic(EViewLogicID::ResultPanel));
+        return dynamic_cast<ResultPanelViewLogic*>(
+            UIService::viewManager()->GetViewLogic(EViewLogicID::ResultPanel));
     }
     void FinishRound() {
-        ViewHelper::ChangeView(EViewLogicID::ResultPanel, {{"QuestID", std::string("m01g001")}, {"IsCompleted", true},
-                                                           {"TimePassed", std::string("02:00")},
-                                                           {"PlayerLootPageData", PlayerLootPageDataStruct{}}});
+        ViewHelper::ChangeView(EViewLogicID::ResultPanel,
+                               {{"QuestID", std::string("m01g001")},
+                                {"IsCompleted", true},
+                                {"TimePassed", std::string("02:00")},
+                                {"PlayerLootPageData", PlayerLootPageDataStruct{}}});
         ASSERT_NE(Panel(), nullptr);
         MessageHubEvents::ReceiveGameEndResultFromServerEvent e;
         e.SablePhotonGain = 20;

@@ -54,8 +54,9 @@ protected:
         return hud;
     }
     static std::string Text(const char* key, int points = -1) {
-        return points < 0 ? Localization::LocalizationData::GetLocaleString("CampaignLocalization", key)
-                          : Localization::LocalizationData::GetLocaleString("CampaignLocalization", key, points);
+        return points < 0
+                   ? Localization::LocalizationData::GetLocaleString("CampaignLocalization", key)
+                   : Localization::LocalizationData::GetLocaleString("CampaignLocalization", key, points);
     }
 
     std::shared_ptr<loom::ui::UIObject> root;
@@ -71,9 +72,9 @@ TEST_F(CampaignHudTest, TheHealthBarRoundsHalfToEvenAndColoursAndFlashesByPercen
     const loom::Color green = loom::Color::green(), yellow = loom::Color::yellow(), red = loom::Color::red(),
                       white = loom::Color::white();
     const Case cases[] = {
-        {100, 100, 100, green, {}, false}, {100, 50, 50, green, red, true},  {100, 49, 49, yellow, red, true},
-        {100, 25, 25, yellow, red, true},  {100, 24, 24, red, white, true},  {3, 1, 33, yellow, red, true},
-        {8, 1, 12, red, white, true},      {0, 0, 0, red, white, true},      {0, 5, 0, red, white, true},
+        {100, 100, 100, green, {}, false}, {100, 50, 50, green, red, true}, {100, 49, 49, yellow, red, true},
+        {100, 25, 25, yellow, red, true},  {100, 24, 24, red, white, true}, {3, 1, 33, yellow, red, true},
+        {8, 1, 12, red, white, true},      {0, 0, 0, red, white, true},     {0, 5, 0, red, white, true},
     };
     auto holder = loom::ui::UIPackage::CreateObject("Campaign", "HpBar");
     auto* bar = dynamic_cast<UI_HpBar*>(holder.get());
@@ -159,7 +160,8 @@ TEST_F(CampaignHudTest, ChapterTwoCountsUpAndFollowsItsDrillsByIdAndItsEnd) {
         EXPECT_EQ(hud->m_DrillSelfDestructTransition->playing(), c.drillTransition) << c.title;
         EXPECT_EQ(hud->m_PlayerDiedTransition->playing(), !c.drillTransition) << c.title;
     }
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "UI_Campaign002.OnBeforeEndCampaign: did not handle end reason 5!"));
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
+                              "UI_Campaign002.OnBeforeEndCampaign: did not handle end reason 5!"));
 }
 
 TEST_F(CampaignHudTest, ChapterThreeShowsItsOrbsTimerAndDamageNoteAndStartsAgainOnRestart) {
@@ -243,8 +245,8 @@ TEST_F(CampaignHudTest, ChapterFourShowsItsStartScoreColoursAndFadeOut) {
         uint8_t r, g, b, a;
         bool fire;
     };
-    for (const Case& c : {Case{255, 255, 255, 255, false}, Case{255, 128, 0, 255, true}, Case{255, 255, 255, 254, true},
-                          Case{255, 255, 255, 255, false}}) {
+    for (const Case& c : {Case{255, 255, 255, 255, false}, Case{255, 128, 0, 255, true},
+                          Case{255, 255, 255, 254, true}, Case{255, 255, 255, 255, false}}) {
         Camp004_ScoreUpdateColorEvent e;
         e.Color = {c.r, c.g, c.b, c.a};
         hub->Publish(e);

@@ -94,16 +94,18 @@ TEST_F(DialogPanelTest, OneBoxAtATimeWithItsSpeakerAndExitHidesAll) {
         std::string speaker, shown;
         bool unknown;
     };
-    for (const Case& c : {Case{"NPC", "Warrior Wren", false}, Case{"MissionControl(Clone)", "Warrior Wren", false},
-                          Case{"elder", "Elder Moss", false}, Case{"Stranger", "warrior", true}}) {
+    for (const Case& c :
+         {Case{"NPC", "Warrior Wren", false}, Case{"MissionControl(Clone)", "Warrior Wren", false},
+          Case{"elder", "Elder Moss", false}, Case{"Stranger", "warrior", true}}) {
         loom::ScopedLogCapture lines;
         hub->Publish(MissionControlDialogLineUpdateEvent{c.speaker, "Move out!"});
         EXPECT_TRUE(view->m_MissionControlDialog->visible()) << c.speaker;
         EXPECT_FALSE(view->m_DialogBox->visible()) << c.speaker;
         EXPECT_EQ(view->m_MissionControlDialog->m_Speaker->text(), c.shown) << c.speaker;
         EXPECT_EQ(view->m_MissionControlDialog->m_Content->text(), "Move out!");
-        EXPECT_EQ(lines->Contains(loom::LogLevel::Error, "UI_Dialog.OnMissionControlDialogLineUpdateEvent(): Cannot find speaker " +
-                                                             c.speaker + ", using default speaker warrior"),
+        EXPECT_EQ(lines->Contains(loom::LogLevel::Error,
+                                  "UI_Dialog.OnMissionControlDialogLineUpdateEvent(): Cannot find speaker " +
+                                      c.speaker + ", using default speaker warrior"),
                   c.unknown)
             << c.speaker;
     }
@@ -191,8 +193,9 @@ protected:
         }
         for (size_t i = 0; i < 2; ++i) {
             auto in = devices.Enter(i);
-            peers[i].runner = Missions::testing::StartPeer(devices, i, i == 0 ? loom::net::GameMode::Host : loom::net::GameMode::Client,
-                                                           net, [this] { devices.RunFrame(); });
+            peers[i].runner = Missions::testing::StartPeer(
+                devices, i, i == 0 ? loom::net::GameMode::Host : loom::net::GameMode::Client, net,
+                [this] { devices.RunFrame(); });
             if (i == 0) peers[i].runner->Spawn("Session");
             devices.RunFrames(5);
         }
@@ -206,7 +209,9 @@ protected:
             p.panel->Init(p.tokens, p.hub);
             p.bridge = std::make_unique<DialogueHudBridge>(*p.hub);
             p.bridge->selectedResponse.Connect(
-                [&p](loom::dialogue::IDialogueUI*, const loom::dialogue::Response& r) { p.chosen.push_back(r.formattedText); });
+                [&p](loom::dialogue::IDialogueUI*, const loom::dialogue::Response& r) {
+                    p.chosen.push_back(r.formattedText);
+                });
         }
     }
     void TearDown() override {
@@ -225,7 +230,8 @@ protected:
     }
     Dialog::UI_ChoiceButton* Choice(size_t peer, int i) {
         auto in = devices.Enter(peer);
-        return dynamic_cast<Dialog::UI_ChoiceButton*>(peers[peer].view->m_DialogBox->m_OptionList->GetChildAt(i));
+        return dynamic_cast<Dialog::UI_ChoiceButton*>(
+            peers[peer].view->m_DialogBox->m_OptionList->GetChildAt(i));
     }
     template <class F>
     void On(size_t peer, F f) {
@@ -280,8 +286,11 @@ TEST_F(DialogRoom, TheHostChoosesForEverybodyAndAClientsChoiceIsRefused) {
 
     On(0, [&](Peer&) { Fire(Choice(0, 1)->onClick); });
     devices.RunFrames(10);
-    for (size_t i = 0; i < 2; ++i) EXPECT_EQ(peers[i].chosen, std::vector<std::string>{"South"}) << "peer " << i;
-    On(0, [](Peer& p) { EXPECT_EQ(p.view->m_DialogBox->m_OptionList->numChildren(), 0) << "the host's list is emptied"; });
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(peers[i].chosen, std::vector<std::string>{"South"}) << "peer " << i;
+    On(0, [](Peer& p) {
+        EXPECT_EQ(p.view->m_DialogBox->m_OptionList->numChildren(), 0) << "the host's list is emptied";
+    });
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <optional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backend/player/UserRuntimeData.h"
@@ -42,23 +42,24 @@ protected:
             Frames(1);
         }
         SelectionScreenServices::Reset();
-        SelectionScreenServices::Current().createGame = [this](const Networking::Models::CreateGameParameters& p) {
-            games.push_back(p);
-        };
+        SelectionScreenServices::Current().createGame =
+            [this](const Networking::Models::CreateGameParameters& p) { games.push_back(p); };
         RegisterMissionScreens();
         UserRuntimeData::Initialize();
         StartScreens();
         UIToggleMediator::Initialize(hub);
-        for (EUIToggle t : {EUIToggle::MapSelection, EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station,
-                            EUIToggle::BuildMode})
+        for (EUIToggle t : {EUIToggle::MapSelection, EUIToggle::GameSettings, EUIToggle::Backpack,
+                            EUIToggle::Station, EUIToggle::BuildMode})
             UIToggleMediator::Register(t);
         tokens.push_back(hub->Subscribe<AllowPlayerInputEvent>([this](AllowPlayerInputEvent& e) {
             if (e.Source == EBlockLocalInputSource::Lobby) input.push_back(e.CanInput);
         }));
         tokens.push_back(hub->Subscribe<ShowMissionSelectionPanelEvent>(
             [this](ShowMissionSelectionPanelEvent& e) { panels.push_back(e); }));
-        tokens.push_back(hub->Subscribe<CreatePopupEvent>([this](CreatePopupEvent& e) { popups.push_back(e.Id); }));
-        tokens.push_back(hub->Subscribe<OpenEquipWeaponPanelEvent>([this](OpenEquipWeaponPanelEvent& e) { equip.push_back(e); }));
+        tokens.push_back(
+            hub->Subscribe<CreatePopupEvent>([this](CreatePopupEvent& e) { popups.push_back(e.Id); }));
+        tokens.push_back(hub->Subscribe<OpenEquipWeaponPanelEvent>(
+            [this](OpenEquipWeaponPanelEvent& e) { equip.push_back(e); }));
     }
     ~MapSelectionTest() override {
         UserRuntimeData::Shutdown();
@@ -110,8 +111,9 @@ TEST_F(MapSelectionTest, UnlocksFollowTheLastCompletedMissionAndLockedButtonsLea
         std::optional<std::string> last;
         bool quickMatch, campaigns;
     };
-    for (const Case& c : {Case{std::nullopt, false, false}, Case{"1-2", false, false}, Case{"1-3", true, false},
-                          Case{"1-9", true, false}, Case{"1-10", true, true}, Case{"2-1", true, true}}) {
+    for (const Case& c :
+         {Case{std::nullopt, false, false}, Case{"1-2", false, false}, Case{"1-3", true, false},
+          Case{"1-9", true, false}, Case{"1-10", true, true}, Case{"2-1", true, true}}) {
         const std::string label = c.last.value_or("none");
         SetLastMission(c.last);
         GameContext::JustEnded().HasJustCompletedNewMission = true;
@@ -174,7 +176,8 @@ TEST_F(MapSelectionTest, TheMissionButtonPassesTheJustWonFlagAndTheOtherButtonsS
         ESpecialEvents event;
         std::string quest;
     };
-    const Want want[] = {{ESpecialEvents::TrainingRoom, ""}, {ESpecialEvents::DEPRECATED_Campaign001, "camp001"},
+    const Want want[] = {{ESpecialEvents::TrainingRoom, ""},
+                         {ESpecialEvents::DEPRECATED_Campaign001, "camp001"},
                          {ESpecialEvents::Campaign002_Drill, "camp002"}};
     ASSERT_EQ(games.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
@@ -211,7 +214,8 @@ TEST_F(MapSelectionTest, TheToggleClosesThePopupAndTheLocksAndInputComeBack) {
         explicit FriendPanels(std::vector<std::string>* l) : log(l) {}
         void Reset() override { log->push_back("friends reset"); }
     };
-    s.makeTeamRoomFriendList = [&](TokenList&, IMessageHub* h, loom::ui::UIObject* list, loom::ui::UIObject* search) {
+    s.makeTeamRoomFriendList = [&](TokenList&, IMessageHub* h, loom::ui::UIObject* list,
+                                   loom::ui::UIObject* search) {
         EXPECT_EQ(h, hub);
         EXPECT_TRUE(list && search);
         onboarding.push_back("friends made");
@@ -223,7 +227,8 @@ TEST_F(MapSelectionTest, TheToggleClosesThePopupAndTheLocksAndInputComeBack) {
     EXPECT_FALSE(loom::ui::UIPackage::GetItemURL("MapSelection", "TrainingIcon").empty())
         << "the onboarding's training icon comes with the popup";
     EXPECT_EQ(input, std::vector<bool>{false});
-    for (EUIToggle t : {EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode})
+    for (EUIToggle t :
+         {EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode})
         EXPECT_FALSE(UIToggleMediator::IsAllowedToToggle(t)) << ToString(t);
     EXPECT_EQ(Quick()->m_ActiveView->selectedPage(), "None");
 
@@ -238,7 +243,8 @@ TEST_F(MapSelectionTest, TheToggleClosesThePopupAndTheLocksAndInputComeBack) {
     EXPECT_FALSE(UIToggleMediator::IsActive(EUIToggle::MapSelection));
     EXPECT_EQ(input, (std::vector<bool>{false, true}));
     EXPECT_EQ(onboarding, (std::vector<std::string>{"friends made", "enter", "friends reset", "exit"}));
-    for (EUIToggle t : {EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode})
+    for (EUIToggle t :
+         {EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode})
         EXPECT_TRUE(UIToggleMediator::IsAllowedToToggle(t)) << ToString(t);
 }
 

@@ -25,8 +25,8 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"
-#include "core/hub/events/SessionEvents.h"
 #include "core/hub/events/ScreenEvents.h"
+#include "core/hub/events/SessionEvents.h"
 #include "core/tests/ScreenTestFixture.h"
 #include "core/ui/PackageManager.h"
 #include "core/ui/RewardedAds.h"
@@ -124,7 +124,9 @@ public:
                 root.AddComponent<Missions::GameRoundManager>();
                 root.AddComponent<Missions::MissionManager>();
             });
-        Missions::GameRoundManager::isKnownItem = [](const std::string& id) { return id.rfind("Fruit", 0) == 0; };
+        Missions::GameRoundManager::isKnownItem = [](const std::string& id) {
+            return id.rfind("Fruit", 0) == 0;
+        };
         resolver.script = [this]() -> Missions::QuestComplete* { return Here().script.get(); };
         loom::ui::UIPackage::SetContentRoot(std::string(QUILLMOOR_SOURCE_DIR) + "/content");
         PackageManager::SetBundleLoadFunc(test::ReadShippedPackage);
@@ -213,7 +215,9 @@ public:
         s.currentCatExp = [] { return 50; };
         s.findItem = [](const std::string& id) -> std::optional<ResultItem> { return ResultItem{id, ""}; };
         s.localize = [](const std::string&, const std::string& key) { return key; };
-        s.localizeNumbers = [](const std::string&, const std::string& key, const std::vector<int32_t>&) { return key; };
+        s.localizeNumbers = [](const std::string&, const std::string& key, const std::vector<int32_t>&) {
+            return key;
+        };
         HudServices::Reset();
         HudWidgets::Clear();
         auto& h = HudServices::Current();
@@ -270,7 +274,8 @@ public:
     }
     ResultPanelViewLogic* Panel(size_t i) {
         return On(i, [&] {
-            return dynamic_cast<ResultPanelViewLogic*>(UIService::viewManager()->GetViewLogic(EViewLogicID::ResultPanel));
+            return dynamic_cast<ResultPanelViewLogic*>(
+                UIService::viewManager()->GetViewLogic(EViewLogicID::ResultPanel));
         });
     }
     bool Click(size_t i, const std::string& path) {
@@ -310,9 +315,12 @@ public:
                 EXPECT_EQ(card->MissionStartView()->m_MapName->textFormat().font, "DialogueFont");
                 // The mission manager's quest names the mission.
                 ASSERT_EQ(Missions::MissionManager::CurrentQuestObjective(), list[i].objective.get());
-                EXPECT_EQ(card->MissionStartView()->m_MissionTitle->text(), list[i].objective->LocalizedTitle());
-                EXPECT_NE(card->MissionStartView()->m_MissionTitle->text(), "Mission") << "not the package's own text";
-                EXPECT_EQ(card->MissionStartView()->m_MissionTitle2->m_Title->textFormat().font, "DialogueFont");
+                EXPECT_EQ(card->MissionStartView()->m_MissionTitle->text(),
+                          list[i].objective->LocalizedTitle());
+                EXPECT_NE(card->MissionStartView()->m_MissionTitle->text(), "Mission")
+                    << "not the package's own text";
+                EXPECT_EQ(card->MissionStartView()->m_MissionTitle2->m_Title->textFormat().font,
+                          "DialogueFont");
             });
         }
         ASSERT_TRUE(RunUntil([&] {
@@ -338,7 +346,8 @@ public:
         for (size_t i = 0; i < list.size(); ++i) {
             Missions::MissionManager* m = ManagerOn(i);
             ASSERT_NE(m, nullptr) << "device " << i;
-            On(i, [&] { m->StartCoroutine(m->Init(list[i].objective.get(), nullptr, list[i].runner), "Init"); });
+            On(i,
+               [&] { m->StartCoroutine(m->Init(list[i].objective.get(), nullptr, list[i].runner), "Init"); });
         }
         devices->RunFrames(10);
     }
@@ -357,8 +366,9 @@ public:
 
 std::string ResultState(MissionRun& run, size_t i) {
     ResultPanelViewLogic* panel = run.Panel(i);
-    return panel && panel->mainPanel() ? run.On(i, [&] { return panel->mainPanel()->m_ResultState->selectedPage(); })
-                                       : std::string("none");
+    return panel && panel->mainPanel()
+               ? run.On(i, [&] { return panel->mainPanel()->m_ResultState->selectedPage(); })
+               : std::string("none");
 }
 
 // A host and two clients win. The host's round end goes to the backend with
@@ -380,11 +390,16 @@ TEST_F(MissionRun, AHostAndTwoClientsWinAndEachPanelFillsFromTheBackendsAnswer) 
         const nlohmann::json asked = nlohmann::json::parse(req.body);
         for (auto& [address, details] : asked.items()) {
             const bool climber = address == "0xACCOUNT1";
-            out[address] = {{"sablePhotonGain", 20},
-                            {"characterExp", climber ? 250 : 80},
-                            {"prevValorStat", {{"valor", 10}, {"valorLevel", 1}, {"lastValorRequired", 0}, {"nextValorRequired", 50}}},
-                            {"currentValorStat", {{"valor", 30}, {"valorLevel", 1}, {"lastValorRequired", 0}, {"nextValorRequired", 50}}}};
-            if (climber) out[address]["lvlUpObj"] = {{"strength", 1}, {"tech", 0}, {"occult", 0}, {"agility", 0}, {"vitality", 1}, {"resilience", 0}};
+            out[address] = {
+                {"sablePhotonGain", 20},
+                {"characterExp", climber ? 250 : 80},
+                {"prevValorStat",
+                 {{"valor", 10}, {"valorLevel", 1}, {"lastValorRequired", 0}, {"nextValorRequired", 50}}},
+                {"currentValorStat",
+                 {{"valor", 30}, {"valorLevel", 1}, {"lastValorRequired", 0}, {"nextValorRequired", 50}}}};
+            if (climber)
+                out[address]["lvlUpObj"] = {{"strength", 1}, {"tech", 0},     {"occult", 0},
+                                            {"agility", 0},  {"vitality", 1}, {"resilience", 0}};
         }
         res.set_content(out.dump(), "application/json");
     });
@@ -392,7 +407,9 @@ TEST_F(MissionRun, AHostAndTwoClientsWinAndEachPanelFillsFromTheBackendsAnswer) 
     APIs::API::ResetForTests();
     APIs::API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
     APIs::JWTHelper::SetSharedKey("0123456789abcdefghijklmnopqrstuvwxyz012345678901");
-    Networking::RoomPlayer::localFruitStacks = [] { return std::vector<Networking::RoomPlayer::FruitStack>{}; };
+    Networking::RoomPlayer::localFruitStacks = [] {
+        return std::vector<Networking::RoomPlayer::FruitStack>{};
+    };
     Start(GameMode::Host, 3);
     InitQuest();
     ShowCards();
@@ -415,16 +432,21 @@ TEST_F(MissionRun, AHostAndTwoClientsWinAndEachPanelFillsFromTheBackendsAnswer) 
     Publish(0, MissionFinishedEvent{});
 
     bool levelPageShown = false;
-    ASSERT_TRUE(RunUntil([&] {
-        if (Panel(1) && Panel(1)->view() && On(1, [&] { return Panel(1)->view()->m_UpgradeResultPanel->visible(); }))
-            levelPageShown = true;
-        for (size_t i = 0; i < 3; ++i) {
-            ResultPanelViewLogic* panel = Panel(i);
-            if (!panel || !panel->mainPanel() || !On(i, [&] { return panel->mainPanel()->m_ContinueButton->visible(); }))
-                return false;
-        }
-        return true;
-    }, 60 * 60)) << "every panel's sequence completes";
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (Panel(1) && Panel(1)->view() &&
+                On(1, [&] { return Panel(1)->view()->m_UpgradeResultPanel->visible(); }))
+                levelPageShown = true;
+            for (size_t i = 0; i < 3; ++i) {
+                ResultPanelViewLogic* panel = Panel(i);
+                if (!panel || !panel->mainPanel() ||
+                    !On(i, [&] { return panel->mainPanel()->m_ContinueButton->visible(); }))
+                    return false;
+            }
+            return true;
+        },
+        60 * 60))
+        << "every panel's sequence completes";
     {
         std::lock_guard lock(sentMutex);
         ASSERT_EQ(sent.size(), 1u) << "one round end for the room";
@@ -436,7 +458,8 @@ TEST_F(MissionRun, AHostAndTwoClientsWinAndEachPanelFillsFromTheBackendsAnswer) 
         EXPECT_EQ(list[i].events, std::vector<std::string>{"won"}) << "device " << i;
         EXPECT_EQ(ResultState(*this, i), "won") << "device " << i;
         ResultPanelViewLogic* panel = Panel(i);
-        EXPECT_EQ(Counter(i, panel->mainPanel()->m_PlayerResultPanel->m_KillCounter), kills[i]) << "device " << i;
+        EXPECT_EQ(Counter(i, panel->mainPanel()->m_PlayerResultPanel->m_KillCounter), kills[i])
+            << "device " << i;
         auto* general = On(i, [&] { return dynamic_cast<UI_GeneralMapResultView*>(panel->mapResult()); });
         ASSERT_NE(general, nullptr) << "device " << i;
         On(i, [&] {
@@ -464,14 +487,18 @@ TEST_F(MissionRun, ADedicatedServersLossGivesBothClientsALostResultPanel) {
         for (const char* address : {"0xACCOUNT1", "0xACCOUNT2"}) (*results)[address].characterExp = 10;
         MessageHubSingleton::Instance()->GetMessageHub().Publish(MissionCompleteGameEndEvent{results});
     };
-    Networking::RoomPlayer::localFruitStacks = [] { return std::vector<Networking::RoomPlayer::FruitStack>{}; };
+    Networking::RoomPlayer::localFruitStacks = [] {
+        return std::vector<Networking::RoomPlayer::FruitStack>{};
+    };
     Start(GameMode::Server, 3);
     InitQuest();
     ShowCards();
     const PlayerRef a = list[1].runner->localPlayer();
     Publish(0, KilledEnemyServerEvent{{}, "Bug", "E1", a});
     Publish(0, TemporarilyFailMissionEvent(a));
-    auto shown = [&](size_t i) { return IsOpen(i, EViewLogicID::ResultPanel) && Panel(i) && Panel(i)->mainPanel(); };
+    auto shown = [&](size_t i) {
+        return IsOpen(i, EViewLogicID::ResultPanel) && Panel(i) && Panel(i)->mainPanel();
+    };
     ASSERT_TRUE(RunUntil([&] { return shown(1) && shown(2); }, 60 * 30));
     devices->RunFrames(120);
     EXPECT_EQ(ends, std::vector<bool>{false});
@@ -489,21 +516,30 @@ TEST_F(MissionRun, ASinglePlayersFallOffersTheRevivePanelNoFailsAndYesWithTheAdv
     for (const bool watch : {false, true}) {
         SCOPED_TRACE(watch ? "yes" : "no");
         std::vector<bool> ends;
-        Missions::GameRoundManager::gameEndRequest = [&ends](bool isWin, IGameRoundManager*, bool) { ends.push_back(isWin); };
-        Networking::RoomPlayer::localFruitStacks = [] { return std::vector<Networking::RoomPlayer::FruitStack>{}; };
+        Missions::GameRoundManager::gameEndRequest = [&ends](bool isWin, IGameRoundManager*, bool) {
+            ends.push_back(isWin);
+        };
+        Networking::RoomPlayer::localFruitStacks = [] {
+            return std::vector<Networking::RoomPlayer::FruitStack>{};
+        };
         Start(GameMode::Single, 1);
-        On(0, [] { RewardedAds::SetShow([](AdRewardType, RewardedAds::OnEarned earned) { earned({"revive", 1}); }); });
+        On(0, [] {
+            RewardedAds::SetShow([](AdRewardType, RewardedAds::OnEarned earned) { earned({"revive", 1}); });
+        });
         InitQuest();
         ShowCards();
         auto revive = On(0, [] {
-            auto* game = dynamic_cast<GameViewLogic*>(UIService::viewManager()->GetViewLogic(EViewLogicID::Game));
-            return game && game->layout() ? UI_RevivePanel::Of(game->layout()->GetChild("RevivePanel")) : nullptr;
+            auto* game =
+                dynamic_cast<GameViewLogic*>(UIService::viewManager()->GetViewLogic(EViewLogicID::Game));
+            return game && game->layout() ? UI_RevivePanel::Of(game->layout()->GetChild("RevivePanel"))
+                                          : nullptr;
         });
         ASSERT_NE(revive, nullptr);
         EXPECT_FALSE(On(0, [&] { return revive->view()->visible(); }));
         Publish(0, TemporarilyFailMissionEvent(list[0].runner->localPlayer()));
         EXPECT_TRUE(On(0, [&] { return revive->view()->visible(); }));
-        ASSERT_TRUE(Click(0, watch ? "GameView_Mobile/RevivePanel/YesButton" : "GameView_Mobile/RevivePanel/NoButton"));
+        ASSERT_TRUE(Click(
+            0, watch ? "GameView_Mobile/RevivePanel/YesButton" : "GameView_Mobile/RevivePanel/NoButton"));
         EXPECT_FALSE(On(0, [&] { return revive->view()->visible(); }));
         devices->RunFrames(60 * 5);
         if (watch) {

@@ -49,7 +49,9 @@ protected:
         s.questTitle = [this] { return questTitle; };
         s.dialogFont = [] { return std::string("DialogueFont"); };
         s.isDedicatedServer = [this] { return dedicated; };
-        s.setAudioState = [this](const std::string& g, const std::string& v) { calls.push_back("audio " + g + "=" + v); };
+        s.setAudioState = [this](const std::string& g, const std::string& v) {
+            calls.push_back("audio " + g + "=" + v);
+        };
         s.resetCursor = [this] { calls.push_back("cursor"); };
         s.despawnAllEnemies = [this] { calls.push_back("despawn"); };
         s.isServer = [this] { return server; };
@@ -92,7 +94,8 @@ protected:
         LoadingScreenServices::Current().particleManager = [this] { return &particles; };
         RegisterMissionScreens();
         StartScreens();
-        for (const char* key : {"camp003_TotalOresHealth", "camp003_PersonalBestScore", "camp004_PersonalBestScore"})
+        for (const char* key :
+             {"camp003_TotalOresHealth", "camp003_PersonalBestScore", "camp004_PersonalBestScore"})
             loom::PlayerPrefs::DeleteKey(key);
     }
     ~MissionScreensTest() override {
@@ -103,7 +106,8 @@ protected:
     }
 
     ResultPanelViewLogic* Panel() {
-        return dynamic_cast<ResultPanelViewLogic*>(UIService::viewManager()->GetViewLogic(EViewLogicID::ResultPanel));
+        return dynamic_cast<ResultPanelViewLogic*>(
+            UIService::viewManager()->GetViewLogic(EViewLogicID::ResultPanel));
     }
     ResultPanel::UI_MainPanel& Main() { return *Panel()->mainPanel(); }
     void OpenResult(ViewInfo info) {
@@ -111,10 +115,16 @@ protected:
         ASSERT_NE(Panel(), nullptr);
         ASSERT_NE(Panel()->mainPanel(), nullptr);
     }
-    static ViewInfo General(const std::string& quest = "m01g001", bool won = true, PlayerLootPageDataStruct loot = {}) {
-        return {{"QuestID", quest}, {"IsCompleted", won}, {"TimePassed", std::string("03:12")}, {"PlayerLootPageData", loot}};
+    static ViewInfo General(const std::string& quest = "m01g001", bool won = true,
+                            PlayerLootPageDataStruct loot = {}) {
+        return {{"QuestID", quest},
+                {"IsCompleted", won},
+                {"TimePassed", std::string("03:12")},
+                {"PlayerLootPageData", loot}};
     }
-    UI_GeneralMapResultView* GeneralView() { return dynamic_cast<UI_GeneralMapResultView*>(Panel()->mapResult()); }
+    UI_GeneralMapResultView* GeneralView() {
+        return dynamic_cast<UI_GeneralMapResultView*>(Panel()->mapResult());
+    }
     std::string Counter(loom::ui::UIObject* counter) {
         auto* c = dynamic_cast<ResultPanel::UI_PlayerResultCounter*>(counter);
         return c && c->m_value ? c->m_value->text() : std::string("?");
@@ -128,7 +138,10 @@ protected:
         e.CurrentValorStat = now;
         return e;
     }
-    void Count(const char* what) { tokens.push_back(hub->Subscribe<ResultPanelCompleteEvent>([this, what] { completes.push_back(what); })); }
+    void Count(const char* what) {
+        tokens.push_back(
+            hub->Subscribe<ResultPanelCompleteEvent>([this, what] { completes.push_back(what); }));
+    }
 
     std::optional<std::string> questTitle;
     bool dedicated = false;
@@ -154,12 +167,14 @@ TEST_F(MissionScreensTest, TheStartCardNamesTheMapAndMissionInTheDialogueFontThe
     struct Case {
         std::optional<std::string> title;
         bool dedicated;
-    } cases[] = {{std::string("Clear the burrows"), false}, {std::nullopt, false}, {std::string("Hold"), true}};
+    } cases[] = {
+        {std::string("Clear the burrows"), false}, {std::nullopt, false}, {std::string("Hold"), true}};
     for (const Case& c : cases) {
         questTitle = c.title;
         dedicated = c.dedicated;
         ViewHelper::ChangeView(EViewLogicID::MissionStart, {{"Minimap", std::string("texture-7")}});
-        auto* card = dynamic_cast<MissionStartViewLogic*>(UIService::viewManager()->GetViewLogic(EViewLogicID::MissionStart));
+        auto* card = dynamic_cast<MissionStartViewLogic*>(
+            UIService::viewManager()->GetViewLogic(EViewLogicID::MissionStart));
         ASSERT_NE(card, nullptr);
         auto* view = card->MissionStartView();
         ASSERT_NE(view, nullptr);
@@ -190,8 +205,9 @@ TEST_F(MissionScreensTest, OpeningStopsTheRoundsLeftoversAndWaitsForTheServersRe
         calls.clear();
         OpenResult(General("m01g001", false));
         const std::vector<std::string> expected =
-            isServer ? std::vector<std::string>{"audio ChooseBGM=MissionComplete", "cursor", "despawn", "buffs"}
-                     : std::vector<std::string>{"audio ChooseBGM=MissionComplete", "cursor", "despawn"};
+            isServer
+                ? std::vector<std::string>{"audio ChooseBGM=MissionComplete", "cursor", "despawn", "buffs"}
+                : std::vector<std::string>{"audio ChooseBGM=MissionComplete", "cursor", "despawn"};
         EXPECT_EQ(calls, expected);
         EXPECT_EQ(Main().m_ResultState->selectedIndex(), 1) << "lost";
         EXPECT_EQ(Main().m_PlayerResultPanel->m_CharacterName->text(), "Mirel");
@@ -359,10 +375,13 @@ TEST_F(MissionScreensTest, TheSequenceFillsTheBarsShowsRewardsThenContinueAndThe
     ASSERT_NE(general, nullptr);
     auto* view = general->component();
     std::vector<std::string> ids;
-    for (auto& item : general->collectedItems()) ids.push_back(item.itemID + " " + std::to_string(item.amount));
-    EXPECT_EQ(ids, (std::vector<std::string>{"SablePhoton 20", "E_fire 3", "R_Stone 4"})) << "unknown items skipped";
+    for (auto& item : general->collectedItems())
+        ids.push_back(item.itemID + " " + std::to_string(item.amount));
+    EXPECT_EQ(ids, (std::vector<std::string>{"SablePhoton 20", "E_fire 3", "R_Stone 4"}))
+        << "unknown items skipped";
     EXPECT_EQ(view->m_ResourcesCollectedList->numItems(), 3);
-    auto* first = dynamic_cast<ResultPanel::UI_MapResultLootButton*>(view->m_ResourcesCollectedList->GetChildAt(0));
+    auto* first =
+        dynamic_cast<ResultPanel::UI_MapResultLootButton*>(view->m_ResourcesCollectedList->GetChildAt(0));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->m_amount->text(), "x20");
     EXPECT_EQ(view->m_CharacterExpBar->m_AddedExp->text(), "+200");
@@ -373,7 +392,8 @@ TEST_F(MissionScreensTest, TheSequenceFillsTheBarsShowsRewardsThenContinueAndThe
     ASSERT_EQ(web->m_AttributeGraph->points.size(), 6u);
     EXPECT_FLOAT_EQ(web->m_AttributeGraph->points[0].y, web->m_StrengthMaxPoint->y());
     EXPECT_FLOAT_EQ(web->m_AttributeGraph->fillColor.a, 0.5f);
-    auto* strength = dynamic_cast<ResultPanel::UI_AttributeDetail*>(web->m_AttributesDetailList->GetChild("Strength"));
+    auto* strength =
+        dynamic_cast<ResultPanel::UI_AttributeDetail*>(web->m_AttributesDetailList->GetChild("Strength"));
     ASSERT_NE(strength, nullptr);
     EXPECT_EQ(strength->m_value->text(), "30");
     EXPECT_EQ(strength->m_addValue->text(), "") << "no increment, no text";
@@ -429,10 +449,12 @@ protected:
         });
         MissionScreenServices::Current().gameEndAdRewardMultiplier =
             [this](std::vector<ResourceInventoryItem> items, int32_t nPhoton, int32_t multiplier,
-                   std::function<void()> onFailed) -> loom::Task<Nullable<APIGameEndAdRewardsMultiplierResponse>> {
+                   std::function<void()> onFailed)
+            -> loom::Task<Nullable<APIGameEndAdRewardsMultiplierResponse>> {
             std::string sent;
             for (auto& i : items) sent += i.itemID.value_or("") + "=" + std::to_string(i.quantity) + " ";
-            requests.push_back(sent + "photon=" + std::to_string(nPhoton) + " x" + std::to_string(multiplier));
+            requests.push_back(sent + "photon=" + std::to_string(nPhoton) + " x" +
+                               std::to_string(multiplier));
             if (!answer) {
                 if (onFailed) onFailed();
                 return loom::FromResult<Nullable<APIGameEndAdRewardsMultiplierResponse>>(std::nullopt);
@@ -464,7 +486,8 @@ protected:
         std::vector<std::string> out;
         auto* list = GeneralView()->component()->m_ResourcesCollectedList;
         for (int i = 0; i < list->numChildren(); ++i)
-            out.push_back(dynamic_cast<ResultPanel::UI_MapResultLootButton*>(list->GetChildAt(i))->m_amount->text());
+            out.push_back(
+                dynamic_cast<ResultPanel::UI_MapResultLootButton*>(list->GetChildAt(i))->m_amount->text());
         return out;
     }
     bool earns = true;
@@ -478,15 +501,19 @@ TEST_F(AdvertDoublingTest, OneRequestWithTheRoundsAmountsThenEveryRowDoublesOnce
     Finish();
     EXPECT_TRUE(driver.Click("ResultPanelView/MainPanel/RewardDoubleButton"));
     EXPECT_EQ(adverts, std::vector<AdRewardType>{AdRewardType::DoubleMapReward});
-    EXPECT_EQ(requests, std::vector<std::string>{"E_fire=3 R_Stone=4 photon=20 x2"}) << "never doubled amounts";
+    EXPECT_EQ(requests, std::vector<std::string>{"E_fire=3 R_Stone=4 photon=20 x2"})
+        << "never doubled amounts";
     EXPECT_EQ(photon, 140);
     EXPECT_EQ(currencyUpdates, 1);
-    EXPECT_EQ(inventory, (std::vector<std::pair<std::string, int32_t>>{{"ESSENCE_fire", 6}, {"FRAGMENT_ice", 2}, {"R_Stone", 8}}));
+    EXPECT_EQ(inventory, (std::vector<std::pair<std::string, int32_t>>{
+                             {"ESSENCE_fire", 6}, {"FRAGMENT_ice", 2}, {"R_Stone", 8}}));
     EXPECT_EQ(Amounts(), (std::vector<std::string>{"x40", "x6", "x8"}));
     auto* doubled = Main().m_RewardPanel;
     EXPECT_TRUE(doubled->visible());
     ASSERT_EQ(doubled->m_RewardList->numChildren(), 3);
-    EXPECT_EQ(dynamic_cast<ResultPanel::UI_RewardItem*>(doubled->m_RewardList->GetChildAt(0))->m_Count->text(), "x40");
+    EXPECT_EQ(
+        dynamic_cast<ResultPanel::UI_RewardItem*>(doubled->m_RewardList->GetChildAt(0))->m_Count->text(),
+        "x40");
     EXPECT_TRUE(Main().m_RewardDoubleButton->grayed());
     EXPECT_FALSE(Main().m_RewardDoubleButton->touchable());
     EXPECT_FALSE(Main().m_Loading->visible());
@@ -519,11 +546,14 @@ TEST_F(AdvertDoublingTest, AFailedRequestShowsThePopupKeepsTheAmountsAndTheButto
 
 TEST(MissionScreenTexts, TheScreensTextsShipInTheirTables) {
     const std::pair<const char*, std::vector<const char*>> tables[] = {
-        {"PopupText", {"RetryText", "ReviveChanceTitle", "ReviveChanceContent", "AdLoadedFailedTitle", "AdLoadedFailedContent"}},
+        {"PopupText",
+         {"RetryText", "ReviveChanceTitle", "ReviveChanceContent", "AdLoadedFailedTitle",
+          "AdLoadedFailedContent"}},
         {"CampaignLocalization", {"SmallBug_Points", "BigBug_Points", "Squiroll_Points", "RemainingHealth"}},
         {"TranslationTable", {"EnteringLoginMessage"}}};
     for (const auto& [table, keys] : tables) {
-        std::ifstream in(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Localization/Tables/" + table + ".json");
+        std::ifstream in(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Localization/Tables/" + table +
+                         ".json");
         ASSERT_TRUE(in) << table;
         const nlohmann::json document = nlohmann::json::parse(in);
         for (const char* key : keys) EXPECT_TRUE(document["entries"].contains(key)) << table << " " << key;
@@ -540,8 +570,10 @@ TEST(CampaignRules, RoundingTiesToEvenAndTextForms) {
 }
 
 TEST_F(MissionScreensTest, ChapterOneScoresKillsAndHealth) {
-    OpenResult({{"QuestID", std::string("camp001")}, {"TimePassed", std::string("02:00")},
-                {"EnemyCounter", std::map<std::string, int32_t>{{"smallbug", 2}, {"bigbug", 1}, {"squiroll", 0}}}});
+    OpenResult(
+        {{"QuestID", std::string("camp001")},
+         {"TimePassed", std::string("02:00")},
+         {"EnemyCounter", std::map<std::string, int32_t>{{"smallbug", 2}, {"bigbug", 1}, {"squiroll", 0}}}});
     auto* view = Main().m_MapResult->componentAs<ResultPanel::UI_camp001ResultView>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->m_TotalValue->text(), "55");
@@ -568,17 +600,23 @@ TEST_F(MissionScreensTest, ChapterThreeAndFourKeepPersonalBests) {
         {"camp004", 0, 0, 10, 10, 200, false, "200"},
     };
     for (const Case& c : cases) {
-        for (const char* key : {"camp003_TotalOresHealth", "camp003_PersonalBestScore", "camp004_PersonalBestScore"}) {
+        for (const char* key :
+             {"camp003_TotalOresHealth", "camp003_PersonalBestScore", "camp004_PersonalBestScore"}) {
             if (c.stored) {
                 loom::PlayerPrefs::SetInt(key, *c.stored);
             } else {
                 loom::PlayerPrefs::DeleteKey(key);
             }
         }
-        OpenResult({{"QuestID", std::string(c.quest)}, {"TimePassed", std::string("01:00")},
-                    {"SmallBugKilledAmount", int32_t{7}}, {"BigBugKilledAmount", int32_t{2}}, {"SquirollKilledAmount", int32_t{1}},
-                    {"TopOreHpRemainingPercentage", c.top}, {"BottomOreHpRemainingPercentage", c.bottom},
-                    {"Points", c.points}, {"TimePassedInSecond", c.seconds}});
+        OpenResult({{"QuestID", std::string(c.quest)},
+                    {"TimePassed", std::string("01:00")},
+                    {"SmallBugKilledAmount", int32_t{7}},
+                    {"BigBugKilledAmount", int32_t{2}},
+                    {"SquirollKilledAmount", int32_t{1}},
+                    {"TopOreHpRemainingPercentage", c.top},
+                    {"BottomOreHpRemainingPercentage", c.bottom},
+                    {"Points", c.points},
+                    {"TimePassedInSecond", c.seconds}});
         const std::string label = std::string(c.quest) + " stored " + std::to_string(c.stored.value_or(-1));
         if (std::string(c.quest) == "camp003") {
             auto* view = Main().m_MapResult->componentAs<ResultPanel::UI_camp003ResultView>();
@@ -587,7 +625,8 @@ TEST_F(MissionScreensTest, ChapterThreeAndFourKeepPersonalBests) {
             EXPECT_EQ(view->m_PersonalBestScore->m_Score->text(), c.best) << label;
             EXPECT_EQ(view->m_TotalOresHealth->m_NewRecord->visible(), c.record) << label;
             EXPECT_EQ(view->m_PersonalBestScore->m_NewRecord->visible(), c.record) << label;
-            EXPECT_EQ(loom::PlayerPrefs::GetInt("camp003_PersonalBestScore", -1), c.record ? 125 : *c.stored) << label;
+            EXPECT_EQ(loom::PlayerPrefs::GetInt("camp003_PersonalBestScore", -1), c.record ? 125 : *c.stored)
+                << label;
         } else {
             auto* view = Main().m_MapResult->componentAs<ResultPanel::UI_camp004ResultView>();
             ASSERT_NE(view, nullptr);
@@ -596,7 +635,8 @@ TEST_F(MissionScreensTest, ChapterThreeAndFourKeepPersonalBests) {
             EXPECT_EQ(view->m_TotalScoreValue->text(), std::to_string(c.points + c.seconds + 100)) << label;
             EXPECT_EQ(view->m_PersonalBestValue->text(), c.best) << label;
             EXPECT_EQ(view->m_TotalScoreNewRecord->visible(), c.record) << label;
-            EXPECT_EQ(loom::PlayerPrefs::GetInt("camp004_PersonalBestScore", -1), c.record ? 200 : *c.stored) << label;
+            EXPECT_EQ(loom::PlayerPrefs::GetInt("camp004_PersonalBestScore", -1), c.record ? 200 : *c.stored)
+                << label;
         }
         hub->Publish(RemoveAllViewsEvent{});
     }
@@ -622,8 +662,10 @@ TEST_F(MissionScreensTest, OnboardingRewardsOnlyWhileOnboardingAndChapterFiveWai
     }
     // Chapter three in onboarding: Continue comes on the script's word and completes the onboarding.
     onboarding = true;
-    OpenResult({{"QuestID", std::string("camp003")}, {"TimePassed", std::string("01:00")},
-                {"TopOreHpRemainingPercentage", 1.0f}, {"BottomOreHpRemainingPercentage", 1.0f}});
+    OpenResult({{"QuestID", std::string("camp003")},
+                {"TimePassed", std::string("01:00")},
+                {"TopOreHpRemainingPercentage", 1.0f},
+                {"BottomOreHpRemainingPercentage", 1.0f}});
     Frames(20, 0.1);
     EXPECT_FALSE(Main().m_ContinueButton->visible());
     hub->Publish(ShowQuitButtonInCamp003ResultViewEvent{});

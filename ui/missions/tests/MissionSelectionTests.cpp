@@ -84,7 +84,8 @@ protected:
         catalogue.waves.TotalWaveCountWithoutBoss = 4;
         catalogue.first._questID = "m01g001";
         catalogue.second._questID = "m01g002";
-        catalogue.list.MissionMapDataList = {loom::AssetRef<MapDataSO>("m12"), loom::AssetRef<MapDataSO>("m15")};
+        catalogue.list.MissionMapDataList = {loom::AssetRef<MapDataSO>("m12"),
+                                             loom::AssetRef<MapDataSO>("m15")};
         loom::AssetResolver::SetCurrent(&catalogue);
         auto* maps = loom::GameObject::Create("Maps")->AddComponent<MapDataManager>();
         maps->_mapList = loom::AssetRef<MapListSO>("list");
@@ -111,16 +112,19 @@ protected:
         RegisterMissionScreens();
         StartScreens();
         // The panel's side: it answers the requests during their delivery.
-        tokens.push_back(hub->Subscribe<RequestCurrentSelectedPlanetEvent>([this](RequestCurrentSelectedPlanetEvent& e) {
-            e.SelectedPlanetID = panelPlanet;
-            e.SelectedMissionID = panelMission;
-        }));
+        tokens.push_back(
+            hub->Subscribe<RequestCurrentSelectedPlanetEvent>([this](RequestCurrentSelectedPlanetEvent& e) {
+                e.SelectedPlanetID = panelPlanet;
+                e.SelectedMissionID = panelMission;
+            }));
         tokens.push_back(hub->Subscribe<RequestSelectedMissionEvent>(
             [this] { hub->Publish(SelectedMissionEvent{panelMission}); }));
-        tokens.push_back(hub->Subscribe<SetMissionPlanetEvent>([this](SetMissionPlanetEvent& e) { planets.push_back(e.PlanetID); }));
+        tokens.push_back(hub->Subscribe<SetMissionPlanetEvent>(
+            [this](SetMissionPlanetEvent& e) { planets.push_back(e.PlanetID); }));
         tokens.push_back(hub->Subscribe<ShowMissionSelectionPanelEvent>(
             [this](ShowMissionSelectionPanelEvent& e) { shown.push_back(e.IsShow); }));
-        tokens.push_back(hub->Subscribe<OpenEquipWeaponPanelEvent>([this](OpenEquipWeaponPanelEvent& e) { equip.push_back(e); }));
+        tokens.push_back(hub->Subscribe<OpenEquipWeaponPanelEvent>(
+            [this](OpenEquipWeaponPanelEvent& e) { equip.push_back(e); }));
     }
     ~MissionSelectionTest() override {
         UserRuntimeData::Shutdown();
@@ -138,7 +142,8 @@ protected:
     MissionSelectionViewLogic* Open() {
         ViewHelper::AddPopup(EViewLogicID::MissionSelection, {}, true);
         Frames(2);
-        return dynamic_cast<MissionSelectionViewLogic*>(UIService::viewManager()->GetViewLogic(EViewLogicID::MissionSelection));
+        return dynamic_cast<MissionSelectionViewLogic*>(
+            UIService::viewManager()->GetViewLogic(EViewLogicID::MissionSelection));
     }
     MissionSelection::UI_MissionSelectionView* View() const {
         return driver.Get<MissionSelection::UI_MissionSelectionView>("MissionSelectionView");
@@ -179,8 +184,9 @@ TEST_F(MissionSelectionTest, CreationFillsTheSelectedMissionAndPlayAsksForItsSin
     EXPECT_EQ(details.m_MapName->text(), catalogue.profile.LocalizedMapName());
     EXPECT_EQ(details.m_TotalWaveText->text(), "4");
     EXPECT_EQ(DropIcons(), (std::vector<std::string>{"icons/ORE_2@4", "icons/ORE_1@2"}));
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
-                              "MissionSelectionViewLogic.ShowMapDrop: Cannot find itemData with itemID GONE! Ignoring..."));
+    EXPECT_TRUE(log->Contains(
+        loom::LogLevel::Error,
+        "MissionSelectionViewLogic.ShowMapDrop: Cannot find itemData with itemID GONE! Ignoring..."));
     EXPECT_EQ(View()->m_EnergyBalance->m_balance->text(), "7/20");
 
     Click(View()->m_StartButton);
@@ -195,8 +201,9 @@ TEST_F(MissionSelectionTest, CreationFillsTheSelectedMissionAndPlayAsksForItsSin
     // An unknown mission keeps what was shown, and a mission without an
     // objective has no parameters to start.
     hub->Publish(SelectedMissionEvent{"9-9"});
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
-                              "MissionSelectionViewLogic.OnSelectedMissionEvent: mapDataSO == null! [Debug Info] missionID: 9-9"));
+    EXPECT_TRUE(log->Contains(
+        loom::LogLevel::Error,
+        "MissionSelectionViewLogic.OnSelectedMissionEvent: mapDataSO == null! [Debug Info] missionID: 9-9"));
     EXPECT_EQ(details.m_MissionTitle->text(), "Mission 1-2");
     ASSERT_TRUE(screen->createGameParameters());
     hub->Publish(SelectedMissionEvent{"1-5"});
@@ -235,12 +242,13 @@ TEST_F(MissionSelectionTest, PlanetButtonsFollowProgressAndChangePlanetBehindThe
         int32_t planet;
         bool next, previous;
     };
-    for (const Case& c : {Case{"1-9", 1, false, false}, Case{"1-10", 1, true, false}, Case{"2-1", 1, true, false},
-                          Case{"1-0", 2, true, true}}) {
+    for (const Case& c : {Case{"1-9", 1, false, false}, Case{"1-10", 1, true, false},
+                          Case{"2-1", 1, true, false}, Case{"1-0", 2, true, true}}) {
         SetProfile(c.last, 1);
         panelPlanet = c.planet;
         Open();
-        EXPECT_EQ(View()->m_ShowNextMapButton->selectedPage(), c.next ? "true" : "false") << c.last << " " << c.planet;
+        EXPECT_EQ(View()->m_ShowNextMapButton->selectedPage(), c.next ? "true" : "false")
+            << c.last << " " << c.planet;
         EXPECT_EQ(View()->m_ShowPreviousMapButton->selectedPage(), c.previous ? "true" : "false") << c.last;
         hub->Publish(RemoveAllViewsEvent{false});
         Frames(2);

@@ -52,7 +52,8 @@ protected:
     }
     std::string Page() const { return view->m_State->selectedPage(); }
     std::vector<float> Icons() const {
-        return {view->m_icon1->alpha(), view->m_icon2->alpha(), view->m_icon3->alpha(), view->m_icon4->alpha()};
+        return {view->m_icon1->alpha(), view->m_icon2->alpha(), view->m_icon3->alpha(),
+                view->m_icon4->alpha()};
     }
     // Runs frames, the home space's per-frame call included.
     void Run(int frames) {
@@ -79,7 +80,8 @@ TEST_F(QuickMatchPanelTest, FollowsAHostedQuickMatchThroughItsPagesIconsAndNotif
     auto ignored = panel->TryStartQuickMatchAsync("");  // a second request while one runs
     ASSERT_TRUE(Finish(start, 1200));
     EXPECT_TRUE(ignored.IsCompleted());
-    EXPECT_EQ(pages, (std::vector<std::string>{"SearchingForOpenRoom", "CreatingNewRoom", "WaitingForPlayers"}));
+    EXPECT_EQ(pages,
+              (std::vector<std::string>{"SearchingForOpenRoom", "CreatingNewRoom", "WaitingForPlayers"}));
     EXPECT_TRUE(view->visible());
     ASSERT_FALSE(input.empty());
     EXPECT_FALSE(input.back());
@@ -118,10 +120,11 @@ TEST_F(QuickMatchPanelTest, EachServiceStateSelectsItsPageAndStartingGameKeepsTh
         S state;
         const char* page;
     };
-    for (const Case& c : {Case{S::SearchingForOpenRoom, "SearchingForOpenRoom"}, Case{S::JoiningOpenRoom, "JoiningOpenRoom"},
-                          Case{S::CreatingNewRoom, "CreatingNewRoom"}, Case{S::Countdown, "Countdown"},
-                          Case{S::WarmingUpServer, "StartingGameAfterCountdown"},
-                          Case{S::StartingGame, "StartingGameAfterCountdown"}, Case{S::Idle, "Idle"}}) {
+    for (const Case& c :
+         {Case{S::SearchingForOpenRoom, "SearchingForOpenRoom"}, Case{S::JoiningOpenRoom, "JoiningOpenRoom"},
+          Case{S::CreatingNewRoom, "CreatingNewRoom"}, Case{S::Countdown, "Countdown"},
+          Case{S::WarmingUpServer, "StartingGameAfterCountdown"},
+          Case{S::StartingGame, "StartingGameAfterCountdown"}, Case{S::Idle, "Idle"}}) {
         SessionMatchmakingService::Local_OnStateChangedEvent().Raise(c.state);
         EXPECT_EQ(Page(), c.page) << static_cast<int>(c.state);
         EXPECT_EQ(view->visible(), std::string(c.page) != "Idle") << c.page;
@@ -139,7 +142,8 @@ TEST_F(QuickMatchPanelTest, EachServiceStateSelectsItsPageAndStartingGameKeepsTh
 
     // A panel that outlives its screen's view lets go without touching it.
     auto other = loom::ui::UIPackage::CreateObject("HomeSpace", "QuickMatchPanel");
-    auto late = std::make_unique<UI_QuickMatchPanel>(dynamic_cast<HomeSpace::UI_QuickMatchPanel*>(other.get()), &hub());
+    auto late = std::make_unique<UI_QuickMatchPanel>(
+        dynamic_cast<HomeSpace::UI_QuickMatchPanel*>(other.get()), &hub());
     late->Initialize();
     other->Dispose();
     other.reset();

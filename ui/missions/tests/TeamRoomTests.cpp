@@ -64,7 +64,8 @@ protected:
             auto* owner = loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>();
             loom::GameObject::DontDestroyOnLoad(owner->gameObject());
             list[i].hub = &owner->GetMessageHub();
-            list[i].handler = loom::GameObject::Create("GameHandler")->AddComponent<Networking::GameHandler>();
+            list[i].handler =
+                loom::GameObject::Create("GameHandler")->AddComponent<Networking::GameHandler>();
             APIProfile profile;
             profile.display_name = "Player " + std::to_string(i);
             profile.missionId = "1-3";
@@ -150,7 +151,8 @@ TEST_F(TeamRoom, CreateShowsTheCodeJoinByItsLowerCaseFormAndTheHostsStartCountsD
         d.view->m_JoinRoomView->m_inputBox->SetText("ABCDE");
         Click(d.view->m_JoinRoomView->m_JoinRoomButton);
     });
-    ASSERT_TRUE(Until(1, [](Device& d) { return d.view->m_JoinRoomView->m_State->selectedPage() == "Error"; }));
+    ASSERT_TRUE(
+        Until(1, [](Device& d) { return d.view->m_JoinRoomView->m_State->selectedPage() == "Error"; }));
     On(1, [&](Device& d) {
         EXPECT_EQ(d.view->m_JoinRoomView->m_message->text(), "Room code must have 6 characters");
         Click(d.view->m_JoinRoomView->m_RetryButton);
@@ -184,11 +186,12 @@ TEST_F(TeamRoom, CreateShowsTheCodeJoinByItsLowerCaseFormAndTheHostsStartCountsD
     // The host's start: the countdown on both.
     On(0, [](Device& d) { Click(d.view->m_TeamRoomView->m_StartGameButton); });
     for (size_t i = 0; i < 2; ++i)
-        EXPECT_TRUE(Until(i, [](Device& d) {
-            auto* service = SessionTeamRoomService::Instance();
-            return service && service->State() == ETeamRoomState::Countdown &&
-                   d.view->m_TeamRoomView->m_State->selectedPage() == "StartingGame";
-        }))
+        EXPECT_TRUE(Until(i,
+                          [](Device& d) {
+                              auto* service = SessionTeamRoomService::Instance();
+                              return service && service->State() == ETeamRoomState::Countdown &&
+                                     d.view->m_TeamRoomView->m_State->selectedPage() == "StartingGame";
+                          }))
             << "device " << i;
 
     // Leaving is refused once the countdown runs.

@@ -57,16 +57,19 @@ protected:
         const auto& open = UIService::viewManager()->openedViewLogicIDs();
         return std::find(open.begin(), open.end(), id) != open.end();
     }
-    void SetToken(const std::string& token) { loom::securestore::SecureStore::Default().Set("AccessToken", token); }
+    void SetToken(const std::string& token) {
+        loom::securestore::SecureStore::Default().Set("AccessToken", token);
+    }
 
     std::vector<std::string> forced;
     std::vector<std::string> popups;
 };
 
 TEST(InitFakeProgress, TheBarFollowsTheElapsedShareOfFifteenSeconds) {
-    const std::pair<float, int> cases[] = {{0.0f, 0},   {1.5f, 10},  {3.0f, 20},    {7.5f, 50},
+    const std::pair<float, int> cases[] = {{0.0f, 0},   {1.5f, 10},   {3.0f, 20},   {7.5f, 50},
                                            {14.9f, 99}, {15.0f, 100}, {20.0f, 100}, {-1.0f, 0}};
-    for (auto [elapsed, value] : cases) EXPECT_EQ(InitViewLogic::FakeProgressValue(elapsed), value) << elapsed;
+    for (auto [elapsed, value] : cases)
+        EXPECT_EQ(InitViewLogic::FakeProgressValue(elapsed), value) << elapsed;
 }
 
 TEST_F(StartupScreenTest, TheFirstScreenChoosesTheLoginRoadFromWhatTheDeviceStores) {
@@ -84,7 +87,8 @@ TEST_F(StartupScreenTest, TheFirstScreenChoosesTheLoginRoadFromWhatTheDeviceStor
         {"a stored guest", "", "guest-1", "", 9, Case::LoginScreen, false},
         {"a stored account", "", "", "alice", 9, Case::LoginScreen, false},
         {"a real token, onboarding done", "token-of-player-1", "", "", 9, Case::Hub, true},
-        {"a real token, server state 3: the local mode", "token-of-player-1", "", "", 3, Case::Tutorial, true},
+        {"a real token, server state 3: the local mode", "token-of-player-1", "", "", 3, Case::Tutorial,
+         true},
         {"a guest whose local state is 3", "PlaceholderGrant", "", "", 9, Case::Hub, false, 3},
         {"a guest who left at the reward claim", "PlaceholderGrant", "", "", 9, Case::Tutorial, false, 1},
         {"a real token, state 5 on a fresh device", "token-of-player-1", "", "", 5, Case::Tutorial, true},
@@ -138,7 +142,8 @@ TEST_F(StartupScreenTest, TheFirstScreenChoosesTheLoginRoadFromWhatTheDeviceStor
                 EXPECT_TRUE(createdGames.empty());
                 break;
             case Case::Hub:
-                ASSERT_EQ(hubConnects.size(), 1u) << ::testing::PrintToString(Sent()) << ::testing::PrintToString(popups);
+                ASSERT_EQ(hubConnects.size(), 1u)
+                    << ::testing::PrintToString(Sent()) << ::testing::PrintToString(popups);
                 EXPECT_TRUE(hubConnects[0].empty());
                 EXPECT_FALSE(APIs::API::IgnoreBackend());
                 EXPECT_TRUE(IsOpen(EViewLogicID::Loading));
@@ -146,7 +151,8 @@ TEST_F(StartupScreenTest, TheFirstScreenChoosesTheLoginRoadFromWhatTheDeviceStor
         }
         EXPECT_EQ(server.RequestCount() > sentBefore, c.sendsRequests);
         if (c.token.empty() && c.guestAccount.empty() && c.nftAccount.empty()) {
-            EXPECT_EQ(loom::securestore::SecureStore::Default().Get("AccessToken"), std::string("PlaceholderGrant"));
+            EXPECT_EQ(loom::securestore::SecureStore::Default().Get("AccessToken"),
+                      std::string("PlaceholderGrant"));
         }
         hub->Publish(RemoveAllViewsEvent{false});
         Pump([] { return false; }, 3);
@@ -250,7 +256,9 @@ TEST_F(StartupScreenTest, TheRewardScreenRecordsStateOneListsFourEntriesAndHides
     auto* list = driver.Get<loom::ui::UIList>("TutorialRewardClaimView/MainPage/Rewards");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->numItems(), 4);
-    auto entry = [&](int i) { return dynamic_cast<TutorialRewardClaim::UI_RewardItem*>(list->GetChildAt(i)); };
+    auto entry = [&](int i) {
+        return dynamic_cast<TutorialRewardClaim::UI_RewardItem*>(list->GetChildAt(i));
+    };
     auto page = [&](int i) { return entry(i)->m_Type->selectedPage(); };
     EXPECT_EQ(page(0), "Character");
     EXPECT_EQ(page(1), "Weapon");
@@ -263,7 +271,8 @@ TEST_F(StartupScreenTest, TheRewardScreenRecordsStateOneListsFourEntriesAndHides
     EXPECT_FALSE(driver.IsShown("TutorialRewardClaimView/ContinueButton"));
     ASSERT_TRUE(Pump([&] { return !hubConnects.empty(); }));
     EXPECT_EQ(Sent(), (std::vector<std::string>{"POST /profile/guest", "POST /profile/auth_pw",
-                                                 "POST /game/claim-tutorial-cat", "POST /profile/updateSkipTutorial"}));
+                                                "POST /game/claim-tutorial-cat",
+                                                "POST /profile/updateSkipTutorial"}));
 }
 
 }  // namespace

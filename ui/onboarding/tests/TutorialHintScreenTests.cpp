@@ -61,7 +61,7 @@ TEST_F(TutorialScreens, EachLessonShowsItsPageWithItsMarkerAndThePlayersAnswersC
     struct Case {
         const char* message;
         const char* parameter;
-        const char* page;                 // after the message, from page "Skill"
+        const char* page;                     // after the message, from page "Skill"
         loom::ui::UIGraph* holder = nullptr;  // the marker's holder, none when no marker
         float scale = 0.0f;
     };

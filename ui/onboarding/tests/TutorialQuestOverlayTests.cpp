@@ -49,7 +49,8 @@ protected:
 };
 
 TEST_F(TutorialQuestOverlay, EachLessonOfTheShippedQuestShowsItsPageUntilThePlayerAnswers) {
-    ASSERT_TRUE(dialogue.LoadDatabase(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/Dialogue/TutorialQuests.json"));
+    ASSERT_TRUE(dialogue.LoadDatabase(std::string(QUILLMOOR_SOURCE_DIR) +
+                                      "/content/Data/Dialogue/TutorialQuests.json"));
     ViewHelper::AddPopup(EViewLogicID::GameTutorial);
     Frames(2);
     ASSERT_TRUE(driver.IsShown("GameTutorialView")) << driver.Dump();
@@ -96,7 +97,8 @@ TEST_F(TutorialQuestOverlay, EachLessonOfTheShippedQuestShowsItsPageUntilThePlay
     }
     EXPECT_EQ(Page(), "ExtractVelkStone") << "the stone lesson's page";
     EXPECT_EQ(particles.placed.back().holder, view->m_ExtractVelkStoneHintHolder);
-    for (int64_t stones = 1; stones <= 3; ++stones) Answer("Set Quest Counter", "CollectionCurrent", {stones});
+    for (int64_t stones = 1; stones <= 3; ++stones)
+        Answer("Set Quest Counter", "CollectionCurrent", {stones});
     Answer("Common", "Unrelated");  // the two closing lines pass by
     EXPECT_EQ(Page(), "None") << "all stones collected";
     Answer("Common", "ReachExtractionPortal");

@@ -64,14 +64,14 @@ protected:
         data->_localItems = {&essence};
         inventory = loom::GameObject::Create("Inventory")->AddComponent<InventoryManager>();
         AchievementViewLogic::findCat = [this](int32_t id) { return id == 51 ? &cat : nullptr; };
-        AchievementViewLogic::findItem = [this](const std::string& id, ItemReferenceType) -> const ItemDataSO* {
+        AchievementViewLogic::findItem = [this](const std::string& id,
+                                                ItemReferenceType) -> const ItemDataSO* {
             if (id == "SableGamma") return &gamma;
             if (id == "ESSENCE_51") return &essence;
             return nullptr;
         };
-        tokens.push_back(hub->GetMessageHub().Subscribe<UpdateCurrencyEvent>([this](const UpdateCurrencyEvent&) {
-            ++currencyEvents;
-        }));
+        tokens.push_back(hub->GetMessageHub().Subscribe<UpdateCurrencyEvent>(
+            [this](const UpdateCurrencyEvent&) { ++currencyEvents; }));
     }
     void TearDown() override {
         hub->GetMessageHub().Unsubscribe(tokens);
@@ -91,7 +91,8 @@ protected:
         std::vector<std::string> out;
         for (auto& row : driver.Get<loom::ui::UIList>(P("AchievementList"))->children()) {
             auto* item = dynamic_cast<Achievement::UI_AchievementListItem*>(row.get());
-            out.push_back(row->name() + " " + item->m_AchievementPointsText->text() + " " + item->m_state->selectedPage());
+            out.push_back(row->name() + " " + item->m_AchievementPointsText->text() + " " +
+                          item->m_state->selectedPage());
         }
         return out;
     }
@@ -100,7 +101,9 @@ protected:
         return driver.Page(path, "hasNew") == "on" ? driver.Text(path + "/RighTopText") : "-";
     }
     std::string Tier(const char* ap) const { return driver.Page(P(std::string("APList/") + ap), "state"); }
-    size_t Sent(const std::string& method, const std::string& path) { return RequestsTo(method, path).size(); }
+    size_t Sent(const std::string& method, const std::string& path) {
+        return RequestsTo(method, path).size();
+    }
 
     AchievementTestBackend backend;
     CatCharacterSO cat;
@@ -140,7 +143,8 @@ TEST_F(AchievementScreenTest, ANewPlayerSeesEachCategoryAndClaimsAStageWithItsRe
     EXPECT_EQ(Badge("MOBS"), "-") << "the badge falls by one";
     EXPECT_EQ(Tier("10"), "claimable") << "tiers redrawn with the total from before the claim";
     EXPECT_EQ(driver.Text(P("CompletedText")), "2/12");
-    ASSERT_TRUE(Pump([&] { return Rows() == std::vector<std::string>{"hunter 10 progressing"}; })) << Rows()[0];
+    ASSERT_TRUE(Pump([&] { return Rows() == std::vector<std::string>{"hunter 10 progressing"}; }))
+        << Rows()[0];
 
     // The result panel: the cat, its essence, and the 20 premium gained.
     auto* panel = driver.Get<Shop::UI_PurchaseResultPanel>(P("AchievementResultPanel"));
@@ -148,7 +152,8 @@ TEST_F(AchievementScreenTest, ANewPlayerSeesEachCategoryAndClaimsAStageWithItsRe
     std::vector<std::string> shown;
     for (auto& child : panel->m_PurchaseItemList->children()) {
         auto* display = dynamic_cast<Shop::UI_PurchaseItemDisplay*>(child.get());
-        shown.push_back(display->m_ItemImage->url() + (display->m_amount->visible() ? " " + display->m_amount->text() : ""));
+        shown.push_back(display->m_ItemImage->url() +
+                        (display->m_amount->visible() ? " " + display->m_amount->text() : ""));
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"icons/cat-51", "icons/essence-51 2"}));
     EXPECT_TRUE(panel->m_PurchaseContent->visible());
@@ -167,8 +172,10 @@ TEST_F(AchievementScreenTest, ANewPlayerSeesEachCategoryAndClaimsAStageWithItsRe
 
     // A tier claim changes the tier, not the total.
     ASSERT_TRUE(driver.Click(P("APList/10/ClaimButton")));
-    ASSERT_TRUE(Pump([&] { return Sent("POST", "/ap-rewards/player/claim/10") == 1 && Tier("10") == "claimed" &&
-                                  !driver.Get<loom::ui::UIObject>(P("InputBlock"))->visible(); }));
+    ASSERT_TRUE(Pump([&] {
+        return Sent("POST", "/ap-rewards/player/claim/10") == 1 && Tier("10") == "claimed" &&
+               !driver.Get<loom::ui::UIObject>(P("InputBlock"))->visible();
+    }));
     EXPECT_EQ(driver.Text(P("AchievementText")), "15");
     EXPECT_EQ(profile.AP, 15);
 
@@ -230,12 +237,16 @@ TEST(AchievementRewards, TheResultPanelRuleAndTheItemsRewardsAreKeptAndShownUnde
         bool gammaKnown, shown;
     };
     const Case cases[] = {
-        {"a character", withCat, 0, true, true},         {"a gear", withGear, -5, false, true},
-        {"one premium", none, 1, true, true},            {"no premium gained", none, 0, true, false},
-        {"premium lost", none, -3, true, false},         {"empty lists", emptyLists, 0, true, false},
+        {"a character", withCat, 0, true, true},
+        {"a gear", withGear, -5, false, true},
+        {"one premium", none, 1, true, true},
+        {"no premium gained", none, 0, true, false},
+        {"premium lost", none, -3, true, false},
+        {"empty lists", emptyLists, 0, true, false},
         {"premium, no item to show", none, 5, false, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(ShowsResultPanel(c.update, c.gained, c.gammaKnown), c.shown) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(ShowsResultPanel(c.update, c.gained, c.gammaKnown), c.shown) << c.name;
 
     const std::pair<const char*, const char*> kept[] = {{"C_51", "ESSENCE_51"}, {"G_7_x", "ESSENCE_7"}};
     for (auto [id, item] : kept) EXPECT_EQ(EssenceItemID(id), item) << id;
@@ -247,7 +258,8 @@ TEST(AchievementRewards, TheResultPanelRuleAndTheItemsRewardsAreKeptAndShownUnde
 
     const std::tuple<const char*, const char*, int> keys[] = {
         {"hunter#3", "hunter", 3}, {"hunter#x", "hunter", 0}, {"hunter", "hunter", 0}, {"a#12", "a", 12}};
-    for (auto [key, id, stage] : keys) EXPECT_EQ(GetAchievementIDAndStage(key), std::make_pair(std::string(id), stage)) << key;
+    for (auto [key, id, stage] : keys)
+        EXPECT_EQ(GetAchievementIDAndStage(key), std::make_pair(std::string(id), stage)) << key;
 }
 
 }  // namespace

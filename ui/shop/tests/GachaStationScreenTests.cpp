@@ -288,7 +288,8 @@ TEST_F(GachaStation, ASkippedDrawOfTenShowsEveryRowAndARepeatedWeaponsFragment) 
     ASSERT_TRUE(driver.Click(P("GachaSingleResult")));
     ASSERT_EQ(Page(), "GachaResult");
     engine.RunFrame();
-    for (const auto& effect : effects) EXPECT_FALSE(effect) << "disposed before the row went back to the pool";
+    for (const auto& effect : effects)
+        EXPECT_FALSE(effect) << "disposed before the row went back to the pool";
 }
 
 TEST_F(GachaStation, WithoutClipsTheButtonsStayUnboundAndClosingEndsTheWait) {
@@ -420,7 +421,8 @@ TEST_F(GachaStation, AFirstDrawIsRedrawnUntilConfirmedAndCreditedOnlyThen) {
     LoadingScreenServices::Current().particleManager = [&]() -> IParticleManager* { return &particles; };
     Open();
     auto& view = View();
-    loom::Handle<loom::GameObject> buttonEffect = view.m_DrawGacha->m_DrawButton_FirstDraw->m_holder->nativeObject();
+    loom::Handle<loom::GameObject> buttonEffect =
+        view.m_DrawGacha->m_DrawButton_FirstDraw->m_holder->nativeObject();
     loom::Handle<loom::GameObject> starEffect = view.m_DrawGacha->m_StarHolder->nativeObject();
     ASSERT_TRUE(buttonEffect && starEffect) << "the first-draw button shows its effects";
     // The onboarding listens on the yes button from the station's opening:

@@ -24,9 +24,14 @@ DailyBonusData Campaign() {
     DailyBonusData c;
     c.id = kCampaign;
     c.rewards.emplace();
-    for (auto [type, quantity, item] : std::vector<std::array<std::string, 3>>{
-             {"SablePhoton", "100", ""}, {"SableGamma", "5", ""}, {"Items", "1", "I_unknown"}, {"Items", "2", "O_1"},
-             {"SablePhoton", "200", ""}, {"SableGamma", "10", ""}, {"Gear", "1", "G_11036"}, {"SableGamma", "50", ""}}) {
+    for (auto [type, quantity, item] : std::vector<std::array<std::string, 3>>{{"SablePhoton", "100", ""},
+                                                                               {"SableGamma", "5", ""},
+                                                                               {"Items", "1", "I_unknown"},
+                                                                               {"Items", "2", "O_1"},
+                                                                               {"SablePhoton", "200", ""},
+                                                                               {"SableGamma", "10", ""},
+                                                                               {"Gear", "1", "G_11036"},
+                                                                               {"SableGamma", "50", ""}}) {
         c.rewards->push_back({type, quantity, item});
     }
     return c;
@@ -36,15 +41,21 @@ struct HomeRewards : Quillmoor::testing::FacadeTest {
     void SetUp() override {
         FacadeTest::SetUp();
         APIs::API::AccessToken = std::string("token-of-alice");
-        APIs::Neighbours().currentProfile = [] { return &*UserRuntimeData::Instance->playerProfile.Profile(); };
+        APIs::Neighbours().currentProfile = [] {
+            return &*UserRuntimeData::Instance->playerProfile.Profile();
+        };
         auto& settings = loom::localization::LocalizationSettings::Instance();
         settings.Configure(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Localization");
         Await(settings.InitializationOperation());
         savedLook = DailyBonus::lookUp;
-        DailyBonus::lookUp = [](DailyBonus::DailyBonusItemType type, const std::string& id) -> std::optional<DailyBonus::Look> {
+        DailyBonus::lookUp = [](DailyBonus::DailyBonusItemType type,
+                                const std::string& id) -> std::optional<DailyBonus::Look> {
             if (type == DailyBonus::DailyBonusItemType::Items)
-                return id == "O_1" ? std::optional<DailyBonus::Look>(DailyBonus::Look{"ui://Icons/Orb", "Orb"}) : std::nullopt;
-            if (type == DailyBonus::DailyBonusItemType::Gear) return DailyBonus::Look{"ui://Icons/Gun", "Gun"};
+                return id == "O_1"
+                           ? std::optional<DailyBonus::Look>(DailyBonus::Look{"ui://Icons/Orb", "Orb"})
+                           : std::nullopt;
+            if (type == DailyBonus::DailyBonusItemType::Gear)
+                return DailyBonus::Look{"ui://Icons/Gun", "Gun"};
             return DailyBonus::Look{};
         };
         extraRoutes = [](const httplib::Request& req, httplib::Response& res) {
@@ -53,14 +64,16 @@ struct HomeRewards : Quillmoor::testing::FacadeTest {
                 return true;
             }
             if (req.path == "/check-in-reward/check-in/" + kCampaign) {
-                res.set_content(R"({"check_in_count":1,"last_check_in_ts":)" + std::to_string(loom::DateTime::UnixNowSeconds()) + "}",
+                res.set_content(R"({"check_in_count":1,"last_check_in_ts":)" +
+                                    std::to_string(loom::DateTime::UnixNowSeconds()) + "}",
                                 "application/json");
                 return true;
             }
             if (req.path == "/redeem/game") {
                 if (Json::parse(req.body).value("code", "") == "ABC123") {
-                    res.set_content(R"({"code":"ABC123","rewards":{"items":[],"characters":[],"gears":["G_11036"]},"nGammaFree":30,"nPhoton":0})",
-                                    "application/json");
+                    res.set_content(
+                        R"({"code":"ABC123","rewards":{"items":[],"characters":[],"gears":["G_11036"]},"nGammaFree":30,"nPhoton":0})",
+                        "application/json");
                 } else {
                     res.status = 400;
                     res.set_content(R"({"statusCode":400,"message":"used"})", "application/json");
@@ -133,9 +146,11 @@ TEST_F(HomeRewards, ANewPlayerIsCheckedInByTheStartQueueAndTheRewardButtonThenOn
     EXPECT_EQ(view.m_small_icon_list->numChildren(), 6);
     EXPECT_EQ(view.m_LargeDailyBonusItem->m_ItemAmount->text(), "50") << "the eighth reward became day 7";
     EXPECT_EQ(view.m_ItemName->text(), "") << "day 1's currency has no name";
-    EXPECT_EQ(dynamic_cast<HomeSpace::UI_SmallDailyBonusItem*>(view.m_small_icon_list->GetChildAt(0))->m_DayText->text(),
+    EXPECT_EQ(dynamic_cast<HomeSpace::UI_SmallDailyBonusItem*>(view.m_small_icon_list->GetChildAt(0))
+                  ->m_DayText->text(),
               "Day 1");
-    EXPECT_EQ(dynamic_cast<HomeSpace::UI_SmallDailyBonusItem*>(view.m_small_icon_list->GetChildAt(2))->m_ItemAmount->text(),
+    EXPECT_EQ(dynamic_cast<HomeSpace::UI_SmallDailyBonusItem*>(view.m_small_icon_list->GetChildAt(2))
+                  ->m_ItemAmount->text(),
               "2");
 
     // A click on the blocker after the animation hides it; the close goes on with the queue.
@@ -165,7 +180,8 @@ TEST_F(HomeRewards, EarlyOnboardingOrAFailedCheckInLeavesNoBlocker) {
     profile.skipTutorial = TutorialSave{true, EOnboardingState::ShotgunCampaign};
     ActionQueue queue;
     queue.Init();
-    auto view = std::dynamic_pointer_cast<HomeSpace::UI_DailyBonusPanel>(std::shared_ptr<loom::ui::UIObject>(home, home->m_DailyBonusPanel));
+    auto view = std::dynamic_pointer_cast<HomeSpace::UI_DailyBonusPanel>(
+        std::shared_ptr<loom::ui::UIObject>(home, home->m_DailyBonusPanel));
     UI_DailyBonusPanel early(view, &hub->GetMessageHub());
     early.Init(&queue);
     EXPECT_FALSE(queue.HasQueueAction());
@@ -206,7 +222,8 @@ TEST_F(HomeRewards, APastedCodeArrivesWithoutSpacesOrLineEndAndARefusedOneShowsI
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Json::parse(sent[0].body).at("code"), "ABC123");
     EXPECT_EQ(UserRuntimeData::Instance->playerProfile.Profile()->nGammaFree, 30);
-    ASSERT_TRUE(Until([&] { return RequestsTo("GET", "/game/inventory/").size() == 1; })) << "a granted gear refetches";
+    ASSERT_TRUE(Until([&] { return RequestsTo("GET", "/game/inventory/").size() == 1; }))
+        << "a granted gear refetches";
 
     // The paste button on a filled input clears it; a refused code shows invalid.
     ASSERT_TRUE(driver.Click("HomeSpaceView/EnterRedeemCodeView/InputTextButton"));

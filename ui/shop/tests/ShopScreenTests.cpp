@@ -2,9 +2,9 @@
 // test store and a loopback backend for the daily shop and the credits.
 
 #include "backend/tests/FacadeTestSupport.h"
+#include "core/data/DataManager.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/ShopEvents.h"
-#include "core/data/DataManager.h"
 #include "core/localization/LocalizationManager.h"
 #include "core/services/Logger.h"
 #include "core/ui/UIToggleMediator.h"
@@ -58,11 +58,13 @@ struct ShopScreen : Quillmoor::testing::FacadeTest {
         UIToggleMediator::Initialize(&hub->GetMessageHub());
         UIToggleMediator::Register(EUIToggle::Shop);
         // The stand-in home menu opens the shop when its toggle turns on.
-        tokens.push_back(hub->GetMessageHub().Subscribe<ResponseUIToggleEvent>([](const ResponseUIToggleEvent& e) {
-            if (e.UIToggle == EUIToggle::Shop && e.CanToggleOn) ViewHelper::AddPopup(EViewLogicID::Shop);
-        }));
+        tokens.push_back(
+            hub->GetMessageHub().Subscribe<ResponseUIToggleEvent>([](const ResponseUIToggleEvent& e) {
+                if (e.UIToggle == EUIToggle::Shop && e.CanToggleOn) ViewHelper::AddPopup(EViewLogicID::Shop);
+            }));
         // The daily shop offers only items this build defines.
-        for (auto [item, id] : {std::pair{&fishy, "FISHY_001"}, {&fruit, "FRUIT_001"}, {&fuel, "FUEL_001"}}) item->itemId = id;
+        for (auto [item, id] : {std::pair{&fishy, "FISHY_001"}, {&fruit, "FRUIT_001"}, {&fuel, "FUEL_001"}})
+            item->itemId = id;
         loom::GameObject::Create("Data")->AddComponent<DataManager>()->_localItems = {&fishy, &fruit, &fuel};
         APIProfile profile;
         profile.nGammaFree = 100;
@@ -76,12 +78,18 @@ struct ShopScreen : Quillmoor::testing::FacadeTest {
         IAPManager::Create(store)->Start();
         const std::string paid = ShopLogic::DailyPaidShopID, free = ShopLogic::DailyFreeShopID;
         auto item = [](const std::string& shop, const char* id, int price, const char* paidBy) {
-            return Json{{"uuid", std::string("u-") + id}, {"shop_id", shop}, {"itemID", id},
-                        {"quantity", 2},   {"price", price},             {"paid_by", paidBy}};
+            return Json{{"uuid", std::string("u-") + id},
+                        {"shop_id", shop},
+                        {"itemID", id},
+                        {"quantity", 2},
+                        {"price", price},
+                        {"paid_by", paidBy}};
         };
-        shops = Json::array({Json{{"shop_id", paid}, {"items", Json::array({item(paid, "FISHY_001", 30, "SABLE_PHOTON"),
-                                                                              item(paid, "FRUIT_001", 60, "SABLE_GAMMA")})}},
-                             Json{{"shop_id", free}, {"items", Json::array({item(free, "FUEL_001", 0, "SABLE_PHOTON")})}}});
+        shops = Json::array(
+            {Json{{"shop_id", paid},
+                  {"items", Json::array({item(paid, "FISHY_001", 30, "SABLE_PHOTON"),
+                                         item(paid, "FRUIT_001", 60, "SABLE_GAMMA")})}},
+             Json{{"shop_id", free}, {"items", Json::array({item(free, "FUEL_001", 0, "SABLE_PHOTON")})}}});
     }
     void TearDown() override {
         hub->GetMessageHub().Unsubscribe(tokens);
@@ -98,7 +106,8 @@ struct ShopScreen : Quillmoor::testing::FacadeTest {
     }
     std::vector<std::string> SideButtons() const {
         std::vector<std::string> out;
-        for (auto& b : driver.Get<loom::ui::UIList>(P("SideButtonList"))->children()) out.push_back(b->name());
+        for (auto& b : driver.Get<loom::ui::UIList>(P("SideButtonList"))->children())
+            out.push_back(b->name());
         return out;
     }
     Shop::UI_ShopView& View() { return *driver.Get<Shop::UI_ShopView>(kView); }
@@ -195,8 +204,12 @@ TEST_F(ShopScreen, ADailyBuySendsThePaidShopsItemSetsTheBalancesAndAFailureUnloc
 }
 
 TEST_F(ShopScreen, ADailyItemThisBuildDoesNotDefineIsLeftOutWithALogLine) {
-    shops[0]["items"].push_back({{"uuid", "u-nope"}, {"shop_id", ShopLogic::DailyPaidShopID}, {"itemID", "NOPE_9"},
-                                 {"quantity", 1}, {"price", 5}, {"paid_by", "SABLE_PHOTON"}});
+    shops[0]["items"].push_back({{"uuid", "u-nope"},
+                                 {"shop_id", ShopLogic::DailyPaidShopID},
+                                 {"itemID", "NOPE_9"},
+                                 {"quantity", 1},
+                                 {"price", 5},
+                                 {"paid_by", "SABLE_PHOTON"}});
     loom::GameObject::Create("Logger")->AddComponent<Logger>();  // the game's errors reach the engine log
     loom::ScopedLogCapture capture;
     Open();

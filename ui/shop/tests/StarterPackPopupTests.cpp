@@ -53,8 +53,9 @@ struct PackPopup : Quillmoor::testing::FacadeTest {
         EXPECT_TRUE(view);
         loom::ui::UIRoot::inst()->AddChild(view);
         popup = std::make_unique<UI_StarterPack>(view, &hub->GetMessageHub());
-        popup->Show(pack, entry, [this](IAPPackSaveDetail& e) { ++e.PurchaseCount; }, [this] { ++exits; },
-                    loading.get());
+        popup->Show(
+            pack, entry, [this](IAPPackSaveDetail& e) { ++e.PurchaseCount; }, [this] { ++exits; },
+            loading.get());
         return *view;
     }
     std::vector<std::string> Rewards(ShopPack::UI_StarterPack& view) {

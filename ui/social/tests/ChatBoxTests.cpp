@@ -45,9 +45,12 @@ struct ChatBoxTest : ::testing::Test {
         box->Reset();
         UI_ChatBox::tryStartQuickMatch = std::function<void(const std::string&)>();
     }
-    static FriendData P(const std::string& name) { return FriendData(name, name == "alice" ? "Alice" : "D-" + name, "", {}); }
+    static FriendData P(const std::string& name) {
+        return FriendData(name, name == "alice" ? "Alice" : "D-" + name, "", {});
+    }
     void Receive(EChatType type, const std::string& from, const std::string& to, const std::string& content,
-                 int64_t stamp = loom::DateTime::UnixNowSeconds(), std::string command = {}, std::string meta = {}) {
+                 int64_t stamp = loom::DateTime::UnixNowSeconds(), std::string command = {},
+                 std::string meta = {}) {
         ChatMessageContext c(type, P(from), stamp);
         c.Content = content;
         if (!to.empty()) c.ReceiverData = P(to);
@@ -94,8 +97,9 @@ TEST_F(ChatBoxTest, APrivateLineFromAnotherPartnerStaysOutOfTheOpenConversation)
     EXPECT_EQ(full()->m_PrivateChatPanel->m_PMPlayerList->numChildren(), 2);
     Receive(EChatType::Private, "bob", "alice", "from bob");
     ASSERT_EQ(privateList()->numChildren(), 1);
-    EXPECT_EQ(dynamic_cast<Chat::UI_FullSizeChatEntry*>(privateList()->GetChildAt(0))->m_MessageContent->text(),
-              "from bob");
+    EXPECT_EQ(
+        dynamic_cast<Chat::UI_FullSizeChatEntry*>(privateList()->GetChildAt(0))->m_MessageContent->text(),
+        "from bob");
     // System lines never reach the full chat.
     Receive(EChatType::System, "bob", "", "system");
     EXPECT_EQ(full()->m_WorldChatList->numChildren(), 0);
@@ -126,8 +130,8 @@ TEST_F(ChatBoxTest, AStickerPickedOnThePrivateTabGoesToThePartnerAndShowsAsTheSt
 
 TEST_F(ChatBoxTest, AJoinLinkJoinsItsRoomUntilItIsElevenSecondsOld) {
     std::vector<std::string> joined;
-    UI_ChatBox::tryStartQuickMatch = std::function<void(const std::string&)>(
-        [&](const std::string& room) { joined.push_back(room); });
+    UI_ChatBox::tryStartQuickMatch =
+        std::function<void(const std::string&)>([&](const std::string& room) { joined.push_back(room); });
     box->OpenFullSizeChat(0);
     const int64_t now = loom::DateTime::UnixNowSeconds();
     Receive(EChatType::Public, "bob", "", "join me", now, "joinQuickMatch", "QK42ZX");

@@ -69,7 +69,8 @@ TEST_F(FriendListPanelTest, StatesRedrawTheFriendsTabExceptInRemoveMode) {
     EXPECT_EQ(panel->view()->m_Mode->selectedPage(), "DeleteFriend");
     EXPECT_EQ(panel->EntryOf("bob")->m_Mode->selectedPage(), "Delete");
     hub.Publish(UpdateFriendStateEvent{"bob", FriendState(EOnlineStatus::InBattle, "eu", "2")});
-    EXPECT_EQ(panel->EntryOf("bob")->m_FriendStatus->selectedPage(), "Offline") << "no redraw under the player's hands";
+    EXPECT_EQ(panel->EntryOf("bob")->m_FriendStatus->selectedPage(), "Offline")
+        << "no redraw under the player's hands";
     panel->ExitDeleteMode();
     hub.Publish(UpdateFriendStateEvent{"bob", FriendState(EOnlineStatus::InBattle, "eu", "2")});
     EXPECT_EQ(panel->EntryOf("bob")->m_FriendStatus->selectedPage(), "InBattle");
@@ -106,7 +107,8 @@ TEST_F(FriendListPanelTest, OnlyTheSwitchsFirstPageFollowsTheSessionAndLostEntri
     EXPECT_EQ(panel->EntryOf("bob"), nullptr);
     EXPECT_NE(panel->EntryOf("carol"), nullptr);
     int errors = 0;
-    for (const auto& l : sink->lines) errors += l.find("UI_FriendList.TryRemoveFriendUI: friendId null!") != std::string::npos;
+    for (const auto& l : sink->lines)
+        errors += l.find("UI_FriendList.TryRemoveFriendUI: friendId null!") != std::string::npos;
     EXPECT_EQ(errors, 1);
 }
 

@@ -85,7 +85,9 @@ protected:
 
     std::string P(const std::string& rest) const { return std::string(kView) + "/" + rest; }
     bool Loading() const { return driver.Get<loom::ui::UIObject>(P("Loading"))->visible(); }
-    size_t Sent(const std::string& method, const std::string& path) { return RequestsTo(method, path).size(); }
+    size_t Sent(const std::string& method, const std::string& path) {
+        return RequestsTo(method, path).size();
+    }
     size_t Fetches() {
         size_t n = 0;
         for (auto& r : server.Requests()) n += r.method == "GET" && r.target == "/mail";
@@ -93,13 +95,15 @@ protected:
     }
     void Open() {
         OpenMailBoxScreen();
-        ASSERT_TRUE(Pump([&] { return driver.Exists(kView) && Fetches() > 0 && !Loading(); })) << driver.Dump();
+        ASSERT_TRUE(Pump([&] { return driver.Exists(kView) && Fetches() > 0 && !Loading(); }))
+            << driver.Dump();
     }
     std::vector<std::string> ListOf(const std::string& list) const {
         std::vector<std::string> out;
         for (auto& child : driver.Get<loom::ui::UIList>(P(list))->children()) {
             std::string entry = child->name();
-            if (auto* item = dynamic_cast<MailBox::UI_MailItem*>(child.get())) entry += " " + item->m_amount->text();
+            if (auto* item = dynamic_cast<MailBox::UI_MailItem*>(child.get()))
+                entry += " " + item->m_amount->text();
             if (auto* b = dynamic_cast<MailBox::UI_MailListButton*>(child.get()))
                 entry += " " + b->m_isRead->selectedPage() + " " + b->m_DayText->text();
             out.push_back(entry);
@@ -125,7 +129,8 @@ protected:
 TEST_F(MailBoxScreenTest, APlayerReadsAndClaimsAMailAndTheBadgeGoesOffWhenTheBoxCloses) {
     Open();
     EXPECT_EQ(driver.Page(kView, "hasMails"), "Some");
-    EXPECT_EQ(ListOf("ButtonList"), (std::vector<std::string>{"m-rich unread Expired in 2 days", "m-plain read Expired!"}))
+    EXPECT_EQ(ListOf("ButtonList"),
+              (std::vector<std::string>{"m-rich unread Expired in 2 days", "m-plain read Expired!"}))
         << "deleted mails are skipped, the backend's order kept";
     EXPECT_EQ(driver.Text(P("GammaBalance/balance")), "105");
 
@@ -167,7 +172,8 @@ TEST_F(MailBoxScreenTest, APlayerReadsAndClaimsAMailAndTheBadgeGoesOffWhenTheBox
     ASSERT_TRUE(driver.Click(P("MailInfoPanel/ClaimButton")));
     ASSERT_TRUE(Pump([&] { return Fetches() == fetches + 1 && !Loading(); }));
     EXPECT_TRUE(driver.IsShown(P("RewardDisplay")));
-    EXPECT_EQ(ListOf("RewardDisplay/RewardItemList"), (std::vector<std::string>{"I_1 2", "I_2 3", "SableGamma 50"}));
+    EXPECT_EQ(ListOf("RewardDisplay/RewardItemList"),
+              (std::vector<std::string>{"I_1 2", "I_2 3", "SableGamma 50"}));
     EXPECT_EQ(driver.Text(P("GammaBalance/balance")), "155");
     EXPECT_EQ(UserRuntimeData::Instance->playerProfile.Profile()->nGammaFree, 150);
     ASSERT_TRUE(inventory->CommonResourceItems().Find("I_1") && inventory->CommonResourceItems().Find("I_2"));

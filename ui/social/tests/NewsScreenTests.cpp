@@ -33,7 +33,10 @@ struct NewsScreen : Quillmoor::testing::FacadeTest {
         const std::string pictures = server.baseUrl() + "/pictures/";
         news = Json::array({
             {{"title", {{"en", "Patch"}, {"zh", "更新"}, {"jp", "パッチ"}}},
-             {"content", {{"en", "<p>Fixes</p>"}, {"zh", "<p>修復</p><img src=\"" + pictures + "a.png\"><img src=\"http://127.0.0.1/x.png\">"}, {"jp", "<p>修正</p>"}}},
+             {"content",
+              {{"en", "<p>Fixes</p>"},
+               {"zh", "<p>修復</p><img src=\"" + pictures + "a.png\"><img src=\"http://127.0.0.1/x.png\">"},
+               {"jp", "<p>修正</p>"}}},
              {"date", 1700000000000}},
             {{"title", {{"en", "Event"}, {"zh", "活動"}, {"jp", "イベント"}}},
              {"content", {{"en", "<p>Fun</p>"}, {"zh", "<p>樂</p>"}, {"jp", "<p>楽</p>"}}},
@@ -72,7 +75,8 @@ struct NewsScreen : Quillmoor::testing::FacadeTest {
 
 TEST_F(NewsScreen, OpensWithTheChosenLanguageMarksTheFirstReadAndShowsItsBodyInHongKongTime) {
     ViewHelper::AddPopup(EViewLogicID::News);
-    ASSERT_TRUE(Until([&] { return driver.Exists("NewsView/NewsMenu") && !driver.IsShown("NewsView/Loading"); }));
+    ASSERT_TRUE(
+        Until([&] { return driver.Exists("NewsView/NewsMenu") && !driver.IsShown("NewsView/Loading"); }));
     auto* menu = driver.Get<loom::ui::UIList>("NewsView/NewsMenu");
     ASSERT_EQ(menu->numChildren(), 3);
     std::vector<std::string> titles;
@@ -83,18 +87,22 @@ TEST_F(NewsScreen, OpensWithTheChosenLanguageMarksTheFirstReadAndShowsItsBodyInH
         unread.push_back(button->m_Unread->visible());
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"更新", "活動", "你好"}));
-    EXPECT_EQ(unread, (std::vector<bool>{false, true, true})) << "the first is opened and marked read at once";
-    EXPECT_EQ(loom::PlayerPrefs::GetString("ReadNewsListID"), R"({"ReadNewsTimestampAsIDList":[1700000000000]})");
+    EXPECT_EQ(unread, (std::vector<bool>{false, true, true}))
+        << "the first is opened and marked read at once";
+    EXPECT_EQ(loom::PlayerPrefs::GetString("ReadNewsListID"),
+              R"({"ReadNewsTimestampAsIDList":[1700000000000]})");
     EXPECT_TRUE(UIToggleMediator::IsActive(EUIToggle::News));
     EXPECT_EQ(driver.Text("NewsView/NewsCell/title"), "更新");
     EXPECT_EQ(driver.Text("NewsView/NewsCell/Date"), "日期: 15/11/2023 06:13 AM (HKT)");
 
     // The body's pictures: the trusted HTTPS one is fed, the plain HTTP one is not fetched.
-    auto* body = dynamic_cast<loom::ui::UIRichText*>(driver.Find("NewsView/NewsCell/ScrollContent/RichText/richContent"));
+    auto* body = dynamic_cast<loom::ui::UIRichText*>(
+        driver.Find("NewsView/NewsCell/ScrollContent/RichText/richContent"));
     if (!body) {
         auto* list = driver.Get<loom::ui::UIList>("NewsView/NewsCell/ScrollContent");
         ASSERT_EQ(list->numChildren(), 1);
-        body = dynamic_cast<loom::ui::UIRichText*>(dynamic_cast<News::UI_RichText*>(list->GetChildAt(0))->m_richContent);
+        body = dynamic_cast<loom::ui::UIRichText*>(
+            dynamic_cast<News::UI_RichText*>(list->GetChildAt(0))->m_richContent);
     }
     ASSERT_TRUE(body);
     EXPECT_EQ(body->parsedText(), "修復\n\xEF\xBF\xBC\xEF\xBF\xBC");
@@ -122,9 +130,11 @@ TEST_F(NewsScreen, OpensWithTheChosenLanguageMarksTheFirstReadAndShowsItsBodyInH
 TEST_F(NewsScreen, CommunityLinksOpenOnlyWhenSetAndTheLeaderboardOpensAndCloses) {
     std::vector<std::string> opened;
     loom::Application::SetOpenURLHandler([&](std::string_view url) { opened.emplace_back(url); });
-    NewsUIViewLogic::communityLinks = std::map<std::string, std::string>{{"discord", "https://community.example/d"}};
+    NewsUIViewLogic::communityLinks =
+        std::map<std::string, std::string>{{"discord", "https://community.example/d"}};
     ViewHelper::AddPopup(EViewLogicID::News);
-    ASSERT_TRUE(Until([&] { return driver.Exists("NewsView/NewsMenu") && !driver.IsShown("NewsView/Loading"); }));
+    ASSERT_TRUE(
+        Until([&] { return driver.Exists("NewsView/NewsMenu") && !driver.IsShown("NewsView/Loading"); }));
     ASSERT_TRUE(driver.Click("NewsView/SocialMediaList/discord"));
     ASSERT_TRUE(driver.Click("NewsView/SocialMediaList/twitter"));
     EXPECT_EQ(opened, std::vector<std::string>{"https://community.example/d"});

@@ -12,8 +12,8 @@
 
 #include "backend/client/API.h"
 #include "backend/player/UserRuntimeData.h"
-#include "core/tests/ScreenTestFixture.h"
 #include "core/settings/ApplicationSettings.h"
+#include "core/tests/ScreenTestFixture.h"
 #include "core/ui/ViewHelper.h"
 #include "generated/ui/FriendList.h"
 #include "generated/ui/MapSelection.h"
@@ -63,12 +63,14 @@ protected:
         logic = std::make_unique<FriendListLogic>(UserRuntimeData::Instance, hub);
         StartScreens();
         UIToggleMediator::Initialize(hub);
-        for (EUIToggle t : {EUIToggle::MapSelection, EUIToggle::FriendList, EUIToggle::SearchFriendPanel,
-                            EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode})
+        for (EUIToggle t :
+             {EUIToggle::MapSelection, EUIToggle::FriendList, EUIToggle::SearchFriendPanel,
+              EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode})
             UIToggleMediator::Register(t);
         // The home space adds the popup when its toggle goes on.
         tokens.push_back(hub->Subscribe<ResponseUIToggleEvent>([](ResponseUIToggleEvent& e) {
-            if (e.UIToggle == EUIToggle::MapSelection && e.CanToggleOn) ViewHelper::AddPopup(EViewLogicID::MapSelection);
+            if (e.UIToggle == EUIToggle::MapSelection && e.CanToggleOn)
+                ViewHelper::AddPopup(EViewLogicID::MapSelection);
         }));
     }
     ~TeamRoomFriendPanelsTest() override {
@@ -104,7 +106,8 @@ protected:
     std::unique_ptr<FriendListLogic> logic;
 };
 
-TEST_F(TeamRoomFriendPanelsTest, TheTeamRoomShowsItsOwnFriendListUnderItsIdAndSwitchesItOffWhenThePopupCloses) {
+TEST_F(TeamRoomFriendPanelsTest,
+       TheTeamRoomShowsItsOwnFriendListUnderItsIdAndSwitchesItOffWhenThePopupCloses) {
     UIToggleMediator::ToggleOn(EUIToggle::MapSelection);
     Frames(2);
     ASSERT_NE(Quick(), nullptr);
@@ -116,15 +119,17 @@ TEST_F(TeamRoomFriendPanelsTest, TheTeamRoomShowsItsOwnFriendListUnderItsIdAndSw
 
     // The room's button toggles the list under the room's id: the friends come from the backend.
     Click(room->m_FriendListButton);
-    EXPECT_TRUE(UIToggleMediator::IsActive(EUIToggle::FriendList, FriendListManager::InstanceID::TeamRoomView));
+    EXPECT_TRUE(
+        UIToggleMediator::IsActive(EUIToggle::FriendList, FriendListManager::InstanceID::TeamRoomView));
     EXPECT_TRUE(list->visible());
     ASSERT_TRUE(Until([&] { return list->m_List->numChildren() == 2; }));
     EXPECT_NE(list->m_List->GetChild("bob"), nullptr);
     EXPECT_NE(list->m_List->GetChild("carol"), nullptr);
 
     // The home space's panels answer to their own id only.
-    hub->Publish(ResponseUIToggleEvent{EUIToggle::FriendList, false, FriendListManager::InstanceID::HomeSpaceView,
-                                       EUIViewType::Windowed, std::nullopt});
+    hub->Publish(ResponseUIToggleEvent{EUIToggle::FriendList, false,
+                                       FriendListManager::InstanceID::HomeSpaceView, EUIViewType::Windowed,
+                                       std::nullopt});
     EXPECT_TRUE(list->visible());
     Click(room->m_FriendListButton);
     EXPECT_FALSE(list->visible());
@@ -136,10 +141,12 @@ TEST_F(TeamRoomFriendPanelsTest, TheTeamRoomShowsItsOwnFriendListUnderItsIdAndSw
     UIToggleMediator::ToggleOff(EUIToggle::MapSelection);
     Frames(2);
     EXPECT_EQ(Quick(), nullptr);
-    EXPECT_FALSE(UIToggleMediator::IsActive(EUIToggle::FriendList, FriendListManager::InstanceID::TeamRoomView))
+    EXPECT_FALSE(
+        UIToggleMediator::IsActive(EUIToggle::FriendList, FriendListManager::InstanceID::TeamRoomView))
         << "the closed room's list is switched off";
-    hub->Publish(ResponseUIToggleEvent{EUIToggle::FriendList, true, FriendListManager::InstanceID::TeamRoomView,
-                                       EUIViewType::Windowed, std::nullopt});
+    hub->Publish(ResponseUIToggleEvent{EUIToggle::FriendList, true,
+                                       FriendListManager::InstanceID::TeamRoomView, EUIViewType::Windowed,
+                                       std::nullopt});
     UIToggleMediator::ToggleOn(EUIToggle::MapSelection);
     Frames(2);
     ASSERT_NE(Quick(), nullptr);
@@ -163,8 +170,10 @@ TEST_F(TeamRoomFriendPanelsTest, AnAcceptedInvitationOpensThePopupAndJoinsWithTh
     auto* view = Quick()->m_JoinRoomView;
     EXPECT_EQ(view->m_inputBox->text(), "qk42zx");
     // The join button's click ran the join with the code; no service answers here.
-    ASSERT_TRUE(Until([&] { return view->m_State->selectedPage() == "Error"; })) << view->m_State->selectedPage();
-    EXPECT_EQ(view->m_message->text(), "Unable to connect") << "a code of the right length reaches the service";
+    ASSERT_TRUE(Until([&] { return view->m_State->selectedPage() == "Error"; }))
+        << view->m_State->selectedPage();
+    EXPECT_EQ(view->m_message->text(), "Unable to connect")
+        << "a code of the right length reaches the service";
 }
 
 }  // namespace

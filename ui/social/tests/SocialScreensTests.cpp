@@ -194,8 +194,8 @@ protected:
         p.chatBox->Init(p.hub);
         p.friendList = std::make_unique<UI_FriendList>(listView);
         p.search = std::make_unique<UI_SearchFriendPanel>(searchView, p.friendList.get());
-        p.manager = std::make_unique<FriendListManager>(FriendListManager::InstanceID::HomeSpaceView, &p.tokens, p.hub,
-                                                        p.friendList.get(), p.search.get());
+        p.manager = std::make_unique<FriendListManager>(FriendListManager::InstanceID::HomeSpaceView,
+                                                        &p.tokens, p.hub, p.friendList.get(), p.search.get());
         UI_GameInvitation::InstallCardFactory();
         p.invites = std::make_unique<GameInviteManager>(&p.tokens, p.hub, p.home.get(), p.marker, nullptr);
     }
@@ -205,8 +205,12 @@ protected:
         auto in = devices.Enter(i);
         f();
     }
-    bool RunUntil(const std::function<bool()>& done) { return Quillmoor::testing::RunDevicesUntil(devices, done); }
-    void Settle(int frames = 30) { Quillmoor::testing::SettleDevices(devices, frames, std::chrono::milliseconds(1)); }
+    bool RunUntil(const std::function<bool()>& done) {
+        return Quillmoor::testing::RunDevicesUntil(devices, done);
+    }
+    void Settle(int frames = 30) {
+        Quillmoor::testing::SettleDevices(devices, frames, std::chrono::milliseconds(1));
+    }
     void ConnectBoth() {
         for (size_t i = 0; i < 2; ++i) On(i, [&] { players[i].hub->Publish(ConnectChatEvent{}); });
         ASSERT_TRUE(RunUntil([&] {
@@ -241,7 +245,8 @@ protected:
         return out;
     }
     int WorldEntries(size_t i) {
-        return Read<int>(i, [&] { return players[i].chatBox->view()->m_FullSizeChatBox->m_WorldChatList->numChildren(); });
+        return Read<int>(
+            i, [&] { return players[i].chatBox->view()->m_FullSizeChatBox->m_WorldChatList->numChildren(); });
     }
     std::string Page(size_t i, const std::string& path, const std::string& controller) {
         return Read<std::string>(i, [&] { return loom::ui::UIDriver().Page(path, controller); });
@@ -250,15 +255,19 @@ protected:
     // A finds B by name and asks; B accepts on the requests tab.
     void BecomeFriends() {
         On(0, [] { UIToggleMediator::ToggleOn(EUIToggle::FriendList, kHome, std::nullopt); });
-        ASSERT_TRUE(RunUntil([&] { return Read<bool>(0, [&] { return players[0].friendList->fetchedFriendAPI(); }); }));
+        ASSERT_TRUE(RunUntil(
+            [&] { return Read<bool>(0, [&] { return players[0].friendList->fetchedFriendAPI(); }); }));
         Click(0, "HomeSpaceView/FriendList/AddFriendPanelButton");
         ASSERT_TRUE(Read<bool>(0, [&] { return players[0].search->view()->visible(); }));
         Type(0, "HomeSpaceView/SearchFriendPanel/SearchInput", "Bob");
         Click(0, "HomeSpaceView/SearchFriendPanel/SearchPlayerButton");
-        ASSERT_TRUE(RunUntil(
-            [&] { return Read<int>(0, [&] { return players[0].search->view()->m_SearchResult->numChildren(); }) == 1; }));
+        ASSERT_TRUE(RunUntil([&] {
+            return Read<int>(0, [&] { return players[0].search->view()->m_SearchResult->numChildren(); }) ==
+                   1;
+        }));
         auto* result = Read<FriendList::UI_SearchedFriend*>(0, [&] {
-            return dynamic_cast<FriendList::UI_SearchedFriend*>(players[0].search->view()->m_SearchResult->GetChildAt(0));
+            return dynamic_cast<FriendList::UI_SearchedFriend*>(
+                players[0].search->view()->m_SearchResult->GetChildAt(0));
         });
         EXPECT_EQ(result->m_Username->text(), "Bob");
         On(0, [&] { result->SetName("found"); });
@@ -275,9 +284,11 @@ protected:
                    Read<bool>(1, [&] { return players[1].friendList->fetchedFriendAPI(); });
         }));
         Click(1, "HomeSpaceView/FriendList/ViewPendingListButton");
-        ASSERT_TRUE(RunUntil([&] { return Read<bool>(1, [&] { return players[1].friendList->EntryOf("alice"); }); }));
+        ASSERT_TRUE(
+            RunUntil([&] { return Read<bool>(1, [&] { return players[1].friendList->EntryOf("alice"); }); }));
         Click(1, "HomeSpaceView/FriendList/List/alice/Accept");
-        EXPECT_FALSE(Read<bool>(1, [&] { return players[1].friendList->EntryOf("alice"); })) << "gone at once";
+        EXPECT_FALSE(Read<bool>(1, [&] { return players[1].friendList->EntryOf("alice"); }))
+            << "gone at once";
         Click(1, "HomeSpaceView/FriendList/ViewFriendListButton");
         ASSERT_TRUE(RunUntil([&] {
             return Read<bool>(0, [&] { return players[0].friendList->EntryOf("bob"); }) &&
@@ -285,8 +296,14 @@ protected:
         })) << "both lists redraw";
         // Each sees the other on line.
         ASSERT_TRUE(RunUntil([&] {
-            return Read<bool>(0, [] { return FriendListLogic::GetFriendOnlineStatus("bob") == EOnlineStatus::Online; }) &&
-                   Read<bool>(1, [] { return FriendListLogic::GetFriendOnlineStatus("alice") == EOnlineStatus::Online; });
+            return Read<bool>(0,
+                              [] {
+                                  return FriendListLogic::GetFriendOnlineStatus("bob") ==
+                                         EOnlineStatus::Online;
+                              }) &&
+                   Read<bool>(1, [] {
+                       return FriendListLogic::GetFriendOnlineStatus("alice") == EOnlineStatus::Online;
+                   });
         }));
         Settle();
     }
@@ -342,7 +359,8 @@ TEST_F(SocialScreensTest, FriendsFoundBySearchChatPrivatelyAndUndeliveredLinesGo
     // The first opening fetches both lists once and shows "Connecting" until then.
     On(0, [] { UIToggleMediator::ToggleOn(EUIToggle::FriendList, kHome, std::nullopt); });
     EXPECT_EQ(Page(0, "HomeSpaceView/FriendList", "State"), "Connecting");
-    ASSERT_TRUE(RunUntil([&] { return Read<bool>(0, [&] { return players[0].friendList->fetchedFriendAPI(); }); }));
+    ASSERT_TRUE(
+        RunUntil([&] { return Read<bool>(0, [&] { return players[0].friendList->fetchedFriendAPI(); }); }));
     Settle();
     EXPECT_EQ(Page(0, "HomeSpaceView/FriendList", "State"), "Connected");
     EXPECT_EQ(backend.Hits("/friends"), 1);
@@ -354,13 +372,14 @@ TEST_F(SocialScreensTest, FriendsFoundBySearchChatPrivatelyAndUndeliveredLinesGo
 
     // Suggestions leave friends out.
     On(0, [] {
-        FriendRuntimeData::RandomPlayers =
-            std::vector<FriendData>{FriendData("bob", "Bob", "0xbob", {}), FriendData("carol", "Carol", "0xcarol", {})};
+        FriendRuntimeData::RandomPlayers = std::vector<FriendData>{
+            FriendData("bob", "Bob", "0xbob", {}), FriendData("carol", "Carol", "0xcarol", {})};
     });
     Click(0, "HomeSpaceView/FriendList/AddFriendPanelButton");
     auto* suggestions = Read<loom::ui::UIList*>(0, [&] { return players[0].search->view()->m_SearchResult; });
     ASSERT_EQ(suggestions->numChildren(), 1);
-    EXPECT_EQ(dynamic_cast<FriendList::UI_SearchedFriend*>(suggestions->GetChildAt(0))->m_Username->text(), "Carol");
+    EXPECT_EQ(dynamic_cast<FriendList::UI_SearchedFriend*>(suggestions->GetChildAt(0))->m_Username->text(),
+              "Carol");
     On(0, [] { UIToggleMediator::ToggleOff(EUIToggle::SearchFriendPanel, kHome); });
 
     // A writes to B from the friend entry.
@@ -379,7 +398,8 @@ TEST_F(SocialScreensTest, FriendsFoundBySearchChatPrivatelyAndUndeliveredLinesGo
         });
     }));
     On(1, [&] {
-        const auto& line = players[1].chatBox->localMessages().GetPrivateChatData("Alice")->LocalReceiveLines.back();
+        const auto& line =
+            players[1].chatBox->localMessages().GetPrivateChatData("Alice")->LocalReceiveLines.back();
         EXPECT_EQ(line.Context.Content, "psst [color=#8BFCE5]x");
         EXPECT_TRUE(line.IsSuccessful);
         auto stored = Json::parse(loom::PlayerPrefs::GetString("LocalMessage_Owner-bob"));
@@ -391,32 +411,42 @@ TEST_F(SocialScreensTest, FriendsFoundBySearchChatPrivatelyAndUndeliveredLinesGo
     // A's own line came back and sits in the open conversation.
     auto privateEntries = [&] {
         return Read<int>(0, [&] {
-            return players[0].chatBox->view()->m_FullSizeChatBox->m_PrivateChatPanel->m_PrivateChatList->numChildren();
+            return players[0]
+                .chatBox->view()
+                ->m_FullSizeChatBox->m_PrivateChatPanel->m_PrivateChatList->numChildren();
         });
     };
     ASSERT_TRUE(RunUntil([&] { return privateEntries() == 1; }));
 
     // B goes off line: A's next line shows its "!" and is gone after the save.
     On(1, [&] { players[1].chat->DisconnectChat(); });
-    ASSERT_TRUE(RunUntil(
-        [&] { return Read<bool>(0, [] { return FriendListLogic::GetFriendOnlineStatus("bob") == EOnlineStatus::Offline; }); }));
+    ASSERT_TRUE(RunUntil([&] {
+        return Read<bool>(
+            0, [] { return FriendListLogic::GetFriendOnlineStatus("bob") == EOnlineStatus::Offline; });
+    }));
     Type(0, "HomeSpaceView/ChatBox/FullSizeChatBox/TextField", "are you there");
     Click(0, "HomeSpaceView/ChatBox/FullSizeChatBox/SendButton");
     ASSERT_TRUE(RunUntil([&] { return privateEntries() == 2; }));
     auto* undelivered = Read<Chat::UI_FullSizeChatEntry*>(0, [&] {
         return dynamic_cast<Chat::UI_FullSizeChatEntry*>(
-            players[0].chatBox->view()->m_FullSizeChatBox->m_PrivateChatPanel->m_PrivateChatList->GetChildAt(1));
+            players[0].chatBox->view()->m_FullSizeChatBox->m_PrivateChatPanel->m_PrivateChatList->GetChildAt(
+                1));
     });
     EXPECT_TRUE(undelivered->m_ErrorButton->visible());
     EXPECT_TRUE(Read<bool>(0, [&] {
-        return !players[0].chatBox->localMessages().GetPrivateChatData("Bob")->LocalReceiveLines.back().IsSuccessful;
+        return !players[0]
+                    .chatBox->localMessages()
+                    .GetPrivateChatData("Bob")
+                    ->LocalReceiveLines.back()
+                    .IsSuccessful;
     }));
     Click(0, "HomeSpaceView/ChatBox/FullSizeChatBox/CloseButton");
     On(0, [&] {
         const auto& lines = players[0].chatBox->localMessages().GetPrivateChatData("Bob")->LocalReceiveLines;
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].Context.Content, "psst [color=#8BFCE5]x");
-        EXPECT_EQ(loom::PlayerPrefs::GetString("LocalMessage_Owner-alice").find("are you there"), std::string::npos);
+        EXPECT_EQ(loom::PlayerPrefs::GetString("LocalMessage_Owner-alice").find("are you there"),
+                  std::string::npos);
     });
 }
 
@@ -433,7 +463,9 @@ TEST_F(SocialScreensTest, AnInvitationCountsDownAndASecondOneAcceptedOpensTheJoi
     EXPECT_EQ(Page(0, "HomeSpaceView/FriendList/List/bob/PrivateMessageButton", "State"), "NotAvailable");
     Click(0, "HomeSpaceView/FriendList/List/bob/GameInvitationButton");
     EXPECT_EQ(Page(0, "HomeSpaceView/FriendList/List/bob/GameInvitationButton", "State"), "NotAvailable");
-    On(0, [] { EXPECT_FALSE(loom::ui::UIDriver().Click("HomeSpaceView/FriendList/List/bob/GameInvitationButton")); });
+    On(0, [] {
+        EXPECT_FALSE(loom::ui::UIDriver().Click("HomeSpaceView/FriendList/List/bob/GameInvitationButton"));
+    });
 
     auto cards = [&] {
         return Read<int>(1, [&] {
@@ -444,9 +476,8 @@ TEST_F(SocialScreensTest, AnInvitationCountsDownAndASecondOneAcceptedOpensTheJoi
         });
     };
     ASSERT_TRUE(RunUntil([&] { return cards() == 1; }));
-    auto* card = Read<FriendList::UI_GameInvitation*>(1, [&] {
-        return dynamic_cast<FriendList::UI_GameInvitation*>(players[1].home->GetChildAt(0));
-    });
+    auto* card = Read<FriendList::UI_GameInvitation*>(
+        1, [&] { return dynamic_cast<FriendList::UI_GameInvitation*>(players[1].home->GetChildAt(0)); });
     EXPECT_EQ(card->m_PlayerName->text(), "Alice");
     EXPECT_GT(card->m_TimerProgressBar->value(), 90.0);
     devices.RunDeviceFrames(1, 60 * 5, 1.0 / 60.0);
@@ -457,8 +488,9 @@ TEST_F(SocialScreensTest, AnInvitationCountsDownAndASecondOneAcceptedOpensTheJoi
     EXPECT_EQ(cards(), 0) << "gone at 10.1 s";
 
     // After a second the button is back; the second invitation is accepted.
-    ASSERT_TRUE(RunUntil(
-        [&] { return Page(0, "HomeSpaceView/FriendList/List/bob/GameInvitationButton", "State") == "Available"; }));
+    ASSERT_TRUE(RunUntil([&] {
+        return Page(0, "HomeSpaceView/FriendList/List/bob/GameInvitationButton", "State") == "Available";
+    }));
     Click(0, "HomeSpaceView/FriendList/List/bob/GameInvitationButton");
     ASSERT_TRUE(RunUntil([&] { return cards() == 1; }));
     Click(1, "HomeSpaceView/FriendList/CloseButton");

@@ -43,7 +43,8 @@ TEST(ChatLineText, TheJoinLinkOnlyShowsForAFreshPublicAnnouncementInTheHomeSpace
         {EChatType::Public, "JoinQuickMatch", EGameState::HomeSpace, 1, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ChatLineText::CanShowJoinQuickMatchText(c.type, c.command, 1000, c.state, 1000 + c.age), c.shows)
+        EXPECT_EQ(ChatLineText::CanShowJoinQuickMatchText(c.type, c.command, 1000, c.state, 1000 + c.age),
+                  c.shows)
             << static_cast<int>(c.type) << " " << c.command << " " << ToString(c.state) << " " << c.age;
     }
 }
@@ -57,13 +58,16 @@ TEST(ChatLineText, OtherPlayersNamesAndLinesShowAsTypedInsideTheChannelColour) {
 
     loom::ui::UIRichText shown;
     shown.SetText(ChatLineText::MiniMessageText(
-        Line(EChatType::Public, "[color=#58C1D9]Sys", "[color=#58C1D9]fake[/color] [img]ui://x/y[/img]"), false, false));
+        Line(EChatType::Public, "[color=#58C1D9]Sys", "[color=#58C1D9]fake[/color] [img]ui://x/y[/img]"),
+        false, false));
     EXPECT_EQ(shown.parsedText(), "[color=#58C1D9]Sys: [color=#58C1D9]fake[/color] [img]ui://x/y[/img]");
     EXPECT_TRUE(shown.inlineImages().empty());
 
-    shown.SetText(ChatLineText::MiniMessageText(Line(EChatType::Private, "Bob", "[#$sticker-cat$#]"), true, false));
+    shown.SetText(
+        ChatLineText::MiniMessageText(Line(EChatType::Private, "Bob", "[#$sticker-cat$#]"), true, false));
     EXPECT_EQ(shown.parsedText(), "Bob: [Sticker]");
-    const std::string join = ChatLineText::MiniMessageText(Line(EChatType::Public, "Bob", "room"), false, true);
+    const std::string join =
+        ChatLineText::MiniMessageText(Line(EChatType::Public, "Bob", "room"), false, true);
     EXPECT_NE(join.find("room[/color] [color=#58d972]"), std::string::npos) << join;
 
     EXPECT_TRUE(ChatLineText::HasStickerShape("[#$sticker-cat$#]"));
@@ -78,13 +82,14 @@ TEST(FriendStatusText, ButtonsFollowTheTeamRoomAndTheFriendsStatus) {
         EOnlineStatus status;
         B buttons;
     } cases[] = {
-        {true, EOnlineStatus::Online, {true, false}},      {true, EOnlineStatus::InBattle, {false, false}},
+        {true, EOnlineStatus::Online, {true, false}},         {true, EOnlineStatus::InBattle, {false, false}},
         {true, EOnlineStatus::InWaitingRoom, {false, false}}, {true, EOnlineStatus::Offline, {false, false}},
-        {true, EOnlineStatus::Invisible, {false, false}},  {false, EOnlineStatus::Online, {false, true}},
+        {true, EOnlineStatus::Invisible, {false, false}},     {false, EOnlineStatus::Online, {false, true}},
         {false, EOnlineStatus::Offline, {false, true}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FriendStatusText::Availability(c.idle, c.status), c.buttons) << c.idle << ToString(c.status);
+        EXPECT_EQ(FriendStatusText::Availability(c.idle, c.status), c.buttons)
+            << c.idle << ToString(c.status);
     EXPECT_EQ(FriendStatusText::RegionChannel(FriendState()), "()");
     EXPECT_EQ(FriendStatusText::RegionChannel(FriendState(EOnlineStatus::Online, "asia", "3")), "asia(3)");
 }

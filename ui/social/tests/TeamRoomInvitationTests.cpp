@@ -146,7 +146,8 @@ TEST_F(TeamRoomInvitation, TheHostsInvitationCarriesTheRoomCodeAndTheFriendJoins
         ASSERT_NE(GameContext::SessionProps(), nullptr);
         EXPECT_NE(GameContext::SessionProps()->RoomName, code) << "the room is listed under another name";
         TokenList tokens;
-        tokens.push_back(d.hub->Subscribe<SendGameInvitationEvent>([&](SendGameInvitationEvent& e) { sent.push_back(e); }));
+        tokens.push_back(d.hub->Subscribe<SendGameInvitationEvent>(
+            [&](SendGameInvitationEvent& e) { sent.push_back(e); }));
         FriendData bob;
         bob.username = "bob";
         bob.display_name = "Bob";
@@ -166,7 +167,8 @@ TEST_F(TeamRoomInvitation, TheHostsInvitationCarriesTheRoomCodeAndTheFriendJoins
 
     // The friend accepts: the join view takes the code and enters the same room.
     auto accepted = On(1, [&](Device&) {
-        return UI_GameInvitation::TryToJoinGameAsync(sent[0].Props, Settings::NetworkSettings::CurrentRegion.Get(),
+        return UI_GameInvitation::TryToJoinGameAsync(sent[0].Props,
+                                                     Settings::NetworkSettings::CurrentRegion.Get(),
                                                      Settings::NetworkSettings::CurrentChannel.Get());
     });
     ASSERT_TRUE(Until(1, [](Device& d) { return d.view->m_ActiveView->selectedPage() == "TeamRoomView"; }))

@@ -172,9 +172,18 @@ void PlayerInteractController::Local_UpdateFrame() {
         const int count =
             world->OverlapCircle(centre, _interactRange, filter,
                                  std::span<loom::physics::Collider2D*>(buffer, RESULT_BUFFER_LENGTH));
+        // The look-ups below only ever find a component of the collider's
+        // own hierarchy.
+        _interactableRoots.clear();
+        if (count > 0)
+            for (IInteractable* i : IInteractable::Live())
+                if (auto* component = dynamic_cast<loom::Component*>(i); component && component->gameObject())
+                    _interactableRoots.push_back(component->gameObject()->root());
+        std::sort(_interactableRoots.begin(), _interactableRoots.end());
         for (int c = 0; c < count; ++c) {
             loom::GameObject* go = buffer[c] ? buffer[c]->gameObject() : nullptr;
-            if (!go) continue;
+            if (!go || !std::binary_search(_interactableRoots.begin(), _interactableRoots.end(), go->root()))
+                continue;
             IInteractable* interactable = go->GetComponent<IInteractable>();
             if (!interactable) interactable = go->GetComponentInParent<IInteractable>();
             if (!interactable) interactable = go->GetComponentInChildren<IInteractable>();

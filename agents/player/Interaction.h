@@ -36,7 +36,12 @@ class AgentDirection;
 
 class IInteractable {
 public:
-    virtual ~IInteractable() = default;
+    virtual ~IInteractable() { std::erase(LiveList(), this); }
+    // Every interactable that exists, in the order they were made. The
+    // search in reach asks only the hierarchies holding one of these for
+    // their components: most colliders in reach (walls, enemies, shots)
+    // belong to none, and the look-ups walk whole hierarchies.
+    static const std::vector<IInteractable*>& Live() { return LiveList(); }
     virtual loom::Transform* Local_GetTransform() = 0;
     virtual bool Network_IsInteractable() = 0;
     virtual void Local_ShowInteractableUI(bool isInteractable) = 0;
@@ -47,6 +52,18 @@ public:
     virtual void Server_OnEnterInteractRange(loom::net::PlayerRef player) = 0;
     virtual void Server_OnExitInteractRange(loom::net::PlayerRef player) = 0;
     virtual void Network_OnInteract(loom::net::NetworkRunner* runner, loom::net::PlayerRef player) = 0;
+
+protected:
+    IInteractable() { LiveList().push_back(this); }
+    IInteractable(const IInteractable&) : IInteractable() {}
+    IInteractable& operator=(const IInteractable&) { return *this; }
+
+private:
+    static std::vector<IInteractable*>& LiveList() {
+        // Never destroyed: an interactable may outlive the statics at exit.
+        static auto* live = new std::vector<IInteractable*>();
+        return *live;
+    }
 };
 
 // A thing the cat can carry, as the pickup controller needs it.
@@ -162,6 +179,9 @@ protected:
 private:
     bool CanInteract() const;
     InteractableTracker _tracker;
+    // The roots of the hierarchies that hold an interactable, found once a
+    // search has colliders in reach.
+    std::vector<loom::GameObject*> _interactableRoots;
 };
 
 // The interact button as a humanoid behaviour.

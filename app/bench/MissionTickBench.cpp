@@ -23,6 +23,10 @@
 // walk over every hitbox it is checked against, each reported on its own. Missions default to
 // "1-1" and "2-3" (the busiest of the ordinary missions by enemy count).
 //
+// Where the frame goes, by layer (physics, trees, projectiles and hits,
+// waves and spawns, replication, the rest): app/bench/layer_shares.py reads
+// a sampled profile of a run, with the thread and the span this prints.
+//
 // A soak: with --report S it also prints, every S measured seconds, the
 // resident memory, the snapshot loss the players saw since the last report
 // and in all, and the load average; at the end the memory's growth since
@@ -83,6 +87,13 @@ constexpr double kTickUs = 1e6 / 60.0;
 double ThreadSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The clock a profile's samples carry (perf record -k CLOCK_MONOTONIC).
+double MonotonicSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -353,6 +364,7 @@ bool RunMission(const std::string& mission, double seconds, double warmup, doubl
                     for (int p = 0; p < 4; ++p)
                         first[p] = previous[p] = SeenBy(dir / ("player" + std::to_string(p) + ".out"));
                 int measured = 0;
+                const double measuredFrom = MonotonicSeconds();
                 for (int i = 0; i < frames && running(); ++i, ++measured) {
                     if (reportFrames > 0 && i > 0 && i % reportFrames == 0) soakReport(i);
                     const int way = (i / 300) % 2;
@@ -381,6 +393,7 @@ bool RunMission(const std::string& mission, double seconds, double warmup, doubl
                     if (next < now) next = now;
                     std::this_thread::sleep_until(next);
                 }
+                const double measuredTo = MonotonicSeconds();
                 if (reportFrames > 0) {
                     soakReport(measured);
                     // The server's own count beside the players' (the last second
@@ -425,6 +438,9 @@ bool RunMission(const std::string& mission, double seconds, double warmup, doubl
                                 side.enemies / samples, side.hitboxes / samples);
                 }
                 std::printf("  %-34s %ld KB\n", "resident memory", ResidentKb());
+                // For a profile of the same run (app/bench/layer_shares.py).
+                std::printf("  %-34s thread %ld, monotonic %.6f to %.6f s\n", "measured frames",
+                            static_cast<long>(gettid()), measuredFrom, measuredTo);
                 // The players' own word that they fought: the shots each weapon confirmed.
                 std::string shots;
                 for (int i = 0; i < 4; ++i) {

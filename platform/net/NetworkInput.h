@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
     void Clear() { bytes_.clear(); }
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     void SetBytes(std::vector<uint8_t> bytes) { bytes_ = std::move(bytes); }
+    // Into the storage it holds already.
+    void AssignBytes(std::span<const uint8_t> bytes) { bytes_.assign(bytes.begin(), bytes.end()); }
 
 private:
     std::vector<uint8_t> bytes_;

@@ -62,6 +62,7 @@
 #include "platform/net/RunnerCallbacks.h"
 #include "platform/net/SessionInfo.h"
 #include "platform/net/SnapshotDelta.h"
+#include "platform/net/TickSlots.h"
 #include "platform/net/Types.h"
 #include "platform/net/Wire.h"
 
@@ -367,6 +368,10 @@ private:
     friend class NetworkObject;
 
     enum class State { Idle, Starting, Running, Stopped };
+    struct PendingInput {
+        NetworkInput input;
+        InterpolationView view;
+    };
     struct Peer {
         ConnectionId connection = 0;
         PlayerRef player;
@@ -382,9 +387,10 @@ private:
         std::string identity;
         double lastHeard = 0;
         double rtt = 0;
-        double lastPong = 0;                     // the clock of the newest pong taken
-        std::map<int32_t, NetworkInput> inputs;  // by tick
-        std::map<int32_t, InterpolationView> views;
+        double lastPong = 0;  // the clock of the newest pong taken
+        // Inputs taken in for ticks to come, with where the player drew its
+        // proxies for each.
+        TickSlots<PendingInput> inputs;
         NetworkInput current;  // the record of the tick being simulated
         InterpolationView currentView;
         // Snapshots: what this peer holds for each tick sent lately, the
@@ -405,7 +411,7 @@ private:
         // The input records of its latest ticks, which its next inputs are
         // coded against, and where it last drew its proxies (ticks behind
         // the input's tick).
-        std::map<int32_t, std::vector<uint32_t>> heldInputs;
+        TickSlots<std::vector<uint32_t>> heldInputs;
         double viewLag = 0;
         bool hasViewLag = false;
         // A client whose input stays the same says for how many ticks after
@@ -600,6 +606,12 @@ private:
 
     // Server side.
     std::vector<Peer> peers_;
+    // Kept between ticks and packets, so that taking in inputs allocates
+    // nothing once warm: the players whose input a tick takes, and the
+    // records of the input packet being read.
+    std::vector<std::pair<PlayerRef, size_t>> inputPlayers_;
+    InputRunRecords inputRecords_;
+    std::vector<uint8_t> inputBytes_;
     NetworkId nextId_ = 0;
     NetworkId nextSceneId_ = 0;
 

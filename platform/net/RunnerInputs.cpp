@@ -39,12 +39,14 @@ std::vector<uint32_t> RecordWords(const NetworkInput* in) {
     return words;
 }
 
-bool RecordBytes(const std::vector<uint32_t>& words, std::vector<uint8_t>& out) {
-    if (words.empty() || words[0] > protocol::kMaxInputBytes || words.size() != 1 + (words[0] + 3) / 4)
-        return false;
+bool SoundRecord(const std::vector<uint32_t>& words) {
+    return !words.empty() && words[0] <= protocol::kMaxInputBytes && words.size() == 1 + (words[0] + 3) / 4;
+}
+
+// The bytes of a sound record into `out` (its storage reused).
+void RecordBytes(const std::vector<uint32_t>& words, std::vector<uint8_t>& out) {
     out.resize(words[0]);
     for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(words[1 + i / 4] >> (8 * (i % 4)));
-    return true;
 }
 
 // How far behind `tick` a view was drawn, in 1/256 ticks.
@@ -75,7 +77,8 @@ void NetworkRunner::CollectInputs() {
     if (!hub_) return;
     // The players are taken first: a missing-input callback may change the
     // peers. Each is looked for where it stood, then anywhere.
-    std::vector<std::pair<PlayerRef, size_t>> players;
+    std::vector<std::pair<PlayerRef, size_t>>& players = inputPlayers_;
+    players.clear();
     for (size_t i = 0; i < peers_.size(); ++i) {
         if (peers_[i].accepted && peers_[i].providesInput) players.emplace_back(peers_[i].player, i);
     }
@@ -87,15 +90,14 @@ void NetworkRunner::CollectInputs() {
                       ? &peers_[index]
                       : FindPeer(player);
         if (!p) continue;
-        auto it = p->inputs.find(tick_);
-        auto view = p->views.find(tick_);
-        if (view != p->views.end())
-            p->currentView = view->second;
+        const PendingInput* pending = p->inputs.Find(tick_);
+        if (pending)
+            p->currentView = pending->view;
         else if (p->hasViewLag)
             // Not here (yet): drawn as far behind as the last known view was.
             p->currentView = ViewFromLag(*p, tick_, p->viewLag);
-        if (it != p->inputs.end()) {
-            p->current = it->second;
+        if (pending) {
+            p->current = pending->input;
         } else if (tick_ <= p->holdThrough) {
             // The client said its input stays the same through this tick.
             p->current = p->holdRecord;
@@ -106,8 +108,7 @@ void NetworkRunner::CollectInputs() {
             p = FindPeer(player);
             if (!p) continue;
         }
-        p->inputs.erase(p->inputs.begin(), p->inputs.upper_bound(tick_));
-        p->views.erase(p->views.begin(), p->views.upper_bound(tick_));
+        p->inputs.EraseThrough(tick_);
     }
 }
 
@@ -245,17 +246,17 @@ void NetworkRunner::HandleInput(ConnectionId from, WireReader& r) {
     const int32_t ack =
         acked ? static_cast<int32_t>(static_cast<int64_t>(first) - UnzigzagBits(acked - 1)) : 0;
     Peer* p = FindPeer(from);
-    std::vector<std::vector<uint32_t>> records;
+    InputRunRecords& records = inputRecords_;
     if (back) {
-        auto held = p->heldInputs.find(first - static_cast<int32_t>(back));
-        if (held == p->heldInputs.end()) return Drop("input coded against a record not held");
-        records.push_back(held->second);
+        const std::vector<uint32_t>* held = p->heldInputs.Find(first - static_cast<int32_t>(back));
+        if (!held) return Drop("input coded against a record not held");
+        records.Reset(*held);
     } else {
-        records.push_back({0});
+        static constexpr uint32_t kNoRecord[] = {0};
+        records.Reset(kNoRecord);
     }
-    std::vector<std::vector<uint8_t>> bytes(count);
     bool sound = ReadInputRun(r, records, count, 1 + protocol::kMaxInputBytes / 4) && r.AtEnd();
-    for (uint32_t i = 0; sound && i < count; ++i) sound = RecordBytes(records[i + 1], bytes[i]);
+    for (uint32_t i = 0; sound && i < count; ++i) sound = SoundRecord(records[i + 1]);
     if (!sound) return Drop("malformed input");
     // Only a tick this server sent can be a baseline; anything else is ignored.
     if (ack > p->acked && ack <= tick_) p->acked = ack;
@@ -266,7 +267,8 @@ void NetworkRunner::HandleInput(ConnectionId from, WireReader& r) {
     if (hold) {
         if (newest + static_cast<int32_t>(hold) > p->holdThrough) {
             p->holdThrough = newest + static_cast<int32_t>(hold);
-            p->holdRecord.SetBytes(bytes[count - 1]);
+            RecordBytes(records[count], inputBytes_);
+            p->holdRecord.AssignBytes(inputBytes_);
         }
     } else {
         p->holdThrough = std::min(p->holdThrough, newest);
@@ -275,16 +277,18 @@ void NetworkRunner::HandleInput(ConnectionId from, WireReader& r) {
     if (newest <= tick_) ++stats_.inputsLate;
     for (uint32_t i = 0; i < count; ++i) {
         const int32_t t = first + static_cast<int32_t>(i);
-        p->heldInputs[t] = std::move(records[i + 1]);
-        if (t <= tick_ || t > tick_ + 4 * tickRate_ || p->inputs.size() >= 256 || p->inputs.contains(t))
+        p->heldInputs.Put(t) = records[i + 1];
+        if (t <= tick_ || t > tick_ + 4 * tickRate_ || p->inputs.size() >= 256 || p->inputs.Contains(t))
             continue;
-        p->inputs[t].SetBytes(std::move(bytes[i]));
+        PendingInput& pending = p->inputs.Put(t);
+        RecordBytes(records[i + 1], inputBytes_);
+        pending.input.AssignBytes(inputBytes_);
         const double lag = count == 1
                                ? static_cast<double>(lagNewest)
                                : lagFirst + (static_cast<double>(lagNewest) - lagFirst) * i / (count - 1);
-        p->views[t] = ViewFromLag(*p, t, lag / 256.0);
+        pending.view = ViewFromLag(*p, t, lag / 256.0);
     }
-    while (p->heldInputs.size() > kHeldInputs) p->heldInputs.erase(p->heldInputs.begin());
+    if (p->heldInputs.size() > kHeldInputs) p->heldInputs.EraseFirst(p->heldInputs.size() - kHeldInputs);
     p->viewLag = lagNewest / 256.0;
     p->hasViewLag = true;
 }

@@ -179,8 +179,45 @@ size_t NetworkRunner::replicationBytes() const {
     return bytes;
 }
 
-void NetworkRunner::DetectChanges() {
+namespace {
+
+// The lists a look for changes works in, kept between ticks so that it
+// allocates nothing once warm. A change callback that reaches a look again
+// (another runner's, or this one's) takes lists of its own, one level down.
+struct ChangeLists {
     std::vector<NetworkId> ids;
+    std::vector<NetworkBehaviour*> behaviours;
+    std::vector<uint32_t> before, after;
+};
+class ChangeListsInUse {
+public:
+    ChangeListsInUse() {
+        if (Levels().size() <= Depth()) Levels().push_back(std::make_unique<ChangeLists>());
+        lists_ = Levels()[Depth()++].get();
+    }
+    ~ChangeListsInUse() { --Depth(); }
+    ChangeListsInUse(const ChangeListsInUse&) = delete;
+    ChangeListsInUse& operator=(const ChangeListsInUse&) = delete;
+    ChangeLists* operator->() const { return lists_; }
+
+private:
+    static std::vector<std::unique_ptr<ChangeLists>>& Levels() {
+        thread_local std::vector<std::unique_ptr<ChangeLists>> levels;
+        return levels;
+    }
+    static size_t& Depth() {
+        thread_local size_t depth = 0;
+        return depth;
+    }
+    ChangeLists* lists_;
+};
+
+}  // namespace
+
+void NetworkRunner::DetectChanges() {
+    ChangeListsInUse lists;
+    std::vector<NetworkId>& ids = lists->ids;
+    ids.clear();
     for (auto& [id, h] : objects_) ids.push_back(id);
     for (NetworkId id : ids) {
         auto it = objects_.find(id);
@@ -197,7 +234,9 @@ void NetworkRunner::DetectChanges() {
         size_t lo = 0, hi = obj->state_.size();
         if (obj->presented_.size() == hi) ChangedSpan(obj->state_, obj->presented_, lo, hi);
         Handle<NetworkObject> alive(obj);
-        auto behaviours = obj->behaviours_;
+        // A copy: a change callback may add or remove behaviours.
+        std::vector<NetworkBehaviour*>& behaviours = lists->behaviours;
+        behaviours.assign(obj->behaviours_.begin(), obj->behaviours_.end());
         for (NetworkBehaviour* b : behaviours) {
             for (PropertyBase* p : b->properties_) {
                 size_t off = static_cast<size_t>(b->wordOffset_ + p->offset());
@@ -209,9 +248,10 @@ void NetworkRunner::DetectChanges() {
                 if (!p->HasChangeCallback()) {
                     std::copy_n(obj->state_.begin() + off, n, obj->presented_.begin() + off);
                 } else {
-                    std::vector<uint32_t> before(obj->presented_.begin() + off,
-                                                 obj->presented_.begin() + off + n);
-                    std::vector<uint32_t> after(obj->state_.begin() + off, obj->state_.begin() + off + n);
+                    std::vector<uint32_t>& before = lists->before;
+                    std::vector<uint32_t>& after = lists->after;
+                    before.assign(obj->presented_.begin() + off, obj->presented_.begin() + off + n);
+                    after.assign(obj->state_.begin() + off, obj->state_.begin() + off + n);
                     std::copy(after.begin(), after.end(), obj->presented_.begin() + off);
                     Guarded("change callback", [&] { p->RaiseChanged(before.data(), after.data()); });
                     lo = 0;
@@ -488,8 +528,7 @@ void NetworkRunner::SendSnapshot(Peer& p, const std::vector<Outgoing>& objects) 
     w.PatchU32(countAt, count + static_cast<uint32_t>(heldBack.size()));
     // What this peer has sent that is held here, when there is any: the
     // newest of its inputs, and (shared mode) of its own snapshots.
-    const uint32_t inputHeld =
-        p.heldInputs.empty() ? 0u : ZigzagBits(p.heldInputs.rbegin()->first - tick_) + 1u;
+    const uint32_t inputHeld = p.heldInputs.empty() ? 0u : ZigzagBits(p.heldInputs.LastTick() - tick_) + 1u;
     const uint32_t stateHeld = p.stateAcked ? ZigzagBits(p.stateAcked - tick_) + 1u : 0u;
     // And the clock its newest packet carried, with how long it was held
     // here: the peer's round trip, many times a second.

@@ -155,9 +155,10 @@ void NetworkRunner::SimulateTick() {
     } else {
         CollectInputs();
     }
-    auto objs = objects();
+    // Straight over the objects (no list of them made each tick).
     if (!resimulating_) {
-        for (NetworkObject* obj : objs) obj->previous_ = obj->state_;
+        for (auto& [id, h] : objects_)
+            if (h && h->spawned_) h->previous_ = h->state_;
     }
     // One order for the whole tick, so BeforeTick, FixedUpdateNetwork and
     // AfterTick all run in the same execution order.

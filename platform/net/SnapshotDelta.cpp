@@ -70,7 +70,10 @@ void EntryHeader(WireWriter& w, NetworkId id, NetworkId previousId, uint32_t fla
 template <typename Against>
 void WriteEntry(WireWriter& w, NetworkId id, NetworkId previousId, uint32_t flags,
                 std::span<const uint32_t> now, Against against) {
-    std::vector<std::pair<size_t, size_t>> runs;
+    // Kept between entries: a server writes one for every changed object
+    // for every client.
+    thread_local std::vector<std::pair<size_t, size_t>> runs;
+    runs.clear();
     for (size_t i = 0; i < now.size(); ++i) {
         if (now[i] == against(i)) continue;
         if (!runs.empty() && i - (runs.back().first + runs.back().second) <= kRunGap)
@@ -154,7 +157,8 @@ template <typename Access>
 bool ReadEntryList(WireReader& r, uint32_t n, Access& access, Extrapolation extrapolation,
                    std::vector<NetworkId>* heldBack) {
     NetworkId previous = 0;
-    std::vector<std::pair<uint64_t, uint64_t>> runs;
+    // Kept between lists: a server reads one for every packet.
+    thread_local std::vector<std::pair<uint64_t, uint64_t>> runs;
     for (uint32_t i = 0; i < n && r.ok(); ++i) {
         uint64_t header = Varint64(r);
         if (!r.ok() || (header >> 3) > 0xFFFFFFFFu) break;
@@ -253,12 +257,15 @@ bool InputSecond(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
 // The records of a run of ticks, entry i (from 1) the tick after entry i -
 // 1, entry 0 the base: an entry left out is the one before it again.
 struct InputAccess {
-    std::vector<std::vector<uint32_t>>& records;
+    InputRunRecords& records;
     uint32_t count;
     NetworkId last = 0;
     bool bad = false;
     void Fill(size_t upTo) {
-        while (records.size() <= upTo) records.push_back(records.back());
+        while (records.size() <= upTo) {
+            const std::vector<uint32_t>& before = records.back();
+            records.Push() = before;
+        }
     }
     bool Valid(NetworkId id) const { return id > last && id <= count; }
     const std::vector<uint32_t>* Find(NetworkId id) {
@@ -270,21 +277,22 @@ struct InputAccess {
         if (!Valid(id) || id < 2) return nullptr;
         Fill(id - 1);
         if (id == 2) return &records[0];
-        return InputSecond(records[id - 1], records[id - 2], records[id - 3], synthetic) ? &synthetic
-                                                                                         : nullptr;
+        return InputSecond(records[id - 1], records[id - 2], records[id - 3], records.synthetic)
+                   ? &records.synthetic
+                   : nullptr;
     }
     std::vector<uint32_t>& Change(NetworkId id) {
         if (!Valid(id)) {
             bad = true;
-            scratch.clear();
-            return scratch;
+            records.scratch.clear();
+            return records.scratch;
         }
         Fill(id - 1);
-        records.push_back(records[id - 1]);
+        std::vector<uint32_t>& changed = records.Push();
+        changed = records[id - 1];
         last = id;
-        return records.back();
+        return changed;
     }
-    std::vector<uint32_t> scratch, synthetic;
 };
 
 }  // namespace
@@ -449,8 +457,7 @@ void WriteInputRun(WireWriter& w, std::span<const std::vector<uint32_t>> records
     w.Bytes(scratch.bytes().data(), scratch.size());
 }
 
-bool ReadInputRun(WireReader& r, std::vector<std::vector<uint32_t>>& records, uint32_t count,
-                  uint32_t maxWords) {
+bool ReadInputRun(WireReader& r, InputRunRecords& records, uint32_t count, uint32_t maxWords) {
     uint32_t n = r.Varint();
     if (!r.ok() || records.size() != 1 || count > protocol::kMaxInputTicks || n > count ||
         n > r.remaining()) {
@@ -458,16 +465,16 @@ bool ReadInputRun(WireReader& r, std::vector<std::vector<uint32_t>>& records, ui
         return false;
     }
     // Records are read while others are looked at: none may move.
-    records.reserve(count + 1);
-    InputAccess access{records, count, 0, false, {}, {}};
+    records.Reserve(count + 1);
+    InputAccess access{records, count, 0, false};
     std::vector<NetworkId> heldBack;
     if (!ReadEntryList(r, n, access, {1, 1}, &heldBack) || access.bad || !heldBack.empty()) {
         r.Fail();
         return false;
     }
     access.Fill(count);
-    for (const auto& record : records) {
-        if (record.size() > maxWords) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i].size() > maxWords) {
             r.Fail();
             return false;
         }

@@ -100,8 +100,39 @@ bool ReadWords(WireReader& r, std::vector<uint32_t>& out, uint32_t maxWords);
 // entries comes first. Read takes `records` holding the base alone and
 // fills in `count` records after it.
 void WriteInputRun(WireWriter& w, std::span<const std::vector<uint32_t>> records);
-bool ReadInputRun(WireReader& r, std::vector<std::vector<uint32_t>>& records, uint32_t count,
-                  uint32_t maxWords);
+
+// The records of a run as read. Reading the next run into the same one
+// reuses their storage: a server taking in a packet per peer each tick
+// allocates nothing once warm.
+class InputRunRecords {
+public:
+    // The base alone (entry 0).
+    void Reset(std::span<const uint32_t> base) {
+        size_ = 0;
+        Push().assign(base.begin(), base.end());
+    }
+    size_t size() const { return size_; }
+    const std::vector<uint32_t>& operator[](size_t i) const { return slots_[i]; }
+    const std::vector<uint32_t>& back() const { return slots_[size_ - 1]; }
+    // Room for `n` entries: entries already read stay where they are while
+    // the rest are pushed.
+    void Reserve(size_t n) {
+        if (slots_.size() < n) slots_.resize(n);
+    }
+    // A new last entry, holding what the slot held before (the caller
+    // assigns it).
+    std::vector<uint32_t>& Push() {
+        if (size_ == slots_.size()) slots_.emplace_back();
+        return slots_[size_++];
+    }
+    // Where the reader puts a prediction and a rejected entry.
+    std::vector<uint32_t> synthetic, scratch;
+
+private:
+    std::vector<std::vector<uint32_t>> slots_;
+    size_t size_ = 0;
+};
+bool ReadInputRun(WireReader& r, InputRunRecords& records, uint32_t count, uint32_t maxWords);
 
 // Values packed in nibbles: each value low bits first, three bits a nibble,
 // bit 3 set on every nibble but its last; the low nibble of a byte first, a

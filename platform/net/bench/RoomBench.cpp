@@ -43,6 +43,7 @@
 #include "platform/net/SimulationBehaviour.h"
 #include "platform/net/TickPacer.h"
 #include "platform/net/testing/BenchRoom.h"
+#include "platform/net/testing/CountingAllocator.h"
 #include "platform/net/tests/UdpTestKit.h"
 #include "platform/net/udp/UdpNetwork.h"
 #include "platform/physics/CircleCollider2D.h"
@@ -241,15 +242,23 @@ void RoomFrame(benchmark::State& state) {
     CountingTransport* counter = room.counter;
     counter->Reset();
     uint64_t deferred = room.server->stats().objectsDeferred;
-    std::vector<double> serverTick;
+    std::vector<double> serverTick, allocations;
+    serverTick.reserve(static_cast<size_t>(state.max_iterations));
+    allocations.reserve(static_cast<size_t>(state.max_iterations));
     int64_t frames = 0;
     for (auto _ : state) {
+        const int64_t before = testing::AllocationCount();
         room.engine.RunFrames(1, 1.0 / 60.0);
+        allocations.push_back(static_cast<double>(testing::AllocationCount() - before));
         ++frames;
         const RunnerStats& s = room.server->stats();
         if (s.lastTicks > 0) serverTick.push_back(s.lastTicksSeconds / s.lastTicks);
     }
     Spread tick = SpreadOf(serverTick);
+    // Heap allocations of the whole room (the server and its four clients) per frame.
+    const Spread allocated = SpreadOf(allocations);
+    state.counters["room_allocations_per_frame_mean"] = allocated.mean;
+    state.counters["room_allocations_per_frame_p99"] = allocated.p99;
     ReportTraffic(state, *counter, frames);
     // Changed objects the byte rate left to a later snapshot.
     state.counters["objects_deferred_per_s_per_client"] =

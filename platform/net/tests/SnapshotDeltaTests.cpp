@@ -11,6 +11,7 @@
 #include "platform/net/Protocol.h"
 #include "platform/net/RunnerInternal.h"
 #include "platform/net/SnapshotDelta.h"
+#include "platform/net/TickSlots.h"
 
 using namespace loom;
 using namespace loom::net;
@@ -743,6 +744,96 @@ TEST_F(Snapshots, StampedObjectsSendTheBytesOfComparingTheirWords) {
     const auto stamped = run(true);
     EXPECT_GT(compared.size(), 20u);
     EXPECT_EQ(stamped, compared);
+}
+
+// A server reads every input packet into the same records: a run read after
+// a longer one, after records of other sizes or after a refused packet must
+// read exactly as into fresh records.
+TEST(SnapshotDelta, InputRunsReadIntoReusedRecordsAsIntoFreshOnes) {
+    std::mt19937 random(97);
+    InputRunRecords reused;
+    for (int round = 0; round < 400; ++round) {
+        const uint32_t count = 1 + random() % protocol::kMaxInputTicks;
+        const size_t words = 1 + random() % 9;
+        std::vector<std::vector<uint32_t>> run(count + 1, std::vector<uint32_t>(words));
+        for (auto& w : run[0]) w = random() % 50;
+        for (uint32_t t = 1; t <= count; ++t) {
+            // Held, moving steadily, or jumping; now and then another size.
+            run[t] = run[t - 1];
+            const uint32_t how = random() % 4;
+            for (size_t k = 0; k < words; ++k)
+                if (how == 1)
+                    run[t][k] += static_cast<uint32_t>(k + 1);
+                else if (how == 2)
+                    run[t][k] = random() % 1000;
+            if (how == 3 && random() % 3 == 0) run[t].resize(1 + random() % 9, 5);
+        }
+        WireWriter w;
+        WriteInputRun(w, run);
+        const bool refused = round % 7 == 3;
+        std::vector<uint8_t> bytes = w.bytes();
+        if (refused) bytes.resize(bytes.size() / 2);
+        auto read = [&](InputRunRecords& into) {
+            into.Reset(run[0]);
+            WireReader r(bytes);
+            return ReadInputRun(r, into, count, 16) && r.AtEnd();
+        };
+        InputRunRecords fresh;
+        const bool freshRead = read(fresh);
+        ASSERT_EQ(read(reused), freshRead) << "round " << round;
+        if (refused) continue;
+        ASSERT_TRUE(freshRead) << "round " << round;
+        ASSERT_EQ(reused.size(), count + 1u);
+        for (uint32_t t = 0; t <= count; ++t) {
+            ASSERT_EQ(fresh[t], run[t]) << "round " << round << " tick " << t;
+            ASSERT_EQ(reused[t], run[t]) << "round " << round << " tick " << t;
+        }
+    }
+}
+
+// Ticks put, found and taken out in any order give what an ordered map
+// gives, whatever the reused slots held before.
+TEST(SnapshotDelta, TickSlotsHoldWhatAnOrderedMapHolds) {
+    std::mt19937 random(7);
+    TickSlots<std::vector<uint32_t>> slots;
+    std::map<int32_t, std::vector<uint32_t>> map;
+    int32_t base = 100;
+    for (int step = 0; step < 20000; ++step) {
+        const int32_t tick = base + static_cast<int32_t>(random() % 40) - 8;
+        switch (random() % 5) {
+            case 0:
+            case 1: {
+                std::vector<uint32_t> value(random() % 6, static_cast<uint32_t>(step));
+                slots.Put(tick) = value;
+                map[tick] = value;
+                break;
+            }
+            case 2:
+                slots.EraseThrough(tick);
+                map.erase(map.begin(), map.upper_bound(tick));
+                break;
+            case 3: {
+                const size_t n = random() % 4;
+                slots.EraseFirst(n);
+                for (size_t i = 0; i < n && !map.empty(); ++i) map.erase(map.begin());
+                break;
+            }
+            default:
+                ++base;
+        }
+        ASSERT_EQ(slots.size(), map.size()) << "step " << step;
+        if (!map.empty()) {
+            ASSERT_EQ(slots.FirstTick(), map.begin()->first);
+            ASSERT_EQ(slots.LastTick(), map.rbegin()->first);
+        }
+        const int32_t probe = base + static_cast<int32_t>(random() % 40) - 8;
+        const auto it = map.find(probe);
+        const std::vector<uint32_t>* found = slots.Find(probe);
+        ASSERT_EQ(found != nullptr, it != map.end()) << "step " << step << " tick " << probe;
+        if (found) {
+            ASSERT_EQ(*found, it->second) << "step " << step << " tick " << probe;
+        }
+    }
 }
 
 }  // namespace

@@ -374,7 +374,10 @@ void NetworkRunner::SendSnapshot(Peer& p, const std::vector<Outgoing>& objects) 
     std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) {
         return a.priority != b.priority ? a.priority > b.priority : a.entry < b.entry;
     });
-    WireWriter w;
+    // Kept between snapshots, so that its storage grows once (it is only
+    // read until it is handed to the transport, the last thing done here).
+    thread_local WireWriter w;
+    w.Truncate(0);
     protocol::WriteHeader(w, Kind::Snapshot);
     w.I32(tick_);
     w.Varint(baseTick ? static_cast<uint32_t>(tick_ - baseTick) : 0u);

@@ -173,6 +173,14 @@ void NetGameManager::Awake() {
         _globalLighting = light->gameObject();
     }
     Maps::IGlobalLightSource::Set(this);
+    // A round given no phone sticks takes the device's shipped ones (where
+    // the device has controls to drive: none on a server), so the mission
+    // screen's sticks move the player and fire.
+    auto& templates = loom::TemplateRegistry::Instance();
+    if (!_mobileJoystick && templates.Has("movementJoystick"))
+        _mobileJoystick = loom::Instantiate("movementJoystick", gameObject());
+    if (!_shootButton && templates.Has("shootButton"))
+        _shootButton = loom::Instantiate("shootButton", gameObject());
 }
 
 void NetGameManager::OnDestroy() {

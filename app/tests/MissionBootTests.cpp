@@ -24,6 +24,7 @@
 #include "app/tests/PhoneBootTest.h"
 #include "campaigns/bosses/BossBattleManager.h"
 #include "combat/projectiles/ProjectileActionData.h"
+#include "combat/projectiles/ProjectileBase.h"
 #include "core/boot/SessionProps.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -70,6 +71,7 @@
 
 #include "agents/player/PlayerAgent.h"
 #include "platform/engine/Bounds.h"
+#include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/tilemap/Tilemap.h"
@@ -500,14 +502,16 @@ TEST_F(MissionBootRoads, AStartWithoutAMapShowsTheErrorPopupAndStaysInTheHub) {
 
 #ifdef QUILLMOOR_WINDOW
 // The world's half of the screen atlas: one frame of each mission's start
-// with four cats, the first enemies and the HUD, drawn in the off-screen
-// window at the phone design size and written to
+// with four cats, the first enemies, the player's shots and the HUD, drawn
+// in the off-screen window at the phone design size and written to
 // screen-atlas/world/<mission>.png beside the screen atlas's pictures. A
 // player alone gets one companion cat from the round; the player manager
-// spawns two more, as a full room of four would stand. The frame must show
-// every cat from its part drawings, each enemy kind in the view by a drawing
-// of its own, the HUD, and no placeholder; and in its final pixels the map's
-// ground around the players and every cat, not under a panel.
+// spawns two more, as a full room of four would stand. The player fires as
+// on a phone: a finger lands on the HUD's shoot stick through the window's
+// touch events and stays there. The frame must show every cat from its part
+// drawings, each enemy kind in the view by a drawing of its own, the shots,
+// the HUD, and no placeholder; and in its final pixels the map's ground
+// around the players, every cat not under a panel, and the shots' own pixels.
 class MissionWorldAtlas : public MissionBootBase, public ::testing::WithParamInterface<const char*> {
 protected:
     // Whether `object` is `root` or inside its tree.
@@ -554,6 +558,29 @@ protected:
         for (Agents::Agent* enemy : Enemies()) out += ", enemy at " + text(enemy->transform()->position());
         return out;
     }
+    // The shots flying in the round.
+    std::vector<loom::GameObject*> Shots() {
+        std::vector<loom::GameObject*> shots;
+        for (loom::Scene* scene : engine.scenes().LoadedScenes())
+            for (auto* shot : scene->FindObjectsOfType<Core::Projectiles::ProjectileBase>(true))
+                if (shot->gameObject()->activeInHierarchy()) shots.push_back(shot->gameObject());
+        return shots;
+    }
+    // A finger on the window at a stage point: SDL_FINGERDOWN, SDL_FINGERMOTION or SDL_FINGERUP.
+    static void Finger(loom::window::Client& client, loom::Vector2 stage, Uint32 type) {
+        const loom::Vector2 screen = loom::ui::UIRoot::inst()->StageToScreen(stage);
+        SDL_Event e{};
+        e.type = type;
+        const bool down = type != SDL_FINGERUP;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = 1;
+        e.tfinger.x = screen.x / static_cast<float>(client.window().pixelWidth());
+        e.tfinger.y = 1.0f - screen.y / static_cast<float>(client.window().pixelHeight());
+        e.tfinger.pressure = down ? 1.0f : 0.0f;
+        SDL_PushEvent(&e);
+    }
+    // The device's controls, as the executable gives them.
+    loom::input::InputSystem input;
     std::vector<Agents::Agent*> Cats() {
         std::vector<Agents::Agent*> cats;
         if (LocalPlayer()) cats.push_back(LocalPlayer());
@@ -563,9 +590,10 @@ protected:
     }
 };
 
-TEST_P(MissionWorldAtlas, TheMissionsStartIsDrawnWithFourCatsItsEnemiesKindsAndTheHud) {
+TEST_P(MissionWorldAtlas, TheMissionsStartIsDrawnWithFourCatsItsEnemiesKindsShotsAndTheHud) {
     const std::string id = GetParam();
     ASSERT_NE(Boot(), nullptr);
+    App::InstallPlayerControls(input);
     ASSERT_NO_FATAL_FAILURE(StartMission(id));
     ASSERT_TRUE(Pump([&] { return Cats().size() == 2; }, 600)) << "the round's companion cat";
     const loom::Vector3 at = LocalPlayer()->transform()->position();
@@ -590,9 +618,20 @@ TEST_P(MissionWorldAtlas, TheMissionsStartIsDrawnWithFourCatsItsEnemiesKindsAndT
     settings.videoDriver = "dummy";
     settings.sound = false;
     std::string error;
-    auto client = loom::window::Client::Open(engine, nullptr, settings, &error);
+    auto client = loom::window::Client::Open(engine, &input, settings, &error);
     ASSERT_NE(client, nullptr) << error;
+    input.AttachTo(engine);
     Pump([] { return false; }, 2);
+    // A finger on the shoot stick, held until the player's shots fly in the view.
+    loom::ui::UIObject* stick = FindNamed(loom::ui::UIRoot::inst(), "ShootJoystick");
+    ASSERT_NE(stick, nullptr);
+    // Leaning left, off the aim lock, so the shots fly out over the ground.
+    const loom::Vector2 centre = stick->LocalToGlobal({stick->width() / 2, stick->height() / 2});
+    Finger(*client, centre, SDL_FINGERDOWN);
+    Pump([] { return false; }, 1);
+    Finger(*client, {centre.x - 100, centre.y - 30}, SDL_FINGERMOTION);
+    Pump([] { return false; }, 20);
+    ASSERT_TRUE(Pump([&] { return Shots().size() >= 2; }, 120)) << "the player fires; " << Where();
     const std::filesystem::path folder = std::filesystem::path("screen-atlas") / "world";
     std::filesystem::create_directories(folder);
     auto capture = [&](const std::string& name) {
@@ -617,6 +656,21 @@ TEST_P(MissionWorldAtlas, TheMissionsStartIsDrawnWithFourCatsItsEnemiesKindsAndT
     };
 
     const auto start = capture(id);
+    Finger(*client, centre, SDL_FINGERUP);
+    std::vector<loom::render::SpriteRenderer*> shotsDrawn;
+    for (loom::GameObject* shot : Shots())
+        for (auto* r : shot->GetComponentsInChildren<loom::render::SpriteRenderer>())
+            if (std::any_of(start.begin(), start.end(),
+                            [r](const auto& d) { return d.renderer == r && d.picture; }))
+                shotsDrawn.push_back(r);
+    EXPECT_FALSE(shotsDrawn.empty()) << "the shots are drawn with their pictures; " << Where();
+    const auto shotView = loom::window::WorldDrawer::ViewOf(*WindowCamera(), client->window().pixelWidth(),
+                                                            client->window().pixelHeight());
+    for (auto* r : shotsDrawn) {
+        const SDL_FPoint at = shotView.ToPixel(r->transform()->position());
+        std::cout << "[ world    ] a shot drawn as " << r->sprite()->name() << " at pixel " << at.x << ", "
+                  << at.y << "\n";
+    }
     for (Agents::Agent* cat : Cats()) {
         const auto parts = drawingsOf(start, cat);
         const auto catParts = std::count_if(parts.begin(), parts.end(),

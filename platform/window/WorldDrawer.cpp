@@ -52,6 +52,29 @@ bool OffView(const SDL_FPoint* p, int n, const Rect& view) {
     return maxX < view.x || minX > view.x + view.width || maxY < view.y || minY > view.y + view.height;
 }
 
+// Calls `each(part, x, y)` for the parts of `r`, a rectangle of a picture
+// of `width` x `height` pixels that its surface holds wrapped around (the
+// picture's top left at (`ox`, `oy`) of the surface), with the surface
+// place of each part's top left.
+template <class Each>
+void ForWrapped(const SDL_Rect& r, int width, int height, int ox, int oy, Each&& each) {
+    struct Span {
+        int from, at, length;
+    };
+    auto split = [](int from, int length, int size, int offset, Span out[2]) {
+        const int at = ((from + offset) % size + size) % size;
+        const int first = std::min(length, size - at);
+        out[0] = {from, at, first};
+        out[1] = {from + first, 0, length - first};
+        return first == length ? 1 : 2;
+    };
+    Span xs[2], ys[2];
+    const int nx = split(r.x, r.w, width, ox, xs), ny = split(r.y, r.h, height, oy, ys);
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+            each(SDL_Rect{xs[i].from, ys[j].from, xs[i].length, ys[j].length}, xs[i].at, ys[j].at);
+}
+
 Color Darker(Color c) {
     return {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a};
 }
@@ -412,13 +435,14 @@ void WorldDrawer::DrawItem(const Item& item, const View& view) {
     }
 }
 
-void WorldDrawer::DrawTilemap(Component& component, const View& view) {
+void WorldDrawer::DrawTilemap(Component& component, const View& view, const View* region) {
     auto& map = static_cast<tilemap::Tilemap&>(component);
     if (map.tileCount() == 0) return;
     BoundsInt bounds = map.cellBounds();
-    // The cells under the view: the cell box of its corners, a margin for
-    // sprites taller than their cell.
-    const Rect& w = view.world;
+    const View& part = region ? *region : view;
+    // The cells under the part drawn: the cell box of its corners, a margin
+    // for sprites taller than their cell.
+    const Rect& w = part.world;
     int minI = bounds.xMax(), maxI = bounds.xMin() - 1, minJ = bounds.yMax(), maxJ = bounds.yMin() - 1;
     for (Vector3 corner : {Vector3(w.x, w.y, 0), Vector3(w.x + w.width, w.y, 0),
                            Vector3(w.x, w.y + w.height, 0), Vector3(w.x + w.width, w.y + w.height, 0)}) {
@@ -471,7 +495,7 @@ void WorldDrawer::DrawTilemap(Component& component, const View& view) {
                 shape[2] = view.ToPixel({c.x + hx, c.y - hy, c.z}),
                 shape[3] = view.ToPixel({c.x - hx, c.y - hy, c.z});
             }
-            if (OffView(shape, 4, view.pixels)) return;
+            if (OffView(shape, 4, part.pixels)) return;
             ++drawn_;
             Color fill = PlaceholderTint(sprite->name()) * color;
             SDL_Color sc = ToSdl(fill);
@@ -488,7 +512,7 @@ void WorldDrawer::DrawTilemap(Component& component, const View& view) {
         SDL_FPoint corners[4] = {
             view.ToPixel({c.x + l, c.y + t, c.z}), view.ToPixel({c.x + rt, c.y + t, c.z}),
             view.ToPixel({c.x + rt, c.y + b, c.z}), view.ToPixel({c.x + l, c.y + b, c.z})};
-        if (OffView(corners, 4, view.pixels)) return;
+        if (OffView(corners, 4, part.pixels)) return;
         DrawPicture(*sprite, picture, corners, color, ct.flippedX(), ct.flippedY());
     };
     // Back to front: the cells farther up the screen first.
@@ -524,39 +548,102 @@ size_t WorldDrawer::DrawFloor(const render::Camera& camera, const View& view, co
         auto& map = static_cast<tilemap::Tilemap&>(*visible_[i].component);
         maps.push_back({&map, map.revision(), map.color(), map.transform()->position()});
     }
+    // A margin on every side, so a camera following its player reaches the
+    // picture's edge only every few hundred pixels of travel.
+    constexpr int kMargin = 160;
+    const int width = static_cast<int>(std::ceil(view.pixels.width)) + 2 * kMargin;
+    const int height = static_cast<int>(std::ceil(view.pixels.height)) + 2 * kMargin;
     const bool same = kept->surface && kept->camera == &camera &&
                       kept->unitsToPixelsX == view.unitsToPixelsX &&
                       kept->unitsToPixelsY == view.unitsToPixelsY &&
                       kept->background == camera.backgroundColor && kept->maps == maps;
     if (same && kept->failed) return 0;
     const Rect& w = view.world;
-    const Rect& f = kept->world;
-    const bool inside =
-        w.x >= f.x && w.y >= f.y && w.x + w.width <= f.x + f.width && w.y + w.height <= f.y + f.height;
-    if (!same || !inside) {
-        // A margin on every side, so a camera following its player draws
-        // the floor again only every few hundred pixels of travel.
-        constexpr int kMargin = 160;
-        const int width = static_cast<int>(std::ceil(view.pixels.width)) + 2 * kMargin;
-        const int height = static_cast<int>(std::ceil(view.pixels.height)) + 2 * kMargin;
+    auto inside = [&] {
+        const Rect& f = kept->world;
+        return w.x >= f.x && w.y >= f.y && w.x + w.width <= f.x + f.width && w.y + w.height <= f.y + f.height;
+    };
+    const SDL_Color back = ToSdl(camera.backgroundColor);
+    // Draws the tiles over `part` (pixels of the picture) onto the
+    // background, where the surface holds them; false when something there
+    // only SDL could draw.
+    auto drawPart = [&](const SDL_Rect& part) {
+        bool drawn = true;
+        ForWrapped(
+            part, kept->surface->w, kept->surface->h, kept->ox, kept->oy,
+            [&](const SDL_Rect& piece, int x, int y) {
+                // The picture's mapping, moved to where the surface holds the piece.
+                View to = kept->mapping;
+                to.pixels.x += static_cast<float>(x - piece.x);
+                to.pixels.y += static_cast<float>(y - piece.y);
+                const SDL_Rect held{x, y, piece.w, piece.h};
+                View region = to;
+                region.pixels = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(piece.w),
+                                 static_cast<float>(piece.h)};
+                region.world = {
+                    to.world.x + (region.pixels.x - to.pixels.x) / to.unitsToPixelsX,
+                    to.world.y + (to.pixels.y + to.pixels.height - region.pixels.y - region.pixels.height) /
+                                     to.unitsToPixelsY,
+                    region.pixels.width / to.unitsToPixelsX, region.pixels.height / to.unitsToPixelsY};
+                SDL_FillRect(kept->surface, &held, SDL_MapRGB(kept->surface->format, back.r, back.g, back.b));
+                const int missedBefore = painter_.missedDraws();
+                painter_.SetClip(&held);
+                for (size_t i = 0; i < count; ++i) DrawTilemap(*visible_[i].component, to, &region);
+                painter_.Flush();  // what it left gathered is counted too
+                drawn = drawn && painter_.missedDraws() == missedBefore;
+            });
+        return drawn;
+    };
+    if (same && !inside() && kept->surface->w == width && kept->surface->h == height) {
+        // The view left the picture: the picture moves by whole pixels so
+        // the view is back in its middle. Its surface holds it wrapped
+        // around, so nothing already drawn moves; only the strips that came
+        // in are drawn, each tile where the whole picture puts it, and the
+        // walking frame costs little more than a still one.
+        const int dx = static_cast<int>(std::lround((w.x - kept->world.x) * view.unitsToPixelsX - kMargin));
+        const int dy = static_cast<int>(std::lround(
+            (kept->world.y + kept->world.height - w.y - w.height) * view.unitsToPixelsY - kMargin));
+        if (std::abs(dx) < width && std::abs(dy) < height) {
+            kept->ox = ((kept->ox + dx) % width + width) % width;
+            kept->oy = ((kept->oy + dy) % height + height) % height;
+            View& to = kept->mapping;
+            to.pixels.x -= static_cast<float>(dx);
+            to.pixels.y -= static_cast<float>(dy);
+            kept->world.x = to.world.x - to.pixels.x / to.unitsToPixelsX;
+            kept->world.y = to.world.y + to.pixels.y / to.unitsToPixelsY;
+            // The columns that came in, then the rows beside them.
+            const SDL_Rect columns{dx > 0 ? width - dx : 0, 0, std::abs(dx), height};
+            const SDL_Rect rows{dx > 0 ? 0 : -dx, dy > 0 ? height - dy : 0, width - std::abs(dx),
+                                std::abs(dy)};
+            const int drawnBefore = drawn_;
+            painter_.SetCanvas(kept->surface);
+            bool drawn = true;
+            for (const SDL_Rect& part : {columns, rows})
+                if (part.w > 0 && part.h > 0) drawn = drawPart(part) && drawn;
+            painter_.SetCanvas(nullptr);
+            painter_.SetClip(&clip);
+            drawn_ = drawnBefore;
+            kept->failed = !drawn;
+            if (kept->failed) return 0;
+        }
+    }
+    if (!same || !inside()) {
         if (!kept->surface || kept->surface->w != width || kept->surface->h != height ||
             kept->surface->format->format != canvas->format->format) {
             if (kept->surface) SDL_FreeSurface(kept->surface);
             kept->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, canvas->format->format);
             if (!kept->surface) return 0;
         }
-        View picture;
+        View& picture = kept->mapping;
         picture.unitsToPixelsX = view.unitsToPixelsX;
         picture.unitsToPixelsY = view.unitsToPixelsY;
         picture.pixels = {0, 0, static_cast<float>(width), static_cast<float>(height)};
         picture.world = {w.x - kMargin / view.unitsToPixelsX, w.y - kMargin / view.unitsToPixelsY,
                          width / view.unitsToPixelsX, height / view.unitsToPixelsY};
-        const SDL_Color back = ToSdl(camera.backgroundColor);
-        SDL_FillRect(kept->surface, nullptr, SDL_MapRGB(kept->surface->format, back.r, back.g, back.b));
-        const int drawnBefore = drawn_, missedBefore = painter_.missedDraws();
-        painter_.SetClip(nullptr);
+        kept->ox = kept->oy = 0;
+        const int drawnBefore = drawn_;
         painter_.SetCanvas(kept->surface);
-        for (size_t i = 0; i < count; ++i) DrawTilemap(*visible_[i].component, picture);
+        const bool drawn = drawPart({0, 0, width, height});
         painter_.SetCanvas(nullptr);
         painter_.SetClip(&clip);
         kept->camera = &camera;
@@ -566,7 +653,7 @@ size_t WorldDrawer::DrawFloor(const render::Camera& camera, const View& view, co
         kept->maps = std::move(maps);
         kept->world = picture.world;
         kept->drawn = drawn_ - drawnBefore;
-        kept->failed = painter_.missedDraws() != missedBefore;
+        kept->failed = !drawn;
         drawn_ = drawnBefore;
         if (kept->failed) return 0;
     }
@@ -576,15 +663,19 @@ size_t WorldDrawer::DrawFloor(const render::Camera& camera, const View& view, co
     const int top =
         static_cast<int>(std::lround(view.pixels.y + view.pixels.height -
                                      (kept->world.y + kept->world.height - w.y) * view.unitsToPixelsY));
-    SDL_Rect into{0, 0, canvas->w, canvas->h}, placed{left, top, kept->surface->w, kept->surface->h};
+    const SDL_Surface* from = kept->surface;
+    SDL_Rect into{0, 0, canvas->w, canvas->h}, placed{left, top, from->w, from->h};
     if (!SDL_IntersectRect(&into, &clip, &into) || !SDL_IntersectRect(&into, &placed, &into)) return count;
     // What SDL has queued lands first.
     SDL_RenderFlush(painter_.renderer());
-    for (int y = into.y; y < into.y + into.h; ++y)
-        std::memcpy(static_cast<Uint8*>(canvas->pixels) + y * canvas->pitch + into.x * 4,
-                    static_cast<const Uint8*>(kept->surface->pixels) + (y - top) * kept->surface->pitch +
-                        (into.x - left) * 4,
-                    static_cast<size_t>(into.w) * 4);
+    ForWrapped({into.x - left, into.y - top, into.w, into.h}, from->w, from->h, kept->ox, kept->oy,
+               [&](const SDL_Rect& piece, int x, int y) {
+                   for (int row = 0; row < piece.h; ++row)
+                       std::memcpy(static_cast<Uint8*>(canvas->pixels) +
+                                       (top + piece.y + row) * canvas->pitch + (left + piece.x) * 4,
+                                   static_cast<const Uint8*>(from->pixels) + (y + row) * from->pitch + x * 4,
+                                   static_cast<size_t>(piece.w) * 4);
+               });
     drawn_ += kept->drawn;
     return count;
 }

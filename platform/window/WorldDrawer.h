@@ -45,10 +45,12 @@ public:
 
     // The tilemaps a camera draws first (the floor, right over its
     // background) are drawn once into a picture a margin larger than the
-    // view and copied from it at every frame, until a map changes or the
-    // view leaves the picture (on the software window only). The floor
-    // then moves in whole pixels, by at most half a pixel from where each
-    // tile would land on its own.
+    // view and copied from it at every frame (on the software window only).
+    // When the view leaves the picture, what it holds moves along and only
+    // the strips that came in are drawn; it is drawn whole again when a map
+    // changes or the view jumps farther than its size. The floor then moves
+    // in whole pixels, by at most half a pixel from where each tile would
+    // land on its own.
     bool floorCache = true;
 
     // Sorting layers from back to front; "Default" and any name not listed
@@ -64,8 +66,8 @@ public:
     // shows it: the root's position at the rectangle's centre, `pixelsPerUnit`
     // window pixels to a world unit, in the sorting order of a camera.
     void DrawHeld(GameObject& root, const SDL_FRect& rect, float pixelsPerUnit);
-    // Objects drawn in the last Draw, over all cameras (a kept floor's
-    // tiles all count, those of its margin too).
+    // Objects drawn in the last Draw, over all cameras (a kept floor counts
+    // the tiles of its last whole drawing, those of its margin too).
     int lastDrawnCount() const { return drawn_; }
     // The sprite renderers the last Draw put on screen, each with whether it
     // showed its picture (false: its placeholder), so a check of a frame can
@@ -123,7 +125,8 @@ private:
     void DrawPicture(const render::Sprite& sprite, SDL_Texture* picture, const SDL_FPoint corners[4],
                      Color color, bool flipX, bool flipY);
     void Placeholder(std::string_view name, const SDL_FPoint corners[4], int count, Color color);
-    void DrawTilemap(Component& tilemap, const View& view);
+    // Only the cells over `region` (a part of the view, same mapping) when given.
+    void DrawTilemap(Component& tilemap, const View& view, const View* region = nullptr);
     // Copies the floor (the leading tilemaps of visible_) onto the window
     // from its picture, drawing that again when needed; the count of items
     // it stands for, 0 when the floor is not kept (then nothing is drawn).
@@ -156,7 +159,12 @@ private:
         float unitsToPixelsX = 0, unitsToPixelsY = 0;
         Color background;
         std::vector<FloorMap> maps;
-        Rect world;           // what the picture shows, in world units
+        Rect world;  // what the picture shows, in world units
+        // Where its tiles are drawn: the mapping of its last whole drawing,
+        // moved by the whole pixels the picture has moved since.
+        View mapping;
+        // The surface holds the picture wrapped around, its top left here.
+        int ox = 0, oy = 0;
         int drawn = 0;        // tiles drawn into it
         bool failed = false;  // something in it only SDL could draw
         uint64_t used = 0;    // the last DrawFloor that took it

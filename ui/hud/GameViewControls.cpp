@@ -184,26 +184,34 @@ void GameViewLogic::WireButtons() {
 
     // The shoot stick: its knob (the indicator) follows the finger's offset
     // from where it landed, y upward, and goes back when it lifts; the aim
-    // lock and the telegraph read the knob.
+    // lock and the telegraph read the knob. While the finger is on it the
+    // hosted shoot button holds the fire button and leans the aim stick.
     auto* stick = m->m_ShootJoystick;
-    stick->onTouchBegin.Add([this](loom::ui::EventContext& context) {
+    auto button = [this]() -> ShootButton* {
+        loom::Transform* knob = _shootIndicator.Get();
+        return knob ? knob->gameObject()->GetComponent<ShootButton>() : nullptr;
+    };
+    stick->onTouchBegin.Add([this, button](loom::ui::EventContext& context) {
         context.CaptureTouch();
         _shootStart = context.inputEvent.position;
         MoveShootIndicator({});
         UpdateAimLock();
         if (S().telegraph && S().telegraph()) S().telegraph()->OnTouchStart(ESkillType::WeaponBasicAttack);
+        if (ShootButton* b = button()) b->Hold({});
     });
-    stick->onTouchMove.Add([this](loom::ui::EventContext& context) {
+    stick->onTouchMove.Add([this, button](loom::ui::EventContext& context) {
         auto p = context.inputEvent.position;
         MoveShootIndicator({p.x - _shootStart.x, _shootStart.y - p.y});
         UpdateAimLock();
         if (S().telegraph && S().telegraph())
             S().telegraph()->OnTouchMove(ESkillType::WeaponBasicAttack, _shootOffset.x, _shootOffset.y * 0.5f,
-                                         125.0f);
+                                         ShootButton::kAimRange);
+        if (ShootButton* b = button()) b->Hold(_shootOffset);
     });
-    stick->onTouchEnd.Add([this] {
+    stick->onTouchEnd.Add([this, button] {
         MoveShootIndicator({});
         if (S().telegraph && S().telegraph()) S().telegraph()->OnTouchEnd(ESkillType::WeaponBasicAttack);
+        if (ShootButton* b = button()) b->Release();
         messageHub->Publish<AttackButtonReleasedEvent>();
     });
 

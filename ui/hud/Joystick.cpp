@@ -8,6 +8,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Templates.h"
+#include "platform/input/InputDevice.h"
 #include "platform/input/OnScreenStick.h"
 
 namespace Quillmoor {
@@ -31,6 +32,34 @@ void ShootButton::Awake() {
 
 void ShootButton::OnDestroy() {
     if (LastShootButton().get() == this) LastShootButton() = nullptr;
+}
+
+namespace {
+constexpr const char* kOnScreenPad = "OnScreenControls";
+
+// The on-screen game pad of `input`, made the first time it is asked for.
+loom::input::InputDevice* OnScreenPad(loom::input::InputSystem& input) {
+    for (const auto& device : input.devices())
+        if (device->name() == kOnScreenPad) return device.get();
+    return input.AddDevice("Gamepad", kOnScreenPad);
+}
+
+void QueueOnPad(loom::input::InputSystem* input, const char* control, loom::Vector2 value) {
+    if (!input) return;
+    if (loom::input::InputDevice* pad = OnScreenPad(*input))
+        if (loom::input::InputControl* c = pad->FindControl(control)) input->QueueValue(c, value);
+}
+}  // namespace
+
+void ShootButton::Hold(loom::Vector2 offset) {
+    QueueOnPad(input, "rightShoulder", {1.0f, 0.0f});
+    QueueOnPad(input, "rightStick",
+               loom::Vector2::ClampMagnitude({offset.x / kAimRange, offset.y / kAimRange}, 1.0f));
+}
+
+void ShootButton::Release() {
+    QueueOnPad(input, "rightShoulder", {});
+    QueueOnPad(input, "rightStick", {});
 }
 
 void MoveJoystick::Awake() {
@@ -99,10 +128,15 @@ loom::GameObject* CopyStickObject(loom::GameObject* original) {
         copies[i]->ownedStick = std::make_shared<loom::input::OnScreenStick>(*sources[i]->onScreenStick);
         copies[i]->onScreenStick = copies[i]->ownedStick.get();
     }
+    const auto shootSources = original->GetComponentsInChildren<ShootButton>(true);
+    const auto shootCopies = copy->GetComponentsInChildren<ShootButton>(true);
+    for (size_t i = 0; i < shootSources.size() && i < shootCopies.size(); ++i)
+        shootCopies[i]->input = shootSources[i]->input;
     return copy;
 }
 
 void RegisterHudTemplates(loom::input::InputSystem* input) {
+    if (input) OnScreenPad(*input);
     loom::TemplateRegistry::Instance().Register("movementJoystick", [input](loom::GameObject& root) {
         auto* joystick = root.AddComponent<MoveJoystick>();
         if (!input) return;
@@ -111,8 +145,10 @@ void RegisterHudTemplates(loom::input::InputSystem* input) {
         joystick->ownedStick->dynamicOriginRange = 100.0f;
         joystick->onScreenStick = joystick->ownedStick.get();
     });
-    loom::TemplateRegistry::Instance().Register("shootButton", [](loom::GameObject& root) {
-        root.AddComponent<ShootButton>()->_autoAimThreshold = 40.0f;
+    loom::TemplateRegistry::Instance().Register("shootButton", [input](loom::GameObject& root) {
+        auto* button = root.AddComponent<ShootButton>();
+        button->_autoAimThreshold = 40.0f;
+        button->input = input;
     });
 }
 

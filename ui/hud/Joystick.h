@@ -3,7 +3,8 @@
 // screen: the movement stick appears where the finger lands, hides its
 // images while no finger is on it (except on the tutorial map), scales its
 // origin range to the screen and tells the tutorial about touches; the shoot
-// stick carries the auto-aim threshold.
+// stick carries the auto-aim threshold and, while a finger holds it, holds
+// the fire button and turns the aim stick of the on-screen game pad.
 
 #include <memory>
 #include "core/hub/IMessageHub.h"
@@ -29,6 +30,16 @@ public:
     static void Reflect(loom::Fields<ShootButton>& f) {
         f.Add("_autoAimThreshold", &ShootButton::_autoAimThreshold);
     }
+
+    // The input system whose on-screen game pad the stick drives; none: the
+    // stick only moves its knob.
+    loom::input::InputSystem* input = nullptr;
+    // The finger on the stick, `offset` (stage units, y upward) from where it
+    // landed: the fire button is held and the aim stick leans that way, fully
+    // at kAimRange.
+    static constexpr float kAimRange = 125.0f;
+    void Hold(loom::Vector2 offset);
+    void Release();
 
 protected:
     void Awake() override;
@@ -90,7 +101,10 @@ loom::GameObject* CopyStickObject(loom::GameObject* original);
 
 // The shipped scene objects "movementJoystick" (a stick on the gamepad's
 // left stick with a dynamic-origin range of 100, when an input system is
-// given) and "shootButton" (auto-aim threshold 40).
+// given) and "shootButton" (auto-aim threshold 40, firing with the game
+// pad's right shoulder and aiming with its right stick). With an input
+// system, it gets the game pad the sticks drive ("OnScreenControls"), so a
+// phone without a controller moves and fires.
 void RegisterHudTemplates(loom::input::InputSystem* input);
 
 }  // namespace Quillmoor

@@ -12,6 +12,7 @@
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Templates.h"
 
 #include "agents/player/InputActionBased.h"
 #include "platform/input/InputActionMap.h"
@@ -176,6 +177,56 @@ TEST_F(HudControlsTest, TheHostedMovementStickDrivesTheMoveAction) {
     EXPECT_EQ(hostedCopy.Get(), nullptr) << "the copy goes with the screen";
     EXPECT_EQ(loom::Handle<loom::GameObject>(stickObject).Get(), stickObject) << "the round's stick stays";
     input->SetActions(nullptr);
+}
+
+// A phone has no controller: the shipped sticks drive the on-screen game
+// pad, so a finger on the movement stick moves and one on the shoot stick
+// fires, aiming where it leans, until it lifts.
+TEST_F(HudControlsTest, WithoutAControllerTheShippedSticksMoveAndFireThroughTheOnScreenPad) {
+    loom::input::InputSystem system;
+    std::ifstream in(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Input/InputActionBased.json");
+    std::stringstream asset;
+    asset << in.rdbuf();
+    std::string error;
+    auto actions = Agents::InputActionBased::FromJson(system, asset.str(), "InputActionBased.json", &error);
+    ASSERT_NE(actions, nullptr) << error;
+    actions->PlayerActions().Enable();
+    input->SetActions(std::move(actions));
+    RegisterHudTemplates(&system);
+    auto* shipped = loom::Instantiate("shootButton");
+    auto* move = loom::Instantiate("movementJoystick");
+    ASSERT_TRUE(shipped && move);
+    OpenGame(ViewInfo{{"movementJoystick", move}, {"shootButton", shipped}});
+    Frames(1);
+
+    ASSERT_TRUE(driver.TouchBegin(Path("ShootJoystick")));
+    system.Update(1.0);
+    EXPECT_TRUE(input->State().IsShootPressed) << "the touch holds the fire button";
+    driver.TouchMoveBy({-2.0f * ShootButton::kAimRange, 0}, 0, 2);
+    system.Update(1.1);
+    EXPECT_TRUE(input->State().IsShootPressed);
+    EXPECT_NEAR(input->State().JoystickAimDirection.x, -1.0f, 1e-4) << "leaning left, at most fully";
+    EXPECT_NEAR(input->State().JoystickAimDirection.y, 0.0f, 1e-4);
+    driver.TouchEnd();
+    system.Update(1.2);
+    EXPECT_FALSE(input->State().IsShootPressed) << "lifting the finger stops the fire";
+    EXPECT_FLOAT_EQ(input->State().JoystickAimDirection.magnitude(), 0.0f);
+
+    ASSERT_TRUE(driver.TouchBegin(Path("JoystickHolder")));
+    driver.TouchMoveBy({0, -80}, 0, 2);
+    system.Update(1.3);
+    EXPECT_GT(input->State().MoveDirection.y, 0.9f) << "dragging up the stage moves up";
+    driver.TouchEnd();
+    system.Update(1.4);
+    EXPECT_FLOAT_EQ(input->State().MoveDirection.magnitude(), 0.0f);
+
+    hub->Publish(RemoveAllViewsEvent{});
+    loom::Object::Destroy(move);
+    loom::Object::Destroy(shipped);
+    Frames(1);
+    input->SetActions(nullptr);
+    loom::TemplateRegistry::Instance().Remove("movementJoystick");
+    loom::TemplateRegistry::Instance().Remove("shootButton");
 }
 
 TEST_F(HudControlsTest, ACooldownCountsDownOnTheClockAndStopsInAPause) {

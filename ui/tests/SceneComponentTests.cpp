@@ -96,10 +96,12 @@ TEST(DecorativeSpawner, SpawnsAfterItsDelayAndAgainOnlyOnceTheLastIsGone) {
     EXPECT_EQ(first->transform()->localScale().x, -1.0f);  // mirrored
     engine.RunFrames(50, 0.1);                             // 8.1 s: the first still stands
     EXPECT_EQ(spawner->enemyInstantiated(), first);
+    // A new object may take the freed one's address: told apart by its id.
+    const int64_t firstId = first->GetInstanceID();
     loom::Object::Destroy(first);
     engine.RunFrames(50, 0.1);  // the call at 13 s finds it gone
-    EXPECT_NE(spawner->enemyInstantiated(), nullptr);
-    EXPECT_NE(spawner->enemyInstantiated(), first);
+    ASSERT_NE(spawner->enemyInstantiated(), nullptr);
+    EXPECT_NE(spawner->enemyInstantiated()->GetInstanceID(), firstId);
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 //
 // The pictures are the ones the art build wrote into the build tree's
 // streaming assets. The figure to hold is at most 2 ms a frame with the art,
-// the camera still or walking.
+// the camera still or walking, the slowest frames (p99_ms, max_ms: the
+// processor time of a frame) included.
 
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <time.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -204,15 +206,33 @@ void BM_ShippedFrame(benchmark::State& state) {
     screen->SetSize(root->width(), root->height());
     client->Draw();  // pictures decoded and glyphs rasterised once
     int step = 0;
+    // Each frame's processor time (of this thread, so a busy machine's
+    // waits stay out), for the slowest frames beside the mean: a walking
+    // camera's floor work lands on few frames.
+    auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    };
+    std::vector<double> frames;
+    frames.reserve(4096);
     for (auto _ : state) {
+        const double began = cpuMs();
         if (moving) {
-            // 6 units one way, then back.
-            const float along = static_cast<float>(step++ % 180) / 90.0f;
-            const float x = 6.0f * (along <= 1.0f ? along : 2.0f - along) - 3.0f;
-            cam->transform()->SetPosition({x, 0.5f * x, -10});
+            // 20 units one way, then back: far enough that the view leaves
+            // the kept floor's picture about once a second.
+            const float along = static_cast<float>(step++ % 600) / 300.0f;
+            const float x = 20.0f * (along <= 1.0f ? along : 2.0f - along) - 10.0f;
+            cam->transform()->SetPosition({x, 0.25f * x, -10});
         }
         client->Draw();
         client->window().Present();
+        frames.push_back(cpuMs() - began);
+    }
+    if (!frames.empty()) {
+        std::sort(frames.begin(), frames.end());
+        state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
+        state.counters["max_ms"] = frames.back();
     }
     state.counters["world_objects"] = client->world().lastDrawnCount();
     state.counters["ui_objects"] = client->stage().lastDrawnCount();

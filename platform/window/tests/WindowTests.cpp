@@ -774,13 +774,28 @@ TEST_F(OffscreenClient, TheFloorKeptInItsPictureLooksAsDrawnTileByTileAndFollows
         for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
         return n;
     };
-    // Still, moved by whole pixels within the picture's margin, past it, and
-    // after a change of the map.
-    EXPECT_EQ(differing(kept(), pixels), 0u) << "still";
-    camera->transform()->SetPosition({0.37f, 0.2f, -10});
-    EXPECT_EQ(differing(kept(), pixels), 0u) << "moved within the margin";
+    // Still, moved by whole pixels within the picture's margin, past it on
+    // each side (its content moved along, the strips that came in drawn),
+    // farther than the picture, and after a change of the map.
+    const struct {
+        float x, y;
+        const char* what;
+    } moves[] = {
+        {0.0f, 0.0f, "still"},
+        {0.37f, 0.2f, "moved within the margin"},
+        {2.2f, 0.2f, "past the margin to the right"},
+        {0.4f, 0.2f, "to the left"},
+        {0.4f, 2.1f, "upward"},
+        {0.4f, 0.3f, "downward"},
+        {3.0f, -2.5f, "down and to the right"},
+        {-4.5f, 2.0f, "farther than the picture"},
+    };
+    for (const auto& move : moves) {
+        camera->transform()->SetPosition({move.x, move.y, -10});
+        EXPECT_EQ(differing(kept(), pixels), 0u) << move.what;
+    }
     camera->transform()->SetPosition({3.0f, -2.5f, -10});
-    EXPECT_EQ(differing(kept(), pixels), 0u) << "moved past the margin";
+    EXPECT_EQ(differing(kept(), pixels), 0u) << "back";
     const std::vector<uint8_t> before = pixels;
     floor->SetTile(floor->WorldToCell({3.0f, -2.5f, 0}), other);
     EXPECT_EQ(differing(kept(), pixels), 0u) << "changed";

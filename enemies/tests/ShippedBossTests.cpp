@@ -10,6 +10,8 @@
 #include "BossTestKit.h"
 #include "ShippedContentKit.h"
 #include "combat/projectiles/ProjectileActionData.h"
+#include "combat/projectiles/ProjectileSO.h"
+#include "combat/projectiles/UniqueFiringObject.h"
 #include "enemies/bosses/BossBehavior.h"
 #include "enemies/bosses/BossContent.h"
 #include "enemies/bosses/SpotlightAttack.h"
@@ -29,7 +31,9 @@ struct ShippedBoss : ShippedContentFixture {
         std::vector<loom::content::AsyncOperation> loads;
         for (const std::string& key : keys) loads.push_back(content.LoadUntyped(key));
         Pump([&] { return AllDone(loads); });
-        for (const auto& load : loads) ASSERT_NE(load.AssetResult(), nullptr) << load.ErrorMessage();
+        auto key = keys.begin();
+        for (const auto& load : loads)
+            ASSERT_NE(load.AssetResult(), nullptr) << *key++ << ": " << load.ErrorMessage();
         RegisterEnemyTemplates();
     }
 };
@@ -175,6 +179,9 @@ TEST_P(ShippedWaveBoss, SpawnsPassiveWakesOnItsBattleAndReportsItsDeathOnce) {
     const WaveBoss& kind = GetParam();
     RegisterEnemyContentTypes();
     Agents::RegisterCharacterDataTypes();
+    // The bosses' shots and the range bot's turrets.
+    Core::Projectiles::RegisterProjectileAssetTypes();
+    Quillmoor::RegisterUniqueFiringObjectTypes();
     const std::string cache = std::string("enemies-wave-boss-") + (std::strchr(kind.templateName, '.') + 1);
     ASSERT_NO_FATAL_FAILURE(StartWithShippedContent(cache.c_str()));
     ASSERT_NO_FATAL_FAILURE(

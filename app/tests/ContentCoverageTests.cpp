@@ -5,8 +5,8 @@
 // document is listed in docs/unused-content.json with the reason it ships
 // unused. The same file lists, with a reason, every registered kind (build
 // step, map algorithm, quest objective, quest step, quest-complete script,
-// player spawn algorithm, wave event, ordinary enemy kind) that no shipped
-// mission uses.
+// player spawn algorithm, wave event, ordinary enemy kind, boss) that no
+// shipped mission uses.
 
 #include <gtest/gtest.h>
 
@@ -273,6 +273,11 @@ TEST(ShippedContentCoverage, EveryRegisteredKindIsUsedByAShippedMapOrListedUnuse
     holder->SetActive(false);
     const auto* enemyFaction = Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy);
     for (const std::string& name : loom::TemplateRegistry::Instance().Names()) {
+        // Every boss goes by a "Boss." name.
+        if (name.rfind("Boss.", 0) == 0) {
+            kinds["boss"].insert(name);
+            continue;
+        }
         if (name.find('/') != std::string::npos || name.find('.') != std::string::npos) continue;
         loom::GameObject* object =
             loom::TemplateRegistry::Instance().Instantiate(name, holder, {}, loom::Quaternion::identity());

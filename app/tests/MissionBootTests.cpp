@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <set>
 #include <string>
@@ -129,6 +130,38 @@ protected:
     void StartMission(const std::string& id) {
         test::StartMission(
             engine, [this](const std::function<bool()>& done, int frames) { return Pump(done, frames); }, id);
+    }
+
+    // Each end of the round (won or not) and each boss death, counted.
+    void WatchTheEnd(IMessageHub& hub, std::vector<bool>& ends, int& bossDeaths) {
+        tokens.push_back(hub.Subscribe<MessageHubEvents::GameCompleteEvent>(
+            [&ends](MessageHubEvents::GameCompleteEvent& e) { ends.push_back(e.IsWin); }));
+        tokens.push_back(hub.Subscribe<BossDeadEvent>([&bossDeaths] { ++bossDeaths; }));
+    }
+    // The living characters of the round made from `templateName`.
+    std::vector<Agents::CharacterAgent*> Standing(const std::string& templateName) {
+        std::vector<Agents::CharacterAgent*> out;
+        for (Agents::CharacterAgent* agent : Active()->FindObjectsOfType<Agents::CharacterAgent>())
+            if (agent->object() && agent->object()->templateName() == templateName && agent->GetHealth() &&
+                !agent->GetHealth()->IsDead())
+                out.push_back(agent);
+        return out;
+    }
+    // The local player back at full health, so it stands through a fight.
+    void HealLocalPlayer() {
+        if (Agents::IHealth* own = LocalPlayer() ? LocalPlayer()->GetHealth() : nullptr;
+            own && !own->IsDead())
+            own->Network_Heal(own->RuntimeMaxHP());
+    }
+    // Every enemy falls to one hit, frame after frame, until `done`.
+    bool DefeatEveryEnemyUntil(const std::function<bool()>& done, int frames = 60 * 30) {
+        return Pump(
+            [&] {
+                for (Agents::CharacterAgent* enemy : Enemies())
+                    enemy->GetHealth()->Network_DealDamage(Lethal());
+                return done();
+            },
+            frames);
     }
 
     // Where the waves stand, for a failure's message.
@@ -322,26 +355,14 @@ TEST_F(MissionBootRoads, TheLastMissionsQueenPassesStage3WithOneHeadAndHerDeathW
     ASSERT_NE(hub, nullptr);
     std::vector<bool> ends;
     int bossDeaths = 0;
-    tokens.push_back(hub->Subscribe<MessageHubEvents::GameCompleteEvent>(
-        [&](MessageHubEvents::GameCompleteEvent& e) { ends.push_back(e.IsWin); }));
-    tokens.push_back(hub->Subscribe<BossDeadEvent>([&] { ++bossDeaths; }));
+    WatchTheEnd(*hub, ends, bossDeaths);
     ASSERT_NO_FATAL_FAILURE(StartMission("2-3"));
     Campaigns::BossBattleManager* battle = Campaigns::BossBattleManager::Instance();
     ASSERT_NE(battle, nullptr) << "the map placed its boss battle";
-    auto standing = [&](const char* templateName) {
-        std::vector<Agents::CharacterAgent*> out;
-        for (Agents::CharacterAgent* agent : Active()->FindObjectsOfType<Agents::CharacterAgent>())
-            if (agent->object() && agent->object()->templateName() == templateName && agent->GetHealth() &&
-                !agent->GetHealth()->IsDead())
-                out.push_back(agent);
-        return out;
-    };
     // Everything but the queen and her head falls to one hit, and the player
     // is healed each frame, so the player stands throughout the fight.
     auto clearTheField = [&] {
-        if (Agents::IHealth* own = LocalPlayer() ? LocalPlayer()->GetHealth() : nullptr;
-            own && !own->IsDead())
-            own->Network_Heal(own->RuntimeMaxHP());
+        HealLocalPlayer();
         for (Agents::CharacterAgent* enemy : Enemies()) {
             const std::string& name = enemy->object()->templateName();
             if (name != Enemies::SquirmQueenTemplate && name != Enemies::SquirmQueenHeadTemplate)
@@ -351,21 +372,21 @@ TEST_F(MissionBootRoads, TheLastMissionsQueenPassesStage3WithOneHeadAndHerDeathW
     ASSERT_TRUE(Pump(
         [&] {
             clearTheField();
-            return !standing(Enemies::SquirmQueenTemplate).empty() && battle->IsBattleStarted();
+            return !Standing(Enemies::SquirmQueenTemplate).empty() && battle->IsBattleStarted();
         },
         60 * 120))
         << "the waves end and the queen's battle starts; " << Progress();
-    Agents::CharacterAgent* queen = standing(Enemies::SquirmQueenTemplate).front();
+    Agents::CharacterAgent* queen = Standing(Enemies::SquirmQueenTemplate).front();
     auto* tree = queen->GetComponent<Enemies::CharacterBehavior>();
     ASSERT_NE(tree, nullptr);
     const int32_t threshold = tree->Server_TryGetVariable<int32_t>("Stage3HP");
     ASSERT_GT(queen->GetHealth()->CurrentHP(), threshold);
-    EXPECT_TRUE(standing(Enemies::SquirmQueenHeadTemplate).empty()) << "stage 2: the tail alone";
+    EXPECT_TRUE(Standing(Enemies::SquirmQueenHeadTemplate).empty()) << "stage 2: the tail alone";
     queen->GetComponent<Enemies::CharacterHealth>()->Network_SetCurrentHP(threshold);
     ASSERT_TRUE(Pump(
         [&] {
             clearTheField();
-            return !standing(Enemies::SquirmQueenHeadTemplate).empty();
+            return !Standing(Enemies::SquirmQueenHeadTemplate).empty();
         },
         60 * 20))
         << "stage 3 brings the head";
@@ -375,18 +396,138 @@ TEST_F(MissionBootRoads, TheLastMissionsQueenPassesStage3WithOneHeadAndHerDeathW
             return false;
         },
         60 * 20);
-    EXPECT_EQ(standing(Enemies::SquirmQueenHeadTemplate).size(), 1u) << "exactly one head";
+    EXPECT_EQ(Standing(Enemies::SquirmQueenHeadTemplate).size(), 1u) << "exactly one head";
     EXPECT_TRUE(ends.empty()) << "the mission goes on while the queen stands";
-    ASSERT_TRUE(Pump(
-        [&] {
-            for (Agents::CharacterAgent* enemy : Enemies()) enemy->GetHealth()->Network_DealDamage(Lethal());
-            return !ends.empty();
-        },
-        60 * 30))
+    ASSERT_TRUE(DefeatEveryEnemyUntil([&] { return !ends.empty(); }))
         << "the queen's death ends the battle; " << Progress();
     EXPECT_EQ(bossDeaths, 1);
     EXPECT_EQ(ends, std::vector<bool>{true});
 }
+
+// The squirm queen's dungeon, started as every start of the game starts a
+// map: its build lays the boss room and the two caves around it and spawns
+// the queen there, passive and unhurt; the player's step onto the room's
+// trigger starts her battle, and once she is down the battle closes once and
+// the exit portal stands in the room.
+TEST_F(MissionBootRoads, TheDungeonsQueenWaitsInHerRoomFightsWhenThePlayerStepsInAndHerDeathOpensTheWayOut) {
+    IMessageHub* hub = Boot();
+    ASSERT_NE(hub, nullptr);
+    int bossDeaths = 0;
+    tokens.push_back(hub->Subscribe<BossDeadEvent>([&] { ++bossDeaths; }));
+    ASSERT_TRUE(Pump([&] {
+        auto* manager = Active() ? Active()->FindFirstObjectOfType<SocialHubManager>() : nullptr;
+        return In("SocialHubScene") && manager && manager->isStarted();
+    })) << "the hub";
+    loom::Task<bool> start = Networking::GameHandler::TryCreateGameAsync(
+        Networking::Models::CreateGameParameters(Common::Models::MapId(1, 4), ""));
+    ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the game scene";
+    ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90))
+        << "the round builds";
+    ASSERT_NE(Round()->UsingMapData(), nullptr);
+    EXPECT_EQ(Round()->UsingMapData()->assetName, "Planet1_Dungeon");
+    Maps::Map* map = Maps::Models::GameContext::CurrentMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->BossRoomData, nullptr) << "the boss set-up named the room";
+    Campaigns::BossBattleManager* battle = Campaigns::BossBattleManager::Instance();
+    ASSERT_NE(battle, nullptr) << "the map placed its boss battle";
+    auto placed = [&](const std::string& templateName) {
+        std::vector<loom::net::NetworkObject*> out;
+        for (auto* object : Active()->FindObjectsOfType<loom::net::NetworkObject>())
+            if (object->templateName() == templateName && object->IsSpawned()) out.push_back(object);
+        return out;
+    };
+    EXPECT_EQ(placed("Templates/Maps/CaveEntrance.json").size(), 2u) << "the cave's way in and its shut exit";
+    ASSERT_EQ(Standing(Enemies::SquirmQueenTemplate).size(), 1u) << "the room's boss";
+    Agents::CharacterAgent* queen = Standing(Enemies::SquirmQueenTemplate).front();
+    EXPECT_FALSE(queen->GetHealth()->IsDamageable()) << "unhurt before her battle";
+    Pump([] { return false; }, 60);
+    EXPECT_FALSE(battle->IsBattleStarted()) << "she waits for the player";
+    const auto triggers = placed("Templates/Bosses/BattleTrigger.json");
+    ASSERT_EQ(triggers.size(), 1u);
+    Agents::Agent* player = LocalPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(Pump(
+        [&] {
+            HealLocalPlayer();
+            const loom::Vector3 at = triggers.front()->transform()->position();
+            player->transform()->SetPosition({at.x, at.y, player->transform()->position().z});
+            return battle->IsBattleStarted() && queen->GetHealth()->IsDamageable();
+        },
+        60 * 10))
+        << "the step onto the room's trigger starts her battle";
+    EXPECT_TRUE(placed("Templates/Bosses/ExitPortal.json").empty()) << "no way out while she stands";
+    ASSERT_TRUE(DefeatEveryEnemyUntil([&] {
+        HealLocalPlayer();
+        return bossDeaths > 0 && !placed("Templates/Bosses/ExitPortal.json").empty();
+    })) << "her death opens the way out; "
+        << Progress();
+    Pump([] { return false; }, 60);
+    EXPECT_EQ(bossDeaths, 1);
+    EXPECT_EQ(placed("Templates/Bosses/ExitPortal.json").size(), 1u);
+    EXPECT_TRUE(battle->IsBossDead());
+    EXPECT_TRUE(start.IsCompleted() && start.Result());
+}
+
+// The boss waves of the forest's last mission and of the second planet's
+// second: once the ordinary waves are down the mission's boss comes in its
+// battle, passive and unhurt until the battle wakes it, then hostile and
+// open to hits; the mission goes on while it stands, and its death closes
+// the battle once and wins the mission.
+struct BossWave {
+    const char* mission;
+    const char* boss;
+};
+
+void PrintTo(const BossWave& wave, std::ostream* out) {
+    *out << wave.mission << " " << wave.boss;
+}
+
+class BossWaveBoot : public MissionBootBase, public ::testing::WithParamInterface<BossWave> {};
+
+TEST_P(BossWaveBoot, TheLastWavesBossFightsInItsBattleAndItsDeathWinsTheMission) {
+    const BossWave& wave = GetParam();
+    IMessageHub* hub = Boot();
+    ASSERT_NE(hub, nullptr);
+    std::vector<bool> ends;
+    int bossDeaths = 0;
+    WatchTheEnd(*hub, ends, bossDeaths);
+    ASSERT_NO_FATAL_FAILURE(StartMission(wave.mission));
+    Campaigns::BossBattleManager* battle = Campaigns::BossBattleManager::Instance();
+    ASSERT_NE(battle, nullptr) << "the map placed its boss battle";
+    // Everything but the boss falls to one hit; the player is healed each
+    // frame, so it stands while the boss fights.
+    ASSERT_TRUE(Pump(
+        [&] {
+            HealLocalPlayer();
+            for (Agents::CharacterAgent* enemy : Enemies())
+                if (enemy->object()->templateName() != wave.boss)
+                    enemy->GetHealth()->Network_DealDamage(Lethal());
+            return !Standing(wave.boss).empty() && battle->IsBattleStarted();
+        },
+        60 * 120))
+        << "the waves end and the boss's battle starts; " << Progress();
+    Agents::CharacterAgent* fighter = Standing(wave.boss).front();
+    ASSERT_EQ(battle->BossCharacterAgents().size(), 1u) << "the boss joined its battle";
+    ASSERT_TRUE(Pump([&] { return fighter->GetHealth()->IsDamageable(); }, 60 * 5)) << "the battle wakes it";
+    ASSERT_TRUE(fighter->FactionMember() && fighter->FactionMember()->IsHostileToPlayers());
+    ASSERT_NE(fighter->Data(), nullptr);
+    EXPECT_GT(fighter->GetHealth()->CurrentHP(), 0);
+    Pump([] { return false; }, 60 * 3);
+    EXPECT_TRUE(ends.empty()) << "the mission goes on while the boss stands";
+    ASSERT_TRUE(DefeatEveryEnemyUntil([&] { return !ends.empty(); }))
+        << "the boss's death ends the battle; " << Progress();
+    EXPECT_EQ(bossDeaths, 1);
+    EXPECT_EQ(ends, std::vector<bool>{true});
+}
+
+INSTANTIATE_TEST_SUITE_P(Bosses, BossWaveBoot,
+                         ::testing::Values(BossWave{"1-6", Enemies::BushiBushiTemplate},
+                                           BossWave{"2-2", Enemies::RangeBotTemplate}),
+                         [](const ::testing::TestParamInfo<BossWave>& info) {
+                             std::string name = std::string("Mission") + info.param.mission;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // The map selection's two chapter buttons and its training button, and the
 // hub onboarding's two chapter starts, each start their map: the round

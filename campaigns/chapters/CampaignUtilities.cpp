@@ -15,6 +15,7 @@
 #include "agents/player/PlayerManager.h"
 #include "agents/records/CharacterData.h"
 #include "campaigns/bosses/BossBattleManager.h"
+#include "campaigns/bosses/BossRoomPieces.h"
 #include "campaigns/chapters/Campaign001.h"
 #include "campaigns/chapters/Campaign002.h"
 #include "campaigns/chapters/Campaign003.h"
@@ -22,6 +23,8 @@
 #include "campaigns/chapters/Campaign005.h"
 #include "campaigns/chapters/Campaign005TeleportPortal.h"
 #include "campaigns/chapters/Campaign006.h"
+#include "campaigns/portals/CaveEntrance.h"
+#include "campaigns/portals/ExtractionPortal.h"
 #include "campaigns/zones/CampaignServices.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/projectiles/ProjectileSpawnerStore.h"
@@ -256,8 +259,12 @@ void RegisterCampaignChapterTypes() {
         components.Register<Campaign005>();
         components.Register<Campaign005TeleportPortal>();
         components.Register<Campaign006>();
-        // A boss map places its battle from a template of its own.
+        // A boss map places its battle from a template of its own, and its
+        // room's battle trigger, caves and exit portal from theirs.
         if (!components.Has(BossBattleManager::StaticTypeName())) components.Register<BossBattleManager>();
+        if (!components.Has(BossBattleTrigger::StaticTypeName())) components.Register<BossBattleTrigger>();
+        if (!components.Has(CaveEntrance::StaticTypeName())) components.Register<CaveEntrance>();
+        if (!components.Has(ExtractionPortal::StaticTypeName())) components.Register<ExtractionPortal>();
         // The training chapter hosts its own projectile spawner for the boss's lob.
         if (!components.Has(Core::Projectiles::ProjectileSpawner::StaticTypeName()))
             components.Register<Core::Projectiles::ProjectileSpawner>();

@@ -7,6 +7,7 @@
 
 #include "campaigns/zones/ZoneCallbacks.h"
 #include "core/hub/SubscriptionToken.h"
+#include "maps/steps/BossRoomSteps.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
@@ -16,6 +17,7 @@
 namespace Quillmoor::Campaigns {
 
 class CaveEntrance final : public loom::net::NetworkBehaviour,
+                           public Maps::ICaveEntrance,
                            public IZoneCountdownCallbacks,
                            public PlayerZoneListener {
 public:
@@ -29,8 +31,11 @@ public:
     loom::Handle<loom::GameObject> _closedDisplay;
     loom::Handle<loom::GameObject> _uiDisplay;
 
-    // From the build step's spawn hook.
+    // From the build step's spawn hook: the entry the cave stands for.
     void OnBeforeSpawned(std::string mapEntryId, bool isOpen);
+    void OnBeforeSpawned(const Maps::MapEntryDataSO* mapEntryData, bool isOpen) override {
+        OnBeforeSpawned(mapEntryData ? mapEntryData->EntryId : std::string(), isOpen);
+    }
     bool IsOpen() const { return _isOpen.Get(); }
 
     void OnCountdownStart(loom::net::NetworkRunner*, const loom::net::TickTimer&, float) override {}

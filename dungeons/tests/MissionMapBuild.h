@@ -131,19 +131,40 @@ public:
         return ids;
     }
 
+    // The map definitions of the map list's planets (the special maps left
+    // out), in its order.
+    std::vector<std::string> PlanetMaps() {
+        std::vector<std::string> keys;
+        const nlohmann::json list = Document("Data/Maps/MapList.json");
+        for (const auto& planet : list["PlanetList"])
+            for (const auto& biome : planet["BiomeList"])
+                if (biome["MapId"].value("PlanetID", 0) != 0) keys.push_back(biome["MapData"]);
+        return keys;
+    }
+
     // Builds mission `id` for `players` from `seed`; false when a document did
     // not load or a step failed. `paint` also paints the map, builds the
     // server's path-finding grids and runs the minimap step (each timed apart).
     bool Build(const std::string& id, int32_t players, const std::string& seed, Timing* timing = nullptr,
                bool paint = false) {
+        return BuildMap("Data/Maps/Mission_" + id + ".json", players, seed, timing, paint);
+    }
+
+    // The same for the map definition `key`. A boss set-up among its steps
+    // names the boss room its terrain lays, as the round's set-up does
+    // before the terrain.
+    bool BuildMap(const std::string& key, int32_t players, const std::string& seed, Timing* timing = nullptr,
+                  bool paint = false) {
         for (Maps::MapResource* r : Resources()) loom::Object::Destroy(r->gameObject());
         if (_gridObject) loom::Object::Destroy(_gridObject);
+        // A build that stops early leaves no grid of the last one behind.
+        _gridObject = nullptr;
         // The last build's grids would take every obstacle this one places as an update.
         if (_pathfinding) loom::Object::Destroy(_pathfinding);
         _pathfinding = nullptr;
         _engine.RunFrame();
-        const std::string key = "Data/Maps/Mission_" + id + ".json";
         const nlohmann::json definition = Document(key);
+        Maps::BossRoomDataSO* bossRoom = nullptr;
         auto* profile = Load<Maps::MapProfileSO>(definition.value("mapProfile", ""));
         std::vector<Maps::RoomDataSO*> rooms;
         for (const auto& room : definition["RoomDataList"]) rooms.push_back(Load<Maps::RoomDataSO>(room));
@@ -151,6 +172,12 @@ public:
         std::vector<std::string> kinds;
         for (const auto& step : definition["NetGameBuildSteps"]) {
             const std::string type = TypeOf(step);
+            if (type == "SetupBossStep") {
+                bossRoom = dynamic_cast<Maps::BossRoomDataSO*>(
+                    Load<Maps::RoomDataSO>(Document(step).value("_bossRoomData", "")));
+                if (!bossRoom) return false;
+                continue;
+            }
             if (type != "GenerateTerrianStep" && type != "GenerateMapZoneStep" &&
                 type != "GenerateMapResourcesStep" && type != "GenerateMapZoneResourceStep")
                 continue;
@@ -170,6 +197,7 @@ public:
         auto* grid = _gridObject->GetComponent<loom::tilemap::Grid>();
         const loom::Vector3Int size = profile->GetMapSize();
         _map = std::make_unique<Maps::Map>(size.x, size.y, size.z, grid, profile);
+        _map->BossRoomData = bossRoom;
         Maps::Models::GameContext::SetCurrentMap(_map.get());
         Maps::Map::MapZoneData = std::make_shared<Maps::MapZoneData>();
         Common::Services::RNG::Set(seed);

@@ -11,12 +11,14 @@
 #include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "core/services/Logger.h"
 #include "enemies/bosses/BossBehavior.h"
+#include "enemies/bosses/LobbingBossAttacks.h"
 #include "enemies/bosses/SpotlightAttack.h"
 #include "enemies/bosses/SquirmQueenAttacks.h"
 #include "enemies/bosses/TurretBossAttacks.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
 #include "enemies/components/CharacterPresentation.h"
+#include "enemies/content/EnemyContent.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/animation/LimbSolver2D.h"
@@ -74,6 +76,22 @@ loom::Transform* Point(loom::GameObject& root, const char* name, loom::Vector3 a
     return point->transform();
 }
 
+// A boss that waits idle and unhurt for its battle, joins the battle's list
+// and plays its own music while it stands.
+void MakeBattleBoss(loom::GameObject& root, const char* music) {
+    auto* boss = root.AddComponent<BossBehavior>();
+    boss->_bossBGMEvent = music;
+    boss->_isDamageableOnSpawned = false;
+    boss->_registerWithBossBattleManager = true;
+}
+
+// The body's spawner fires for the body's faction.
+Core::Projectiles::ProjectileSpawner& FactionSpawner(loom::GameObject& root) {
+    auto* spawner = root.GetComponent<Core::Projectiles::ProjectileSpawner>();
+    spawner->SetFactionMember(root.GetComponent<Agents::FactionMember>());
+    return *spawner;
+}
+
 void BuildTail(loom::GameObject& root) {
     BuildBody(root, "SquirmQueenTail", "Data/Bosses/SquirmQueen.json");
     auto* tail = root.AddComponent<SquirmQueenTailAttack>();
@@ -82,11 +100,7 @@ void BuildTail(loom::GameObject& root) {
     tail->_head = SquirmQueenHeadTemplate;
     tail->_stage2HitboxGO = loom::GameObject::Create("Stage2HitArea", &root);
     tail->_stage3HitboxGO = loom::GameObject::Create("Stage3HitArea", &root);
-    // A boss of a boss room: idle and unhurt until its battle wakes it.
-    auto* boss = root.AddComponent<BossBehavior>();
-    boss->_bossBGMEvent = "Boss_SquirmQueen";
-    boss->_isDamageableOnSpawned = false;
-    boss->_registerWithBossBattleManager = true;
+    MakeBattleBoss(root, "Boss_SquirmQueen");
 }
 
 void BuildClaw(loom::GameObject& root) {
@@ -168,6 +182,38 @@ void BuildSpotlight(loom::GameObject& root) {
     spotlight->_raycastParameters.boxOffset = {0.0f, 1.0f};
 }
 
+void BuildBushiBushi(loom::GameObject& root) {
+    BuildBody(root, "BushiBushi", "Data/Bosses/BushiBushi.json");
+    Core::Projectiles::ProjectileSpawner& spawner = FactionSpawner(root);
+    auto* attack = root.AddComponent<BushiBushiAttack>();
+    attack->_lobProjectileSpawnPoint = Point(root, "LobPoint", {0.0f, 1.2f, 0.0f});
+    attack->_lobProjectile =
+        BuildProjectile(spawner, "Data/Projectiles/SquirmKingSpit.json", BushiBushiTemplate);
+    attack->_ghostFireProjectile =
+        BuildProjectile(spawner, "Data/Projectiles/BigBoneProjectile.json", BushiBushiTemplate);
+    attack->_findAgentCondition.WithRadius(10.0f);
+    MakeBattleBoss(root, "Boss_BushiBushi");
+}
+
+void BuildRangeBot(loom::GameObject& root) {
+    BuildBody(root, "RangeBot", "Data/Bosses/RangeBot.json");
+    Core::Projectiles::ProjectileSpawner& spawner = FactionSpawner(root);
+    auto* bot = root.AddComponent<RangeBotBossVariantAttack>();
+    bot->_isometricCenter = Point(root, "IsometricCenter", {0.0f, 1.0f, 0.0f});
+    bot->_turretTemplate = "UniqueFiringObject";
+    bot->_ufoDataList = {{"SpawnRingTurret", loom::AssetRef<UniqueFiringObjectDataSO>(
+                                                 "Data/UniqueFiringObjects/RingTurret.json")}};
+    // The aim line: its first child is the bar that grows over the start-up.
+    auto* telegraph = loom::GameObject::Create("Telegraph", &root);
+    loom::GameObject::Create("Bar", telegraph);
+    telegraph->SetActive(false);
+    bot->_telegraph = telegraph;
+    bot->_projectile = BuildProjectile(spawner, "Data/Projectiles/TurretShot.json", RangeBotTemplate);
+    bot->_basicAttackEventName = "Play_RangeBot_Shot";
+    bot->_findAgentCondition.WithRadius(12.0f);
+    MakeBattleBoss(root, "Boss_RangeBot");
+}
+
 }  // namespace
 
 void RegisterBossTemplates() {
@@ -178,6 +224,8 @@ void RegisterBossTemplates() {
     registry.Register(SquirmQueenHeadTemplate, BuildHead);
     registry.Register(DrillTemplate, BuildDrill);
     registry.Register(SpotlightTemplate, BuildSpotlight);
+    registry.Register(BushiBushiTemplate, BuildBushiBushi);
+    registry.Register(RangeBotTemplate, BuildRangeBot);
 }
 
 }  // namespace Quillmoor::Enemies

@@ -1,7 +1,9 @@
 #pragma once
 // The shipped bosses' templates: the squirm queen's tail (a boss that waits
 // for its battle, not hurt before it), its claw and head, the drill
-// structure and the campaign's spotlight. Their definitions and trees are
+// structure, the campaign's spotlight, and the two bosses of the missions'
+// boss waves: the bushi-bushi, which lobs and leaves ghost fire, and the
+// range bot, which telegraphs aimed shots. Their definitions and trees are
 // content under Data/Bosses and Data/Behaviors.
 
 #include <functional>
@@ -18,6 +20,8 @@ inline constexpr const char* SquirmQueenHeadTemplate = "Boss.SquirmQueenHead";
 inline constexpr const char* DrillTemplate = "Boss.Drill";
 inline constexpr const char* SpotlightTemplate = "Boss.Spotlight";
 inline constexpr const char* SpotlightEnemyTemplate = "Rootling";
+inline constexpr const char* BushiBushiTemplate = "Boss.BushiBushi";
+inline constexpr const char* RangeBotTemplate = "Boss.RangeBot";
 
 // The light beam's animator trigger when a drill wave's countdown starts.
 inline constexpr const char* DrillSelfDestructIdleTrigger = "SelfDestructIdleTrigger";

@@ -12,6 +12,10 @@
 namespace loom {
 class GameObject;
 }
+namespace Quillmoor::Core::Projectiles {
+class ProjectileBase;
+class ProjectileSpawner;
+}  // namespace Quillmoor::Core::Projectiles
 
 namespace Quillmoor::Enemies {
 
@@ -120,6 +124,11 @@ inline constexpr const char* GrabBuff = "Data/Buffs/Grab.json";
 inline constexpr const char* MummifyBuff = "Data/Buffs/Mummify.json";
 inline constexpr const char* InvincibleBuff = "Data/Buffs/Invincible.json";
 inline constexpr const char* CatchBuff = "Data/Buffs/Catch.json";
+
+// The projectile template of the definition `key`, built on `spawner`; null,
+// with one error line naming `owner`, when the definition is not loaded.
+Core::Projectiles::ProjectileBase* BuildProjectile(Core::Projectiles::ProjectileSpawner& spawner,
+                                                   const char* key, const char* owner = SquirmKingTemplate);
 
 // The asset type "BehaviorTreeAsset" and the agent-list variable kind.
 void RegisterEnemyContentTypes();

@@ -228,11 +228,12 @@ void RegisterCompanionTemplates(loom::TemplateRegistry& registry) {
     });
 }
 
-// The kinds the campaign chapters spawn. The boss's spit and slam are built
-// from their projectile definitions on its own spawner, so every peer's boss
-// holds the same templates in the same order.
+}  // namespace
+
+// A boss's shots are built from their projectile definitions on its own
+// spawner, so every peer's boss holds the same templates in the same order.
 Core::Projectiles::ProjectileBase* BuildProjectile(Core::Projectiles::ProjectileSpawner& spawner,
-                                                   const char* key, const char* owner = SquirmKingTemplate) {
+                                                   const char* key, const char* owner) {
     const Core::Projectiles::ProjectileSO* definition =
         loom::AssetRef<Core::Projectiles::ProjectileSO>(key).Get();
     if (!definition) {
@@ -241,6 +242,8 @@ Core::Projectiles::ProjectileBase* BuildProjectile(Core::Projectiles::Projectile
     }
     return Weapons::ProjectileBuilder(&spawner, definition->GenerateProjectileProperties()).BuildPrefab();
 }
+
+namespace {
 
 // A spawner of the character's own faction on its object.
 Core::Projectiles::ProjectileSpawner* ArmWithSpawner(loom::GameObject& root) {

@@ -2,10 +2,16 @@
 // folder, the squirm queen spawns passive and unhurt with its tree values,
 // and the drill and the spotlight build with their tuning.
 
+#include <cstring>
+#include <initializer_list>
 #include <optional>
+#include <string>
 
 #include "BossTestKit.h"
 #include "ShippedContentKit.h"
+#include "combat/projectiles/ProjectileActionData.h"
+#include "combat/projectiles/ProjectileSO.h"
+#include "combat/projectiles/UniqueFiringObject.h"
 #include "enemies/bosses/BossBehavior.h"
 #include "enemies/bosses/BossContent.h"
 #include "enemies/bosses/SpotlightAttack.h"
@@ -18,7 +24,19 @@ namespace {
 
 using loom::net::GameMode;
 
-struct ShippedBoss : ShippedContentFixture {};
+struct ShippedBoss : ShippedContentFixture {
+    // The shipped documents of `keys`, each of which must load, then the
+    // enemy templates, which find their trees among them.
+    void LoadAndRegister(std::initializer_list<std::string> keys) {
+        std::vector<loom::content::AsyncOperation> loads;
+        for (const std::string& key : keys) loads.push_back(content.LoadUntyped(key));
+        Pump([&] { return AllDone(loads); });
+        auto key = keys.begin();
+        for (const auto& load : loads)
+            ASSERT_NE(load.AssetResult(), nullptr) << *key++ << ": " << load.ErrorMessage();
+        RegisterEnemyTemplates();
+    }
+};
 
 TEST_F(ShippedBoss, TheBossesLoadAndTheSquirmQueenWaitsUnhurtForItsBattle) {
     RegisterEnemyContentTypes();
@@ -105,14 +123,10 @@ TEST_F(ShippedBoss, TheSquirmQueenTailSpawnsOneHeadOnceItsHealthFallsToTheStage3
     RegisterEnemyContentTypes();
     Agents::RegisterCharacterDataTypes();
     ASSERT_NO_FATAL_FAILURE(StartWithShippedContent("enemies-queen-stage3-cache"));
-    std::vector<loom::content::AsyncOperation> loads;
-    for (const char* key : {"Data/Bosses/SquirmQueen.json", "Data/Bosses/SquirmQueenClaw.json",
-                            "Data/Bosses/SquirmQueenHead.json", "Data/Behaviors/SquirmQueenTail.json",
-                            "Data/Behaviors/SquirmQueenClaw.json", "Data/Behaviors/SquirmQueenHead.json"})
-        loads.push_back(content.LoadUntyped(key));
-    Pump([&] { return AllDone(loads); });
-    for (const auto& load : loads) ASSERT_NE(load.AssetResult(), nullptr) << load.ErrorMessage();
-    RegisterEnemyTemplates();
+    ASSERT_NO_FATAL_FAILURE(
+        LoadAndRegister({"Data/Bosses/SquirmQueen.json", "Data/Bosses/SquirmQueenClaw.json",
+                         "Data/Bosses/SquirmQueenHead.json", "Data/Behaviors/SquirmQueenTail.json",
+                         "Data/Behaviors/SquirmQueenClaw.json", "Data/Behaviors/SquirmQueenHead.json"}));
     RecordingBossBattle battle;
     Maps::IBossBattleManager::Set(&battle);
     CharacterAgent* tail = SpawnAtOrigin(SquirmQueenTemplate);
@@ -145,6 +159,72 @@ TEST_F(ShippedBoss, TheSquirmQueenTailSpawnsOneHeadOnceItsHealthFallsToTheStage3
     EXPECT_TRUE(tail->GetComponent<loom::bt::BehaviorTree>()->isRunning()) << "the tail fights on in stage 3";
     Maps::IBossBattleManager::Set(nullptr);
 }
+
+// The two bosses of the missions' boss waves, built from the shipped
+// definitions, trees and shots: each spawns passive and unhurt with its
+// tuning in its tree, joins its battle, wakes on its battle's trigger, and
+// its death is reported to the battle once.
+struct WaveBoss {
+    const char* templateName;
+    const char* data;
+    const char* tree;
+    int32_t maxHP;
+    const char* treeVariable;  // set from its attack data at spawn
+    float treeValue;
+};
+
+class ShippedWaveBoss : public ShippedBoss, public ::testing::WithParamInterface<WaveBoss> {};
+
+TEST_P(ShippedWaveBoss, SpawnsPassiveWakesOnItsBattleAndReportsItsDeathOnce) {
+    const WaveBoss& kind = GetParam();
+    RegisterEnemyContentTypes();
+    Agents::RegisterCharacterDataTypes();
+    // The bosses' shots and the range bot's turrets.
+    Core::Projectiles::RegisterProjectileAssetTypes();
+    Quillmoor::RegisterUniqueFiringObjectTypes();
+    const std::string cache = std::string("enemies-wave-boss-") + (std::strchr(kind.templateName, '.') + 1);
+    ASSERT_NO_FATAL_FAILURE(StartWithShippedContent(cache.c_str()));
+    ASSERT_NO_FATAL_FAILURE(
+        LoadAndRegister({kind.data, kind.tree, "Data/Projectiles/SquirmKingSpit.json",
+                         "Data/Projectiles/BigBoneProjectile.json", "Data/Projectiles/TurretShot.json",
+                         "Data/UniqueFiringObjects/RingTurret.json"}));
+    RecordingBossBattle battle;
+    Maps::IBossBattleManager::Set(&battle);
+    loom::ScopedLogCapture log;
+    CharacterAgent* boss = SpawnAtOrigin(kind.templateName);
+    ASSERT_NE(boss, nullptr);
+    Pump([] { return false; });
+    EXPECT_FALSE(log->Contains("is not assigned")) << "its attack has every part";
+    EXPECT_FALSE(log->Contains("is not loaded")) << "its tree and shots come from the content";
+    auto* health = boss->GetComponent<CharacterHealth>();
+    EXPECT_EQ(health->RuntimeMaxHP(), kind.maxHP);
+    EXPECT_FALSE(health->IsDamageable()) << "not hurt before its battle";
+    EXPECT_EQ(battle.registered, std::vector<Agents::Agent*>{boss});
+    auto* tree = boss->GetComponent<CharacterBehavior>();
+    EXPECT_FLOAT_EQ(tree->Server_TryGetVariable<float>(kind.treeVariable), kind.treeValue);
+    EXPECT_FALSE(boss->GetComponent<loom::bt::BehaviorTree>()->isRunning()) << "passive until triggered";
+    boss->GetComponent<BossBehavior>()->TriggerBoss();
+    EXPECT_TRUE(health->IsDamageable());
+    EXPECT_TRUE(boss->GetComponent<loom::bt::BehaviorTree>()->isRunning());
+    Core::Projectiles::DamageActionData hit;
+    hit.FinalPotency = 100000;
+    hit.FinalDamageMultiplier = 1.0f;
+    health->Network_DealDamage(hit);
+    Pump([] { return false; });
+    EXPECT_EQ(battle.dead, std::vector<Agents::Agent*>{boss});
+    Maps::IBossBattleManager::Set(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bosses, ShippedWaveBoss,
+    ::testing::Values(WaveBoss{BushiBushiTemplate, "Data/Bosses/BushiBushi.json",
+                               "Data/Behaviors/BushiBushi.json", 120, "AttackInterval", 2.5f},
+                      WaveBoss{RangeBotTemplate, "Data/Bosses/RangeBot.json", "Data/Behaviors/RangeBot.json",
+                               150, "AttackRange", 8.0f}),
+    [](const ::testing::TestParamInfo<WaveBoss>& info) {
+        std::string name = info.param.templateName;
+        return name.substr(name.find('.') + 1);
+    });
 
 }  // namespace
 }  // namespace Quillmoor::Enemies::testing

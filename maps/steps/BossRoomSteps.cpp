@@ -73,6 +73,12 @@ void ShiftList(const RoomDataSO& room, const char* key, Vector3 origin, const st
     list->ShiftedPositions = std::move(shifted);
 }
 
+// The named position moved by the origin, when the room has it.
+void ShiftIfPresent(const RoomDataSO& room, const char* key, Vector3 origin) {
+    if (auto it = room.PositionsInfo.find(key); it != room.PositionsInfo.end() && it->second)
+        it->second->ShiftedPosition = it->second->Position + origin;
+}
+
 // The room's cells at `origin` in `tiles`; a cell outside the grid (rooms are
 // downloaded) is logged and skipped.
 void Stamp(TileGrid& tiles, const RoomDataSO& room, int32_t x0, int32_t y0, bool copyTrigger,
@@ -139,6 +145,9 @@ void GenerateBossRoom::Generate(Map& map) {
     const Vector3 origin = grid->CellToWorld(Vector3Int(x0, y0, 0));
     ShiftList(room, PlayerSpawnPositionsKey, origin, step);
     ShiftList(room, LootBoxKey, origin, step);
+    // The way out after the fight stands in the room wherever it was drawn.
+    ShiftIfPresent(room, MapExitPortalKey, origin);
+    ShiftIfPresent(room, TeleportZoneKey, origin);
     Stamp(tiles, room, x0, y0, true, step);
     SpawnNetworkProps(_runner, room, origin, grid->transform(), true, step);
     InstantiateLocalProps(room.MapPropsData, origin, grid->gameObject()->scene());
@@ -231,8 +240,7 @@ void GenerateBossRoomOutsideMap::Generate(Map& map) {
     if (!room.PositionsInfo.contains(TeleportZoneKey))
         throw std::runtime_error(step + ": the room '" + room.assetName + "' has no position \"" +
                                  TeleportZoneKey + "\"");
-    if (const auto& zone = room.PositionsInfo.at(TeleportZoneKey))
-        zone->ShiftedPosition = zone->Position + origin;
+    ShiftIfPresent(room, TeleportZoneKey, origin);
     Stamp(tiles, room, 0, 0, true, step);
     SpawnNetworkProps(_runner, room, origin, grid->transform(), false, step);
     InstantiateLocalProps(room.MapPropsData, origin, grid->gameObject()->scene());

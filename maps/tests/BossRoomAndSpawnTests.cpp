@@ -189,6 +189,9 @@ TEST_F(BossRoomFixture, InsideRoomLeavesFreeColumnsCopiesTriggersAndReplacesItsL
     const auto& spawns = *room->PositionListsInfo["PlayerSpawnPositions"]->ShiftedPositions;
     ASSERT_EQ(spawns.size(), 2u) << "the last run's list only";
     EXPECT_EQ(spawns[0], grid->CellToWorld({1, y0, 0}) + Vector3(1, 1, 0));
+    // The exit portal after the fight comes up inside the room as drawn.
+    EXPECT_EQ(room->PositionsInfo["MapExitPortal"]->ShiftedPosition,
+              grid->CellToWorld({1, y0, 0}) + Vector3(6, 9, 0));
     // Every peer makes the local props; without a server nothing is spawned.
     int lamps = 0;
     for (Kind* k : scene->FindObjectsOfType<Kind>(true))

@@ -252,7 +252,9 @@ TEST(ShippedMapContent, IslandListsMatchTheCodeBuiltListsAndBossContentLoads) {
         EXPECT_TRUE(room->PositionsInfo.contains(key)) << key;
     for (const char* key : {"PlayerSpawnPositions", "LootBox"})
         EXPECT_TRUE(room->PositionListsInfo.contains(key)) << key;
-    EXPECT_EQ(room->NetworkMapPropsData.size(), 1u);
+    // The pillar and the trigger whose touch starts the battle.
+    ASSERT_EQ(room->NetworkMapPropsData.size(), 2u);
+    EXPECT_EQ(room->NetworkMapPropsData[1].Prop, "Templates/Bosses/BattleTrigger.json");
     EXPECT_EQ(room->MapPropsData.size(), 1u);
     EXPECT_TRUE(room->SpawnPortalAfterBossDead && room->SpawnTeleportZoneAfterBossDead)
         << "the way out after the boss";

@@ -388,6 +388,10 @@ protected:
 // minimap, players, companion, quest and portal), a room with four player
 // positions, a wave quest ended by the general mission script, and waves
 // that name only registered enemy templates.
+// The missions whose last wave is a boss's battle, and the boss of each.
+const std::map<std::string, std::string> kBossWaves{
+    {"1-6", "Boss.BushiBushi"}, {"2-2", "Boss.RangeBot"}, {"2-3", "Boss.SquirmQueen"}};
+
 TEST_F(ShippedMission, EveryMissionBuildsItsMapPlayersQuestAndPortalAndRunsItsWaves) {
     ASSERT_EQ(op.Result()->MissionMapDataList.size(), 9u);
     const std::vector<std::string> kindsInOrder{"GenerateTerrianStep",      "GenerateMapZoneStep",
@@ -406,8 +410,9 @@ TEST_F(ShippedMission, EveryMissionBuildsItsMapPlayersQuestAndPortalAndRunsItsWa
         ASSERT_NE(Maps::ProfileOf(*map), nullptr);
         std::vector<std::string> kinds;
         for (Maps::BuildStep* step : Maps::BuildStepsOf(*map)) kinds.emplace_back(step->KindName());
-        // The last mission places its boss battle before its players.
-        const bool boss = mission == "2-3";
+        // A mission with a boss wave places its boss battle before its players.
+        const auto bossOf = kBossWaves.find(mission);
+        const bool boss = bossOf != kBossWaves.end();
         std::vector<std::string> expected = kindsInOrder;
         if (boss) expected.insert(expected.begin() + 7, "SpawnSceneTemplateStep");
         EXPECT_EQ(kinds, expected);
@@ -433,16 +438,17 @@ TEST_F(ShippedMission, EveryMissionBuildsItsMapPlayersQuestAndPortalAndRunsItsWa
                         << entry.CharacterAgent.templateKey;
         EXPECT_EQ(shipped->HasBoss, boss);
         if (!boss) continue;
-        // Its last wave is the squirm queen's battle, fought by the battle the map places.
+        // Its last wave is its boss's battle, fought by the battle the map places.
         auto* battle = dynamic_cast<SpawnSceneTemplateStep*>(Maps::BuildStepsOf(*map).at(7));
         ASSERT_NE(battle, nullptr);
         EXPECT_EQ(battle->_template, "Templates/Bosses/BossBattle.json");
         const Maps::WaveData& last = shipped->WaveDataList().back();
         ASSERT_TRUE(Maps::WaveSO::IsBossWave(last));
         ASSERT_EQ(last.OnWaveStartEvents.size(), 1u);
-        auto* queen = dynamic_cast<BossBattleWaveEvent*>(last.OnWaveStartEvents[0].get());
-        ASSERT_NE(queen, nullptr);
-        EXPECT_EQ(queen->_bossCharacterAgent, "Boss.SquirmQueen");
+        auto* event = dynamic_cast<BossBattleWaveEvent*>(last.OnWaveStartEvents[0].get());
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(event->_bossCharacterAgent, bossOf->second);
+        EXPECT_TRUE(loom::TemplateRegistry::Instance().Has(event->_bossCharacterAgent));
     }
 }
 

@@ -65,6 +65,16 @@ int LastCount(const std::string& text, const std::string& prefix) {
     return last;
 }
 
+// The seed the server built its map from (it follows the clock), as its log
+// says it: a red run's map can be built again from it.
+std::string MapSeedOf(const std::string& serverLog) {
+    const std::string before = "Map seed used: >>>";
+    const size_t at = serverLog.find(before);
+    if (at == std::string::npos) return "(not in the server's log)";
+    const size_t from = at + before.size();
+    return serverLog.substr(from, serverLog.find("<<<", from) - from);
+}
+
 class MissionPlay : public ::testing::TestWithParam<Play> {
 protected:
     void PlayToTheEnd() {
@@ -91,6 +101,7 @@ protected:
                           std::string::npos)
                     << Read(room.out(name));
             }
+            SCOPED_TRACE("the server's map seed: " + MapSeedOf(Read(room.serverLog())));
             // Every client hears the judge's verdict.
             for (const std::string& name : who)
                 ASSERT_TRUE(WaitLines(room.out(name), "game ", 1, 50 * 200)) << room.Logs(name);

@@ -10,11 +10,10 @@
 // build/test -L play-matrix): the first mission lost by one client, a
 // representative set (every mission cleared by one client, the first cleared
 // by four) and the rest of the whole table (each mission with one and four
-// clients, won and lost). Not all of them pass yet, and none every time:
-// wave enemies that find no spawn point around the players are placed where
-// no path reaches them (so in some maps, whose seed follows the clock, no
-// enemy ever reaches the players), and an enemy near the players can stop
-// moving for good. The first mission's loss passes most often.
+// clients, won and lost). Not all of them pass yet, and none every time: an
+// enemy near the players can stop moving for good while their shots leave
+// it standing. The first mission's loss passes most often. The map's seed
+// follows the clock; a failure names it.
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,10 @@
 #include "missions/EnemyGeneratorUtilities.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "core/services/Logger.h"
 #include "maps/definitions/MapProfileSO.h"
@@ -11,9 +14,13 @@
 #include "missions/MissionJudges.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Format.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/Wait.h"
+#include "platform/pathfinding/GridGraph.h"
+#include "platform/pathfinding/PathfindingSystem.h"
 #include "platform/tilemap/Grid.h"
 
 namespace Quillmoor::Missions {
@@ -24,6 +31,10 @@ namespace {
 
 constexpr int32_t kMinZ = 2;
 constexpr int32_t kMaxRetries = 10;
+// How far around the centre, in cells, the last-resort search looks.
+constexpr int32_t kFallbackRings = 64;
+// How near its tile a spawn's first walkable node must lie.
+constexpr float kSpawnNodeReach = 0.5f;
 
 std::string Text(loom::Vector3 v) {
     return loom::Format("({0:F2}, {1:F2}, {2:F2})", v.x, v.y, v.z);
@@ -85,8 +96,69 @@ std::shared_ptr<SpawnEnemyData> WaveEnemyRequest(const Maps::WaveEnemyData& entr
 
 }  // namespace
 
+loom::pathfinding::PathfindingSystem* EnemyGeneratorUtilities::PathsOf(const Maps::Map& map) {
+    loom::tilemap::Grid* grid = map.GetGrid();
+    loom::Scene* scene = grid && grid->gameObject() ? grid->gameObject()->scene() : nullptr;
+    loom::pathfinding::PathfindingSystem* paths = loom::pathfinding::PathfindingSystem::For(scene);
+    return paths && !paths->graphs().empty() ? paths : nullptr;
+}
+
+std::vector<loom::Vector3> EnemyGeneratorUtilities::PlayerPositions() {
+    std::vector<loom::Vector3> positions;
+    for (const auto& player : Agents::AgentManager::PlayerAgentList())
+        if (player) positions.push_back(player->transform()->position());
+    return positions;
+}
+
+bool EnemyGeneratorUtilities::Reaches(loom::pathfinding::PathfindingSystem* paths, loom::Vector3 point,
+                                      const std::vector<loom::Vector3>& targets) {
+    if (!paths || targets.empty()) return true;
+    // The spawn's own node lies on its tile: a tile whose every node is closed
+    // (an obstacle, a wall) holds an enemy that cannot take a step.
+    loom::pathfinding::NearestNodeConstraint onTile;
+    onTile.walkable = true;
+    onTile.maxDistance = kSpawnNodeReach;
+    const loom::pathfinding::GridNode* start = paths->GetNearest(point, onTile);
+    if (!start) return false;
+    // A target is resolved as a path search resolves its end.
+    loom::pathfinding::NearestNodeConstraint walkable;
+    walkable.walkable = true;
+    for (const loom::Vector3& target : targets)
+        if (loom::pathfinding::PathfindingSystem::IsPathPossible(start, paths->GetNearest(target, walkable)))
+            return true;
+    return false;
+}
+
+namespace {
+bool IsSpawnTileOf(const Maps::Map& map, const Maps::ConstTilePtr& tile,
+                   const std::vector<Maps::CoreTileInfo>& valid) {
+    if (!tile) return false;
+    const loom::Vector3Int coord = tile->WorldCoord;
+    if (coord.z < kMinZ) return false;
+    const Maps::TileGrid* grid = map.MainArea().TileData.get();
+    if (!grid || !grid->Contains(coord.x, coord.y, coord.z - 2)) return false;
+    if (static_cast<uint8_t>(tile->CellValidSize) == 0) return false;
+    return Maps::RegionalPlaceObjectAlgorithm::IsCoreTileInfoEqualToTileInfo(
+        valid, (*grid)(coord.x, coord.y, coord.z - 2));
+}
+
+std::vector<Maps::CoreTileInfo> SpawnTilesOf(const Maps::Map& map) {
+    return map.MapProfile ? map.MapProfile->GetValidTilesToSpawnEnemy() : std::vector<Maps::CoreTileInfo>{};
+}
+}  // namespace
+
+bool EnemyGeneratorUtilities::IsSpawnTile(const Maps::Map& map, const Maps::ConstTilePtr& tile) {
+    return IsSpawnTileOf(map, tile, SpawnTilesOf(map));
+}
+
 bool EnemyGeneratorUtilities::TryRandomPointAround(const Maps::Map& map, loom::Vector3 center,
                                                    float minRadius, float maxRadius, loom::Vector2& point) {
+    return TryRandomPointAround(map, center, minRadius, maxRadius, point, PlayerPositions());
+}
+
+bool EnemyGeneratorUtilities::TryRandomPointAround(const Maps::Map& map, loom::Vector3 center,
+                                                   float minRadius, float maxRadius, loom::Vector2& point,
+                                                   const std::vector<loom::Vector3>& targets) {
     const loom::Vector3 sphere = loom::Random::insideUnitSphere();
     const loom::Vector2 direction{sphere.x, sphere.y};
     const float distance = loom::Random::Range(minRadius, maxRadius);
@@ -100,36 +172,59 @@ bool EnemyGeneratorUtilities::TryRandomPointAround(const Maps::Map& map, loom::V
     const loom::Vector3 candidate{center.x + direction.x * distance, center.y + direction.y * distance,
                                   center.z};
     Maps::ConstTilePtr tile = map.GetTileByWorldPosition(candidate, Maps::MainMapAreaId);
-    if (!tile) return false;
-    const loom::Vector3Int coord = tile->WorldCoord;
-    if (coord.z < kMinZ) return false;
-    const Maps::TileGrid* grid = map.MainArea().TileData.get();
-    if (!grid || !grid->Contains(coord.x, coord.y, coord.z - 2)) return false;
-    if (static_cast<uint8_t>(tile->CellValidSize) == 0) return false;
-    const auto valid =
-        map.MapProfile ? map.MapProfile->GetValidTilesToSpawnEnemy() : std::vector<Maps::CoreTileInfo>{};
-    if (!Maps::RegionalPlaceObjectAlgorithm::IsCoreTileInfoEqualToTileInfo(
-            valid, (*grid)(coord.x, coord.y, coord.z - 2)))
-        return false;
+    if (!IsSpawnTile(map, tile)) return false;
     const loom::Vector3 at = tile->WorldPosition;
+    if (!Reaches(PathsOf(map), at, targets)) return false;
     point = {at.x, at.y};
     return true;
 }
 
 loom::Vector2 EnemyGeneratorUtilities::FallbackPoint(Maps::Map* map, loom::Vector3 center) {
+    return FallbackPoint(map, center, PlayerPositions());
+}
+
+loom::Vector2 EnemyGeneratorUtilities::FallbackPoint(Maps::Map* map, loom::Vector3 center,
+                                                     const std::vector<loom::Vector3>& targets) {
     Logger::LogWarning(
         loom::Format("GetRandomPointAroundARandomPlayer: Reached max retries {0}!", kMaxRetries));
     Maps::Map* current = Maps::Models::GameContext::CurrentMap();
     if (!current) current = map;
-    loom::Vector3Int cell;
-    if (current && current->MapProfile &&
-        current->TryFindValidArea(1, 1, 2, current->MapProfile->GetValidTilesToSpawnEnemy(), cell)) {
-        if (auto* grid = current->GetGrid()) {
-            const loom::Vector3 world = grid->CellToWorld(cell);
-            return {world.x, world.y};
-        }
-        return {static_cast<float>(cell.x), static_cast<float>(cell.y)};
+    loom::tilemap::Grid* grid = current ? current->GetGrid() : nullptr;
+    if (current && grid) {
+        // The nearest spawn tile from which the players can be walked to, ring
+        // by ring around the centre, then around each player: any free tile
+        // of the map may lie in a pocket the paths never reach, and its enemy
+        // would wait there for ever.
+        loom::pathfinding::PathfindingSystem* paths = PathsOf(*current);
+        const Maps::MapAreaData& area = current->MainArea();
+        const std::vector<Maps::CoreTileInfo> valid = SpawnTilesOf(*current);
+        loom::Vector2 point;
+        auto around = [&](loom::Vector3 from) {
+            const loom::Vector3Int at = grid->WorldToCell(from);
+            const int32_t z = std::max(at.z, kMinZ);
+            if (z / 2 >= area.Height()) return false;
+            auto found = [&](int32_t x, int32_t y) {
+                if (!area.ContainsCell(x, y)) return false;
+                Maps::ConstTilePtr tile = area.PtrOfCell({x, y, z});
+                if (!IsSpawnTile(*current, tile) || !Reaches(paths, tile->WorldPosition, targets))
+                    return false;
+                point = {tile->WorldPosition.x, tile->WorldPosition.y};
+                return true;
+            };
+            for (int32_t r = 1; r <= kFallbackRings; ++r)
+                for (int32_t d = -r; d <= r; ++d)
+                    if (found(at.x + d, at.y - r) || found(at.x + d, at.y + r) ||
+                        (d > -r && d < r && (found(at.x - r, at.y + d) || found(at.x + r, at.y + d))))
+                        return true;
+            return false;
+        };
+        if (around(center)) return point;
+        for (const loom::Vector3& target : targets)
+            if (around(target)) return point;
     }
+    // Beside a player, whom it can reach whatever the map, rather than
+    // beside a centre it may not.
+    if (!targets.empty()) center = targets.front();
     const loom::Vector3 sphere = loom::Random::insideUnitSphere();
     const loom::Vector2 fallback{center.x + 0.01f * sphere.x, center.y + 0.01f * sphere.y};
     Logger::LogWarning(

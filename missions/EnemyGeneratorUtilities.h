@@ -4,8 +4,10 @@
 // cell around a point (the engine's random, not the shared seeded one).
 
 #include <memory>
+#include <vector>
 
 #include "enemies/components/EnemySpawnRequest.h"
+#include "maps/model/MapAreaData.h"
 #include "missions/EnemyGenerator.h"
 #include "missions/WaveRuntimeData.h"
 #include "platform/engine/Routine.h"
@@ -13,6 +15,10 @@
 
 namespace Quillmoor::Maps {
 class Map;
+}
+
+namespace loom::pathfinding {
+class PathfindingSystem;
 }
 
 namespace Quillmoor::Missions {
@@ -34,12 +40,31 @@ public:
                                                                float minRadius, float maxRadius,
                                                                std::shared_ptr<Vector2Result> result);
     // One attempt of the search: true with the cell's position when the
-    // candidate lands on a free cell of a kind enemies may stand on.
+    // candidate lands on a free cell of a kind enemies may stand on, from
+    // which one of `targets` can be walked to (the round's players unless
+    // named).
     static bool TryRandomPointAround(const Maps::Map& map, loom::Vector3 center, float minRadius,
                                      float maxRadius, loom::Vector2& point);
-    // The last resort after the attempts: any free valid cell, else the
-    // centre within 0.01.
+    static bool TryRandomPointAround(const Maps::Map& map, loom::Vector3 center, float minRadius,
+                                     float maxRadius, loom::Vector2& point,
+                                     const std::vector<loom::Vector3>& targets);
+    // The last resort after the attempts: the nearest such cell around the
+    // centre, else the centre within 0.01.
     static loom::Vector2 FallbackPoint(Maps::Map* map, loom::Vector3 center);
+    static loom::Vector2 FallbackPoint(Maps::Map* map, loom::Vector3 center,
+                                       const std::vector<loom::Vector3>& targets);
+    // A free cell of a kind the map's profile lets enemies spawn on.
+    static bool IsSpawnTile(const Maps::Map& map, const Maps::ConstTilePtr& tile);
+    // Whether a character at `point` can walk to one of `targets`: its
+    // tile's nearest walkable node shares a connected area with the node a
+    // path search takes for a target. With no path-finding grids (a client;
+    // a map built without them) or no target, nothing says no.
+    static bool Reaches(loom::pathfinding::PathfindingSystem* paths, loom::Vector3 point,
+                        const std::vector<loom::Vector3>& targets);
+    // The server's path-finding grids of the map's scene; null without any.
+    static loom::pathfinding::PathfindingSystem* PathsOf(const Maps::Map& map);
+    // Where the round's player agents stand.
+    static std::vector<loom::Vector3> PlayerPositions();
 };
 
 }  // namespace Quillmoor::Missions

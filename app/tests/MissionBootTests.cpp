@@ -266,11 +266,10 @@ TEST_P(MissionBoot, TheMissionIsLostWhenItsPlayerFallsAndGivesUp) {
 
 // The waves' enemies hunt the player's side (the player, who stands still,
 // and its cat, whichever is nearer) and hurt it: their trees start at their
-// spawn, keep going after a blow, and their blows land.
-// Off for now: in the whole run it sometimes sees the wave's enemies stand
-// beside the player's side for the whole window without striking, though it
-// passes alone; the kinds' own trees are held by the enemy tests meanwhile.
-TEST_F(MissionBootChests, DISABLED_TheFirstMissionsEnemiesHuntAndHurtThePlayersSide) {
+// spawn, keep going after a blow, and their blows land. An enemy spawned on a
+// tile the paths never join to the players' ground would stand there for the
+// whole window, however near it looked.
+TEST_F(MissionBootChests, TheFirstMissionsEnemiesHuntAndHurtThePlayersSide) {
     ASSERT_NE(Boot(), nullptr);
     ASSERT_NO_FATAL_FAILURE(StartMission("1-1"));
     ASSERT_NE(LocalPlayer(), nullptr);

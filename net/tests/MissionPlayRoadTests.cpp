@@ -10,11 +10,10 @@
 // build/test -L play-matrix): the first mission lost by one client, a
 // representative set (every mission cleared by one client, the first cleared
 // by four) and the rest of the whole table (each mission with one and four
-// clients, won and lost). Not all of them pass yet, and none every time:
-// wave enemies that find no spawn point around the players are placed where
-// no path reaches them (so in some maps, whose seed follows the clock, no
-// enemy ever reaches the players), and an enemy near the players can stop
-// moving for good. The first mission's loss passes most often.
+// clients, won and lost). Not all of them pass yet, and none every time: an
+// enemy near the players can stop moving for good while their shots leave
+// it standing. The first mission's loss passes most often. The map's seed
+// follows the clock; a failure names it.
 
 #include <gtest/gtest.h>
 
@@ -65,6 +64,16 @@ int LastCount(const std::string& text, const std::string& prefix) {
     return last;
 }
 
+// The seed the server built its map from (it follows the clock), as its log
+// says it: a red run's map can be built again from it.
+std::string MapSeedOf(const std::string& serverLog) {
+    const std::string before = "Map seed used: >>>";
+    const size_t at = serverLog.find(before);
+    if (at == std::string::npos) return "(not in the server's log)";
+    const size_t from = at + before.size();
+    return serverLog.substr(from, serverLog.find("<<<", from) - from);
+}
+
 class MissionPlay : public ::testing::TestWithParam<Play> {
 protected:
     void PlayToTheEnd() {
@@ -91,6 +100,7 @@ protected:
                           std::string::npos)
                     << Read(room.out(name));
             }
+            SCOPED_TRACE("the server's map seed: " + MapSeedOf(Read(room.serverLog())));
             // Every client hears the judge's verdict.
             for (const std::string& name : who)
                 ASSERT_TRUE(WaitLines(room.out(name), "game ", 1, 50 * 200)) << room.Logs(name);

@@ -69,6 +69,7 @@ void RuntimeLevelService::OnBeforeSpawned() {
             "RuntimeLevelService.OnBeforeSpawned: Did not handle {0}! Using default level {1}...",
             Attribute::ToString(state), DEFAULT_LEVEL));
     }
+    Logger::Log(loom::Format("RuntimeLevelService.OnBeforeSpawned: level {0}", level));
     SetLevel(level);
 }
 

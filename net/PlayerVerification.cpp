@@ -102,6 +102,21 @@ PlayerStateNetworkData RecordOfSet(const APIInventorySchemaV2& inventory, std::o
     return PlayerStateNetworkData::Create(state, cat, inventory.gear ? *inventory.gear : none);
 }
 
+// What the server reads of a seated account's inventory; none on failure.
+loom::Task<Nullable<APIInventorySchemaV2>> ReadInventory(std::string token) {
+    using Kind = APIInventorySchemaV2::InventoryType;
+    Nullable<APIInventorySchemaV2> inventory;
+    try {
+        auto request = APIs::API::FetchInventoryOf(
+            std::move(token), {Kind::player_state, Kind::character, Kind::gear, Kind::misc,
+                               Kind::resource_inventories, Kind::inventories});
+        inventory = co_await request;
+    } catch (...) {
+        inventory.reset();
+    }
+    co_return inventory;
+}
+
 loom::Task<void> AskBackend(std::string token, std::function<void(ConnectVerdict)> answer) {
     Nullable<APIProfile> profile;
     bool failed = false;
@@ -124,16 +139,7 @@ loom::Task<void> AskBackend(std::string token, std::function<void(ConnectVerdict
     }
     // The server plays the account with what its inventory holds; without
     // it there is nothing to seat the player with.
-    using Kind = APIInventorySchemaV2::InventoryType;
-    Nullable<APIInventorySchemaV2> inventory;
-    try {
-        auto request =
-            APIs::API::FetchInventoryOf(token, {Kind::player_state, Kind::character, Kind::gear, Kind::misc,
-                                                Kind::resource_inventories, Kind::inventories});
-        inventory = co_await request;
-    } catch (...) {
-        inventory.reset();
-    }
+    Nullable<APIInventorySchemaV2> inventory = co_await ReadInventory(token);
     if (!inventory) {
         loom::Log::Warning(
             "AccountVerifier: refused a connection: the backend did not answer the inventory of "
@@ -221,6 +227,24 @@ std::map<std::string, int32_t> UsableItemsOf(const VerifiedAccount& account) {
             for (const auto& item : toolbar->second) add(item.itemID.value_or(""), item.count);
     }
     return items;
+}
+
+void RereadInventory(const std::string& address, std::function<void(const VerifiedAccount&)> reread) {
+    auto found = Accounts().find(address);
+    if (found == Accounts().end()) return;
+    [](std::string address, std::string token,
+       std::function<void(const VerifiedAccount&)> reread) -> loom::Task<void> {
+        Nullable<APIInventorySchemaV2> inventory = co_await ReadInventory(std::move(token));
+        auto account = Accounts().find(address);
+        if (account == Accounts().end()) co_return;
+        if (!inventory) {
+            loom::Log::Warning("AccountVerifier: the backend did not answer the inventory of account " +
+                               address + " again; it plays on with the last one read");
+            co_return;
+        }
+        account->second.inventory = std::make_shared<const APIInventorySchemaV2>(std::move(*inventory));
+        if (reread) reread(account->second);
+    }(address, found->second.accessToken, std::move(reread));
 }
 
 void AccountVerifier::Verify(loom::net::NetworkRunner&, std::string credentials,

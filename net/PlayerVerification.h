@@ -63,6 +63,10 @@ std::optional<PlayerStateNetworkData> RecordForRequest(const VerifiedAccount& ac
                                                        const PlayerStateNetworkData& asked);
 // What the account may use in a round: its fruit and its toolbar's stacks.
 std::map<std::string, int32_t> UsableItemsOf(const VerifiedAccount& account);
+// Reads the inventory of the verified account `address` again (the room's
+// next round starts from what the last one left), then calls `reread` with
+// the account; a failed read keeps the last inventory, logged.
+void RereadInventory(const std::string& address, std::function<void(const VerifiedAccount&)> reread);
 
 class AccountVerifier final : public loom::net::ConnectVerifier {
 public:

@@ -390,6 +390,14 @@ void RoomPlayer::ResetRoomPlayer() {
             SetPlayerStateNetworkData(runtime->playerStateData.PlayerState(),
                                       runtime->playerProfile.CurrentCatCharacter());
     }
+    // The next round plays with what the last one left the account.
+    if (const VerifiedAccount* account = TakeVerifiedAccount())
+        RereadInventory(account->address, [this, alive = _alive](const VerifiedAccount& reread) {
+            if (!*alive || !HasStateAuthority()) return;
+            const PlayerStateNetworkData record = RecordOf(reread);
+            netPlayerStateNetworkData = record;
+            netCatCharacterID = record.CatCharacterID;
+        });
 }
 
 loom::Routine RoomPlayer::WaitUntilSessionAndTeamManagerSpawned(std::function<void()> callback) {

@@ -244,19 +244,19 @@ void RoomPlayer::TakeRecordRequest(const VerifiedAccount& account, const PlayerS
     std::optional<PlayerStateNetworkData> record = RecordForRequest(account, asked);
     if (!record) {
         loom::Log::Warning(
-            loom::Format("RoomPlayer.RPC_SetPlayerStateNetworkData: player {0} asked for weapons no weapon "
-                         "set of account {1} "
-                         "holds; refused",
+            loom::Format("RoomPlayer.RPC_SetPlayerStateNetworkData: player {0} asked for weapons "
+                         "no weapon set of account {1} holds; refused",
                          inputAuthority().playerId(), account.address));
         return;
     }
     // The hit points to start with are this authority's own.
     record->HP = netPlayerStateNetworkData.Get().HP;
-    if (*record != asked)
+    PlayerStateNetworkData claimed = asked;
+    claimed.HP = record->HP;
+    if (*record != claimed)
         loom::Log::Warning(
-            loom::Format("RoomPlayer.RPC_SetPlayerStateNetworkData: player {0} claims levels or stats its "
-                         "account {1} does not "
-                         "hold; it plays with the inventory's",
+            loom::Format("RoomPlayer.RPC_SetPlayerStateNetworkData: player {0} claims levels or "
+                         "stats its account {1} does not hold; it plays with the inventory's",
                          inputAuthority().playerId(), account.address));
     netPlayerStateNetworkData = *record;
 }

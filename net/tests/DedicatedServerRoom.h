@@ -47,10 +47,13 @@ struct StartedAccounts {
     std::vector<std::string> accounts;
 };
 
-// What the backend's inventory holds for an account: its cat Corvo (1003)
-// and one weapon set, a Musket (11036) as its primary weapon.
+// What the backend's inventory holds for an account: by default a new
+// account's, with no cat and the shipped default weapon (1001) as its
+// primary one; with `cat`, that cat with the stats and valor level below.
 struct AccountHoldings {
-    int weaponLevel = 3;
+    int cat = 0;
+    int weapon = 1001;
+    int weaponLevel = 0;
     int strength = 12;
     int valorLevel = 7;
     int fruit = 2;  // FRUIT_001
@@ -64,6 +67,12 @@ inline nlohmann::json InventoryAnswer(const AccountHoldings& held) {
                                   {"agility", 6},
                                   {"vitality", 10},
                                   {"resilience", 8}};
+    nlohmann::json characters = nlohmann::json::object();
+    if (held.cat != 0)
+        characters["cat-1"] = {{"itemID", "C_" + std::to_string(held.cat)},
+                               {"lvl", 1},
+                               {"stats", stats},
+                               {"valorStats", {{"valorLevel", held.valorLevel}}}};
     return {
         {"player_state",
          {{"currentCharacterInstanceID", "cat-1"},
@@ -73,13 +82,9 @@ inline nlohmann::json InventoryAnswer(const AccountHoldings& held) {
              {"secondaryWeaponInstanceID", ""},
              {"weaponSetName", "set"},
              {"missionWeaponIDs", std::vector<int>(10, 0)}}}}}},
-        {"character",
-         {{"cat-1",
-           {{"itemID", "C_1003"},
-            {"lvl", 1},
-            {"stats", stats},
-            {"valorStats", {{"valorLevel", held.valorLevel}}}}}}},
-        {"gear", {{"gear-1", {{"itemID", "G_11036"}, {"gearLevel", held.weaponLevel}}}}},
+        {"character", characters},
+        {"gear",
+         {{"gear-1", {{"itemID", "G_" + std::to_string(held.weapon)}, {"gearLevel", held.weaponLevel}}}}},
         {"misc", {{"equippedSableBeanIndex", -1}}},
         {"resource_inventories",
          {{"Fruit", {{"FRUIT_001", {{"itemID", "FRUIT_001"}, {"quantity", held.fruit}}}}}}},

@@ -171,7 +171,10 @@ TEST(MissionRoundRoad, AClientClaimingAnothersAddressPlaysAsItsOwnAccountAndSpen
 
 TEST(MissionRoundRoad, AForgedRecordAndHandOverLeaveTheAgentTheEnemiesAndTheFruitAtTheAccounts) {
     Room room("forged");
-    room.holdings.Set("0xFORGE", {.weaponLevel = 3, .strength = 12, .valorLevel = 7, .fruit = 3});
+    // Cat Corvo (1003) and a Musket (11036) at level 3.
+    room.holdings.Set(
+        "0xFORGE",
+        {.cat = 1003, .weapon = 11036, .weaponLevel = 3, .strength = 12, .valorLevel = 7, .fruit = 3});
     {
         Processes procs(room.dir);
         ASSERT_TRUE(room.Open(procs));

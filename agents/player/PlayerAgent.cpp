@@ -36,6 +36,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
@@ -264,7 +265,7 @@ void PlayerAgent::OnBeforeSpawned() {
 void PlayerAgent::InitCatCharacterStatAndSkill(const CatCharacterSO* cat, int32_t strength, int32_t tech,
                                                int32_t occult, int32_t agility, int32_t vitality,
                                                int32_t resilience) {
-    Logger::Log(loom::Format(
+    loom::Log::Info(loom::Format(
         "PlayerAgent.InitCatCharacterStatAndSkill: {0} strength {1} tech {2} occult {3} agility {4} vitality "
         "{5} "
         "resilience {6}",

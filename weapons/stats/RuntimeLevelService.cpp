@@ -9,6 +9,7 @@
 #include "net/Session.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Format.h"
+#include "platform/engine/Log.h"
 
 namespace Quillmoor::Weapons::Service {
 
@@ -69,7 +70,7 @@ void RuntimeLevelService::OnBeforeSpawned() {
             "RuntimeLevelService.OnBeforeSpawned: Did not handle {0}! Using default level {1}...",
             Attribute::ToString(state), DEFAULT_LEVEL));
     }
-    Logger::Log(loom::Format("RuntimeLevelService.OnBeforeSpawned: level {0}", level));
+    loom::Log::Info(loom::Format("RuntimeLevelService.OnBeforeSpawned: level {0}", level));
     SetLevel(level);
 }
 

@@ -198,7 +198,8 @@ TEST(MissionRoundRoad, AForgedRecordAndHandOverLeaveTheAgentTheEnemiesAndTheFrui
         EXPECT_TRUE(
             Contains(room.serverLog(), "strength 12 tech 4 occult 5 agility 6 vitality 10 resilience 8", 500))
             << Read(room.serverLog());
-        EXPECT_TRUE(Contains(room.serverLog(), "RuntimeLevelService.OnBeforeSpawned: level 7", 500))
+        EXPECT_TRUE(Contains(room.serverLog(),
+                             "RuntimeLevelService.OnBeforeSpawned: level 7, the players' mean", 500))
             << Read(room.serverLog());
 
         // It eats one of the three fruit its account holds, not of the 9,999 it claimed.

@@ -65,12 +65,13 @@ void RuntimeLevelService::OnBeforeSpawned() {
             }
         }
         level = MeanValorLevel(valorLevels);
+        loom::Log::Info(
+            loom::Format("RuntimeLevelService.OnBeforeSpawned: level {0}, the players' mean", level));
     } else {
         Logger::LogError(loom::Format(
             "RuntimeLevelService.OnBeforeSpawned: Did not handle {0}! Using default level {1}...",
             Attribute::ToString(state), DEFAULT_LEVEL));
     }
-    loom::Log::Info(loom::Format("RuntimeLevelService.OnBeforeSpawned: level {0}", level));
     SetLevel(level);
 }
 

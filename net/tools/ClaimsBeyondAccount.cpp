@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 
 #include "agents/player/PlayerEffectController.h"
 #include "net/RoomPlayer.h"

@@ -95,8 +95,11 @@ TEST(AccountRecord, ARequestIsTakenOnlyAsASwitchAmongTheAccountsWeaponSetsAtItsO
         EXPECT_EQ(taken->CatCharacterID, 1003);
         EXPECT_EQ(taken->Strength, 12);
         EXPECT_EQ(taken->ValorLevel, 7);
-        for (const auto& gear : taken->MissionWeapons)
-            if (!gear.IsEmpty()) EXPECT_EQ(gear, NetworkGear::Create(11036, 3));
+        for (const auto& gear : taken->MissionWeapons) {
+            if (!gear.IsEmpty()) {
+                EXPECT_EQ(gear, NetworkGear::Create(11036, 3));
+            }
+        }
     }
     EXPECT_FALSE(RecordForRequest(VerifiedAccount{}, current));
 }

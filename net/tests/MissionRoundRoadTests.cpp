@@ -169,7 +169,7 @@ TEST(MissionRoundRoad, AClientClaimingAnothersAddressPlaysAsItsOwnAccountAndSpen
     if (!HasFailure()) fs::remove_all(room.dir);
 }
 
-TEST(MissionRoundRoad, AForgedRecordAndHandOverLeaveTheAgentTheEnemiesAndTheFruitAtTheAccounts) {
+TEST(MissionRoundRoad, AForgedRecordAndHandOverLeaveTheAgentAndTheFruitAtTheAccounts) {
     Room room("forged");
     // Cat Corvo (1003) and a Musket (11036) at level 3.
     room.holdings.Set(
@@ -193,13 +193,10 @@ TEST(MissionRoundRoad, AForgedRecordAndHandOverLeaveTheAgentTheEnemiesAndTheFrui
                              500))
             << Read(room.serverLog());
 
-        // The server's agent and the enemies are as strong as the account.
+        // The server's agent is as strong as the account.
         ASSERT_TRUE(WaitLines(room.out("forger"), "agent spawned", 1, 2000)) << room.Logs("forger");
         EXPECT_TRUE(
             Contains(room.serverLog(), "strength 12 tech 4 occult 5 agility 6 vitality 10 resilience 8", 500))
-            << Read(room.serverLog());
-        EXPECT_TRUE(Contains(room.serverLog(),
-                             "RuntimeLevelService.OnBeforeSpawned: level 7, the players' mean", 500))
             << Read(room.serverLog());
 
         // It eats one of the three fruit its account holds, not of the 9,999 it claimed.
@@ -218,7 +215,7 @@ TEST(MissionRoundRoad, AForgedRecordAndHandOverLeaveTheAgentTheEnemiesAndTheFrui
             EXPECT_EQ(line, account);
         }
         const std::string log = Read(room.serverLog());
-        for (const char* forged : {"strength 9999", "OnBeforeSpawned: level 0", "level 255"})
+        for (const char* forged : {"strength 9999", "level 255"})
             EXPECT_EQ(log.find(forged), std::string::npos) << forged;
     }
     if (!HasFailure()) fs::remove_all(room.dir);

@@ -9,9 +9,11 @@
 #include "core/data/DataManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/InventoryEvents.h"
+#include "core/services/Logger.h"
 #include "inventory/InventoryList.h"
 #include "inventory/InventoryManager.h"
 #include "maps/tiles/ResourceDataSO.h"
+#include "net/PlayerVerification.h"
 #include "net/RoomPlayer.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/GameObject.h"
@@ -95,16 +97,28 @@ void InstallRoundItemLedger() {
     PlayerEffectController::localUsableItems = [] { return LocalUsableItems(); };
     // The ledger is there from the round's first character on, so the fruit
     // collected before a late hand-over is counted too.
-    PlayerEffectController::openItemCount = [](loom::net::NetworkRunner& runner, loom::net::PlayerRef) {
-        if (RoundItemLedger::Counts(runner)) RoundItemLedger::Of(runner);
+    // A dedicated server counts a verified player's items from its account's
+    // inventory, from the round's first character on.
+    PlayerEffectController::openItemCount = [](loom::net::NetworkRunner& runner,
+                                               loom::net::PlayerRef player) {
+        if (!RoundItemLedger::Counts(runner)) return;
+        RoundItemLedger& ledger = RoundItemLedger::Of(runner);
+        if (const Networking::VerifiedAccount* account = Networking::AccountVerifier::Of(runner, player))
+            ledger.Ledger().HandOver(player.playerId(), Networking::UsableItemsOf(*account));
     };
     // The round's end: this peer's fruit stacks, one per item id.
     Networking::RoomPlayer::localFruitStacks = [] { return LocalFruitStacks(); };
     PlayerEffectController::receiveItemHandOver = [](loom::net::NetworkRunner& runner,
                                                      loom::net::PlayerRef player,
                                                      const PlayerEffectController::UsableItems& items) {
-        if (RoundItemLedger::Counts(runner))
-            RoundItemLedger::Of(runner).Ledger().HandOver(player.playerId(), items);
+        if (!RoundItemLedger::Counts(runner)) return;
+        // What a verified player's client says it holds changes nothing.
+        if (Networking::AccountVerifier::Of(runner, player)) {
+            Logger::LogWarning("RoundItemLedger: player " + std::to_string(player.playerId()) +
+                               " handed over the items its client counts; it holds its account's");
+            return;
+        }
+        RoundItemLedger::Of(runner).Ledger().HandOver(player.playerId(), items);
     };
     PlayerEffectController::decideItemUse = [](loom::net::NetworkRunner& runner, loom::net::PlayerRef player,
                                                const std::string& itemID, EItemUsageType type) {

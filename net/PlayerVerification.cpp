@@ -1,9 +1,12 @@
 #include "net/PlayerVerification.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "backend/client/API.h"
 #include "platform/crypto/JwtBuilder.h"
@@ -60,6 +63,60 @@ bool SaysExpired(const std::string& token) {
     return expires <= now;
 }
 
+// The companion the inventory names among the profile's, else its first:
+// the one a device shows beside its cat.
+int32_t EquippedCompanionExp(const APIProfile& profile, const APIInventorySchemaV2& inventory) {
+    std::vector<const APINFT*> companions;
+    for (const APINFT& nft : profile.nfts.value_or(std::vector<APINFT>{}))
+        if (nft.IsSableBeanNFT()) companions.push_back(&nft);
+    if (companions.empty()) return 0;
+    const int32_t index = inventory.misc ? inventory.misc->equippedSableBeanIndex : -1;
+    const APINFT* chosen = index >= 0 && index < static_cast<int32_t>(companions.size()) ? companions[index]
+                                                                                         : companions.front();
+    return chosen->details ? chosen->details->exp.value_or(0) : 0;
+}
+
+// The weapons a record names, without their levels.
+std::vector<uint16_t> WeaponIds(const PlayerStateNetworkData& record) {
+    std::vector<uint16_t> ids;
+    auto add = [&ids](const PlayerStateNetworkData::NetworkGear& gear) {
+        uint16_t id = 0;
+        ids.push_back(gear.TryGetBaseWeaponID(id, true) ? id : uint16_t{0});
+    };
+    add(record.PrimaryWeapon);
+    add(record.AugmentSkillWeapon);
+    for (const auto& gear : record.MissionWeapons) add(gear);
+    return ids;
+}
+
+PlayerStateNetworkData RecordOfSet(const APIInventorySchemaV2& inventory, std::optional<int32_t> set) {
+    APIInventorySchemaV2::PlayerState state =
+        inventory.player_state.value_or(APIInventorySchemaV2::PlayerState{});
+    if (set) state.currentWeaponSetIndex = *set;
+    const APIInventorySchemaV2::InvCharacter* cat = nullptr;
+    if (inventory.character && state.currentCharacterInstanceID) {
+        auto found = inventory.character->find(*state.currentCharacterInstanceID);
+        if (found != inventory.character->end()) cat = &found->second;
+    }
+    static const APIInventorySchemaV2::GearDictionary none;
+    return PlayerStateNetworkData::Create(state, cat, inventory.gear ? *inventory.gear : none);
+}
+
+// What the server reads of a seated account's inventory; none on failure.
+loom::Task<Nullable<APIInventorySchemaV2>> ReadInventory(std::string token) {
+    using Kind = APIInventorySchemaV2::InventoryType;
+    Nullable<APIInventorySchemaV2> inventory;
+    try {
+        auto request = APIs::API::FetchInventoryOf(
+            std::move(token), {Kind::player_state, Kind::character, Kind::gear, Kind::misc,
+                               Kind::resource_inventories, Kind::inventories});
+        inventory = co_await request;
+    } catch (...) {
+        inventory.reset();
+    }
+    co_return inventory;
+}
+
 loom::Task<void> AskBackend(std::string token, std::function<void(ConnectVerdict)> answer) {
     Nullable<APIProfile> profile;
     bool failed = false;
@@ -80,11 +137,24 @@ loom::Task<void> AskBackend(std::string token, std::function<void(ConnectVerdict
                                               : ShutdownReason::AuthenticationFailed));
         co_return;
     }
+    // The server plays the account with what its inventory holds; without
+    // it there is nothing to seat the player with.
+    Nullable<APIInventorySchemaV2> inventory = co_await ReadInventory(token);
+    if (!inventory) {
+        loom::Log::Warning(
+            "AccountVerifier: refused a connection: the backend did not answer the inventory of "
+            "account " +
+            *profile->address);
+        answer(ConnectVerdict::Refuse(ShutdownReason::AuthenticationFailed));
+        co_return;
+    }
     VerifiedAccount account;
     account.address = *profile->address;
     account.username = profile->username.value_or("");
     account.displayName = profile->display_name.value_or("");
     account.accessToken = std::move(token);
+    account.companionExp = EquippedCompanionExp(*profile, *inventory);
+    account.inventory = std::make_shared<const APIInventorySchemaV2>(std::move(*inventory));
     const std::string address = account.address;
     Accounts()[address] = std::move(account);
     loom::Log::Info("AccountVerifier: verified account " + address);
@@ -116,6 +186,65 @@ std::string ConnectCredentialsOfThisDevice() {
     const Nullable<std::string>& token = APIs::API::AccessToken;
     if (!token || token->empty() || *token == APIs::API::PlaceholderGrant) return {};
     return EncodeConnectCredentials({*token, {}});
+}
+
+PlayerStateNetworkData RecordOf(const VerifiedAccount& account) {
+    static const APIInventorySchemaV2 empty;
+    return RecordOfSet(account.inventory ? *account.inventory : empty, std::nullopt);
+}
+
+std::optional<PlayerStateNetworkData> RecordForRequest(const VerifiedAccount& account,
+                                                       const PlayerStateNetworkData& asked) {
+    if (!account.inventory) return std::nullopt;
+    const auto& inventory = *account.inventory;
+    const auto sets = inventory.player_state && inventory.player_state->weaponSets
+                          ? inventory.player_state->weaponSets->size()
+                          : size_t{0};
+    const std::vector<uint16_t> wanted = WeaponIds(asked);
+    for (size_t set = 0; set < sets; ++set) {
+        PlayerStateNetworkData record = RecordOfSet(inventory, static_cast<int32_t>(set));
+        if (WeaponIds(record) == wanted) return record;
+    }
+    return std::nullopt;
+}
+
+std::map<std::string, int32_t> UsableItemsOf(const VerifiedAccount& account) {
+    std::map<std::string, int32_t> items;
+    if (!account.inventory) return items;
+    auto add = [&items](const std::string& id, int64_t count) {
+        if (id.empty() || count < 1) return;
+        auto& held = items[id];
+        held = static_cast<int32_t>(std::min<int64_t>(held + count, INT32_MAX));
+    };
+    const auto& inventory = *account.inventory;
+    if (inventory.resource_inventories) {
+        if (auto fruit = inventory.resource_inventories->find("Fruit");
+            fruit != inventory.resource_inventories->end())
+            for (const auto& [id, stack] : fruit->second) add(id, stack.quantity);
+    }
+    if (inventory.inventories) {
+        if (auto toolbar = inventory.inventories->find("Toolbar"); toolbar != inventory.inventories->end())
+            for (const auto& item : toolbar->second) add(item.itemID.value_or(""), item.count);
+    }
+    return items;
+}
+
+void RereadInventory(const std::string& address, std::function<void(const VerifiedAccount&)> reread) {
+    auto found = Accounts().find(address);
+    if (found == Accounts().end()) return;
+    [](std::string address, std::string token,
+       std::function<void(const VerifiedAccount&)> reread) -> loom::Task<void> {
+        Nullable<APIInventorySchemaV2> inventory = co_await ReadInventory(std::move(token));
+        auto account = Accounts().find(address);
+        if (account == Accounts().end()) co_return;
+        if (!inventory) {
+            loom::Log::Warning("AccountVerifier: the backend did not answer the inventory of account " +
+                               address + " again; it plays on with the last one read");
+            co_return;
+        }
+        account->second.inventory = std::make_shared<const APIInventorySchemaV2>(std::move(*inventory));
+        if (reread) reread(account->second);
+    }(address, found->second.accessToken, std::move(reread));
 }
 
 void AccountVerifier::Verify(loom::net::NetworkRunner&, std::string credentials,

@@ -3,12 +3,20 @@
 // its backend access token (and, for a team room, the typed code); the
 // server's verifier asks the backend whose the token is and seats the
 // connection as that account, or refuses it. The room then takes a player's
-// names and address from here, never from what its client says.
+// names and address from here, never from what its client says, and the
+// loadout, companion and items its agent plays with from the account's
+// inventory, read with the same token.
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "agents/records/PlayerStateNetworkData.h"
+#include "backend/records/APIInventorySchemaV2.h"
 
 #include "platform/net/ConnectVerifier.h"
 #include "platform/net/PlayerRef.h"
@@ -38,7 +46,27 @@ struct VerifiedAccount {
     // Kept for the room's later requests on the player's behalf; a log
     // secret, masked in every line.
     std::string accessToken;
+    // The account's inventory as the backend answered it at the connect:
+    // the current cat, weapon sets, gear, companion choice and items.
+    std::shared_ptr<const APIInventorySchemaV2> inventory;
+    // The experience of the profile's equipped companion; 0 without one.
+    int32_t companionExp = 0;
 };
+
+// The record the account plays with: its inventory's current cat and weapon
+// set, at the inventory's levels and stats.
+PlayerStateNetworkData RecordOf(const VerifiedAccount& account);
+// The record of the account's weapon set holding the weapons `asked` names,
+// at the inventory's levels and stats; none when no set of its inventory
+// holds them.
+std::optional<PlayerStateNetworkData> RecordForRequest(const VerifiedAccount& account,
+                                                       const PlayerStateNetworkData& asked);
+// What the account may use in a round: its fruit and its toolbar's stacks.
+std::map<std::string, int32_t> UsableItemsOf(const VerifiedAccount& account);
+// Reads the inventory of the verified account `address` again (the room's
+// next round starts from what the last one left), then calls `reread` with
+// the account; a failed read keeps the last inventory, logged.
+void RereadInventory(const std::string& address, std::function<void(const VerifiedAccount&)> reread);
 
 class AccountVerifier final : public loom::net::ConnectVerifier {
 public:

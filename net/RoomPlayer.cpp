@@ -38,6 +38,14 @@ std::string Value(const Text8& text) {
 UserRuntimeData* Runtime() {
     return UserRuntimeData::Instance.get();
 }
+
+// "primary/augment/mission..." levels of a record's gear, for the log.
+std::string WeaponLevels(const PlayerStateNetworkData& record) {
+    std::string out =
+        std::to_string(record.PrimaryWeapon._level) + "/" + std::to_string(record.AugmentSkillWeapon._level);
+    for (const auto& gear : record.MissionWeapons) out += "/" + std::to_string(gear._level);
+    return out;
+}
 }  // namespace
 
 RoomPlayer::RoomPlayer()
@@ -95,9 +103,15 @@ RoomPlayer::RoomPlayer()
       // runner drops a record another client sends for this player.
       rpcSetPlayerStateNetworkData(this, "RPC_SetPlayerStateNetworkData",
                                    S::InputAuthority | S::StateAuthority, T::StateAuthority,
-                                   [this](const PlayerStateNetworkData& data) {
+                                   [this](const RpcInfo& info, const PlayerStateNetworkData& data) {
                                        loom::Log::Info("RoomPlayer.RPC_SetPlayerStateNetworkData: " +
                                                        std::to_string(data.CatCharacterID));
+                                       if (info.source.IsRealPlayer()) {
+                                           if (const VerifiedAccount* account = TakeVerifiedAccount()) {
+                                               TakeRecordRequest(*account, data);
+                                               return;
+                                           }
+                                       }
                                        netPlayerStateNetworkData = data;
                                    }),
       rpcClientUpdateFruits(this, "RPC_ClientUpdateFruits", S::InputAuthority, T::StateAuthority,
@@ -132,7 +146,8 @@ RoomPlayer::RoomPlayer()
           this, "RPC_SetCharacterCatDisplayData", S::InputAuthority, T::StateAuthority,
           [this](int32_t id, const Str& HH, const Str& HA, const Str& NE, const Str& CLF, const Str& FA,
                  const Str& E, const Str& M, const Str& W, const Str& B, const Str& T_, const Str& IB) {
-              netCatCharacterID = id;
+              // A verified player's cat is the one its record holds.
+              netCatCharacterID = TakeVerifiedAccount() ? netPlayerStateNetworkData.Get().CatCharacterID : id;
               StoreCatTraits({HH, HA, NE, CLF, FA, E, M, W, B, T_, IB});
           }),
       rpcCreateBeanTraitData(
@@ -144,7 +159,9 @@ RoomPlayer::RoomPlayer()
               data.IB = Text8(IB);
               data.T = Text8(T_);
               data.F = Text8(F);
-              data.Level = SableBeanLevelFor(exp);
+              // A verified player's companion is as grown as its account says.
+              const VerifiedAccount* account = TakeVerifiedAccount();
+              data.Level = SableBeanLevelFor(account ? account->companionExp : exp);
               netBeanData = data;
           }),
       rpcFetchedGameStartAPI(this, "RPC_FetchedGameStartAPI", S::StateAuthority, T::InputAuthority,
@@ -221,8 +238,40 @@ const VerifiedAccount* RoomPlayer::TakeVerifiedAccount() {
     return account;
 }
 
+void RoomPlayer::TakeRecordRequest(const VerifiedAccount& account, const PlayerStateNetworkData& asked) {
+    // A client may switch among the weapon sets its account holds; what it
+    // plays them with (levels, cat, stats) is the inventory's.
+    std::optional<PlayerStateNetworkData> record = RecordForRequest(account, asked);
+    if (!record) {
+        loom::Log::Warning(
+            loom::Format("RoomPlayer.RPC_SetPlayerStateNetworkData: player {0} asked for weapons "
+                         "no weapon set of account {1} holds; refused",
+                         inputAuthority().playerId(), account.address));
+        return;
+    }
+    // The hit points to start with are this authority's own.
+    record->HP = netPlayerStateNetworkData.Get().HP;
+    PlayerStateNetworkData claimed = asked;
+    claimed.HP = record->HP;
+    if (*record != claimed)
+        loom::Log::Warning(
+            loom::Format("RoomPlayer.RPC_SetPlayerStateNetworkData: player {0} claims levels or "
+                         "stats its account {1} does not hold; it plays with the inventory's",
+                         inputAuthority().playerId(), account.address));
+    netPlayerStateNetworkData = *record;
+}
+
 void RoomPlayer::Spawned() {
-    TakeVerifiedAccount();
+    if (const VerifiedAccount* account = TakeVerifiedAccount()) {
+        const PlayerStateNetworkData record = RecordOf(*account);
+        loom::Log::Info(loom::Format(
+            "RoomPlayer: player {0} plays account {1} with cat {2}, valor level {3}, strength {4}, weapon "
+            "levels {5}",
+            inputAuthority().playerId(), account->address, record.CatCharacterID, record.ValorLevel,
+            record.Strength, WeaponLevels(record)));
+        netPlayerStateNetworkData = record;
+        netCatCharacterID = record.CatCharacterID;
+    }
     if (HasInputAuthority()) {
         if (UserRuntimeData* runtime = Runtime()) {
             const auto& profile = runtime->playerProfile.Profile();
@@ -341,6 +390,14 @@ void RoomPlayer::ResetRoomPlayer() {
             SetPlayerStateNetworkData(runtime->playerStateData.PlayerState(),
                                       runtime->playerProfile.CurrentCatCharacter());
     }
+    // The next round plays with what the last one left the account.
+    if (const VerifiedAccount* account = TakeVerifiedAccount())
+        RereadInventory(account->address, [this, alive = _alive](const VerifiedAccount& reread) {
+            if (!*alive || !HasStateAuthority()) return;
+            const PlayerStateNetworkData record = RecordOf(reread);
+            netPlayerStateNetworkData = record;
+            netCatCharacterID = record.CatCharacterID;
+        });
 }
 
 loom::Routine RoomPlayer::WaitUntilSessionAndTeamManagerSpawned(std::function<void()> callback) {

@@ -197,6 +197,9 @@ private:
     // On a server that verified this player: writes its account's names and
     // address and returns the account; null elsewhere.
     const VerifiedAccount* TakeVerifiedAccount();
+    // A verified player's record from its client is a request: a switch of
+    // weapon set, taken with the account's own levels and stats.
+    void TakeRecordRequest(const VerifiedAccount& account, const PlayerStateNetworkData& asked);
     loom::Routine CheckPing();
     void OnImageUrlChanged(const std::string& url);
     void OnCatCharacterIDChanged(int32_t id);

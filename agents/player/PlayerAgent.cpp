@@ -26,6 +26,7 @@
 #include "core/hub/events/MissionEvents.h"
 #include "core/services/ChatBubbleRegistry.h"
 #include "core/services/Logger.h"
+#include "core/settings/ApplicationSettings.h"
 #include "core/settings/Const.h"
 #include "core/util/DamageFormula.h"
 #include "net/RoomPlayer.h"
@@ -35,6 +36,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
@@ -263,7 +265,11 @@ void PlayerAgent::OnBeforeSpawned() {
 void PlayerAgent::InitCatCharacterStatAndSkill(const CatCharacterSO* cat, int32_t strength, int32_t tech,
                                                int32_t occult, int32_t agility, int32_t vitality,
                                                int32_t resilience) {
-    Logger::Log("PlayerAgent.InitCatCharacterStatAndSkill");
+    loom::Log::Info(loom::Format(
+        "PlayerAgent.InitCatCharacterStatAndSkill: {0} strength {1} tech {2} occult {3} agility {4} vitality "
+        "{5} "
+        "resilience {6}",
+        cat ? cat->assetName : std::string("no cat"), strength, tech, occult, agility, vitality, resilience));
     auto stat =
         std::make_unique<Agents::CatCharacterStat>(strength, tech, occult, agility, vitality, resilience);
     _catCharacterStat = stat.get();
@@ -461,10 +467,14 @@ void PlayerAgent::InitPlayerData() {
             SetupPlayerName(_roomPlayer->DisplayName(), _roomPlayer->Username());
             std::optional<LocalPlayerData> local = localPlayerData ? localPlayerData() : std::nullopt;
             const PlayerStateNetworkData record = _roomPlayer->GetPlayerStateNetworkData();
-            if (local && local->cat && !GameContext::IsTutorialMap())
-                InitCatCharacterStatAndSkill(FindCat(record.CatCharacterID), record.Strength, record.Tech,
-                                             record.Occult, record.Agility, record.Vitality,
-                                             record.Resilience);
+            // A device without a player of its own (a dedicated server) plays
+            // every cat its record names.
+            const CatCharacterSO* cat = FindCat(record.CatCharacterID);
+            const bool fromRecord =
+                (local && local->cat) || (cat && Settings::ApplicationSettings::IsDedicatedServer());
+            if (fromRecord && !GameContext::IsTutorialMap())
+                InitCatCharacterStatAndSkill(cat, record.Strength, record.Tech, record.Occult, record.Agility,
+                                             record.Vitality, record.Resilience);
             else
                 InitFallbackCat();
             return;

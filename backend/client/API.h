@@ -238,6 +238,12 @@ public:
         std::vector<APIInventorySchemaV2::InventoryType> types,
         std::function<std::string(std::string)> validateInventoryResponseText);
     static loom::Task<void> FetchUpdateInventoryWithType(APIInventorySchemaV2 inventory);
+    // The inventory parts `types` of whoever holds `accessToken` (a dedicated
+    // server reading a seated player's loadout and items): that token is the
+    // request's only credential, never logged. Null while the backend is
+    // switched off.
+    static loom::Task<Nullable<APIInventorySchemaV2>> FetchInventoryOf(
+        std::string accessToken, std::vector<APIInventorySchemaV2::InventoryType> types);
     static loom::Task<Nullable<std::vector<GearLevelUpRequirement>>> FetchGearLevelUpRequirements(
         std::string gearID);
     static loom::Task<Nullable<GearUpgradeResponse>> UpgradeWeaponLevel(std::string gearID,

@@ -66,6 +66,12 @@ bool APIGame::GameStartUtilities::TryGetAPIGameRound(
                              address + "!");
         return false;
     }
+    // A round the backend says is another account's is not this player's.
+    if (it->second.player_address && *it->second.player_address != address) {
+        BackendLink::Log(BackendLink::LogLevel::Error, "APIGame.TryGetAPIGameRound: the round answered for " +
+                                                           address + " belongs to another account; refused");
+        return false;
+    }
     apiGameRound = it->second;
     return true;
 }

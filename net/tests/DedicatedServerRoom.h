@@ -47,14 +47,77 @@ struct StartedAccounts {
     std::vector<std::string> accounts;
 };
 
+// What the backend's inventory holds for an account: by default a new
+// account's, with no cat and the shipped default weapon (1001) as its
+// primary one; with `cat`, that cat with the stats and valor level below.
+struct AccountHoldings {
+    int cat = 0;
+    int weapon = 1001;
+    int weaponLevel = 0;
+    int strength = 12;
+    int valorLevel = 7;
+    int fruit = 2;  // FRUIT_001
+};
+
+// The inventory answer of `held`, as the backend writes it.
+inline nlohmann::json InventoryAnswer(const AccountHoldings& held) {
+    const nlohmann::json stats = {{"strength", held.strength},
+                                  {"tech", 4},
+                                  {"occult", 5},
+                                  {"agility", 6},
+                                  {"vitality", 10},
+                                  {"resilience", 8}};
+    nlohmann::json characters = nlohmann::json::object();
+    if (held.cat != 0)
+        characters["cat-1"] = {{"itemID", "C_" + std::to_string(held.cat)},
+                               {"lvl", 1},
+                               {"stats", stats},
+                               {"valorStats", {{"valorLevel", held.valorLevel}}}};
+    return {
+        {"player_state",
+         {{"currentCharacterInstanceID", "cat-1"},
+          {"currentWeaponSetIndex", 0},
+          {"weaponSets",
+           {{{"primaryWeaponInstanceID", "gear-1"},
+             {"secondaryWeaponInstanceID", ""},
+             {"weaponSetName", "set"},
+             {"missionWeaponIDs", std::vector<int>(10, 0)}}}}}},
+        {"character", characters},
+        {"gear",
+         {{"gear-1", {{"itemID", "G_" + std::to_string(held.weapon)}, {"gearLevel", held.weaponLevel}}}}},
+        {"misc", {{"equippedSableBeanIndex", -1}}},
+        {"resource_inventories",
+         {{"Fruit", {{"FRUIT_001", {{"itemID", "FRUIT_001"}, {"quantity", held.fruit}}}}}}},
+        {"inventories", {{"Toolbar", nlohmann::json::array()}}},
+    };
+}
+
+// The holdings of each account, by address; an account not named holds the
+// default ones.
+struct Holdings {
+    AccountHoldings Of(const std::string& account) {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto found = accounts.find(account);
+        return found == accounts.end() ? AccountHoldings{} : found->second;
+    }
+    void Set(const std::string& account, const AccountHoldings& held) {
+        std::lock_guard<std::mutex> lock(mutex);
+        accounts[account] = held;
+    }
+    std::mutex mutex;
+    std::map<std::string, AccountHoldings> accounts;
+};
+
 // A backend that knows every token of TokenOf (its profile names that
-// account, any other token is refused) and starts the round of every
-// account a dedicated server posts, with its energy spent; `starts` counts
-// the starts.
+// account, its inventory what `holdings` says, any other token is refused)
+// and starts the round of every account a dedicated server posts, with its
+// energy spent; `starts` counts the starts.
 inline loom::http::testing::Handler StartsEveryRound(std::atomic<int>& starts,
-                                                     StartedAccounts* started = nullptr) {
-    return [&starts, started](const httplib::Request& req, httplib::Response& res) {
-        if (req.path == "/profile/game") {
+                                                     StartedAccounts* started = nullptr,
+                                                     Holdings* holdings = nullptr) {
+    return [&starts, started, holdings](const httplib::Request& req, httplib::Response& res) {
+        const bool profileAsked = req.path == "/profile/game";
+        if (profileAsked || req.path.rfind("/game/inventory/", 0) == 0) {
             const std::string token = req.get_header_value("Authorization");
             const std::string known = TokenOf("");
             if (token.size() <= known.size() || token.rfind(known, 0) != 0) {
@@ -63,6 +126,11 @@ inline loom::http::testing::Handler StartsEveryRound(std::atomic<int>& starts,
                 return;
             }
             const std::string account = token.substr(known.size());
+            if (!profileAsked) {
+                const AccountHoldings held = holdings ? holdings->Of(account) : AccountHoldings{};
+                res.set_content(InventoryAnswer(held).dump(), "application/json");
+                return;
+            }
             const nlohmann::json profile = {
                 {"address", account}, {"username", "user " + account}, {"display_name", "player " + account}};
             res.set_content(profile.dump(), "application/json");
@@ -124,7 +192,7 @@ struct DedicatedServerRoom {
         : dir(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
         fs::remove_all(dir);
         fs::create_directories(dir);
-        backend.SetHandler(StartsEveryRound(gameStarts, &startedAccounts));
+        backend.SetHandler(StartsEveryRound(gameStarts, &startedAccounts, &holdings));
     }
     ~DedicatedServerRoom() {
         for (const char* name : {"QUILLMOOR_DIRECTORY_URL", "QUILLMOOR_SERVER_PORT", "QUILLMOOR_API_PROD_URL",
@@ -186,6 +254,7 @@ struct DedicatedServerRoom {
     loom::http::testing::LoopbackServer backend;
     std::atomic<int> gameStarts{0};
     StartedAccounts startedAccounts;
+    Holdings holdings;
     // The token each client carries, by name, where it is not its account's.
     std::map<std::string, std::string> tokens;
 };

@@ -5,7 +5,8 @@
 // inventory arriving only after its agent spawned, and still eats a fruit.
 // Each sees its own ping change. A client whose token the backend does not
 // accept is refused at its connect; one that claims another's address plays,
-// and pays, as the account its token names.
+// and pays, as the account its token names; one that claims a stronger
+// record and more fruit than its account holds plays with its account's.
 // An operator's simulated link delays what the server sends, and a client
 // given a malformed one refuses to start.
 
@@ -164,6 +165,58 @@ TEST(MissionRoundRoad, AClientClaimingAnothersAddressPlaysAsItsOwnAccountAndSpen
         std::sort(started.begin(), started.end());
         EXPECT_EQ(started, (std::vector<std::string>{"0xANN", "0xMAL"}));
         EXPECT_EQ(Read(room.serverLog()).find("token-of-"), std::string::npos) << "no token is logged";
+    }
+    if (!HasFailure()) fs::remove_all(room.dir);
+}
+
+TEST(MissionRoundRoad, AForgedRecordAndHandOverLeaveTheAgentAndTheFruitAtTheAccounts) {
+    Room room("forged");
+    // Cat Corvo (1003) and a Musket (11036) at level 3.
+    room.holdings.Set(
+        "0xFORGE",
+        {.cat = 1003, .weapon = 11036, .weaponLevel = 3, .strength = 12, .valorLevel = 7, .fruit = 3});
+    {
+        Processes procs(room.dir);
+        ASSERT_TRUE(room.Open(procs));
+        room.Client(procs, "forger",
+                    {"--play", "1", "--walk", "0", "--game-view", "1", "--account", "0xFORGE",
+                     "--fruit-after", "1", "--claim-beyond", "1"});
+        ASSERT_TRUE(WaitLines(room.out("forger"), "claimed", 1, 1500)) << room.Logs("forger");
+        const std::string account = "record cat 1003 valor 7 strength 12 weapon 11036 level 3";
+        EXPECT_NE(Read(room.out("forger")).find(account + "\n"), std::string::npos) << room.Logs("forger");
+        EXPECT_TRUE(Contains(room.serverLog(),
+                             "asked for weapons no weapon set of account 0xFORGE holds; refused", 500))
+            << Read(room.serverLog());
+        EXPECT_TRUE(Contains(room.serverLog(),
+                             "claims levels or stats its account 0xFORGE does not hold; it plays with the "
+                             "inventory's",
+                             500))
+            << Read(room.serverLog());
+
+        // The server's agent is as strong as the account.
+        ASSERT_TRUE(WaitLines(room.out("forger"), "agent spawned", 1, 2000)) << room.Logs("forger");
+        EXPECT_TRUE(
+            Contains(room.serverLog(), "strength 12 tech 4 occult 5 agility 6 vitality 10 resilience 8", 500))
+            << Read(room.serverLog());
+
+        // It eats one of the three fruit its account holds, not of the 9,999 it claimed.
+        ASSERT_TRUE(WaitLines(room.out("forger"), "fruit applied", 1, 1000)) << room.Logs("forger");
+        EXPECT_NE(Read(room.out("forger")).find("fruit applied 1 remaining 2\n"), std::string::npos)
+            << room.Logs("forger");
+        EXPECT_TRUE(
+            Contains(room.serverLog(), "handed over the items its client counts; it holds its account's", 10))
+            << Read(room.serverLog());
+
+        // Every record the client was given is its account's.
+        const std::string out = Read(room.out("forger"));
+        for (size_t at = out.find("record "); at != std::string::npos; at = out.find("record ", at + 1)) {
+            const std::string line = out.substr(at, out.find('\n', at) - at);
+            if (line.find("record cat -1 ") == 0 || line.find("record cat 0 ") == 0) continue;  // none yet
+            EXPECT_EQ(line, account);
+        }
+        const std::string log = Read(room.serverLog());
+        for (const char* forged : {"strength 9999", "level 255"})
+            EXPECT_EQ(log.find(forged), std::string::npos) << forged;
     }
     if (!HasFailure()) fs::remove_all(room.dir);
 }

@@ -64,6 +64,8 @@
 // points, the runner's tick and snapshot counts, the shots fired and the hit
 // points of the other cats on the players' side.
 // When the session drops it, it says "session ended".
+// --claim-beyond 1 claims more than its account holds before it readies
+// (net/tools/ClaimsBeyondAccount.h) and says each record the server gives it.
 
 #include <algorithm>
 #include <chrono>
@@ -112,6 +114,7 @@
 #include "net/Session.h"
 #include "net/SessionCountdownService.h"
 #include "net/context/GameContext.h"
+#include "net/tools/ClaimsBeyondAccount.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -289,7 +292,7 @@ int main(int argc, char** argv) {
     std::string session;
     std::string account;
     bool play = false, walkScript = true, silentBuild = false, sayPing = false, gameView = false,
-         fight = false;
+         fight = false, claimBeyond = false;
     double seconds = 30, fruitAfter = -1;
     int players = 1, latencyMs = 0, jitterMs = 0;
     std::string script;
@@ -309,6 +312,7 @@ int main(int argc, char** argv) {
         if (key == "--latency") latencyMs = std::atoi(argv[i + 1]);
         if (key == "--jitter") jitterMs = std::atoi(argv[i + 1]);
         if (key == "--script") script = argv[i + 1];
+        if (key == "--claim-beyond") claimBeyond = std::string_view(argv[i + 1]) == "1";
     }
     const char* directory = std::getenv("QUILLMOOR_DIRECTORY_URL");
     if (!script.empty() && script != "fight" && script != "fall") {
@@ -453,6 +457,11 @@ int main(int argc, char** argv) {
             Quillmoor::MyAddressables::AddressablesManager::Content().LoadAssetAsync<Quillmoor::ItemDataSO>(
                 "Data/Items/FRUIT_001.json");
     }
+    std::optional<Quillmoor::Tools::ClaimsBeyondAccount> claims;
+    if (claimBeyond) {
+        claims.emplace();
+        Quillmoor::Tools::ClaimsBeyondAccount::ClaimEveryFruit();
+    }
     auto* handler =
         loom::GameObject::Create("GameHandler")->AddComponent<Quillmoor::Networking::GameHandler>();
     engine.RunFrame();
@@ -526,6 +535,7 @@ int main(int argc, char** argv) {
             auto* room = Quillmoor::Networking::Session::Instance();
             Quillmoor::Networking::RoomPlayer* mine = nullptr;
             if (!room->TryGetLocalRoomPlayer(mine) || !mine) continue;
+            if (claims && !claims->Step(*mine)) continue;
             if (sayPing && !pingConnected) {
                 mine->OnPingChangedCallback.Connect(
                     [](loom::net::PlayerRef, int32_t ping) { Say("own ping " + std::to_string(ping)); });

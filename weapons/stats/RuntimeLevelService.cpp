@@ -9,6 +9,7 @@
 #include "net/Session.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Format.h"
+#include "platform/engine/Log.h"
 
 namespace Quillmoor::Weapons::Service {
 
@@ -64,6 +65,8 @@ void RuntimeLevelService::OnBeforeSpawned() {
             }
         }
         level = MeanValorLevel(valorLevels);
+        loom::Log::Info(
+            loom::Format("RuntimeLevelService.OnBeforeSpawned: level {0}, the players' mean", level));
     } else {
         Logger::LogError(loom::Format(
             "RuntimeLevelService.OnBeforeSpawned: Did not handle {0}! Using default level {1}...",

@@ -42,6 +42,8 @@
 #include "maps/model/Map.h"
 #include "maps/pickables/PickableItem.h"
 #include "maps/pickables/TreasureChest.h"
+#include "maps/resources/MapResource.h"
+#include "missions/DrillQuestManager.h"
 #include "missions/EnemyGenerator.h"
 #include "missions/MissionManager.h"
 #include "missions/NetGameManager.h"
@@ -773,5 +775,124 @@ INSTANTIATE_TEST_SUITE_P(Missions, MissionWorldAtlas, kMissions, MissionTestName
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Missions, MissionBoot, kMissions, MissionTestName);
+
+// Quick match from the home: the top bar's quick-match button opens the map
+// selection, whose own quick-match button opens the loadout for a room; its
+// play button finds no open room and hosts one on the ruins with one of the
+// ruins' two quests. The room waits for players, counts down and starts
+// without a round request (a room a device hosts records no round); the
+// round builds the ruins, places its quest and is won once the quest's goal
+// is met: the drills destroyed, or the velk stones gathered.
+class QuickMatchBoot : public MissionBootBase {
+protected:
+    void Serve(const httplib::Request& req, httplib::Response& res) override {
+        {
+            std::lock_guard lock(requestsMutex);
+            requests.push_back(req.path);
+        }
+        MissionBootBase::Serve(req, res);
+    }
+    bool Requested(const std::string& prefix) {
+        std::lock_guard lock(requestsMutex);
+        for (const std::string& path : requests)
+            if (path.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+    std::mutex requestsMutex;
+    std::vector<std::string> requests;
+};
+
+TEST_F(QuickMatchBoot, TheHomesQuickMatchHostsARoomOnTheRuinsWhoseQuestIsPlacedAndWon) {
+    IMessageHub* hub = Boot();
+    ASSERT_NE(hub, nullptr);
+    std::vector<bool> ends;
+    tokens.push_back(hub->Subscribe<MessageHubEvents::GameCompleteEvent>(
+        [&](MessageHubEvents::GameCompleteEvent& e) { ends.push_back(e.IsWin); }));
+    ASSERT_TRUE(Pump(
+        [&] {
+            auto* manager = Active() ? Active()->FindFirstObjectOfType<SocialHubManager>() : nullptr;
+            return In("SocialHubScene") && manager && manager->isStarted();
+        },
+        3000))
+        << "the hub";
+    loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
+    auto* open = driver.Find("HomeSpaceView_Mobile/TopBar/QuickMatch/TouchAreaButton");
+    ASSERT_NE(open, nullptr) << driver.Dump();
+    loom::ui::EventContext click;
+    open->onClick.Call(click);
+    loom::ui::UIObject* quickMatch = nullptr;
+    ASSERT_TRUE(Pump(
+        [&] {
+            quickMatch = FindNamed(FindNamed(loom::ui::UIRoot::inst(), "buttonList"), "QuickMatch");
+            return quickMatch != nullptr;
+        },
+        600))
+        << driver.Dump();
+    quickMatch->onClick.Call(click);
+    ASSERT_TRUE(Pump(
+        [&] {
+            return OpenView(EViewLogicID::EquipWeaponPanel) != nullptr &&
+                   FindNamed(loom::ui::UIRoot::inst(), "PlayButton");
+        },
+        1200))
+        << driver.Dump();
+    ASSERT_TRUE(ClickNamed("PlayButton")) << driver.Dump();
+
+    // Ten seconds' wait for players and five of countdown, then the round.
+    ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 60 * 60)) << "the ruins' scene";
+    ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90)) << "the build";
+    const auto& props = Maps::Models::GameContext::SessionProps();
+    ASSERT_TRUE(props);
+    EXPECT_TRUE(props->IsQuickMatch);
+    EXPECT_FALSE(props->MissionId);
+    ASSERT_NE(Round()->UsingMapData(), nullptr);
+    EXPECT_EQ(Round()->UsingMapData()->assetName, "Planet1_Ruins");
+    EXPECT_FALSE(Requested("/game/s_start")) << "a device's room sends no round request";
+    EXPECT_FALSE(Requested("/game/start"));
+    Missions::QuestObjective* objective = Missions::MissionManager::CurrentQuestObjective();
+    ASSERT_NE(objective, nullptr) << "the quest runs";
+    const std::string quest = objective->QuestID();
+    EXPECT_EQ(props->QuestId.value_or(""), quest);
+    Agents::Agent* player = LocalPlayer();
+    ASSERT_NE(player, nullptr);
+
+    if (quest == "m00g002") {
+        auto* drills = Active()->FindFirstObjectOfType<Missions::M00G002Manager>();
+        ASSERT_NE(drills, nullptr);
+        EXPECT_EQ(drills->PlacedCells().size(), 3u);
+        ASSERT_TRUE(Pump(
+            [&] {
+                for (Agents::CharacterAgent* enemy : Enemies())
+                    enemy->GetHealth()->Network_DealDamage(Lethal());
+                return !ends.empty();
+            },
+            60 * 60))
+            << "the drills fall; " << Progress();
+    } else {
+        ASSERT_EQ(quest, "m00g003");
+        auto stones = [&] {
+            std::vector<Maps::MapResource*> out;
+            for (auto* resource : Active()->FindObjectsOfType<Maps::MapResource>())
+                if (resource->gameObject()->name().find("Stone") != std::string::npos &&
+                    !resource->Local_IsFinishedCollecting())
+                    out.push_back(resource);
+            return out;
+        };
+        EXPECT_GE(stones().size(), 5u) << "the quest places its stones";
+        // The player mines them one after another and takes what they give.
+        ASSERT_TRUE(Pump(
+            [&] {
+                auto left = stones();
+                if (!left.empty()) {
+                    player->transform()->SetPosition(left.front()->transform()->position());
+                    left.front()->StartToCollect(player);
+                }
+                return !ends.empty();
+            },
+            60 * 120))
+            << "the stones are gathered; " << Progress();
+    }
+    EXPECT_EQ(ends, std::vector<bool>{true});
+}
 
 }  // namespace

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <variant>
 
 #include "core/hub/events/SessionEvents.h"
 #include "net/LobbyConnectionManager.h"
 #include "net/MainGameConnectionManager.h"
 #include "net/MatchmakingUtilities.h"
+#include "net/PlayerVerification.h"
 #include "net/SessionMatchmakingService.h"
 #include "net/SessionTeamRoomService.h"
 #include "net/tests/NetTestFixture.h"
@@ -122,9 +125,26 @@ TEST(RoomCodes, AreSixCharactersOfTheAlphabetAndTypedCodesAreUpperCased) {
     EXPECT_EQ(used.size(), 31u) << "every character of the alphabet turns up";
     EXPECT_GE(codes.size(), 399u) << "codes do not repeat from a seed";
     EXPECT_EQ(MatchmakingUtilities::NormalizeRoomCode("ab3xk9"), "AB3XK9");
-    const std::string listed = MatchmakingUtilities::ListedTeamRoomName("AB3XK9");
-    EXPECT_EQ(listed.find("AB3XK9"), std::string::npos) << "the public list does not show the code";
-    EXPECT_NE(listed, MatchmakingUtilities::ListedTeamRoomName("AB3XK8"));
+    EXPECT_TRUE(MatchmakingUtilities::IsRoomCode("ab3xk9"));
+    for (const char* bad : {"", "AB3XK", "AB3XK99", "AB3XK0", "AB3XKI", "AB3XK-"})
+        EXPECT_FALSE(MatchmakingUtilities::IsRoomCode(bad)) << bad;
+
+    // A hint is 12 bits, the same for a code in any case; over many codes
+    // every value turns up about equally often, so a hint narrows a guess to
+    // some 2 x 10^5 of the 31^6 codes and no further.
+    EXPECT_EQ(MatchmakingUtilities::TeamRoomHint("ab3xk9"), MatchmakingUtilities::TeamRoomHint("AB3XK9"));
+    std::vector<int> seen(1 << MatchmakingUtilities::kTeamRoomHintBits, 0);
+    for (int i = 0; i < 40960; ++i) {
+        const int32_t hint =
+            MatchmakingUtilities::TeamRoomHint(MatchmakingUtilities::GenerateRandomRoomCode());
+        ASSERT_GE(hint, 0);
+        ASSERT_LT(hint, 1 << MatchmakingUtilities::kTeamRoomHintBits);
+        ++seen[hint];
+    }
+    EXPECT_LT(*std::max_element(seen.begin(), seen.end()), 40) << "about ten each";
+    const std::string id = MatchmakingUtilities::RandomRoomId();
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_NE(id, MatchmakingUtilities::RandomRoomId());
 }
 
 TEST_F(ForeignRoom, QuickMatchJoinsTheFirstOpenQuickMatchRoom) {
@@ -155,7 +175,7 @@ TEST_F(ForeignRoom, QuickMatchJoinsTheFirstOpenQuickMatchRoom) {
     EXPECT_EQ(handler->lobby()->Runner(), nullptr) << "the lobby is closed once in a room";
 }
 
-TEST_F(RoomServices, QuickMatchWithoutAnOpenRoomHostsOneThatLeavesTheListAndARefusedStartLeaves) {
+TEST_F(RoomServices, QuickMatchWithoutAnOpenRoomHostsOneThatLeavesTheListAndStartsWithoutARoundRequest) {
     loom::ScopedLogCapture log;
     States states;
     auto match = SessionMatchmakingService::Local_TryStartQuickMatchAsync("");
@@ -178,12 +198,15 @@ TEST_F(RoomServices, QuickMatchWithoutAnOpenRoomHostsOneThatLeavesTheListAndARef
         engine.RunFrames(1);
     EXPECT_EQ(service->State(), EMatchmakingState::Countdown);
     EXPECT_TRUE(SessionProps(room->sessionInfo().properties).InGame);
-    // No backend answers here: the refused start leaves the room.
-    for (int i = 0; i < 1200 && handler->mainGame()->Runner(); ++i) engine.RunFrames(1);
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
-                              "SessionMatchmakingService: Server unable to call game start API!"));
-    EXPECT_EQ(handler->mainGame()->Runner(), nullptr);
-    EXPECT_EQ(states.seen.back(), EMatchmakingState::Idle);
+    // A room a device hosts records no round: it starts without asking the
+    // backend (none would answer here) and the host stays in it.
+    const char* started = "a device's room records no round";
+    for (int i = 0; i < 1200 && !log->Contains(loom::LogLevel::Info, started); ++i) engine.RunFrames(1);
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Info, started));
+    engine.RunFrames(30);
+    EXPECT_FALSE(log->Contains(loom::LogLevel::Error, "Server unable to call game start API!"));
+    EXPECT_EQ(handler->mainGame()->Runner(), room);
+    EXPECT_EQ(service->State(), EMatchmakingState::WarmingUpServer);
 }
 
 TEST_F(RoomServices, ATargetWithoutAnOpenRoomCreatesNothing) {
@@ -200,7 +223,8 @@ TEST_F(RoomServices, ATargetWithoutAnOpenRoomCreatesNothing) {
 
 TEST_F(ForeignRoom, ALowerCaseTeamCodeJoinsAndBadCodesSayWhy) {
     SessionProps team;
-    team.RoomName = MatchmakingUtilities::ListedTeamRoomName("AB3XK9");
+    team.RoomName = MatchmakingUtilities::RandomRoomId();
+    team.TeamRoomHint = MatchmakingUtilities::TeamRoomHint("AB3XK9");
     OpenRoom("team", team);
     devices.RunFrames(5);
     auto in = devices.Enter(kLocal);
@@ -239,8 +263,14 @@ TEST_F(RoomServices, ATeamRoomHostIsListedUnderADigestAndLeavesOnlyWhileIdle) {
     ASSERT_EQ(code.size(), 6u);
     auto* room = handler->mainGame()->Runner();
     ASSERT_NE(room, nullptr);
+    // The listing names the room at random and holds only the code's hint.
     SessionProps listed(room->sessionInfo().properties);
-    EXPECT_EQ(listed.RoomName, MatchmakingUtilities::ListedTeamRoomName(code));
+    EXPECT_EQ(listed.TeamRoomHint, MatchmakingUtilities::TeamRoomHint(code));
+    ASSERT_TRUE(listed.RoomName);
+    EXPECT_EQ(listed.RoomName->size(), 32u);
+    for (const auto& [key, value] : room->sessionInfo().properties)
+        if (const auto* text = std::get_if<std::string>(&value))
+            EXPECT_EQ(text->find(code), std::string::npos) << key << " shows the code";
     EXPECT_FALSE(listed.IsQuickMatch);
 
     SessionTeamRoomService::Server_StartCountdown();
@@ -252,6 +282,69 @@ TEST_F(RoomServices, ATeamRoomHostIsListedUnderADigestAndLeavesOnlyWhileIdle) {
     ASSERT_TRUE(Finish(leave));
     EXPECT_FALSE(leave.Result());
     EXPECT_EQ(handler->mainGame()->Runner(), room);
+}
+
+// A team room's server seats only who typed its code. A wrong code is
+// refused; five wrong within a minute bar that host for ten minutes, and its
+// next Connects are refused before they are read (the right code, or bytes
+// that are no credentials at all); another host, or one whose wrong codes
+// are spread over more than a minute, is not barred; the bar lifts after ten
+// minutes. A Connect that passes the lock goes on to the account check.
+TEST_F(RoomServices, ATeamRoomsServerRefusesWrongCodesAndBarsAHostAfterFiveInAMinute) {
+    double now = 1000;
+    TeamRoomLock::clock = [&now] { return now; };
+    TeamRoomLock::Set("ab3xk9");
+    auto* runner = loom::GameObject::Create("Room", scene)->AddComponent<loom::net::NetworkRunner>();
+    AccountVerifier verifier;
+    enum class Seen { Wrong, Barred, PassedOn };
+    auto connect = [&](const std::string& host, const std::string& credentials) {
+        loom::ScopedLogCapture log;
+        auto verdict = std::make_shared<std::optional<loom::net::ConnectVerdict>>();
+        verifier.Verify(*runner, host, credentials, [verdict](loom::net::ConnectVerdict v) { *verdict = v; });
+        if (log->Contains(loom::LogLevel::Warning, "from a barred host")) {
+            EXPECT_TRUE(*verdict && (*verdict)->reason == loom::net::ShutdownReason::AuthenticationFailed);
+            return Seen::Barred;
+        }
+        if (log->Contains(loom::LogLevel::Warning, "a wrong team-room code")) {
+            EXPECT_TRUE(*verdict && (*verdict)->reason == loom::net::ShutdownReason::AuthenticationFailed);
+            return Seen::Wrong;
+        }
+        return Seen::PassedOn;
+    };
+    auto code = [](const std::string& typed) { return EncodeConnectCredentials({"token-of-ann", typed}); };
+    struct Step {
+        double wait;
+        std::string host, credentials;
+        Seen seen;
+    };
+    const Step steps[] = {
+        {0, "10.0.0.1", code("ZZZZZZ"), Seen::Wrong},
+        {1, "10.0.0.1", code(""), Seen::Wrong},
+        {1, "10.0.0.1", code("AB3XK8"), Seen::Wrong},
+        {1, "10.0.0.1", code("AB3XK9 "), Seen::Wrong},
+        {1, "10.0.0.2", code("AB3XK9"), Seen::PassedOn},
+        {1, "10.0.0.1", code("ZZZZZZ"), Seen::Wrong},  // the fifth
+        {1, "10.0.0.1", code("AB3XK9"), Seen::Barred},
+        {1, "10.0.0.1", "not credentials", Seen::Barred},
+        {1, "10.0.0.2", code("ab3xk9"), Seen::PassedOn},
+        {0, "10.0.0.3", code("ZZZZZZ"), Seen::Wrong},
+        {20, "10.0.0.3", code("ZZZZZZ"), Seen::Wrong},
+        {20, "10.0.0.3", code("ZZZZZZ"), Seen::Wrong},
+        {21, "10.0.0.3", code("ZZZZZZ"), Seen::Wrong},
+        {20, "10.0.0.3", code("ZZZZZZ"), Seen::Wrong},
+        {1, "10.0.0.3", code("AB3XK9"), Seen::PassedOn},
+        {500, "10.0.0.1", code("AB3XK9"), Seen::Barred},  // 585 s after the fifth
+        {20, "10.0.0.1", code("AB3XK9"), Seen::PassedOn},
+    };
+    int i = 0;
+    for (const Step& step : steps) {
+        now += step.wait;
+        EXPECT_EQ(connect(step.host, step.credentials), step.seen) << "step " << i;
+        ++i;
+    }
+    TeamRoomLock::Set({});
+    EXPECT_EQ(connect("10.0.0.4", code("ZZZZZZ")), Seen::PassedOn) << "a room without a code has no lock";
+    TeamRoomLock::clock = nullptr;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "agents/player/PlayerManager.h"
 #include "app/tests/MissionStart.h"
 #include "app/tests/PhoneBootTest.h"
+#include "backend/client/API.h"
 #include "campaigns/bosses/BossBattleManager.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "core/boot/SessionProps.h"
@@ -52,6 +54,7 @@
 #include "net/context/CreateGameParameters.h"
 #include "net/context/GameContext.h"
 #include "onboarding/startup/Onboarding.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -849,6 +852,9 @@ TEST_F(QuickMatchBoot, TheHomesQuickMatchHostsARoomOnTheRuinsWhoseQuestIsPlacedA
     EXPECT_EQ(Round()->UsingMapData()->assetName, "Planet1_Ruins");
     EXPECT_FALSE(Requested("/game/s_start")) << "a device's room sends no round request";
     EXPECT_FALSE(Requested("/game/start"));
+    // The device holds no server key: none is shipped, none was read.
+    EXPECT_FALSE(std::filesystem::exists(loom::Application::streamingAssetsPath() + "/SK.key"));
+    EXPECT_FALSE(APIs::API::SK.Get().has_value());
     Missions::QuestObjective* objective = Missions::MissionManager::CurrentQuestObjective();
     ASSERT_NE(objective, nullptr) << "the quest runs";
     const std::string quest = objective->QuestID();

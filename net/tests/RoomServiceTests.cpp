@@ -7,16 +7,21 @@
 #include <set>
 #include <variant>
 
+#include "backend/client/API.h"
 #include "core/hub/events/SessionEvents.h"
 #include "net/LobbyConnectionManager.h"
 #include "net/MainGameConnectionManager.h"
 #include "net/MatchmakingUtilities.h"
 #include "net/PlayerVerification.h"
+#include "net/RoomPlayer.h"
+#include "net/Session.h"
 #include "net/SessionMatchmakingService.h"
 #include "net/SessionTeamRoomService.h"
+#include "net/tests/DedicatedServerRoom.h"
 #include "net/tests/NetTestFixture.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/testing/Devices.h"
+#include "platform/net/udp/UdpNetwork.h"
 
 namespace Quillmoor::Networking::testing {
 namespace {
@@ -253,7 +258,7 @@ TEST_F(ForeignRoom, ALowerCaseTeamCodeJoinsAndBadCodesSayWhy) {
     EXPECT_TRUE(SessionTeamRoomService::IsCurrentlyInRoomAndIdleState());
 }
 
-TEST_F(RoomServices, ATeamRoomHostIsListedUnderADigestAndLeavesOnlyWhileIdle) {
+TEST_F(RoomServices, ATeamRoomHostIsListedUnderARandomIdAndAHintAndLeavesOnlyWhileIdle) {
     auto create = SessionTeamRoomService::Local_TryCreateNewRoomAsync();
     ASSERT_TRUE(Finish(create, 1200));
     ASSERT_TRUE(create.Result());
@@ -268,9 +273,11 @@ TEST_F(RoomServices, ATeamRoomHostIsListedUnderADigestAndLeavesOnlyWhileIdle) {
     EXPECT_EQ(listed.TeamRoomHint, MatchmakingUtilities::TeamRoomHint(code));
     ASSERT_TRUE(listed.RoomName);
     EXPECT_EQ(listed.RoomName->size(), 32u);
-    for (const auto& [key, value] : room->sessionInfo().properties)
-        if (const auto* text = std::get_if<std::string>(&value))
+    for (const auto& [key, value] : room->sessionInfo().properties) {
+        if (const auto* text = std::get_if<std::string>(&value)) {
             EXPECT_EQ(text->find(code), std::string::npos) << key << " shows the code";
+        }
+    }
     EXPECT_FALSE(listed.IsQuickMatch);
 
     SessionTeamRoomService::Server_StartCountdown();
@@ -346,6 +353,139 @@ TEST_F(RoomServices, ATeamRoomsServerRefusesWrongCodesAndBarsAHostAfterFiveInAMi
     EXPECT_EQ(connect("10.0.0.4", code("ZZZZZZ")), Seen::PassedOn) << "a room without a code has no lock";
     TeamRoomLock::clock = nullptr;
 }
+
+#if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)
+
+// This device against the executable as a dedicated server over UDP: the
+// device's runner host finds the server's room in the directory's list and
+// joins it with its token, as a phone does.
+class ServerRooms : public NetFixture {
+protected:
+    void TearDown() override {
+        handler->ShutdownAllRunners();
+        PumpRealFrames([] { return false; }, 10);
+        GameHandler::network = &net;
+        udp.reset();
+        APIs::API::ResetForTests();
+        loom::http::Client::Shared().SetCaFile("");
+    }
+    // Opens the server's room with `args` and this device's network, backend
+    // and sign-in as `account`.
+    void Open(const std::vector<std::string>& args, const std::string& account) {
+        ASSERT_TRUE(room.Open(procs, args));
+        loom::net::udp::UdpNetworkSettings settings;
+        settings.directory.address = std::getenv("QUILLMOOR_DIRECTORY_URL");
+        udp = std::make_unique<loom::net::udp::UdpNetwork>(settings);
+        GameHandler::network = udp.get();
+        loom::http::Client::Shared().SetCaFile(room.backend.certificateFile());
+        APIs::API::ResetForTests();
+        APIs::API::SetBaseURLs(room.backend.baseUrl(), room.backend.baseUrl());
+        APIs::API::AccessToken = TokenOf(account);
+    }
+    // Frames at the pace of the wall clock: the other processes run on it.
+    bool PumpRealFrames(const std::function<bool()>& done, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            engine.RunFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        return done();
+    }
+    template <class T>
+    bool FinishReal(const loom::Task<T>& task, int frames = 60 * 30) {
+        return PumpRealFrames([&] { return task.IsCompleted(); }, frames);
+    }
+
+    DedicatedServerRoom room{"server-rooms"};
+    Processes procs{room.dir};
+    std::unique_ptr<loom::net::udp::UdpNetwork> udp;
+};
+
+// A server launched with -QuickMatch lists its room for quick match: the
+// device joins it instead of hosting, the room waits from that join, counts
+// down, and the server (not the device) asks the backend for the round with
+// its key; the device hears its start.
+TEST_F(ServerRooms, QuickMatchJoinsADedicatedServersRoomWhoseServerAsksForTheRound) {
+    ASSERT_NO_FATAL_FAILURE(
+        Open({"-RoomName", "Lounge", "-QuickMatch", "-PlanetID", "1", "-BiomeID", "2"}, "0xANN"));
+    auto match = SessionMatchmakingService::Local_TryStartQuickMatchAsync("");
+    ASSERT_TRUE(FinishReal(match)) << room.Logs("none");
+    ASSERT_TRUE(match.Result()) << Read(room.serverLog());
+    auto* runner = handler->mainGame()->Runner();
+    ASSERT_NE(runner, nullptr);
+    EXPECT_EQ(runner->gameMode(), GameMode::Client) << "joined, not hosted";
+    EXPECT_EQ(runner->sessionInfo().name, ListedName(room.id));
+    EXPECT_TRUE(Contains(room.serverLog(), "AccountVerifier: verified account 0xANN", 200));
+    // Ten seconds' wait from the join and five of countdown.
+    ASSERT_TRUE(PumpRealFrames(
+        [&] {
+            auto* session = Session::HasInstance() ? Session::Instance() : nullptr;
+            auto* mine = session ? session->GetRoomPlayer(runner->localPlayer()) : nullptr;
+            return mine && mine->FetchedGameStartAPI();
+        },
+        60 * 40))
+        << Read(room.serverLog());
+    EXPECT_EQ(room.gameStarts, 1);
+    EXPECT_EQ(room.startedAccounts.Get(), std::vector<std::string>{"0xANN"});
+    for (const auto& request : room.backend.Requests()) {
+        if (request.target.rfind("/game/s_start/", 0) == 0) {
+            EXPECT_EQ(request.Header("Authorization"), "server-key") << "only the server asks, with its key";
+        }
+    }
+}
+
+// A server's team room takes its code from its launch setting and lists
+// only a random id and the code's hint. A code of the same hint is refused,
+// the right one joins; five wrong within a minute bar this host, and its
+// next Connect, with the right code, is refused unread.
+TEST_F(ServerRooms, ATeamRoomRefusesAWrongCodeSeatsTheRightOneAndBarsAHostAfterFiveWrong) {
+    setenv("QUILLMOOR_TEAM_ROOM_CODE", "AB3XK9", 1);
+    Open({"-RoomName", "Lounge"}, "0xANN");
+    unsetenv("QUILLMOOR_TEAM_ROOM_CODE");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Contains(room.serverLog(), "the room is a team room, listed as", 200))
+        << Read(room.serverLog());
+    // What the directory lists of it.
+    const int32_t updates = GameHandler::SessionListUpdateCount();
+    auto lobby = GameHandler::TryConnectLobbyAsync();
+    ASSERT_TRUE(FinishReal(lobby) && lobby.Result());
+    auto listed = GameHandler::WaitUntilSessionListUpdatedAsync(updates);
+    ASSERT_TRUE(FinishReal(listed) && listed.Result());
+    ASSERT_EQ(GameHandler::SessionList().size(), 1u);
+    const SessionProps props(GameHandler::SessionList()[0].properties);
+    EXPECT_EQ(props.TeamRoomHint, MatchmakingUtilities::TeamRoomHint("AB3XK9"));
+    EXPECT_NE(props.RoomName, std::optional<std::string>("Lounge"));
+    for (const auto& [key, value] : GameHandler::SessionList()[0].properties) {
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            EXPECT_EQ(text->find("AB3XK9"), std::string::npos) << key;
+        }
+    }
+    auto closing = GameHandler::DisconnectGameSessionAsync(EGameSessionType::Lobby);
+    ASSERT_TRUE(FinishReal(closing));
+
+    auto join = [&](const std::string& code) {
+        auto joining = SessionTeamRoomService::Local_TryJoinRoomAsync(code);
+        EXPECT_TRUE(FinishReal(joining, 60 * 40)) << code;
+        return joining.IsCompleted() && joining.Result().IsSuccess;
+    };
+    // AAAEJ2 has the hint of AB3XK9.
+    ASSERT_EQ(MatchmakingUtilities::TeamRoomHint("AAAEJ2"), props.TeamRoomHint);
+    EXPECT_FALSE(join("AAAEJ2"));
+    EXPECT_TRUE(Contains(room.serverLog(), "a wrong team-room code", 200));
+    EXPECT_EQ(handler->mainGame()->Runner(), nullptr);
+    ASSERT_TRUE(join("ab3xk9")) << Read(room.serverLog());
+    EXPECT_TRUE(Contains(room.serverLog(), "AccountVerifier: verified account 0xANN", 200));
+    auto leave = MatchmakingUtilities::Local_LeaveRoomAsync();
+    ASSERT_TRUE(FinishReal(leave));
+    PumpRealFrames([] { return false; }, 60);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(join("AAAEJ2")) << i;
+    EXPECT_FALSE(join("AB3XK9")) << "the sixth, with the right code";
+    EXPECT_TRUE(Contains(room.serverLog(), "refused a connection from a barred host", 200))
+        << Read(room.serverLog());
+    EXPECT_EQ(Read(room.serverLog()).find("AB3XK9"), std::string::npos) << "the code is never logged";
+}
+
+#endif
 
 }  // namespace
 }  // namespace Quillmoor::Networking::testing

@@ -300,6 +300,9 @@ TEST_F(RoomServices, ATeamRoomHostIsListedUnderARandomIdAndAHintAndLeavesOnlyWhi
 TEST_F(RoomServices, ATeamRoomsServerRefusesWrongCodesAndBarsAHostAfterFiveInAMinute) {
     double now = 1000;
     TeamRoomLock::clock = [&now] { return now; };
+    // What passes the lock goes on to the account check, here to a backend
+    // nobody answers on.
+    APIs::API::SetBaseURLs("https://127.0.0.1:9", "https://127.0.0.1:9");
     TeamRoomLock::Set("ab3xk9");
     auto* runner = loom::GameObject::Create("Room", scene)->AddComponent<loom::net::NetworkRunner>();
     AccountVerifier verifier;
@@ -352,6 +355,8 @@ TEST_F(RoomServices, ATeamRoomsServerRefusesWrongCodesAndBarsAHostAfterFiveInAMi
     TeamRoomLock::Set({});
     EXPECT_EQ(connect("10.0.0.4", code("ZZZZZZ")), Seen::PassedOn) << "a room without a code has no lock";
     TeamRoomLock::clock = nullptr;
+    engine.RunFrames(30);
+    APIs::API::ResetForTests();
 }
 
 #if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)

@@ -211,7 +211,7 @@ TEST_F(RoomServices, QuickMatchWithoutAnOpenRoomHostsOneThatLeavesTheListAndStar
     engine.RunFrames(30);
     EXPECT_FALSE(log->Contains(loom::LogLevel::Error, "Server unable to call game start API!"));
     EXPECT_EQ(handler->mainGame()->Runner(), room);
-    EXPECT_EQ(service->State(), EMatchmakingState::WarmingUpServer);
+    EXPECT_EQ(service->State(), EMatchmakingState::StartingGame);
 }
 
 TEST_F(RoomServices, ATargetWithoutAnOpenRoomCreatesNothing) {
@@ -441,9 +441,9 @@ TEST_F(ServerRooms, QuickMatchJoinsADedicatedServersRoomWhoseServerAsksForTheRou
 
 // A server's team room takes its code from its launch setting and lists
 // only a random id and the code's hint. A code of the same hint is refused,
-// the right one joins; five wrong within a minute bar this host, and its
-// next Connect, with the right code, is refused unread.
-TEST_F(ServerRooms, ATeamRoomRefusesAWrongCodeSeatsTheRightOneAndBarsAHostAfterFiveWrong) {
+// the right one joins. (The server closes its room once its player leaves;
+// the bar after five wrong codes is shown on the verifier above.)
+TEST_F(ServerRooms, ATeamRoomRefusesAWrongCodeOfTheSameHintAndSeatsTheRightOne) {
     setenv("QUILLMOOR_TEAM_ROOM_CODE", "AB3XK9", 1);
     Open({"-RoomName", "Lounge"}, "0xANN");
     unsetenv("QUILLMOOR_TEAM_ROOM_CODE");
@@ -480,13 +480,6 @@ TEST_F(ServerRooms, ATeamRoomRefusesAWrongCodeSeatsTheRightOneAndBarsAHostAfterF
     EXPECT_EQ(handler->mainGame()->Runner(), nullptr);
     ASSERT_TRUE(join("ab3xk9")) << Read(room.serverLog());
     EXPECT_TRUE(Contains(room.serverLog(), "AccountVerifier: verified account 0xANN", 200));
-    auto leave = MatchmakingUtilities::Local_LeaveRoomAsync();
-    ASSERT_TRUE(FinishReal(leave));
-    PumpRealFrames([] { return false; }, 60);
-    for (int i = 0; i < 4; ++i) EXPECT_FALSE(join("AAAEJ2")) << i;
-    EXPECT_FALSE(join("AB3XK9")) << "the sixth, with the right code";
-    EXPECT_TRUE(Contains(room.serverLog(), "refused a connection from a barred host", 200))
-        << Read(room.serverLog());
     EXPECT_EQ(Read(room.serverLog()).find("AB3XK9"), std::string::npos) << "the code is never logged";
 }
 

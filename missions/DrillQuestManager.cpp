@@ -63,7 +63,9 @@ loom::Routine M00G002Manager::ExecuteAsyn(Maps::Map* map, QuestObjective* questO
     Common::Services::RNG::Shuffle(positions);
     Maps::Map* current = Maps::Models::GameContext::CurrentMap();
     const bool spawns = runner && runner->isServer();
-    for (int32_t i = 0; i < total; ++i) {
+    // A candidate whose cell cannot take a drill gives way to the next one,
+    // so the quest still places all it asks for while candidates remain.
+    for (int32_t i = 0; static_cast<int32_t>(_placedCells.size()) < total; ++i) {
         if (i >= static_cast<int32_t>(positions.size())) {
             Log::Error(loom::Format(
                 "M00G002Manager: No more available spawn positions! [Debug Info] totalAmount: {0}, "

@@ -16,6 +16,7 @@
 #include "net/HomeSpaceConnectionManager.h"
 #include "net/LobbyConnectionManager.h"
 #include "net/MainGameConnectionManager.h"
+#include "net/PlayerVerification.h"
 #include "net/SocialHubConnectionManager.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Application.h"
@@ -217,6 +218,8 @@ void GameHandler::HARDCODE_MapWithQuest(SessionProps& props) {
 loom::Task<bool> GameHandler::TryConnectSessionAsync(GameMode gameMode, SessionProps props) {
     CreateManagers();
     if (gameMode == GameMode::Server && detail::IsDedicatedServer()) {
+        // A team room's code is its server's launch setting, never a listed property.
+        if (!ApplyTeamRoomLaunchSetting(props)) co_return false;
         auto starting = StartServerSession(std::move(props));
         co_return co_await starting;
     }

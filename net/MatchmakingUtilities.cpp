@@ -42,8 +42,28 @@ std::string MatchmakingUtilities::NormalizeRoomCode(std::string code) {
     return code;
 }
 
-std::string MatchmakingUtilities::ListedTeamRoomName(const std::string& code) {
-    return "T-" + loom::content::Sha256Hex("quillmoor-team-room:" + code).substr(0, 32);
+bool MatchmakingUtilities::IsRoomCode(const std::string& code) {
+    if (code.size() != static_cast<size_t>(ROOM_CODE_LENGTH)) return false;
+    for (char c : NormalizeRoomCode(code))
+        if (kRoomCodeAlphabet.find(c) == std::string_view::npos) return false;
+    return true;
+}
+
+int32_t MatchmakingUtilities::TeamRoomHint(const std::string& code) {
+    const std::string digest = loom::content::Sha256Hex("quillmoor-team-room:" + NormalizeRoomCode(code));
+    // Three hex digits are the first 12 bits.
+    return static_cast<int32_t>(std::stoul(digest.substr(0, kTeamRoomHintBits / 4), nullptr, 16));
+}
+
+std::string MatchmakingUtilities::RandomRoomId() {
+    const loom::Guid guid = loom::Guid::NewGuid();
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id;
+    for (uint8_t b : guid.bytes) {
+        id += kHex[b >> 4];
+        id += kHex[b & 15];
+    }
+    return id;
 }
 
 std::string MatchmakingUtilities::GetRandomQuestId() {

@@ -30,9 +30,16 @@ public:
     static std::string GenerateRandomRoomCode();
     // A typed code as rooms are named: upper case.
     static std::string NormalizeRoomCode(std::string code);
-    // The name a team room is listed under: a digest of its code, so the
-    // public session list does not show the code that opens the room.
-    static std::string ListedTeamRoomName(const std::string& code);
+    // Whether `code` is a room code as typed (any case).
+    static bool IsRoomCode(const std::string& code);
+    // What a team room's listing says of its code: the first 12 bits of the
+    // code's digest, 0 to 4095. The public list holds no more, so each hint
+    // fits some 2 × 10^5 codes; the room's server checks the code itself.
+    static int32_t TeamRoomHint(const std::string& code);
+    static constexpr int32_t kTeamRoomHintBits = 12;
+    // A fresh name for a listed room: 32 hex digits from the system's
+    // entropy, saying nothing of the room.
+    static std::string RandomRoomId();
     static std::string GetRandomQuestId();
     static loom::Task<std::pair<bool, SessionProps>> Local_TryJoinRoomAsync(loom::net::SessionInfo entry);
     static loom::Task<void> Local_LeaveRoomAsync();

@@ -4,11 +4,14 @@
 #include <charconv>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
+#include <deque>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "backend/client/API.h"
+#include "net/MatchmakingUtilities.h"
 #include "platform/crypto/JwtBuilder.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Log.h"
@@ -115,51 +118,85 @@ loom::Task<Nullable<APIInventorySchemaV2>> ReadInventory(std::string token) {
         inventory.reset();
     }
     co_return inventory;
-}
+    // The code a device's next Connects carry.
+    loom::DeviceLocal<std::string> typedRoomCode;
 
-loom::Task<void> AskBackend(std::string token, std::function<void(ConnectVerdict)> answer) {
-    Nullable<APIProfile> profile;
-    bool failed = false;
-    try {
-        auto request = APIs::API::FetchGameProfileOf(token);
-        profile = co_await request;
-    } catch (...) {
-        failed = true;
+    // The team-room lock of this engine's room, and what each host got wrong.
+    struct LockState {
+        explicit LockState(loom::Engine&) {}
+        std::string code;
+        struct Host {
+            std::deque<double> wrong;  // within the last window
+            double barredUntil = 0;
+            double lastSeen = 0;
+        };
+        std::map<std::string, Host> hosts;
+    };
+    LockState& Lock() {
+        static loom::EngineLocal<LockState> perEngine;
+        return perEngine.Get();
     }
-    const bool named = !failed && profile && profile->address && !profile->address->empty();
-    if (!named) {
-        // The log says that a connection was refused, never what it carried.
-        const bool expired = SaysExpired(token);
-        loom::Log::Warning(std::string("AccountVerifier: refused a connection: the backend did not name the "
-                                       "account of its token") +
-                           (expired ? " (expired)" : ""));
-        answer(ConnectVerdict::Refuse(expired ? ShutdownReason::AuthenticationTicketExpired
-                                              : ShutdownReason::AuthenticationFailed));
-        co_return;
+    double LockNow() {
+        if (TeamRoomLock::clock) return TeamRoomLock::clock();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
-    // The server plays the account with what its inventory holds; without
-    // it there is nothing to seat the player with.
-    Nullable<APIInventorySchemaV2> inventory = co_await ReadInventory(token);
-    if (!inventory) {
-        loom::Log::Warning(
-            "AccountVerifier: refused a connection: the backend did not answer the inventory of "
-            "account " +
-            *profile->address);
-        answer(ConnectVerdict::Refuse(ShutdownReason::AuthenticationFailed));
-        co_return;
+
+    // Equal texts, in a time that depends on their lengths only.
+    bool SameInConstantTime(const std::string& a, const std::string& b) {
+        const size_t n = std::max(a.size(), b.size());
+        unsigned char differ = a.size() == b.size() ? 0 : 1;
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+            const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+            differ |= static_cast<unsigned char>(x ^ y);
+        }
+        return differ == 0;
     }
-    VerifiedAccount account;
-    account.address = *profile->address;
-    account.username = profile->username.value_or("");
-    account.displayName = profile->display_name.value_or("");
-    account.accessToken = std::move(token);
-    account.companionExp = EquippedCompanionExp(*profile, *inventory);
-    account.inventory = std::make_shared<const APIInventorySchemaV2>(std::move(*inventory));
-    const std::string address = account.address;
-    Accounts()[address] = std::move(account);
-    loom::Log::Info("AccountVerifier: verified account " + address);
-    answer(ConnectVerdict::Accept(address));
-}
+
+    loom::Task<void> AskBackend(std::string token, std::function<void(ConnectVerdict)> answer) {
+        Nullable<APIProfile> profile;
+        bool failed = false;
+        try {
+            auto request = APIs::API::FetchGameProfileOf(token);
+            profile = co_await request;
+        } catch (...) {
+            failed = true;
+        }
+        const bool named = !failed && profile && profile->address && !profile->address->empty();
+        if (!named) {
+            // The log says that a connection was refused, never what it carried.
+            const bool expired = SaysExpired(token);
+            loom::Log::Warning(
+                std::string("AccountVerifier: refused a connection: the backend did not name the "
+                            "account of its token") +
+                (expired ? " (expired)" : ""));
+            answer(ConnectVerdict::Refuse(expired ? ShutdownReason::AuthenticationTicketExpired
+                                                  : ShutdownReason::AuthenticationFailed));
+            co_return;
+        }
+        // The server plays the account with what its inventory holds; without
+        // it there is nothing to seat the player with.
+        Nullable<APIInventorySchemaV2> inventory = co_await ReadInventory(token);
+        if (!inventory) {
+            loom::Log::Warning(
+                "AccountVerifier: refused a connection: the backend did not answer the inventory of "
+                "account " +
+                *profile->address);
+            answer(ConnectVerdict::Refuse(ShutdownReason::AuthenticationFailed));
+            co_return;
+        }
+        VerifiedAccount account;
+        account.address = *profile->address;
+        account.username = profile->username.value_or("");
+        account.displayName = profile->display_name.value_or("");
+        account.accessToken = std::move(token);
+        account.companionExp = EquippedCompanionExp(*profile, *inventory);
+        account.inventory = std::make_shared<const APIInventorySchemaV2>(std::move(*inventory));
+        const std::string address = account.address;
+        Accounts()[address] = std::move(account);
+        loom::Log::Info("AccountVerifier: verified account " + address);
+        answer(ConnectVerdict::Accept(address));
+    }
 
 }  // namespace
 
@@ -185,7 +222,7 @@ std::optional<ConnectCredentials> DecodeConnectCredentials(std::string_view byte
 std::string ConnectCredentialsOfThisDevice() {
     const Nullable<std::string>& token = APIs::API::AccessToken;
     if (!token || token->empty() || *token == APIs::API::PlaceholderGrant) return {};
-    return EncodeConnectCredentials({*token, {}});
+    return EncodeConnectCredentials({*token, typedRoomCode.Get()});
 }
 
 PlayerStateNetworkData RecordOf(const VerifiedAccount& account) {
@@ -247,12 +284,95 @@ void RereadInventory(const std::string& address, std::function<void(const Verifi
     }(address, found->second.accessToken, std::move(reread));
 }
 
-void AccountVerifier::Verify(loom::net::NetworkRunner&, std::string credentials,
+TypedRoomCode::TypedRoomCode(std::string code) {
+    typedRoomCode.Get() = std::move(code);
+}
+TypedRoomCode::~TypedRoomCode() {
+    typedRoomCode.Get().clear();
+}
+
+void TeamRoomLock::Set(std::string code) {
+    LockState& lock = Lock();
+    lock.code = code.empty() ? std::string() : MatchmakingUtilities::NormalizeRoomCode(std::move(code));
+    lock.hosts.clear();
+}
+
+bool TeamRoomLock::Active() {
+    return !Lock().code.empty();
+}
+
+bool TeamRoomLock::Barred(const std::string& fromHost) {
+    LockState& lock = Lock();
+    auto found = lock.hosts.find(fromHost);
+    return found != lock.hosts.end() && LockNow() < found->second.barredUntil;
+}
+
+bool TeamRoomLock::Admit(const std::string& fromHost, const std::string& typed) {
+    LockState& lock = Lock();
+    if (lock.code.empty()) return true;
+    if (SameInConstantTime(MatchmakingUtilities::NormalizeRoomCode(typed), lock.code)) return true;
+    const double now = LockNow();
+    // Records of hosts neither barred nor wrong within the window are
+    // forgotten; the table stays bounded whoever knocks.
+    std::erase_if(lock.hosts, [now](const auto& entry) {
+        return entry.second.barredUntil <= now && now - entry.second.lastSeen > kWrongCodeWindowSeconds;
+    });
+    if (lock.hosts.size() >= kMaxHosts && !lock.hosts.contains(fromHost)) {
+        auto oldest = std::min_element(
+            lock.hosts.begin(), lock.hosts.end(),
+            [](const auto& a, const auto& b) { return a.second.lastSeen < b.second.lastSeen; });
+        lock.hosts.erase(oldest);
+    }
+    LockState::Host& host = lock.hosts[fromHost];
+    host.lastSeen = now;
+    while (!host.wrong.empty() && now - host.wrong.front() > kWrongCodeWindowSeconds) host.wrong.pop_front();
+    host.wrong.push_back(now);
+    if (static_cast<int>(host.wrong.size()) >= kWrongCodesAllowed) {
+        host.barredUntil = now + kBarSeconds;
+        host.wrong.clear();
+        loom::Log::Warning("AccountVerifier: a host gave " + std::to_string(kWrongCodesAllowed) +
+                           " wrong team-room codes within a minute; it is barred for ten minutes");
+    }
+    return false;
+}
+
+bool ApplyTeamRoomLaunchSetting(Models::SessionProps& props) {
+    const char* setting = std::getenv("QUILLMOOR_TEAM_ROOM_CODE");
+    if (!setting || !*setting) {
+        TeamRoomLock::Set({});
+        return true;
+    }
+    const std::string code = setting;
+    if (!MatchmakingUtilities::IsRoomCode(code)) {
+        // The value is not logged: it may be a mistyped real code.
+        loom::Log::Error(
+            "GameHandler: QUILLMOOR_TEAM_ROOM_CODE is not a room code (6 characters of the room-code "
+            "alphabet); the server session is not started");
+        return false;
+    }
+    TeamRoomLock::Set(code);
+    props.RoomName = MatchmakingUtilities::RandomRoomId();
+    props.TeamRoomHint = MatchmakingUtilities::TeamRoomHint(code);
+    props.IsQuickMatch = false;
+    loom::Log::Info("GameHandler: the room is a team room, listed as " + *props.RoomName);
+    return true;
+}
+
+void AccountVerifier::Verify(loom::net::NetworkRunner&, const std::string& fromHost, std::string credentials,
                              std::function<void(ConnectVerdict)> answer) {
+    // A barred host's Connect is refused before anything it carries is read.
+    if (TeamRoomLock::Active() && TeamRoomLock::Barred(fromHost)) {
+        loom::Log::Warning("AccountVerifier: refused a connection from a barred host");
+        return answer(ConnectVerdict::Refuse(ShutdownReason::AuthenticationFailed));
+    }
     auto decoded = DecodeConnectCredentials(credentials);
     if (!decoded || decoded->accessToken.empty()) {
         loom::Log::Warning("AccountVerifier: refused a connection that carried no token");
         return answer(ConnectVerdict::Refuse(ShutdownReason::InvalidAuthentication));
+    }
+    if (!TeamRoomLock::Admit(fromHost, decoded->roomCode)) {
+        loom::Log::Warning("AccountVerifier: refused a connection that carried a wrong team-room code");
+        return answer(ConnectVerdict::Refuse(ShutdownReason::AuthenticationFailed));
     }
     AskBackend(std::move(decoded->accessToken), std::move(answer));
 }

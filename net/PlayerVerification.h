@@ -18,6 +18,7 @@
 #include "agents/records/PlayerStateNetworkData.h"
 #include "backend/records/APIInventorySchemaV2.h"
 
+#include "core/boot/SessionProps.h"
 #include "platform/net/ConnectVerifier.h"
 #include "platform/net/PlayerRef.h"
 
@@ -35,8 +36,50 @@ struct ConnectCredentials {
 std::string EncodeConnectCredentials(const ConnectCredentials& credentials);
 // None when the bytes are not exactly the two texts, within the limit.
 std::optional<ConnectCredentials> DecodeConnectCredentials(std::string_view bytes);
-// What this device's Connect carries: its signed-in token; empty without one.
+// What this device's Connect carries: its signed-in token and the typed
+// team-room code while one is set; empty without a token.
 std::string ConnectCredentialsOfThisDevice();
+
+// While it lives, this device's Connects carry `code`: a team room's server
+// seats only players who typed its code.
+class TypedRoomCode {
+public:
+    explicit TypedRoomCode(std::string code);
+    ~TypedRoomCode();
+    TypedRoomCode(const TypedRoomCode&) = delete;
+    TypedRoomCode& operator=(const TypedRoomCode&) = delete;
+};
+
+// A dedicated server's team-room lock. The code comes from the launch
+// setting QUILLMOOR_TEAM_ROOM_CODE (the environment, which no process list
+// shows); the room is then listed under a random id with the code's coarse
+// hint only, and the verifier seats a connection only when its Connect
+// carries the code. Five wrong codes from one host within a minute bar that
+// host for ten minutes: its Connects are refused without being read.
+class TeamRoomLock {
+public:
+    static constexpr int kWrongCodesAllowed = 5;
+    static constexpr double kWrongCodeWindowSeconds = 60.0;
+    static constexpr double kBarSeconds = 600.0;
+    // The most hosts remembered at once; the oldest record goes first.
+    static constexpr size_t kMaxHosts = 4096;
+
+    // The room's code, normalised; empty: not a team room.
+    static void Set(std::string code);
+    static bool Active();
+    // Whether `fromHost` may be read now.
+    static bool Barred(const std::string& fromHost);
+    // Whether `typed` is the code (compared in constant time); a wrong code
+    // counts against `fromHost`.
+    static bool Admit(const std::string& fromHost, const std::string& typed);
+    // Seconds on a monotonic clock; tests may set their own.
+    static inline std::function<double()> clock;
+};
+
+// Reads the team-room launch setting into a dedicated server's room: its
+// random listed id and hint, and the lock. False, with an error line, when
+// the setting is not a room code (the room must not start unlocked).
+bool ApplyTeamRoomLaunchSetting(Models::SessionProps& props);
 
 // The account the backend named for a connection's token.
 struct VerifiedAccount {
@@ -70,7 +113,7 @@ void RereadInventory(const std::string& address, std::function<void(const Verifi
 
 class AccountVerifier final : public loom::net::ConnectVerifier {
 public:
-    void Verify(loom::net::NetworkRunner& runner, std::string credentials,
+    void Verify(loom::net::NetworkRunner& runner, const std::string& fromHost, std::string credentials,
                 std::function<void(loom::net::ConnectVerdict)> answer) override;
 
     // The account `player` of `runner` was seated as; null when it was

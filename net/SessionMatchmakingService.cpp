@@ -24,6 +24,13 @@ loom::DeviceLocal<loom::Signal<EMatchmakingState>> stateChanged;
 int32_t CeilTicks(float seconds, const loom::net::NetworkRunner& r) {
     return static_cast<int32_t>(std::ceil(seconds * static_cast<float>(r.tickRate())));
 }
+
+// A dedicated server's room listed for quick match: nobody creates it from
+// a device, so its own players start its wait.
+bool IsServersQuickMatchRoom(const loom::net::NetworkRunner* r) {
+    const auto& props = GameContext::SessionProps();
+    return r && r->gameMode() == loom::net::GameMode::Server && props && props->IsQuickMatch;
+}
 }  // namespace
 
 SessionMatchmakingService::SessionMatchmakingService() {
@@ -47,7 +54,22 @@ void SessionMatchmakingService::Spawned() {
         netCreatedRoomTick = 0;
         netWaitForPlayersEndTick = 0;
         netCountdownEndTick = 0;
+        if (IsServersQuickMatchRoom(runner()) && !runner()->activePlayers().empty())
+            Server_InitializeAfterSpawned();
     }
+}
+
+void SessionMatchmakingService::OnPlayerJoined(loom::net::NetworkRunner& r, loom::net::PlayerRef) {
+    if (!HasStateAuthority() || !IsServersQuickMatchRoom(&r)) return;
+    if (netState.Get() == EMatchmakingState::Idle) Server_InitializeAfterSpawned();
+}
+
+void SessionMatchmakingService::OnPlayerLeft(loom::net::NetworkRunner& r, loom::net::PlayerRef player) {
+    ClientsFirstStartService::OnPlayerLeft(r, player);
+    if (!HasStateAuthority() || !IsServersQuickMatchRoom(&r)) return;
+    // Everyone left before the countdown: the room waits for its next first player.
+    if (netState.Get() == EMatchmakingState::WaitingForPlayers && r.activePlayers().empty())
+        netState = EMatchmakingState::Idle;
 }
 
 void SessionMatchmakingService::Despawned(loom::net::NetworkRunner& r, bool hasState) {

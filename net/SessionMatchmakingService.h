@@ -1,8 +1,10 @@
 #pragma once
 // Quick match: one button finds an open quick-match room in the session list
-// and joins it, or opens a new one as host. The room then waits a fixed time
-// for players, counts down, asks the backend to start and starts the mission
-// on every peer, clients first.
+// (a dedicated server's, listed so by its launch settings) and joins it, or
+// opens a new one as host. The room then waits a fixed time for players,
+// counts down, asks the backend to start (a dedicated server only) and
+// starts the mission on every peer, clients first. A server's room begins
+// its wait when its first player joins.
 
 #include <functional>
 #include <string>
@@ -57,6 +59,8 @@ protected:
     void Spawned() override;
     void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
     void FixedUpdateNetwork() override;
+    void OnPlayerJoined(loom::net::NetworkRunner& runner, loom::net::PlayerRef player) override;
+    void OnPlayerLeft(loom::net::NetworkRunner& runner, loom::net::PlayerRef player) override;
     const char* LogName() const override { return "SessionMatchmakingService"; }
     void OnServerWarmedUp() override { netState = EMatchmakingState::StartingGame; }
     void OnStartRefusedAndLeft() override { Local_OnStateChangedEvent().Raise(EMatchmakingState::Idle); }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "net/GameHandler.h"
+#include "net/PlayerVerification.h"
 #include "net/context/CreateGameParameters.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Format.h"
@@ -89,8 +90,10 @@ loom::Task<bool> SessionTeamRoomService::Local_TryCreateNewRoomAsync() {
     const auto& dev = GameHandler::DEV_DevSettings();
     MapId map = dev.UseCustomMapId ? dev.CustomMapId : MapId(EPlanetID::Planet1, 2);
     Models::CreateGameParameters parameters(map, MatchmakingUtilities::GetRandomQuestId());
-    // Listed under the code's digest: the list is public, the code is the key.
-    parameters.WithRoomName(MatchmakingUtilities::ListedTeamRoomName(code))
+    // The list is public and the code is the key: the listing names the
+    // room at random and carries only a coarse hint of its code.
+    parameters.WithRoomName(MatchmakingUtilities::RandomRoomId())
+        .WithTeamRoomHint(MatchmakingUtilities::TeamRoomHint(code))
         .WithGameMode(loom::net::GameMode::Host);
     auto create = GameHandler::TryCreateGameAsync(parameters);
     if (!co_await create) co_return false;
@@ -110,25 +113,29 @@ loom::Task<SessionTeamRoomService::AsyncResult> SessionTeamRoomService::Local_Tr
         co_return AsyncResult::Error(
             loom::Format("Room code must have {0} characters", MatchmakingUtilities::ROOM_CODE_LENGTH));
     roomCode = MatchmakingUtilities::NormalizeRoomCode(std::move(roomCode));
-    const std::string listedName = MatchmakingUtilities::ListedTeamRoomName(roomCode);
+    const int32_t hint = MatchmakingUtilities::TeamRoomHint(roomCode);
     const int32_t updates = GameHandler::SessionListUpdateCount();
     auto lobby = GameHandler::TryConnectLobbyAsync();
     if (!co_await lobby) co_return AsyncResult::Error("Unable to connect");
     auto listed = GameHandler::WaitUntilSessionListUpdatedAsync(updates);
     if (!co_await listed) co_return AsyncResult::Error("Timeout");
-    std::optional<loom::net::SessionInfo> room;
+    // Every open room whose hint matches may be the one: each is tried with
+    // the typed code, which its server checks; one that refuses is not it.
+    std::vector<loom::net::SessionInfo> rooms;
     for (const auto& entry : GameHandler::SessionList()) {
         SessionProps props(entry.properties);
-        if (props.CanJoinSession(entry) && props.RoomName == listedName) {
-            room = entry;
-            break;
-        }
+        if (props.CanJoinSession(entry) && props.TeamRoomHint == hint) rooms.push_back(entry);
     }
     auto closeLobby = GameHandler::DisconnectGameSessionAsync(EGameSessionType::Lobby);
     co_await closeLobby;
-    if (!room) co_return AsyncResult::Error("Unable to find room with code " + roomCode);
-    auto join = MatchmakingUtilities::Local_TryJoinRoomAsync(*room);
-    auto [joined, props] = co_await join;
+    if (rooms.empty()) co_return AsyncResult::Error("Unable to find room with code " + roomCode);
+    bool joined = false;
+    for (const auto& room : rooms) {
+        TypedRoomCode typed(roomCode);
+        auto join = MatchmakingUtilities::Local_TryJoinRoomAsync(room);
+        joined = (co_await join).first;
+        if (joined) break;
+    }
     if (!joined) co_return AsyncResult::Error("Unable to join room " + roomCode);
     auto present = MatchmakingUtilities::WaitForServiceAsync([] { return Instance() != nullptr; });
     if (!co_await present) {

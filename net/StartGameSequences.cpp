@@ -45,11 +45,24 @@ loom::Task<bool> SingleplayerStartGameSequence::TryStartAsync(loom::net::Network
 }
 
 loom::Task<bool> MultiplayerStartGameSequence::Server_CallGameStartAPIAsync() {
+    loom::net::NetworkRunner* runner = nullptr;
+    GameContext::TryGetGameSessionRunner(EGameSessionType::MainGame, runner);
+    // Only a dedicated server holds the key the backend records rounds
+    // with. A room a phone hosts (for tests and development) asks the
+    // backend nothing: its players start at once, with no energy spent and
+    // no round to report.
+    if (runner && runner->gameMode() == loom::net::GameMode::Host) {
+        loom::Log::Info(
+            "MultiplayerStartGameSequence: a device's room records no round; its players start without a "
+            "game start request");
+        if (auto* session = Session::Instance())
+            for (IRoomPlayer* player : session->RoomPlayers())
+                if (player) player->RPC_FetchedGameStartAPI(false);
+        co_return true;
+    }
     // The backend starts a round per account: a player whose room player
     // carries none cannot be started, and would wait for its start for ever.
     // It leaves the room; the others start.
-    loom::net::NetworkRunner* runner = nullptr;
-    GameContext::TryGetGameSessionRunner(EGameSessionType::MainGame, runner);
     std::vector<PlayerRef> accountless;
     if (auto* session = Session::Instance()) {
         for (IRoomPlayer* player : session->RoomPlayers())

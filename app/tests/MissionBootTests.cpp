@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <set>
@@ -23,6 +24,7 @@
 #include "agents/player/PlayerManager.h"
 #include "app/tests/MissionStart.h"
 #include "app/tests/PhoneBootTest.h"
+#include "backend/client/API.h"
 #include "campaigns/bosses/BossBattleManager.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileBase.h"
@@ -44,6 +46,7 @@
 #include "maps/model/Map.h"
 #include "maps/pickables/PickableItem.h"
 #include "maps/pickables/TreasureChest.h"
+#include "maps/resources/MapResource.h"
 #include "missions/EnemyGenerator.h"
 #include "missions/MissionManager.h"
 #include "missions/NetGameManager.h"
@@ -52,6 +55,7 @@
 #include "net/context/CreateGameParameters.h"
 #include "net/context/GameContext.h"
 #include "onboarding/startup/Onboarding.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -967,5 +971,103 @@ INSTANTIATE_TEST_SUITE_P(Missions, MissionWorldAtlas, kMissions, MissionTestName
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Missions, MissionBoot, kMissions, MissionTestName);
+
+// Quick match from the home: the top bar's quick-match button opens the map
+// selection, whose own quick-match button opens the loadout for a room; its
+// play button finds no open room and hosts one on the ruins with one of the
+// ruins' two quests. The room waits for players, counts down and starts
+// without a round request (a room a device hosts records no round); the
+// round builds the ruins and places its quest: three drills, or the velk
+// stones.
+class QuickMatchBoot : public MissionBootBase {
+protected:
+    void Serve(const httplib::Request& req, httplib::Response& res) override {
+        {
+            std::lock_guard lock(requestsMutex);
+            requests.push_back(req.path);
+        }
+        MissionBootBase::Serve(req, res);
+    }
+    bool Requested(const std::string& prefix) {
+        std::lock_guard lock(requestsMutex);
+        for (const std::string& path : requests)
+            if (path.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+    std::mutex requestsMutex;
+    std::vector<std::string> requests;
+};
+
+TEST_F(QuickMatchBoot, TheHomesQuickMatchHostsARoomOnTheRuinsWhoseQuestIsPlaced) {
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_TRUE(Pump(
+        [&] {
+            auto* manager = Active() ? Active()->FindFirstObjectOfType<SocialHubManager>() : nullptr;
+            return In("SocialHubScene") && manager && manager->isStarted();
+        },
+        3000))
+        << "the hub";
+    loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
+    auto* open = driver.Find("HomeSpaceView_Mobile/TopBar/QuickMatch/TouchAreaButton");
+    ASSERT_NE(open, nullptr) << driver.Dump();
+    loom::ui::EventContext click;
+    open->onClick.Call(click);
+    loom::ui::UIObject* quickMatch = nullptr;
+    ASSERT_TRUE(Pump(
+        [&] {
+            quickMatch = FindNamed(FindNamed(loom::ui::UIRoot::inst(), "buttonList"), "QuickMatch");
+            return quickMatch != nullptr;
+        },
+        600))
+        << driver.Dump();
+    quickMatch->onClick.Call(click);
+    ASSERT_TRUE(Pump(
+        [&] {
+            return OpenView(EViewLogicID::EquipWeaponPanel) != nullptr &&
+                   FindNamed(loom::ui::UIRoot::inst(), "PlayButton");
+        },
+        1200))
+        << driver.Dump();
+    ASSERT_TRUE(ClickNamed("PlayButton")) << driver.Dump();
+
+    // Ten seconds' wait for players and five of countdown, then the round.
+    ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 60 * 60)) << "the ruins' scene";
+    ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90)) << "the build";
+    const auto& props = Maps::Models::GameContext::SessionProps();
+    ASSERT_TRUE(props);
+    EXPECT_TRUE(props->IsQuickMatch);
+    EXPECT_EQ(props->MissionId.value_or(""), "");
+    ASSERT_NE(Round()->UsingMapData(), nullptr);
+    EXPECT_EQ(Round()->UsingMapData()->assetName, "Planet1_Ruins");
+    EXPECT_FALSE(Requested("/game/s_start")) << "a device's room sends no round request";
+    EXPECT_FALSE(Requested("/game/start"));
+    // The device holds no server key: none is shipped, none was read.
+    EXPECT_FALSE(std::filesystem::exists(loom::Application::streamingAssetsPath() + "/SK.key"));
+    EXPECT_FALSE(APIs::API::SK.Get().has_value());
+    Missions::QuestObjective* objective = Missions::MissionManager::CurrentQuestObjective();
+    ASSERT_NE(objective, nullptr) << "the quest runs";
+    const std::string quest = objective->QuestID();
+    EXPECT_EQ(props->QuestId.value_or(""), quest);
+    Agents::Agent* player = LocalPlayer();
+    ASSERT_NE(player, nullptr);
+
+    if (quest == "m00g002") {
+        // The quest's three drills stand.
+        EXPECT_TRUE(Pump([&] { return Enemies().size() == 3; }, 120)) << Progress();
+    } else {
+        ASSERT_EQ(quest, "m00g003");
+        auto stones = [&] {
+            std::vector<Maps::MapResource*> out;
+            for (auto* resource : Active()->FindObjectsOfType<Maps::MapResource>())
+                if (resource->gameObject()->name().find("Stone") != std::string::npos &&
+                    !resource->Local_IsFinishedCollecting())
+                    out.push_back(resource);
+            return out;
+        };
+        EXPECT_GE(stones().size(), 5u) << "the quest places its stones";
+    }
+    // Playing the quest out (felling the drills, gathering the stones) is not
+    // driven here yet.
+}
 
 }  // namespace

@@ -201,12 +201,18 @@ loom::Task<void> APIGame::Server_CallGameEndAPI_Multiplayer(bool isWin, IGameRou
     co_await NextFrame();
     auto& started = APIs::APIData::serverlessGameStartResult;
     if (!started) {
-        BackendLink::Log(
-            BackendLink::LogLevel::Error,
-            "APIGame.Server_CallGameEndAPI_Multiplayer: APIData.serverlessGameStartResult == null! THIS "
-            "SHOULDNT HAPPEN! Are you sure you called GameStart before starting the game? Setting dummy "
-            "data as fallback...");
-        started.emplace();
+        // A round the backend never started (a room a device hosts) has no
+        // end to post: each player gets an empty result, and nothing leaves.
+        BackendLink::Log(BackendLink::LogLevel::Verbose,
+                         "APIGame.Server_CallGameEndAPI_Multiplayer: the backend started no round for this "
+                         "room; no end request is sent");
+        auto empty = std::make_shared<std::map<std::string, APIGameRoundEndResponse>>();
+        if (Session::Instance())
+            for (IRoomPlayer* player : Session::Instance()->RoomPlayers())
+                if (player) (*empty)[player->Address()] = APIGameRoundEndResponse{};
+        co_await NextFrame();
+        if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(MissionCompleteGameEndEvent{empty});
+        co_return;
     }
     std::vector<std::string> addresses;
     for (const auto& [address, round] : *started) addresses.push_back(address);

@@ -214,6 +214,8 @@ std::optional<SessionProps> GameInit::BuildServerSessionProps() const {
     props.RoomName = read("-RoomName", d.RoomName);
     props.InGame = false;
     props.QuestId = questId;
+    // Listed for quick match: devices' quick match joins this room.
+    props.IsQuickMatch = Settings::ApplicationUtility::HasCommandLineArgument("-QuickMatch");
     if (missionId && !missionId->empty()) props.MissionId = missionId;
     const std::pair<const char*, std::pair<std::string, int32_t*>> numbers[] = {
         {"-PlanetID", {read("-PlanetID", d.PlanetId), &props.PlanetId}},

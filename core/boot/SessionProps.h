@@ -41,6 +41,9 @@ public:
     std::optional<std::string> QuestId;
     bool IsQuickMatch = false;
     Attribute::EGameplayMode GameplayMode = Attribute::EGameplayMode::None;
+    // A team room's coarse hint of its code (12 bits of the code's digest,
+    // so each value fits some 2 × 10^5 codes); -1 for any other room.
+    int32_t TeamRoomHint = -1;
 
     SessionProps() = default;
     // A new room: a fresh GUID as its id, four places, not in game.
@@ -48,14 +51,14 @@ public:
     // Fills every field from the entry of its key.
     explicit SessionProps(const loom::net::SessionProperties& props);
 
-    // The ten keys, built anew on each call.
+    // The eleven keys, built anew on each call.
     loom::net::SessionProperties Properties() const;
     std::optional<Common::Models::MapId> GetMapId() const;
     void SetMapId(const Common::Models::MapId& mapId);
     // Whether a session-list entry with these properties has a free place. A
     // dedicated server holds one place of its session.
     bool CanJoinSession(const loom::net::SessionInfo& session) const;
-    // One JSON object of the ten fields in order, for log lines.
+    // One JSON object of the eleven fields in order, for log lines.
     std::string DEBUG_PROP_VALUES() const;
 
     bool operator==(const SessionProps&) const = default;

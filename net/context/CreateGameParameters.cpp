@@ -26,6 +26,11 @@ CreateGameParameters& CreateGameParameters::WithIsQuickMatch(bool value) {
     return *this;
 }
 
+CreateGameParameters& CreateGameParameters::WithTeamRoomHint(int32_t hint) {
+    teamRoomHint_ = hint;
+    return *this;
+}
+
 CreateGameParameters& CreateGameParameters::WithMissionModeAndMissionID(std::string missionId) {
     gameplayMode_ = Attribute::EGameplayMode::Mission;
     missionId_ = std::move(missionId);

@@ -19,6 +19,8 @@ public:
     CreateGameParameters& WithRoomName(std::string roomName);
     CreateGameParameters& WithGameMode(loom::net::GameMode gameMode);
     CreateGameParameters& WithIsQuickMatch(bool value);
+    // A team room, listed with this hint of its code.
+    CreateGameParameters& WithTeamRoomHint(int32_t hint);
     // A mission round, also over a campaign quest.
     CreateGameParameters& WithMissionModeAndMissionID(std::string missionId);
 
@@ -28,6 +30,7 @@ public:
     loom::net::GameMode GameMode() const { return gameMode_; }
     const std::string& MissionId() const { return missionId_; }
     bool IsQuickMatch() const { return isQuickMatch_; }
+    int32_t TeamRoomHint() const { return teamRoomHint_; }
     Attribute::EGameplayMode GameplayMode() const { return gameplayMode_; }
 
 private:
@@ -37,6 +40,7 @@ private:
     loom::net::GameMode gameMode_ = loom::net::GameMode::Single;
     std::string missionId_;
     bool isQuickMatch_ = false;
+    int32_t teamRoomHint_ = -1;
     Attribute::EGameplayMode gameplayMode_ = Attribute::EGameplayMode::None;
 };
 

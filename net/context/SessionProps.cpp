@@ -65,7 +65,8 @@ SessionProps::SessionProps(const CreateGameParameters& parameters)
       InGame(false),
       QuestId(parameters.GeneralQuestId()),
       IsQuickMatch(parameters.IsQuickMatch()),
-      GameplayMode(parameters.GameplayMode()) {}
+      GameplayMode(parameters.GameplayMode()),
+      TeamRoomHint(parameters.TeamRoomHint()) {}
 
 SessionProps::SessionProps(const loom::net::SessionProperties& props) {
     Read(props, "SessionId", SessionId);
@@ -78,6 +79,7 @@ SessionProps::SessionProps(const loom::net::SessionProperties& props) {
     Read(props, "QuestId", QuestId);
     Read(props, "IsQuickMatch", IsQuickMatch);
     Read(props, "GameplayMode", GameplayMode);
+    Read(props, "TeamRoomHint", TeamRoomHint);
 }
 
 loom::net::SessionProperties SessionProps::Properties() const {
@@ -92,6 +94,7 @@ loom::net::SessionProperties SessionProps::Properties() const {
     Write(props, "QuestId", QuestId);
     Write(props, "IsQuickMatch", IsQuickMatch);
     Write(props, "GameplayMode", GameplayMode);
+    Write(props, "TeamRoomHint", TeamRoomHint);
     return props;
 }
 
@@ -129,6 +132,7 @@ std::string SessionProps::DEBUG_PROP_VALUES() const {
     j["QuestId"] = Text(QuestId);
     j["IsQuickMatch"] = IsQuickMatch;
     j["GameplayMode"] = static_cast<int32_t>(GameplayMode);
+    j["TeamRoomHint"] = TeamRoomHint;
     return j.dump();
 }
 

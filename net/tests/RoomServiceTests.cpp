@@ -3,17 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <variant>
 
+#include "backend/client/API.h"
 #include "core/hub/events/SessionEvents.h"
 #include "net/LobbyConnectionManager.h"
 #include "net/MainGameConnectionManager.h"
 #include "net/MatchmakingUtilities.h"
+#include "net/PlayerVerification.h"
+#include "net/RoomPlayer.h"
+#include "net/Session.h"
 #include "net/SessionMatchmakingService.h"
 #include "net/SessionTeamRoomService.h"
+#include "net/tests/DedicatedServerRoom.h"
 #include "net/tests/NetTestFixture.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/testing/Devices.h"
+#include "platform/net/udp/UdpNetwork.h"
 
 namespace Quillmoor::Networking::testing {
 namespace {
@@ -122,9 +130,26 @@ TEST(RoomCodes, AreSixCharactersOfTheAlphabetAndTypedCodesAreUpperCased) {
     EXPECT_EQ(used.size(), 31u) << "every character of the alphabet turns up";
     EXPECT_GE(codes.size(), 399u) << "codes do not repeat from a seed";
     EXPECT_EQ(MatchmakingUtilities::NormalizeRoomCode("ab3xk9"), "AB3XK9");
-    const std::string listed = MatchmakingUtilities::ListedTeamRoomName("AB3XK9");
-    EXPECT_EQ(listed.find("AB3XK9"), std::string::npos) << "the public list does not show the code";
-    EXPECT_NE(listed, MatchmakingUtilities::ListedTeamRoomName("AB3XK8"));
+    EXPECT_TRUE(MatchmakingUtilities::IsRoomCode("ab3xk9"));
+    for (const char* bad : {"", "AB3XK", "AB3XK99", "AB3XK0", "AB3XKI", "AB3XK-"})
+        EXPECT_FALSE(MatchmakingUtilities::IsRoomCode(bad)) << bad;
+
+    // A hint is 12 bits, the same for a code in any case; over many codes
+    // every value turns up about equally often, so a hint narrows a guess to
+    // some 2 x 10^5 of the 31^6 codes and no further.
+    EXPECT_EQ(MatchmakingUtilities::TeamRoomHint("ab3xk9"), MatchmakingUtilities::TeamRoomHint("AB3XK9"));
+    std::vector<int> seen(1 << MatchmakingUtilities::kTeamRoomHintBits, 0);
+    for (int i = 0; i < 40960; ++i) {
+        const int32_t hint =
+            MatchmakingUtilities::TeamRoomHint(MatchmakingUtilities::GenerateRandomRoomCode());
+        ASSERT_GE(hint, 0);
+        ASSERT_LT(hint, 1 << MatchmakingUtilities::kTeamRoomHintBits);
+        ++seen[hint];
+    }
+    EXPECT_LT(*std::max_element(seen.begin(), seen.end()), 40) << "about ten each";
+    const std::string id = MatchmakingUtilities::RandomRoomId();
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_NE(id, MatchmakingUtilities::RandomRoomId());
 }
 
 TEST_F(ForeignRoom, QuickMatchJoinsTheFirstOpenQuickMatchRoom) {
@@ -155,7 +180,7 @@ TEST_F(ForeignRoom, QuickMatchJoinsTheFirstOpenQuickMatchRoom) {
     EXPECT_EQ(handler->lobby()->Runner(), nullptr) << "the lobby is closed once in a room";
 }
 
-TEST_F(RoomServices, QuickMatchWithoutAnOpenRoomHostsOneThatLeavesTheListAndARefusedStartLeaves) {
+TEST_F(RoomServices, QuickMatchWithoutAnOpenRoomHostsOneThatLeavesTheListAndStartsWithoutARoundRequest) {
     loom::ScopedLogCapture log;
     States states;
     auto match = SessionMatchmakingService::Local_TryStartQuickMatchAsync("");
@@ -178,12 +203,15 @@ TEST_F(RoomServices, QuickMatchWithoutAnOpenRoomHostsOneThatLeavesTheListAndARef
         engine.RunFrames(1);
     EXPECT_EQ(service->State(), EMatchmakingState::Countdown);
     EXPECT_TRUE(SessionProps(room->sessionInfo().properties).InGame);
-    // No backend answers here: the refused start leaves the room.
-    for (int i = 0; i < 1200 && handler->mainGame()->Runner(); ++i) engine.RunFrames(1);
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
-                              "SessionMatchmakingService: Server unable to call game start API!"));
-    EXPECT_EQ(handler->mainGame()->Runner(), nullptr);
-    EXPECT_EQ(states.seen.back(), EMatchmakingState::Idle);
+    // A room a device hosts records no round: it starts without asking the
+    // backend (none would answer here) and the host stays in it.
+    const char* started = "a device's room records no round";
+    for (int i = 0; i < 1200 && !log->Contains(loom::LogLevel::Info, started); ++i) engine.RunFrames(1);
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Info, started));
+    engine.RunFrames(30);
+    EXPECT_FALSE(log->Contains(loom::LogLevel::Error, "Server unable to call game start API!"));
+    EXPECT_EQ(handler->mainGame()->Runner(), room);
+    EXPECT_EQ(service->State(), EMatchmakingState::StartingGame);
 }
 
 TEST_F(RoomServices, ATargetWithoutAnOpenRoomCreatesNothing) {
@@ -200,7 +228,8 @@ TEST_F(RoomServices, ATargetWithoutAnOpenRoomCreatesNothing) {
 
 TEST_F(ForeignRoom, ALowerCaseTeamCodeJoinsAndBadCodesSayWhy) {
     SessionProps team;
-    team.RoomName = MatchmakingUtilities::ListedTeamRoomName("AB3XK9");
+    team.RoomName = MatchmakingUtilities::RandomRoomId();
+    team.TeamRoomHint = MatchmakingUtilities::TeamRoomHint("AB3XK9");
     OpenRoom("team", team);
     devices.RunFrames(5);
     auto in = devices.Enter(kLocal);
@@ -229,7 +258,7 @@ TEST_F(ForeignRoom, ALowerCaseTeamCodeJoinsAndBadCodesSayWhy) {
     EXPECT_TRUE(SessionTeamRoomService::IsCurrentlyInRoomAndIdleState());
 }
 
-TEST_F(RoomServices, ATeamRoomHostIsListedUnderADigestAndLeavesOnlyWhileIdle) {
+TEST_F(RoomServices, ATeamRoomHostIsListedUnderARandomIdAndAHintAndLeavesOnlyWhileIdle) {
     auto create = SessionTeamRoomService::Local_TryCreateNewRoomAsync();
     ASSERT_TRUE(Finish(create, 1200));
     ASSERT_TRUE(create.Result());
@@ -239,8 +268,16 @@ TEST_F(RoomServices, ATeamRoomHostIsListedUnderADigestAndLeavesOnlyWhileIdle) {
     ASSERT_EQ(code.size(), 6u);
     auto* room = handler->mainGame()->Runner();
     ASSERT_NE(room, nullptr);
+    // The listing names the room at random and holds only the code's hint.
     SessionProps listed(room->sessionInfo().properties);
-    EXPECT_EQ(listed.RoomName, MatchmakingUtilities::ListedTeamRoomName(code));
+    EXPECT_EQ(listed.TeamRoomHint, MatchmakingUtilities::TeamRoomHint(code));
+    ASSERT_TRUE(listed.RoomName);
+    EXPECT_EQ(listed.RoomName->size(), 32u);
+    for (const auto& [key, value] : room->sessionInfo().properties) {
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            EXPECT_EQ(text->find(code), std::string::npos) << key << " shows the code";
+        }
+    }
     EXPECT_FALSE(listed.IsQuickMatch);
 
     SessionTeamRoomService::Server_StartCountdown();
@@ -253,6 +290,200 @@ TEST_F(RoomServices, ATeamRoomHostIsListedUnderADigestAndLeavesOnlyWhileIdle) {
     EXPECT_FALSE(leave.Result());
     EXPECT_EQ(handler->mainGame()->Runner(), room);
 }
+
+// A team room's server seats only who typed its code. A wrong code is
+// refused; five wrong within a minute bar that host for ten minutes, and its
+// next Connects are refused before they are read (the right code, or bytes
+// that are no credentials at all); another host, or one whose wrong codes
+// are spread over more than a minute, is not barred; the bar lifts after ten
+// minutes. A Connect that passes the lock goes on to the account check.
+TEST_F(RoomServices, ATeamRoomsServerRefusesWrongCodesAndBarsAHostAfterFiveInAMinute) {
+    double now = 1000;
+    TeamRoomLock::clock = [&now] { return now; };
+    // What passes the lock goes on to the account check, here to a backend
+    // nobody answers on.
+    APIs::API::SetBaseURLs("https://127.0.0.1:9", "https://127.0.0.1:9");
+    TeamRoomLock::Set("ab3xk9");
+    auto* runner = loom::GameObject::Create("Room", scene)->AddComponent<loom::net::NetworkRunner>();
+    AccountVerifier verifier;
+    enum class Seen { Wrong, Barred, PassedOn };
+    auto connect = [&](const std::string& host, const std::string& credentials) {
+        loom::ScopedLogCapture log;
+        auto verdict = std::make_shared<std::optional<loom::net::ConnectVerdict>>();
+        verifier.Verify(*runner, host, credentials, [verdict](loom::net::ConnectVerdict v) { *verdict = v; });
+        if (log->Contains(loom::LogLevel::Warning, "from a barred host")) {
+            EXPECT_TRUE(*verdict && (*verdict)->reason == loom::net::ShutdownReason::AuthenticationFailed);
+            return Seen::Barred;
+        }
+        if (log->Contains(loom::LogLevel::Warning, "a wrong team-room code")) {
+            EXPECT_TRUE(*verdict && (*verdict)->reason == loom::net::ShutdownReason::AuthenticationFailed);
+            return Seen::Wrong;
+        }
+        return Seen::PassedOn;
+    };
+    auto code = [](const std::string& typed) { return EncodeConnectCredentials({"token-of-ann", typed}); };
+    struct Step {
+        double wait;
+        std::string host, credentials;
+        Seen seen;
+    };
+    const Step steps[] = {
+        {0, "10.0.0.1", code("ZZZZZZ"), Seen::Wrong},
+        {1, "10.0.0.1", code(""), Seen::Wrong},
+        {1, "10.0.0.1", code("AB3XK8"), Seen::Wrong},
+        {1, "10.0.0.1", code("AB3XK9 "), Seen::Wrong},
+        {1, "10.0.0.2", code("AB3XK9"), Seen::PassedOn},
+        {1, "10.0.0.1", code("ZZZZZZ"), Seen::Wrong},  // the fifth
+        {1, "10.0.0.1", code("AB3XK9"), Seen::Barred},
+        {1, "10.0.0.1", "not credentials", Seen::Barred},
+        {1, "10.0.0.2", code("ab3xk9"), Seen::PassedOn},
+        {0, "10.0.0.3", code("ZZZZZZ"), Seen::Wrong},
+        {20, "10.0.0.3", code("ZZZZZZ"), Seen::Wrong},
+        {20, "10.0.0.3", code("ZZZZZZ"), Seen::Wrong},
+        {21, "10.0.0.3", code("ZZZZZZ"), Seen::Wrong},
+        {20, "10.0.0.3", code("ZZZZZZ"), Seen::Wrong},
+        {1, "10.0.0.3", code("AB3XK9"), Seen::PassedOn},
+        {500, "10.0.0.1", code("AB3XK9"), Seen::Barred},  // 585 s after the fifth
+        {20, "10.0.0.1", code("AB3XK9"), Seen::PassedOn},
+    };
+    int i = 0;
+    for (const Step& step : steps) {
+        now += step.wait;
+        EXPECT_EQ(connect(step.host, step.credentials), step.seen) << "step " << i;
+        ++i;
+    }
+    TeamRoomLock::Set({});
+    EXPECT_EQ(connect("10.0.0.4", code("ZZZZZZ")), Seen::PassedOn) << "a room without a code has no lock";
+    TeamRoomLock::clock = nullptr;
+    engine.RunFrames(30);
+    APIs::API::ResetForTests();
+}
+
+#if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)
+
+// This device against the executable as a dedicated server over UDP: the
+// device's runner host finds the server's room in the directory's list and
+// joins it with its token, as a phone does.
+class ServerRooms : public NetFixture {
+protected:
+    void TearDown() override {
+        handler->ShutdownAllRunners();
+        PumpRealFrames([] { return false; }, 10);
+        GameHandler::network = &net;
+        udp.reset();
+        APIs::API::ResetForTests();
+        loom::http::Client::Shared().SetCaFile("");
+    }
+    // Opens the server's room with `args` and this device's network, backend
+    // and sign-in as `account`.
+    void Open(const std::vector<std::string>& args, const std::string& account) {
+        ASSERT_TRUE(room.Open(procs, args));
+        loom::net::udp::UdpNetworkSettings settings;
+        settings.directory.address = std::getenv("QUILLMOOR_DIRECTORY_URL");
+        udp = std::make_unique<loom::net::udp::UdpNetwork>(settings);
+        GameHandler::network = udp.get();
+        loom::http::Client::Shared().SetCaFile(room.backend.certificateFile());
+        APIs::API::ResetForTests();
+        APIs::API::SetBaseURLs(room.backend.baseUrl(), room.backend.baseUrl());
+        APIs::API::AccessToken = TokenOf(account);
+    }
+    // Frames at the pace of the wall clock: the other processes run on it.
+    bool PumpRealFrames(const std::function<bool()>& done, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            engine.RunFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        return done();
+    }
+    template <class T>
+    bool FinishReal(const loom::Task<T>& task, int frames = 60 * 30) {
+        return PumpRealFrames([&] { return task.IsCompleted(); }, frames);
+    }
+
+    DedicatedServerRoom room{"server-rooms"};
+    Processes procs{room.dir};
+    std::unique_ptr<loom::net::udp::UdpNetwork> udp;
+};
+
+// A server launched with -QuickMatch lists its room for quick match: the
+// device joins it instead of hosting, the room waits from that join, counts
+// down, and the server (not the device) asks the backend for the round with
+// its key; the device hears its start.
+TEST_F(ServerRooms, QuickMatchJoinsADedicatedServersRoomWhoseServerAsksForTheRound) {
+    ASSERT_NO_FATAL_FAILURE(
+        Open({"-RoomName", "Lounge", "-QuickMatch", "-PlanetID", "1", "-BiomeID", "2"}, "0xANN"));
+    auto match = SessionMatchmakingService::Local_TryStartQuickMatchAsync("");
+    ASSERT_TRUE(FinishReal(match)) << room.Logs("none");
+    ASSERT_TRUE(match.Result()) << Read(room.serverLog());
+    auto* runner = handler->mainGame()->Runner();
+    ASSERT_NE(runner, nullptr);
+    EXPECT_EQ(runner->gameMode(), GameMode::Client) << "joined, not hosted";
+    EXPECT_EQ(runner->sessionInfo().name, ListedName(room.id));
+    EXPECT_TRUE(Contains(room.serverLog(), "AccountVerifier: verified account 0xANN", 200));
+    // Ten seconds' wait from the join and five of countdown.
+    ASSERT_TRUE(PumpRealFrames(
+        [&] {
+            auto* session = Session::HasInstance() ? Session::Instance() : nullptr;
+            auto* mine = session ? session->GetRoomPlayer(runner->localPlayer()) : nullptr;
+            return mine && mine->FetchedGameStartAPI();
+        },
+        60 * 40))
+        << Read(room.serverLog());
+    EXPECT_EQ(room.gameStarts, 1);
+    EXPECT_EQ(room.startedAccounts.Get(), std::vector<std::string>{"0xANN"});
+    for (const auto& request : room.backend.Requests()) {
+        if (request.target.rfind("/game/s_start/", 0) == 0) {
+            EXPECT_EQ(request.Header("Authorization"), "server-key") << "only the server asks, with its key";
+        }
+    }
+}
+
+// A server's team room takes its code from its launch setting and lists
+// only a random id and the code's hint. A code of the same hint is refused,
+// the right one joins. (The server closes its room once its player leaves;
+// the bar after five wrong codes is shown on the verifier above.)
+TEST_F(ServerRooms, ATeamRoomRefusesAWrongCodeOfTheSameHintAndSeatsTheRightOne) {
+    setenv("QUILLMOOR_TEAM_ROOM_CODE", "AB3XK9", 1);
+    Open({"-RoomName", "Lounge"}, "0xANN");
+    unsetenv("QUILLMOOR_TEAM_ROOM_CODE");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Contains(room.serverLog(), "the room is a team room, listed as", 200))
+        << Read(room.serverLog());
+    // What the directory lists of it.
+    const int32_t updates = GameHandler::SessionListUpdateCount();
+    auto lobby = GameHandler::TryConnectLobbyAsync();
+    ASSERT_TRUE(FinishReal(lobby) && lobby.Result());
+    auto listed = GameHandler::WaitUntilSessionListUpdatedAsync(updates);
+    ASSERT_TRUE(FinishReal(listed) && listed.Result());
+    ASSERT_EQ(GameHandler::SessionList().size(), 1u);
+    const SessionProps props(GameHandler::SessionList()[0].properties);
+    EXPECT_EQ(props.TeamRoomHint, MatchmakingUtilities::TeamRoomHint("AB3XK9"));
+    EXPECT_NE(props.RoomName, std::optional<std::string>("Lounge"));
+    for (const auto& [key, value] : GameHandler::SessionList()[0].properties) {
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            EXPECT_EQ(text->find("AB3XK9"), std::string::npos) << key;
+        }
+    }
+    auto closing = GameHandler::DisconnectGameSessionAsync(EGameSessionType::Lobby);
+    ASSERT_TRUE(FinishReal(closing));
+
+    auto join = [&](const std::string& code) {
+        auto joining = SessionTeamRoomService::Local_TryJoinRoomAsync(code);
+        EXPECT_TRUE(FinishReal(joining, 60 * 40)) << code;
+        return joining.IsCompleted() && joining.Result().IsSuccess;
+    };
+    // AAAEJ2 has the hint of AB3XK9.
+    ASSERT_EQ(MatchmakingUtilities::TeamRoomHint("AAAEJ2"), props.TeamRoomHint);
+    EXPECT_FALSE(join("AAAEJ2"));
+    EXPECT_TRUE(Contains(room.serverLog(), "a wrong team-room code", 200));
+    EXPECT_EQ(handler->mainGame()->Runner(), nullptr);
+    ASSERT_TRUE(join("ab3xk9")) << Read(room.serverLog());
+    EXPECT_TRUE(Contains(room.serverLog(), "AccountVerifier: verified account 0xANN", 200));
+    EXPECT_EQ(Read(room.serverLog()).find("AB3XK9"), std::string::npos) << "the code is never logged";
+}
+
+#endif
 
 }  // namespace
 }  // namespace Quillmoor::Networking::testing

@@ -36,11 +36,12 @@ struct ConnectVerdict {
 class ConnectVerifier {
 public:
     virtual ~ConnectVerifier() = default;
-    // Called on the main thread with what the Connect carried. `answer` is
+    // Called on the main thread with what the Connect carried and the host
+    // it came from (Transport::peerHost; empty when unknown). `answer` is
     // called at most once, on the main thread, now or later; an answer that
     // comes after the deadline, for a connection gone, or from a runner
     // stopped, is ignored.
-    virtual void Verify(NetworkRunner& runner, std::string credentials,
+    virtual void Verify(NetworkRunner& runner, const std::string& fromHost, std::string credentials,
                         std::function<void(ConnectVerdict)> answer) = 0;
 };
 

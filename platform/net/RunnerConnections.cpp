@@ -326,9 +326,11 @@ void NetworkRunner::HandleConnect(ConnectionId from, WireReader& r) {
     const uint64_t ticket = peer->verifyTicket;
     std::shared_ptr<ConnectVerifier> verifier = verifier_;
     Handle<NetworkRunner> self(this);
-    verifier->Verify(*this, std::move(credentials), [self, ticket](ConnectVerdict verdict) {
-        if (NetworkRunner* runner = self.Get()) runner->OnVerified(ticket, std::move(verdict));
-    });
+    verifier->Verify(*this, transport_->peerHost(from), std::move(credentials),
+                     [self, ticket](ConnectVerdict verdict) {
+                         if (NetworkRunner* runner = self.Get())
+                             runner->OnVerified(ticket, std::move(verdict));
+                     });
 }
 
 void NetworkRunner::OnVerified(uint64_t ticket, ConnectVerdict verdict) {

@@ -51,6 +51,13 @@ public:
     // and those of the layers below), for a byte rate that counts what goes
     // on the wire.
     virtual size_t packetOverheadBytes() const { return 0; }
+    // The host the other side of `connection` is seen at (no port: a sender
+    // may open connections from many), for a server's limits per sender;
+    // empty when the network cannot tell (a client through a relay).
+    virtual std::string peerHost(ConnectionId connection) const {
+        (void)connection;
+        return {};
+    }
 };
 
 }  // namespace loom::net

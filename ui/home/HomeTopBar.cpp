@@ -7,6 +7,7 @@
 #include "core/hub/events/ButtonEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/LoadoutEvents.h"
+#include "core/hub/events/ScreenEvents.h"
 #include "core/services/AudioService.h"
 #include "core/ui/ActionQueue.h"
 #include "core/ui/GenericPopUpHelper.h"
@@ -76,8 +77,10 @@ void UI_TopBar::Init(TokenList& tokenList, ActionQueue& startQueue,
             Click();
         });
     if (v.m_QuickMatch)
-        OnClick(v.m_QuickMatch->m_TouchAreaButton, [] {
+        OnClick(v.m_QuickMatch->m_TouchAreaButton, [this] {
             UIToggleMediator::ToggleOn(EUIToggle::MapSelection);
+            // The map selection opens as a station's panel does.
+            Publish(OpenControlPanelEvent{true});
             Click();
         });
     if (v.m_Mission)

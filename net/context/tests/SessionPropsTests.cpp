@@ -54,6 +54,7 @@ TEST(SessionProps, PropertiesRoundTripWithTheirKeysAndKinds) {
     props.QuestId = "camp002";
     props.IsQuickMatch = true;
     props.GameplayMode = EGameplayMode::Campaign;
+    props.TeamRoomHint = 0xA5C;
 
     const auto dict = props.Properties();
     const std::pair<const char*, loom::net::SessionProperty> expected[] = {
@@ -67,6 +68,7 @@ TEST(SessionProps, PropertiesRoundTripWithTheirKeysAndKinds) {
         {"QuestId", std::string("camp002")},
         {"IsQuickMatch", 1},
         {"GameplayMode", 2},
+        {"TeamRoomHint", 0xA5C},
     };
     ASSERT_EQ(dict.size(), std::size(expected));
     for (const auto& [key, value] : expected) {
@@ -136,11 +138,12 @@ TEST(SessionProps, CanJoinSession) {
     }
 }
 
-TEST(SessionProps, DebugValuesListTheTenFieldsInOrder) {
+TEST(SessionProps, DebugValuesListTheElevenFieldsInOrder) {
     EXPECT_EQ(
         SessionProps().DEBUG_PROP_VALUES(),
         R"({"SessionId":null,"RoomName":null,"PlayerLimit":4,"PlanetId":0,"BiomeId":0,"MissionId":null,)"
-        R"("InGame":false,"QuestId":null,"IsQuickMatch":false,"GameplayMode":0})");
+        R"("InGame":false,"QuestId":null,"IsQuickMatch":false,"GameplayMode":0,)"
+        R"("TeamRoomHint":-1})");
 }
 
 }  // namespace

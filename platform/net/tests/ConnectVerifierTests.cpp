@@ -26,7 +26,7 @@ struct HeldVerifier : ConnectVerifier {
         std::function<void(ConnectVerdict)> answer;
     };
     std::vector<Question> questions;
-    void Verify(NetworkRunner&, std::string credentials,
+    void Verify(NetworkRunner&, const std::string&, std::string credentials,
                 std::function<void(ConnectVerdict)> answer) override {
         questions.push_back({std::move(credentials), std::move(answer)});
     }

@@ -145,6 +145,14 @@ std::string UdpTransport::address() const {
     return FormatAddress(BoundAddress(host_));
 }
 
+std::string UdpTransport::peerHost(ConnectionId connection) const {
+    auto found = connections_.find(connection);
+    if (found == connections_.end() || !found->second.peer || found->second.link != 0) return {};
+    char text[64] = {};
+    if (enet_address_get_host_ip(&found->second.peer->address, text, sizeof text) != 0) return {};
+    return text;
+}
+
 ConnectionId UdpTransport::Connect(std::string_view address) {
     ConnectionId id = ++next_;
     auto parsed = ParseAddress(address);

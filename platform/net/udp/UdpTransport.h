@@ -125,6 +125,8 @@ public:
     size_t maxPacketBytes() const override;
     // IPv4 and UDP headers, ENet's header and command.
     size_t packetOverheadBytes() const override { return 20 + 8 + kEnetPacketOverhead; }
+    // A direct peer's IP address; empty for a client through the relay.
+    std::string peerHost(ConnectionId connection) const override;
     static constexpr size_t kEnetPacketOverhead = 4 + 8;
 
     // Up, and neither closed nor gone silent.

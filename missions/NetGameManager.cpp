@@ -365,6 +365,9 @@ loom::Routine NetGameManager::ServerBuildGame() {
             co_return;
         }
         if (AllFinishedLoading()) {
+            // The operator's line for each stage of the round's build.
+            loom::Log::Info(loom::Format("NetGameManager: every player finished stage {0}; {1} stages to go",
+                                         _stage, _buildGameQueue.size()));
             ResetFinishedLoading();
             RPC_ProceedToNextProgress();
         } else {

@@ -71,7 +71,7 @@ std::string Lowered(std::string_view text) {
     return out;
 }
 
-// An operator's log file keeps the level standard error keeps.
+// An operator's log file keeps the records from its level up.
 class LevelFilteredSink final : public LogSink {
 public:
     LevelFilteredSink(std::shared_ptr<LogSink> inner, LogLevel minimum)

@@ -139,9 +139,10 @@ ServerLifecycle::~ServerLifecycle() {
 }
 
 void ServerLifecycle::StopWatchingRound() {
-    if (auto* hub = MessageHubSingleton::Instance(); hub && !roundEndToken_.IsEmpty())
+    if (auto* hub = MessageHubSingleton::Instance(); hub && hub == roundEndHub_ && !roundEndToken_.IsEmpty())
         hub->GetMessageHub().Unsubscribe(roundEndToken_);
     roundEndToken_ = {};
+    roundEndHub_ = nullptr;
 }
 
 void ServerLifecycle::Step() {
@@ -175,23 +176,22 @@ void ServerLifecycle::Step() {
 }
 
 void ServerLifecycle::WatchRound() {
-    if (!roundEndToken_.IsEmpty()) return;
+    // The hub may be made again with its scene; the watch follows it.
     auto* hub = MessageHubSingleton::Instance();
-    if (!hub) return;
+    if (!hub || (hub == roundEndHub_ && !roundEndToken_.IsEmpty())) return;
     roundEndToken_ = hub->Subscribe<MissionCompleteGameEndEvent>([this] { roundEnded_ = true; });
+    roundEndHub_ = hub;
 }
 
 void ServerLifecycle::BeginDrain() {
     drainStarted_ = Clock::now();
     // No one new: the session refuses joins and leaves the directory's list.
-    if (loom::net::NetworkRunner* runner = ServerRunner()) {
-        runner->SetSessionOpen(false);
-        runner->SetSessionVisible(false);
-    }
+    loom::net::NetworkRunner* runner = ServerRunner();
+    const bool closed = runner && runner->SetSessionOpen(false) && runner->SetSessionVisible(false);
     loom::Log::Info(
-        "Quillmoor: SIGTERM: draining: the session takes no new players and is no longer "
-        "listed; a running round has " +
-        Seconds(graceSeconds_) + " s to end");
+        std::string("Quillmoor: SIGTERM: draining: ") +
+        (closed ? "the session takes no new players and is no longer listed" : "no session is open") +
+        "; a running round has " + Seconds(graceSeconds_) + " s to end");
 }
 
 void ServerLifecycle::StepDrain(Clock::time_point now) {

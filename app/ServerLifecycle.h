@@ -68,6 +68,7 @@ private:
     bool roundEnded_ = false;
     bool finished_ = false;
     SubscriptionToken roundEndToken_;
+    const void* roundEndHub_ = nullptr;  // the hub the token is of
     std::unique_ptr<MetricsListener> metrics_;
 };
 

@@ -98,7 +98,7 @@ int MetricsPort(const fs::path& log) {
 
 // No key, no token, in any line of the server's log.
 void ExpectNoSecret(const std::string& log) {
-    for (const char* secret : {"server-key", "token-of-"})
+    for (const char* secret : {"server-key", "token-of-", "hunter2-in-clear"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " is in the server's log";
 }
 
@@ -108,7 +108,9 @@ TEST(ServerOperationsRoad, SigtermDuringARoundPostsItsEndAfterTheGraceAndTheJson
     setenv("QUILLMOOR_METRICS_PORT", "0", 1);
     {
         Processes procs(room.dir);
-        ASSERT_TRUE(room.Open(procs, {"-RoomName", "Grove"}));
+        // A credential an operator left on the command line is masked in the
+        // settings line like any other.
+        ASSERT_TRUE(room.Open(procs, {"-RoomName", "Grove", "-backendPassword=hunter2-in-clear"}));
         Processes::Child& server = *room.server;
         room.Client(
             procs, "ann",
@@ -182,7 +184,8 @@ TEST(ServerOperationsRoad, SigtermDuringARoundPostsItsEndAfterTheGraceAndTheJson
         }
         // Each story in the order an operator reads it.
         const std::vector<std::vector<std::vector<std::string>>> stories = {
-            {{"dedicated server", "starting", "-session " + room.id, "server key present"},
+            {{"dedicated server", "starting", "-session " + room.id, "-backendPassword=***",
+              "server key present"},
              {"is listed at the directory"},
              {"OnPlayerJoined", "(account 0xANN)"},
              {"API.ServerlessGameStart: posting for 1 account (0xANN)"},

@@ -366,8 +366,7 @@ loom::Routine NetGameManager::ServerBuildGame() {
         }
         if (AllFinishedLoading()) {
             // The operator's line for each stage of the round's build.
-            loom::Log::Info(loom::Format("NetGameManager: every player finished stage {0}; {1} stages to go",
-                                         _stage, _buildGameQueue.size()));
+            loom::Log::Info(loom::Format("NetGameManager: every player finished stage {0}", _stage));
             ResetFinishedLoading();
             RPC_ProceedToNextProgress();
         } else {

@@ -1,7 +1,5 @@
 #include "app/ServerLifecycle.h"
 
-#include "app/MetricsListener.h"
-
 #include <unistd.h>
 
 #include <charconv>
@@ -22,6 +20,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/net/metrics/MetricsListener.h"
 
 namespace Quillmoor::App {
 
@@ -131,7 +130,7 @@ ServerLifecycle::ServerLifecycle() : server_(Settings::ApplicationSettings::IsDe
     if (!server_) return;
     graceSeconds_ = SecondsSetting("QUILLMOOR_DRAIN_SECONDS", graceSeconds_);
     emptySeconds_ = SecondsSetting("QUILLMOOR_EMPTY_SECONDS", emptySeconds_);
-    metrics_ = MetricsListener::FromEnvironment();
+    metrics_ = loom::net::MetricsListener::FromEnvironment();
 }
 
 ServerLifecycle::~ServerLifecycle() {
@@ -159,7 +158,7 @@ void ServerLifecycle::Step() {
         return;
     }
     WatchRound();
-    if (metrics_) metrics_->Sample(RunnerFigures::Of(ServerRunner()), draining());
+    if (metrics_) metrics_->Sample(loom::net::RunnerFigures::Of(ServerRunner()), draining());
     const auto now = Clock::now();
     if (term && !draining()) BeginDrain();
     if (draining()) return StepDrain(now);
@@ -223,7 +222,7 @@ void ServerLifecycle::Finish(const std::string& why) {
     finished_ = true;
     loom::Log::Info("Quillmoor: " + why);
     StopWatchingRound();
-    if (metrics_) metrics_->Sample(RunnerFigures::Of(nullptr), true);
+    if (metrics_) metrics_->Sample(loom::net::RunnerFigures::Of(nullptr), true);
     loom::Application::Quit(0);
 }
 

@@ -10,7 +10,7 @@
 // the log files. A server whose last player left, and stayed away for
 // $QUILLMOOR_EMPTY_SECONDS (default 30, room for a reconnect), ends with 0.
 // A server serves its figures when $QUILLMOOR_METRICS_PORT is set
-// (MetricsListener.h).
+// (platform/net/metrics/MetricsListener.h).
 
 #include <chrono>
 #include <memory>
@@ -19,9 +19,11 @@
 
 #include "core/hub/IMessageHub.h"
 
-namespace Quillmoor::App {
-
+namespace loom::net {
 class MetricsListener;
+}
+
+namespace Quillmoor::App {
 
 // Installs the signal handlers; once per process, before the first frame.
 void InstallSignalHandlers();
@@ -69,7 +71,7 @@ private:
     bool finished_ = false;
     SubscriptionToken roundEndToken_;
     const void* roundEndHub_ = nullptr;  // the hub the token is of
-    std::unique_ptr<MetricsListener> metrics_;
+    std::unique_ptr<loom::net::MetricsListener> metrics_;
 };
 
 }  // namespace Quillmoor::App

@@ -1,5 +1,5 @@
 #pragma once
-// The dedicated server's figures for its operator, over plain HTTP on
+// A server's figures for its operator, over plain HTTP on
 // $QUILLMOOR_METRICS_PORT (0: any free port; unset: no listener), bound to
 // $QUILLMOOR_METRICS_HOST (default 127.0.0.1, loopback only). Two read-only
 // paths: GET /healthz (200 while the room ticks and does not drain, else
@@ -22,10 +22,8 @@ class Server;
 }
 
 namespace loom::net {
-class NetworkRunner;
-}
 
-namespace Quillmoor::App {
+class NetworkRunner;
 
 // What the server's runner says of itself, read without changing it.
 struct RunnerFigures {
@@ -39,7 +37,7 @@ struct RunnerFigures {
     double lastTicksSeconds = 0;
     int lastTicks = 0;
 
-    static RunnerFigures Of(const loom::net::NetworkRunner* runner);
+    static RunnerFigures Of(const NetworkRunner* runner);
 };
 
 class MetricsListener {
@@ -79,4 +77,4 @@ private:
     uint64_t tickSamples_ = 0;
 };
 
-}  // namespace Quillmoor::App
+}  // namespace loom::net

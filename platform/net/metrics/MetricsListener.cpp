@@ -1,4 +1,4 @@
-#include "app/MetricsListener.h"
+#include "platform/net/metrics/MetricsListener.h"
 
 #include <httplib.h>
 
@@ -11,7 +11,7 @@
 #include "platform/engine/Log.h"
 #include "platform/net/NetworkRunner.h"
 
-namespace Quillmoor::App {
+namespace loom::net {
 
 namespace {
 
@@ -37,14 +37,14 @@ void Figure(std::ostringstream& out, const char* name, const char* type, const c
 
 }  // namespace
 
-RunnerFigures RunnerFigures::Of(const loom::net::NetworkRunner* runner) {
+RunnerFigures RunnerFigures::Of(const NetworkRunner* runner) {
     RunnerFigures f;
     if (!runner || !runner->IsRunning()) return f;
     f.running = true;
     f.tick = runner->tick();
     f.tickRate = runner->tickRate();
     f.players = static_cast<int>(runner->activePlayers().size());
-    const loom::net::RunnerStats& s = runner->stats();
+    const RunnerStats& s = runner->stats();
     f.packetsReceived = s.packetsReceived;
     f.packetsDropped = s.packetsDropped;
     f.snapshotsSent = s.snapshotsSent;
@@ -65,7 +65,7 @@ std::unique_ptr<MetricsListener> MetricsListener::FromEnvironment() {
     int port = -1;
     auto [p, ec] = std::from_chars(portText, portText + std::strlen(portText), port);
     if (ec != std::errc() || *p != '\0' || port < 0 || port > 65535) {
-        loom::Log::Error(std::string("Quillmoor: QUILLMOOR_METRICS_PORT '") + portText +
+        loom::Log::Error(std::string("MetricsListener: QUILLMOOR_METRICS_PORT '") + portText +
                          "' is not a port; no metrics are served");
         return nullptr;
     }
@@ -101,12 +101,12 @@ std::unique_ptr<MetricsListener> MetricsListener::FromEnvironment() {
     listener->port_ =
         port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
     if (listener->port_ <= 0) {
-        loom::Log::Error("Quillmoor: cannot listen for metrics on " + host + ":" + std::string(portText) +
-                         "; no metrics are served");
+        loom::Log::Error("MetricsListener: cannot listen for metrics on " + host + ":" +
+                         std::string(portText) + "; no metrics are served");
         return nullptr;
     }
     listener->thread_ = std::thread([self] { self->server_->listen_after_bind(); });
-    loom::Log::Info("Quillmoor: metrics on http://" + host + ":" + std::to_string(listener->port_) +
+    loom::Log::Info("MetricsListener: metrics on http://" + host + ":" + std::to_string(listener->port_) +
                     " (/healthz, /metrics)");
     return listener;
 }
@@ -195,4 +195,4 @@ std::string MetricsListener::MetricsText() const {
     return out.str();
 }
 
-}  // namespace Quillmoor::App
+}  // namespace loom::net

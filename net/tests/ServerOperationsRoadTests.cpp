@@ -39,7 +39,8 @@ struct OperatedRoom : Quillmoor::Networking::testing::DedicatedServerRoom {
         backend.SetHandler([this, starts](const httplib::Request& req, httplib::Response& res) {
             if (req.path.rfind("/game/s_end/", 0) != 0) return starts(req, res);
             nlohmann::json out = nlohmann::json::object();
-            for (auto& [account, details] : nlohmann::json::parse(req.body).items()) {
+            const nlohmann::json sent = nlohmann::json::parse(req.body);
+            for (auto& [account, details] : sent.items()) {
                 out[account] = nlohmann::json::object();
                 std::lock_guard<std::mutex> lock(ended.mutex);
                 ended.accounts.push_back(account);

@@ -1,6 +1,8 @@
 #include "app/Boot.h"
+
 #include "app/HomeEconomy.h"
 #include "app/LinkInstalls.h"
+#include "app/ServerLifecycle.h"
 
 #include <algorithm>
 #include <charconv>
@@ -786,6 +788,7 @@ void InstallLogLevel() {
         }
     }
     Logger::SetThreshold(level);
+    if (server) LogServerStart();
 }
 }  // namespace
 

@@ -7,6 +7,8 @@
 // "--check-wiring" boots the road the command line chooses (the dedicated
 // server's or the device's), names every required link that boot left
 // unset, and exits with 1 when there is one, else 0, without running a frame.
+// SIGTERM quits (a dedicated server drains first), SIGHUP reopens the log
+// files: app/ServerLifecycle.h.
 
 #include <charconv>
 #include <chrono>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "app/Boot.h"
+#include "app/ServerLifecycle.h"
 #include "core/settings/ApplicationSettings.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -94,10 +97,12 @@ bool ParseOptions(int argc, char** argv, Options& out) {
 
 int main(int argc, char** argv) {
     loom::Application::SetCommandLineArgs(argc, argv);
+    Quillmoor::App::InstallLogOutput();
     Options options;
     if (!ParseOptions(argc, argv, options)) return 2;
 
     loom::Engine engine;
+    Quillmoor::App::InstallSignalHandlers();
     loom::Log::Info("Quillmoor " + loom::Application::version() + ": booting" +
                     (options.headless ? " headless" : ""));
     loom::Log::Info("Quillmoor: persistent data in '" + loom::Application::persistentDataPath() +
@@ -161,6 +166,9 @@ int main(int argc, char** argv) {
                     " frames a second, " + std::to_string(loom::Application::systemMemorySize()) +
                     " MB of memory");
 
+    // SIGTERM, SIGHUP and the dedicated server's empty room, between frames.
+    std::optional<Quillmoor::App::ServerLifecycle> lifecycle;
+    lifecycle.emplace();
     // The frame rate is read every frame: the game may change it while it runs.
     auto next = std::chrono::steady_clock::now();
     for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
@@ -169,6 +177,7 @@ int main(int argc, char** argv) {
             client->RequestScreenshot(options.screenshot);
 #endif
         engine.RunFrame();
+        lifecycle->Step();
         if (engine.quitRequested()) break;
         const auto frameTime = std::chrono::duration<double>(1.0 / loom::Application::EffectiveFrameRate());
         next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
@@ -176,6 +185,7 @@ int main(int argc, char** argv) {
         if (next < now) next = now;  // a slow frame does not make the next ones rush
         std::this_thread::sleep_until(next);
     }
+    lifecycle.reset();
     int exitCode = loom::Application::exitCode();
 #ifdef QUILLMOOR_WINDOW
     if (client && !options.screenshot.empty() && client->screenshotResult() != std::optional<bool>(true))

@@ -373,6 +373,8 @@ loom::Routine NetGameManager::ServerBuildGame() {
             co_return;
         }
         if (AllFinishedLoading()) {
+            // The operator's line for each stage of the round's build.
+            loom::Log::Info(loom::Format("NetGameManager: every player finished stage {0}", _stage));
             ResetFinishedLoading();
             RPC_ProceedToNextProgress();
         } else {

@@ -1,6 +1,9 @@
 #include "net/GameHandler.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "core/content/AddressablesManager.h"
 #include "core/data/DataManager.h"
@@ -438,17 +441,44 @@ IGameSessionConnectionManager* GameHandler::ManagerOf(NetworkRunner& runner) con
     return it == _connectionManagerByRunner.end() ? nullptr : it->second;
 }
 
+namespace {
+// The account each seated player was verified as, by runner and player: the
+// runner forgets it before it says the player left, and the operator's log
+// names the account on both lines. Peers of several engines may share the
+// process, hence the lock.
+std::mutex seatedMutex;
+std::map<std::pair<const NetworkRunner*, int32_t>, std::string>& SeatedAccounts() {
+    static std::map<std::pair<const NetworkRunner*, int32_t>, std::string> accounts;
+    return accounts;
+}
+std::string AccountPart(const std::string& account) {
+    return account.empty() ? std::string() : " (account " + account + ")";
+}
+}  // namespace
+
 void GameHandler::OnPlayerJoined(NetworkRunner& runner, loom::net::PlayerRef player) {
     auto* manager = ManagerOf(runner);
     if (!manager) return;
-    loom::Log::Info(loom::Format("OnPlayerJoined: {0}", player.playerId()));
+    const std::string account = runner.VerifiedIdentity(player);
+    if (!account.empty()) {
+        std::lock_guard lock(seatedMutex);
+        SeatedAccounts()[{&runner, player.playerId()}] = account;
+    }
+    loom::Log::Info(loom::Format("OnPlayerJoined: {0}{1}", player.playerId(), AccountPart(account)));
     manager->OnPlayerJoined(player);
 }
 
 void GameHandler::OnPlayerLeft(NetworkRunner& runner, loom::net::PlayerRef player) {
     auto* manager = ManagerOf(runner);
     if (!manager) return;
-    loom::Log::Info(loom::Format("OnPlayerLeft: {0}", player.playerId()));
+    std::string account;
+    std::unique_lock lock(seatedMutex);
+    if (auto seated = SeatedAccounts().find({&runner, player.playerId()}); seated != SeatedAccounts().end()) {
+        account = seated->second;
+        SeatedAccounts().erase(seated);
+    }
+    lock.unlock();
+    loom::Log::Info(loom::Format("OnPlayerLeft: {0}{1}", player.playerId(), AccountPart(account)));
     MessageHubEvents::PlayerLeftEvent e;
     e.Runner = &runner;
     e.PlayerRef = player;
@@ -461,6 +491,11 @@ void GameHandler::OnShutdown(NetworkRunner& runner, ShutdownReason reason) {
     auto* manager = ManagerOf(runner);
     if (!manager) return;
     loom::Log::Info(loom::Format("OnShutdown: {0}", loom::net::ToString(reason)));
+    {
+        std::lock_guard lock(seatedMutex);
+        std::erase_if(SeatedAccounts(),
+                      [&runner](const auto& seated) { return seated.first.first == &runner; });
+    }
     if (reason == ShutdownReason::MaxConcurrentUsersReached) loom::Log::Error("Max ccu reached.");
     manager->OnShutDown(reason);
     _connectionManagerByRunner.erase(&runner);

@@ -4,6 +4,7 @@
 #include "backend/client/API.h"
 #include "backend/client/JWTHelper.h"
 #include "backend/links/Neighbours.h"
+#include "platform/engine/Log.h"
 
 namespace Quillmoor::APIs {
 
@@ -20,6 +21,36 @@ Nullable<std::string> ReadServerKey() {
         BackendLink::RegisterSecret(*key);
     }
     return key;
+}
+
+// "2 accounts (0xANN, 0xBEN)": whom a server request is about, for the
+// operator's log; the accounts are the only player data it names.
+template <class Map>
+std::string AccountsOf(const Map& byAccount) {
+    std::string text = std::to_string(byAccount.size()) + (byAccount.size() == 1 ? " account" : " accounts");
+    std::string names;
+    for (const auto& [account, value] : byAccount) names += (names.empty() ? "" : ", ") + account;
+    return names.empty() ? text : text + " (" + names + ")";
+}
+
+// Sends a server request about `details`, with a line for the request and
+// one for its answer or failure.
+template <class Answer>
+loom::Task<Nullable<Answer>> PostLogged(std::string name, std::string path, std::string route,
+                                        std::map<std::string, APIGameRound::GameRoundDetails> details,
+                                        std::string key) {
+    loom::Log::Info(name + ": posting for " + AccountsOf(details));
+    std::exception_ptr failure;
+    try {
+        auto request = API::Fetch<Answer>(path, "POST", ToJson(details), nullptr, nullptr, route, key);
+        Nullable<Answer> answer = co_await request;
+        loom::Log::Info(name + ": answered for " + (answer ? AccountsOf(*answer) : "no account"));
+        co_return answer;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    loom::Log::Warning(name + ": failed: " + loom::ExceptionMessage(failure));
+    std::rethrow_exception(failure);
 }
 
 }  // namespace
@@ -73,8 +104,8 @@ loom::Task<Nullable<std::map<std::string, APIGameRound>>> API::ServerlessGameSta
             throw InvalidOperationException("API.ServerlessGameStart: no server key (SK.key)");
     }
     using Answer = std::map<std::string, APIGameRound>;
-    auto request = Fetch<Answer>("/game/s_start/" + GID(), "POST", ToJson(details), nullptr, nullptr,
-                                 "/game/s_start/{GID}", SK.value_or(""));
+    auto request = PostLogged<Answer>("API.ServerlessGameStart", "/game/s_start/" + GID(),
+                                      "/game/s_start/{GID}", details, SK.value_or(""));
     Nullable<Answer> answer = co_await request;
     BackendLink::Log(LogLevel::Verbose, "API.ServerlessGameStart: Success. Result: " + ToJson(answer));
     APIData::serverlessGameStartResult = answer;
@@ -91,8 +122,8 @@ loom::Task<Nullable<std::map<std::string, APIGameRoundEndResponse>>> API::Server
             throw InvalidOperationException("API.ServerlessGameEnd: no server key (SK.key)");
     }
     using Answer = std::map<std::string, APIGameRoundEndResponse>;
-    auto request = Fetch<Answer>("/game/s_end/" + GID(), "POST", ToJson(details), nullptr, nullptr,
-                                 "/game/s_end/{GID}", SK.value_or(""));
+    auto request = PostLogged<Answer>("API.ServerlessGameEnd", "/game/s_end/" + GID(), "/game/s_end/{GID}",
+                                      details, SK.value_or(""));
     Nullable<Answer> answer = co_await request;
     BackendLink::Log(LogLevel::Verbose, "API.ServerlessGameEnd: Success. Result: " + ToJson(answer));
     co_return answer;

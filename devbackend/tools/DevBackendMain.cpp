@@ -151,19 +151,6 @@ std::string DefaultData() {
     return std::string(home && *home ? home : ".") + "/.local/share/quillmoor/devbackend";
 }
 
-// Log lines with their UTC time, on standard error.
-class TimedSink final : public loom::LogSink {
-public:
-    void Write(const loom::LogRecord& r) override {
-        std::time_t now = std::time(nullptr);
-        std::tm utc{};
-        gmtime_r(&now, &utc);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-        std::fprintf(stderr, "%s [%s] %s\n", stamp, loom::ToString(r.level), r.message.c_str());
-    }
-};
-
 std::string MakeSharedKey() {
     return RandomAlphanumeric(47);
 }
@@ -183,8 +170,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillmoor_devbackend: %s\n(--help lists the settings)\n", error.c_str());
         return 2;
     }
-    loom::Log::SetStderrEnabled(false);
-    loom::Log::AddSink(std::make_shared<TimedSink>());
+    // Every line carries its UTC time; info unless the operator says otherwise.
+    if (const std::string complaints = loom::Log::ConfigureFromEnvironment(loom::LogLevel::Info);
+        !complaints.empty())
+        loom::Log::Error("devbackend: " + complaints.substr(0, complaints.size() - 1));
     // Signals are taken by sigwait below, not by a handler.
     sigset_t signals;
     sigemptyset(&signals);

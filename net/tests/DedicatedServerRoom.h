@@ -214,7 +214,7 @@ struct DedicatedServerRoom {
         SetServerSettings(dir, where, backend);
         std::vector<std::string> args = {"--headless", "-dedicatedServer", "-session", id};
         args.insert(args.end(), serverArgs.begin(), serverArgs.end());
-        procs.Start(QUILLMOOR_EXE, "server", args);
+        server = &procs.Start(QUILLMOOR_EXE, "server", args);
         const std::string name = "PROD_" + loom::Application::version() + "_" + id;
         if (!Contains(serverLog(), "Starting Session '" + name + "'", 1500))
             return ::testing::AssertionFailure() << Read(serverLog());
@@ -248,6 +248,8 @@ struct DedicatedServerRoom {
     }
 
     fs::path dir;
+    // The server's process, once Open started it.
+    Processes::Child* server = nullptr;
     std::string id = "room-" + std::to_string(getpid());
     // How long the clients stay.
     int seconds = 120;

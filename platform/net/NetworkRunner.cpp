@@ -236,6 +236,8 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
             co_return co_await task;
         }
         listed_ = true;
+        Log::Info("NetworkRunner: session '" + session_.name + "' is listed at the directory (region '" +
+                  session_.region + "', " + std::to_string(session_.maxPlayers) + " players at most)");
         BeginRunning();
         pendingStart_->TrySetResult(StartGameResult{true, ShutdownReason::Ok, {}});
         if (localPlayer_.IsRealPlayer()) RaisePlayerJoined(localPlayer_);

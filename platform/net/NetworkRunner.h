@@ -236,6 +236,9 @@ public:
     // one refuses them with GameClosed, listed or not); told to the session
     // list and to every client.
     bool SetSessionOpen(bool open);
+    // State authority only: whether the session list shows the session (a
+    // hidden one is still joined by whoever knows it, unless it is closed).
+    bool SetSessionVisible(bool visible);
     // Seconds; 0 for an unknown player and the local one.
     double GetPlayerRtt(PlayerRef player) const;
     // State authority only: removes a client from the session.

@@ -57,6 +57,17 @@ bool NetworkRunner::SetSessionOpen(bool open) {
     return true;
 }
 
+bool NetworkRunner::SetSessionVisible(bool visible) {
+    if (!hub_ || state_ != State::Running || lobbyOnly_) {
+        Log::Error("NetworkRunner.SetSessionVisible: only the session's server can list or hide it");
+        return false;
+    }
+    if (session_.isVisible == visible) return true;
+    session_.isVisible = visible;
+    PublishSession();
+    return true;
+}
+
 void NetworkRunner::PublishSession() {
     PublishListing();
     WireWriter w;

@@ -1,7 +1,13 @@
 #include "platform/engine/Log.h"
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include <nlohmann/json.hpp>
 
 namespace loom {
 
@@ -12,6 +18,72 @@ struct LogState {
     bool stderrEnabled = true;
     LogLevel stderrMinimum = LogLevel::Info;
     StderrLogSink stderrSink;
+    std::function<std::string(std::string_view)> redactor;
+};
+// The layout of a line, apart from the sinks' lock: it is read while a sink writes.
+struct LineLayout {
+    std::mutex mutex;
+    LogFormat format = LogFormat::Text;
+    std::map<std::string, std::string, std::less<>> fields;
+};
+LineLayout& Layout() {
+    static LineLayout* layout = new LineLayout();
+    return *layout;
+}
+
+// "2026-01-02T03:04:05.678Z"
+std::string UtcNow() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char stamp[40];
+    const size_t n = std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::snprintf(stamp + n, sizeof stamp - n, ".%03dZ", static_cast<int>(millis));
+    return stamp;
+}
+
+// Who wrote a line, by how its message starts: "GameHandler.Disconnect(): ..."
+// and "Quillmoor: ..." name their writer, "[Game][Verbose] ..." its category.
+std::string ComponentOf(std::string_view message) {
+    if (message.size() > 2 && message[0] == '[') {
+        const size_t close = message.find(']');
+        if (close == std::string_view::npos) return {};
+        std::string_view tag = message.substr(1, close - 1);
+        if (tag == "Error" || tag == "Warning" || tag == "Verbose") return {};
+        return std::string(tag);
+    }
+    size_t end = 0;
+    while (end < message.size() &&
+           (std::isalnum(static_cast<unsigned char>(message[end])) || message[end] == '_'))
+        ++end;
+    if (end == 0 || end == message.size()) return {};
+    const char next = message[end];
+    if (next == ':' || next == '.' || next == '(') return std::string(message.substr(0, end));
+    return {};
+}
+
+std::string Lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// An operator's log file keeps the records from its level up.
+class LevelFilteredSink final : public LogSink {
+public:
+    LevelFilteredSink(std::shared_ptr<LogSink> inner, LogLevel minimum)
+        : inner_(std::move(inner)), minimum_(minimum) {}
+    void Write(const LogRecord& record) override {
+        if (record.level >= minimum_) inner_->Write(record);
+    }
+    void Reopen() override { inner_->Reopen(); }
+
+private:
+    std::shared_ptr<LogSink> inner_;
+    LogLevel minimum_;
 };
 LogState& State() {
     static LogState* state = new LogState();  // lives until exit, so logging in static destructors is safe
@@ -33,22 +105,54 @@ const char* ToString(LogLevel level) {
     return "?";
 }
 
-void StderrLogSink::Write(const LogRecord& r) {
-    if (r.context.empty()) {
-        std::fprintf(stderr, "[%s] %s\n", ToString(r.level), r.message.c_str());
-    } else {
-        std::fprintf(stderr, "[%s] %s (%s)\n", ToString(r.level), r.message.c_str(), r.context.c_str());
+std::string Log::FormatLine(const LogRecord& r) {
+    auto& layout = Layout();
+    std::lock_guard lock(layout.mutex);
+    std::string line;
+    line.reserve(r.message.size() + 64);
+    if (layout.format == LogFormat::Text) {
+        line += UtcNow();
+        line += " [";
+        line += ToString(r.level);
+        line += "] ";
+        line += r.message;
+        if (!r.context.empty()) {
+            line += " (";
+            line += r.context;
+            line += ')';
+        }
+        return line;
     }
+    nlohmann::ordered_json object = {
+        {"time", UtcNow()},
+        {"level", Lowered(ToString(r.level == LogLevel::Exception ? LogLevel::Error : r.level))},
+        {"component", ComponentOf(r.message)},
+    };
+    for (const auto& [key, value] : layout.fields) object[key] = value;
+    object["message"] = r.message;
+    if (!r.context.empty()) object["context"] = r.context;
+    // A message that is not UTF-8 still makes a line a collector can read.
+    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-FileLogSink::FileLogSink(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {}
+void StderrLogSink::Write(const LogRecord& r) {
+    const std::string line = Log::FormatLine(r) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+FileLogSink::FileLogSink(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "a")) {}
 FileLogSink::~FileLogSink() {
     if (file_) std::fclose(file_);
 }
 void FileLogSink::Write(const LogRecord& r) {
     if (!file_) return;
-    std::fprintf(file_, "[%s] %s\n", ToString(r.level), r.message.c_str());
+    const std::string line = Log::FormatLine(r) + "\n";
+    std::fwrite(line.data(), 1, line.size(), file_);
     std::fflush(file_);
+}
+void FileLogSink::Reopen() {
+    if (file_) std::fclose(file_);
+    file_ = std::fopen(path_.c_str(), "a");
 }
 
 void CaptureLogSink::Write(const LogRecord& r) {
@@ -84,6 +188,7 @@ void Log::Write(LogLevel level, std::string_view message, std::string_view conte
     LogRecord record{level, std::string(message), std::string(context)};
     auto& s = State();
     std::lock_guard lock(s.mutex);
+    if (s.redactor) record.message = s.redactor(record.message);
     if (s.stderrEnabled && level >= s.stderrMinimum) s.stderrSink.Write(record);
     for (auto& sink : s.sinks) sink->Write(record);
 }
@@ -131,6 +236,77 @@ void Log::SetStderrMinimumLevel(LogLevel level) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.stderrMinimum = level;
+}
+
+void Log::SetFormat(LogFormat format) {
+    auto& layout = Layout();
+    std::lock_guard lock(layout.mutex);
+    layout.format = format;
+}
+LogFormat Log::Format() {
+    auto& layout = Layout();
+    std::lock_guard lock(layout.mutex);
+    return layout.format;
+}
+void Log::SetField(std::string_view key, std::string_view value) {
+    auto& layout = Layout();
+    std::lock_guard lock(layout.mutex);
+    if (value.empty()) {
+        if (auto at = layout.fields.find(key); at != layout.fields.end()) layout.fields.erase(at);
+    } else {
+        layout.fields[std::string(key)] = std::string(value);
+    }
+}
+void Log::SetRedactor(std::function<std::string(std::string_view)> redactor) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.redactor = std::move(redactor);
+}
+void Log::ReopenSinks() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    for (auto& sink : s.sinks) sink->Reopen();
+}
+
+std::string Log::ConfigureFromEnvironment(LogLevel fallback) {
+    std::string complaints;
+    LogLevel level = fallback;
+    if (const char* text = std::getenv("QUILLMOOR_LOG_LEVEL"); text && *text) {
+        const std::string name = Lowered(text);
+        if (name == "error")
+            level = LogLevel::Error;
+        else if (name == "warning")
+            level = LogLevel::Warning;
+        else if (name == "info" || name == "verbose")
+            level = LogLevel::Info;
+        else
+            complaints += std::string("QUILLMOOR_LOG_LEVEL '") + text +
+                          "' is not one of error, warning, info, verbose; logging at " +
+                          Lowered(ToString(fallback)) + "\n";
+    }
+    SetStderrMinimumLevel(level);
+    return complaints + ConfigureOutputFromEnvironment(level);
+}
+
+std::string Log::ConfigureOutputFromEnvironment(LogLevel fileMinimum) {
+    std::string complaints;
+    if (const char* text = std::getenv("QUILLMOOR_LOG_FORMAT"); text && *text) {
+        const std::string name = Lowered(text);
+        if (name == "json")
+            SetFormat(LogFormat::Json);
+        else if (name == "text")
+            SetFormat(LogFormat::Text);
+        else
+            complaints += std::string("QUILLMOOR_LOG_FORMAT '") + text + "' is not one of text, json\n";
+    }
+    if (const char* path = std::getenv("QUILLMOOR_LOG_FILE"); path && *path) {
+        auto file = std::make_shared<FileLogSink>(path);
+        if (file->IsOpen())
+            AddSink(std::make_shared<LevelFilteredSink>(std::move(file), fileMinimum));
+        else
+            complaints += std::string("QUILLMOOR_LOG_FILE '") + path + "' cannot be opened for appending\n";
+    }
+    return complaints;
 }
 
 ScopedLogCapture::ScopedLogCapture() : sink_(std::make_shared<CaptureLogSink>()) {

@@ -361,6 +361,18 @@ TEST_F(Runners, SessionListReachesTheLobbyAndPropertiesReachClients) {
     EXPECT_EQ(std::get<int32_t>(c1.runner->sessionInfo().properties.at("InGame")), 1);
     EXPECT_EQ(std::get<int32_t>(c1.runner->sessionInfo().properties.at("map")), 3);
 
+    // A server that drains hides its session: the list drops it, its players
+    // are told, and it shows again when the server says so.
+    EXPECT_FALSE(c1.runner->SetSessionVisible(false)) << "clients cannot hide the session";
+    EXPECT_TRUE(server.runner->SetSessionVisible(false));
+    Frames(3);
+    EXPECT_TRUE(lobby.recorder->lists.back().empty());
+    EXPECT_FALSE(c1.runner->sessionInfo().isVisible);
+    EXPECT_TRUE(server.runner->SetSessionVisible(true));
+    Frames(3);
+    ASSERT_EQ(lobby.recorder->lists.back().size(), 1u);
+    EXPECT_TRUE(c1.runner->sessionInfo().isVisible);
+
     server.runner->Shutdown();
     Frames(2);
     EXPECT_TRUE(lobby.recorder->lists.back().empty());

@@ -1,10 +1,17 @@
 // A dedicated server and clients as separate processes over UDP on
-// 127.0.0.1, finding each other through a directory process.
+// 127.0.0.1, finding each other through a directory process. A directory
+// started as a service runs until SIGTERM, its log in the operator's format.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/net/testing/ChildProcesses.h"
 #include "platform/testing/TempFolder.h"
@@ -87,6 +94,38 @@ TEST(UdpMultiProcess, TheDirectoryAndServerRunAsLongAsTheLongestSoakNeeds) {
     auto& server = procs.Start(QUILLMOOR_NETPEER, "server",
                                {"server", "--directory", where, "--session", "Long", "--seconds", "3660"});
     ASSERT_TRUE(WaitLines(server.out, "ready", 1)) << Read(dir / "server.err");
+}
+
+TEST(UdpMultiProcess, ADirectoryStartedWithoutATimeServesUntilSigtermAndLogsJsonLines) {
+    loom::TempFolder scratch("netpeer");
+    const fs::path dir = scratch.path();
+    Processes procs(dir);
+    setenv("QUILLMOOR_LOG_FORMAT", "json", 1);
+    auto& directory =
+        procs.Start(QUILLMOOR_NETPEER, "directory", {"directory", "--port-file", (dir / "port").string()});
+    unsetenv("QUILLMOOR_LOG_FORMAT");
+    ASSERT_TRUE(WaitLines(directory.out, "ready", 1)) << Read(dir / "directory.err");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(Processes::Running(directory)) << Read(dir / "directory.err");
+    kill(directory.pid, SIGTERM);
+    ASSERT_TRUE(Processes::WaitExit(directory, 250)) << "a directory stops on SIGTERM";
+    EXPECT_EQ(ExitCode(directory), 0);
+    EXPECT_TRUE(WaitLines(directory.out, "bye", 1, 1));
+
+    // Every line of its log is one JSON object with its time; the first and
+    // last say how long it serves and why it stopped.
+    std::vector<std::string> messages;
+    std::istringstream lines(Read(dir / "directory.err"));
+    for (std::string line; std::getline(lines, line);) {
+        const auto object = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_TRUE(object.is_object()) << line;
+        EXPECT_FALSE(object.value("time", "").empty()) << line;
+        EXPECT_EQ(object.value("component", ""), "directory") << line;
+        messages.push_back(object.value("message", ""));
+    }
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_NE(messages.front().find(" until SIGTERM"), std::string::npos) << messages.front();
+    EXPECT_EQ(messages.back(), "directory: SIGTERM: stopping");
 }
 
 }  // namespace

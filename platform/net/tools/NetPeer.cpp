@@ -22,8 +22,8 @@
 // networked counters. A client finds the session in the lobby list, joins,
 // sends input every tick, and at the end reports what the server's state of
 // its avatar says. Every mode stops by itself after N seconds (default 30;
-// 0, for a directory, server or client: never, as a service runs), or on
-// SIGTERM / SIGINT.
+// 0, for a directory, server or client: never, as a service runs; a
+// directory without --seconds runs until stopped), or on SIGTERM / SIGINT.
 //
 // With --room the session is the room of the room benchmark at 60 ticks a
 // second (players moved through physics, 100 enemies, a projectile store,
@@ -139,6 +139,7 @@ struct Options {
     std::string mode, directory, session = "Room", portFile, kind, target, from = "127.0.0.2";
     int port = 0;
     double seconds = 30;
+    bool secondsGiven = false;  // without --seconds a directory runs until stopped
     double loss = 0, reorder = 0;
     int latencyMs = 0, jitterMs = 0, duplicates = 0;
     bool room = false, steer = false, lobby = false;
@@ -167,7 +168,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             else if (key == "--port")
                 o.port = std::stoi(value);
             else if (key == "--seconds")
-                o.seconds = std::stod(value);
+                o.seconds = std::stod(value), o.secondsGiven = true;
             else if (key == "--loss")
                 o.loss = std::stod(value);
             else if (key == "--latency")
@@ -202,6 +203,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             return false;
         }
     }
+    if (o.mode == "directory" && !o.secondsGiven) o.seconds = 0;
     // The services outlive the longest soak that starts them.
     const bool service = o.mode == "directory" || o.mode == "server" || o.mode == "client";
     const double longest = o.mode == "soak" ? 3600 : service ? 3700 : 600;
@@ -282,6 +284,8 @@ int RunDirectory(const Options& o) {
         std::rename(tmp.c_str(), o.portFile.c_str());
     }
     Say("ready " + service.address());
+    Log::Info("directory: serving on " + service.address() +
+              (o.seconds == 0 ? std::string(" until SIGTERM") : " for " + Fixed(o.seconds, 0) + " s"));
     auto end = Deadline(o.seconds);
     std::string lastFill;
     auto lastSaid = Clock::now();
@@ -294,6 +298,7 @@ int RunDirectory(const Options& o) {
         if (fill != lastFill) Say(fill);
         lastFill = fill;
     }
+    Log::Info(g_stop ? "directory: SIGTERM: stopping" : "directory: its time is up; stopping");
     Say("bye");
     return 0;
 }
@@ -879,8 +884,8 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(
             stderr,
-            "usage: quillmoor_netpeer directory (--port-file PATH | --port P) [--seconds N, 0: until "
-            "stopped]\n"
+            "usage: quillmoor_netpeer directory (--port-file PATH | --port P) [--seconds N; unset or 0: "
+            "until stopped]\n"
             "       quillmoor_netpeer server|client --directory udp://HOST:PORT --session NAME "
             "[--port P] [--seconds N] [--room [--steer]] [--rest-at S] [--report S]\n"
             "       (a client also: [--loss SHARE] [--latency MS] [--jitter MS] [--duplicates N] "
@@ -892,6 +897,11 @@ int main(int argc, char** argv) {
             "[--seconds N] [--directory udp://HOST:PORT (--session NAME | --lobby)]\n"
             "       quillmoor_netpeer status --directory udp://HOST:PORT\n");
         return 64;
+    }
+    // The directory is a service: its log is at info unless the operator says otherwise.
+    if (o.mode == "directory") {
+        const std::string complaints = Log::ConfigureFromEnvironment(LogLevel::Info);
+        if (!complaints.empty()) Log::Error("directory: " + complaints.substr(0, complaints.size() - 1));
     }
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);

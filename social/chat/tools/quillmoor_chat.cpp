@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/chat/ChatHttpServer.h"
+#include "platform/engine/Log.h"
 
 int main(int argc, char** argv) {
     std::string host = "127.0.0.1", cert, key, backend, backendCa;
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
                      "[--backend-ca FILE] [--host ADDRESS]\n");
         return 2;
     }
+    // A service's log: info unless the operator says otherwise, every line timed.
+    if (const std::string complaints = loom::Log::ConfigureFromEnvironment(loom::LogLevel::Info);
+        !complaints.empty())
+        loom::Log::Error("chat: " + complaints.substr(0, complaints.size() - 1));
     // Signals are taken by sigwait below, not by a handler.
     sigset_t signals;
     sigemptyset(&signals);
@@ -64,8 +69,11 @@ int main(int argc, char** argv) {
     }
     std::printf("listening on %s\n", server.baseUrl().c_str());
     std::fflush(stdout);
+    loom::Log::Info("chat: listening on " + server.baseUrl() + " until SIGTERM");
     int received = 0;
     sigwait(&signals, &received);
+    loom::Log::Info(std::string("chat: ") + (received == SIGTERM ? "SIGTERM" : "SIGINT") + ": stopping");
     server.Stop();
+    loom::Log::Info("chat: stopped");
     return 0;
 }

@@ -1,0 +1,124 @@
+// The metrics listener as an operator's collector and a stranger see it:
+// health follows ticking and draining, the figures come in the Prometheus
+// text format with the tick times in their buckets, only the two read-only
+// paths answer, and nothing listens unless asked to.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/net/metrics/MetricsListener.h"
+
+namespace {
+
+using loom::net::MetricsListener;
+using loom::net::RunnerFigures;
+
+double FigureOf(const std::string& text, const std::string& name) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(name + " ", 0) == 0) return std::stod(line.substr(name.size() + 1));
+    return -1;
+}
+
+struct Listener : ::testing::Test {
+    void SetUp() override {
+        setenv("QUILLMOOR_METRICS_PORT", "0", 1);
+        listener = MetricsListener::FromEnvironment();
+        unsetenv("QUILLMOOR_METRICS_PORT");
+        ASSERT_NE(listener, nullptr);
+        ASSERT_GT(listener->port(), 0);
+    }
+    httplib::Result Get(const char* path) { return httplib::Client("127.0.0.1", listener->port()).Get(path); }
+    std::unique_ptr<MetricsListener> listener;
+};
+
+TEST_F(Listener, HealthFollowsTheTicksAndTheDrain) {
+    EXPECT_EQ(Get("/healthz")->status, 503) << "a server whose room has not started takes no one";
+    RunnerFigures figures;
+    figures.running = true;
+    figures.tick = 100;
+    figures.tickRate = 60;
+    figures.players = 3;
+    listener->Sample(figures, false);
+    EXPECT_EQ(Get("/healthz")->status, 200);
+    listener->Sample(figures, true);
+    EXPECT_EQ(Get("/healthz")->status, 503) << "a draining server takes no one";
+    listener->Sample(RunnerFigures{}, false);
+    EXPECT_EQ(Get("/healthz")->status, 503) << "a room that stopped";
+}
+
+TEST_F(Listener, TheFiguresCountTicksInTheirBuckets) {
+    RunnerFigures figures;
+    figures.running = true;
+    figures.tickRate = 60;
+    figures.players = 2;
+    figures.packetsReceived = 40;
+    figures.snapshotsSent = 12;
+    // The first sample only starts the count; then one tick of 3 ms and two
+    // of 10 ms each.
+    for (auto [tick, ticks, seconds] :
+         std::vector<std::tuple<int, int, double>>{{10, 1, 0.5}, {11, 1, 0.003}, {13, 2, 0.02}}) {
+        figures.tick = tick;
+        figures.lastTicks = ticks;
+        figures.lastTicksSeconds = seconds;
+        listener->Sample(figures, false);
+    }
+    auto answer = Get("/metrics");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->get_header_value("Content-Type").rfind("text/plain", 0), 0u);
+    const std::string& text = answer->body;
+    EXPECT_NE(text.find("# TYPE quillmoor_tick_seconds histogram\n"), std::string::npos) << text;
+    EXPECT_EQ(FigureOf(text, "quillmoor_tick_seconds_bucket{le=\"0.002\"}"), 0) << text;
+    EXPECT_EQ(FigureOf(text, "quillmoor_tick_seconds_bucket{le=\"0.004\"}"), 1) << text;
+    EXPECT_EQ(FigureOf(text, "quillmoor_tick_seconds_bucket{le=\"0.016\"}"), 3) << text;
+    EXPECT_EQ(FigureOf(text, "quillmoor_tick_seconds_bucket{le=\"+Inf\"}"), 3) << text;
+    EXPECT_EQ(FigureOf(text, "quillmoor_tick_seconds_count"), 3);
+    EXPECT_DOUBLE_EQ(FigureOf(text, "quillmoor_tick_seconds_sum"), 0.023);
+    EXPECT_EQ(FigureOf(text, "quillmoor_ticks_total"), 3);
+    EXPECT_EQ(FigureOf(text, "quillmoor_players"), 2);
+    EXPECT_EQ(FigureOf(text, "quillmoor_rooms"), 1);
+    EXPECT_EQ(FigureOf(text, "quillmoor_packets_received_total"), 40);
+    EXPECT_EQ(FigureOf(text, "quillmoor_snapshots_sent_total"), 12);
+    EXPECT_GT(FigureOf(text, "quillmoor_resident_bytes"), 0);
+}
+
+TEST_F(Listener, OnlyTheTwoReadOnlyPathsAnswer) {
+    httplib::Client client("127.0.0.1", listener->port());
+    struct Case {
+        const char* method;
+        const char* path;
+        int status;
+    };
+    for (const Case& c :
+         {Case{"GET", "/metrics", 200}, Case{"POST", "/metrics", 405}, Case{"PUT", "/healthz", 405},
+          Case{"DELETE", "/healthz", 405}, Case{"GET", "/", 404}, Case{"GET", "/metrics/x", 404},
+          Case{"POST", "/anything", 404}}) {
+        const std::string method = c.method;
+        auto answer = method == "GET"    ? client.Get(c.path)
+                      : method == "POST" ? client.Post(c.path, "x", "text/plain")
+                      : method == "PUT"  ? client.Put(c.path, "x", "text/plain")
+                                         : client.Delete(c.path);
+        ASSERT_TRUE(answer) << c.method << " " << c.path;
+        EXPECT_EQ(answer->status, c.status) << c.method << " " << c.path;
+    }
+}
+
+TEST(MetricsListenerSettings, NothingListensUnlessAskedAndABadPortIsRefused) {
+    unsetenv("QUILLMOOR_METRICS_PORT");
+    EXPECT_EQ(MetricsListener::FromEnvironment(), nullptr);
+    for (const char* bad : {"http", "70000", "-1", "80x"}) {
+        setenv("QUILLMOOR_METRICS_PORT", bad, 1);
+        EXPECT_EQ(MetricsListener::FromEnvironment(), nullptr) << bad;
+    }
+    unsetenv("QUILLMOOR_METRICS_PORT");
+}
+
+}  // namespace

@@ -118,85 +118,86 @@ loom::Task<Nullable<APIInventorySchemaV2>> ReadInventory(std::string token) {
         inventory.reset();
     }
     co_return inventory;
-    // The code a device's next Connects carry.
-    loom::DeviceLocal<std::string> typedRoomCode;
+}
 
-    // The team-room lock of this engine's room, and what each host got wrong.
-    struct LockState {
-        explicit LockState(loom::Engine&) {}
-        std::string code;
-        struct Host {
-            std::deque<double> wrong;  // within the last window
-            double barredUntil = 0;
-            double lastSeen = 0;
-        };
-        std::map<std::string, Host> hosts;
+// The code a device's next Connects carry.
+loom::DeviceLocal<std::string> typedRoomCode;
+
+// The team-room lock of this engine's room, and what each host got wrong.
+struct LockState {
+    explicit LockState(loom::Engine&) {}
+    std::string code;
+    struct Host {
+        std::deque<double> wrong;  // within the last window
+        double barredUntil = 0;
+        double lastSeen = 0;
     };
-    LockState& Lock() {
-        static loom::EngineLocal<LockState> perEngine;
-        return perEngine.Get();
-    }
-    double LockNow() {
-        if (TeamRoomLock::clock) return TeamRoomLock::clock();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    }
+    std::map<std::string, Host> hosts;
+};
+LockState& Lock() {
+    static loom::EngineLocal<LockState> perEngine;
+    return perEngine.Get();
+}
+double LockNow() {
+    if (TeamRoomLock::clock) return TeamRoomLock::clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
-    // Equal texts, in a time that depends on their lengths only.
-    bool SameInConstantTime(const std::string& a, const std::string& b) {
-        const size_t n = std::max(a.size(), b.size());
-        unsigned char differ = a.size() == b.size() ? 0 : 1;
-        for (size_t i = 0; i < n; ++i) {
-            const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
-            const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-            differ |= static_cast<unsigned char>(x ^ y);
-        }
-        return differ == 0;
+// Equal texts, in a time that depends on their lengths only.
+bool SameInConstantTime(const std::string& a, const std::string& b) {
+    const size_t n = std::max(a.size(), b.size());
+    unsigned char differ = a.size() == b.size() ? 0 : 1;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+        differ |= static_cast<unsigned char>(x ^ y);
     }
+    return differ == 0;
+}
 
-    loom::Task<void> AskBackend(std::string token, std::function<void(ConnectVerdict)> answer) {
-        Nullable<APIProfile> profile;
-        bool failed = false;
-        try {
-            auto request = APIs::API::FetchGameProfileOf(token);
-            profile = co_await request;
-        } catch (...) {
-            failed = true;
-        }
-        const bool named = !failed && profile && profile->address && !profile->address->empty();
-        if (!named) {
-            // The log says that a connection was refused, never what it carried.
-            const bool expired = SaysExpired(token);
-            loom::Log::Warning(
-                std::string("AccountVerifier: refused a connection: the backend did not name the "
-                            "account of its token") +
-                (expired ? " (expired)" : ""));
-            answer(ConnectVerdict::Refuse(expired ? ShutdownReason::AuthenticationTicketExpired
-                                                  : ShutdownReason::AuthenticationFailed));
-            co_return;
-        }
-        // The server plays the account with what its inventory holds; without
-        // it there is nothing to seat the player with.
-        Nullable<APIInventorySchemaV2> inventory = co_await ReadInventory(token);
-        if (!inventory) {
-            loom::Log::Warning(
-                "AccountVerifier: refused a connection: the backend did not answer the inventory of "
-                "account " +
-                *profile->address);
-            answer(ConnectVerdict::Refuse(ShutdownReason::AuthenticationFailed));
-            co_return;
-        }
-        VerifiedAccount account;
-        account.address = *profile->address;
-        account.username = profile->username.value_or("");
-        account.displayName = profile->display_name.value_or("");
-        account.accessToken = std::move(token);
-        account.companionExp = EquippedCompanionExp(*profile, *inventory);
-        account.inventory = std::make_shared<const APIInventorySchemaV2>(std::move(*inventory));
-        const std::string address = account.address;
-        Accounts()[address] = std::move(account);
-        loom::Log::Info("AccountVerifier: verified account " + address);
-        answer(ConnectVerdict::Accept(address));
+loom::Task<void> AskBackend(std::string token, std::function<void(ConnectVerdict)> answer) {
+    Nullable<APIProfile> profile;
+    bool failed = false;
+    try {
+        auto request = APIs::API::FetchGameProfileOf(token);
+        profile = co_await request;
+    } catch (...) {
+        failed = true;
     }
+    const bool named = !failed && profile && profile->address && !profile->address->empty();
+    if (!named) {
+        // The log says that a connection was refused, never what it carried.
+        const bool expired = SaysExpired(token);
+        loom::Log::Warning(std::string("AccountVerifier: refused a connection: the backend did not name the "
+                                       "account of its token") +
+                           (expired ? " (expired)" : ""));
+        answer(ConnectVerdict::Refuse(expired ? ShutdownReason::AuthenticationTicketExpired
+                                              : ShutdownReason::AuthenticationFailed));
+        co_return;
+    }
+    // The server plays the account with what its inventory holds; without
+    // it there is nothing to seat the player with.
+    Nullable<APIInventorySchemaV2> inventory = co_await ReadInventory(token);
+    if (!inventory) {
+        loom::Log::Warning(
+            "AccountVerifier: refused a connection: the backend did not answer the inventory of "
+            "account " +
+            *profile->address);
+        answer(ConnectVerdict::Refuse(ShutdownReason::AuthenticationFailed));
+        co_return;
+    }
+    VerifiedAccount account;
+    account.address = *profile->address;
+    account.username = profile->username.value_or("");
+    account.displayName = profile->display_name.value_or("");
+    account.accessToken = std::move(token);
+    account.companionExp = EquippedCompanionExp(*profile, *inventory);
+    account.inventory = std::make_shared<const APIInventorySchemaV2>(std::move(*inventory));
+    const std::string address = account.address;
+    Accounts()[address] = std::move(account);
+    loom::Log::Info("AccountVerifier: verified account " + address);
+    answer(ConnectVerdict::Accept(address));
+}
 
 }  // namespace
 

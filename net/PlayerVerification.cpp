@@ -69,8 +69,10 @@ bool SaysExpired(const std::string& token) {
 // The companion the inventory names among the profile's, else its first:
 // the one a device shows beside its cat.
 int32_t EquippedCompanionExp(const APIProfile& profile, const APIInventorySchemaV2& inventory) {
+    // Pointers into the profile's own list: a copy of it would be gone after the loop.
+    if (!profile.nfts) return 0;
     std::vector<const APINFT*> companions;
-    for (const APINFT& nft : profile.nfts.value_or(std::vector<APINFT>{}))
+    for (const APINFT& nft : *profile.nfts)
         if (nft.IsSableBeanNFT()) companions.push_back(&nft);
     if (companions.empty()) return 0;
     const int32_t index = inventory.misc ? inventory.misc->equippedSableBeanIndex : -1;

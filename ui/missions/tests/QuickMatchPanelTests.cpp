@@ -107,11 +107,9 @@ TEST_F(QuickMatchPanelTest, FollowsAHostedQuickMatchThroughItsPagesIconsAndNotif
     EXPECT_EQ(view->m_CountdownText->text(), "Launching in");
     EXPECT_NE(view->m_TimerText->text().find('.'), std::string::npos) << view->m_TimerText->text();
 
-    // No backend answers here: the refused start leaves the room, and the panel hides.
-    for (int i = 0; i < 1500 && Page() != "Idle"; ++i) Run(1);
-    EXPECT_EQ(Page(), "Idle");
-    EXPECT_FALSE(view->visible());
-    EXPECT_TRUE(input.back());
+    // A room a phone hosts asks the backend for no round: the countdown's end starts the game.
+    for (int i = 0; i < 1500 && Page() == "Countdown"; ++i) Run(1);
+    EXPECT_EQ(Page(), "StartingGameAfterCountdown");
 }
 
 TEST_F(QuickMatchPanelTest, EachServiceStateSelectsItsPageAndStartingGameKeepsTheLaunch) {

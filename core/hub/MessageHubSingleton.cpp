@@ -1,5 +1,7 @@
 #include "core/hub/MessageHubSingleton.h"
 
+#include "core/hub/MessageHub.h"
+
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/GameObject.h"
 

@@ -3,7 +3,9 @@
 // device keeps the device's single-instance slot and survives scene changes; a
 // later copy destroys its own scene object when it is created.
 
-#include "core/hub/MessageHub.h"
+#include <memory>
+
+#include "core/hub/IMessageHub.h"
 #include "platform/engine/Component.h"
 
 namespace Quillmoor {
@@ -45,7 +47,9 @@ protected:
 
 private:
     static MessageHubSingleton*& Slot();
-    std::unique_ptr<MessageHub> messageHub;
+    // Held through its interface so that the many callers of this component
+    // do not compile against the concrete hub.
+    std::unique_ptr<IMessageHub> messageHub;
 };
 
 }  // namespace Quillmoor

@@ -893,6 +893,38 @@ TEST_P(MissionWorldAtlas, TheMissionsStartIsDrawnWithFourCatsItsEnemiesKindsShot
                     .world;
             EXPECT_GE(catSeen, 0.6) << cat->gameObject()->name() << " is seen, not under a panel";
         }
+        // Shots and enemies in the view change the world's pixels of their
+        // box: drawn without them, the world differs there, so no tilemap or
+        // other drawing covers them.
+        auto changes = [&](const std::vector<loom::render::SpriteRenderer*>& drawings) {
+            loom::Bounds box;
+            bool first = true;
+            for (auto* r : drawings) {
+                const loom::Bounds b = r->bounds();
+                if (first) box = b, first = false;
+                box.Encapsulate(b.min());
+                box.Encapsulate(b.max());
+            }
+            for (auto* r : drawings) r->SetEnabled(false);
+            const std::vector<uint8_t> without = world();
+            for (auto* r : drawings) r->SetEnabled(true);
+            const SDL_FPoint a = view.ToPixel(box.min()), b = view.ToPixel(box.max());
+            int changed = 0;
+            for (int y = std::max(0, static_cast<int>(std::min(a.y, b.y)));
+                 y <= std::min(h - 1, static_cast<int>(std::max(a.y, b.y))); ++y)
+                for (int x = std::max(0, static_cast<int>(std::min(a.x, b.x)));
+                     x <= std::min(w - 1, static_cast<int>(std::max(a.x, b.x))); ++x)
+                    if (!std::equal(rgbAt(alone, x, y), rgbAt(alone, x, y) + 3, rgbAt(without, x, y)))
+                        ++changed;
+            return changed;
+        };
+        for (auto* shot : shotsDrawn) EXPECT_GT(changes({shot}), 0) << "a shot is seen over the map";
+        for (Agents::CharacterAgent* enemy : Enemies()) {
+            if (!InView(enemy)) continue;
+            EXPECT_GT(changes(enemy->gameObject()->GetComponentsInChildren<loom::render::SpriteRenderer>()),
+                      0)
+                << enemy->gameObject()->name() << " is seen over the map";
+        }
     }
     allPictures(start);
     // The map's walls and edges show their drawings: each such cell holds an

@@ -5,6 +5,7 @@
 
 #include "agents/CharacterAgent.h"
 #include "agents/CharacterAnimator.h"
+#include "agents/DrawingOrder.h"
 #include "agents/Factions.h"
 #include "combat/hits/HitboxCallbacks.h"
 #include "combat/projectiles/ProjectileSpawner.h"
@@ -59,9 +60,9 @@ Agents::CharacterAgent* BuildBody(loom::GameObject& root, const char* tree, cons
     auto* body = loom::GameObject::Create("Body", &root);
     body->AddComponent<loom::net::Hitbox>()->boxExtents = {0.8f, 0.8f, 0.0f};
     // Each boss part is drawn from the art set's drawing of its template's name.
-    loom::GameObject::Create("Display", &root)
-        ->AddComponent<loom::render::SpriteRenderer>()
-        ->SetSprite(loom::render::ArtSprite(root.name(), {0.5f, 0.25f}));
+    auto* drawing = loom::GameObject::Create("Display", &root)->AddComponent<loom::render::SpriteRenderer>();
+    drawing->SetSprite(loom::render::ArtSprite(root.name(), {0.5f, 0.25f}));
+    drawing->SetSortingOrder(Agents::CharacterDrawingOrder);
     auto* callbacks = body->AddComponent<Core::Projectiles::HitboxCallbacks>();
     callbacks->_factionMember = member;
     callbacks->AddCallback(health);

@@ -1,6 +1,7 @@
 #include "enemies/content/EnemyContent.h"
 
 #include "agents/CharacterAnimator.h"
+#include "agents/DrawingOrder.h"
 #include "agents/Factions.h"
 #include "agents/records/CharacterData.h"
 #include "combat/hits/HitboxCallbacks.h"
@@ -69,6 +70,7 @@ void BuildRootling(loom::GameObject& root) {
     auto* display = loom::GameObject::Create("Display", &root);
     auto* sprite = display->AddComponent<loom::render::SpriteRenderer>();
     sprite->SetSprite(loom::render::ArtSprite(root.name(), {0.5f, 0.25f}));
+    sprite->SetSortingOrder(Agents::CharacterDrawingOrder);
     root.AddComponent<SimpleMeleeAttack>();
     root.AddComponent<CharacterFadeOutEffect>()->SetSpriteRenderers({sprite});
     root.AddComponent<CharacterFlip>();

@@ -11,6 +11,7 @@
 #include "agents/AgentDirection.h"
 #include "agents/CharacterAgent.h"
 #include "agents/CharacterAnimator.h"
+#include "agents/DrawingOrder.h"
 #include "agents/Factions.h"
 #include "agents/player/Collection.h"
 #include "agents/revive/AgentReviveControllers.h"
@@ -107,6 +108,7 @@ void Build(loom::GameObject& root, const char* data, const char* tree, bool walk
     // Each kind is drawn from the art set's drawing of its template's name:
     // a new kind gets its picture by adding content/art/sprites/<name>.svg.
     sprite->SetSprite(loom::render::ArtSprite(root.name(), {0.5f, 0.25f}));
+    sprite->SetSortingOrder(Agents::CharacterDrawingOrder);
     body.shadow = loom::GameObject::Create("Shadow", &root);
     auto* member = root.AddComponent<Agents::FactionMember>();
     member->SetDesignTimeFaction(Agents::ShippedFaction(faction));

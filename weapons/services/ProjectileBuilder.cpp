@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "agents/DrawingOrder.h"
 #include "combat/projectiles/KinematicProjectiles.h"
 #include "combat/projectiles/LobAndAreaProjectiles.h"
 #include "combat/projectiles/ProjectileActionData.h"
@@ -116,9 +117,10 @@ ProjectileBase* ProjectileBuilder::BuildPrefab() {
         } else if (!properties->ArtName().empty()) {
             // Without a visual of its own, the art set's drawing of its name:
             // a new kind gets its picture by adding content/art/sprites/<name>.svg.
-            loom::GameObject::Create("Display", &root)
-                ->AddComponent<loom::render::SpriteRenderer>()
-                ->SetSprite(loom::render::ArtSprite(properties->ArtName()));
+            auto* drawing =
+                loom::GameObject::Create("Display", &root)->AddComponent<loom::render::SpriteRenderer>();
+            drawing->SetSprite(loom::render::ArtSprite(properties->ArtName()));
+            drawing->SetSortingOrder(Agents::ShotDrawingOrder);
         }
         AddKind(root, *properties);
     });

@@ -1079,6 +1079,8 @@ void Shutdown() {
         loom::Object::Destroy(controls);
     }
     PlayerControls() = {};
+    // The on-screen sticks drive the controls' input system.
+    UnregisterHudTemplates();
     Networking::GameHandler::network = nullptr;
     Networking::GameHandler::connectVerifier = nullptr;
     GameInit::links().gameHandler = nullptr;

@@ -40,7 +40,10 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
 #include "platform/http/testing/LoopbackServer.h"
+#include "platform/input/InputSystem.h"
 #include "platform/securestore/SecureStore.h"
+#include "platform/ui/UIDriver.h"
+#include "platform/ui/UIRoot.h"
 #include "social/chat/ChatMessageContext.h"
 #include "social/hub/SocialHubManager.h"
 #include "social/hub/SocialHubPlayer.h"
@@ -95,6 +98,9 @@ protected:
     }
 
     int randomPlayerCalls = 0;
+    // The device's controls, as the executable gives them; they outlive the
+    // boot's shutdown in TearDown.
+    loom::input::InputSystem input;
 };
 
 TEST_F(SocialHubBoot, AFreshPhoneClientLandsInTheHubWithVisitorsTheWarriorAndTheHomeSpaceScreen) {
@@ -169,6 +175,62 @@ TEST_F(SocialHubBoot, AFreshPhoneClientLandsInTheHubWithVisitorsTheWarriorAndThe
     EXPECT_NE(npcs->spawnedWarrior(), nullptr);
     EXPECT_EQ(randomPlayerCalls, 1);
     hub.Unsubscribe(tokens);
+}
+
+// A phone without a controller walks its cat through the hub with a finger
+// on the home-space screen's stick: the scene takes the shipped stick, the
+// screen hosts it and the stick drives the on-screen game pad.
+TEST_F(SocialHubBoot, AFingerOnTheScreensStickWalksTheCatThroughTheHub) {
+    ASSERT_NE(Boot(), nullptr);
+    Quillmoor::App::InstallPlayerControls(input);
+    input.AttachTo(engine);
+    loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
+    constexpr const char* kHolder = "HomeSpaceView_Mobile/JoystickHolder";
+    Quillmoor::Agents::PlayerManager* players = nullptr;
+    ASSERT_TRUE(Pump([&] {
+        auto* scene = engine.scenes().GetActiveScene();
+        auto* object =
+            scene && scene->name() == "SocialHubScene" ? scene->FindByName("SocialHubManager") : nullptr;
+        auto* manager = object ? object->GetComponent<Quillmoor::SocialHubManager>() : nullptr;
+        players = Quillmoor::Agents::PlayerManager::HasInstance()
+                      ? Quillmoor::Agents::PlayerManager::Instance()
+                      : nullptr;
+        return manager && manager->isStarted() && players && players->LocalPlayer && driver.IsShown(kHolder);
+    })) << driver.Dump();
+    Pump([] { return false; }, 30);
+    const loom::Vector3 start = players->LocalPlayer->transform()->position();
+
+    // The screen's start queue shows its popups over the stick one at a
+    // time: the day's check-in (a tap shows the day received, the close
+    // button ends it), then the pack offer (its back button).
+    constexpr const char* kBonus = "HomeSpaceView_Mobile/DailyBonusPanel";
+    constexpr const char* kOffer = "HomeSpaceView_Mobile/StarterPack";
+    auto stickReached = [&] {
+        loom::ui::UIObject* holder = driver.Find(kHolder);
+        for (auto* o = loom::ui::UIRoot::inst()->HitTest(holder->globalRect().center()); o; o = o->parent())
+            if (o == holder) return true;
+        return false;
+    };
+    ASSERT_TRUE(Pump([&] {
+        if (driver.IsShown(kBonus)) {
+            driver.Click(std::string(kBonus) + "/InputBlock");
+            driver.Click(std::string(kBonus) + "/CloseBtn");
+        } else if (driver.Exists(kOffer) && driver.IsShown(kOffer)) {
+            driver.Click(std::string(kOffer) + "/BackButton");
+        }
+        return stickReached();
+    })) << driver.Dump();
+    ASSERT_TRUE(driver.TouchBegin(kHolder));
+    driver.TouchMoveBy({80, 0}, 0, 2);
+    Pump([&] { return players->LocalPlayer->transform()->position().x > start.x + 1.0f; }, 120);
+    const loom::Vector3 walked = players->LocalPlayer->transform()->position();
+    EXPECT_GT(walked.x, start.x + 1.0f) << "dragging right walks the cat right";
+    driver.TouchEnd();
+    Pump([] { return false; }, 20);
+    const loom::Vector3 stopped = players->LocalPlayer->transform()->position();
+    Pump([] { return false; }, 20);
+    EXPECT_NEAR(players->LocalPlayer->transform()->position().x, stopped.x, 1e-3)
+        << "lifting the finger stops it";
 }
 
 }  // namespace

@@ -26,6 +26,16 @@ loom::GameObject* Child(loom::Scene& scene, const char* name, loom::GameObject* 
     return object;
 }
 
+// The movement stick: the device's shipped one where it has controls to
+// drive (none on a server), so a finger on the screen's holder moves the cat.
+loom::GameObject* MovementStick(loom::Scene& scene, loom::GameObject* controls) {
+    if (!loom::TemplateRegistry::Instance().Has("movementJoystick"))
+        return Child(scene, "MovementJoystick", controls);
+    loom::GameObject* stick = loom::Instantiate("movementJoystick", controls);
+    stick->SetName("MovementJoystick");
+    return stick;
+}
+
 // A station at a cell: its prompt and the trigger the interaction finds.
 template <class S>
 S* Station(loom::Scene& scene, loom::tilemap::Grid& grid, const char* name, loom::Vector3Int cell) {
@@ -80,7 +90,7 @@ void BuildHomeScene(loom::Scene& scene) {
     manager->playerTemplate = kHomePlayerTemplate;
     manager->sableBeanTemplate = kHomeSableBeanTemplate;
     manager->StaticBuildings = {{{2, 2}, {2, 2}}, {{3, 3}, {2, 2}}};
-    manager->_mobileJoystick = Child(scene, "MovementJoystick", controls);
+    manager->_mobileJoystick = MovementStick(scene, controls);
     manager->_switchGunButton = Child(scene, "SwitchGunButton", controls);
     manager->_backpackButton = Child(scene, "BackpackButton", controls);
     manager->_useItemButton = Child(scene, "UseItemButton", controls);

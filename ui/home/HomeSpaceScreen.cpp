@@ -48,6 +48,7 @@
 #include "ui/home/HomeMenuPanel.h"
 #include "ui/home/HomeSpaceWidgets.h"
 #include "ui/home/HomeTopBar.h"
+#include "ui/hud/Joystick.h"
 #include "ui/shop/DailyBonusPanel.h"
 #include "ui/shop/EnterRedeemCodeView.h"
 
@@ -290,9 +291,7 @@ void HomeSpaceViewLogic::SetupMobileButtons() {
         auto it = viewInfo->find("movementJoystick");
         loom::GameObject* const* joystick =
             it != viewInfo->end() ? std::any_cast<loom::GameObject*>(&it->second) : nullptr;
-        if (joystick && *joystick)
-            m.m_JoystickHolder->SetNativeObject(
-                loom::Instantiate(*joystick, {}, loom::Quaternion::identity()));
+        if (joystick && *joystick) _hostedStick = HostMoveJoystick(*m.m_JoystickHolder, *joystick);
     }
     auto pressButton = [](loom::ui::UIComponent* button, loom::ui::Controller* state, void (*press)(bool)) {
         if (!button) return;
@@ -508,6 +507,8 @@ void HomeSpaceViewLogic::TryStartQuickMatch_Mobile(const std::string& roomName) 
 
 void HomeSpaceViewLogic::OnBeforeRemove() {
     ViewLogic::OnBeforeRemove();
+    if (loom::GameObject* stick = _hostedStick.Get()) loom::Object::Destroy(stick);
+    _hostedStick = {};
     if (messageHub) messageHub->Publish(MessageHubEvents::LeaveHomeSpaceEvent{});
     if (_gachaVideoAlive) *_gachaVideoAlive = false;
     _gachaVideoAlive.reset();

@@ -22,6 +22,7 @@
 #include "core/ui/ActionQueue.h"
 #include "core/ui/ViewLogic.h"
 #include "platform/engine/EngineLocal.h"
+#include "platform/engine/Handle.h"
 #include "platform/tween/Tween.h"
 
 namespace Quillmoor {
@@ -113,6 +114,8 @@ private:
     loom::tween::Tween _dashCooldownTweener;
     loom::tween::Tween _dashStackCooldownTweener;
     std::shared_ptr<bool> _gachaVideoAlive;
+    // The copy of the scene's movement stick that the joystick holder shows.
+    loom::Handle<loom::GameObject> _hostedStick;
     bool _isInventoryExpanded = true;
     static inline loom::DeviceSlot<HomeSpaceViewLogic> _instance;
 };

@@ -131,33 +131,9 @@ void GameViewLogic::SetUpControls() {
         if (copy) _hostedSticks.emplace_back(copy);
         return copy;
     };
-    if (auto* stick = hostCopy("movementJoystick")) {
-        m->m_JoystickHolder->SetNativeObject(stick);
-        if (auto* joystick = stick->GetComponentInChildren<MoveJoystick>()) {
-            // The holder's touches reach the stick in screen pixels, y upward.
-            auto toScreen = [](loom::ui::EventContext& context) {
-                auto p = context.inputEvent.position;
-                return loom::Vector2{p.x, loom::ui::UIRoot::inst()->height() - p.y};
-            };
-            if (joystick->onScreenStick) {
-                auto centre = m->m_JoystickHolder->LocalToGlobal(
-                    {m->m_JoystickHolder->width() / 2, m->m_JoystickHolder->height() / 2});
-                joystick->onScreenStick->SetRestPosition(
-                    {centre.x, loom::ui::UIRoot::inst()->height() - centre.y});
-            }
-            loom::Handle<MoveJoystick> handle(joystick);
-            m->m_JoystickHolder->onTouchBegin.Add([handle, toScreen](loom::ui::EventContext& context) {
-                context.CaptureTouch();
-                if (auto* j = handle.Get()) j->OnPointerDown(toScreen(context));
-            });
-            m->m_JoystickHolder->onTouchMove.Add([handle, toScreen](loom::ui::EventContext& context) {
-                if (auto* j = handle.Get()) j->OnPointerMove(toScreen(context));
-            });
-            m->m_JoystickHolder->onTouchEnd.Add([handle] {
-                if (auto* j = handle.Get()) j->OnPointerUp();
-            });
-        }
-    }
+    if (loom::GameObject* stick = HostMoveJoystick(
+            *m->m_JoystickHolder, Info<loom::GameObject*>("movementJoystick").value_or(nullptr)))
+        _hostedSticks.emplace_back(stick);
     if (auto* shoot = hostCopy("shootButton")) {
         m->m_ShootJoystick->m_outerHolder->SetNativeObject(shoot);
         if (auto* button = shoot->GetComponentInChildren<ShootButton>())

@@ -6,10 +6,14 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Templates.h"
 #include "platform/input/InputDevice.h"
 #include "platform/input/OnScreenStick.h"
+#include "platform/ui/UIEvents.h"
+#include "platform/ui/UIRoot.h"
+#include "platform/ui/UIWidgets.h"
 
 namespace Quillmoor {
 using namespace MessageHubEvents;
@@ -135,6 +139,35 @@ loom::GameObject* CopyStickObject(loom::GameObject* original) {
     return copy;
 }
 
+loom::GameObject* HostMoveJoystick(loom::ui::UIGraph& holder, loom::GameObject* original) {
+    loom::GameObject* stick = CopyStickObject(original);
+    if (!stick) return nullptr;
+    holder.SetNativeObject(stick);
+    auto* joystick = stick->GetComponentInChildren<MoveJoystick>();
+    if (!joystick) return stick;
+    // The holder's touches reach the stick in screen pixels, y upward.
+    auto toScreen = [](loom::ui::EventContext& context) {
+        auto p = context.inputEvent.position;
+        return loom::Vector2{p.x, loom::ui::UIRoot::inst()->height() - p.y};
+    };
+    if (joystick->onScreenStick) {
+        auto centre = holder.LocalToGlobal({holder.width() / 2, holder.height() / 2});
+        joystick->onScreenStick->SetRestPosition({centre.x, loom::ui::UIRoot::inst()->height() - centre.y});
+    }
+    loom::Handle<MoveJoystick> handle(joystick);
+    holder.onTouchBegin.Add([handle, toScreen](loom::ui::EventContext& context) {
+        context.CaptureTouch();
+        if (auto* j = handle.Get()) j->OnPointerDown(toScreen(context));
+    });
+    holder.onTouchMove.Add([handle, toScreen](loom::ui::EventContext& context) {
+        if (auto* j = handle.Get()) j->OnPointerMove(toScreen(context));
+    });
+    holder.onTouchEnd.Add([handle] {
+        if (auto* j = handle.Get()) j->OnPointerUp();
+    });
+    return stick;
+}
+
 void RegisterHudTemplates(loom::input::InputSystem* input) {
     if (input) OnScreenPad(*input);
     loom::TemplateRegistry::Instance().Register("movementJoystick", [input](loom::GameObject& root) {
@@ -150,6 +183,11 @@ void RegisterHudTemplates(loom::input::InputSystem* input) {
         button->_autoAimThreshold = 40.0f;
         button->input = input;
     });
+}
+
+void UnregisterHudTemplates() {
+    loom::TemplateRegistry::Instance().Remove("movementJoystick");
+    loom::TemplateRegistry::Instance().Remove("shootButton");
 }
 
 }  // namespace Quillmoor

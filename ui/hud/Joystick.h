@@ -14,6 +14,10 @@
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Vector2.h"
 
+namespace loom::ui {
+class UIGraph;
+}  // namespace loom::ui
+
 namespace loom::input {
 class InputSystem;
 class OnScreenStick;
@@ -99,6 +103,12 @@ private:
 // so the copy's screen scaling leaves the original alone. Null for null.
 loom::GameObject* CopyStickObject(loom::GameObject* original);
 
+// Hosts a copy of a movement stick object (CopyStickObject) in a screen's
+// holder: the copy's stick rests at the holder's centre and the holder's
+// touches drive it, so a finger on the holder moves the player. Returns the
+// copy, which the screen destroys when it closes; null for null.
+loom::GameObject* HostMoveJoystick(loom::ui::UIGraph& holder, loom::GameObject* original);
+
 // The shipped scene objects "movementJoystick" (a stick on the gamepad's
 // left stick with a dynamic-origin range of 100, when an input system is
 // given) and "shootButton" (auto-aim threshold 40, firing with the game
@@ -106,5 +116,7 @@ loom::GameObject* CopyStickObject(loom::GameObject* original);
 // system, it gets the game pad the sticks drive ("OnScreenControls"), so a
 // phone without a controller moves and fires.
 void RegisterHudTemplates(loom::input::InputSystem* input);
+// Takes the two back out, when the input system they drive goes.
+void UnregisterHudTemplates();
 
 }  // namespace Quillmoor

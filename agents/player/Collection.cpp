@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <cmath>
-#include <span>
 
 #include "agents/Agent.h"
 #include "agents/AgentFSM.h"
@@ -27,21 +26,18 @@ float SquareDistance(loom::Vector3 a, loom::Vector3 b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
 }
-constexpr int kQueryBuffer = 64;
-
-// The physics world's colliders overlapping a box or a circle.
+// The physics world's colliders overlapping a box or a circle: every one of
+// them. Around a cat stand the map's wall and tile colliders too, often
+// more than any fixed buffer holds, and a hostile past the buffer's end was
+// never seen: the aim lock then kept its old aim and every shot went astray.
 std::vector<loom::physics::Collider2D*> Overlaps(loom::net::NetworkRunner* runner, bool box,
                                                  loom::Vector2 centre, loom::Vector2 size, float angle,
                                                  float radius, const loom::physics::ContactFilter2D& filter) {
-    std::vector<loom::physics::Collider2D*> found;
     loom::physics::PhysicsWorld* world = runner ? runner->GetPhysicsScene2D() : nullptr;
-    if (!world) return found;
-    loom::physics::Collider2D* buffer[kQueryBuffer] = {};
-    const std::span<loom::physics::Collider2D*> results(buffer, kQueryBuffer);
-    const int count = box ? world->OverlapBox(centre, size, angle, filter, results)
-                          : world->OverlapCircle(centre, radius, filter, results);
-    for (int i = 0; i < count; ++i)
-        if (buffer[i]) found.push_back(buffer[i]);
+    if (!world) return {};
+    std::vector<loom::physics::Collider2D*> found = box ? world->OverlapBoxAll(centre, size, angle, filter)
+                                                        : world->OverlapCircleAll(centre, radius, filter);
+    std::erase(found, nullptr);
     return found;
 }
 

@@ -7,9 +7,11 @@
 #include "agents/AgentTemplates.h"
 #include "agents/player/Collection.h"
 #include "agents/player/PlayerAgent.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/net/NetworkTransform.h"
 #include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace Quillmoor::Agents::testing {
 namespace {
@@ -65,6 +67,47 @@ TEST_F(PlayerAutoAimQueries, OnlyLivingHostilesInRangeCountAndTheNearestLeads) {
     EXPECT_EQ(toEnemy->y, 1.0f);
     EXPECT_EQ(queries.quadrantAutoAim({0.5f, 2.0f}).x, 1.0f) << "up-right: the hostile at (1, 1)";
     EXPECT_EQ(queries.quadrantAutoAim({-1.0f, -3.0f}).y, -3.0f) << "nobody there: the stick itself";
+}
+
+// Around a cat on a map stand many more colliders than characters (walls,
+// tiles, resources): the hostile among them is found however many there are.
+TEST_F(PlayerAutoAimQueries, AHostileAmongTwoHundredWallCollidersIsStillTheNearest) {
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has(kAimingCat)) registry.Register(kAimingCat, BuildPlayerAgent);
+    gameSessionType = EGameSessionType::HomeSpace;
+    beforeStart = [](size_t, loom::net::NetworkRunner& runner) {
+        runner.gameObject()->AddComponent<loom::net::RunnerSimulatePhysics2D>();
+    };
+    StartPeers({loom::net::GameMode::Single});
+    std::optional<loom::Engine::Scope> in(std::in_place, devices->engine(0));
+    loom::net::NetworkRunner& runner = *peers[0].runner;
+    auto* cat = runner.Spawn(kAimingCat, {}, loom::Quaternion::identity(), runner.localPlayer());
+    // Tile-sized walls all round the cat, half a unit apart, within the aim's reach.
+    int walls = 0;
+    for (int x = -7; x <= 7; ++x)
+        for (int y = -7; y <= 7; ++y) {
+            auto* wall = loom::GameObject::Create("Wall", cat->gameObject()->scene());
+            wall->transform()->SetPosition({0.5f * static_cast<float>(x), 0.5f * static_cast<float>(y), 0});
+            wall->AddComponent<loom::physics::CircleCollider2D>()->SetRadius(0.1f);
+            ++walls;
+        }
+    auto* hostile = runner.Spawn(kCharacter, {0.0f, -2.0f, 0.0f}, loom::Quaternion::identity());
+    hostile->gameObject()->AddComponent<loom::physics::CircleCollider2D>()->SetRadius(0.2f);
+    in.reset();
+    devices->RunFrames(3);
+    in.emplace(devices->engine(0));
+    auto* aim = cat->GetComponent<AgentAutoAim>();
+    ASSERT_NE(aim, nullptr);
+    loom::physics::PhysicsWorld* world = runner.GetPhysicsScene2D();
+    ASSERT_NE(world, nullptr);
+    ASSERT_GT(world->OverlapCircleAll({0, 0}, AgentAutoAim::AUTO_AIM_SEARCH_RADIUS).size(), 200u)
+        << walls << " walls stand in the physics world";
+    EXPECT_EQ(aim->GetAllEnemiesPositionNearPlayer(AgentAutoAim::AUTO_AIM_SEARCH_RADIUS).size(), 1u);
+    const std::optional<loom::Vector2> toEnemy =
+        cat->GetComponent<PlayerAgent>()->AimQueries().nearestEnemy();
+    ASSERT_TRUE(toEnemy.has_value()) << "the aim lock finds the hostile below";
+    EXPECT_EQ(toEnemy->x, 0.0f);
+    EXPECT_EQ(toEnemy->y, -2.0f);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "app/tests/PhoneBootTest.h"
 #include "backend/client/API.h"
 #include "campaigns/bosses/BossBattleManager.h"
+#include "campaigns/portals/ExtractionPortal.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileBase.h"
 #include "core/boot/SessionProps.h"
@@ -1013,7 +1014,8 @@ INSTANTIATE_TEST_SUITE_P(Missions, MissionBoot, kMissions, MissionTestName);
 // ruins' two quests. The room waits for players, counts down and starts
 // without a round request (a room a device hosts records no round); the
 // round builds the ruins and places its quest: three drills, or the velk
-// stones.
+// stones. Felling the drills, once the round has given the quest, counts
+// them and opens the way out.
 class QuickMatchBoot : public MissionBootBase {
 protected:
     void Serve(const httplib::Request& req, httplib::Response& res) override {
@@ -1033,7 +1035,7 @@ protected:
     std::vector<std::string> requests;
 };
 
-TEST_F(QuickMatchBoot, TheHomesQuickMatchHostsARoomOnTheRuinsWhoseQuestIsPlaced) {
+TEST_F(QuickMatchBoot, TheHomesQuickMatchHostsARoomOnTheRuinsWhoseDrillsOpenTheWayOut) {
     ASSERT_NE(Boot(), nullptr);
     ASSERT_TRUE(Pump(
         [&] {
@@ -1086,9 +1088,26 @@ TEST_F(QuickMatchBoot, TheHomesQuickMatchHostsARoomOnTheRuinsWhoseQuestIsPlaced)
     Agents::Agent* player = LocalPlayer();
     ASSERT_NE(player, nullptr);
 
+    // The way out the quest opens once its goal is reached.
+    auto portal = [&]() -> Campaigns::ExtractionPortal* {
+        for (auto* found : Active()->FindObjectsOfType<Campaigns::ExtractionPortal>())
+            if (found->object() && found->object()->IsSpawned() && found->IsPortalActive()) return found;
+        return nullptr;
+    };
     if (quest == "m00g002") {
-        // The quest's three drills stand.
+        // The quest's three drills stand; each one felled counts, and the
+        // third opens the way out.
         EXPECT_TRUE(Pump([&] { return Enemies().size() == 3; }, 120)) << Progress();
+        // The quest starts with the round (its briefing gives it and binds
+        // it to the objective); drills felled before that count for nothing.
+        ASSERT_TRUE(Pump([&] { return objective->questInstance() != nullptr; }, 60 * 10))
+            << "the round gives the quest";
+        ASSERT_TRUE(DefeatEveryEnemyUntil([&] {
+            HealLocalPlayer();
+            return portal() != nullptr;
+        })) << "the felled drills open the way out; "
+            << Progress();
+        EXPECT_EQ(objective->QuestCounter("EliminationCurrent"), 3) << "each drill counted once";
     } else {
         ASSERT_EQ(quest, "m00g003");
         auto stones = [&] {
@@ -1100,9 +1119,9 @@ TEST_F(QuickMatchBoot, TheHomesQuickMatchHostsARoomOnTheRuinsWhoseQuestIsPlaced)
             return out;
         };
         EXPECT_GE(stones().size(), 5u) << "the quest places its stones";
+        // Gathering the stones is not driven here yet.
     }
-    // Playing the quest out (felling the drills, gathering the stones) is not
-    // driven here yet.
+    // Stepping into the way out to the win is not driven here yet.
 }
 
 }  // namespace

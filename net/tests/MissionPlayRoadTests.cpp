@@ -10,10 +10,11 @@
 // build/test -L play-matrix): the first mission lost by one client, a
 // representative set (every mission cleared by one client, the first cleared
 // by four) and the rest of the whole table (each mission with one and four
-// clients, won and lost). Not all of them pass yet, and none every time: an
-// enemy near the players can stop moving for good while their shots leave
-// it standing. The first mission's loss passes most often. The map's seed
-// follows the clock; a failure names it.
+// clients, won and lost). Not all of them pass yet, and none every time: a
+// small bug that clings to a player on the server stands still, on the
+// client, a little away from that player, so the client's aim lock turns to
+// that stale place and the shots miss the bug on the player. The first mission's loss passes most often.
+// The map's seed follows the clock; a failure names it.
 
 #include <gtest/gtest.h>
 

@@ -54,8 +54,10 @@
 // process list shows it).
 // --script fight plays the round as a player clearing it: once its agent has
 // spawned it turns the aim lock on (the lock aims at the nearest hostile in
-// reach), walks up to the nearest wave enemy it holds and keeps the fire
-// button down while one is in reach. --script fall walks into the enemies
+// reach), walks up to the nearest wave enemy it holds (to where its weapon's
+// shots meet it: close in for an area box such as the starter weapon's, a few
+// steps off for a flying shot) and keeps the fire button down while one is in
+// reach. --script fall walks into the enemies
 // and never shoots. Both leave out the walk above, and say "enemy seen N"
 // for each new hostile it holds, "enemy down N" for each that fell or went,
 // "agent down" when its own agent falls, and at the round's end "game won"
@@ -95,6 +97,7 @@
 #include "backend/player/UserRuntimeData.h"
 #include "campaigns/portals/MissionExits.h"
 #include "combat/hits/HitReceivers.h"
+#include "combat/projectiles/LobAndAreaProjectiles.h"
 #include "core/content/AddressablesManager.h"
 #include "core/data/DataManager.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -102,6 +105,7 @@
 #include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/services/Global.h"
+#include "core/util/DirectionHelper.h"
 #include "enemies/content/EnemyContent.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/RoundItemLedger.h"
@@ -124,6 +128,7 @@
 #include "platform/input/InputActionMap.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedDevice.h"
+#include "platform/net/LagCompensation.h"
 #include "platform/net/NetComponents.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/udp/UdpNetwork.h"
@@ -147,6 +152,63 @@ void OnSignal(int) {
 void Say(const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
+}
+
+// How near a fighter holds its enemy. A flying shot needs room to fly; an
+// area box (the starter weapon's) lands just ahead of the cat and harms only
+// what stands inside it, so from farther than the box reaches every shot
+// falls short and the enemy keeps all its hit points. The band is where the
+// box meets the enemy's hitbox whichever way the cat aims: the shot leaves
+// from the hand of the aim's quadrant, which stands ahead of the cat for some
+// aims and behind it for others.
+struct HoldBand {
+    float nearest = 1.5f, farthest = 2.5f;
+};
+
+HoldBand HoldBandOf(const Quillmoor::Weapons::AgentWeaponController* weapons, float enemyHalfSize) {
+    using Quillmoor::Core::Projectiles::BoxAreaOfEffectProjectile;
+    const Quillmoor::Core::Weapons::Weapon* weapon = weapons ? weapons->ActiveWeaponModel() : nullptr;
+    if (!weapon || !weapon->Properties()) return {};
+    const Quillmoor::Core::Weapons::IndexedProjectile shot = weapon->Properties()->GetDefaultProjectile();
+    const auto& prefabs = weapons->RuntimeProjectilePrefabList();
+    if (!shot.Projectile || shot.Index < 0 || shot.Index >= static_cast<int>(prefabs.size())) return {};
+    const auto* box =
+        dynamic_cast<const BoxAreaOfEffectProjectile*>(prefabs[static_cast<size_t>(shot.Index)]);
+    if (!box) return {};
+    // How far ahead along the aim the hand stands, at its most and its least.
+    float mostAhead = 0.0f, leastAhead = 0.0f;
+    const auto& hands = weapons->_gunPointWeaponPositions;
+    if (hands.size() == 4) {
+        mostAhead = -1e9f;
+        leastAhead = 1e9f;
+        for (int step = 0; step < 32; ++step) {
+            const float angle = static_cast<float>(step) * 6.2831853f / 32.0f;
+            const loom::Vector2 aim{std::cos(angle), std::sin(angle)};
+            const loom::Vector3 hand =
+                hands[static_cast<size_t>(Quillmoor::DirectionHelper::DirectionToIndex(aim))];
+            const float ahead = hand.x * aim.x + hand.y * aim.y;
+            mostAhead = std::max(mostAhead, ahead);
+            leastAhead = std::min(leastAhead, ahead);
+        }
+    }
+    // Down the aim, the box's centre stands this far from the hand.
+    const float centre = shot.Projectile->Fire().OffsetDistance() + box->_boxOffset.x;
+    const float depth = std::min(box->_boxExtents.x, box->_boxExtents.y) / 2.0f;
+    // A margin of a tenth on each side keeps an enemy that steps a little.
+    HoldBand band;
+    band.nearest = mostAhead + centre - depth - enemyHalfSize + 0.1f;
+    band.farthest = leastAhead + centre + depth + enemyHalfSize - 0.1f;
+    if (band.farthest <= band.nearest) band.nearest = band.farthest = (band.nearest + band.farthest) / 2.0f;
+    return band;
+}
+
+// The half size of a character's hitbox, across its narrower side.
+float HitboxHalfSize(const Quillmoor::Agents::CharacterAgent& character) {
+    float half = 0.0f;
+    for (const loom::net::Hitbox* hitbox :
+         character.gameObject()->GetComponentsInChildren<loom::net::Hitbox>())
+        half = std::max({half, std::min(hitbox->boxExtents.x, hitbox->boxExtents.y)});
+    return half;
 }
 
 // The scripted player of --script: it clears the round (fight) or walks into
@@ -238,19 +300,21 @@ public:
                 std::to_string(runner ? runner->stats().rollbacks : 0) + " fired " +
                 std::to_string(weapons ? weapons->Network_FireCount() : -1) + " side" + side);
         }
-        // Fighting, it keeps the nearest enemy a few steps off (its shots need
-        // the room to fly); falling, it walks into it.
+        // Fighting, it keeps the nearest enemy where its weapon's shots meet
+        // it (HoldBandOf); falling, it walks into it.
         std::string want;
         if (nearest && !dead) {
             const loom::Vector3 to = nearest->transform()->position();
             float dx = to.x - at.x, dy = to.y - at.y;
             const float distance = std::sqrt(nearestSqr);
-            const bool away = fight && distance < 1.5f;
+            const HoldBand band = HoldBandOf(agent.GetComponent<Quillmoor::Weapons::AgentWeaponController>(),
+                                             HitboxHalfSize(*nearest));
+            const bool away = fight && distance < band.nearest;
             if (away) {
                 dx = -dx;
                 dy = -dy;
             }
-            if (away || distance > (fight ? 2.5f : 0.2f)) {
+            if (away || distance > (fight ? band.farthest : 0.2f)) {
                 const float deadZone = 0.3f * std::max(std::fabs(dx), std::fabs(dy));
                 if (dy > deadZone) want += 'w';
                 if (dy < -deadZone) want += 's';

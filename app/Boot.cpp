@@ -368,9 +368,9 @@ void InstallNetwork() {
             }
         }
         settings.transport.port = static_cast<uint16_t>(value);
-        // In a container the server binds every interface of its own
-        // network and publishes where the players reach it: the address an
-        // operator sets, or in a fleet the node's address and mapped port.
+        // In a container the server binds its pod's address and publishes
+        // where the players reach it: the address an operator sets, or in a
+        // fleet the node's address and the port the fleet gave it.
         if (const char* host = std::getenv("QUILLMOOR_SERVER_HOST"); host && *host)
             settings.transport.bindHost = host;
         if (const char* address = std::getenv("QUILLMOOR_SERVER_ADDRESS"); address && *address) {

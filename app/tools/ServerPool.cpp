@@ -38,12 +38,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/engine/Log.h"
+#include "platform/net/metrics/MetricsEndpoint.h"
 
 extern char** environ;
 
@@ -131,10 +131,7 @@ int PlayersOf(int port) {
     client.set_read_timeout(1, 0);
     auto answer = client.Get("/metrics");
     if (!answer || answer->status != 200) return -1;
-    std::istringstream lines(answer->body);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("quillmoor_players ", 0) == 0) return std::atoi(line.c_str() + 18);
-    return -1;
+    return static_cast<int>(loom::net::SampleValue(answer->body, "quillmoor_players").value_or(-1));
 }
 
 class Pool {

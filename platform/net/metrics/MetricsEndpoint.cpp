@@ -53,6 +53,23 @@ uint64_t ResidentBytes() {
     return 0;
 }
 
+std::optional<double> SampleValue(std::string_view text, std::string_view name) {
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.size() <= name.size() || line.substr(0, name.size()) != name || line[name.size()] != ' ')
+            continue;
+        const std::string value(line.substr(name.size() + 1));
+        char* stop = nullptr;
+        const double parsed = std::strtod(value.c_str(), &stop);
+        if (stop == value.c_str()) return std::nullopt;
+        return parsed;
+    }
+    return std::nullopt;
+}
+
 std::unique_ptr<MetricsEndpoint> MetricsEndpoint::FromEnvironment(const std::string& who, Answers answers) {
     const char* portText = std::getenv("QUILLMOOR_METRICS_PORT");
     if (!portText || !*portText) return nullptr;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -65,6 +66,10 @@ private:
 
 // Resident memory of this process, in bytes (0 when it cannot be read).
 uint64_t ResidentBytes();
+
+// The value of the sample `name` (labels included, as written) in a
+// Prometheus text; none when it is not there or not a number.
+std::optional<double> SampleValue(std::string_view text, std::string_view name);
 
 class MetricsEndpoint {
 public:

@@ -24,10 +24,7 @@ using loom::net::MetricsListener;
 using loom::net::RunnerFigures;
 
 double FigureOf(const std::string& text, const std::string& name) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(name + " ", 0) == 0) return std::stod(line.substr(name.size() + 1));
-    return -1;
+    return loom::net::SampleValue(text, name).value_or(-1);
 }
 
 struct Listener : ::testing::Test {

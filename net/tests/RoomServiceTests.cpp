@@ -478,7 +478,9 @@ TEST_F(ServerRooms, ThePoolKeepsIdleQuickMatchServersAndReplacesTheTakenOne) {
     ASSERT_TRUE(PumpRealFrames(
         [&] { return Read(poolLog).find("server " + id + " is taken") != std::string::npos; }, 60 * 20))
         << Read(poolLog);
-    ASSERT_TRUE(Contains(serverLog(3), "is listed at the directory", 3000)) << Read(poolLog);
+    ASSERT_TRUE(PumpRealFrames(
+        [&] { return Read(serverLog(3)).find("is listed at the directory") != std::string::npos; }, 60 * 60))
+        << Read(poolLog);
 
     handler->ShutdownAllRunners();
     PumpRealFrames([] { return false; }, 10);

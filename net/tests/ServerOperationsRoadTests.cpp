@@ -28,7 +28,6 @@
 #include <nlohmann/json.hpp>
 
 #include "net/tests/DedicatedServerRoom.h"
-#include "platform/net/metrics/MetricsEndpoint.h"
 #include "platform/net/metrics/tests/Sidecar.h"
 
 #if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)
@@ -92,7 +91,10 @@ struct OperatedRoom : Quillmoor::Networking::testing::DedicatedServerRoom {
 
 // The value of the figure `name` in a Prometheus text, -1 when it is missing.
 double FigureOf(const std::string& text, const std::string& name) {
-    return loom::net::SampleValue(text, name).value_or(-1);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(name + " ", 0) == 0) return std::stod(line.substr(name.size() + 1));
+    return -1;
 }
 
 // The port the server's log says its metrics listener took, 0 before it says so.

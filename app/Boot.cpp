@@ -123,6 +123,7 @@
 #include "platform/net/NetComponents.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/net/metrics/AgonesSdk.h"
 #include "platform/net/udp/UdpNetwork.h"
 #include "platform/pathfinding/PathfindingComponents.h"
 #include "platform/physics/PhysicsComponents.h"
@@ -367,6 +368,26 @@ void InstallNetwork() {
             }
         }
         settings.transport.port = static_cast<uint16_t>(value);
+        // In a container the server binds its pod's address and publishes
+        // where the players reach it: the address an operator sets, or in a
+        // fleet the node's address and the port the fleet gave it.
+        if (const char* host = std::getenv("QUILLMOOR_SERVER_HOST"); host && *host)
+            settings.transport.bindHost = host;
+        if (const char* address = std::getenv("QUILLMOOR_SERVER_ADDRESS"); address && *address) {
+            settings.transport.publicAddress = address;
+        } else if (const int sidecar = loom::net::AgonesSdk::PortFromEnvironment()) {
+            settings.transport.publicAddress = loom::net::AgonesSdk::PublicAddress(sidecar, "game", 5000);
+            const auto published = loom::net::udp::ParseAddress(settings.transport.publicAddress);
+            // A port passed through as it is (no port set here): the server
+            // binds the port the fleet published.
+            if (published && value == 0) settings.transport.port = published->address.port;
+            if (!published)
+                loom::Log::Error(
+                    "Quillmoor: the fleet's record has no address for the port 'game'; "
+                    "publishing the bound address");
+        }
+        if (!settings.transport.publicAddress.empty())
+            loom::Log::Info("Quillmoor: the server is published at " + settings.transport.publicAddress);
     }
     // An operator measuring over loopback: every process of the round reads
     // the same setting, so each direction of the link goes through it once.

@@ -20,6 +20,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/net/metrics/AgonesSdk.h"
 #include "platform/net/metrics/MetricsListener.h"
 
 namespace Quillmoor::App {
@@ -131,6 +132,7 @@ ServerLifecycle::ServerLifecycle() : server_(Settings::ApplicationSettings::IsDe
     graceSeconds_ = SecondsSetting("QUILLMOOR_DRAIN_SECONDS", graceSeconds_);
     emptySeconds_ = SecondsSetting("QUILLMOOR_EMPTY_SECONDS", emptySeconds_);
     metrics_ = loom::net::MetricsListener::FromEnvironment();
+    fleet_ = loom::net::AgonesSdk::FromEnvironment();
 }
 
 ServerLifecycle::~ServerLifecycle() {
@@ -160,6 +162,7 @@ void ServerLifecycle::Step() {
     WatchRound();
     if (metrics_) metrics_->Sample(loom::net::RunnerFigures::Of(ServerRunner()), draining());
     const auto now = Clock::now();
+    if (fleet_) StepFleet(now);
     if (term && !draining()) BeginDrain();
     if (draining()) return StepDrain(now);
     loom::net::NetworkRunner* runner = ServerRunner();
@@ -172,6 +175,22 @@ void ServerLifecycle::Step() {
     if (!emptySince_) emptySince_ = now;
     if (std::chrono::duration<double>(now - *emptySince_).count() >= emptySeconds_)
         Finish("the last player left " + Seconds(emptySeconds_) + " s ago; the server ends");
+}
+
+void ServerLifecycle::StepFleet(Clock::time_point now) {
+    loom::net::NetworkRunner* runner = ServerRunner();
+    if (!runner || !runner->IsRunning()) return;
+    // Ready once its room runs and takes players; a draining server never is.
+    if (!fleetReady_ && !draining() && runner->sessionInfo().isOpen) {
+        fleetReady_ = true;
+        fleet_->Ready();
+    }
+    // A ping a second while the room ticks: a server whose ticks stop is
+    // one the fleet replaces.
+    if (runner->tick() == lastPingedTick_ || now - lastPing_ < std::chrono::seconds(1)) return;
+    lastPingedTick_ = runner->tick();
+    lastPing_ = now;
+    fleet_->Health();
 }
 
 void ServerLifecycle::WatchRound() {
@@ -223,6 +242,12 @@ void ServerLifecycle::Finish(const std::string& why) {
     loom::Log::Info("Quillmoor: " + why);
     StopWatchingRound();
     if (metrics_) metrics_->Sample(loom::net::RunnerFigures::Of(nullptr), true);
+    if (fleet_) {
+        // Its round is over: the fleet takes the server away and starts
+        // a fresh one for its buffer. Said before the process goes.
+        fleet_->Shutdown();
+        fleet_.reset();
+    }
     loom::Application::Quit(0);
 }
 

@@ -10,9 +10,13 @@
 // the log files. A server whose last player left, and stayed away for
 // $QUILLMOOR_EMPTY_SECONDS (default 30, room for a reconnect), ends with 0.
 // A server serves its figures when $QUILLMOOR_METRICS_PORT is set
-// (platform/net/metrics/MetricsListener.h).
+// (platform/net/metrics/MetricsListener.h). In a fleet ($AGONES_SDK_HTTP_PORT
+// set by the orchestrator) it tells the fleet's sidecar when it is ready,
+// pings it once a second while it ticks and says it shuts down when it ends
+// (platform/net/metrics/AgonesSdk.h).
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,8 +24,9 @@
 #include "core/hub/IMessageHub.h"
 
 namespace loom::net {
+class AgonesSdk;
 class MetricsListener;
-}
+}  // namespace loom::net
 
 namespace Quillmoor::App {
 
@@ -54,6 +59,7 @@ private:
     using Clock = std::chrono::steady_clock;
     void BeginDrain();
     void StepDrain(Clock::time_point now);
+    void StepFleet(Clock::time_point now);
     void WatchRound();
     void Finish(const std::string& why);
     void StopWatchingRound();
@@ -72,6 +78,10 @@ private:
     SubscriptionToken roundEndToken_;
     const void* roundEndHub_ = nullptr;  // the hub the token is of
     std::unique_ptr<loom::net::MetricsListener> metrics_;
+    std::unique_ptr<loom::net::AgonesSdk> fleet_;
+    bool fleetReady_ = false;
+    int32_t lastPingedTick_ = -1;
+    Clock::time_point lastPing_{};
 };
 
 }  // namespace Quillmoor::App

@@ -204,6 +204,18 @@ struct DedicatedServerRoom {
     // after its session; false (with the reason in the failure) when the
     // server did not open its session.
     ::testing::AssertionResult Open(Processes& procs, const std::vector<std::string>& serverArgs) {
+        if (auto directory = OpenDirectory(procs); !directory) return directory;
+        std::vector<std::string> args = {"--headless", "-dedicatedServer", "-session", id};
+        args.insert(args.end(), serverArgs.begin(), serverArgs.end());
+        server = &procs.Start(QUILLMOOR_EXE, "server", args);
+        const std::string name = "PROD_" + loom::Application::version() + "_" + id;
+        if (!Contains(serverLog(), "Starting Session '" + name + "'", 1500))
+            return ::testing::AssertionFailure() << Read(serverLog());
+        UseClientContent();
+        return ::testing::AssertionSuccess();
+    }
+    // Starts the directory and sets what a server started from now on reads.
+    ::testing::AssertionResult OpenDirectory(Processes& procs) {
         const fs::path portFile = dir / "directory.port";
         procs.Start(
             QUILLMOOR_NETPEER, "directory",
@@ -212,16 +224,12 @@ struct DedicatedServerRoom {
             return ::testing::AssertionFailure() << Read(dir / "directory.err");
         const std::string where = "udp://127.0.0.1:" + Read(portFile).substr(0, Read(portFile).find('\n'));
         SetServerSettings(dir, where, backend);
-        std::vector<std::string> args = {"--headless", "-dedicatedServer", "-session", id};
-        args.insert(args.end(), serverArgs.begin(), serverArgs.end());
-        server = &procs.Start(QUILLMOOR_EXE, "server", args);
-        const std::string name = "PROD_" + loom::Application::version() + "_" + id;
-        if (!Contains(serverLog(), "Starting Session '" + name + "'", 1500))
-            return ::testing::AssertionFailure() << Read(serverLog());
-        // The clients read the content as the executable does.
+        return ::testing::AssertionSuccess();
+    }
+    // The clients read the content as the executable does (no server key).
+    static void UseClientContent() {
         setenv("QUILLMOOR_STREAMING_ASSETS",
                (fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets").c_str(), 1);
-        return ::testing::AssertionSuccess();
     }
     // A client of ours; it carries the token `tokens` names for it (none when
     // that is empty), else that of its --account, else none.

@@ -378,6 +378,10 @@ protected:
     // and sign-in as `account`.
     void Open(const std::vector<std::string>& args, const std::string& account) {
         ASSERT_TRUE(room.Open(procs, args));
+        SignIn(account);
+    }
+    // This device's network, backend and sign-in as `account`.
+    void SignIn(const std::string& account) {
         loom::net::udp::UdpNetworkSettings settings;
         settings.directory.address = std::getenv("QUILLMOOR_DIRECTORY_URL");
         udp = std::make_unique<loom::net::udp::UdpNetwork>(settings);
@@ -438,6 +442,60 @@ TEST_F(ServerRooms, QuickMatchJoinsADedicatedServersRoomWhoseServerAsksForTheRou
         }
     }
 }
+
+#ifdef QUILLMOOR_POOL
+// The machine's pool keeps two idle servers listed for quick match, one
+// process per room: the device's quick match lands on one of them, the pool
+// sees it taken and starts a third; the taken one ends after its player
+// left and is reaped; SIGTERM stops the pool and every server with it.
+TEST_F(ServerRooms, ThePoolKeepsIdleQuickMatchServersAndReplacesTheTakenOne) {
+    setenv("QUILLMOOR_EMPTY_SECONDS", "1", 1);
+    ASSERT_TRUE(room.OpenDirectory(procs));
+    auto& pool = procs.Start(
+        QUILLMOOR_POOL, "pool",
+        {"--idle", "2", "--max", "3", "--prefix", room.id, "--logs", room.dir.string(), "--program",
+         QUILLMOOR_EXE, "--", "-RoomName", "Lounge", "-PlanetID", "1", "-BiomeID", "2"});
+    unsetenv("QUILLMOOR_EMPTY_SECONDS");
+    DedicatedServerRoom::UseClientContent();
+    const fs::path poolLog = room.dir / "pool.err";
+    auto serverLog = [&](int k) { return room.dir / (room.id + "-" + std::to_string(k) + ".log"); };
+    for (int k : {1, 2})
+        ASSERT_TRUE(Contains(serverLog(k), "is listed at the directory", 3000)) << Read(poolLog);
+    EXPECT_FALSE(fs::exists(serverLog(3))) << "two idle servers, no more";
+    SignIn("0xANN");
+
+    auto match = SessionMatchmakingService::Local_TryStartQuickMatchAsync("");
+    ASSERT_TRUE(FinishReal(match)) << Read(poolLog);
+    ASSERT_TRUE(match.Result()) << Read(poolLog);
+    auto* runner = handler->mainGame()->Runner();
+    ASSERT_NE(runner, nullptr);
+    EXPECT_EQ(runner->gameMode(), GameMode::Client) << "joined a pool's server, not hosted";
+    const std::string joined = runner->sessionInfo().name;
+    const int taken = joined == ListedName(room.id + "-1") ? 1 : joined == ListedName(room.id + "-2") ? 2 : 0;
+    ASSERT_NE(taken, 0) << joined;
+    const std::string id = room.id + "-" + std::to_string(taken);
+    // Frames go on while the pool sees it: the device stays in its room.
+    ASSERT_TRUE(PumpRealFrames(
+        [&] { return Read(poolLog).find("server " + id + " is taken") != std::string::npos; }, 60 * 20))
+        << Read(poolLog);
+    ASSERT_TRUE(PumpRealFrames(
+        [&] { return Read(serverLog(3)).find("is listed at the directory") != std::string::npos; }, 60 * 60))
+        << Read(poolLog);
+
+    handler->ShutdownAllRunners();
+    PumpRealFrames([] { return false; }, 10);
+    EXPECT_TRUE(Contains(poolLog, "server " + id + " ended (exit 0)", 1500))
+        << Read(poolLog) << Read(serverLog(taken));
+    EXPECT_FALSE(fs::exists(serverLog(4))) << "still two idle: the ended one was taken";
+
+    kill(pool.pid, SIGTERM);
+    ASSERT_TRUE(Processes::WaitExit(pool, 1500)) << Read(poolLog);
+    EXPECT_EQ(ExitCode(pool), 0);
+    const std::string said = Read(poolLog);
+    EXPECT_NE(said.find("pool: SIGTERM: stopping 2 servers"), std::string::npos) << said;
+    EXPECT_NE(said.find("pool: every server ended; stopping"), std::string::npos) << said;
+}
+#endif
 
 // A server's team room takes its code from its launch setting and lists
 // only a random id and the code's hint. A code of the same hint is refused,

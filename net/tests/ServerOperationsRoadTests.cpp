@@ -6,9 +6,15 @@
 // new joins, ends the round once the grace period is up with its end posted
 // for the players present, and exits 0; a room whose last player left ends.
 // Its metrics listener answers health and figures that move during the round.
+// In a fleet it tells the fleet's sidecar it is ready, pings it while it
+// ticks, follows its allocation and says it shuts down when it ends.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,12 +28,14 @@
 #include <nlohmann/json.hpp>
 
 #include "net/tests/DedicatedServerRoom.h"
+#include "platform/net/metrics/tests/Sidecar.h"
 
 #if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)
 
 namespace {
 
 using namespace loom::net::testing;
+using loom::net::testing::Sidecar;
 using Quillmoor::Networking::testing::Contains;
 using Quillmoor::Networking::testing::StartedAccounts;
 
@@ -52,7 +60,7 @@ struct OperatedRoom : Quillmoor::Networking::testing::DedicatedServerRoom {
     }
     ~OperatedRoom() {
         for (const char* name : {"QUILLMOOR_LOG_FORMAT", "QUILLMOOR_LOG_LEVEL", "QUILLMOOR_DRAIN_SECONDS",
-                                 "QUILLMOOR_EMPTY_SECONDS", "QUILLMOOR_METRICS_PORT"})
+                                 "QUILLMOOR_EMPTY_SECONDS", "QUILLMOOR_METRICS_PORT", "AGONES_SDK_HTTP_PORT"})
             unsetenv(name);
     }
     // The server's log lines; a line that is not a JSON object fails the test.
@@ -97,6 +105,19 @@ int MetricsPort(const fs::path& log) {
     return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + said.size());
 }
 
+// A UDP port of 127.0.0.1 that nothing holds now.
+int FreeUdpPort() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    const bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    if (fd >= 0) close(fd);
+    return bound ? ntohs(address.sin_port) : 0;
+}
+
 // No key, no token, in any line of the server's log.
 void ExpectNoSecret(const std::string& log) {
     for (const char* secret : {"server-key", "token-of-", "hunter2-in-clear"})
@@ -107,6 +128,14 @@ TEST(ServerOperationsRoad, SigtermDuringARoundPostsItsEndAfterTheGraceAndTheJson
     OperatedRoom room("operated");
     setenv("QUILLMOOR_DRAIN_SECONDS", "2", 1);
     setenv("QUILLMOOR_METRICS_PORT", "0", 1);
+    // A fleet's sidecar whose record passes a free port through: the server
+    // binds it and the directory lists it there.
+    loom::net::testing::Sidecar sidecar;
+    ASSERT_GT(sidecar.port, 0);
+    sidecar.address = "127.0.0.1";
+    sidecar.gamePort = FreeUdpPort();
+    ASSERT_GT(sidecar.gamePort, 0);
+    setenv("AGONES_SDK_HTTP_PORT", std::to_string(sidecar.port).c_str(), 1);
     {
         Processes procs(room.dir);
         // A credential an operator left on the command line is masked in the
@@ -142,7 +171,20 @@ TEST(ServerOperationsRoad, SigtermDuringARoundPostsItsEndAfterTheGraceAndTheJson
         EXPECT_EQ(FigureOf(second->body, "quillmoor_rooms"), 1);
         EXPECT_GT(FigureOf(second->body, "quillmoor_tick_seconds_count"), 0);
         EXPECT_GT(FigureOf(second->body, "quillmoor_resident_bytes"), 1e6);
+        EXPECT_GT(FigureOf(second->body, "quillmoor_bytes_sent_total"),
+                  FigureOf(first->body, "quillmoor_bytes_sent_total"));
+        EXPECT_GT(FigureOf(second->body, "quillmoor_datagrams_received_total"),
+                  FigureOf(first->body, "quillmoor_datagrams_received_total"));
+        EXPECT_EQ(FigureOf(second->body, "quillmoor_connections_refused_total{reason=\"session_full\"}"), 0);
         EXPECT_EQ(second->body.find("0xANN"), std::string::npos) << "no account in a figure";
+
+        // The fleet: ready before its first ping, pinged while it ticks, and
+        // it follows the allocation of its server.
+        EXPECT_TRUE(Sidecar::Within(3000, [&] { return sidecar.Calls().size() >= 2; }));
+        sidecar.allocate = true;
+        EXPECT_TRUE(Sidecar::Within(3000, [&] {
+            return Read(room.serverLog()).find("the fleet says the server is Allocated") != std::string::npos;
+        })) << Read(room.serverLog());
         // Nothing else is served, and nothing is written.
         struct Asked {
             const char* method;
@@ -170,6 +212,11 @@ TEST(ServerOperationsRoad, SigtermDuringARoundPostsItsEndAfterTheGraceAndTheJson
         ASSERT_TRUE(Processes::WaitExit(server, 1500)) << "the drain ends within its grace\n"
                                                        << Read(room.serverLog());
         EXPECT_EQ(ExitCode(server), 0) << Read(room.serverLog());
+        const auto calls = sidecar.Calls();
+        ASSERT_GE(calls.size(), 3u);
+        EXPECT_EQ(calls.front(), "/ready");
+        EXPECT_EQ(calls[1], "/health");
+        EXPECT_EQ(calls.back(), "/shutdown") << "the fleet is told once its round is over";
         {
             std::lock_guard<std::mutex> lock(room.ended.mutex);
             EXPECT_EQ(room.ended.accounts, std::vector<std::string>{"0xANN"}) << "the round's end is posted";
@@ -187,6 +234,7 @@ TEST(ServerOperationsRoad, SigtermDuringARoundPostsItsEndAfterTheGraceAndTheJson
         const std::vector<std::vector<std::vector<std::string>>> stories = {
             {{"dedicated server", "starting", "-session " + room.id, "-backendPassword=***",
               "server key present"},
+             {"the server is published at udp://127.0.0.1:" + std::to_string(sidecar.gamePort)},
              {"is listed at the directory"},
              {"OnPlayerJoined", "(account 0xANN)"},
              {"API.ServerlessGameStart: posting for 1 account (0xANN)"},

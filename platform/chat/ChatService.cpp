@@ -165,11 +165,14 @@ ChatService::~ChatService() {
 }
 
 std::optional<ChatService::Connection> ChatService::Connect(const std::string& token) {
-    if (token.empty() || !check_) return std::nullopt;
     // Asked outside the lock: the check is a backend round trip.
-    std::optional<std::string> user = check_(token);
-    if (!user || user->empty()) return std::nullopt;
+    std::optional<std::string> user;
+    if (!token.empty() && check_) user = check_(token);
     std::lock_guard lock(mutex_);
+    if (!user || user->empty()) {
+        ++loginsRefused_;
+        return std::nullopt;
+    }
     CloseSilentLocked();
     std::string id = Guid::NewGuid().ToString() + Guid::NewGuid().ToString();
     id.erase(std::remove(id.begin(), id.end(), '-'), id.end());
@@ -200,13 +203,20 @@ void ChatService::Queue(Conn& conn, ChatEvent event) {
 }
 
 ChatError ChatService::CheckLine(Conn& conn, const std::string& text) {
-    if (text.size() > limits_.maxLineBytes) return ChatError::LineTooLong;
+    if (text.size() > limits_.maxLineBytes) {
+        ++linesRefused_;
+        return ChatError::LineTooLong;
+    }
     const auto now = now_();
     while (!conn.recentLines.empty() && now - conn.recentLines.front() >= std::chrono::seconds(1)) {
         conn.recentLines.pop_front();
     }
-    if (static_cast<int>(conn.recentLines.size()) >= limits_.linesPerSecond) return ChatError::TooFast;
+    if (static_cast<int>(conn.recentLines.size()) >= limits_.linesPerSecond) {
+        ++linesRefused_;
+        return ChatError::TooFast;
+    }
     conn.recentLines.push_back(now);
+    ++lines_;
     return ChatError::None;
 }
 
@@ -381,6 +391,11 @@ void ChatService::AnnounceStatus(const std::string& user, int32_t before) {
 size_t ChatService::ConnectionCount() const {
     std::lock_guard lock(mutex_);
     return conns_.size();
+}
+
+ChatServiceStats ChatService::Stats() const {
+    std::lock_guard lock(mutex_);
+    return {conns_.size(), lines_, linesRefused_, loginsRefused_};
 }
 
 int32_t ChatService::StatusOf(const std::string& user) const {

@@ -74,6 +74,14 @@ struct ChatLimits {
     std::chrono::milliseconds silentAfter{60'000};
 };
 
+// What the service carried, for its operator's figures.
+struct ChatServiceStats {
+    size_t connections = 0;
+    uint64_t lines = 0;          // channel and private lines taken
+    uint64_t linesRefused = 0;   // too long or too fast
+    uint64_t loginsRefused = 0;  // tokens the login check did not take
+};
+
 // The presence status of a user without a live connection.
 inline constexpr int32_t kStatusOffline = 0;
 
@@ -121,6 +129,7 @@ public:
     void WakeAll();
 
     size_t ConnectionCount() const;
+    ChatServiceStats Stats() const;
     int32_t StatusOf(const std::string& user) const;
     const ChatLimits& limits() const { return limits_; }
 
@@ -154,6 +163,7 @@ private:
     uint64_t wakeAll_ = 0;
     std::map<std::string, Conn> conns_;
     std::map<std::string, std::deque<Line>> channels_;
+    uint64_t lines_ = 0, linesRefused_ = 0, loginsRefused_ = 0;
 };
 
 }  // namespace loom::chat

@@ -18,6 +18,7 @@
 #include "platform/net/Networked.h"
 #include "platform/net/Protocol.h"
 #include "platform/net/Rpc.h"
+#include "platform/net/WireCounters.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace loom::net {
@@ -70,6 +71,8 @@ void NetworkRunner::CheckTimeouts(double now) {
                 gone.push_back(p.connection);
         }
         for (ConnectionId c : gone) {
+            if (const Peer* p = FindPeer(c); p && !p->accepted)
+                WireCounters::AddRefusal(Refusal::NeverJoined);
             transport_->Disconnect(c);
             OnPeerGone(c, ShutdownReason::ConnectionTimeout);
         }
@@ -284,6 +287,7 @@ void NetworkRunner::HandlePacket(ConnectionId from, const std::vector<uint8_t>& 
 }
 
 void NetworkRunner::RefuseConnection(ConnectionId from, ShutdownReason reason, const std::string& message) {
+    WireCounters::AddRefusal(RefusalOf(reason));
     WireWriter w;
     protocol::WriteHeader(w, Kind::Refuse);
     w.I32(static_cast<int32_t>(reason));

@@ -3,6 +3,7 @@
 // knows three accounts.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -27,6 +28,7 @@
 #include "platform/engine/testing/Devices.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/testing/LoopbackServer.h"
+#include "platform/net/metrics/MetricsEndpoint.h"
 #include "social/chat/ChatManager.h"
 #include "social/friends/APIChat.h"
 #include "social/friends/FriendListLogic.h"
@@ -113,10 +115,14 @@ protected:
             auto files = loom::http::testing::MakeSelfSignedCertificate("IP:127.0.0.1");
             certFolder = files.folder;
             const int port = loom::http::testing::UnusedLoopbackPort();
+            metricsPort = loom::http::testing::UnusedLoopbackPort();
+            setenv("QUILLMOOR_METRICS_PORT", std::to_string(metricsPort).c_str(), 1);
             program = std::make_unique<ChatProgram>();
-            ASSERT_TRUE(program->Start({"--port", std::to_string(port), "--cert", files.certFile, "--key",
-                                        files.keyFile, "--backend", backend.server.baseUrl(), "--backend-ca",
-                                        backend.server.certificateFile()}));
+            const bool started = program->Start(
+                {"--port", std::to_string(port), "--cert", files.certFile, "--key", files.keyFile,
+                 "--backend", backend.server.baseUrl(), "--backend-ca", backend.server.certificateFile()});
+            unsetenv("QUILLMOOR_METRICS_PORT");
+            ASSERT_TRUE(started);
             settings.Server = "https://127.0.0.1:" + std::to_string(port);
             settings.CaFile = files.certFile;
         } else {
@@ -219,6 +225,7 @@ protected:
     std::shared_ptr<loom::chat::ChatService> service;
     std::unique_ptr<loom::chat::ChatHttpServer> http;
     std::unique_ptr<ChatProgram> program;
+    int metricsPort = 0;  // the program's figures
     loom::chat::ChatAppSettings settings;
     std::string certFolder;
     loom::testing::Devices devices{3};
@@ -291,6 +298,23 @@ TEST_P(ChatFriendsTest, PublicAndPrivateLinesReachTheirReadersAndReturnToTheSend
     EXPECT_EQ(dev[1].lines[0].ReceiverData->username, "bob");
     EXPECT_EQ(dev[0].lines.size(), 1u);
     EXPECT_TRUE(dev[2].lines.empty()) << "a private line reached a third player";
+
+    // The service run as its program serves its health and figures: the
+    // devices' connections and the lines it took, and no user's name.
+    if (GetParam() == Transport::Program) {
+        httplib::Client metrics("127.0.0.1", metricsPort);
+        auto health = metrics.Get("/healthz");
+        ASSERT_TRUE(health);
+        EXPECT_EQ(health->status, 200);
+        auto figures = metrics.Get("/metrics");
+        ASSERT_TRUE(figures && figures->status == 200);
+        EXPECT_GE(loom::net::SampleValue(figures->body, "quillmoor_chat_connections").value_or(-1), 3)
+            << figures->body;
+        EXPECT_GE(loom::net::SampleValue(figures->body, "quillmoor_chat_messages_total").value_or(-1), 3)
+            << "the public, the forged and the private line";
+        EXPECT_EQ(loom::net::SampleValue(figures->body, "quillmoor_chat_logins_refused_total"), 0.0);
+        EXPECT_EQ(figures->body.find("alice"), std::string::npos) << "no user in a figure";
+    }
 
     // A chat box built later replays the public history, oldest first.
     std::vector<ChatMessageContext> replay;

@@ -50,6 +50,9 @@ TEST_F(ServiceTest, ConnectionsAreBoundToTheUserTheLoginCheckNames) {
     EXPECT_EQ(a->user, "alice");
     EXPECT_GE(a->id.size(), 32u) << "the connection id is a secret, not a counter";
     EXPECT_NE(service->Connect("token-alice")->id, a->id);
+    const ChatServiceStats stats = service->Stats();
+    EXPECT_EQ(stats.connections, 2u);
+    EXPECT_EQ(stats.loginsRefused, 2u) << "the empty token and the forged one";
 }
 
 TEST_F(ServiceTest, PublicLinesReachEveryMemberAndTheirSenderOnceUnderTheBoundName) {
@@ -166,6 +169,12 @@ TEST_F(ServiceTest, LimitsRefuseOversizedFastOrTooManyWithoutRelaying) {
     EXPECT_EQ(service->AddFriends(conn["alice"], {"a", "b"}), ChatError::None) << "known friends count once";
     EXPECT_EQ(service->AddFriends(conn["alice"], {""}), ChatError::BadRequest);
     EXPECT_EQ(service->Subscribe("no-such", "c", -1), ChatError::NotConnected);
+    // The operator's figures: the ten lines and the later one taken, the
+    // two oversized and the fast one refused.
+    const ChatServiceStats stats = service->Stats();
+    EXPECT_EQ(stats.lines, 11u);
+    EXPECT_EQ(stats.linesRefused, 3u);
+    EXPECT_EQ(stats.loginsRefused, 0u);
 }
 
 TEST(ChatEventJson, EveryKindReadsBackAndMalformedEventsAreRefused) {

@@ -1,25 +1,23 @@
 #pragma once
-// A server's figures for its operator, over plain HTTP on
-// $QUILLMOOR_METRICS_PORT (0: any free port; unset: no listener), bound to
-// $QUILLMOOR_METRICS_HOST (default 127.0.0.1, loopback only). Two read-only
-// paths: GET /healthz (200 while the room ticks and does not drain, else
-// 503) and GET /metrics (the Prometheus text format). Another path is 404,
-// another method 405. No account, token or address appears in a figure.
+// A dedicated server's figures for its operator, served by a MetricsEndpoint
+// (platform/net/metrics/MetricsEndpoint.h): GET /healthz is 200 while the
+// room ticks and does not drain, else 503; GET /metrics gives the room's
+// figures and the process's wire figures. No account, token or address
+// appears in a figure.
 //
 // The figures are sampled on the main thread once a frame and read by the
-// listener's own thread, so the listener never touches the runner.
+// endpoint's own thread, so the endpoint never touches the runner.
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
+#include "platform/net/WireCounters.h"
+#include "platform/net/metrics/MetricsEndpoint.h"
+#include "platform/net/metrics/WireFigures.h"
 
 namespace loom::net {
 
@@ -36,6 +34,8 @@ struct RunnerFigures {
     uint64_t inputsMissing = 0, inputsLate = 0, rollbacks = 0, rpcsRefused = 0;
     double lastTicksSeconds = 0;
     int lastTicks = 0;
+    // What this process's network carried and refused.
+    WireTotals wire;
 
     static RunnerFigures Of(const NetworkRunner* runner);
 };
@@ -47,7 +47,7 @@ public:
     static std::unique_ptr<MetricsListener> FromEnvironment();
     ~MetricsListener();
 
-    int port() const { return port_; }
+    int port() const { return endpoint_->port(); }
     // Main thread, once a frame.
     void Sample(const RunnerFigures& figures, bool draining);
 
@@ -61,9 +61,7 @@ private:
     MetricsListener() = default;
     using Clock = std::chrono::steady_clock;
 
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
+    std::unique_ptr<MetricsEndpoint> endpoint_;
 
     mutable std::mutex mutex_;
     RunnerFigures figures_;
@@ -75,6 +73,7 @@ private:
     std::vector<uint64_t> tickCounts_ = std::vector<uint64_t>(std::size(kTickBuckets) + 1, 0);
     double tickSecondsSum_ = 0;
     uint64_t tickSamples_ = 0;
+    WireFigures wire_;
 };
 
 }  // namespace loom::net

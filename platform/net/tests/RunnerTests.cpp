@@ -9,6 +9,7 @@
 #include "platform/net/Protocol.h"
 #include "platform/net/Rpc.h"
 #include "platform/net/Wire.h"
+#include "platform/net/WireCounters.h"
 
 using namespace loom;
 using namespace loom::net;
@@ -384,12 +385,13 @@ TEST_F(Runners, StartFailuresCarryTheirShutdownReason) {
         std::function<void()> setUp;
         GameMode mode;
         ShutdownReason expected;
-        std::string message = {};  // a part of the error text, when it matters
+        std::string message = {};          // a part of the error text, when it matters
+        Refusal counted = Refusal::Count;  // the refusal the refusing side counts, if one refused
     };
     Case cases[] = {
         {"no such session", [] {}, GameMode::Client, ShutdownReason::GameNotFound},
         {"session full", [&] { ASSERT_TRUE(Start(MakePeer("H"), GameMode::Host, 1).ok); }, GameMode::Client,
-         ShutdownReason::GameIsFull},
+         ShutdownReason::GameIsFull, "", Refusal::SessionFull},
         {"name taken", [&] { ASSERT_TRUE(Start(MakePeer("H"), GameMode::Host).ok); }, GameMode::Server,
          ShutdownReason::GameIdAlreadyExists, "a session named 'Room' already exists"},
         {"too many users",
@@ -404,8 +406,14 @@ TEST_F(Runners, StartFailuresCarryTheirShutdownReason) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.setUp();
+        const WireTotals before = WireCounters::Read();
         Peer& p = MakePeer("Joiner");
         StartGameResult r = Start(p, c.mode);
+        // The operator's figures count the refusal by its reason, once.
+        const WireTotals after = WireCounters::Read();
+        for (size_t i = 0; i < after.refused.size(); ++i)
+            EXPECT_EQ(after.refused[i] - before.refused[i], i == static_cast<size_t>(c.counted) ? 1u : 0u)
+                << RefusalLabel(static_cast<Refusal>(i));
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.shutdownReason, c.expected);
         EXPECT_FALSE(r.errorMessage.empty());

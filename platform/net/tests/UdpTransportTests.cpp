@@ -89,6 +89,26 @@ TEST(SimulatedLink, AnOperatorsSettingParsesWholeOrIsRefusedNamingTheBadField) {
     }
 }
 
+// A server behind a port mapping publishes the address it is reached at;
+// a setting that is not one publishes the bound address instead.
+TEST(UdpTransport, PublishesItsPublicAddressWhenItIsOne) {
+    struct Case {
+        const char* publicAddress;
+        bool published;
+    };
+    for (const Case& c :
+         {Case{"udp://203.0.113.7:7601", true}, Case{"", false}, Case{"udp://example.org:7601", false},
+          Case{"relay://203.0.113.7:7601/3", false}, Case{"udp://203.0.113.7", false}}) {
+        udp::UdpTransportSettings settings = Fast();
+        settings.publicAddress = c.publicAddress;
+        udp::UdpTransport transport(settings);
+        ASSERT_TRUE(transport.ok());
+        EXPECT_EQ(transport.address(), c.published ? std::string(c.publicAddress)
+                                                   : "udp://127.0.0.1:" + std::to_string(transport.port()))
+            << c.publicAddress;
+    }
+}
+
 TEST(UdpTransport, CarriesBothDeliveriesAndReportsTheOtherSidesClose) {
     udp::UdpTransport server(Fast()), client(Fast());
     ASSERT_TRUE(server.ok() && client.ok());

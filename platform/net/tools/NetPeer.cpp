@@ -1,7 +1,7 @@
 // One process of a session over UDP on this machine, for the multi-process
 // test, for soaks and for trying the layer by hand:
 //
-//   quillmoor_netpeer directory (--port-file PATH | --port P) [--seconds N]
+//   quillmoor_netpeer directory (--port-file PATH | --port P) [--host A.B.C.D] [--seconds N]
 //   quillmoor_netpeer server --directory udp://127.0.0.1:P --session NAME [--port P] [--seconds N]
 //                            [--room [--steer]] [--rest-at S] [--report S]
 //   quillmoor_netpeer client --directory udp://127.0.0.1:P --session NAME [--seconds N]
@@ -13,7 +13,10 @@
 //                            [--directory udp://127.0.0.1:P [--session NAME | --lobby]]
 //   quillmoor_netpeer status --directory udp://127.0.0.1:P
 //
-// The directory binds port P, or a free port that it writes to PATH. A
+// The directory binds port P, or a free port that it writes to PATH, on
+// 127.0.0.1 or the --host address (0.0.0.0 in a container); with
+// $QUILLMOOR_METRICS_PORT it serves its health and figures
+// (platform/net/metrics/MetricsEndpoint.h). A
 // client's --loss, --latency, --jitter, --duplicates and --reorder simulate
 // a phone's link both ways, on what it sends and on what it receives (a
 // delay of latency plus up to jitter; loss, copies and late packets among
@@ -72,6 +75,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -87,6 +92,9 @@
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/Networked.h"
 #include "platform/net/TickPacer.h"
+#include "platform/net/WireCounters.h"
+#include "platform/net/metrics/MetricsEndpoint.h"
+#include "platform/net/metrics/WireFigures.h"
 #include "platform/net/testing/Attacks.h"
 #include "platform/net/testing/BenchRoom.h"
 #include "platform/net/udp/DirectoryService.h"
@@ -136,7 +144,8 @@ protected:
 };
 
 struct Options {
-    std::string mode, directory, session = "Room", portFile, kind, target, from = "127.0.0.2";
+    std::string mode, directory, session = "Room", portFile, kind, target, from = "127.0.0.2",
+                                 host = "127.0.0.1";
     int port = 0;
     double seconds = 30;
     bool secondsGiven = false;  // without --seconds a directory runs until stopped
@@ -165,6 +174,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
                 o.session = value;
             else if (key == "--port-file")
                 o.portFile = value;
+            else if (key == "--host")
+                o.host = value;
             else if (key == "--port")
                 o.port = std::stoi(value);
             else if (key == "--seconds")
@@ -273,8 +284,71 @@ std::string FillLine(const udp::DirectoryStatus& status) {
     return line;
 }
 
+// The directory's figures for $QUILLMOOR_METRICS_PORT: written on the
+// service's own loop a few times a second, served from the endpoint's
+// thread, which never touches the service.
+class DirectoryFigures {
+public:
+    explicit DirectoryFigures(const udp::DirectoryService& service) : service_(service) {
+        endpoint_ = MetricsEndpoint::FromEnvironment("directory", {[this] { return Healthy(); },
+                                                                   [this] {
+                                                                       std::lock_guard lock(mutex_);
+                                                                       return text_;
+                                                                   }});
+    }
+    ~DirectoryFigures() { endpoint_.reset(); }
+    void Sample(bool stopping) {
+        if (!endpoint_) return;
+        const auto now = Clock::now();
+        std::lock_guard lock(mutex_);
+        lastSample_ = now;
+        stopping_ = stopping;
+        wire_.Sample(now, WireCounters::Read());
+        if (!text_.empty() && now - lastText_ < std::chrono::milliseconds(250)) return;
+        lastText_ = now;
+        const udp::DirectoryStatus status = service_.Status();
+        const udp::DirectoryServiceStats& stats = service_.stats();
+        MetricsText out;
+        out.Figure("quillmoor_directory_connections", "gauge", "Connections open at the directory.",
+                   status.peers);
+        out.Figure("quillmoor_directory_connections_max", "gauge", "Connections the directory takes.",
+                   status.maxPeers);
+        out.Family("quillmoor_directory_sessions", "gauge", "Sessions listed, by region.");
+        for (const auto& region : status.regions)
+            out.Sample("quillmoor_directory_sessions", "region", region.name, region.listed);
+        out.Figure("quillmoor_directory_users", "gauge", "Users the listed sessions say they hold.",
+                   service_.concurrentUsers());
+        out.Figure("quillmoor_directory_registrations_refused_total", "counter",
+                   "Listings refused: over a connection's or a region's limit.", stats.registrationsRefused);
+        out.Figure("quillmoor_directory_messages_dropped_total", "counter",
+                   "Messages dropped: malformed, or about what is not the sender's.", stats.messagesDropped);
+        out.Figure("quillmoor_directory_packets_relayed_total", "counter",
+                   "Packets passed through the relay.", stats.packetsRelayed);
+        out.Figure("quillmoor_directory_idle_closed_total", "counter",
+                   "Connections closed for holding nothing.", stats.idleClosed);
+        out.Figure("quillmoor_resident_bytes", "gauge", "Resident memory of the process.", ResidentBytes(0));
+        wire_.Write(out);
+        text_ = out.str();
+    }
+
+private:
+    // Serving: its loop ran lately and it is not stopping.
+    bool Healthy() {
+        std::lock_guard lock(mutex_);
+        return !text_.empty() && !stopping_ && Clock::now() - lastSample_ < std::chrono::seconds(2);
+    }
+    const udp::DirectoryService& service_;
+    std::unique_ptr<MetricsEndpoint> endpoint_;
+    std::mutex mutex_;
+    std::string text_;
+    Clock::time_point lastSample_{}, lastText_{};
+    bool stopping_ = false;
+    WireFigures wire_;
+};
+
 int RunDirectory(const Options& o) {
     udp::DirectoryServiceSettings settings;
+    settings.bindHost = o.host;
     settings.port = static_cast<uint16_t>(o.port);
     udp::DirectoryService service(settings);
     if (!service.ok()) return 2;
@@ -286,11 +360,13 @@ int RunDirectory(const Options& o) {
     Say("ready " + service.address());
     Log::Info("directory: serving on " + service.address() +
               (o.seconds == 0 ? std::string(" until SIGTERM") : " for " + Fixed(o.seconds, 0) + " s"));
+    DirectoryFigures figures(service);
     auto end = Deadline(o.seconds);
     std::string lastFill;
     auto lastSaid = Clock::now();
     while (TimeLeft(end)) {
         service.Pump(20);
+        figures.Sample(false);
         // How full the service is, whenever that changes (at most once a second).
         if (Clock::now() - lastSaid < std::chrono::seconds(1)) continue;
         lastSaid = Clock::now();
@@ -298,6 +374,7 @@ int RunDirectory(const Options& o) {
         if (fill != lastFill) Say(fill);
         lastFill = fill;
     }
+    figures.Sample(true);
     Log::Info(g_stop ? "directory: SIGTERM: stopping" : "directory: its time is up; stopping");
     Say("bye");
     return 0;

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/net/Protocol.h"
+#include "platform/net/WireCounters.h"
 #include "platform/net/udp/DirectoryWire.h"
 
 namespace loom::net::udp {
@@ -70,6 +71,11 @@ void DirectoryService::Pump(uint32_t waitMs) {
                 break;
         }
     });
+    // ENet's counters are 32 bits: folded into the process's after every pump.
+    WireCounters::AddSent(host_->totalSentPackets, host_->totalSentData);
+    WireCounters::AddReceived(host_->totalReceivedPackets, host_->totalReceivedData);
+    host_->totalSentPackets = host_->totalSentData = 0;
+    host_->totalReceivedPackets = host_->totalReceivedData = 0;
     DropHalfOpen(host_, halfOpen_, settings_.halfOpenTimeoutMs);
     CloseIdle();
     auto changed = std::move(changedRegions_);

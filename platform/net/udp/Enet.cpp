@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/net/WireCounters.h"
+
 namespace loom::net::udp {
 
 void EnsureEnet() {
@@ -117,6 +119,7 @@ void DropHalfOpen(ENetHost* host, HalfOpenSince& since, uint32_t timeoutMs) {
         const auto first = it == since.end() ? now : it->second;
         if (now - first >= std::chrono::milliseconds(timeoutMs)) {
             enet_peer_reset(p);
+            WireCounters::AddRefusal(Refusal::HalfOpen);
             continue;
         }
         still.emplace(p, first);

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/net/Protocol.h"
+#include "platform/net/WireCounters.h"
 
 namespace loom::net::udp {
 
@@ -94,6 +95,14 @@ UdpTransport::UdpTransport(UdpTransportSettings settings) : settings_(std::move(
         Log::Error(error_);
         return;
     }
+    if (!settings_.publicAddress.empty()) {
+        const auto parsed = ParseAddress(settings_.publicAddress);
+        if (!parsed || parsed->relay) {
+            Log::Error("UdpTransport: the public address '" + settings_.publicAddress +
+                       "' is not udp://a.b.c.d:port; publishing the bound address");
+            settings_.publicAddress.clear();
+        }
+    }
     host_->maximumPacketSize = protocol::kMaxPacketBytes + kRelayOverhead;
     host_->mtu = std::clamp<uint32_t>(settings_.mtu, ENET_PROTOCOL_MINIMUM_MTU, ENET_PROTOCOL_MAXIMUM_MTU);
     host_->duplicatePeers = std::max<size_t>(settings_.maxConnectionsPerAddress, 1);
@@ -142,6 +151,7 @@ std::string UdpTransport::address() const {
     // address is first asked for (only hosts publish an address).
     if (!settings_.relay.empty() && !relayTried_) const_cast<UdpTransport*>(this)->OpenRelaySlot();
     if (slot_) return FormatRelayAddress(relayAddress_, slot_);
+    if (!settings_.publicAddress.empty()) return settings_.publicAddress;
     return FormatAddress(BoundAddress(host_));
 }
 
@@ -261,6 +271,8 @@ UdpWireStats UdpTransport::wire() const {
 
 void UdpTransport::CountWire() {
     // ENet's counters are 32 bits: folded into ours after every service.
+    WireCounters::AddSent(host_->totalSentPackets, host_->totalSentData);
+    WireCounters::AddReceived(host_->totalReceivedPackets, host_->totalReceivedData);
     wire_.datagramsSent += host_->totalSentPackets;
     wire_.bytesSent += host_->totalSentData;
     wire_.datagramsReceived += host_->totalReceivedPackets;

@@ -66,6 +66,10 @@ struct UdpTransportSettings {
     uint32_t mtu = 1200;
     // ENet's own keep-alive on a quiet connection.
     uint32_t pingIntervalMs = 3000;
+    // "udp://a.b.c.d:port" that this endpoint publishes instead of the
+    // address it is bound to: a server behind a port mapping (a container's
+    // host port) is reached there. Empty: the bound address.
+    std::string publicAddress;
     // "udp://host:port" of a directory service whose relay publishes this
     // endpoint; empty: reached directly.
     std::string relay;

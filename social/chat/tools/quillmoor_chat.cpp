@@ -5,15 +5,19 @@
 //
 // For local play the certificate may be self-signed; the clients trust it by
 // their CA file setting (QUILLMOOR_CHAT_CA_FILE). Prints "listening on <url>"
-// once it accepts connections.
+// once it accepts connections. With $QUILLMOOR_METRICS_PORT it serves its
+// health and figures (platform/net/metrics/MetricsEndpoint.h).
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/chat/ChatHttpServer.h"
 #include "platform/engine/Log.h"
+#include "platform/net/metrics/MetricsEndpoint.h"
 
 int main(int argc, char** argv) {
     std::string host = "127.0.0.1", cert, key, backend, backendCa;
@@ -67,12 +71,40 @@ int main(int argc, char** argv) {
                      host.c_str(), port);
         return 1;
     }
+    // Its figures, read from the endpoint's thread: the service locks its own.
+    std::atomic<bool> stopping{false};
+    std::mutex rateMutex;
+    loom::net::PerSecond linesPerSecond;
+    auto figures = [&] {
+        const loom::chat::ChatServiceStats stats = service.Stats();
+        double rate = 0;
+        {
+            std::lock_guard lock(rateMutex);
+            rate = linesPerSecond.Update(loom::net::PerSecond::Clock::now(), stats.lines);
+        }
+        loom::net::MetricsText out;
+        out.Figure("quillmoor_chat_connections", "gauge", "Chat connections open.", stats.connections);
+        out.Figure("quillmoor_chat_messages_total", "counter", "Channel and private lines taken.",
+                   stats.lines);
+        out.Figure("quillmoor_chat_messages_per_second", "gauge",
+                   "Lines taken per second, since the reading a second or more before.", rate);
+        out.Figure("quillmoor_chat_messages_refused_total", "counter", "Lines refused: too long or too fast.",
+                   stats.linesRefused);
+        out.Figure("quillmoor_chat_logins_refused_total", "counter", "Connections whose login was not taken.",
+                   stats.loginsRefused);
+        out.Figure("quillmoor_resident_bytes", "gauge", "Resident memory of the process.",
+                   loom::net::ResidentBytes());
+        return out.str();
+    };
+    auto metrics = loom::net::MetricsEndpoint::FromEnvironment("chat", {[&] { return !stopping; }, figures});
     std::printf("listening on %s\n", server.baseUrl().c_str());
     std::fflush(stdout);
     loom::Log::Info("chat: listening on " + server.baseUrl() + " until SIGTERM");
     int received = 0;
     sigwait(&signals, &received);
     loom::Log::Info(std::string("chat: ") + (received == SIGTERM ? "SIGTERM" : "SIGINT") + ": stopping");
+    stopping = true;
+    metrics.reset();
     server.Stop();
     loom::Log::Info("chat: stopped");
     return 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -13,6 +14,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/net/WireCounters.h"
+#include "platform/net/metrics/MetricsEndpoint.h"
 #include "platform/net/metrics/MetricsListener.h"
 
 namespace {
@@ -21,10 +24,7 @@ using loom::net::MetricsListener;
 using loom::net::RunnerFigures;
 
 double FigureOf(const std::string& text, const std::string& name) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(name + " ", 0) == 0) return std::stod(line.substr(name.size() + 1));
-    return -1;
+    return loom::net::SampleValue(text, name).value_or(-1);
 }
 
 struct Listener : ::testing::Test {
@@ -109,6 +109,75 @@ TEST_F(Listener, OnlyTheTwoReadOnlyPathsAnswer) {
         ASSERT_TRUE(answer) << c.method << " " << c.path;
         EXPECT_EQ(answer->status, c.status) << c.method << " " << c.path;
     }
+}
+
+TEST_F(Listener, TheWireFiguresCountWhatThisProcessCarriedAndRefusedByReason) {
+    using loom::net::Refusal;
+    namespace Wire = loom::net::WireCounters;
+    const auto before = Wire::Read();
+    Wire::AddSent(3, 300);
+    Wire::AddReceived(5, 700);
+    Wire::AddRefusal(Refusal::SessionFull);
+    Wire::AddRefusal(Refusal::SessionFull);
+    Wire::AddRefusal(loom::net::RefusalOf(loom::net::ShutdownReason::AuthenticationTicketExpired));
+    RunnerFigures figures;
+    figures.running = true;
+    figures.wire = Wire::Read();
+    listener->Sample(figures, false);
+    const std::string text = Get("/metrics")->body;
+    struct Expect {
+        const char* name;
+        double value;
+    };
+    for (const Expect& e : {
+             Expect{"quillmoor_datagrams_sent_total", double(before.datagramsSent + 3)},
+             Expect{"quillmoor_bytes_sent_total", double(before.bytesSent + 300)},
+             Expect{"quillmoor_datagrams_received_total", double(before.datagramsReceived + 5)},
+             Expect{"quillmoor_bytes_received_total", double(before.bytesReceived + 700)},
+             Expect{"quillmoor_connections_refused_total{reason=\"session_full\"}",
+                    double(before.refused[size_t(Refusal::SessionFull)] + 2)},
+             Expect{"quillmoor_connections_refused_total{reason=\"ticket_expired\"}",
+                    double(before.refused[size_t(Refusal::TicketExpired)] + 1)},
+             // Every reason is there before its first refusal, for a collector's rate.
+             Expect{"quillmoor_connections_refused_total{reason=\"half_open\"}",
+                    double(before.refused[size_t(Refusal::HalfOpen)])},
+             Expect{"quillmoor_bytes_sent_per_second", 0},
+         })
+        EXPECT_EQ(FigureOf(text, e.name), e.value) << e.name << "\n" << text;
+    EXPECT_NE(text.find("# TYPE quillmoor_bytes_sent_per_second gauge\n"), std::string::npos);
+}
+
+TEST(MetricsFigures, ARateCoversAtLeastASecondAndALabelValueCannotBreakTheText) {
+    using loom::net::PerSecond;
+    const auto t0 = PerSecond::Clock::time_point{} + std::chrono::hours(1);
+    auto at = [&](double s) {
+        return t0 + std::chrono::duration_cast<PerSecond::Clock::duration>(std::chrono::duration<double>(s));
+    };
+    PerSecond rate;
+    struct Step {
+        double seconds;
+        uint64_t total;
+        double rate;
+    };
+    for (const Step& s : {Step{0, 1000, 0},       // the first reading only starts the window
+                          Step{0.5, 1500, 0},     // half a second: the window stays open
+                          Step{1.0, 3000, 2000},  // a second: 2000 more
+                          Step{3.0, 3000, 0},     // nothing in two seconds
+                          Step{3.2, 9000, 0},     // still inside the window
+                          Step{4.0, 9000, 6000},  // 6000 in one second
+                          Step{5.0, 10, 6000},    // the counter started again: a new window
+                          Step{6.0, 510, 500}})
+        EXPECT_DOUBLE_EQ(rate.Update(at(s.seconds), s.total), s.rate) << "at " << s.seconds << " s";
+
+    // A region is named by whoever registers a session: quotes, backslashes
+    // and line ends are escaped, so no figure can be forged through it.
+    loom::net::MetricsText text;
+    text.Family("quillmoor_directory_sessions", "gauge", "Sessions listed.");
+    text.Sample("quillmoor_directory_sessions", "region", "eu\"} 9\nquillmoor_fake 1\\", 2);
+    EXPECT_EQ(
+        text.str(),
+        "# HELP quillmoor_directory_sessions Sessions listed.\n# TYPE quillmoor_directory_sessions gauge\n"
+        "quillmoor_directory_sessions{region=\"eu\\\"} 9\\nquillmoor_fake 1\\\\\"} 2\n");
 }
 
 TEST(MetricsListenerSettings, NothingListensUnlessAskedAndABadPortIsRefused) {

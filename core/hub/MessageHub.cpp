@@ -197,6 +197,8 @@ void MessageHub::Refresh(ThreadSnapshot& entry) {
 
 void MessageHub::PublishRaw(const EventType& type, void* message) {
     if (!message) return;
+    if (PublishWatcher watcher = watcher_.load(std::memory_order_acquire)) [[unlikely]]
+        watcher(type);
     ThreadSnapshot& entry = SnapshotOf(id_);
     if (!entry.snapshot || entry.version != version_.load(std::memory_order_acquire)) [[unlikely]] {
         Refresh(entry);

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "core/hub/MessageHub.h"
+#include "core/hub/PublishWatcher.h"
 #include "core/ui/EViewLogicID.h"
 #include "core/ui/UIService.h"
 #include "platform/engine/Application.h"
@@ -133,12 +133,12 @@ ScriptRunner::ScriptRunner(loom::input::InputScript script, std::string path)
             watched.push_back(step.condition.subject);
     log_ = std::make_shared<ScriptLog>(std::move(watched));
     loom::Log::AddSink(log_);
-    MessageHub::SetPublishWatcher(&WatchEvent);
+    SetPublishWatcher(&WatchEvent);
 }
 
 ScriptRunner::~ScriptRunner() {
     if (engine_) engine_->RemoveHook(hook_);
-    MessageHub::SetPublishWatcher(nullptr);
+    SetPublishWatcher(nullptr);
     loom::Log::RemoveSink(log_);
 }
 

@@ -58,7 +58,8 @@ protected:
             "QUILLMOOR_API_DEV_URL=" + backend.baseUrl(),
             "QUILLMOOR_CA_FILE=" + (b / "ca.pem").string(),
             "QUILLMOOR_JWT_SHARED_KEY=" + ReadFile(b / "shared.key"),
-            "QUILLMOOR_LOG_LEVEL=info",
+            // The game's detail lines too: scripts wait for some of them.
+            "QUILLMOOR_LOG_LEVEL=verbose",
             "SDL_VIDEODRIVER=dummy",
             "SDL_AUDIODRIVER=dummy",
         };
@@ -94,7 +95,14 @@ protected:
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    std::string Output() const { return ReadFile(output); }
+    // The run's output; a road's own run only its end, where a failure's report is.
+    std::string Output(size_t lines = 0) const {
+        const std::string text = ReadFile(output);
+        if (lines == 0) return text;
+        size_t at = text.size();
+        for (size_t n = 0; n < lines && at != std::string::npos && at > 0; ++n) at = text.rfind('\n', at - 1);
+        return at == std::string::npos ? text : text.substr(at + 1);
+    }
 
     fs::path folder;
     fs::path output;
@@ -125,7 +133,7 @@ TEST_F(ScriptRoad, AWaitThatTimesOutFailsWithTheScreensTheLogAndAScreenshot) {
 
 TEST_F(ScriptRoad, FirstLaunch) {
     const int status = Play(QUILLMOOR_ROADS "/first-launch.script");
-    EXPECT_EQ(status, 0) << Output();
+    EXPECT_EQ(status, 0) << Output(120);
 }
 
 }  // namespace

@@ -34,13 +34,6 @@ public:
 
     size_t SubscriptionCount() const;
 
-    // Told the type of every event any hub publishes, before its delivery
-    // (a scripted run waits for events by their class name); null: none.
-    using PublishWatcher = void (*)(const EventType& type);
-    static void SetPublishWatcher(PublishWatcher watcher) {
-        watcher_.store(watcher, std::memory_order_release);
-    }
-
     // What a delivery reads comes first, on one cache line.
     struct Subscription {
         const EventType* type;
@@ -72,7 +65,6 @@ private:
     void Refresh(ThreadSnapshot& entry);
     bool RemoveLocked(const SubscriptionToken& token);
 
-    static inline std::atomic<PublishWatcher> watcher_{nullptr};
     const uint64_t id_;
     mutable std::mutex mutex_;
     List subscriptions_;

@@ -142,6 +142,7 @@ bool ScriptedInput::Stick(bool left, Vector2 value) {
     SDL_JoystickSetVirtualAxis(SDL_GameControllerGetJoystick(pad_),
                                left ? SDL_CONTROLLER_AXIS_LEFTY : SDL_CONTROLLER_AXIS_RIGHTY,
                                AxisValue(-value.y));
+    SDL_JoystickUpdate();
     return true;
 }
 

@@ -63,7 +63,8 @@ protected:
             "SDL_VIDEODRIVER=dummy",
             "SDL_AUDIODRIVER=dummy",
         };
-        for (const char* keep : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        for (const char* keep :
+             {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "QUILLMOOR_STREAMING_ASSETS"})
             if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
         std::vector<std::string> args = {QUILLMOOR_EXE, "--script", script};
         args.insert(args.end(), extra.begin(), extra.end());

@@ -190,8 +190,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    // A screenshot is of the last frame; without --frames, of the first.
-    if (!options.screenshot.empty() && options.frames < 0) options.frames = 1;
+    // A screenshot is of the last frame; without --frames or a script, of the first.
+    if (!options.screenshot.empty() && options.script.empty() && options.frames < 0) options.frames = 1;
     loom::Log::Info("Quillmoor: " + std::to_string(loom::Application::EffectiveFrameRate()) +
                     " frames a second, " + std::to_string(loom::Application::systemMemorySize()) +
                     " MB of memory");

@@ -7,6 +7,9 @@
 // "--check-wiring" boots the road the command line chooses (the dedicated
 // server's or the device's), names every required link that boot left
 // unset, and exits with 1 when there is one, else 0, without running a frame.
+// "--script FILE" plays an input script on the window (without a display,
+// SDL's dummy video driver) and ends with its status: docs/input-scripts.md;
+// a malformed script stops the run before the boot with its line and reason.
 // SIGTERM quits (a dedicated server drains first), SIGHUP reopens the log
 // files: app/ServerLifecycle.h.
 
@@ -29,6 +32,7 @@
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/input/InputSystem.h"
 #ifdef QUILLMOOR_WINDOW
+#include "app/ScriptRunner.h"
 #include "platform/window/Client.h"
 #endif
 
@@ -42,6 +46,7 @@ struct Options {
     int windowHeight = 640;
     bool fullscreen = false;
     bool checkWiring = false;
+    std::string script;
 };
 
 bool ParseSize(std::string_view v, int& width, int& height) {
@@ -83,6 +88,12 @@ bool ParseOptions(int argc, char** argv, Options& out) {
                 return false;
             }
             ++i;
+        } else if (arg == "--script") {
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
+                loom::Log::Error("quillmoor: --script needs a file name");
+                return false;
+            }
+            out.script = argv[++i];
         } else if (arg == "--fullscreen") {
             out.fullscreen = true;
         } else if (arg == "--check-wiring") {
@@ -100,6 +111,22 @@ int main(int argc, char** argv) {
     Quillmoor::App::InstallLogOutput();
     Options options;
     if (!ParseOptions(argc, argv, options)) return 2;
+#ifdef QUILLMOOR_WINDOW
+    std::unique_ptr<Quillmoor::App::ScriptRunner> script;
+    if (!options.script.empty()) {
+        std::string error;
+        script = Quillmoor::App::ScriptRunner::Load(options.script, &error);
+        if (!script) {
+            loom::Log::Error("quillmoor: the script " + options.script + ": " + error);
+            return 2;
+        }
+    }
+#else
+    if (!options.script.empty()) {
+        loom::Log::Error("quillmoor: --script needs a window, and this build has no window backend");
+        return 2;
+    }
+#endif
 
     loom::Engine engine;
     Quillmoor::App::InstallSignalHandlers();
@@ -134,8 +161,9 @@ int main(int argc, char** argv) {
             return v && *v;
         };
         const bool display = set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
-        if (!display && !options.screenshot.empty()) settings.videoDriver = "dummy";
-        if (!display && options.screenshot.empty()) {
+        const bool offscreen = !options.screenshot.empty() || !options.script.empty();
+        if (!display && offscreen) settings.videoDriver = "dummy";
+        if (!display && !offscreen) {
             headlessBecause = "no display was found";
         } else {
             std::string error;
@@ -145,6 +173,7 @@ int main(int argc, char** argv) {
     }
     if (client) {
         input.AttachTo(engine);
+        if (script) script->Start(engine, *client);
         loom::Log::Info("Quillmoor: drawing in a window of " + std::to_string(client->window().pixelWidth()) +
                         " x " + std::to_string(client->window().pixelHeight()) + " pixels");
     }
@@ -153,15 +182,16 @@ int main(int argc, char** argv) {
 #endif
     if (!headlessBecause.empty()) {
         loom::Log::Info("Quillmoor: running headless: " + headlessBecause);
-        if (!options.screenshot.empty()) {
-            loom::Log::Error("quillmoor: --screenshot needs a window, and the run is headless: " +
-                             headlessBecause);
+        if (!options.screenshot.empty() || !options.script.empty()) {
+            loom::Log::Error(std::string("quillmoor: ") +
+                             (options.script.empty() ? "--screenshot" : "--script") +
+                             " needs a window, and the run is headless: " + headlessBecause);
             Quillmoor::App::Shutdown();
             return 2;
         }
     }
-    // A screenshot is of the last frame; without --frames, of the first.
-    if (!options.screenshot.empty() && options.frames < 0) options.frames = 1;
+    // A screenshot is of the last frame; without --frames or a script, of the first.
+    if (!options.screenshot.empty() && options.script.empty() && options.frames < 0) options.frames = 1;
     loom::Log::Info("Quillmoor: " + std::to_string(loom::Application::EffectiveFrameRate()) +
                     " frames a second, " + std::to_string(loom::Application::systemMemorySize()) +
                     " MB of memory");
@@ -190,6 +220,7 @@ int main(int argc, char** argv) {
 #ifdef QUILLMOOR_WINDOW
     if (client && !options.screenshot.empty() && client->screenshotResult() != std::optional<bool>(true))
         exitCode = 1;
+    script.reset();
     input.Detach();
     client.reset();
 #endif

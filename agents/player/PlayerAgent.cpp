@@ -28,6 +28,7 @@
 #include "core/services/Logger.h"
 #include "core/settings/ApplicationSettings.h"
 #include "core/settings/Const.h"
+#include "core/ui/UIToggleMediator.h"
 #include "core/util/DamageFormula.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
@@ -974,6 +975,8 @@ void PlayerAgent::Render() {
         if (_weaponController) _weaponController->Local_UpdateTelegraph_OnUpdateAutoAim(frame.aim);
     }
     if (!playerAgentInput.Local_CanInput()) return;
+    // The map key and the map button both set the flag.
+    if (controls.IsMapTogglePressed) UIToggleMediator::AutoToggle(EUIToggle::MiniMap);
     Local_RefreshFruitInventory(false);
     humanoid.HandleLocalInput(playerAgentInput);
     if (HumanoidBehavior* shoot = humanoid.TryGetHumanoidBehavior(EHumanoidBehaviorType::Shoot);

@@ -1,6 +1,8 @@
 #include "core/hub/MessageHub.h"
+#include "core/hub/PublishWatcher.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <unordered_map>
 
@@ -195,8 +197,18 @@ void MessageHub::Refresh(ThreadSnapshot& entry) {
     entry.lastType = nullptr;
 }
 
+namespace {
+std::atomic<PublishWatcher> publishWatcher{nullptr};
+}  // namespace
+
+void SetPublishWatcher(PublishWatcher watcher) {
+    publishWatcher.store(watcher, std::memory_order_release);
+}
+
 void MessageHub::PublishRaw(const EventType& type, void* message) {
     if (!message) return;
+    if (PublishWatcher watcher = publishWatcher.load(std::memory_order_acquire)) [[unlikely]]
+        watcher(type);
     ThreadSnapshot& entry = SnapshotOf(id_);
     if (!entry.snapshot || entry.version != version_.load(std::memory_order_acquire)) [[unlikely]] {
         Refresh(entry);

@@ -22,7 +22,27 @@ float Axis(Sint16 v) {
     return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f);
 }
 
-const char* PadButton(Uint8 button) {
+const char* MouseButton(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return "leftButton";
+        case SDL_BUTTON_RIGHT:
+            return "rightButton";
+        case SDL_BUTTON_MIDDLE:
+            return "middleButton";
+        default:
+            return nullptr;
+    }
+}
+
+// The stage's button numbers: 0 left, 1 right, 2 middle.
+int StageButton(Uint8 button) {
+    return button == SDL_BUTTON_RIGHT ? 1 : button == SDL_BUTTON_MIDDLE ? 2 : 0;
+}
+
+}  // namespace
+
+const char* InputBridge::PadControl(Uint8 button) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A:
             return "buttonSouth";
@@ -56,26 +76,6 @@ const char* PadButton(Uint8 button) {
             return nullptr;
     }
 }
-
-const char* MouseButton(Uint8 button) {
-    switch (button) {
-        case SDL_BUTTON_LEFT:
-            return "leftButton";
-        case SDL_BUTTON_RIGHT:
-            return "rightButton";
-        case SDL_BUTTON_MIDDLE:
-            return "middleButton";
-        default:
-            return nullptr;
-    }
-}
-
-// The stage's button numbers: 0 left, 1 right, 2 middle.
-int StageButton(Uint8 button) {
-    return button == SDL_BUTTON_RIGHT ? 1 : button == SDL_BUTTON_MIDDLE ? 2 : 0;
-}
-
-}  // namespace
 
 const char* InputBridge::KeyControl(SDL_Scancode key) {
     static const char* const letters[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
@@ -411,7 +411,7 @@ void InputBridge::Handle(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONUP: {
             auto it = pads_.find(e.cbutton.which);
             if (it == pads_.end()) break;
-            if (const char* control = PadButton(e.cbutton.button))
+            if (const char* control = PadControl(e.cbutton.button))
                 Queue(it->second.device, control, e.type == SDL_CONTROLLERBUTTONDOWN ? 1.0f : 0.0f);
             break;
         }

@@ -54,6 +54,9 @@ public:
     // The keyboard control an SDL key feeds ("a", "space", "leftShift"); null
     // for keys the keyboard layout has no control for.
     static const char* KeyControl(SDL_Scancode key);
+    // The game pad control an SDL controller button feeds ("buttonSouth",
+    // "dpad/up"); null for buttons the layout has no control for.
+    static const char* PadControl(Uint8 button);
     // Window points → engine screen pixels (from the bottom left) → stage.
     Vector2 ToScreen(float x, float y) const;
     Vector2 ToStage(float x, float y) const;

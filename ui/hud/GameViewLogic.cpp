@@ -287,7 +287,16 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
     UIToggleMediator::Register(EUIToggle::GameSettings);
     for (auto t : {EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode, EUIToggle::Tutorial})
         UIToggleMediator::Register(t);
-    if (!_tutorialMap) UIToggleMediator::Register(EUIToggle::MiniMap);
+    if (!_tutorialMap) {
+        UIToggleMediator::Register(EUIToggle::MiniMap);
+    } else {
+        // The tutorial's map lesson shows the top-left panel with the map
+        // button, and from then on the map opens and closes as on any map.
+        tokenList.push_back(hub->Subscribe<DisplayGameTopLeftPanelEvent>([](DisplayGameTopLeftPanelEvent& e) {
+            if (e.IsEnabled && !UIToggleMediator::IsRegistered(EUIToggle::MiniMap))
+                UIToggleMediator::Register(EUIToggle::MiniMap);
+        }));
+    }
 
     // 6.
     SetUpMultiplayerUI();

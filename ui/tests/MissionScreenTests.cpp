@@ -143,6 +143,9 @@ TEST_F(MissionScreenTest, TheTutorialMapHidesControlsButKeepsThePauseMenu) {
         EXPECT_TRUE(IsOpen(EViewLogicID::GameSettings));
         EXPECT_TRUE(UIToggleMediator::IsRegistered(EUIToggle::GameSettings));
         EXPECT_EQ(UIToggleMediator::IsRegistered(EUIToggle::MiniMap), !tutorial);
+        // The tutorial's map lesson shows the top-left panel, and its map opens from then on.
+        hub->Publish(DisplayGameTopLeftPanelEvent{true});
+        EXPECT_TRUE(UIToggleMediator::IsRegistered(EUIToggle::MiniMap));
         EXPECT_TRUE(UIToggleMediator::IsRegistered(EUIToggle::Backpack));
         EXPECT_EQ(m.m_view->selectedIndex(), tutorial ? 1 : 0);
         EXPECT_TRUE(m.m_TopLeftComponent->m_SettingButton->visible());

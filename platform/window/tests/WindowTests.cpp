@@ -36,6 +36,7 @@
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
 #include "platform/window/Client.h"
+#include "platform/window/ScriptedInput.h"
 #include "platform/window/tests/SolidPng.h"
 
 namespace {
@@ -495,6 +496,51 @@ TEST_F(OffscreenClient, AKeyPressPerformsTheBoundAction) {
         engine.RunFrames(1);
     }
     EXPECT_EQ(performed, 1);
+}
+
+TEST_F(OffscreenClient, AScriptsClickKeysAndPadTakeTheWindowsOwnInputPath) {
+    ShowPopup();
+    Frame();
+    window::ScriptedInput script(client->window());
+    auto* left = input.FindControl("<Mouse>/leftButton");
+    ASSERT_NE(left, nullptr);
+    // The button's centre in stage pixels; the mouse device and the stage
+    // both see the move, the press and the release.
+    script.PointerTo({272.5f, 65.0f});
+    engine.RunFrames(1);
+    EXPECT_NEAR(input.FindControl("<Mouse>/position")->ReadVector2().y, kHeight - 65.0f, 1.0f);
+    script.MouseButton("left", true);
+    engine.RunFrames(1);
+    EXPECT_TRUE(left->IsPressed());
+    EXPECT_EQ(clicks, 0) << "a click is a press and a release";
+    script.MouseButton("left", false);
+    engine.RunFrames(1);
+    EXPECT_FALSE(left->IsPressed());
+    EXPECT_EQ(clicks, 1);
+    // Beside the button, on the popup: the stage's hit test decides, as for a mouse.
+    script.PointerTo({200.0f, 120.0f});
+    script.MouseButton("left", true);
+    script.MouseButton("left", false);
+    engine.RunFrames(1);
+    EXPECT_EQ(clicks, 1);
+
+    EXPECT_TRUE(window::ScriptedInput::HasKey("space"));
+    EXPECT_FALSE(window::ScriptedInput::HasKey("f13"));
+    ASSERT_TRUE(script.Key("space", true));
+    engine.RunFrames(1);
+    EXPECT_TRUE(input.FindControl("<Keyboard>/space")->IsPressed());
+    script.Key("space", false);
+    engine.RunFrames(1);
+    EXPECT_FALSE(input.FindControl("<Keyboard>/space")->IsPressed());
+
+    // The pad is a virtual controller plugged in at its first use.
+    ASSERT_TRUE(script.Stick(true, {0.0f, 1.0f}));
+    ASSERT_TRUE(script.PadButton("buttonSouth", true));
+    engine.RunFrames(2);
+    ASSERT_NE(input.FindControl("<Gamepad>/buttonSouth"), nullptr) << "no game pad device";
+    EXPECT_TRUE(input.FindControl("<Gamepad>/buttonSouth")->IsPressed());
+    EXPECT_NEAR(input.FindControl("<Gamepad>/leftStick")->ReadVector2().y, 1.0f, 0.01f);
+    EXPECT_FALSE(script.PadButton("leftStick", true));
 }
 
 TEST_F(OffscreenClient, AGraphHolderAndAnImageShowTheRenderTextureACameraFills) {

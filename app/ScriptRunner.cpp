@@ -1,0 +1,335 @@
+#include "app/ScriptRunner.h"
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include "core/hub/PublishWatcher.h"
+#include "core/ui/EViewLogicID.h"
+#include "core/ui/UIService.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIDriver.h"
+#include "platform/ui/UIRoot.h"
+#include "platform/ui/UIText.h"
+#include "platform/window/Client.h"
+#include "platform/window/ScriptedInput.h"
+
+namespace Quillmoor::App {
+
+using loom::input::ScriptCondition;
+using loom::input::ScriptStep;
+using Op = ScriptStep::Op;
+using Kind = ScriptCondition::Kind;
+
+// The log as a script reads it: the last lines for a failure's report, and
+// whether each text the script waits for was in a line.
+class ScriptLog final : public loom::LogSink {
+public:
+    static constexpr size_t kKept = 50;
+
+    explicit ScriptLog(std::vector<std::string> watched) : watched_(std::move(watched)) {}
+    void Write(const loom::LogRecord& record) override {
+        std::lock_guard lock(mutex_);
+        for (const auto& text : watched_)
+            if (record.message.find(text) != std::string::npos) seen_.insert(text);
+        lines_.push_back(loom::Log::FormatLine(record));
+        if (lines_.size() > kKept) lines_.pop_front();
+    }
+    bool Seen(const std::string& text) const {
+        std::lock_guard lock(mutex_);
+        return seen_.count(text) > 0;
+    }
+    std::string Last() const {
+        std::lock_guard lock(mutex_);
+        std::string out;
+        for (const auto& line : lines_) out += "  " + line + "\n";
+        return out;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    const std::vector<std::string> watched_;
+    std::set<std::string> seen_;
+    std::deque<std::string> lines_;
+};
+
+namespace {
+
+// The class names of the hub events published since the script began.
+std::mutex eventsMutex;
+std::set<std::string> eventsSeen;
+
+void WatchEvent(const EventType& type) {
+    std::lock_guard lock(eventsMutex);
+    eventsSeen.insert(type.name);
+}
+
+bool EventSeen(const std::string& name) {
+    std::lock_guard lock(eventsMutex);
+    return eventsSeen.count(name) > 0;
+}
+
+std::string TextOf(const loom::ui::UIObject* o) {
+    if (auto* t = dynamic_cast<const loom::ui::UITextField*>(o)) return t->text();
+    if (auto* b = dynamic_cast<const loom::ui::UIButton*>(o)) return b->title();
+    return {};
+}
+
+// Top-most first, as a tap would find them.
+loom::ui::UIObject* FindShown(loom::ui::UIObject* o, const std::string& text) {
+    if (!o->onStage()) return nullptr;
+    if (auto* c = dynamic_cast<loom::ui::UIComponent*>(o)) {
+        const auto& children = c->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (auto* found = FindShown(it->get(), text)) return found;
+    }
+    return TextOf(o) == text ? o : nullptr;
+}
+
+// The object a tap at the point lands on is the widget or inside it.
+bool Reaches(loom::ui::UIObject* widget, loom::Vector2 point) {
+    for (auto* o = loom::ui::UIRoot::inst()->HitTest(point); o; o = o->parent())
+        if (o == widget) return true;
+    return false;
+}
+
+std::string NameOf(const loom::ui::UIObject* o) {
+    if (!o) return "nothing";
+    std::string path = o->name();
+    for (auto* p = o->parent(); p && p != loom::ui::UIRoot::instOrNull(); p = p->parent())
+        path = p->name() + "/" + path;
+    return path;
+}
+
+}  // namespace
+
+std::unique_ptr<ScriptRunner> ScriptRunner::Load(const std::string& path, std::string* error) {
+    auto script = loom::input::InputScript::Load(path, error);
+    if (!script) return nullptr;
+    for (const auto& step : script->steps) {
+        const bool key = step.op == Op::KeyDown || step.op == Op::KeyUp || step.op == Op::KeyTap;
+        const bool pad = step.op == Op::PadDown || step.op == Op::PadUp;
+        if ((key && !loom::window::ScriptedInput::HasKey(step.name)) ||
+            (pad && !loom::window::ScriptedInput::HasPadButton(step.name))) {
+            if (error)
+                *error = "line " + std::to_string(step.line) + ": the window has no " +
+                         (key ? "key" : "pad button") + " for \"" + step.name + "\"";
+            return nullptr;
+        }
+    }
+    return std::unique_ptr<ScriptRunner>(new ScriptRunner(std::move(*script), path));
+}
+
+ScriptRunner::ScriptRunner(loom::input::InputScript script, std::string path)
+    : script_(std::move(script)), path_(std::move(path)) {
+    std::vector<std::string> watched;
+    for (const auto& step : script_.steps)
+        if ((step.op == Op::WaitFor || step.op == Op::Assert) && step.condition.kind == Kind::Log)
+            watched.push_back(step.condition.subject);
+    log_ = std::make_shared<ScriptLog>(std::move(watched));
+    loom::Log::AddSink(log_);
+    SetPublishWatcher(&WatchEvent);
+}
+
+ScriptRunner::~ScriptRunner() {
+    if (engine_) engine_->RemoveHook(hook_);
+    SetPublishWatcher(nullptr);
+    loom::Log::RemoveSink(log_);
+}
+
+void ScriptRunner::Start(loom::Engine& engine, loom::window::Client& client) {
+    engine_ = &engine;
+    client_ = &client;
+    input_ = std::make_unique<loom::window::ScriptedInput>(client.window());
+    began_ = Clock::now();
+    // Before the window takes its events, so what a step sends arrives in the same frame.
+    hook_ = engine.AddHook(
+        loom::FramePhase::Input, [this] { Frame(); }, -200);
+}
+
+void ScriptRunner::Frame() {
+    if (ended_) return;
+    while (next_ < script_.steps.size()) {
+        const ScriptStep& step = script_.steps[next_];
+        if (!Run(step)) {
+            ++phase_;
+            return;
+        }
+        if (ended_) return;
+        ++next_;
+        phase_ = 0;
+        clickStage_ = ClickStage::Find;
+        began_ = Clock::now();
+        // A step that sent input lets a frame take it before the next one.
+        const bool instant = step.op == Op::Wait || step.op == Op::WaitFor || step.op == Op::Assert;
+        if (!instant) return;
+    }
+    loom::Log::Info("Quillmoor: the script " + path_ + " ran to its end");
+    ended_ = true;
+    loom::Application::Quit(0);
+}
+
+bool ScriptRunner::Run(const ScriptStep& step) {
+    const double waited = std::chrono::duration<double>(Clock::now() - began_).count();
+    switch (step.op) {
+        case Op::KeyDown:
+        case Op::KeyUp:
+            input_->Key(step.name, step.op == Op::KeyDown);
+            return true;
+        case Op::KeyTap:
+            input_->Key(step.name, phase_ == 0);
+            return phase_ > 0;
+        case Op::Type:
+            input_->Type(step.name);
+            return true;
+        case Op::MouseDown:
+        case Op::MouseUp:
+            input_->MouseButton(step.name, step.op == Op::MouseDown);
+            return true;
+        case Op::Pointer:
+            input_->PointerTo({step.x, step.y});
+            return true;
+        case Op::PadDown:
+        case Op::PadUp:
+            if (!input_->PadButton(step.name, step.op == Op::PadDown))
+                Fail(step, "no game pad could be plugged in");
+            return true;
+        case Op::Stick:
+            if (!input_->Stick(step.name == "left", {step.x, step.y}))
+                Fail(step, "no game pad could be plugged in");
+            return true;
+        case Op::Click:
+        case Op::ClickText: {
+            if (clickStage_ == ClickStage::Pressed) {
+                input_->MouseButton("left", false);
+                return true;
+            }
+            if (clickStage_ == ClickStage::Moved) {
+                input_->MouseButton("left", true);
+                clickStage_ = ClickStage::Pressed;
+                return false;
+            }
+            // A player waits for the widget to show and come to rest, then
+            // moves there, presses and releases.
+            loom::ui::UIObject* widget = nullptr;
+            if (step.op == Op::Click) {
+                widget = loom::ui::UIDriver(loom::ui::UIRoot::inst()).Find(step.name);
+                if (widget && !widget->onStage()) widget = nullptr;
+            } else {
+                widget = ShownWithText(step.name);
+            }
+            const loom::Rect rect = widget ? widget->globalRect() : loom::Rect();
+            const loom::Vector2 centre = rect.center();
+            const bool settled = widget && phase_ > 0 && rect == clickRect_;
+            clickRect_ = rect;
+            if (settled && Reaches(widget, centre)) {
+                input_->PointerTo(centre);
+                clickStage_ = ClickStage::Moved;
+                return false;
+            }
+            if (waited >= loom::input::InputScript::kDefaultWait) {
+                const std::string what = (step.op == Op::Click ? "\"" : "showing \"") + step.name + "\"";
+                if (!widget)
+                    Fail(step, "no widget " + what + " is on stage");
+                else if (!settled)
+                    Fail(step, "the widget " + what + " does not come to rest");
+                else
+                    Fail(step, "a tap on the widget " + what + " lands on " +
+                                   NameOf(loom::ui::UIRoot::inst()->HitTest(centre)));
+                return true;
+            }
+            return false;
+        }
+        case Op::Wait:
+            return waited >= step.seconds;
+        case Op::WaitFor:
+            if (Holds(step.condition)) return true;
+            if (waited >= step.seconds) {
+                std::ostringstream reason;
+                reason << "waited " << step.seconds << " s for " << loom::input::Describe(step.condition);
+                Fail(step, reason.str());
+                return true;
+            }
+            return false;
+        case Op::Assert:
+            if (!Holds(step.condition)) Fail(step, "expected " + loom::input::Describe(step.condition));
+            return true;
+        case Op::Screenshot:
+            if (phase_ == 0) {
+                client_->RequestScreenshot(step.name);
+                return false;
+            }
+            if (client_->screenshotResult() != std::optional<bool>(true))
+                Fail(step, "the screenshot " + step.name + " could not be written");
+            return true;
+        case Op::Quit:
+            loom::Log::Info("Quillmoor: the script " + path_ + " quits with " + std::to_string(step.status));
+            ended_ = true;
+            loom::Application::Quit(step.status);
+            return true;
+    }
+    return true;
+}
+
+loom::ui::UIObject* ScriptRunner::ShownWithText(const std::string& text) const {
+    auto* root = loom::ui::UIRoot::inst();
+    auto order = root->DrawingOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (auto* found = FindShown(*it, text)) return found;
+    return nullptr;
+}
+
+bool ScriptRunner::Holds(const ScriptCondition& c) const {
+    bool holds = false;
+    switch (c.kind) {
+        case Kind::Screen:
+            if (auto* views = UIService::viewManager()) {
+                for (EViewLogicID id : views->openedViewLogicIDs())
+                    if (ToString(id) == c.subject) holds = true;
+            }
+            break;
+        case Kind::Shown:
+            holds = loom::ui::UIDriver(loom::ui::UIRoot::inst()).IsShown(c.subject);
+            break;
+        case Kind::Text:
+            holds = ShownWithText(c.subject) != nullptr;
+            break;
+        case Kind::Event:
+            holds = EventSeen(c.subject);
+            break;
+        case Kind::Log:
+            holds = log_->Seen(c.subject);
+            break;
+    }
+    return holds != c.negated;
+}
+
+std::string ScriptRunner::OpenScreens() const {
+    std::string out;
+    if (auto* views = UIService::viewManager()) {
+        for (EViewLogicID id : views->openedViewLogicIDs()) out += (out.empty() ? "" : ", ") + ToString(id);
+    }
+    return out.empty() ? "none" : out;
+}
+
+void ScriptRunner::Fail(const ScriptStep& step, const std::string& reason) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path shot = fs::absolute(fs::path(path_).stem().string() + "-failure.png", ec);
+    client_->RequestScreenshot(shot.string());
+    std::ostringstream report;
+    report << "Quillmoor: the script " << path_ << " failed at line " << step.line << ": " << reason << "\n"
+           << "open screens: " << OpenScreens() << "\n"
+           << "the last " << ScriptLog::kKept << " log lines:\n"
+           << log_->Last() << "screenshot: " << shot.string();
+    loom::Log::Error(report.str());
+    ended_ = true;
+    loom::Application::Quit(1);
+}
+
+}  // namespace Quillmoor::App

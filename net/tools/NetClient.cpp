@@ -4,7 +4,7 @@
 //   QUILLMOOR_DIRECTORY_URL=udp://127.0.0.1:P quillmoor_netclient --session ID
 //       [--seconds N] [--account ADDRESS] [--play 1] [--walk 0] [--players N]
 //       [--fruit-after S] [--silent-build 1] [--ping 1] [--game-view 1]
-//       [--latency MS --jitter MS] [--script fight|fall]
+//       [--latency MS --jitter MS] [--script fight|fall] [--room-code CODE]
 //
 // It joins the room of session id ID through the runner host, as a device
 // joining from a room list does, then reports what it holds. It stops by
@@ -66,6 +66,8 @@
 // When the session drops it, it says "session ended".
 // --claim-beyond 1 claims more than its account holds before it readies
 // (net/tools/ClaimsBeyondAccount.h) and says each record the server gives it.
+// --room-code CODE is the team-room code its player typed: its Connect
+// carries it, as a device's join by code does.
 
 #include <algorithm>
 #include <chrono>
@@ -110,6 +112,7 @@
 #include "net/GameHandler.h"
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
+#include "net/PlayerVerification.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "net/SessionCountdownService.h"
@@ -295,7 +298,7 @@ int main(int argc, char** argv) {
          fight = false, claimBeyond = false;
     double seconds = 30, fruitAfter = -1;
     int players = 1, latencyMs = 0, jitterMs = 0;
-    std::string script;
+    std::string script, roomCode;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string_view key = argv[i];
         if (key == "--session") session = argv[i + 1];
@@ -313,6 +316,7 @@ int main(int argc, char** argv) {
         if (key == "--jitter") jitterMs = std::atoi(argv[i + 1]);
         if (key == "--script") script = argv[i + 1];
         if (key == "--claim-beyond") claimBeyond = std::string_view(argv[i + 1]) == "1";
+        if (key == "--room-code") roomCode = argv[i + 1];
     }
     const char* directory = std::getenv("QUILLMOOR_DIRECTORY_URL");
     if (!script.empty() && script != "fight" && script != "fall") {
@@ -474,6 +478,8 @@ int main(int argc, char** argv) {
     };
     Quillmoor::SessionProps props;
     props.SessionId = session;
+    std::optional<Quillmoor::Networking::TypedRoomCode> typed;
+    if (!roomCode.empty()) typed.emplace(roomCode);
     auto join = handler->TryConnectSessionAsync(loom::net::GameMode::Client, props);
     while (!join.IsCompleted() && frame()) {
     }

@@ -6,7 +6,9 @@
 // Each sees its own ping change. A client whose token the backend does not
 // accept is refused at its connect; one that claims another's address plays,
 // and pays, as the account its token names; one that claims a stronger
-// record and more fruit than its account holds plays with its account's.
+// record and more fruit than its account holds plays with its account's,
+// its companion grows as its profile says, and the enemies of a planet
+// map's waves come at its account's valor level, not the one it claims.
 // An operator's simulated link delays what the server sends, and a client
 // given a malformed one refuses to start.
 
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/tests/DedicatedServerRoom.h"
@@ -217,6 +220,54 @@ TEST(MissionRoundRoad, AForgedRecordAndHandOverLeaveTheAgentAndTheFruitAtTheAcco
         const std::string log = Read(room.serverLog());
         for (const char* forged : {"strength 9999", "level 255"})
             EXPECT_EQ(log.find(forged), std::string::npos) << forged;
+    }
+    if (!HasFailure()) fs::remove_all(room.dir);
+}
+
+TEST(MissionRoundRoad, TheCompanionIsAsGrownAsItsProfileSaysNotAsItsClientClaims) {
+    Room room("companion");
+    // 300 experience is level 3 of the shipped table (250 to 449); the
+    // 1,000,000 the client claims would be its top level.
+    room.holdings.Set("0xBEAN", {.cat = 1003, .companionExp = 300});
+    {
+        Processes procs(room.dir);
+        ASSERT_TRUE(room.Open(procs));
+        // It waits for a second player, so it claims and stays in the room.
+        room.Client(procs, "bean",
+                    {"--play", "1", "--players", "2", "--account", "0xBEAN", "--claim-beyond", "1"});
+        ASSERT_TRUE(WaitLines(room.out("bean"), "claimed", 1, 1500)) << room.Logs("bean");
+        ASSERT_TRUE(WaitLines(room.out("bean"), "companion level ", 1, 500)) << room.Logs("bean");
+        // Give a wrongly taken claim the time to arrive.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const std::string out = Read(room.out("bean"));
+        EXPECT_EQ(Count(out, "companion level "), 1) << out;
+        EXPECT_NE(out.find("companion level 3\n"), std::string::npos) << room.Logs("bean");
+    }
+    if (!HasFailure()) fs::remove_all(room.dir);
+}
+
+// "Lounge" is the ruins' planet map with its waves and no mission, whose
+// enemies take the room players' mean valor level.
+TEST(MissionRoundRoad, AWavesEnemiesComeAtTheAccountsValorLevelNotAtTheClaimedOne) {
+    Quillmoor::Networking::testing::DedicatedServerRoom room("enemylevel");
+    room.holdings.Set("0xFORGE", {.cat = 1003, .valorLevel = 23});
+    {
+        Processes procs(room.dir);
+        ASSERT_TRUE(room.Open(procs, {"-RoomName", "Lounge"}));
+        // It claims valor level 0 before the round starts.
+        room.Client(procs, "forger",
+                    {"--play", "1", "--walk", "0", "--game-view", "1", "--account", "0xFORGE",
+                     "--claim-beyond", "1"});
+        ASSERT_TRUE(WaitLines(room.out("forger"), "claimed", 1, 1500)) << room.Logs("forger");
+        ASSERT_TRUE(WaitLines(room.out("forger"), "enemy ", 1, 4000)) << room.Logs("forger");
+        const std::string out = Read(room.out("forger"));
+        const size_t at = out.find("\nenemy ");
+        ASSERT_NE(at, std::string::npos) << out;
+        const std::string line = out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+        EXPECT_TRUE(line.ends_with(" level 23")) << line;
+        EXPECT_TRUE(Contains(room.serverLog(), "level 23, the players' mean", 10)) << Read(room.serverLog());
+        EXPECT_EQ(Read(room.serverLog()).find("level 0, the players' mean"), std::string::npos)
+            << Read(room.serverLog());
     }
     if (!HasFailure()) fs::remove_all(room.dir);
 }

@@ -28,7 +28,8 @@
 // button once and says "fired N with ID" (the shots its agent's weapon
 // confirmed, and the weapon's id); each change of the target's hit points
 // it holds says "target hit points H"; the first enemy of the server's
-// waves that reaches it says "enemy NAME"; then "bye".
+// waves that reaches it says "enemy NAME level L" (the level the server gave
+// it); then "bye".
 //
 // --walk 0 leaves out the walk and the shot. --players N readies only once
 // the room lists N players. --fruit-after S keeps this device's inventory
@@ -82,6 +83,7 @@
 #include <vector>
 
 #include "agents/AgentManager.h"
+#include "agents/AgentServices.h"
 #include "agents/AgentTemplates.h"
 #include "agents/CharacterAgent.h"
 #include "agents/Factions.h"
@@ -568,7 +570,11 @@ int main(int argc, char** argv) {
                 for (auto* character : active->FindObjectsOfType<Quillmoor::Agents::CharacterAgent>()) {
                     auto* member = character->FactionMember();
                     if (character->runner() && member && member->IsHostileToPlayers()) {
-                        Say("enemy " + character->gameObject()->name());
+                        // The level the server gave it.
+                        const auto* level =
+                            character->gameObject()->GetComponent<Quillmoor::Agents::IRuntimeLevelService>();
+                        Say("enemy " + character->gameObject()->name() + " level " +
+                            (level ? std::to_string(level->CurrentLevel()) : std::string("none")));
                         sawEnemy = true;
                         break;
                     }

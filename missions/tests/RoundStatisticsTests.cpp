@@ -269,7 +269,6 @@ TEST_F(RoundEnd, TheServerHandsACollectionOverBeforeItCountsIt) {
     pear.itemId = "FruitPear";
     PearResolver resolver;
     resolver.pear = &pear;
-    loom::AssetResolver::SetCurrent(&resolver);
     Maps::ResourceDataSO bush;
     Maps::ItemDrop drop;
     drop.itemData = loom::AssetRef<ItemDataSO>("FruitPear");
@@ -286,15 +285,20 @@ TEST_F(RoundEnd, TheServerHandsACollectionOverBeforeItCountsIt) {
     collected.ResourceData = &bush;
     Publish(1, collected);
     EXPECT_TRUE(countsSeen.empty()) << "a client's collection is no ledger's";
+    auto in = devices->Enter(0);
+    loom::AssetResolver::SetCurrent(&resolver);
     for (int round = 0; round < 2; ++round) {
-        auto in = devices->Enter(0);
         const int32_t before = On(0)->GetCollectedItemsCountByEveryone("FruitPear");
         Publish(0, collected);
-        ASSERT_EQ(countsSeen.size(), static_cast<size_t>(round + 1));
-        EXPECT_EQ(countsSeen.back(), before) << "handed over before the count";
+        EXPECT_EQ(countsSeen.size(), static_cast<size_t>(round + 1));
+        if (!countsSeen.empty()) {
+            EXPECT_EQ(countsSeen.back(), before) << "handed over before the count";
+        }
         EXPECT_EQ(On(0)->GetCollectedItemsCountByEveryone("FruitPear"), before + 2);
     }
     GameRoundManager::serverCreditCollection = nullptr;
+    // The round's list holds the pear, which goes with this test.
+    GameRoundManager::Local_OnGameSessionStart();
     loom::AssetResolver::SetCurrent(nullptr);
 }
 

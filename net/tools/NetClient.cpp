@@ -569,12 +569,13 @@ int main(int argc, char** argv) {
                 // The first enemy of the server's waves that reached this peer.
                 for (auto* character : active->FindObjectsOfType<Quillmoor::Agents::CharacterAgent>()) {
                     auto* member = character->FactionMember();
-                    if (character->runner() && member && member->IsHostileToPlayers()) {
-                        // The level the server gave it.
-                        const auto* level =
-                            character->gameObject()->GetComponent<Quillmoor::Agents::IRuntimeLevelService>();
+                    // A wave's enemy has the level the server gave it; a
+                    // quest's target (a drill) has none.
+                    const auto* level =
+                        character->gameObject()->GetComponent<Quillmoor::Agents::IRuntimeLevelService>();
+                    if (character->runner() && member && member->IsHostileToPlayers() && level) {
                         Say("enemy " + character->gameObject()->name() + " level " +
-                            (level ? std::to_string(level->CurrentLevel()) : std::string("none")));
+                            std::to_string(level->CurrentLevel()));
                         sawEnemy = true;
                         break;
                     }

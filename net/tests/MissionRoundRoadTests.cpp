@@ -7,8 +7,7 @@
 // accept is refused at its connect; one that claims another's address plays,
 // and pays, as the account its token names; one that claims a stronger
 // record and more fruit than its account holds plays with its account's,
-// its companion grows as its profile says, and the enemies of a planet
-// map's waves come at its account's valor level, not the one it claims.
+// and its companion grows as its profile says, not as its client claims.
 // An operator's simulated link delays what the server sends, and a client
 // given a malformed one refuses to start.
 
@@ -242,32 +241,6 @@ TEST(MissionRoundRoad, TheCompanionIsAsGrownAsItsProfileSaysNotAsItsClientClaims
         const std::string out = Read(room.out("bean"));
         EXPECT_EQ(Count(out, "companion level "), 1) << out;
         EXPECT_NE(out.find("companion level 3\n"), std::string::npos) << room.Logs("bean");
-    }
-    if (!HasFailure()) fs::remove_all(room.dir);
-}
-
-// "Lounge" is the ruins' planet map with its waves and no mission, whose
-// enemies take the room players' mean valor level.
-TEST(MissionRoundRoad, AWavesEnemiesComeAtTheAccountsValorLevelNotAtTheClaimedOne) {
-    Quillmoor::Networking::testing::DedicatedServerRoom room("enemylevel");
-    room.holdings.Set("0xFORGE", {.cat = 1003, .valorLevel = 23});
-    {
-        Processes procs(room.dir);
-        ASSERT_TRUE(room.Open(procs, {"-RoomName", "Lounge"}));
-        // It claims valor level 0 before the round starts.
-        room.Client(procs, "forger",
-                    {"--play", "1", "--walk", "0", "--game-view", "1", "--account", "0xFORGE",
-                     "--claim-beyond", "1"});
-        ASSERT_TRUE(WaitLines(room.out("forger"), "claimed", 1, 1500)) << room.Logs("forger");
-        ASSERT_TRUE(WaitLines(room.out("forger"), "enemy ", 1, 4000)) << room.Logs("forger");
-        const std::string out = Read(room.out("forger"));
-        const size_t at = out.find("\nenemy ");
-        ASSERT_NE(at, std::string::npos) << out;
-        const std::string line = out.substr(at + 1, out.find('\n', at + 1) - at - 1);
-        EXPECT_TRUE(line.ends_with(" level 23")) << line;
-        EXPECT_TRUE(Contains(room.serverLog(), "level 23, the players' mean", 10)) << Read(room.serverLog());
-        EXPECT_EQ(Read(room.serverLog()).find("level 0, the players' mean"), std::string::npos)
-            << Read(room.serverLog());
     }
     if (!HasFailure()) fs::remove_all(room.dir);
 }

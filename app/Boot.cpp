@@ -85,6 +85,7 @@
 #include "maps/definitions/WaveSO.h"
 #include "missions/DialogueBridges.h"
 #include "missions/EscortObjective.h"
+#include "missions/GameRoundManager.h"
 #include "missions/MissionManager.h"
 #include "missions/MissionRoundPlacement.h"
 #include "missions/QuestBuildSteps.h"
@@ -551,8 +552,13 @@ void InstallPlayerLinks() {
     PlayerAgent::onPausePressed = [] { UIToggleMediator::ToggleOn(EUIToggle::GameSettings); };
     // Item use reads this device's inventory; used items ask the local player character.
     Inventory::InstallPlayerItemLinks();
-    // In a mission the state authority counts every player's item uses.
+    // In a mission the state authority counts every player's item uses, and
+    // credits each collection's fruit before the round counts it.
     Inventory::InstallRoundItemLedger();
+    Missions::GameRoundManager::serverCreditCollection = [](loom::net::NetworkRunner& runner,
+                                                            const Maps::ResourceDataSO& resource) {
+        Inventory::CreditCollectedResource(runner, resource);
+    };
     // A room going into another round or map also forgets which characters
     // followed the players.
     Agents::RoomResetExtension = [ledgerReset =
@@ -567,6 +573,8 @@ void InstallPlayerLinks() {
     // tutorial empties the toolbar and backpack afterwards.
     Missions::MissionManager::setCollectedItemHook =
         [](std::function<int32_t(const std::string&, int32_t)> hook) {
+            // A server's ledger takes the same share for each player.
+            Inventory::RoundItemLedger::amountLeftAfterQuest = hook;
             if (Inventory::InventoryManager* inventory = Inventory::InventoryManager::Instance()) {
                 if (hook)
                     inventory->SetCollectedItemHook(std::move(hook));

@@ -7,8 +7,6 @@
 #include "agents/player/PlayerEffectController.h"
 #include "agents/player/PlayerManager.h"
 #include "core/data/DataManager.h"
-#include "core/hub/MessageHubSingleton.h"
-#include "core/hub/events/InventoryEvents.h"
 #include "core/services/Logger.h"
 #include "inventory/InventoryList.h"
 #include "inventory/InventoryManager.h"
@@ -37,32 +35,28 @@ bool RoundItemLedger::Counts(const loom::net::NetworkRunner& runner) {
            mission == &runner;
 }
 
-void RoundItemLedger::Awake() {
-    auto* hub = MessageHubSingleton::Instance();
-    if (!hub) return;
-    _tokenList.push_back(
-        hub->Subscribe<CollectedResourceLocalEvent>([this](const CollectedResourceLocalEvent& e) {
-            auto* runner = gameObject()->GetComponent<loom::net::NetworkRunner>();
-            if (e.ResourceData && runner && runner->isServer()) Server_AddCollectedResource(*e.ResourceData);
-        }));
-}
-
-void RoundItemLedger::OnDestroy() {
-    if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
-    _tokenList.clear();
-}
-
 void RoundItemLedger::Server_AddCollectedResource(const Maps::ResourceDataSO& resource) {
     if (!Agents::PlayerManager::HasInstance()) return;
+    // Every device asks the quest once per drop, with the count from before
+    // the collection, and every player keeps the same part.
+    std::vector<std::pair<std::string, int32_t>> kept;
+    for (const auto& drop : resource.ItemDrops) {
+        const ItemDataSO* item = drop.itemData.Get();
+        if (!item || item->ItemType() != EItemType::Fruit) continue;
+        const int32_t left =
+            amountLeftAfterQuest ? amountLeftAfterQuest(item->ItemID(), drop.ItemCount) : drop.ItemCount;
+        if (left > 0) kept.emplace_back(item->ItemID(), left);
+    }
     for (Agents::Agent* agent : Agents::PlayerManager::Instance()->GetPlayers()) {
         if (!agent || !agent->object()) continue;
         const int32_t player = agent->object()->inputAuthority().playerId();
-        for (const auto& drop : resource.ItemDrops) {
-            const ItemDataSO* item = drop.itemData.Get();
-            if (item && item->ItemType() == EItemType::Fruit)
-                _ledger.AddCollected(player, item->ItemID(), drop.ItemCount);
-        }
+        for (const auto& [id, amount] : kept) _ledger.AddCollected(player, id, amount);
     }
+}
+
+void CreditCollectedResource(loom::net::NetworkRunner& runner, const Maps::ResourceDataSO& resource) {
+    if (!runner.isServer() || !RoundItemLedger::Counts(runner)) return;
+    RoundItemLedger::Of(runner).Server_AddCollectedResource(resource);
 }
 
 std::optional<std::map<std::string, int32_t>> LocalUsableItems() {

@@ -7,16 +7,16 @@
 // home space and the social hub use items without a count. The ledger lives
 // on the runner's object, so a new runner starts empty, and a room's reset
 // into another round or map clears it. Fruit the state authority sees
-// collected from a map resource are credited to every player, as every
-// player's device credits them. At the round's end the fruit a player's
-// room player reports are this ledger's.
+// collected from a map resource are credited to every player, less the
+// round's quest's share, as every player's device credits them. At the
+// round's end the fruit a player's room player reports are this ledger's.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/hub/SubscriptionToken.h"
 #include "inventory/ItemUseLedger.h"
 #include "net/RoomPlayer.h"
 #include "platform/engine/Component.h"
@@ -42,17 +42,24 @@ public:
 
     ItemUseLedger& Ledger() { return _ledger; }
     const ItemUseLedger& Ledger() const { return _ledger; }
-    // Every player of the round got the fruit among the resource's drops.
+    // Every player of the round got the fruit among the resource's drops
+    // that the quest left them.
     void Server_AddCollectedResource(const Maps::ResourceDataSO& resource);
 
-protected:
-    void Awake() override;
-    void OnDestroy() override;
+    // What of a collected item's amount stays with each player once the
+    // round's quest took its share; all of it while this is unset. The boot
+    // installs the mission's own rule, the one each device's inventory
+    // applies, and it must be asked before the round counts the collection.
+    static inline std::function<int32_t(const std::string& itemId, int32_t amount)> amountLeftAfterQuest;
 
 private:
     ItemUseLedger _ledger;
-    TokenList _tokenList;
 };
+
+// A map resource's collection as the state authority of `runner` sees it:
+// its fruit are credited while the runner is this device's mission runner.
+// The round manager calls this before it counts the collection.
+void CreditCollectedResource(loom::net::NetworkRunner& runner, const Maps::ResourceDataSO& resource);
 
 // This device's usable items: the fruit stacks and the toolbar's stacks;
 // none while the device's inventory has not loaded its resource

@@ -181,6 +181,8 @@ void GameRoundManager::Init() {
         _localTokens.clear();
         _localTokens.push_back(
             hub->Subscribe<CollectedResourceLocalEvent>([this](CollectedResourceLocalEvent& e) {
+                if (e.ResourceData && serverCreditCollection && HasStateAuthority() && runner())
+                    serverCreditCollection(*runner(), *e.ResourceData);
                 AddToCollectedResourcesAndItemsByEveryone(e.ResourceType, e.ResourceData);
             }));
     }

@@ -71,6 +71,12 @@ public:
         gameEndRequest;
     // Whether an item id names a known item; by default the item data's.
     static inline std::function<bool(const std::string&)> isKnownItem;
+    // On the state authority each collection is handed here before this
+    // manager counts it, so the server's item ledger credits the drops while
+    // the quest still sees the count from before the collection: the share
+    // it takes is the one each device's inventory took (the boot installs it).
+    static inline std::function<void(loom::net::NetworkRunner&, const Maps::ResourceDataSO&)>
+        serverCreditCollection;
     // The client's fruit cut to what a record may carry (logged when cut).
     static std::map<std::string, ResourceInventoryItemQuantity> SanitizedFruit(
         const std::map<std::string, ResourceInventoryItemQuantity>& fruits);

@@ -94,6 +94,14 @@ bool GameHandler::isSkillAutoAim() {
 void GameHandler::ApplyStartSettings(loom::net::StartGameArgs& args) {
     if (network) args.network = network;
     if (args.gameMode == loom::net::GameMode::Server) args.connectVerifier = connectVerifier;
+    if (args.gameMode == loom::net::GameMode::Host) {
+        // A team room this device hosts checks its code; any other room it
+        // hosts is open, and forgets the code of an earlier team room.
+        if (SessionProps(args.sessionProperties).TeamRoomHint >= 0 && TeamRoomLock::Active())
+            args.connectVerifier = std::make_shared<RoomCodeVerifier>();
+        else
+            TeamRoomLock::Set({});
+    }
     if (adjustStartArgs) adjustStartArgs(args);
 }
 

@@ -224,8 +224,11 @@ std::optional<ConnectCredentials> DecodeConnectCredentials(std::string_view byte
 
 std::string ConnectCredentialsOfThisDevice() {
     const Nullable<std::string>& token = APIs::API::AccessToken;
-    if (!token || token->empty() || *token == APIs::API::PlaceholderGrant) return {};
-    return EncodeConnectCredentials({*token, typedRoomCode.Get()});
+    const bool signedIn = token && !token->empty() && *token != APIs::API::PlaceholderGrant;
+    const std::string& code = typedRoomCode.Get();
+    // A team room a device hosts asks for the code alone.
+    if (!signedIn && code.empty()) return {};
+    return EncodeConnectCredentials({signedIn ? *token : std::string(), code});
 }
 
 PlayerStateNetworkData RecordOf(const VerifiedAccount& account) {
@@ -359,6 +362,26 @@ bool ApplyTeamRoomLaunchSetting(Models::SessionProps& props) {
     props.IsQuickMatch = false;
     loom::Log::Info("GameHandler: the room is a team room, listed as " + *props.RoomName);
     return true;
+}
+
+void RoomCodeVerifier::Verify(loom::net::NetworkRunner&, const std::string& fromHost, std::string credentials,
+                              std::function<void(ConnectVerdict)> answer) {
+    if (TeamRoomLock::Barred(fromHost)) {
+        loom::Log::Warning("RoomCodeVerifier: refused a connection from a barred host");
+        return answer(ConnectVerdict::Refuse(ShutdownReason::AuthenticationFailed));
+    }
+    auto decoded = DecodeConnectCredentials(credentials);
+    if (!decoded) {
+        loom::Log::Warning("RoomCodeVerifier: refused a connection that carried no team-room code");
+        return answer(ConnectVerdict::Refuse(ShutdownReason::InvalidAuthentication));
+    }
+    // The token a joiner's Connect may carry is for a server's backend check; it goes here unread.
+    decoded->accessToken.clear();
+    if (!TeamRoomLock::Admit(fromHost, decoded->roomCode)) {
+        loom::Log::Warning("RoomCodeVerifier: refused a connection that carried a wrong team-room code");
+        return answer(ConnectVerdict::Refuse(ShutdownReason::AuthenticationFailed));
+    }
+    answer(ConnectVerdict::Accept("guest " + std::to_string(++_guests)));
 }
 
 void AccountVerifier::Verify(loom::net::NetworkRunner&, const std::string& fromHost, std::string credentials,

@@ -37,7 +37,7 @@ std::string EncodeConnectCredentials(const ConnectCredentials& credentials);
 // None when the bytes are not exactly the two texts, within the limit.
 std::optional<ConnectCredentials> DecodeConnectCredentials(std::string_view bytes);
 // What this device's Connect carries: its signed-in token and the typed
-// team-room code while one is set; empty without a token.
+// team-room code while one is set; empty with neither.
 std::string ConnectCredentialsOfThisDevice();
 
 // While it lives, this device's Connects carry `code`: a team room's server
@@ -110,6 +110,19 @@ std::map<std::string, int32_t> UsableItemsOf(const VerifiedAccount& account);
 // next round starts from what the last one left), then calls `reread` with
 // the account; a failed read keeps the last inventory, logged.
 void RereadInventory(const std::string& address, std::function<void(const VerifiedAccount&)> reread);
+
+// The verifier of a team room this device hosts: it seats whoever typed the
+// room's code (the lock above, set when the device created the room), each
+// as a guest of its own, and refuses the rest as a server does. It knows no
+// account: of a Connect it reads the code, nothing else.
+class RoomCodeVerifier final : public loom::net::ConnectVerifier {
+public:
+    void Verify(loom::net::NetworkRunner& runner, const std::string& fromHost, std::string credentials,
+                std::function<void(loom::net::ConnectVerdict)> answer) override;
+
+private:
+    uint64_t _guests = 0;
+};
 
 class AccountVerifier final : public loom::net::ConnectVerifier {
 public:

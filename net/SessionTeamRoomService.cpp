@@ -95,6 +95,8 @@ loom::Task<bool> SessionTeamRoomService::Local_TryCreateNewRoomAsync() {
     parameters.WithRoomName(MatchmakingUtilities::RandomRoomId())
         .WithTeamRoomHint(MatchmakingUtilities::TeamRoomHint(code))
         .WithGameMode(loom::net::GameMode::Host);
+    // The room this device hosts seats only who typed its code.
+    TeamRoomLock::Set(code);
     auto create = GameHandler::TryCreateGameAsync(parameters);
     if (!co_await create) co_return false;
     SessionTeamRoomService* s = Instance();

@@ -230,7 +230,8 @@ TEST_F(RoundLedger, AnInventoryLoadedAfterTheSpawnIsHandedOverThenAndItsFruitIsE
     EXPECT_EQ(HostLedger().Count(client, "FRUIT_Instant"), 1);
 }
 
-TEST_F(RoundLedger, FruitTheHostSawCollectedCountForEveryPlayerAndAResetOrAHomeSpaceCountsNothing) {
+TEST_F(RoundLedger,
+       FruitTheHostSawCollectedCountForEveryPlayerLessTheQuestsShareAndAResetOrAHomeSpaceCountsNothing) {
     SpawnClientsCharacter();
     const int32_t client = ClientPlayer().playerId();
     Maps::ResourceDataSO bush;
@@ -251,14 +252,39 @@ TEST_F(RoundLedger, FruitTheHostSawCollectedCountForEveryPlayerAndAResetOrAHomeS
             drop.ItemCount = 2;
             bush.ItemDrops.push_back(drop);
         }
-        CollectedResourceLocalEvent collected;
-        collected.ResourceData = &bush;
-        MessageHubSingleton::Instance()->Publish(collected);
-        EXPECT_EQ(HostLedger().Report(client), (std::map<std::string, int32_t>{{"FRUIT_Instant", 2}}));
-        // The next map of the room starts from nothing.
-        ASSERT_TRUE(Agents::RoomResetExtension);
-        Agents::RoomResetExtension(*peers[kHost].runner);
-        EXPECT_TRUE(HostLedger().Report(client).empty());
+        // The quest is asked once per drop with the count from before the
+        // collection (a quest that needs 3 fruit of which 2 were collected
+        // takes 1 of these 2); what it leaves is every player's.
+        struct Share {
+            const char* what;
+            std::function<int32_t(const std::string&, int32_t)> amountLeft;
+            int32_t kept;
+            std::vector<std::string> asked;
+        };
+        std::vector<std::string> asked;
+        auto quest = [&asked](int32_t collectedBefore, int32_t required) {
+            return [&asked, collectedBefore, required](const std::string& id, int32_t amount) {
+                asked.push_back(id);
+                return id == "FRUIT_Instant" ? amount + collectedBefore - required : amount;
+            };
+        };
+        for (const Share& c : {Share{"no quest", nullptr, 2, {}},
+                               Share{"a quest takes one", quest(2, 3), 1, {"FRUIT_Instant"}},
+                               Share{"a quest takes both", quest(0, 3), 0, {"FRUIT_Instant"}},
+                               Share{"a met quest takes none", quest(3, 3), 2, {"FRUIT_Instant"}}}) {
+            asked.clear();
+            RoundItemLedger::amountLeftAfterQuest = c.amountLeft;
+            CreditCollectedResource(*peers[kHost].runner, bush);
+            RoundItemLedger::amountLeftAfterQuest = nullptr;
+            const auto report = HostLedger().Report(client);
+            EXPECT_EQ(report.count("FRUIT_Instant") ? report.at("FRUIT_Instant") : 0, c.kept) << c.what;
+            EXPECT_EQ(report.count("R_Flint"), 0u) << c.what;
+            EXPECT_EQ(asked, c.asked) << c.what << ": asked about the fruit only";
+            // The next map of the room starts from nothing.
+            ASSERT_TRUE(Agents::RoomResetExtension);
+            Agents::RoomResetExtension(*peers[kHost].runner);
+            EXPECT_TRUE(HostLedger().Report(client).empty());
+        }
         loom::AssetResolver::SetCurrent(nullptr);
     }
     // With the ledger empty, a mission runner refuses the use; the same

@@ -13,15 +13,18 @@
 #include "core/boot/GameInit.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
+#include "core/hub/events/InventoryEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "maps/definitions/EnemyWaveCallbacks.h"
 #include "maps/definitions/WaveSO.h"
+#include "maps/tiles/ResourceDataSO.h"
 #include "missions/GameRoundManager.h"
 #include "missions/tests/RoundTestKit.h"
 #include "net/NetworkTemplates.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "net/context/GameContext.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/testing/Devices.h"
@@ -249,6 +252,54 @@ TEST_F(RoundEnd, ALeaverReleasesTheWait) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].records.size(), 1u);
     EXPECT_TRUE(requests[0].isWin);
+}
+
+// The state authority hands each collection to the item ledger before it
+// counts it, so a quest asked then still reads the count from before the
+// collection, as a device's inventory does when it takes the quest's share.
+// A client hands nothing over.
+TEST_F(RoundEnd, TheServerHandsACollectionOverBeforeItCountsIt) {
+    struct PearResolver final : loom::AssetResolver {
+        ItemDataSO* pear = nullptr;
+        void* Resolve(std::type_index type, std::string_view key) override {
+            return type == std::type_index(typeid(ItemDataSO*)) && key == "FruitPear" ? pear : nullptr;
+        }
+    };
+    ItemDataSO pear;
+    pear.itemId = "FruitPear";
+    PearResolver resolver;
+    resolver.pear = &pear;
+    Maps::ResourceDataSO bush;
+    Maps::ItemDrop drop;
+    drop.itemData = loom::AssetRef<ItemDataSO>("FruitPear");
+    drop.ItemCount = 2;
+    bush.ItemDrops.push_back(drop);
+    std::vector<int32_t> countsSeen;
+    GameRoundManager::serverCreditCollection = [&](loom::net::NetworkRunner& runner,
+                                                   const Maps::ResourceDataSO& resource) {
+        EXPECT_EQ(&runner, peers[0]);
+        EXPECT_EQ(&resource, &bush);
+        countsSeen.push_back(GameRoundManager::Instance()->GetCollectedItemsCountByEveryone("FruitPear"));
+    };
+    CollectedResourceLocalEvent collected;
+    collected.ResourceData = &bush;
+    Publish(1, collected);
+    EXPECT_TRUE(countsSeen.empty()) << "a client's collection is no ledger's";
+    auto in = devices->Enter(0);
+    loom::AssetResolver::SetCurrent(&resolver);
+    for (int round = 0; round < 2; ++round) {
+        const int32_t before = On(0)->GetCollectedItemsCountByEveryone("FruitPear");
+        Publish(0, collected);
+        EXPECT_EQ(countsSeen.size(), static_cast<size_t>(round + 1));
+        if (!countsSeen.empty()) {
+            EXPECT_EQ(countsSeen.back(), before) << "handed over before the count";
+        }
+        EXPECT_EQ(On(0)->GetCollectedItemsCountByEveryone("FruitPear"), before + 2);
+    }
+    GameRoundManager::serverCreditCollection = nullptr;
+    // The round's list holds the pear, which goes with this test.
+    GameRoundManager::Local_OnGameSessionStart();
+    loom::AssetResolver::SetCurrent(nullptr);
 }
 
 TEST(RoundStatistics, MinutesAndSecondsKeepTwoDigitsWithoutFoldingHours) {

@@ -50,6 +50,8 @@ struct StartedAccounts {
 // What the backend's inventory holds for an account: by default a new
 // account's, with no cat and the shipped default weapon (1001) as its
 // primary one; with `cat`, that cat with the stats and valor level below.
+// With `companionExp` of 0 or more its profile holds one companion, of that
+// experience.
 struct AccountHoldings {
     int cat = 0;
     int weapon = 1001;
@@ -57,6 +59,7 @@ struct AccountHoldings {
     int strength = 12;
     int valorLevel = 7;
     int fruit = 2;  // FRUIT_001
+    int companionExp = -1;
 };
 
 // The inventory answer of `held`, as the backend writes it.
@@ -126,13 +129,15 @@ inline loom::http::testing::Handler StartsEveryRound(std::atomic<int>& starts,
                 return;
             }
             const std::string account = token.substr(known.size());
+            const AccountHoldings held = holdings ? holdings->Of(account) : AccountHoldings{};
             if (!profileAsked) {
-                const AccountHoldings held = holdings ? holdings->Of(account) : AccountHoldings{};
                 res.set_content(InventoryAnswer(held).dump(), "application/json");
                 return;
             }
-            const nlohmann::json profile = {
+            nlohmann::json profile = {
                 {"address", account}, {"username", "user " + account}, {"display_name", "player " + account}};
+            if (held.companionExp >= 0)
+                profile["nfts"] = {{{"id", "bean-1"}, {"details", {{"exp", held.companionExp}}}}};
             res.set_content(profile.dump(), "application/json");
             return;
         }

@@ -6,7 +6,8 @@
 // Each sees its own ping change. A client whose token the backend does not
 // accept is refused at its connect; one that claims another's address plays,
 // and pays, as the account its token names; one that claims a stronger
-// record and more fruit than its account holds plays with its account's.
+// record and more fruit than its account holds plays with its account's,
+// and its companion grows as its profile says, not as its client claims.
 // An operator's simulated link delays what the server sends, and a client
 // given a malformed one refuses to start.
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/tests/DedicatedServerRoom.h"
@@ -217,6 +219,28 @@ TEST(MissionRoundRoad, AForgedRecordAndHandOverLeaveTheAgentAndTheFruitAtTheAcco
         const std::string log = Read(room.serverLog());
         for (const char* forged : {"strength 9999", "level 255"})
             EXPECT_EQ(log.find(forged), std::string::npos) << forged;
+    }
+    if (!HasFailure()) fs::remove_all(room.dir);
+}
+
+TEST(MissionRoundRoad, TheCompanionIsAsGrownAsItsProfileSaysNotAsItsClientClaims) {
+    Room room("companion");
+    // 300 experience is level 3 of the shipped table (250 to 449); the
+    // 1,000,000 the client claims would be its top level.
+    room.holdings.Set("0xBEAN", {.cat = 1003, .companionExp = 300});
+    {
+        Processes procs(room.dir);
+        ASSERT_TRUE(room.Open(procs));
+        // It waits for a second player, so it claims and stays in the room.
+        room.Client(procs, "bean",
+                    {"--play", "1", "--players", "2", "--account", "0xBEAN", "--claim-beyond", "1"});
+        ASSERT_TRUE(WaitLines(room.out("bean"), "claimed", 1, 1500)) << room.Logs("bean");
+        ASSERT_TRUE(WaitLines(room.out("bean"), "companion level ", 1, 500)) << room.Logs("bean");
+        // Give a wrongly taken claim the time to arrive.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const std::string out = Read(room.out("bean"));
+        EXPECT_EQ(Count(out, "companion level "), 1) << out;
+        EXPECT_NE(out.find("companion level 3\n"), std::string::npos) << room.Logs("bean");
     }
     if (!HasFailure()) fs::remove_all(room.dir);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 #include <variant>
 
@@ -256,6 +257,78 @@ TEST_F(ForeignRoom, ALowerCaseTeamCodeJoinsAndBadCodesSayWhy) {
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->sessionInfo().name, ListedName("team"));
     EXPECT_TRUE(SessionTeamRoomService::IsCurrentlyInRoomAndIdleState());
+}
+
+// A team room this device hosts seats only who typed its code, as a
+// server's does: a Connect without a code, or with another code of the same
+// hint, is refused; the code in any case is seated, a token beside it or
+// not; five wrong codes from one sender bar it, the right code then too.
+TEST_F(ForeignRoom, ATeamRoomThisDeviceHostsSeatsOnlyWhoTypedItsCode) {
+    std::string code, session;
+    {
+        auto in = devices.Enter(kLocal);
+        auto create = SessionTeamRoomService::Local_TryCreateNewRoomAsync();
+        ASSERT_TRUE(Finish(create));
+        ASSERT_TRUE(create.Result());
+        ASSERT_NE(SessionTeamRoomService::Instance(), nullptr);
+        code = SessionTeamRoomService::Instance()->RoomCode();
+        ASSERT_NE(handler->mainGame()->Runner(), nullptr);
+        EXPECT_EQ(handler->mainGame()->Runner()->gameMode(), GameMode::Host);
+        session = handler->mainGame()->Runner()->sessionInfo().name;
+    }
+    std::string sameHint;
+    for (int i = 0; i < 1000000 && sameHint.empty(); ++i) {
+        const std::string other = MatchmakingUtilities::GenerateRandomRoomCode();
+        if (other != code &&
+            MatchmakingUtilities::TeamRoomHint(other) == MatchmakingUtilities::TeamRoomHint(code))
+            sameHint = other;
+    }
+    ASSERT_FALSE(sameHint.empty());
+    std::string lower = code;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+
+    // Another device's Connect with `credentials`; it leaves again once seated.
+    auto join = [&](std::string credentials) {
+        auto in = devices.Enter(kForeign);
+        auto* runner =
+            loom::GameObject::Create("Joiner", scenes[kForeign])->AddComponent<loom::net::NetworkRunner>();
+        loom::net::StartGameArgs args;
+        args.gameMode = GameMode::Client;
+        args.sessionName = session;
+        args.scene = scenes[kForeign];
+        args.network = &net;
+        args.credentials = std::move(credentials);
+        auto start = runner->StartGame(args);
+        EXPECT_TRUE(Finish(start, 600));
+        const loom::net::StartGameResult result =
+            start.IsCompleted() ? start.Result() : loom::net::StartGameResult{};
+        if (runner->IsValid()) runner->Shutdown(true);
+        devices.RunFrames(10);
+        return result;
+    };
+    struct Case {
+        const char* what;
+        std::string credentials;
+        bool seated;
+        loom::net::ShutdownReason refusal;
+    };
+    const auto failed = loom::net::ShutdownReason::AuthenticationFailed;
+    for (const Case& c : {
+             Case{"no code", "", false, loom::net::ShutdownReason::InvalidAuthentication},
+             Case{"a code of the same hint", EncodeConnectCredentials({"", sameHint}), false, failed},
+             Case{"the code in lower case", EncodeConnectCredentials({"", lower}), true, {}},
+             Case{"the code beside a token", EncodeConnectCredentials({"token", code}), true, {}},
+         }) {
+        const loom::net::StartGameResult result = join(c.credentials);
+        EXPECT_EQ(result.ok, c.seated) << c.what;
+        if (!c.seated) {
+            EXPECT_EQ(result.shutdownReason, c.refusal) << c.what;
+        }
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(join(EncodeConnectCredentials({"", sameHint})).ok);
+    const loom::net::StartGameResult barred = join(EncodeConnectCredentials({"", code}));
+    EXPECT_FALSE(barred.ok) << "five wrong codes bar their sender";
+    EXPECT_EQ(barred.shutdownReason, failed);
 }
 
 TEST_F(RoomServices, ATeamRoomHostIsListedUnderARandomIdAndAHintAndLeavesOnlyWhileIdle) {

@@ -12,6 +12,8 @@ namespace Quillmoor::Tools {
 namespace {
 // A weapon no account of the tests holds.
 constexpr uint16_t kWeaponNotHeld = 4242;
+// Past the top of the companion's level table.
+constexpr int32_t kCompanionExpClaimed = 1000000;
 
 std::string Line(const PlayerStateNetworkData& record) {
     uint16_t weapon = 0;
@@ -36,6 +38,11 @@ bool ClaimsBeyondAccount::Step(Networking::RoomPlayer& mine) {
         std::fflush(stdout);
         _said = line;
     }
+    if (const int32_t level = mine.SableBeanLevel(); level != 0 && level != _companionLevel) {
+        std::printf("companion level %d\n", static_cast<int>(level));
+        std::fflush(stdout);
+        _companionLevel = level;
+    }
     if (_asked) return true;
     // The server's record of the account has come: its cat is there.
     if (record.CatCharacterID <= 0) return false;
@@ -50,6 +57,10 @@ bool ClaimsBeyondAccount::Step(Networking::RoomPlayer& mine) {
     inflated.Strength = 9999;
     inflated.ValorLevel = 0;
     mine.RPC_SetPlayerStateNetworkData(inflated);
+    PlayerSableBeanDisplayData companion;
+    companion.B = "B01";
+    companion.F = "F01";
+    mine.SetPlayerSableBeanDisplayData(companion, kCompanionExpClaimed);
     std::printf("claimed\n");
     std::fflush(stdout);
     _asked = true;

@@ -3,9 +3,12 @@
 // try a dedicated server that holds each player to its account: it hands
 // over 9,999 of every fruit, asks for a weapon its account does not hold,
 // then asks for its own weapons at level 255 with strength 9,999 and valor
-// level 0. It says each record the server gives its room player:
-// "record cat C valor V strength S weapon W level L".
+// level 0, and says its companion has 1,000,000 experience. It says each
+// record the server gives its room player, "record cat C valor V strength S
+// weapon W level L", and each level the server gives its companion,
+// "companion level N".
 
+#include <cstdint>
 #include <string>
 
 #include "agents/records/PlayerStateNetworkData.h"
@@ -26,6 +29,7 @@ public:
 
 private:
     std::string _said;
+    int32_t _companionLevel = 0;
     bool _asked = false;
 };
 

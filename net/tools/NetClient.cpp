@@ -4,7 +4,7 @@
 //   QUILLMOOR_DIRECTORY_URL=udp://127.0.0.1:P quillmoor_netclient --session ID
 //       [--seconds N] [--account ADDRESS] [--play 1] [--walk 0] [--players N]
 //       [--fruit-after S] [--silent-build 1] [--ping 1] [--game-view 1]
-//       [--latency MS --jitter MS] [--script fight|fall]
+//       [--latency MS --jitter MS] [--script fight|fall] [--room-code CODE]
 //
 // It joins the room of session id ID through the runner host, as a device
 // joining from a room list does, then reports what it holds. It stops by
@@ -28,7 +28,8 @@
 // button once and says "fired N with ID" (the shots its agent's weapon
 // confirmed, and the weapon's id); each change of the target's hit points
 // it holds says "target hit points H"; the first enemy of the server's
-// waves that reaches it says "enemy NAME"; then "bye".
+// waves that reaches it says "enemy NAME level L" (the level the server gave
+// it); then "bye".
 //
 // --walk 0 leaves out the walk and the shot. --players N readies only once
 // the room lists N players. --fruit-after S keeps this device's inventory
@@ -68,6 +69,8 @@
 // When the session drops it, it says "session ended".
 // --claim-beyond 1 claims more than its account holds before it readies
 // (net/tools/ClaimsBeyondAccount.h) and says each record the server gives it.
+// --room-code CODE is the team-room code its player typed: its Connect
+// carries it, as a device's join by code does.
 
 #include <algorithm>
 #include <chrono>
@@ -82,6 +85,7 @@
 #include <vector>
 
 #include "agents/AgentManager.h"
+#include "agents/AgentServices.h"
 #include "agents/AgentTemplates.h"
 #include "agents/CharacterAgent.h"
 #include "agents/Factions.h"
@@ -114,6 +118,7 @@
 #include "net/GameHandler.h"
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
+#include "net/PlayerVerification.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "net/SessionCountdownService.h"
@@ -359,7 +364,7 @@ int main(int argc, char** argv) {
          fight = false, claimBeyond = false;
     double seconds = 30, fruitAfter = -1;
     int players = 1, latencyMs = 0, jitterMs = 0;
-    std::string script;
+    std::string script, roomCode;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string_view key = argv[i];
         if (key == "--session") session = argv[i + 1];
@@ -377,6 +382,7 @@ int main(int argc, char** argv) {
         if (key == "--jitter") jitterMs = std::atoi(argv[i + 1]);
         if (key == "--script") script = argv[i + 1];
         if (key == "--claim-beyond") claimBeyond = std::string_view(argv[i + 1]) == "1";
+        if (key == "--room-code") roomCode = argv[i + 1];
     }
     const char* directory = std::getenv("QUILLMOOR_DIRECTORY_URL");
     if (!script.empty() && script != "fight" && script != "fall") {
@@ -538,6 +544,8 @@ int main(int argc, char** argv) {
     };
     Quillmoor::SessionProps props;
     props.SessionId = session;
+    std::optional<Quillmoor::Networking::TypedRoomCode> typed;
+    if (!roomCode.empty()) typed.emplace(roomCode);
     auto join = handler->TryConnectSessionAsync(loom::net::GameMode::Client, props);
     while (!join.IsCompleted() && frame()) {
     }
@@ -625,8 +633,13 @@ int main(int argc, char** argv) {
                 // The first enemy of the server's waves that reached this peer.
                 for (auto* character : active->FindObjectsOfType<Quillmoor::Agents::CharacterAgent>()) {
                     auto* member = character->FactionMember();
-                    if (character->runner() && member && member->IsHostileToPlayers()) {
-                        Say("enemy " + character->gameObject()->name());
+                    // A wave's enemy has the level the server gave it; a
+                    // quest's target (a drill) has none.
+                    const auto* level =
+                        character->gameObject()->GetComponent<Quillmoor::Agents::IRuntimeLevelService>();
+                    if (character->runner() && member && member->IsHostileToPlayers() && level) {
+                        Say("enemy " + character->gameObject()->name() + " level " +
+                            std::to_string(level->CurrentLevel()));
                         sawEnemy = true;
                         break;
                     }

@@ -52,8 +52,9 @@ public:
     // on the wire.
     virtual size_t packetOverheadBytes() const { return 0; }
     // The host the other side of `connection` is seen at (no port: a sender
-    // may open connections from many), for a server's limits per sender;
-    // empty when the network cannot tell (a client through a relay).
+    // may open connections from many), for a server's limits per sender; a
+    // client through a relay is seen at the address the relay saw it at.
+    // Empty when the network cannot tell.
     virtual std::string peerHost(ConnectionId connection) const {
         (void)connection;
         return {};

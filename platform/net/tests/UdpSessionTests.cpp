@@ -189,6 +189,9 @@ TEST_F(UdpSession, TheRelayForwardsOnlyAlongItsOwnLinks) {
                CountKind(atHost, TransportEvent::Kind::Connected) == 1;
     }));
     ConnectionId h = atHost[0].connection;
+    // The host limits each relayed client by the address the relay saw it
+    // join from, not one bucket for everyone behind the relay.
+    EXPECT_EQ(host.peerHost(h), "127.0.0.1");
 
     // The intruder speaks the relay's language for the host's link; the
     // service drops it, and only the host's own packet reaches the client.

@@ -304,6 +304,12 @@ void DirectoryService::OnControl(ENetPeer* peer, Client& client, WireReader& r) 
             WireWriter open;
             control::WriteHeader(open, Kind::RelayOpen);
             open.U32(link);
+            // The host limits each sender by the address the client joined
+            // from; only this service sees it.
+            char joinedFrom[64] = {};
+            if (enet_address_get_host_ip(&peer->address, joinedFrom, sizeof joinedFrom) != 0)
+                joinedFrom[0] = 0;
+            open.Text(joinedFrom);
             Send(it->second, open);
             control::WriteHeader(answer, Kind::RelayJoined);
             return Send(peer, answer);

@@ -49,7 +49,8 @@ namespace control {
 constexpr uint8_t kMagic0 = 'L';
 constexpr uint8_t kMagic1 = 'D';
 // 3: a refused registration says why; the service tells its fill.
-constexpr uint8_t kVersion = 3;
+// 4: a relay tells its host the address each client joined from.
+constexpr uint8_t kVersion = 4;
 
 enum class Kind : uint8_t {
     // directory client -> service
@@ -67,7 +68,7 @@ enum class Kind : uint8_t {
     List = 11,   // subscription id, count, session infos
     // relay: host <-> service
     RelayHost = 20,   // request id
-    RelayOpen = 21,   // service -> host: link
+    RelayOpen = 21,   // service -> host: link, text the client's address
     RelayData = 22,   // either way: link, blob packet
     RelayClose = 23,  // either way: link
     // relay: client -> service, then raw packets of the session

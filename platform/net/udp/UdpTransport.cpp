@@ -157,7 +157,8 @@ std::string UdpTransport::address() const {
 
 std::string UdpTransport::peerHost(ConnectionId connection) const {
     auto found = connections_.find(connection);
-    if (found == connections_.end() || !found->second.peer || found->second.link != 0) return {};
+    if (found == connections_.end() || !found->second.peer) return {};
+    if (found->second.link != 0) return found->second.relayedHost;
     char text[64] = {};
     if (enet_address_get_host_ip(&found->second.peer->address, text, sizeof text) != 0) return {};
     return text;
@@ -433,9 +434,10 @@ void UdpTransport::OnRelayControl(std::span<const uint8_t> bytes, bool reliable)
         }
         case control::Kind::RelayOpen: {
             uint32_t link = r.U32();
+            std::string joinedFrom = r.Text(kMaxHostText);
             if (!r.AtEnd() || link == 0 || links_.contains(link)) return;
             ConnectionId id = ++next_;
-            connections_[id] = Connection{relayPeer_, link, 0, true};
+            connections_[id] = Connection{relayPeer_, link, 0, true, false, std::move(joinedFrom)};
             links_[link] = id;
             Push(TransportEvent::Kind::Connected, id);
             break;

@@ -129,7 +129,8 @@ public:
     size_t maxPacketBytes() const override;
     // IPv4 and UDP headers, ENet's header and command.
     size_t packetOverheadBytes() const override { return 20 + 8 + kEnetPacketOverhead; }
-    // A direct peer's IP address; empty for a client through the relay.
+    // A direct peer's IP address; for a client through our relay slot, the
+    // address the relay saw it join from (empty when the relay could not say).
     std::string peerHost(ConnectionId connection) const override;
     static constexpr size_t kEnetPacketOverhead = 4 + 8;
 
@@ -144,8 +145,11 @@ private:
         uint32_t link = 0;         // non-zero: a client reached through our relay slot
         uint32_t joinSlot = 0;     // non-zero: we join a host through a relay
         bool up = false;
-        bool lost = false;  // went silent; kept until the runner closes it
+        bool lost = false;          // went silent; kept until the runner closes it
+        std::string relayedHost{};  // a relayed client's address, as the relay saw it
     };
+    // The longest address text a relay's RelayOpen may carry.
+    static constexpr size_t kMaxHostText = 64;
 
     struct Held {
         ConnectionId connection;

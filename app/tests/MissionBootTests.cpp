@@ -452,7 +452,7 @@ protected:
         changes.clear();
     }
     static std::string Name(const Common::Models::MapId& id) {
-        return std::to_string(id.PlanetID) + "," + std::to_string(id.GetBiomeID());
+        return std::to_string(static_cast<int>(id.PlanetID)) + "," + std::to_string(id.GetBiomeID());
     }
     std::vector<loom::net::NetworkObject*> Placed(const std::string& templateName) {
         std::vector<loom::net::NetworkObject*> out;

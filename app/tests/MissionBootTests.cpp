@@ -26,6 +26,7 @@
 #include "app/tests/PhoneBootTest.h"
 #include "backend/client/API.h"
 #include "campaigns/bosses/BossBattleManager.h"
+#include "campaigns/portals/CaveEntrance.h"
 #include "campaigns/portals/ExtractionPortal.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileBase.h"
@@ -33,6 +34,7 @@
 #include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/BossEvents.h"
+#include "core/hub/events/ChangeMapEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/InventoryEvents.h"
 #include "core/hub/events/MissionEvents.h"
@@ -64,6 +66,8 @@
 #include "platform/engine/Transform.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/net/NetworkTransform.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/render/widgets/Button.h"
 #include "platform/ui/UIComponent.h"
 #include "platform/ui/UIDriver.h"
@@ -151,6 +155,16 @@ protected:
                 !agent->GetHealth()->IsDead())
                 out.push_back(agent);
         return out;
+    }
+    // The local player set down at `at`, as a teleport does: its networked
+    // position moves with it, so the next tick keeps it there and the physics
+    // step finds its feet in whatever zone lies at `at`.
+    void PlaceLocalPlayer(loom::Vector3 at) {
+        Agents::Agent* player = LocalPlayer();
+        if (!player) return;
+        player->transform()->SetPosition({at.x, at.y, player->transform()->position().z});
+        if (auto* networked = player->gameObject()->GetComponent<loom::net::NetworkTransform>())
+            networked->Teleport({at.x, at.y});
     }
     // The local player back at full health, so it stands through a fight.
     void HealLocalPlayer() {
@@ -408,42 +422,82 @@ TEST_F(MissionBootRoads, TheLastMissionsQueenPassesStage3WithOneHeadAndHerDeathW
     EXPECT_EQ(ends, std::vector<bool>{true});
 }
 
-// The squirm queen's dungeon, started as every start of the game starts a
-// map: its build lays the boss room and the two caves around it and spawns
-// the queen there, passive and unhurt; the player's step onto the room's
-// trigger starts her battle, and once she is down the battle closes once and
-// the exit portal stands in the room.
-// Off until a player standing on the room's battle trigger starts her
-// battle: on the shipped dungeon the trigger never reports the player.
-TEST_F(MissionBootRoads,
-       DISABLED_TheDungeonsQueenWaitsInHerRoomFightsWhenThePlayerStepsInAndHerDeathOpensTheWayOut) {
-    IMessageHub* hub = Boot();
-    ASSERT_NE(hub, nullptr);
+class DungeonBoot : public MissionBootBase {
+protected:
+    // The dungeon (1,4) started as every start of the game starts a map, up
+    // to its built round; the changes of map asked for from then on, as
+    // "planet,biome entry".
+    void StartTheDungeon() {
+        IMessageHub* hub = Boot();
+        ASSERT_NE(hub, nullptr);
+        tokens.push_back(hub->Subscribe<BossDeadEvent>([this] { ++bossDeaths; }));
+        tokens.push_back(
+            hub->Subscribe<ServerRequestChangeMapEvent>([this](const ServerRequestChangeMapEvent& e) {
+                changes.push_back(Name(e.MapId) + " " + e.MapEntry);
+            }));
+        tokens.push_back(hub->Subscribe<RequestChangeMapWithMapIdEvent>(
+            [this](const RequestChangeMapWithMapIdEvent& e) { changes.push_back(Name(e.MapId)); }));
+        ASSERT_TRUE(Pump([&] {
+            auto* manager = Active() ? Active()->FindFirstObjectOfType<SocialHubManager>() : nullptr;
+            return In("SocialHubScene") && manager && manager->isStarted();
+        })) << "the hub";
+        start = Networking::GameHandler::TryCreateGameAsync(
+            Networking::Models::CreateGameParameters(Common::Models::MapId(1, 4), ""));
+        ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the game scene";
+        ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90))
+            << "the round builds";
+        ASSERT_NE(Round()->UsingMapData(), nullptr);
+        EXPECT_EQ(Round()->UsingMapData()->assetName, "Planet1_Dungeon");
+        EXPECT_EQ(Placed("Templates/Maps/CaveEntrance.json").size(), 2u)
+            << "the cave's way in and its shut exit";
+        changes.clear();
+    }
+    static std::string Name(const Common::Models::MapId& id) {
+        return std::to_string(static_cast<int>(id.PlanetID)) + "," + std::to_string(id.GetBiomeID());
+    }
+    std::vector<loom::net::NetworkObject*> Placed(const std::string& templateName) {
+        std::vector<loom::net::NetworkObject*> out;
+        for (auto* object : Active()->FindObjectsOfType<loom::net::NetworkObject>())
+            if (object->templateName() == templateName && object->IsSpawned()) out.push_back(object);
+        return out;
+    }
+    // Holds the player, healed, at `at` until a change of map is asked for.
+    bool WaitInZoneForAChangeOfMap(const std::function<loom::Vector3()>& at, int frames = 60 * 10) {
+        return Pump(
+            [&] {
+                HealLocalPlayer();
+                PlaceLocalPlayer(at());
+                return !changes.empty();
+            },
+            frames);
+    }
+
+    loom::Task<bool> start;
     int bossDeaths = 0;
-    tokens.push_back(hub->Subscribe<BossDeadEvent>([&] { ++bossDeaths; }));
-    ASSERT_TRUE(Pump([&] {
-        auto* manager = Active() ? Active()->FindFirstObjectOfType<SocialHubManager>() : nullptr;
-        return In("SocialHubScene") && manager && manager->isStarted();
-    })) << "the hub";
-    loom::Task<bool> start = Networking::GameHandler::TryCreateGameAsync(
-        Networking::Models::CreateGameParameters(Common::Models::MapId(1, 4), ""));
-    ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the game scene";
-    ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90))
-        << "the round builds";
-    ASSERT_NE(Round()->UsingMapData(), nullptr);
-    EXPECT_EQ(Round()->UsingMapData()->assetName, "Planet1_Dungeon");
+    std::vector<std::string> changes;
+};
+
+// The squirm queen's dungeon, started as every start of the game starts a
+// map: its build lays the boss room with its pillar and torch and the two
+// caves around it, and spawns the queen there, passive and unhurt. The
+// player's step onto the room's trigger starts her battle; at her stage-3
+// threshold she brings exactly one head; once both are down the battle
+// closes once and the exit portal stands in the room, and the player who
+// waits in it for its countdown is taken on to the next map.
+TEST_F(DungeonBoot, TheQueenWaitsInHerRoomFightsWhenThePlayerStepsInAndHerDeathOpensTheWayOut) {
+    ASSERT_NO_FATAL_FAILURE(StartTheDungeon());
     Maps::Map* map = Maps::Models::GameContext::CurrentMap();
     ASSERT_NE(map, nullptr);
     ASSERT_NE(map->BossRoomData, nullptr) << "the boss set-up named the room";
     Campaigns::BossBattleManager* battle = Campaigns::BossBattleManager::Instance();
     ASSERT_NE(battle, nullptr) << "the map placed its boss battle";
-    auto placed = [&](const std::string& templateName) {
-        std::vector<loom::net::NetworkObject*> out;
-        for (auto* object : Active()->FindObjectsOfType<loom::net::NetworkObject>())
-            if (object->templateName() == templateName && object->IsSpawned()) out.push_back(object);
-        return out;
-    };
-    EXPECT_EQ(placed("Templates/Maps/CaveEntrance.json").size(), 2u) << "the cave's way in and its shut exit";
+    auto placed = [&](const std::string& templateName) { return Placed(templateName); };
+    EXPECT_EQ(placed("Templates/Bosses/BossRoomPillar.json").size(), 1u) << "the room's pillar";
+    const auto torches = Active()->FindObjectsOfType<loom::render::SpriteRenderer>();
+    EXPECT_EQ(std::count_if(torches.begin(), torches.end(),
+                            [](loom::render::SpriteRenderer* art) { return art->art() == "BossRoomTorch"; }),
+              1)
+        << "the room's torch";
     ASSERT_EQ(Standing(Enemies::SquirmQueenTemplate).size(), 1u) << "the room's boss";
     Agents::CharacterAgent* queen = Standing(Enemies::SquirmQueenTemplate).front();
     EXPECT_FALSE(queen->GetHealth()->IsDamageable()) << "unhurt before her battle";
@@ -451,18 +505,37 @@ TEST_F(MissionBootRoads,
     EXPECT_FALSE(battle->IsBattleStarted()) << "she waits for the player";
     const auto triggers = placed("Templates/Bosses/BattleTrigger.json");
     ASSERT_EQ(triggers.size(), 1u);
-    Agents::Agent* player = LocalPlayer();
-    ASSERT_NE(player, nullptr);
+    ASSERT_NE(LocalPlayer(), nullptr);
     ASSERT_TRUE(Pump(
         [&] {
             HealLocalPlayer();
-            const loom::Vector3 at = triggers.front()->transform()->position();
-            player->transform()->SetPosition({at.x, at.y, player->transform()->position().z});
+            PlaceLocalPlayer(triggers.front()->transform()->position());
             return battle->IsBattleStarted() && queen->GetHealth()->IsDamageable();
         },
         60 * 10))
         << "the step onto the room's trigger starts her battle";
     EXPECT_TRUE(placed("Templates/Bosses/ExitPortal.json").empty()) << "no way out while she stands";
+    // Her stages: the tail alone down to her stage-3 threshold, then one head.
+    auto* tree = queen->GetComponent<Enemies::CharacterBehavior>();
+    ASSERT_NE(tree, nullptr);
+    const int32_t threshold = tree->Server_TryGetVariable<int32_t>("Stage3HP");
+    ASSERT_GT(queen->GetHealth()->CurrentHP(), threshold);
+    EXPECT_TRUE(Standing(Enemies::SquirmQueenHeadTemplate).empty()) << "stage 2: the tail alone";
+    queen->GetComponent<Enemies::CharacterHealth>()->Network_SetCurrentHP(threshold);
+    ASSERT_TRUE(Pump(
+        [&] {
+            HealLocalPlayer();
+            return !Standing(Enemies::SquirmQueenHeadTemplate).empty();
+        },
+        60 * 20))
+        << "stage 3 brings the head";
+    Pump(
+        [&] {
+            HealLocalPlayer();
+            return false;
+        },
+        60 * 5);
+    EXPECT_EQ(Standing(Enemies::SquirmQueenHeadTemplate).size(), 1u) << "exactly one head";
     ASSERT_TRUE(DefeatEveryEnemyUntil([&] {
         HealLocalPlayer();
         return bossDeaths > 0 && !placed("Templates/Bosses/ExitPortal.json").empty();
@@ -470,9 +543,49 @@ TEST_F(MissionBootRoads,
         << Progress();
     Pump([] { return false; }, 60);
     EXPECT_EQ(bossDeaths, 1);
-    EXPECT_EQ(placed("Templates/Bosses/ExitPortal.json").size(), 1u);
+    const auto portals = placed("Templates/Bosses/ExitPortal.json");
+    ASSERT_EQ(portals.size(), 1u);
     EXPECT_TRUE(battle->IsBossDead());
     EXPECT_TRUE(start.IsCompleted() && start.Result());
+    // The portal's countdown runs while the player stands in it, and its
+    // end asks once for the map the portal leads to, by the room's entry.
+    EXPECT_TRUE(changes.empty());
+    loom::Handle<loom::net::NetworkObject> portal(portals.front());
+    ASSERT_TRUE(WaitInZoneForAChangeOfMap([&] {
+        return portal ? portal->transform()->position() : loom::Vector3();
+    })) << "the countdown of the portal ends";
+    EXPECT_EQ(changes, std::vector<std::string>{"1,4 " + map->BossRoomData->PortalMapEntryData});
+}
+
+// The dungeon's open cave shows its open look and switches its countdown zone
+// on once the round has started; the shut one keeps its zone off. A player
+// who waits in the open cave's zone for its countdown is taken, once, to the
+// dungeon map the caves lead to.
+TEST_F(DungeonBoot, TheOpenCaveTakesThePlayerWhoWaitsInItToTheDungeonAndTheShutOneStaysShut) {
+    ASSERT_NO_FATAL_FAILURE(StartTheDungeon());
+    Campaigns::CaveEntrance* open = nullptr;
+    Campaigns::CaveEntrance* shut = nullptr;
+    for (auto* object : Placed("Templates/Maps/CaveEntrance.json")) {
+        auto* cave = object->GetComponent<Campaigns::CaveEntrance>();
+        ASSERT_NE(cave, nullptr);
+        (cave->IsOpen() ? open : shut) = cave;
+    }
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(shut, nullptr);
+    ASSERT_TRUE(open->countdownZoneObject && shut->countdownZoneObject);
+    EXPECT_TRUE(open->_openDisplay->activeSelf() && !open->_closedDisplay->activeSelf());
+    EXPECT_TRUE(open->countdownZoneObject->activeSelf()) << "the round's start switched the zone on";
+    EXPECT_TRUE(shut->_closedDisplay->activeSelf() && !shut->_openDisplay->activeSelf());
+    EXPECT_FALSE(shut->countdownZoneObject->activeSelf());
+    loom::Handle<Campaigns::CaveEntrance> shutCave(shut), openCave(open);
+    auto zoneOf = [](const loom::Handle<Campaigns::CaveEntrance>& cave) {
+        return cave ? cave->countdownZoneObject->transform()->position() : loom::Vector3();
+    };
+    EXPECT_FALSE(WaitInZoneForAChangeOfMap([&] { return zoneOf(shutCave); }, 60 * 5))
+        << "the shut cave takes nobody";
+    ASSERT_TRUE(WaitInZoneForAChangeOfMap([&] { return zoneOf(openCave); }))
+        << "the open cave's countdown ends";
+    EXPECT_EQ(changes, std::vector<std::string>{"1,4"});
 }
 
 // The boss waves of the forest's last mission and of the second planet's
@@ -617,6 +730,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Templates/Campaigns/Campaign001.json"},
                       SpecialStart{"MapSelectionCampaign2", "Campaign2", nullptr, 5, "camp002",
                                    "Templates/Campaigns/Campaign002.json"},
+                      SpecialStart{"MapSelectionCampaign3", "Campaign3", nullptr, 6, "camp003",
+                                   "Templates/Campaigns/Campaign003.json"},
                       SpecialStart{"MapSelectionTraining", "TrainingButton", nullptr, 10, "",
                                    "Templates/Tutorial/TrainingRoom.json"},
                       SpecialStart{"OnboardingHammerCampaign", "", [] { Onboarding::StartHammerCampaign(); },
@@ -626,7 +741,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Templates/Campaigns/Campaign005.json"}),
     [](const ::testing::TestParamInfo<SpecialStart>& info) { return std::string(info.param.name); });
 
-// A start whose map the content does not have (the machine-gun chapter's)
+// A start whose map the content does not have (the boss chapter's)
 // is refused before the scene changes: the error popup shows and the player
 // stays in the hub.
 TEST_F(MissionBootRoads, AStartWithoutAMapShowsTheErrorPopupAndStaysInTheHub) {
@@ -640,7 +755,7 @@ TEST_F(MissionBootRoads, AStartWithoutAMapShowsTheErrorPopupAndStaysInTheHub) {
         return In("SocialHubScene") && manager && manager->isStarted();
     })) << "the hub";
     loom::Task<bool> start = Networking::GameHandler::TryCreateGameAsync(
-        Networking::Models::CreateGameParameters(Common::Models::MapId(0, 6), "camp003"));
+        Networking::Models::CreateGameParameters(Common::Models::MapId(0, 9), "camp006"));
     ASSERT_TRUE(Pump([&] { return start.IsCompleted(); }, 600));
     EXPECT_FALSE(start.Result());
     EXPECT_EQ(popups, std::vector<std::string>{"Error/This map cannot be played yet."});

@@ -95,6 +95,7 @@ public:
     }
     void RegisterBossCharacter(Agents::Agent* bossAgent) override;
     void Server_OnBossCharacterDead(Agents::Agent* agent) override;
+    bool AnnouncesBossDeath() const override { return true; }
 
     // State authority.
     void TriggerBossAwakening();

@@ -26,6 +26,8 @@
 #include "campaigns/portals/CaveEntrance.h"
 #include "campaigns/portals/ExtractionPortal.h"
 #include "campaigns/zones/CampaignServices.h"
+#include "campaigns/zones/OnTrigger2DCallbacks.h"
+#include "campaigns/zones/ZoneCountdown.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "core/data/AgentDataManager.h"
@@ -265,6 +267,12 @@ void RegisterCampaignChapterTypes() {
         if (!components.Has(BossBattleTrigger::StaticTypeName())) components.Register<BossBattleTrigger>();
         if (!components.Has(CaveEntrance::StaticTypeName())) components.Register<CaveEntrance>();
         if (!components.Has(ExtractionPortal::StaticTypeName())) components.Register<ExtractionPortal>();
+        // The countdown zones of the portal and the caves, and the relay that
+        // hands their trigger contacts over.
+        if (!components.Has(ZoneCountdown::StaticTypeName())) components.Register<ZoneCountdown>();
+        if (!components.Has(PickableItemZone::StaticTypeName())) components.Register<PickableItemZone>();
+        if (!components.Has(OnTrigger2DCallbacks::StaticTypeName()))
+            components.Register<OnTrigger2DCallbacks>();
         // The training chapter hosts its own projectile spawner for the boss's lob.
         if (!components.Has(Core::Projectiles::ProjectileSpawner::StaticTypeName()))
             components.Register<Core::Projectiles::ProjectileSpawner>();

@@ -10,6 +10,7 @@
 #include "maps/steps/BossRoomSteps.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Routine.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"
@@ -30,6 +31,15 @@ public:
     loom::Handle<loom::GameObject> _openDisplay;
     loom::Handle<loom::GameObject> _closedDisplay;
     loom::Handle<loom::GameObject> _uiDisplay;
+
+    // An entrance placed from a document names its parts by their object paths.
+    static void Reflect(loom::Fields<CaveEntrance>& f) {
+        f.Add("countdownZoneObject", &CaveEntrance::countdownZoneObject)
+            .Add("boundaryObject", &CaveEntrance::boundaryObject)
+            .Add("_openDisplay", &CaveEntrance::_openDisplay)
+            .Add("_closedDisplay", &CaveEntrance::_closedDisplay)
+            .Add("_uiDisplay", &CaveEntrance::_uiDisplay);
+    }
 
     // From the build step's spawn hook: the entry the cave stands for.
     void OnBeforeSpawned(std::string mapEntryId, bool isOpen);

@@ -78,6 +78,16 @@ public:
     loom::Handle<PlayerZone> _playerZone;
     loom::Handle<PickableItemZone> _pickableItemZone;
 
+    // A portal placed from a document names its parts by their object paths.
+    static void Reflect(loom::Fields<ExtractionPortal>& f) {
+        f.Add("display", &ExtractionPortal::display)
+            .Add("zoneCountdown", &ExtractionPortal::zoneCountdown)
+            .Add("size", &ExtractionPortal::size)
+            .Add("toHomeSpace", &ExtractionPortal::toHomeSpace)
+            .Add("_playerZone", &ExtractionPortal::_playerZone)
+            .Add("_pickableItemZone", &ExtractionPortal::_pickableItemZone);
+    }
+
     bool IsPortalActive() const;
     void Server_OnPortalCreated();
     // A map-change portal's destination: the map and the entry the players

@@ -11,6 +11,7 @@
 #include "campaigns/zones/ZoneCallbacks.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Reflection.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"
 
@@ -32,6 +33,9 @@ public:
 
     // The listener objects, in call order (editor-set).
     std::vector<loom::Handle<loom::GameObject>> _callbacks;
+
+    // A zone placed from a document names its listener objects.
+    static void Reflect(loom::Fields<PlayerZone>& f) { f.Add("_callbacks", &PlayerZone::_callbacks); }
 
     std::vector<Agents::Agent*> AgentsInZone() const;
     std::vector<Agents::Agent*> TargetAgents() const;

@@ -21,6 +21,14 @@ public:
     bool _autoStartCountDown = true;
     bool _interruptible = true;
 
+    static void Reflect(loom::Fields<ZoneCountdown>& f) {
+        f.Inherit<PlayerZone>()
+            .Add("_requireAllTargetAgents", &ZoneCountdown::_requireAllTargetAgents)
+            .Add("_countdownTime", &ZoneCountdown::_countdownTime)
+            .Add("_autoStartCountDown", &ZoneCountdown::_autoStartCountDown)
+            .Add("_interruptible", &ZoneCountdown::_interruptible);
+    }
+
     void StartCountdown();
     void CancelCountdown();
     void EndCountdown();

@@ -184,6 +184,9 @@ Agents::CharacterAgent* GenerateBossRoom::SpawnBoss(Runner*, const std::string& 
                     behavior->Server_TrySetBoolVariable("IsHostile", false);
             })
         .WithServerOnAgentDead([](Agents::Agent*) {
+            if (IBossBattleManager* battle = IBossBattleManager::Instance();
+                battle && battle->AnnouncesBossDeath())
+                return;
             if (auto* hub = MessageHubSingleton::Instance()) hub->Publish<BossDeadEvent>();
         });
     Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();

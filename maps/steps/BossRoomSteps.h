@@ -48,6 +48,10 @@ public:
     // the server leaves it (the last one ends the fight).
     virtual void RegisterBossCharacter(Agents::Agent*) {}
     virtual void Server_OnBossCharacterDead(Agents::Agent*) {}
+    // True when the battle itself announces the end once its last boss is
+    // down; the room's spawn then leaves the announcement to it, so a boss
+    // with parts of its own (the queen's head) ends the fight once.
+    virtual bool AnnouncesBossDeath() const { return false; }
 
     static IBossBattleManager* Instance() { return _instance.get(); }
     static void Set(IBossBattleManager* manager) { _instance = manager; }

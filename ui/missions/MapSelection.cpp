@@ -89,6 +89,9 @@ void UI_QuickMapSelectionView::Initialize(TokenList& tokenList, IMessageHub* mes
         v.m_buttonList ? v.m_buttonList->GetChild<UI_QuickMapSelectionButton>("Campaign1") : nullptr;
     auto* campaign2 =
         v.m_buttonList ? v.m_buttonList->GetChild<UI_QuickMapSelectionButton>("Campaign2") : nullptr;
+    // The orb chapter's button; a package without it still offers the others.
+    auto* campaign3 =
+        v.m_buttonList ? v.m_buttonList->GetChild<UI_QuickMapSelectionButton>("Campaign3") : nullptr;
     CommonUtilities::WarnIfNull("UI_QuickMapSelectionView", quickMatch, "QuickMatch");
     CommonUtilities::WarnIfNull("UI_QuickMapSelectionView", campaign1, "Campaign1");
     CommonUtilities::WarnIfNull("UI_QuickMapSelectionView", campaign2, "Campaign2");
@@ -108,7 +111,8 @@ void UI_QuickMapSelectionView::Initialize(TokenList& tokenList, IMessageHub* mes
         AudioService::PostButtonClickEvent();
     });
 
-    for (auto* button : {quickMatch, campaign1, campaign2}) {
+    for (auto* button : {quickMatch, campaign1, campaign2, campaign3}) {
+        if (!button) continue;
         SetIndex(button->m_isTimeRemain, 0);
         SetIndex(button->m_islock, 0);
     }
@@ -132,9 +136,14 @@ void UI_QuickMapSelectionView::Initialize(TokenList& tokenList, IMessageHub* mes
         lock(campaign2, UNLOCK_CAMPAIGN_STAGE_ID);
         OnClick(campaign1, [this] { ToMissionPage(); });
         OnClick(campaign2, [this] { ToMissionPage(); });
+        if (campaign3) {
+            lock(campaign3, UNLOCK_CAMPAIGN_STAGE_ID);
+            OnClick(campaign3, [this] { ToMissionPage(); });
+        }
     } else {
         OnClick(campaign1, [this] { Campaign1ButtonOnClick(); });
         OnClick(campaign2, [this] { Campaign2ButtonOnClick(); });
+        if (campaign3) OnClick(campaign3, [this] { Campaign3ButtonOnClick(); });
     }
 
     // The package has no page bindings of its own: the two buttons switch the room page here.
@@ -199,6 +208,11 @@ void UI_QuickMapSelectionView::Campaign1ButtonOnClick() {
 void UI_QuickMapSelectionView::Campaign2ButtonOnClick() {
     Logger::Log("QuickMapSelection: Campaign2ButtonOnClick");
     CreateGame(GameParameters(SpecialMap(ESpecialEvents::Campaign002_Drill), "camp002"));
+}
+
+void UI_QuickMapSelectionView::Campaign3ButtonOnClick() {
+    Logger::Log("QuickMapSelection: Campaign3ButtonOnClick");
+    CreateGame(GameParameters(SpecialMap(ESpecialEvents::Campaign003_Orb), "camp003"));
 }
 
 void UI_QuickMapSelectionView::CloseActiveView() {

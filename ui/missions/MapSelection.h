@@ -62,6 +62,7 @@ private:
     void LeftButtonOnClick();
     void Campaign1ButtonOnClick();
     void Campaign2ButtonOnClick();
+    void Campaign3ButtonOnClick();
     void OnActiveViewChanged();
 
     MapSelection::UI_QuickMapSelectionView* _view;

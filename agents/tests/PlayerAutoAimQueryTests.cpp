@@ -18,19 +18,29 @@ namespace {
 
 constexpr const char* kAimingCat = "AgentsTest.AimingCat";
 
-struct PlayerAutoAimQueries : DevicesFixture {};
+struct PlayerAutoAimQueries : DevicesFixture {
+    // One peer with physics and the shipped cat at the origin, inside the
+    // peer's engine (`in`, which a test leaves and re-enters to run frames;
+    // it goes before the devices, which the base holds).
+    loom::net::NetworkRunner& StartAimingCat() {
+        auto& registry = loom::TemplateRegistry::Instance();
+        if (!registry.Has(kAimingCat)) registry.Register(kAimingCat, BuildPlayerAgent);
+        gameSessionType = EGameSessionType::HomeSpace;
+        beforeStart = [](size_t, loom::net::NetworkRunner& runner) {
+            runner.gameObject()->AddComponent<loom::net::RunnerSimulatePhysics2D>();
+        };
+        StartPeers({loom::net::GameMode::Single});
+        in.emplace(devices->engine(0));
+        loom::net::NetworkRunner& runner = *peers[0].runner;
+        cat = runner.Spawn(kAimingCat, {}, loom::Quaternion::identity(), runner.localPlayer());
+        return runner;
+    }
+    std::optional<loom::Engine::Scope> in;
+    loom::net::NetworkObject* cat = nullptr;
+};
 
 TEST_F(PlayerAutoAimQueries, OnlyLivingHostilesInRangeCountAndTheNearestLeads) {
-    auto& registry = loom::TemplateRegistry::Instance();
-    if (!registry.Has(kAimingCat)) registry.Register(kAimingCat, BuildPlayerAgent);
-    gameSessionType = EGameSessionType::HomeSpace;
-    beforeStart = [](size_t, loom::net::NetworkRunner& runner) {
-        runner.gameObject()->AddComponent<loom::net::RunnerSimulatePhysics2D>();
-    };
-    StartPeers({loom::net::GameMode::Single});
-    std::optional<loom::Engine::Scope> in(std::in_place, devices->engine(0));
-    loom::net::NetworkRunner& runner = *peers[0].runner;
-    auto* cat = runner.Spawn(kAimingCat, {}, loom::Quaternion::identity(), runner.localPlayer());
+    loom::net::NetworkRunner& runner = StartAimingCat();
     auto character = [&](const char* name, loom::Vector3 at, bool dead) {
         auto* object = runner.Spawn(name, at, loom::Quaternion::identity());
         object->gameObject()->AddComponent<loom::physics::CircleCollider2D>()->SetRadius(0.2f);
@@ -72,16 +82,7 @@ TEST_F(PlayerAutoAimQueries, OnlyLivingHostilesInRangeCountAndTheNearestLeads) {
 // Around a cat on a map stand many more colliders than characters (walls,
 // tiles, resources): the hostile among them is found however many there are.
 TEST_F(PlayerAutoAimQueries, AHostileAmongTwoHundredWallCollidersIsStillTheNearest) {
-    auto& registry = loom::TemplateRegistry::Instance();
-    if (!registry.Has(kAimingCat)) registry.Register(kAimingCat, BuildPlayerAgent);
-    gameSessionType = EGameSessionType::HomeSpace;
-    beforeStart = [](size_t, loom::net::NetworkRunner& runner) {
-        runner.gameObject()->AddComponent<loom::net::RunnerSimulatePhysics2D>();
-    };
-    StartPeers({loom::net::GameMode::Single});
-    std::optional<loom::Engine::Scope> in(std::in_place, devices->engine(0));
-    loom::net::NetworkRunner& runner = *peers[0].runner;
-    auto* cat = runner.Spawn(kAimingCat, {}, loom::Quaternion::identity(), runner.localPlayer());
+    loom::net::NetworkRunner& runner = StartAimingCat();
     // Tile-sized walls all round the cat, half a unit apart, within the aim's reach.
     int walls = 0;
     for (int x = -7; x <= 7; ++x)

@@ -166,6 +166,32 @@ protected:
         if (auto* networked = player->gameObject()->GetComponent<loom::net::NetworkTransform>())
             networked->Teleport({at.x, at.y});
     }
+    // The queen's stages: the tail alone down to her stage-3 threshold, then
+    // one head, and still one after `seconds` more; `meanwhile` runs each
+    // frame, to keep the players' side standing.
+    void PlayTheQueenToStage3(Agents::CharacterAgent* queen, const std::function<void()>& meanwhile,
+                              int seconds) {
+        auto* tree = queen->GetComponent<Enemies::CharacterBehavior>();
+        ASSERT_NE(tree, nullptr);
+        const int32_t threshold = tree->Server_TryGetVariable<int32_t>("Stage3HP");
+        ASSERT_GT(queen->GetHealth()->CurrentHP(), threshold);
+        EXPECT_TRUE(Standing(Enemies::SquirmQueenHeadTemplate).empty()) << "stage 2: the tail alone";
+        queen->GetComponent<Enemies::CharacterHealth>()->Network_SetCurrentHP(threshold);
+        ASSERT_TRUE(Pump(
+            [&] {
+                meanwhile();
+                return !Standing(Enemies::SquirmQueenHeadTemplate).empty();
+            },
+            60 * 20))
+            << "stage 3 brings the head";
+        Pump(
+            [&] {
+                meanwhile();
+                return false;
+            },
+            60 * seconds);
+        EXPECT_EQ(Standing(Enemies::SquirmQueenHeadTemplate).size(), 1u) << "exactly one head";
+    }
     // The local player back at full health, so it stands through a fight.
     void HealLocalPlayer() {
         if (Agents::IHealth* own = LocalPlayer() ? LocalPlayer()->GetHealth() : nullptr;
@@ -395,26 +421,7 @@ TEST_F(MissionBootRoads, TheLastMissionsQueenPassesStage3WithOneHeadAndHerDeathW
         60 * 120))
         << "the waves end and the queen's battle starts; " << Progress();
     Agents::CharacterAgent* queen = Standing(Enemies::SquirmQueenTemplate).front();
-    auto* tree = queen->GetComponent<Enemies::CharacterBehavior>();
-    ASSERT_NE(tree, nullptr);
-    const int32_t threshold = tree->Server_TryGetVariable<int32_t>("Stage3HP");
-    ASSERT_GT(queen->GetHealth()->CurrentHP(), threshold);
-    EXPECT_TRUE(Standing(Enemies::SquirmQueenHeadTemplate).empty()) << "stage 2: the tail alone";
-    queen->GetComponent<Enemies::CharacterHealth>()->Network_SetCurrentHP(threshold);
-    ASSERT_TRUE(Pump(
-        [&] {
-            clearTheField();
-            return !Standing(Enemies::SquirmQueenHeadTemplate).empty();
-        },
-        60 * 20))
-        << "stage 3 brings the head";
-    Pump(
-        [&] {
-            clearTheField();
-            return false;
-        },
-        60 * 20);
-    EXPECT_EQ(Standing(Enemies::SquirmQueenHeadTemplate).size(), 1u) << "exactly one head";
+    ASSERT_NO_FATAL_FAILURE(PlayTheQueenToStage3(queen, clearTheField, 20));
     EXPECT_TRUE(ends.empty()) << "the mission goes on while the queen stands";
     ASSERT_TRUE(DefeatEveryEnemyUntil([&] { return !ends.empty(); }))
         << "the queen's death ends the battle; " << Progress();
@@ -515,27 +522,8 @@ TEST_F(DungeonBoot, TheQueenWaitsInHerRoomFightsWhenThePlayerStepsInAndHerDeathO
         60 * 10))
         << "the step onto the room's trigger starts her battle";
     EXPECT_TRUE(placed("Templates/Bosses/ExitPortal.json").empty()) << "no way out while she stands";
-    // Her stages: the tail alone down to her stage-3 threshold, then one head.
-    auto* tree = queen->GetComponent<Enemies::CharacterBehavior>();
-    ASSERT_NE(tree, nullptr);
-    const int32_t threshold = tree->Server_TryGetVariable<int32_t>("Stage3HP");
-    ASSERT_GT(queen->GetHealth()->CurrentHP(), threshold);
-    EXPECT_TRUE(Standing(Enemies::SquirmQueenHeadTemplate).empty()) << "stage 2: the tail alone";
-    queen->GetComponent<Enemies::CharacterHealth>()->Network_SetCurrentHP(threshold);
-    ASSERT_TRUE(Pump(
-        [&] {
-            HealLocalPlayer();
-            return !Standing(Enemies::SquirmQueenHeadTemplate).empty();
-        },
-        60 * 20))
-        << "stage 3 brings the head";
-    Pump(
-        [&] {
-            HealLocalPlayer();
-            return false;
-        },
-        60 * 5);
-    EXPECT_EQ(Standing(Enemies::SquirmQueenHeadTemplate).size(), 1u) << "exactly one head";
+    ASSERT_NO_FATAL_FAILURE(PlayTheQueenToStage3(
+        queen, [this] { HealLocalPlayer(); }, 5));
     ASSERT_TRUE(DefeatEveryEnemyUntil([&] {
         HealLocalPlayer();
         return bossDeaths > 0 && !placed("Templates/Bosses/ExitPortal.json").empty();

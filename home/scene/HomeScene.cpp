@@ -15,6 +15,7 @@
 #include "platform/pathfinding/PathfindingSystem.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/tilemap/Grid.h"
+#include "ui/hud/Joystick.h"
 
 namespace Quillmoor::Home {
 
@@ -24,16 +25,6 @@ loom::GameObject* Child(loom::Scene& scene, const char* name, loom::GameObject* 
     auto* object = loom::GameObject::Create(name, &scene);
     if (parent) object->transform()->SetParent(parent->transform());
     return object;
-}
-
-// The movement stick: the device's shipped one where it has controls to
-// drive (none on a server), so a finger on the screen's holder moves the cat.
-loom::GameObject* MovementStick(loom::Scene& scene, loom::GameObject* controls) {
-    if (!loom::TemplateRegistry::Instance().Has("movementJoystick"))
-        return Child(scene, "MovementJoystick", controls);
-    loom::GameObject* stick = loom::Instantiate("movementJoystick", controls);
-    stick->SetName("MovementJoystick");
-    return stick;
 }
 
 // A station at a cell: its prompt and the trigger the interaction finds.
@@ -90,7 +81,7 @@ void BuildHomeScene(loom::Scene& scene) {
     manager->playerTemplate = kHomePlayerTemplate;
     manager->sableBeanTemplate = kHomeSableBeanTemplate;
     manager->StaticBuildings = {{{2, 2}, {2, 2}}, {{3, 3}, {2, 2}}};
-    manager->_mobileJoystick = MovementStick(scene, controls);
+    manager->_mobileJoystick = SceneMovementStick(*controls);
     manager->_switchGunButton = Child(scene, "SwitchGunButton", controls);
     manager->_backpackButton = Child(scene, "BackpackButton", controls);
     manager->_useItemButton = Child(scene, "UseItemButton", controls);

@@ -20,6 +20,7 @@
 #include "social/hub/SocialHubManager.h"
 #include "social/hub/SocialHubPlayer.h"
 #include "social/hub/SocialHubSpawners.h"
+#include "ui/hud/Joystick.h"
 
 namespace Quillmoor {
 
@@ -29,16 +30,6 @@ loom::GameObject* Child(loom::Scene& scene, const char* name, loom::GameObject* 
     auto* object = loom::GameObject::Create(name, &scene);
     if (parent) object->transform()->SetParent(parent->transform());
     return object;
-}
-
-// The movement stick: the device's shipped one where it has controls to
-// drive (none on a server), so a finger on the screen's holder moves the cat.
-loom::GameObject* MovementStick(loom::Scene& scene, loom::GameObject* controls) {
-    if (!loom::TemplateRegistry::Instance().Has("movementJoystick"))
-        return Child(scene, "MovementJoystick", controls);
-    loom::GameObject* stick = loom::Instantiate("movementJoystick", controls);
-    stick->SetName("MovementJoystick");
-    return stick;
 }
 
 loom::Transform* Point(loom::Scene& scene, loom::tilemap::Grid& grid, const char* name,
@@ -149,7 +140,7 @@ void BuildSocialHubScene(loom::Scene& scene) {
         manager->_missionManager = missions;
         manager->_socialHubDialogueDatabase = kSocialHubDialogueDatabase;
         manager->StaticBuildings = {{{3, 10}, {3, 3}}, {{14, 3}, {2, 2}}};
-        manager->_mobileJoystick = MovementStick(scene, controls);
+        manager->_mobileJoystick = SceneMovementStick(*controls);
         manager->_switchGunButton = Child(scene, "SwitchGunButton", controls);
         manager->_backpackButton = Child(scene, "BackpackButton", controls);
         manager->_useItemButton = Child(scene, "UseItemButton", controls);

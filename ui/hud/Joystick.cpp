@@ -185,6 +185,14 @@ void RegisterHudTemplates(loom::input::InputSystem* input) {
     });
 }
 
+loom::GameObject* SceneMovementStick(loom::GameObject& parent) {
+    if (!loom::TemplateRegistry::Instance().Has("movementJoystick"))
+        return loom::GameObject::Create("MovementJoystick", &parent);
+    loom::GameObject* stick = loom::Instantiate("movementJoystick", &parent);
+    stick->SetName("MovementJoystick");
+    return stick;
+}
+
 void UnregisterHudTemplates() {
     loom::TemplateRegistry::Instance().Remove("movementJoystick");
     loom::TemplateRegistry::Instance().Remove("shootButton");

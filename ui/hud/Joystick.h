@@ -118,5 +118,9 @@ loom::GameObject* HostMoveJoystick(loom::ui::UIGraph& holder, loom::GameObject* 
 void RegisterHudTemplates(loom::input::InputSystem* input);
 // Takes the two back out, when the input system they drive goes.
 void UnregisterHudTemplates();
+// A scene's movement stick under `parent`, named "MovementJoystick": the
+// shipped one where the device registered it (it has controls to drive; a
+// server has none), else a bare object that drives nothing.
+loom::GameObject* SceneMovementStick(loom::GameObject& parent);
 
 }  // namespace Quillmoor

@@ -9,6 +9,7 @@
 
 #include "agents/player/ActionControllers.h"
 #include "agents/player/Humanoid.h"
+#include "core/data/ItemDefinitions.h"
 #include "platform/tween/Tween.h"
 
 namespace Quillmoor {

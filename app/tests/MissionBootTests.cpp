@@ -29,6 +29,7 @@
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileBase.h"
 #include "core/boot/SessionProps.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/BossEvents.h"

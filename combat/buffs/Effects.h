@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "agents/records/CharacterStateManager.h"
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/EffectDefinitions.h"
 #include "platform/engine/Component.h"
 
 namespace Quillmoor {

@@ -1,5 +1,6 @@
 #include "core/ui/GenericPopUpHelper.h"
 
+#include "core/data/ItemDefinitions.h"
 #include "core/ui/EViewLogicID.h"
 #include "core/ui/ViewHelper.h"
 #include "platform/engine/Log.h"

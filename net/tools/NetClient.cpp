@@ -97,6 +97,7 @@
 #include "combat/hits/HitReceivers.h"
 #include "core/content/AddressablesManager.h"
 #include "core/data/DataManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "core/data/GearDefinitions.h"
 #include "core/hub/IMessageHub.h"
 #include "core/hub/SubscriptionToken.h"
 #include "core/hub/events/CombatEvents.h"

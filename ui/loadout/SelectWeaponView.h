@@ -14,6 +14,7 @@
 #include "backend/client/API.h"
 #include "backend/records/APIInventorySchemaV2.h"
 #include "core/data/GearLevelUpRequirement.h"
+#include "core/data/ItemDefinitions.h"
 #include "ui/loadout/LoadoutWidgets.h"
 
 namespace Quillmoor {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/data/CharacterDefinitions.h"
 #include "ui/missions/ResultPanel.h"
 
 namespace Quillmoor {

@@ -10,6 +10,7 @@
 #include "combat/buffs/CharacterBuffController.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/localization/LocalizationData.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/CharacterDefinitions.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/ui/UIService.h"
 #include "core/ui/ViewLogic.h"

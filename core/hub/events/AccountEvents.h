@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/data/CharacterDefinitions.h"
 #include "core/hub/EventType.h"
 #include "core/hub/events/EventFieldTypes.h"
 

@@ -7,8 +7,6 @@
 #include "agents/CharacterEvents.h"
 #include "agents/player/PlayerAgentInput.h"
 #include "agents/records/CharacterStateManager.h"
-#include "core/data/BuffDefinitions.h"
-#include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/services/Logger.h"
 #include "core/ui/UIToggleMediator.h"

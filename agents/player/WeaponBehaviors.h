@@ -9,7 +9,6 @@
 
 #include "agents/player/ActionControllers.h"
 #include "agents/player/Humanoid.h"
-#include "core/data/ItemDefinitions.h"
 #include "platform/tween/Tween.h"
 
 namespace Quillmoor {

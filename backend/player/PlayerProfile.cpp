@@ -5,7 +5,6 @@
 #include "backend/player/GameDataLastUpdate.h"
 #include "backend/player/PlayerInventoryData.h"
 #include "backend/player/UserDataFiles.h"
-#include "core/data/CharacterDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/ui/GenericPopUpHelper.h"

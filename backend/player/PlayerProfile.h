@@ -17,7 +17,6 @@
 #include "backend/records/APIInventorySchemaV2.h"
 #include "backend/records/APIProfile.h"
 #include "backend/records/RewardRecords.h"
-#include "core/data/CharacterDefinitions.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "platform/engine/Task.h"
 #include "platform/render/Sprite.h"

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "campaigns/chapters/CampaignUtilities.h"
-#include "core/data/CharacterDefinitions.h"
-#include "core/data/GearDefinitions.h"
 #include "core/hub/SubscriptionToken.h"
 #include "core/hub/events/CampaignHudEvents.h"
 #include "platform/dialogue/MessageSystem.h"

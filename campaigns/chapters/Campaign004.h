@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "campaigns/chapters/CampaignUtilities.h"
-#include "core/data/CharacterDefinitions.h"
-#include "core/data/GearDefinitions.h"
 #include "core/hub/SubscriptionToken.h"
 #include "core/util/RNG.h"
 #include "platform/dialogue/MessageSystem.h"

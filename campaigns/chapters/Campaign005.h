@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "campaigns/chapters/CampaignUtilities.h"
-#include "core/data/CharacterDefinitions.h"
-#include "core/data/GearDefinitions.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/dialogue/DialogueDatabase.h"
 #include "platform/dialogue/MessageSystem.h"

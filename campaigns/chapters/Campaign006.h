@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "campaigns/chapters/CampaignUtilities.h"
-#include "core/data/CharacterDefinitions.h"
-#include "core/data/GearDefinitions.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/dialogue/MessageSystem.h"
 #include "platform/net/NetworkBehaviour.h"

@@ -10,6 +10,7 @@
 #include "agents/records/CharacterStateManager.h"
 #include "core/data/BuffDefinitions.h"
 #include "core/data/EffectDefinitions.h"
+#include "core/hub/events/EventFieldTypes.h"
 #include "platform/engine/Component.h"
 
 namespace Quillmoor {

@@ -1,6 +1,5 @@
 #include "core/ui/GenericPopUpHelper.h"
 
-#include "core/data/ItemDefinitions.h"
 #include "core/ui/EViewLogicID.h"
 #include "core/ui/ViewHelper.h"
 #include "platform/engine/Log.h"

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "core/data/ItemDefinitions.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "core/ui/GenericPopupData.h"
 #include "core/wiring/RequiredLink.h"

@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 
-#include "core/data/ShopDefinitions.h"
 #include "core/hub/IMessageHub.h"
 #include "shop/store/IAPPackManager.h"
 

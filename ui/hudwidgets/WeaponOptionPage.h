@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "core/data/GearDefinitions.h"
 #include "core/hub/IMessageHub.h"
 #include "core/hub/SubscriptionToken.h"
 #include "core/hub/events/CombatEvents.h"

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "core/data/ItemDefinitions.h"
 #include "generated/ui/Backpack.h"
 #include "platform/ui/UIComponent.h"
 #include "platform/ui/UIRoot.h"

@@ -14,7 +14,6 @@
 #include "backend/client/API.h"
 #include "backend/records/APIInventorySchemaV2.h"
 #include "core/data/GearLevelUpRequirement.h"
-#include "core/data/ItemDefinitions.h"
 #include "ui/loadout/LoadoutWidgets.h"
 
 namespace Quillmoor {

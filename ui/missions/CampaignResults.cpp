@@ -6,7 +6,6 @@
 #include <cmath>
 #include <map>
 
-#include "core/data/CharacterDefinitions.h"
 #include "core/hub/events/CampaignHudEvents.h"
 #include "generated/ui/ResultPanel.h"
 #include "platform/engine/Format.h"

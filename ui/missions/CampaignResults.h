@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "core/data/CharacterDefinitions.h"
 #include "ui/missions/ResultPanel.h"
 
 namespace Quillmoor {

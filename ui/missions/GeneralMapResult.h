@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "core/data/CharacterDefinitions.h"
 #include "platform/engine/Task.h"
 #include "platform/tween/Tween.h"
 #include "ui/missions/ResultPanel.h"

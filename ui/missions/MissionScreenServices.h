@@ -16,7 +16,6 @@
 
 #include "backend/records/APIGameRound.h"
 #include "backend/records/APIInventorySchemaV2.h"
-#include "core/data/CharacterDefinitions.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Task.h"

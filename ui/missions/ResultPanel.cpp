@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/data/CatLevelData.h"
-#include "core/data/CharacterDefinitions.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/ui/ViewHelper.h"

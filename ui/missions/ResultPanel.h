@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "core/data/CharacterDefinitions.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/ui/UIService.h"
 #include "core/ui/ViewLogic.h"

@@ -1,8 +1,6 @@
 #include "ui/onboarding/RewardDefinitions.h"
 
-#include "core/data/CharacterDefinitions.h"
 #include "core/data/DefinitionLookup.h"
-#include "core/data/GearDefinitions.h"
 
 namespace Quillmoor::RewardDefinitions {
 

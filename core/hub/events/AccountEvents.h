@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "core/data/CharacterDefinitions.h"
 #include "core/hub/EventType.h"
 #include "core/hub/events/EventFieldTypes.h"
 

@@ -8,9 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "core/data/CharacterDefinitions.h"
-#include "core/data/GearDefinitions.h"
-#include "core/data/ItemDefinitions.h"
 #include "core/hub/EventType.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "platform/engine/Vector3.h"

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/data/ItemDefinitions.h"
 #include "core/hub/EventType.h"
 #include "core/hub/events/EventFieldTypes.h"
 

@@ -13,6 +13,7 @@
 #include "core/data/DataManager.h"
 #include "core/data/GearDefinitions.h"
 #include "core/data/NPCDefinitions.h"
+#include "core/data/ShopDefinitions.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/tests/ContentTestFixture.h"
 #include "platform/engine/ComponentRegistry.h"

@@ -9,6 +9,7 @@
 #include "backend/player/UserRuntimeData.h"
 #include "combat/buffs/CharacterBuffController.h"
 #include "core/data/AgentDataManager.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/data/DataManager.h"
 #include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"

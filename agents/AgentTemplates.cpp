@@ -1,5 +1,6 @@
 #include "agents/AgentTemplates.h"
 #include "agents/AgentPathIndicator.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/services/ObjectPool.h"
 #include "platform/pathfinding/Seeker.h"
 
@@ -28,7 +29,6 @@
 #include "agents/player/PlayerTravelDistance.h"
 #include "agents/revive/AgentReviveControllers.h"
 #include "core/content/AddressablesManager.h"
-#include "core/data/Definitions.h"
 #include "net/Session.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/Format.h"

@@ -4,6 +4,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentServices.h"
+#include "core/data/BuffDefinitions.h"
 #include "core/services/Logger.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Format.h"

@@ -4,11 +4,11 @@
 
 #include "analytics/AnalyticsDevice.h"
 #include "analytics/events/LogEvents.h"
+#include "analytics/events/RemoteConfigEvents.h"
 #include "core/analytics/AnalyticsCoreTools.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/AnalyticsEvents.h"
-#include "core/hub/events/RemoteConfigEvents.h"
 #include "core/localization/LocalizationData.h"
 #include "core/ui/GenericPopUpHelper.h"
 #include "core/ui/GenericPopupData.h"

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "analytics/AnalyticsDevice.h"
+#include "analytics/events/RemoteConfigEvents.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AnalyticsEvents.h"
-#include "core/hub/events/RemoteConfigEvents.h"
 #include "core/services/Logger.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"

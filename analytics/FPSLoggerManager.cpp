@@ -4,7 +4,7 @@
 
 #include "backend/player/UserRuntimeData.h"
 #include "core/analytics/AnalyticsParameter.h"
-#include "core/data/Definitions.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AnalyticsEvents.h"
 #include "core/hub/events/MissionEvents.h"

@@ -6,6 +6,8 @@
 #include "core/boot/GameInit.h"
 #include "core/content/AddressablesManager.h"
 #include "core/data/DataManager.h"
+#include "core/data/EffectDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/services/VideoService.h"
 #include "core/settings/ApplicationSettings.h"
 #include "inventory/InventoryManager.h"

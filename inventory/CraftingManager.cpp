@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "backend/player/PlayerInventoryData.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/services/AudioService.h"
 #include "inventory/InventoryManager.h"

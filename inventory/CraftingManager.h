@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/SubscriptionToken.h"
 #include "inventory/InventoryList.h"
 #include "platform/engine/Component.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/EventType.h"
 #include "inventory/ItemStack.h"
 

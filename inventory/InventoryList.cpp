@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/data/DataManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "inventory/ItemEffectRequests.h"
 #include "platform/engine/Format.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "backend/records/APIInventorySchemaV2.h"
+#include "core/data/ItemDefinitions.h"
 #include "inventory/InventoryEvents.h"
 #include "inventory/ItemStack.h"
 

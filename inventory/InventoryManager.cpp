@@ -6,6 +6,7 @@
 #include "backend/player/PlayerInventoryData.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/content/AddressablesManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"

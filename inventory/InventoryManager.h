@@ -17,6 +17,7 @@
 
 #include "backend/records/APIInventorySchemaV2.h"
 #include "core/data/DataManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/SubscriptionToken.h"
 #include "inventory/InventoryList.h"
 #include "inventory/ResourceDictionary.h"

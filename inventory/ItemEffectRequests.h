@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "core/data/Definitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "platform/engine/EngineLocal.h"
 
 namespace Quillmoor::Inventory {

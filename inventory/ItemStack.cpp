@@ -1,5 +1,7 @@
 #include "inventory/ItemStack.h"
 
+#include "core/data/ItemDefinitions.h"
+
 #include <algorithm>
 
 namespace Quillmoor {

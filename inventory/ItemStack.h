@@ -1,12 +1,12 @@
 #pragma once
+
+#include "core/data/ItemDefinitions.h"
 // An amount of one item with its own upper bound, and the record of an item
 // and an amount that the collected-items list and the result screens show.
 
 #include <cstdint>
 #include <limits>
 #include <string>
-
-#include "core/data/Definitions.h"
 
 namespace Quillmoor {
 

@@ -3,6 +3,7 @@
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerEffectController.h"
 #include "agents/player/PlayerManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "inventory/InventoryManager.h"
 #include "platform/engine/GameObject.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "agents/player/ActionControllers.h"
+#include "core/data/ItemDefinitions.h"
 #include "inventory/ItemEffectRequests.h"
 
 namespace Quillmoor::Inventory {

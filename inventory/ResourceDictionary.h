@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/data/ItemDefinitions.h"
 #include "inventory/ItemStack.h"
 
 namespace Quillmoor::Inventory {

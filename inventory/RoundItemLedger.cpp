@@ -7,6 +7,7 @@
 #include "agents/player/PlayerEffectController.h"
 #include "agents/player/PlayerManager.h"
 #include "core/data/DataManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/services/Logger.h"
 #include "inventory/InventoryList.h"
 #include "inventory/InventoryManager.h"

@@ -1,5 +1,6 @@
 #include "missions/CountingObjectives.h"
 
+#include "core/data/ItemDefinitions.h"
 #include "missions/EscortObjective.h"
 
 #include <algorithm>

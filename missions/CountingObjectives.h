@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/ItemDefinitions.h"
 #include "core/wiring/RequiredLink.h"
 #include "missions/QuestObjective.h"
 #include "platform/engine/Routine.h"

@@ -9,6 +9,8 @@
 #include "agents/player/PlayerTravelDistance.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
+#include "core/data/GearDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/events/BossEvents.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"

@@ -19,7 +19,7 @@
 
 #include "agents/records/PlayerStateNetworkData.h"
 #include "backend/facade/APIGame.h"
-#include "core/data/Definitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/SubscriptionToken.h"
 #include "core/hub/events/InventoryEvents.h"
 #include "core/hub/events/MissionEvents.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
 #include "core/hub/SubscriptionToken.h"
 #include "core/services/ObjectPool.h"
 #include "core/wiring/RequiredLink.h"

@@ -6,6 +6,7 @@
 #include "agents/AgentManager.h"
 #include "agents/CharacterAgent.h"
 #include "agents/player/PlayerManager.h"
+#include "core/data/NPCDefinitions.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/util/RNG.h"
 #include "enemies/components/AgentListVariable.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetBase.h"
 #include "core/hub/events/CampaignEvents.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "core/hub/events/MissionEvents.h"

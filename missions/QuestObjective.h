@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetBase.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/IMessageHub.h"
 #include "core/hub/SubscriptionToken.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetBase.h"
 #include "maps/steps/BuildStep.h"
 #include "platform/engine/Routine.h"
 

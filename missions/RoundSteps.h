@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetBase.h"
 #include "core/hub/IMessageHub.h"
 #include "maps/model/TileInfo.h"
 #include "maps/steps/BuildStep.h"

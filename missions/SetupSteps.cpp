@@ -4,6 +4,7 @@
 #include "agents/player/PlayerManager.h"
 #include "agents/records/CharacterData.h"
 #include "combat/buffs/CharacterBuffController.h"
+#include "core/data/BuffDefinitions.h"
 #include "core/services/Logger.h"
 #include "maps/definitions/RoomDataSO.h"
 #include "maps/model/Map.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
 #include "maps/steps/BuildStep.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Routine.h"

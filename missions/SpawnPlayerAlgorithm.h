@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetBase.h"
 #include "maps/model/RegionalPlaceObjectAlgorithm.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Vector3.h"

@@ -11,6 +11,7 @@
 #include "agents/NetworkGlobal.h"
 #include "agents/player/PlayerManager.h"
 #include "core/data/AgentDataManager.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/localization/LocalizationData.h"

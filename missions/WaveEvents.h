@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/GearDefinitions.h"
 #include "core/wiring/RequiredLink.h"
 #include "maps/definitions/WaveSO.h"
 #include "platform/engine/Vector3.h"

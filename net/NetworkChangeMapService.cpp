@@ -3,7 +3,7 @@
 #include "core/content/ChangeSceneManager.h"
 #include "core/content/SceneSO.h"
 #include "core/hub/MessageHubSingleton.h"
-#include "core/hub/events/ChangeMapEvents.h"
+#include "net/ChangeMapEvents.h"
 #include "net/ConnectionUtilities.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Format.h"

@@ -7,7 +7,7 @@
 
 #include "backend/player/UserRuntimeData.h"
 #include "core/content/FileService.h"
-#include "core/data/Definitions.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/ui/UIToggleMediator.h"
 #include "net/ConnectionUtilities.h"

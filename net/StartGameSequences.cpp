@@ -2,12 +2,12 @@
 
 #include "backend/facade/APIGame.h"
 #include "backend/player/UserRuntimeData.h"
-#include "core/hub/events/ChangeMapEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/localization/LocalizationData.h"
 #include "core/net/Session.h"
 #include "core/ui/EViewLogicID.h"
 #include "core/ui/ViewHelper.h"
+#include "net/ChangeMapEvents.h"
 #include "net/ConnectionUtilities.h"
 #include "net/GameHandler.h"
 #include "net/context/GameContext.h"

@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/EffectDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "agents/AgentServices.h"
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
 #include "core/services/Logger.h"
 #include "platform/engine/Format.h"
 

@@ -10,6 +10,7 @@
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerManager.h"
 #include "core/boot/SessionProps.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/services/Logger.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "agents/records/AgentStat.h"
-#include "core/data/Definitions.h"
+#include "core/data/GearDefinitions.h"
 #include "core/services/Logger.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/engine/Component.h"

@@ -7,7 +7,7 @@
 #include "AgentTestKit.h"
 #include "agents/player/AgentMiniMap.h"
 #include "backend/player/UserRuntimeData.h"
-#include "core/data/Definitions.h"
+#include "core/data/CharacterDefinitions.h"
 #include "net/NetworkTemplates.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"

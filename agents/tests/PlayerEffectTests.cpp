@@ -8,6 +8,8 @@
 
 #include "AgentTestKit.h"
 #include "agents/player/PlayerEffectController.h"
+#include "core/data/EffectDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 
 namespace Quillmoor::Agents::testing {
 namespace {

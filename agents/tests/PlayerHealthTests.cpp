@@ -8,7 +8,7 @@
 
 #include "agents/AgentServices.h"
 #include "agents/player/PlayerHealth.h"
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
 #include "platform/engine/AssetRef.h"
 
 namespace Quillmoor::Agents::testing {

@@ -10,7 +10,7 @@
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerEffectController.h"
 #include "agents/player/PlayerManager.h"
-#include "core/data/Definitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "platform/animation/Animator.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/net/LagCompensation.h"

@@ -6,7 +6,7 @@
 
 #include "analytics/routing/Router.h"
 #include "core/analytics/AnalyticsParameter.h"
-#include "core/data/Definitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/AnalyticsEvents.h"

@@ -9,12 +9,12 @@
 #include <optional>
 
 #include "analytics/events/LogEvents.h"
+#include "analytics/events/RemoteConfigEvents.h"
 #include "analytics/tests/AnalyticsTestFixture.h"
 #include "backend/client/API.h"
 #include "backend/links/Neighbours.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/AnalyticsEvents.h"
-#include "core/hub/events/RemoteConfigEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/ui/GenericPopupData.h"
 #include "core/ui/ViewHelper.h"
@@ -368,6 +368,12 @@ TEST_F(AnalyticsTest, TheHttpsSinkQueueIsBounded) {
     EXPECT_EQ(https->Pending(), HttpsAnalyticsSink::kMaxQueued);
     EXPECT_EQ(https->Dropped(), 10u);
     EXPECT_TRUE(log->Contains(loom::LogLevel::Warning, "the analytics queue is full"));
+}
+
+TEST(RemoteConfigEvents, TheStageEventKeepsItsFieldsInOrder) {
+    const ServerAPIStageUpdatedEvent stage{"Staging", "k"};
+    EXPECT_EQ(stage.ServerAPIStage, "Staging");
+    EXPECT_EQ(stage.ServerAPIStageKey, "k");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "backend/client/API.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/boot/SessionProps.h"
-#include "core/data/Definitions.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/hub/events/AnalyticsEvents.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"

@@ -8,7 +8,7 @@
 #include "analytics/events/LogEvents.h"
 #include "analytics/tests/AnalyticsTestFixture.h"
 #include "core/analytics/AnalyticsParameter.h"
-#include "core/data/Definitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/AnalyticsEvents.h"
 #include "core/hub/events/ButtonEvents.h"

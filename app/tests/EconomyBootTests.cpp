@@ -35,6 +35,7 @@
 #include "backend/records/RewardRecords.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/SessionEvents.h"

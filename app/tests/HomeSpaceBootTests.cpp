@@ -19,6 +19,7 @@
 #include "backend/client/JWTHelper.h"
 #include "campaigns/chapters/CampaignUtilities.h"
 #include "core/boot/GameInit.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/SessionEvents.h"

@@ -19,6 +19,8 @@
 #include "backend/records/Json.h"
 #include "campaigns/zones/OnTrigger2DCallbacks.h"
 #include "core/data/DataManager.h"
+#include "core/data/GearDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/ui/UIService.h"

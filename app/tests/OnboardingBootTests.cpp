@@ -16,7 +16,6 @@
 #include "backend/records/Json.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
-#include "core/data/Definitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/ui/UIService.h"

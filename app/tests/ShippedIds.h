@@ -13,7 +13,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/data/AgentDataManager.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/data/DataManager.h"
+#include "core/data/GearDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "inventory/InventoryManager.h"
 #include "weapons/data/BaseWeaponSO.h"
 

@@ -6,7 +6,7 @@
 #include "FacadeTestSupport.h"
 #include "backend/player/TraitDictionary.h"
 #include "backend/player/UserDataFiles.h"
-#include "core/data/Definitions.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/hub/events/AccountEvents.h"
 #include "platform/render/Texture.h"
 

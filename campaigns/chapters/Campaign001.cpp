@@ -5,6 +5,8 @@
 #include "agents/CharacterAgent.h"
 #include "agents/CharacterEvents.h"
 #include "combat/buffs/CharacterBuffController.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CampaignEvents.h"
 #include "core/hub/events/CampaignHudEvents.h"

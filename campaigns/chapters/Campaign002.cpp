@@ -7,6 +7,7 @@
 #include "agents/CharacterAgent.h"
 #include "agents/CharacterSpawner.h"
 #include "agents/NetworkGlobal.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CampaignEvents.h"
 #include "core/services/Logger.h"

@@ -10,6 +10,8 @@
 #include "agents/CharacterSpawner.h"
 #include "agents/NetworkGlobal.h"
 #include "combat/buffs/CharacterBuffController.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CampaignEvents.h"
 #include "core/hub/events/MissionEvents.h"

@@ -7,6 +7,7 @@
 #include "agents/NetworkGlobal.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerControllers.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CampaignEvents.h"
 #include "core/hub/events/CampaignHudEvents.h"

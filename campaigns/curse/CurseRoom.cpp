@@ -10,7 +10,7 @@
 #include "campaigns/zones/PlayerTriggerAreas.h"
 #include "combat/buffs/CharacterBuffController.h"
 #include "combat/buffs/Effects.h"
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HudEvents.h"

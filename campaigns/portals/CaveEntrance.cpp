@@ -2,10 +2,10 @@
 
 #include "campaigns/portals/MapEntryArrival.h"
 #include "core/hub/MessageHubSingleton.h"
-#include "core/hub/events/ChangeMapEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/services/Logger.h"
 #include "core/util/MapId.h"
+#include "net/ChangeMapEvents.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Wait.h"
 

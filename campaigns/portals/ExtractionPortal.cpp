@@ -5,11 +5,11 @@
 
 #include "agents/player/PlayerManager.h"
 #include "core/hub/MessageHubSingleton.h"
-#include "core/hub/events/ChangeMapEvents.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/services/Logger.h"
 #include "maps/model/Map.h"
+#include "net/ChangeMapEvents.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Transform.h"
 #include "platform/net/NetworkObject.h"

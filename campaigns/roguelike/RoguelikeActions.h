@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
 #include "platform/localization/LocalizedString.h"
 
 namespace loom::render {

@@ -10,6 +10,8 @@
 #include "combat/buffs/CharacterBuffController.h"
 #include "combat/buffs/IWeaponToggles.h"
 #include "core/data/AgentDataManager.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AnalyticsEvents.h"
 #include "core/hub/events/CombatEvents.h"

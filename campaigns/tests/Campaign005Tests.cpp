@@ -19,7 +19,7 @@
 #include "combat/projectiles/ProjectileSO.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/projectiles/ProjectileSpawnerStore.h"
-#include "core/data/Definitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CampaignEvents.h"
 #include "core/hub/events/HudEvents.h"

@@ -20,7 +20,7 @@
 #include "campaigns/chapters/CampaignUtilities.h"
 #include "campaigns/tests/CampaignsTestKit.h"
 #include "campaigns/zones/CampaignServices.h"
-#include "core/data/Definitions.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CampaignEvents.h"
 #include "core/hub/events/CampaignHudEvents.h"

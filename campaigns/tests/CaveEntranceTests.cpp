@@ -5,8 +5,8 @@
 
 #include "campaigns/portals/CaveEntrance.h"
 #include "campaigns/tests/CampaignsTestKit.h"
-#include "core/hub/events/ChangeMapEvents.h"
 #include "core/hub/events/MissionEvents.h"
+#include "net/ChangeMapEvents.h"
 #include "platform/engine/Transform.h"
 
 namespace Quillmoor::Campaigns::testing {

@@ -8,7 +8,7 @@
 #include "agents/player/PlayerManager.h"
 #include "campaigns/curse/CurseRoom.h"
 #include "campaigns/tests/CampaignsTestKit.h"
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionEvents.h"

@@ -17,12 +17,12 @@
 #include "campaigns/portals/MapEntryArrival.h"
 #include "campaigns/tests/CampaignsTestKit.h"
 #include "campaigns/zones/TeleportZone.h"
-#include "core/hub/events/ChangeMapEvents.h"
 #include "maps/definitions/MapEntryDataSO.h"
 #include "maps/definitions/MapEntryLinkListSO.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/model/Map.h"
 #include "missions/RoundSteps.h"
+#include "net/ChangeMapEvents.h"
 #include "net/context/GameContext.h"
 #include "platform/tilemap/Grid.h"
 

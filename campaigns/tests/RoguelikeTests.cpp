@@ -15,6 +15,8 @@
 #include "campaigns/tests/CampaignsTestKit.h"
 #include "combat/buffs/BuffRecords.h"
 #include "core/data/AgentDataManager.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HudEvents.h"

@@ -26,6 +26,8 @@
 #include "combat/hits/HitboxCallbacks.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/tests/ShippedContent.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionEvents.h"

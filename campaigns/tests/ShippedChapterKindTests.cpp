@@ -19,7 +19,7 @@
 #include "combat/projectiles/ProjectileSO.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/tests/ShippedContent.h"
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetTypes.h"
 #include "enemies/attacks/SimpleMeleeAttack.h"
 #include "enemies/bosses/LobbingBossAttacks.h"
 #include "enemies/components/CharacterMovement.h"

@@ -14,7 +14,7 @@
 #include "combat/buffs/StatusEffects.h"
 #include "combat/projectiles/ProjectileSO.h"
 #include "combat/projectiles/UniqueFiringObject.h"
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetTypes.h"
 #include "enemies/content/EnemyContent.h"
 #include "inventory/CraftingManager.h"
 #include "maps/definitions/MapDataLinks.h"

@@ -13,7 +13,7 @@
 #include "campaigns/zones/PlayerTriggerAreas.h"
 #include "combat/buffs/Effects.h"
 #include "combat/tests/ShippedContent.h"
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetTypes.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"

@@ -19,6 +19,8 @@
 #include "combat/buffs/CharacterBuffController.h"
 #include "combat/buffs/Effects.h"
 #include "core/data/AgentDataManager.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/EffectDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/services/Global.h"
 #include "core/services/Logger.h"

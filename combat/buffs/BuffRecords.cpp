@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "core/data/BuffDefinitions.h"
 #include "core/util/RNG.h"
 #include "platform/engine/Format.h"
 

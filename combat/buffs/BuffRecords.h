@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/EffectDefinitions.h"
 #include "platform/engine/Guid.h"
 #include "platform/net/StateCodec.h"
 

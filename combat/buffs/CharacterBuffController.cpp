@@ -4,6 +4,8 @@
 
 #include "combat/projectiles/ProjectileActionData.h"
 #include "core/data/AgentDataManager.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/EffectDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/net/RenderUtilities.h"
 #include "core/services/Global.h"

@@ -18,6 +18,8 @@
 #include "agents/AgentServices.h"
 #include "combat/buffs/BuffRecords.h"
 #include "combat/hits/HitboxCallbacks.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/EffectDefinitions.h"
 #include "core/hub/EventType.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "platform/engine/Component.h"

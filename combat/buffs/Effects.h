@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "agents/records/CharacterStateManager.h"
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/EffectDefinitions.h"
+#include "core/hub/events/EventFieldTypes.h"
 #include "platform/engine/Component.h"
 
 namespace Quillmoor {

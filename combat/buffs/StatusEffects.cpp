@@ -11,6 +11,9 @@
 #include "combat/buffs/CharacterBuffController.h"
 #include "combat/buffs/Effects.h"
 #include "combat/buffs/IWeaponToggles.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/EffectDefinitions.h"
+#include "core/data/GearDefinitions.h"
 #include "platform/content/AssetTypes.h"
 #include "platform/engine/GameObject.h"
 

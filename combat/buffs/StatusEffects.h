@@ -1,4 +1,8 @@
 #pragma once
+
+#include "core/data/BuffDefinitions.h"
+#include "core/data/EffectDefinitions.h"
+#include "core/data/GearDefinitions.h"
 // The effect kinds that act through the agent's weapons, its buff controller
 // or its state machine rather than through its character states alone:
 // stun, mummify, the two unarmed kinds, item use and the weapon grant. The
@@ -6,8 +10,6 @@
 // controller interface, so this layer never links the weapons.
 
 #include <cstdint>
-
-#include "core/data/Definitions.h"
 
 namespace Quillmoor {
 

@@ -9,7 +9,7 @@
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/projectiles/StatGetters.h"
 #include "core/data/AgentDataManager.h"
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
 #include "core/services/Global.h"
 #include "core/services/ObjectCache.h"
 #include "platform/engine/Format.h"

@@ -8,6 +8,8 @@
 #include <set>
 
 #include "combat/tests/BuffTestKit.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/EffectDefinitions.h"
 
 namespace Quillmoor {
 namespace {

@@ -10,6 +10,8 @@
 
 #include "combat/buffs/BuffRecords.h"
 #include "combat/buffs/Effects.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/EffectDefinitions.h"
 #include "core/util/RNG.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"

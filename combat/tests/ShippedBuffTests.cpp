@@ -5,6 +5,7 @@
 #include "combat/buffs/Effects.h"
 #include "combat/buffs/StatusEffects.h"
 #include "combat/tests/ShippedContent.h"
+#include "core/data/BuffDefinitions.h"
 #include "core/localization/LocalizationData.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Engine.h"

@@ -14,6 +14,7 @@
 #include "agents/IPlayerAgent.h"
 #include "combat/buffs/StatusEffects.h"
 #include "combat/tests/BuffTestKit.h"
+#include "core/data/BuffDefinitions.h"
 
 namespace Quillmoor {
 namespace {

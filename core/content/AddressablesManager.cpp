@@ -10,7 +10,7 @@
 #include "core/content/AssetDatabaseSO.h"
 #include "core/content/ChangeSceneManager.h"
 #include "core/content/FairyGUIAddressablesManager.h"
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetTypes.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AnalyticsEvents.h"
 #include "core/hub/events/ScreenEvents.h"

@@ -1,6 +1,7 @@
 #include "core/content/AssetDatabaseSO.h"
 
 #include "core/content/AddressablesManager.h"
+#include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
 
 namespace Quillmoor::Core::Asset {

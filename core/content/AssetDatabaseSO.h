@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetBase.h"
 #include "platform/content/Asset.h"
 #include "platform/content/Operation.h"
 #include "platform/engine/Task.h"

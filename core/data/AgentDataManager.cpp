@@ -2,7 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/data/BuffDefinitions.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/data/DownloadedPart.h"
+#include "core/data/GearDefinitions.h"
+#include "core/data/NPCDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AccountEvents.h"
 #include "platform/engine/GameObject.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/data/CatLevelData.h"
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetBase.h"
 #include "core/data/DisplayMirelSpriteData.h"
 #include "core/data/GearLevelUpRequirement.h"
 #include "core/hub/SubscriptionToken.h"
@@ -26,6 +26,15 @@
 #include "platform/render/SpriteLibrary.h"
 
 namespace Quillmoor {
+
+// Defined in core/data (Gear-, Character-, Buff- and NPCDefinitions.h); the
+// look-ups hand them out by pointer only.
+class BaseWeaponSO;
+class GearSkillSO;
+class OriginSO;
+class CatCharacterSO;
+class BuffData;
+class NPCProfile;
 
 // What this layer keeps of the backend's base record of a character (the
 // backend's own record type stays in the backend, under a name of its own):

@@ -2,6 +2,8 @@
 
 #include "core/content/SceneSO.h"
 #include "core/data/DownloadedPart.h"
+#include "core/data/ItemDefinitions.h"
+#include "core/data/ShopDefinitions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/data/CatLevelData.h"
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetBase.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/content/Operation.h"
@@ -17,6 +17,12 @@
 #include "platform/engine/Task.h"
 
 namespace Quillmoor {
+
+// Defined in core/data/ItemDefinitions.h and ShopDefinitions.h; the lists
+// here hold them by reference only.
+class ItemDataSO;
+class IAPPackSO;
+class AchievementDataSO;
 
 enum class ItemReferenceType : int32_t {
     ANY = 0,

@@ -1,6 +1,8 @@
 #include "core/data/DefinitionLookup.h"
 
 #include "core/data/AgentDataManager.h"
+#include "core/data/CharacterDefinitions.h"
+#include "core/data/GearDefinitions.h"
 
 namespace Quillmoor::DefinitionLookup {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetBase.h"
 #include "core/util/MapId.h"
 
 namespace Quillmoor {

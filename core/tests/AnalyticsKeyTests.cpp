@@ -13,7 +13,6 @@
 #include "core/hub/events/ButtonEvents.h"
 #include "core/hub/events/CampaignEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
-#include "core/hub/events/RemoteConfigEvents.h"
 #include "core/hub/events/TutorialEvents.h"
 #include "platform/engine/Log.h"
 
@@ -105,7 +104,6 @@ TEST(AnalyticsKeys, TelemetryEventsBuildTheirKeysAndFieldlessOnesNeedNoObject) {
     EXPECT_EQ(LoadAdFailedEvent(AdRewardType::AdEnergyRefill).EventKey, "load_failed_ad_AdEnergyRefill");
     EXPECT_EQ((IAPPackPurchaseButtonClickedEvent{"pack", true}).IAPPackName, "pack");
     EXPECT_EQ(Camp003_SpawnedWave{3}.NumberOfWave, 3);
-    EXPECT_EQ((ServerAPIStageUpdatedEvent{"Staging", "k"}).ServerAPIStageKey, "k");
     MessageHub hub;
     int seen = 0;
     auto token = hub.Subscribe<MapCompletedEvent>([&] { ++seen; });

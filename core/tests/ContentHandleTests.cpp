@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/content/PreSpawnPrefab.h"
+#include "core/data/DataAssetTypes.h"
 #include "core/tests/ContentTestFixture.h"
 #include "platform/engine/TemplateDocument.h"
 

@@ -14,7 +14,7 @@
 #include "core/content/AddressablesManager.h"
 #include "core/content/ChangeSceneManager.h"
 #include "core/content/FairyGUIAddressablesManager.h"
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetTypes.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/services/Logger.h"

@@ -7,7 +7,13 @@
 #include <set>
 
 #include "core/data/AgentDataManager.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/CharacterDefinitions.h"
+#include "core/data/DataAssetTypes.h"
 #include "core/data/DataManager.h"
+#include "core/data/GearDefinitions.h"
+#include "core/data/NPCDefinitions.h"
+#include "core/data/ShopDefinitions.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/tests/ContentTestFixture.h"
 #include "platform/engine/ComponentRegistry.h"

@@ -4,9 +4,7 @@
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/AnalyticsEvents.h"
 #include "core/hub/events/BossEvents.h"
-#include "core/hub/events/ChangeMapEvents.h"
 #include "core/hub/events/CombatEvents.h"
-#include "core/hub/events/EmoteEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/InventoryEvents.h"
 #include "core/hub/events/MissionEvents.h"
@@ -56,15 +54,6 @@ TEST(EventCatalogue, FieldsFollowTheConstructorOrderAndDefaults) {
     hub.Publish(request);
     EXPECT_EQ(request.SelectedPlanetID, 0);
     EXPECT_TRUE(request.SelectedMissionID.empty());
-
-    int answered = -1;
-    hub.Subscribe<EmoteEvents::RequestCurrentEmoteFromEmoteWheelEvent>(
-        [](EmoteEvents::RequestCurrentEmoteFromEmoteWheelEvent& e) { e.OnEmoteSelected(4); });
-    hub.Publish(EmoteEvents::RequestCurrentEmoteFromEmoteWheelEvent{[&](int32_t v) { answered = v; }});
-    EXPECT_EQ(answered, 4);
-
-    RequestChangeMapWithMapIdEvent change{Common::Models::MapId(1, 3)};
-    EXPECT_EQ(change.MapId.GetBiomeID(), 3);
 }
 
 }  // namespace

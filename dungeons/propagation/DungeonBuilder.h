@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetBase.h"
 #include "dungeons/propagation/GenerateDungeonStructure.h"
 #include "platform/engine/Vector2.h"
 

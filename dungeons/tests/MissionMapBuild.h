@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/data/DataAssetTypes.h"
 #include "core/data/DataManager.h"
 #include "core/data/MapDefinitions.h"
 #include "core/util/RNG.h"

@@ -2,6 +2,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentServices.h"
+#include "core/data/BuffDefinitions.h"
 
 namespace Quillmoor::Enemies {
 

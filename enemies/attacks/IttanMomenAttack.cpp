@@ -4,6 +4,7 @@
 
 #include "agents/AgentManager.h"
 #include "agents/CharacterBehaviorUtilities.h"
+#include "core/data/BuffDefinitions.h"
 #include "core/services/Logger.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "platform/engine/GameObject.h"

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "agents/Agent.h"
+#include "core/data/BuffDefinitions.h"
 #include "enemies/attacks/AttackSupport.h"
 #include "enemies/attacks/CharacterAttack.h"
 #include "platform/engine/Guid.h"

@@ -3,7 +3,6 @@
 #include "agents/Factions.h"
 #include "combat/buffs/CharacterBuffController.h"
 #include "combat/projectiles/ProjectileActionData.h"
-#include "core/data/Definitions.h"
 #include "core/services/Logger.h"
 #include "enemies/attacks/MotherBombAttack.h"
 #include "enemies/components/AgentListVariable.h"

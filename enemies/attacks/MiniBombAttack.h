@@ -8,6 +8,7 @@
 
 #include "agents/CharacterBehaviorUtilities.h"
 #include "combat/hits/HitboxCallbacks.h"
+#include "core/data/BuffDefinitions.h"
 #include "enemies/attacks/AttackSupport.h"
 #include "enemies/attacks/CharacterAttack.h"
 #include "enemies/attacks/HostileBoxScan.h"

@@ -5,7 +5,7 @@
 #include "agents/records/CharacterData.h"
 #include "combat/buffs/CharacterBuffController.h"
 #include "combat/projectiles/ProjectileActionData.h"
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
 #include "enemies/components/CharacterBehavior.h"

@@ -11,6 +11,7 @@
 
 #include "agents/CharacterBehaviorUtilities.h"
 #include "combat/hits/HitboxCallbacks.h"
+#include "core/data/BuffDefinitions.h"
 #include "enemies/attacks/AttackSupport.h"
 #include "enemies/attacks/CharacterAttack.h"
 #include "platform/engine/Guid.h"

@@ -7,6 +7,7 @@
 #include "agents/CharacterAnimator.h"
 #include "agents/player/InteractPrompts.h"
 #include "agents/player/PlayerManager.h"
+#include "core/data/NPCDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HudEvents.h"

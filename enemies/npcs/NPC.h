@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/NPCDefinitions.h"
 #include "core/hub/EventType.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/dialogue/QuestGiver.h"

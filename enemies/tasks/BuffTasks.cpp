@@ -1,6 +1,7 @@
 #include "enemies/tasks/BuffTasks.h"
 
 #include "combat/buffs/CharacterBuffController.h"
+#include "core/data/BuffDefinitions.h"
 #include "platform/bt/TaskRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
 #include "enemies/components/AgentListVariable.h"
 #include "enemies/tasks/TaskBases.h"
 #include "enemies/tasks/TaskSupport.h"

@@ -1,7 +1,7 @@
 #include "enemies/tasks/TaskSupport.h"
 
 #include "agents/AgentServices.h"
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
 #include "maps/model/Map.h"
 #include "maps/steps/BossRoomSteps.h"
 #include "net/context/GameContext.h"

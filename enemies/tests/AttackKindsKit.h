@@ -9,6 +9,8 @@
 
 #include "EnemyTestKit.h"
 #include "combat/buffs/CharacterBuffController.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/EffectDefinitions.h"
 #include "platform/physics/CircleCollider2D.h"
 
 namespace Quillmoor::Enemies::testing {

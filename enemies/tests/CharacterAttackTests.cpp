@@ -3,6 +3,7 @@
 // the walk, strikes on an exact tick, and buffs for the nearest target.
 
 #include "EnemyTestKit.h"
+#include "core/data/BuffDefinitions.h"
 #include "enemies/attacks/CharacterAttack.h"
 #include "enemies/attacks/CharacterAttackUtilities.h"
 

@@ -8,6 +8,7 @@
 #include "EnemyTestKit.h"
 #include "agents/player/ActionControllers.h"
 #include "combat/projectiles/ProjectileActionData.h"
+#include "core/data/NPCDefinitions.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
 #include "enemies/attacks/CatCharacterAttacks.h"

@@ -10,7 +10,7 @@
 
 #include "agents/records/CharacterData.h"
 #include "agents/tests/AgentTestKit.h"
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
 #include "enemies/components/AgentListVariable.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"

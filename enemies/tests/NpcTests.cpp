@@ -9,6 +9,7 @@
 
 #include "EnemyTestKit.h"
 #include "agents/CharacterAnimator.h"
+#include "core/data/NPCDefinitions.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/util/RNG.h"
 #include "enemies/components/CharacterInteraction.h"

@@ -14,6 +14,7 @@
 #include "agents/AgentManager.h"
 #include "agents/player/Collection.h"
 #include "combat/buffs/CharacterBuffController.h"
+#include "core/data/BuffDefinitions.h"
 #include "enemies/attacks/CharacterAttack.h"
 #include "enemies/tasks/TaskBases.h"
 #include "maps/resources/MapResource.h"

@@ -12,6 +12,8 @@
 #include "combat/buffs/Effects.h"
 #include "combat/projectiles/ProjectileKindFields.h"
 #include "combat/projectiles/ProjectileSpawner.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/NPCDefinitions.h"
 #include "enemies/attacks/CatCharacterAttacks.h"
 #include "enemies/attacks/DungeonEggAttack.h"
 #include "enemies/attacks/GeneralCharacterAttack.h"

@@ -6,6 +6,7 @@
 
 #include "EnemyTestKit.h"
 #include "combat/buffs/CharacterBuffController.h"
+#include "core/data/BuffDefinitions.h"
 #include "core/services/Logger.h"
 #include "enemies/attacks/CharacterAttack.h"
 #include "enemies/tasks/AnimationTasks.h"

@@ -19,7 +19,7 @@
 
 #include "agents/AgentServices.h"
 #include "agents/player/Interaction.h"
-#include "core/data/Definitions.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/hub/SubscriptionToken.h"
 #include "home/appearance/CatPartReference.h"
 #include "home/appearance/CatTraitAssigner.h"

@@ -6,6 +6,7 @@
 #include "agents/AgentTemplates.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerSpawner.h"
+#include "core/data/CharacterDefinitions.h"
 #include "enemies/content/EnemyContent.h"
 #include "home/appearance/IsoCatDisplay.h"
 #include "home/appearance/Local_AgentWeaponController.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/data/Definitions.h"
+#include "core/data/CharacterDefinitions.h"
 #include "home/appearance/CatModels.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLocal.h"

@@ -1,5 +1,6 @@
 #include "home/appearance/PlayerMirelData.h"
 
+#include "core/data/CharacterDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/data/PlayerMirelDisplayData.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/engine/Handle.h"

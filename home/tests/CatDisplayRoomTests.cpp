@@ -11,7 +11,6 @@
 
 #include "agents/tests/AgentTestKit.h"
 #include "core/data/DataManager.h"
-#include "core/data/Definitions.h"
 #include "core/hub/events/InventoryEvents.h"
 #include "home/tests/HomeDevice.h"
 #include "home/tests/HomeTestKit.h"

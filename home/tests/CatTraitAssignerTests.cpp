@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "combat/tests/ShippedContent.h"
+#include "core/data/CharacterDefinitions.h"
+#include "core/data/DataAssetTypes.h"
 #include "home/appearance/CatDisplayHelper.h"
 #include "home/appearance/CatTraitAssigner.h"
 #include "home/tests/HomeTestKit.h"

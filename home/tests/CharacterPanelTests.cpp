@@ -17,6 +17,8 @@
 #include "agents/tests/AgentTestKit.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/data/AgentDataManager.h"
+#include "core/data/CharacterDefinitions.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/LoadoutEvents.h"
 #include "home/appearance/LocalFakeFireController.h"

@@ -1,6 +1,8 @@
 #include "home/tests/HomeDevice.h"
 
 #include "core/data/AgentDataManager.h"
+#include "core/data/GearDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "weapons/data/BaseWeaponSO.h"
 
 namespace Quillmoor::Home::testing {

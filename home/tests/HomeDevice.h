@@ -5,7 +5,8 @@
 #include <memory>
 
 #include "core/data/DataManager.h"
-#include "core/data/Definitions.h"
+#include "core/data/GearDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "home/tests/HomeTestKit.h"
 #include "inventory/ConsumableItemDisplay.h"
 #include "platform/engine/Object.h"

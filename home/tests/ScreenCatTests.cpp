@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "agents/tests/AgentTestKit.h"
+#include "core/data/CharacterDefinitions.h"
 #include "home/appearance/CatModels.h"
 #include "home/appearance/Local_AgentWeaponController.h"
 #include "home/appearance/PlayerFairyGUICatSpawner.h"

@@ -1,6 +1,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/data/DataAssetTypes.h"
+#include "core/data/ItemDefinitions.h"
 #include "inventory/CraftingManager.h"
 #include "inventory/tests/InventoryTestSupport.h"
 #include "platform/content/AssetTypes.h"

@@ -4,6 +4,9 @@
 #include <fstream>
 
 #include "core/content/AddressablesManager.h"
+#include "core/data/DataAssetTypes.h"
+#include "core/data/EffectDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "inventory/CraftingManager.h"
 #include "inventory/InventoryManager.h"

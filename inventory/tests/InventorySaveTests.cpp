@@ -2,6 +2,7 @@
 // keeps the saved lists and answers fetches with them.
 
 #include "backend/tests/FacadeTestSupport.h"
+#include "core/data/ItemDefinitions.h"
 #include "inventory/InventoryManager.h"
 
 using namespace Quillmoor;

@@ -11,6 +11,7 @@
 
 #include "backend/player/PlayerInventoryData.h"
 #include "core/data/DataManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/InventoryEvents.h"
 #include "inventory/InventoryEvents.h"

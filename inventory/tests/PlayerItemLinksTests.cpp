@@ -5,6 +5,7 @@
 // fruit comes back).
 
 #include "agents/player/PlayerAgent.h"
+#include "core/data/ItemDefinitions.h"
 #include "inventory/HudItemLinks.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/PlayerItemLinks.h"

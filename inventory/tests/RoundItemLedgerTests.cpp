@@ -9,6 +9,8 @@
 #include "agents/tests/AgentTestKit.h"
 #include "backend/player/PlayerInventoryData.h"
 #include "core/data/DataManager.h"
+#include "core/data/EffectDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/ItemEffectRequests.h"
 #include "inventory/RoundItemLedger.h"

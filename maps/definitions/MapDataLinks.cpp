@@ -1,5 +1,6 @@
 #include "maps/definitions/MapDataLinks.h"
 
+#include "core/data/DataAssetTypes.h"
 #include "core/data/DataManager.h"
 
 #include "maps/definitions/CheckedDataAssets.h"

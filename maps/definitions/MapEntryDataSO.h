@@ -1,10 +1,10 @@
 #pragma once
+
+#include "core/data/DataAssetBase.h"
 // A place of a map through which players pass elsewhere (a cave, a teleport
 // zone, a portal). Entries are the same when their ids are.
 
 #include <string>
-
-#include "core/data/Definitions.h"
 
 namespace Quillmoor::Maps {
 

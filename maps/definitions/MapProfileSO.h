@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetBase.h"
 #include "core/data/MapDefinitions.h"
 #include "maps/definitions/MapEntryLinkListSO.h"
 #include "maps/model/TileInfo.h"

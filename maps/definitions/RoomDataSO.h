@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetBase.h"
 #include "maps/model/MapValue.h"
 #include "maps/model/PositionInfo.h"
 #include "maps/model/TileInfo.h"

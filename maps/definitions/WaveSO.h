@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "agents/CharacterAgent.h"
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetBase.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Vector3.h"

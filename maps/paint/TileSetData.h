@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetBase.h"
 #include "core/data/MapDefinitions.h"
 #include "maps/model/TileInfo.h"
 #include "platform/engine/Component.h"

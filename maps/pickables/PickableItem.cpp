@@ -5,6 +5,7 @@
 
 #include "agents/player/InteractPrompts.h"
 #include "agents/player/PlayerManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"

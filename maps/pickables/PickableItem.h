@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "agents/player/Interaction.h"
-#include "core/data/Definitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/net/NetworkBehaviour.h"

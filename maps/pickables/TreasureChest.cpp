@@ -2,6 +2,7 @@
 
 #include "agents/player/InteractPrompts.h"
 #include "backend/player/UserRuntimeData.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/InventoryEvents.h"
 #include "maps/pickables/PickableItem.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "agents/player/Interaction.h"
-#include "core/data/Definitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "maps/steps/PreSpawnPrefabs.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/AssetRef.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetBase.h"
 #include "maps/model/TileInfo.h"
 #include "maps/resources/IPlaceable.h"
 #include "maps/resources/ResourceGenerator.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "agents/CharacterAgent.h"
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetBase.h"
 #include "maps/model/TileInfo.h"
 #include "maps/resources/IPlaceable.h"
 #include "platform/engine/Component.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetBase.h"
 #include "maps/model/Map.h"
 #include "platform/engine/Routine.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetBase.h"
 #include "maps/model/Map.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/VectorInt.h"

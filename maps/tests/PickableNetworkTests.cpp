@@ -8,6 +8,7 @@
 
 #include "agents/player/PlayerManager.h"
 #include "agents/tests/AgentTestKit.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/InventoryEvents.h"
 #include "maps/pickables/PickableItem.h"

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "core/data/Definitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "platform/engine/VectorInt.h"
 
 namespace Quillmoor::Maps {

@@ -11,6 +11,7 @@
 #include "agents/player/PlayerManager.h"
 #include "combat/buffs/Effects.h"
 #include "combat/tests/ShippedContent.h"
+#include "core/data/NPCDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/util/RNG.h"
 #include "enemies/attacks/CatCharacterAttacks.h"

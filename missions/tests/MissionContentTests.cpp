@@ -5,7 +5,8 @@
 
 #include "combat/buffs/Effects.h"
 #include "combat/tests/ShippedContent.h"
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/DataAssetTypes.h"
 #include "core/services/ObjectPool.h"
 #include "missions/GameRoundManager.h"
 #include "missions/MissionManager.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/GearDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/BossEvents.h"
 #include "core/hub/events/CampaignEvents.h"

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/data/DataManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"

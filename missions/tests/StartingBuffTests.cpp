@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "combat/tests/BuffTestKit.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/EffectDefinitions.h"
 #include "missions/SetupSteps.h"
 
 namespace Quillmoor::Missions::testing {

@@ -2,7 +2,7 @@
 
 #include "backend/player/UserRuntimeData.h"
 #include "core/content/AddressablesManager.h"
-#include "core/data/Definitions.h"
+#include "core/data/DataAssetTypes.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/settings/ApplicationSettings.h"
 #include "core/ui/LoadingViewLogic.h"

@@ -17,7 +17,6 @@
 #include "backend/player/UserRuntimeData.h"
 #include "core/boot/GameInit.h"
 #include "core/hub/MessageHubSingleton.h"
-#include "core/hub/events/ChangeMapEvents.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/services/Logger.h"
 #include "core/tests/ScreenTestFixture.h"
@@ -26,6 +25,7 @@
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewManager.h"
 #include "core/util/CoroutineHelper.h"
+#include "net/ChangeMapEvents.h"
 #include "net/NetworkChangeMapService.h"
 #include "net/NetworkTemplates.h"
 #include "net/RoomPlayer.h"
@@ -740,6 +740,11 @@ TEST(MissionRoomValues, PingAndTextCuts) {
           UrlCase{"", false}})
         EXPECT_EQ(RoomPlayer::IsTrustedIconUrl(c.url), c.trusted) << c.url;
     RoomPlayer::trustedIconHosts.clear();
+}
+
+TEST(MissionRoomValues, AChangeMapRequestCarriesItsMapId) {
+    MessageHubEvents::RequestChangeMapWithMapIdEvent change{Common::Models::MapId(1, 3)};
+    EXPECT_EQ(change.MapId.GetBiomeID(), 3);
 }
 
 }  // namespace

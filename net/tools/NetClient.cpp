@@ -104,6 +104,7 @@
 #include "combat/projectiles/LobAndAreaProjectiles.h"
 #include "core/content/AddressablesManager.h"
 #include "core/data/DataManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"

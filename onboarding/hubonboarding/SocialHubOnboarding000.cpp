@@ -4,6 +4,7 @@
 #include "agents/AgentSpawnData.h"
 #include "agents/player/InteractPrompts.h"
 #include "core/data/AgentDataManager.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"

@@ -5,7 +5,7 @@
 #include "agents/AgentSpawnData.h"
 #include "agents/player/InteractPrompts.h"
 #include "core/data/AgentDataManager.h"
-#include "core/data/Definitions.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"

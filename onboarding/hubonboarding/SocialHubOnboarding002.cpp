@@ -3,6 +3,7 @@
 #include "agents/player/InteractPrompts.h"
 #include "backend/facade/APIManager.h"
 #include "backend/player/UserRuntimeData.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"

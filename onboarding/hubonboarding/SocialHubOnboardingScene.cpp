@@ -4,7 +4,7 @@
 #include "agents/player/InteractPrompts.h"
 #include "campaigns/zones/OnTrigger2DCallbacks.h"
 #include "campaigns/zones/ZoneTriggerSendMessage.h"
-#include "core/data/Definitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "home/appearance/CatModels.h"
 #include "missions/MissionManager.h"
 #include "onboarding/hubonboarding/SocialHubOnboarding000.h"

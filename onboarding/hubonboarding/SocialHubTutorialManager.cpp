@@ -11,6 +11,7 @@
 #include "net/context/GameContext.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingScreens.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingStep.h"
+#include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"

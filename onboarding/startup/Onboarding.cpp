@@ -9,7 +9,7 @@
 #include "backend/facade/PopupText.h"
 #include "backend/links/Neighbours.h"
 #include "backend/player/UserRuntimeData.h"
-#include "core/data/Definitions.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AnalyticsEvents.h"
 #include "core/hub/events/ScreenEvents.h"

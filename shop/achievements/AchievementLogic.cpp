@@ -8,6 +8,7 @@
 #include "backend/player/UserRuntimeData.h"
 #include "core/content/AddressablesEvents.h"
 #include "core/data/DataManager.h"
+#include "core/data/ShopDefinitions.h"
 
 namespace Quillmoor {
 

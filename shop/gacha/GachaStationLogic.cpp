@@ -4,7 +4,10 @@
 
 #include "backend/facade/APIGacha.h"
 #include "backend/player/UserRuntimeData.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/data/DefinitionLookup.h"
+#include "core/data/GearDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/localization/LocalizationManager.h"
 #include "core/services/Logger.h"
 #include "core/ui/GenericPopUpHelper.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "backend/records/AchievementGachaMailRecords.h"
-#include "core/data/Definitions.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "core/ui/ViewLogic.h"
 #include "platform/engine/Task.h"

@@ -3,8 +3,10 @@
 #include <exception>
 
 #include "core/data/AgentDataManager.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/data/DataManager.h"
-#include "core/data/Definitions.h"
+#include "core/data/GearDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 
 namespace Quillmoor::DailyBonus {
 

@@ -3,7 +3,7 @@
 #include "backend/player/UserDataFiles.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/data/DataManager.h"
-#include "core/data/Definitions.h"
+#include "core/data/ShopDefinitions.h"
 #include "core/services/Logger.h"
 #include "core/ui/ActionQueue.h"
 #include "core/util/CoroutineHelper.h"

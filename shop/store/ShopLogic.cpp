@@ -4,8 +4,10 @@
 #include <stdexcept>
 
 #include "backend/player/UserRuntimeData.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/data/DataManager.h"
 #include "core/data/DefinitionLookup.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/services/Logger.h"
 #include "shop/store/IAPManager.h"
 

@@ -5,7 +5,7 @@
 
 #include "backend/tests/FacadeTestSupport.h"
 #include "core/content/AddressablesEvents.h"
-#include "core/data/Definitions.h"
+#include "core/data/ShopDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "shop/achievements/AchievementLogic.h"
 #include "shop/tests/AchievementTestBackend.h"

@@ -3,6 +3,7 @@
 // the pools' details fetched once per run.
 
 #include "backend/tests/FacadeTestSupport.h"
+#include "core/data/CharacterDefinitions.h"
 #include "shop/gacha/GachaStationLogic.h"
 #include "shop/tests/GachaTestSupport.h"
 

@@ -11,12 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "core/data/CharacterDefinitions.h"
+#include "core/data/GearDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "platform/http/testing/LoopbackServer.h"
 
 #include "backend/records/Json.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
-#include "core/data/Definitions.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/engine/GameObject.h"
 #include "shop/gacha/GachaStationLogic.h"

@@ -2,7 +2,8 @@
 // packs, limited offers, the one-time check and the daily list.
 
 #include "backend/tests/FacadeTestSupport.h"
-#include "core/data/Definitions.h"
+#include "core/data/CharacterDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "platform/content/Resources.h"
 #include "shop/store/IAPManager.h"
 #include "shop/store/LocalTestStore.h"

@@ -5,7 +5,7 @@
 
 #include "backend/player/UserDataFiles.h"
 #include "backend/tests/FacadeTestSupport.h"
-#include "core/data/Definitions.h"
+#include "core/data/ShopDefinitions.h"
 #include "core/ui/ActionQueue.h"
 #include "shop/store/IAPPackManager.h"
 

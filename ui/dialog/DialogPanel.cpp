@@ -1,7 +1,8 @@
 #include "ui/dialog/DialogPanel.h"
 
 #include "core/data/AgentDataManager.h"
-#include "core/data/Definitions.h"
+#include "core/data/CharacterDefinitions.h"
+#include "core/data/NPCDefinitions.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/localization/LocalizationManager.h"
 #include "core/services/Logger.h"

@@ -1,6 +1,7 @@
 #include "ui/effects/PostProcessing.h"
 
 #include "combat/buffs/CharacterBuffController.h"
+#include "core/data/BuffDefinitions.h"
 #include "platform/engine/Log.h"
 
 namespace Quillmoor {

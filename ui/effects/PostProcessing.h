@@ -3,7 +3,7 @@
 // that carry an effect switch it with their visuals, and a map profile may
 // carry a script the mission build runs once per map.
 
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
 #include "core/hub/EventType.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "maps/definitions/IMapPostProcessing.h"

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "core/hub/events/EmoteEvents.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Controller.h"
 #include "platform/ui/UIButton.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/UIObject.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UIWidgets.h"
+#include "ui/emotes/EmoteEvents.h"
 #include "ui/hud/HudServices.h"
 #include "ui/minimap/FullscreenMiniMap.h"
 

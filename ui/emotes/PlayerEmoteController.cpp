@@ -4,7 +4,6 @@
 
 #include "agents/player/PlayerInputAction.h"
 #include "core/hub/MessageHubSingleton.h"
-#include "core/hub/events/EmoteEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/ui/UIToggleMediator.h"
 #include "platform/engine/GameObject.h"
@@ -14,6 +13,7 @@
 #include "platform/engine/Wait.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/render/SpriteRenderer.h"
+#include "ui/emotes/EmoteEvents.h"
 
 namespace Quillmoor {
 

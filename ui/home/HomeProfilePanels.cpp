@@ -10,6 +10,7 @@
 #include "backend/facade/APIManager.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/data/AgentDataManager.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/localization/LocalizationData.h"
 #include "core/localization/LocalizationManager.h"

@@ -7,6 +7,7 @@
 #include "backend/facade/APIManager.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/data/AgentDataManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/services/AudioService.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/data/BuffDefinitions.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"

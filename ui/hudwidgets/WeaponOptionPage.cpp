@@ -6,6 +6,7 @@
 
 #include "agents/records/AgentStat.h"
 #include "backend/player/UserRuntimeData.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/hub/events/TutorialEvents.h"

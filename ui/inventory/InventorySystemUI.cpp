@@ -4,6 +4,7 @@
 
 #include "agents/player/PlayerInputAction.h"
 #include "core/boot/GameInit.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/InventoryEvents.h"
 #include "core/ui/PackageManager.h"

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/SubscriptionToken.h"
 #include "core/ui/UIService.h"
 #include "inventory/InventoryEvents.h"

@@ -2,7 +2,7 @@
 
 #include "backend/facade/APIEnergy.h"
 #include "backend/facade/APIManager.h"
-#include "core/data/Definitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/localization/LocalizationManager.h"
 #include "core/services/AudioService.h"
 #include "core/ui/GenericPopUpHelper.h"

@@ -7,7 +7,7 @@
 #include "backend/facade/APIEnergy.h"
 #include "backend/facade/APIManager.h"
 #include "backend/player/UserRuntimeData.h"
-#include "core/data/Definitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/ButtonEvents.h"
 #include "core/hub/events/ShopEvents.h"

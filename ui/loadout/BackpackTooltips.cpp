@@ -1,7 +1,8 @@
 #include "ui/loadout/BackpackTooltips.h"
 
 #include "combat/buffs/Effects.h"
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/localization/LocalizationData.h"
 #include "generated/ui/Backpack.h"
 #include "inventory/CraftingManager.h"

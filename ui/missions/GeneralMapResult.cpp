@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/data/CatLevelData.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/ShopEvents.h"
 #include "core/ui/RewardedAds.h"

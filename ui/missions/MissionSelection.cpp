@@ -3,6 +3,7 @@
 #include "backend/facade/APIManager.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/data/DataManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"

@@ -1,6 +1,7 @@
 #include "ui/onboarding/TutorialRewardClaimViewLogic.h"
 
-#include "core/data/Definitions.h"
+#include "core/data/CharacterDefinitions.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/events/AnalyticsEvents.h"
 #include "core/localization/LocalizationManager.h"
 #include "core/services/AudioService.h"

@@ -5,7 +5,11 @@
 
 #include "backend/facade/APIManager.h"
 #include "backend/player/UserRuntimeData.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/data/DefinitionLookup.h"
+#include "core/data/GearDefinitions.h"
+#include "core/data/ItemDefinitions.h"
+#include "core/data/ShopDefinitions.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/ButtonEvents.h"
 #include "core/services/AudioService.h"

@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "backend/records/AchievementGachaMailRecords.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/data/DataManager.h"
-#include "core/data/Definitions.h"
+#include "core/data/GearDefinitions.h"
+#include "core/data/ItemDefinitions.h"
+#include "core/data/ShopDefinitions.h"
 #include "core/ui/UIService.h"
 #include "core/ui/ViewLogic.h"
 #include "core/wiring/RequiredLink.h"

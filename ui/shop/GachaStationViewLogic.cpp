@@ -7,6 +7,7 @@
 #include "backend/facade/APIManager.h"
 #include "backend/facade/PopupText.h"
 #include "backend/player/UserRuntimeData.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/data/DataManager.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/ButtonEvents.h"

@@ -1,9 +1,12 @@
 #include "ui/shop/StarterPackPopup.h"
 
 #include "backend/facade/PopupText.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/data/DataManager.h"
 #include "core/data/DefinitionLookup.h"
-#include "core/data/Definitions.h"
+#include "core/data/GearDefinitions.h"
+#include "core/data/ItemDefinitions.h"
+#include "core/data/ShopDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/ButtonEvents.h"
 #include "core/hub/events/ShopEvents.h"

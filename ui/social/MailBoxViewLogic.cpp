@@ -4,6 +4,7 @@
 
 #include "backend/facade/APIManager.h"
 #include "backend/player/UserRuntimeData.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/events/ButtonEvents.h"
 #include "core/localization/LocalizationManager.h"
 #include "core/services/AudioService.h"

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/data/DataManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/ui/UIService.h"
 #include "core/ui/ViewLogic.h"
 #include "core/wiring/RequiredLink.h"

@@ -6,9 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "agents/tests/AgentTestKit.h"
-#include "core/hub/events/EmoteEvents.h"
+#include "core/hub/MessageHub.h"
 #include "core/ui/UIToggleMediator.h"
 #include "platform/animation/AnimatorController.h"
+#include "ui/emotes/EmoteEvents.h"
 #include "ui/emotes/PlayerEmoteController.h"
 
 namespace Quillmoor::test {
@@ -195,6 +196,16 @@ TEST_F(EmoteTest, OnlyTheCatsOwnPlayerMayShowItsListedEmotes) {
     }
     devices->RunFrames(10);
     EXPECT_EQ(Showing(), (std::vector<std::string>{"sticker-shocked", "sticker-shocked"}));
+}
+
+// The wheel's request carries its answer back to the one who asked.
+TEST(EmoteWheelRequest, TheSubscriberAnswersThroughTheRequest) {
+    MessageHub hub;
+    int answered = -1;
+    hub.Subscribe<EmoteEvents::RequestCurrentEmoteFromEmoteWheelEvent>(
+        [](EmoteEvents::RequestCurrentEmoteFromEmoteWheelEvent& e) { e.OnEmoteSelected(4); });
+    hub.Publish(EmoteEvents::RequestCurrentEmoteFromEmoteWheelEvent{[&](int32_t v) { answered = v; }});
+    EXPECT_EQ(answered, 4);
 }
 
 }  // namespace

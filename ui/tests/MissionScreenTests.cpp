@@ -7,12 +7,12 @@
 #include "combat/buffs/CharacterBuffController.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/BossEvents.h"
-#include "core/hub/events/ChangeMapEvents.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/hub/events/TutorialEvents.h"
+#include "net/ChangeMapEvents.h"
 #include "ui/tests/HudTestSupport.h"
 
 using namespace Quillmoor;

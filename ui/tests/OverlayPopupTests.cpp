@@ -6,7 +6,6 @@
 
 #include "core/hub/events/AnalyticsEvents.h"
 #include "core/hub/events/ButtonEvents.h"
-#include "core/hub/events/EmoteEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/ShopEvents.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/Controller.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIText.h"
+#include "ui/emotes/EmoteEvents.h"
 #include "ui/emotes/EmoteWheel.h"
 #include "ui/hud/DialogueBridge.h"
 #include "ui/popups/OverlayPopups.h"

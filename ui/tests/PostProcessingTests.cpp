@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/buffs/CharacterBuffController.h"
+#include "core/data/BuffDefinitions.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ManualClockOptions.h"

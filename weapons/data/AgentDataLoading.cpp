@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/data/AgentDataManager.h"
+#include "core/data/GearDefinitions.h"
 #include "core/services/Logger.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"

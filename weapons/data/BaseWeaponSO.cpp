@@ -1,4 +1,8 @@
 #include "weapons/data/BaseWeaponSO.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/EffectDefinitions.h"
+#include "core/data/GearDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "weapons/data/WeaponTypeNames.h"
 
 #include <algorithm>

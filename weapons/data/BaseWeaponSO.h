@@ -13,7 +13,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/CharacterDefinitions.h"
+#include "core/data/GearDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Task.h"

@@ -1,5 +1,6 @@
 #include "weapons/data/NetworkGearInstance.h"
 
+#include "core/data/GearDefinitions.h"
 #include "weapons/data/BaseWeaponSO.h"
 
 namespace Quillmoor::Core::Weapons {

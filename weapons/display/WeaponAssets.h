@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/content/AssetDatabaseSO.h"
-#include "core/data/Definitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "platform/engine/Reflection.h"
 #include "weapons/model/WeaponStat.h"
 

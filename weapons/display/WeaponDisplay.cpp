@@ -1,5 +1,6 @@
 #include "weapons/display/WeaponDisplay.h"
 
+#include "core/data/DataAssetTypes.h"
 #include "core/util/CommonUtilities.h"
 #include "platform/content/AssetTypes.h"
 #include "platform/engine/ComponentRegistry.h"

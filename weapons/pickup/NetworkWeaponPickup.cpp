@@ -2,6 +2,7 @@
 
 #include "agents/player/PlayerAgent.h"
 #include "combat/hits/HitboxCallbacks.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/services/Logger.h"

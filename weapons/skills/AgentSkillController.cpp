@@ -4,6 +4,7 @@
 #include "agents/AgentTemplates.h"
 #include "agents/player/PlayerAgent.h"
 #include "combat/projectiles/UniqueFiringObject.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/services/Logger.h"

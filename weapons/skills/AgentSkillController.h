@@ -17,6 +17,7 @@
 
 #include "agents/player/ActionControllers.h"
 #include "agents/player/PlayerControllers.h"
+#include "core/data/GearDefinitions.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/engine/Handle.h"
 #include "platform/net/NetworkBehaviour.h"

@@ -12,6 +12,8 @@
 #include "combat/projectiles/ProjectileBase.h"
 #include "combat/projectiles/ProjectileSO.h"
 #include "combat/projectiles/ProjectileSpawner.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/GearDefinitions.h"
 #include "core/services/Global.h"
 #include "core/services/Logger.h"
 #include "core/services/ObjectCache.h"

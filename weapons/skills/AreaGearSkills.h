@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "combat/projectiles/ProjectileActionData.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/GearDefinitions.h"
 #include "platform/engine/Component.h"
 #include "platform/physics/ContactFilter2D.h"
 #include "weapons/skills/GearSkillHelper.h"

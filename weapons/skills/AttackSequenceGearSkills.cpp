@@ -6,6 +6,7 @@
 #include "agents/player/PlayerAgent.h"
 #include "combat/projectiles/ProjectileBase.h"
 #include "combat/projectiles/ProjectileSO.h"
+#include "core/data/GearDefinitions.h"
 #include "core/services/Logger.h"
 #include "platform/engine/Format.h"
 #include "weapons/data/BaseWeaponSO.h"

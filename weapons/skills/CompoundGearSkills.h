@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "agents/Factions.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/GearDefinitions.h"
 #include "platform/content/AssetTypes.h"
 #include "platform/physics/ContactFilter2D.h"
 #include "weapons/skills/AreaGearSkills.h"

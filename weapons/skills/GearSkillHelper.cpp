@@ -7,6 +7,8 @@
 #include "combat/projectiles/ProjectileSO.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/projectiles/ProjectileSpawnerStore.h"
+#include "core/data/BuffDefinitions.h"
+#include "core/data/GearDefinitions.h"
 #include "core/services/Global.h"
 #include "core/services/Logger.h"
 #include "core/services/ObjectCache.h"

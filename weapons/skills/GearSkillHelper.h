@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/data/BuffDefinitions.h"
+#include "core/data/GearDefinitions.h"
 #include "platform/engine/Handle.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "core/data/BuffDefinitions.h"
 #include "platform/content/AssetTypes.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Reflection.h"

@@ -7,6 +7,7 @@
 
 #include "combat/projectiles/ProjectileSO.h"
 #include "core/data/AgentDataManager.h"
+#include "core/data/GearDefinitions.h"
 #include "core/localization/LocalizationData.h"
 #include "core/services/Logger.h"
 #include "platform/content/AssetTypes.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data/Definitions.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/engine/Reflection.h"

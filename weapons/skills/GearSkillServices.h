@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/data/GearDefinitions.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"
 #include "weapons/skills/GearSkillSO.h"

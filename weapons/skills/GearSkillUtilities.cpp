@@ -9,6 +9,7 @@
 #include "combat/projectiles/ProjectileBase.h"
 #include "combat/projectiles/ProjectileSO.h"
 #include "combat/projectiles/UniqueFiringObject.h"
+#include "core/data/GearDefinitions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/LagCompensation.h"
 #include "platform/physics/Collider2D.h"

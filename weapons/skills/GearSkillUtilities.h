@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/data/GearDefinitions.h"
 #include "core/services/Logger.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Vector2.h"

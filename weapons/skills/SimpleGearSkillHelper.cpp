@@ -5,6 +5,7 @@
 
 #include "agents/Agent.h"
 #include "core/data/AgentDataManager.h"
+#include "core/data/GearDefinitions.h"
 #include "core/services/Logger.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/GearDefinitions.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"

@@ -2,6 +2,7 @@
 
 #include "agents/AgentServices.h"
 #include "agents/player/PlayerAgent.h"
+#include "core/data/GearDefinitions.h"
 #include "core/services/Global.h"
 #include "core/services/Logger.h"
 #include "core/services/ObjectCache.h"

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/data/BuffDefinitions.h"
+#include "core/data/GearDefinitions.h"
 #include "weapons/skills/GearSkillHelper.h"
 
 namespace Quillmoor::Weapons {

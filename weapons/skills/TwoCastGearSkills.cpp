@@ -7,6 +7,7 @@
 #include "combat/projectiles/ProjectileSO.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/projectiles/ProjectileSpawnerStore.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/services/Global.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/GearDefinitions.h"
 #include "weapons/skills/GearSkillHelper.h"
 
 namespace Quillmoor::Weapons {

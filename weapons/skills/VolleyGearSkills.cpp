@@ -7,6 +7,7 @@
 #include "combat/projectiles/ProjectileBase.h"
 #include "combat/projectiles/ProjectileSO.h"
 #include "combat/projectiles/ProjectileSpawner.h"
+#include "core/data/GearDefinitions.h"
 #include "core/services/Logger.h"
 #include "core/util/DirectionHelper.h"
 #include "platform/engine/Format.h"

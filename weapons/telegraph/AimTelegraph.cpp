@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "agents/player/PlayerInputAction.h"
+#include "core/data/GearDefinitions.h"
 #include "net/GameHandler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"

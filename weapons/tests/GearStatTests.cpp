@@ -9,6 +9,7 @@
 #include "agents/records/AgentStat.h"
 #include "agents/records/CharacterStateManager.h"
 #include "core/data/AgentDataManager.h"
+#include "core/data/GearDefinitions.h"
 #include "core/services/Logger.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"

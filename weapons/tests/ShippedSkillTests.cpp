@@ -9,6 +9,7 @@
 
 #include "combat/tests/ShippedContent.h"
 #include "core/data/AgentDataManager.h"
+#include "core/data/GearDefinitions.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"

@@ -25,6 +25,7 @@
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "combat/projectiles/UniqueFiringObject.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/settings/Const.h"

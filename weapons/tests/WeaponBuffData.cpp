@@ -6,6 +6,7 @@
 
 #include "combat/buffs/Effects.h"
 #include "core/data/AgentDataManager.h"
+#include "core/data/BuffDefinitions.h"
 #include "platform/engine/GameObject.h"
 
 namespace Quillmoor::Weapons::Testing {

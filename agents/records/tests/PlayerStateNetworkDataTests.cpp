@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "agents/records/PlayerStateNetworkData.h"
-#include "core/data/Definitions.h"
+#include "core/data/CharacterDefinitions.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Log.h"
 #include "platform/net/RpcArgs.h"

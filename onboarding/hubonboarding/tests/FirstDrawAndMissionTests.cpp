@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/data/Definitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/TutorialEvents.h"

@@ -10,7 +10,7 @@
 #include "agents/AgentSpawnData.h"
 #include "agents/player/InteractPrompts.h"
 #include "core/boot/GameInit.h"
-#include "core/data/Definitions.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/HudEvents.h"

@@ -8,7 +8,6 @@
 
 #include "combat/buffs/Effects.h"
 #include "combat/buffs/StatusEffects.h"
-#include "core/data/Definitions.h"
 #include "enemies/content/EnemyContent.h"
 #include "inventory/CraftingManager.h"
 #include "maps/definitions/MapDataLinks.h"

@@ -13,7 +13,7 @@
 #include "combat/buffs/StatusEffects.h"
 #include "combat/tests/ShippedContent.h"
 #include "core/content/AddressablesManager.h"
-#include "core/data/Definitions.h"
+#include "core/data/BuffDefinitions.h"
 #include "inventory/CraftingManager.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/resources/MapResource.h"

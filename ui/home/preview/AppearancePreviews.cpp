@@ -8,7 +8,7 @@
 
 #include "agents/records/PlayerUtilities.h"
 #include "agents/records/TraitCode.h"
-#include "core/data/Definitions.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/data/DisplayMirelSpriteData.h"
 #include "core/ui/PackageManager.h"
 #include "generated/ui/CatsPreview.h"

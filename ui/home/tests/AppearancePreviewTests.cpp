@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "backend/tests/FacadeTestSupport.h"
-#include "core/data/Definitions.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/data/DisplayMirelSpriteData.h"
 #include "home/appearance/CatModels.h"
 #include "home/appearance/IsoCatDisplay.h"

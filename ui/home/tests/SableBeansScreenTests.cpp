@@ -7,7 +7,7 @@
 
 #include "backend/tests/FacadeTestSupport.h"
 #include "core/data/AgentDataManager.h"
-#include "core/data/Definitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/ui/UIToggleMediator.h"
 #include "home/appearance/CatModels.h"
 #include "home/stations/HomeStations.h"

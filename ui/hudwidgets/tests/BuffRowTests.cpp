@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/data/BuffDefinitions.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
 #include "ui/hudwidgets/BuffRow.h"

@@ -12,7 +12,7 @@
 #include "agents/player/AgentMiniMap.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/tests/AgentTestKit.h"
-#include "core/data/Definitions.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "generated/ui/Game.h"
 #include "generated/ui/UIBindings.h"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/data/BuffDefinitions.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"

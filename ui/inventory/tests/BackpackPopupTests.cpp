@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/data/DataManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/tests/ScreenTestFixture.h"
 #include "core/ui/UIToggleMediator.h"
 #include "generated/ui/Backpack.h"

@@ -6,6 +6,7 @@
 #include "backend/client/API.h"
 #include "backend/tests/FacadeTestSupport.h"
 #include "core/data/DataManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "generated/ui/Inventory.h"
 #include "generated/ui/UseItemPopup.h"
 #include "inventory/InventoryEvents.h"

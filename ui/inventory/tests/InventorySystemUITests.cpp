@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/boot/GameInit.h"
+#include "core/data/ItemDefinitions.h"
 #include "generated/ui/Backpack.h"
 #include "generated/ui/UIBindings.h"
 #include "inventory/InventoryManager.h"

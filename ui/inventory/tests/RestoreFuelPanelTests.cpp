@@ -8,6 +8,7 @@
 #include "backend/facade/APIManager.h"
 #include "backend/tests/FacadeTestSupport.h"
 #include "core/data/DataManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/events/ShopEvents.h"
 #include "generated/ui/UseItemPopup.h"
 #include "inventory/InventoryManager.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/data/Definitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "generated/ui/Backpack.h"
 #include "generated/ui/UIBindings.h"
 #include "inventory/CraftingManager.h"

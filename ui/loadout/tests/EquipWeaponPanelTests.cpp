@@ -4,7 +4,10 @@
 
 #include "backend/tests/FacadeTestSupport.h"
 #include "core/data/AgentDataManager.h"
+#include "core/data/CharacterDefinitions.h"
 #include "core/data/DataManager.h"
+#include "core/data/GearDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/LoadoutEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/data/AgentDataManager.h"
-#include "core/data/Definitions.h"
+#include "core/data/NPCDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/services/Logger.h"

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/data/CatLevelData.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/CampaignHudEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"

@@ -10,6 +10,8 @@
 
 #include "backend/client/API.h"
 #include "backend/tests/FacadeTestSupport.h"
+#include "core/data/CharacterDefinitions.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/ui/UIToggleMediator.h"

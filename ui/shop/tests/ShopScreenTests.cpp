@@ -3,6 +3,7 @@
 
 #include "backend/tests/FacadeTestSupport.h"
 #include "core/data/DataManager.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/ShopEvents.h"
 #include "core/localization/LocalizationManager.h"

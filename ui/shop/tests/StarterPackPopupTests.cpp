@@ -2,7 +2,7 @@
 // the local test store's catalog.
 
 #include "backend/tests/FacadeTestSupport.h"
-#include "core/data/Definitions.h"
+#include "core/data/ShopDefinitions.h"
 #include "core/hub/events/ButtonEvents.h"
 #include "core/hub/events/ShopEvents.h"
 #include "core/ui/PackageManager.h"

@@ -9,6 +9,7 @@
 
 #include "backend/client/API.h"
 #include "backend/tests/FacadeTestSupport.h"
+#include "core/data/ItemDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/ui/UIToggleMediator.h"
 #include "core/util/TimeHelper.h"

@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "agents/records/AgentStat.h"
-#include "core/data/GearDefinitions.h"
 #include "core/services/Logger.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/engine/Component.h"
+
+// Only a reference to the skill is kept here; the skill's definition is included where it is read.
+namespace Quillmoor {
+class GearSkillSO;
+}
 
 namespace Quillmoor::Agents {
 

@@ -26,8 +26,9 @@ const ItemDataSO* FindItem(const std::string& itemID) {
     return items ? items->FindItemByID(itemID, ItemReferenceType::ANY) : nullptr;
 }
 
-// A dedicated server has no home or hub to load the item template; its
-// players' fruit are looked up in it once the content is up.
+// The item definitions, loaded once the content is up: a dedicated server has
+// no home or hub to load them, and a new device's first launch plays the first
+// map's round (its fruit, backpack and toolbar) before it reaches either.
 loom::Task<void> LoadItemTemplateWhenContentIsUp() {
     using MyAddressables::AddressablesManager;
     while (!AddressablesManager::Instance() || !AddressablesManager::Content().isInitialized())
@@ -60,11 +61,9 @@ void PlaceHomeEconomy(GameInit& boot) {
         EffectSO* effect = nullptr;
         return item && item->TryGetUsingEffect(effect) ? effect : nullptr;
     };
-    if (Settings::ApplicationSettings::IsDedicatedServer()) {
-        auto load = LoadItemTemplateWhenContentIsUp();
-        (void)load;
-        return;
-    }
+    auto load = LoadItemTemplateWhenContentIsUp();
+    (void)load;
+    if (Settings::ApplicationSettings::IsDedicatedServer()) return;
     auto* inventory =
         loom::GameObject::Create("InventoryManager")->AddComponent<Inventory::InventoryManager>();
     inventory->_onChainItemTableKey = kOnChainItemTableKey;

@@ -239,6 +239,15 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
     auto* agents = loom::GameObject::Create("AgentData")->AddComponent<AgentDataManager>();
     agents->ApplySettings(*settings.Result());
     EXPECT_TRUE(agents->ValidateDefinitions());
+    // A buff the list lacks goes over the network as the default buff: every
+    // shipped buff (the missions' and the first map's too) is on it.
+    std::set<std::string> listed;
+    for (const auto& buff : settings.Result()->_allBuffs) listed.insert(buff.key());
+    for (const auto& [key, entry] : entries) {
+        if ((*entry)["type"] == "BuffData") {
+            EXPECT_TRUE(listed.count(key)) << key << " is not on the buff list";
+        }
+    }
     EXPECT_EQ(agents->GetBuffDataByID(1)->BuffID(), 1);
     EXPECT_EQ(agents->GetBuffDataByID(1)->_localizedStringName.table, "BuffLocalization");
     // The buffs that hold a cat, under which its skill buttons take no press.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -253,6 +256,51 @@ TEST_F(Spawned, LinkedListKeepsOrderAndRefusesWhenFull) {
     FiveWords w{1, 2, 3, 4, 5};
     EXPECT_TRUE(c->buffs.Add(w));
     EXPECT_EQ(c->buffs.Get(0), w);
+}
+
+// Random adds and removes of five-word records against a plain list: every
+// step reads back the same elements in the same order, removal relinks the
+// others in place, and a change seen between two steps hands its callback
+// both lists decoded in full, however long each was before.
+TEST_F(Spawned, LinkedListOfRecordsFollowsAPlainListAndItsChangesDecodeInFull) {
+    ScopedLogCapture log;  // adds to a full list are refused with an error
+    std::vector<FiveWords> previous, current;
+    int changes = 0;
+    c->buffs.OnChanged([&](const std::vector<FiveWords>& before, const std::vector<FiveWords>& after) {
+        previous = before;
+        current = after;
+        ++changes;
+    });
+    const uint32_t* words = c->object()->stateWords().data() + c->buffs.offset();
+    std::vector<FiveWords> model;
+    std::mt19937 random(97);
+    for (int step = 0; step < 3000; ++step) {
+        const std::vector<uint32_t> before(words, words + NetworkLinkedList<FiveWords, 32>::WordCount);
+        const std::vector<FiveWords> modelBefore = model;
+        const int32_t k = static_cast<int32_t>(random() % 40);
+        const FiveWords record{k, -k, k * 3, 7, k ^ 5};
+        // Mostly adds while the list is short, mostly removes once it is long.
+        if (static_cast<int>(random() % 40) >= static_cast<int>(model.size())) {
+            const bool added = c->buffs.Add(record);
+            ASSERT_EQ(added, model.size() < 32u) << step;
+            if (added) model.push_back(record);
+        } else {
+            const auto it = std::find(model.begin(), model.end(), record);
+            ASSERT_EQ(c->buffs.Remove(record), it != model.end()) << step;
+            if (it != model.end()) model.erase(it);
+        }
+        ASSERT_EQ(c->buffs.ToVector(), model) << step;
+        ASSERT_EQ(c->buffs.Count(), static_cast<int>(model.size())) << step;
+        if (!model.empty()) {
+            ASSERT_EQ(c->buffs.Get(static_cast<int>(model.size()) - 1), model.back()) << step;
+        }
+        if (step % 5 == 0) {
+            c->buffs.RaiseChanged(before.data(), words);
+            ASSERT_EQ(previous, modelBefore) << step;
+            ASSERT_EQ(current, model) << step;
+        }
+    }
+    EXPECT_EQ(changes, 600);
 }
 
 TEST_F(Spawned, LinkedListSurvivesLinksThatLoop) {

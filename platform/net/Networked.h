@@ -325,7 +325,8 @@ constexpr int DictionarySlots(int capacity) {
 template <class K, class V, int Capacity, class KeyCodec = StateCodec<K>, class ValueCodec = StateCodec<V>>
 class NetworkDictionary final : public ObservedProperty<std::vector<std::pair<K, V>>> {
     static constexpr int S = DictionarySlots(Capacity);
-    static constexpr int kEntryWords = 1 + KeyCodec::Words + ValueCodec::Words;
+    static constexpr int kPairWords = KeyCodec::Words + ValueCodec::Words;
+    static constexpr int kEntryWords = 1 + kPairWords;
     static constexpr uint32_t kUsed = 0x80000000u;
 
 public:
@@ -373,14 +374,15 @@ public:
         if (e < 0) return false;
         // Rebuild keeps slots of the remaining entries where they were, so
         // enumeration order does not shift on removal.
-        std::vector<int> keep;
+        detail::SlotOrder<Capacity> keep;
         for (int i : Entries(w)) {
             if (i != e) keep.push_back(i);
         }
-        std::vector<std::vector<uint32_t>> kv;
-        for (int i : keep) kv.emplace_back(Entry(w, i) + 1, Entry(w, i) + kEntryWords);
+        std::array<uint32_t, Capacity * kPairWords> kv;
+        for (size_t j = 0; j < keep.size(); ++j)
+            std::copy(Entry(w, keep[j]) + 1, Entry(w, keep[j]) + kEntryWords, kv.data() + j * kPairWords);
         std::fill(w, w + WordCount, 0u);
-        for (size_t j = 0; j < keep.size(); ++j) Link(w, keep[j], kv[j]);
+        for (size_t j = 0; j < keep.size(); ++j) Link(w, keep[j], kv.data() + j * kPairWords);
         w[0] = static_cast<uint32_t>(keep.size());
         return true;
     }
@@ -404,8 +406,9 @@ private:
         }
         return h % static_cast<uint32_t>(S);
     }
-    static std::vector<int> Entries(const uint32_t* w) {
-        std::vector<int> out;
+    // Walked without allocating, as the list's slots are.
+    static detail::SlotOrder<Capacity> Entries(const uint32_t* w) {
+        detail::SlotOrder<Capacity> out;
         for (int e = 0; e < S && static_cast<int>(out.size()) < Capacity; ++e) {
             if (Entry(w, e)[0] & kUsed) out.push_back(e);
         }
@@ -429,16 +432,16 @@ private:
         }
         int e = 0;
         while (Entry(w, e)[0] & kUsed) ++e;
-        std::vector<uint32_t> kv(KeyCodec::Words + ValueCodec::Words);
+        std::array<uint32_t, kPairWords> kv;
         KeyCodec::Write(kv.data(), key);
         ValueCodec::Write(kv.data() + KeyCodec::Words, value);
-        Link(w, e, kv);
+        Link(w, e, kv.data());
         w[0] = static_cast<uint32_t>(used.size() + 1);
         return true;
     }
-    static void Link(uint32_t* w, int e, const std::vector<uint32_t>& kv) {
+    static void Link(uint32_t* w, int e, const uint32_t* kv) {
         uint32_t* en = Entry(w, e);
-        std::copy(kv.begin(), kv.end(), en + 1);
+        std::copy(kv, kv + kPairWords, en + 1);
         uint32_t& bucket = w[3 + Bucket(KeyCodec::Read(en + 1))];
         en[0] = kUsed | bucket;
         bucket = static_cast<uint32_t>(e + 1);
@@ -449,8 +452,12 @@ private:
     }
     Pairs DecodeWords(const uint32_t* w) const override {
         Pairs out;
-        for (int e : Entries(w)) out.push_back(ReadPair(w, e));
+        DecodeInto(w, out);
         return out;
+    }
+    void DecodeInto(const uint32_t* w, Pairs& out) const override {
+        out.clear();
+        for (int e : Entries(w)) out.push_back(ReadPair(w, e));
     }
     void LogFull() const;
 };

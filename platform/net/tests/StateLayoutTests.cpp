@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -332,6 +333,44 @@ TEST_F(Spawned, DictionaryAddsReplacesRemovesAndRefusesWhenFull) {
     EXPECT_EQ(after, before) << "removal keeps the order of the others";
     EXPECT_TRUE(c->levels.Add(200, 5));
     EXPECT_EQ(c->levels.Count(), 16);
+}
+
+// Random sets and removes against a plain map: the same entries, each
+// removal keeping the others' order, and a change seen between two steps
+// decoded in full on both sides.
+TEST_F(Spawned, DictionaryFollowsAPlainMapAndItsChangesDecodeInFull) {
+    ScopedLogCapture log;  // sets into a full dictionary are refused with an error
+    using Pairs = std::vector<std::pair<uint8_t, int32_t>>;
+    Pairs previous, current;
+    c->levels.OnChanged([&](const Pairs& before, const Pairs& after) {
+        previous = before;
+        current = after;
+    });
+    const uint32_t* words = c->object()->stateWords().data() + c->levels.offset();
+    std::map<uint8_t, int32_t> model;
+    std::mt19937 random(97);
+    for (int step = 0; step < 2000; ++step) {
+        const std::vector<uint32_t> before(words, words + decltype(c->levels)::WordCount);
+        const Pairs listedBefore = c->levels.ToVector();
+        const auto key = static_cast<uint8_t>(random() % 24);
+        if (random() % 2) {
+            const bool set = c->levels.Set(key, step);
+            ASSERT_EQ(set, model.count(key) > 0 || model.size() < 16u) << step;
+            if (set) model[key] = step;
+        } else {
+            ASSERT_EQ(c->levels.Remove(key), model.erase(key) > 0) << step;
+            Pairs kept = listedBefore;
+            std::erase_if(kept, [&](const auto& entry) { return entry.first == key; });
+            ASSERT_EQ(c->levels.ToVector(), kept) << "a removal keeps the others' order; " << step;
+        }
+        Pairs listed = c->levels.ToVector();
+        std::sort(listed.begin(), listed.end());
+        ASSERT_EQ(listed, Pairs(model.begin(), model.end())) << step;
+        ASSERT_EQ(c->levels.Count(), static_cast<int>(model.size())) << step;
+        c->levels.RaiseChanged(before.data(), words);
+        ASSERT_EQ(previous, listedBefore) << step;
+        ASSERT_EQ(current, c->levels.ToVector()) << step;
+    }
 }
 
 TEST_F(Spawned, ArrayReadsAndWritesByIndex) {

@@ -8,8 +8,8 @@
 // fire button, walks the four ways in turn and dashes every three seconds.
 // A loopback backend starts their round.
 //
-//   quillmoor_mission_bench [--mission ID]... [--seconds S] [--warmup S]
-//                           [--report S]
+//   quillmoor_mission_bench [--mission ID]... [--boss ID]... [--rooms N]
+//                           [--seconds S] [--warmup S] [--report S]
 //
 // Once every player's agent fights and the waves run, it measures S seconds
 // (default 40, after a warm-up of 5) and prints, per mission, the frame's
@@ -22,6 +22,19 @@
 // alternate, five at a time, between the game's hit query and the plain
 // walk over every hitbox it is checked against, each reported on its own. Missions default to
 // "1-1" and "2-3" (the busiest of the ordinary missions by enemy count).
+//
+// --boss ID measures mission ID in its boss's battle: until the battle
+// starts and wakes the boss, the server strikes each ordinary enemy down as
+// it comes (the players fight on meanwhile); while measuring, the players'
+// side is healed between frames, so the fight lasts.
+//
+// --rooms N serves N rooms of the mission from this one process, as a host
+// of several rooms would: each room is a dedicated server's boot on a device
+// of its own with its own session and four players, and one thread runs
+// every room's frame in turn, paced to 60 a second. It then prints each
+// room's frame and forward ticks pooled over the rooms, and the process's
+// whole frame (every room's) against the 16.7 ms tick. The soak reads the
+// first room's players.
 //
 // Where the frame goes, by layer (physics, trees, projectiles and hits,
 // waves and spawns, replication, the rest): app/bench/layer_shares.py reads
@@ -61,6 +74,8 @@
 #include "agents/Factions.h"
 #include "agents/IHealth.h"
 #include "app/Boot.h"
+#include "campaigns/bosses/BossBattleManager.h"
+#include "combat/projectiles/ProjectileActionData.h"
 #include "missions/EnemyGenerator.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Application.h"
@@ -165,17 +180,6 @@ Seen SeenBy(const fs::path& out) {
     return seen;
 }
 
-int HostileAlive(loom::Scene* scene) {
-    int n = 0;
-    if (!scene) return 0;
-    for (auto* agent : scene->FindObjectsOfType<Quillmoor::Agents::CharacterAgent>()) {
-        auto* member = agent->FactionMember();
-        auto* health = agent->GetHealth();
-        if (agent->runner() && member && member->IsHostileToPlayers() && health && !health->IsDead()) ++n;
-    }
-    return n;
-}
-
 // The hitboxes of the round's networked objects now.
 int HitboxesOf(loom::net::NetworkRunner& runner) {
     int n = 0;
@@ -185,8 +189,56 @@ int HitboxesOf(loom::net::NetworkRunner& runner) {
     return n;
 }
 
-bool RunMission(const std::string& mission, double seconds, double warmup, double report,
-                const fs::path& dir) {
+// What one way of the hit query met, pooled over the rooms.
+struct Side {
+    std::vector<double> wall, cpu, ticks, bareTicks, allocations, process;
+    double enemies = 0, hitboxes = 0;
+    int enemySamples = 0;
+};
+
+// One room: a dedicated server's boot on a device of its own, with its session and its players.
+struct Room {
+    std::string session, prefix;
+    std::unique_ptr<loom::Engine> engine;
+    loom::net::NetworkRunner* runner = nullptr;
+    std::vector<Processes::Child*> players;
+
+    bool Running() {
+        loom::Engine::Scope scope(*engine);
+        return Quillmoor::Maps::Models::GameContext::TryGetGameSessionRunner(
+                   Quillmoor::EGameSessionType::MainGame, runner) &&
+               runner && runner->IsRunning();
+    }
+    fs::path Out(const fs::path& dir, int player) const {
+        return dir / (prefix + "player" + std::to_string(player) + ".out");
+    }
+};
+
+// The characters of a round: hostile ones and the players' side.
+std::vector<Quillmoor::Agents::CharacterAgent*> Characters(loom::Scene* scene, bool hostile) {
+    std::vector<Quillmoor::Agents::CharacterAgent*> out;
+    if (!scene) return out;
+    for (auto* agent : scene->FindObjectsOfType<Quillmoor::Agents::CharacterAgent>()) {
+        auto* member = agent->FactionMember();
+        auto* health = agent->GetHealth();
+        if (agent->runner() && member && member->IsHostileToPlayers() == hostile && health &&
+            !health->IsDead())
+            out.push_back(agent);
+    }
+    return out;
+}
+
+// A hit no ordinary enemy survives.
+Quillmoor::Core::Projectiles::DamageActionData Lethal() {
+    Quillmoor::Core::Projectiles::DamageActionData hit;
+    hit.FinalPotency = 100000;
+    hit.FinalDamageMultiplier = 1.0f;
+    hit.WeaponDamageType = Quillmoor::Core::Projectiles::EWeaponDamageType::Bullet;
+    return hit;
+}
+
+bool RunMission(const std::string& mission, int roomCount, bool boss, double seconds, double warmup,
+                double report, const fs::path& dir) {
     fs::create_directories(dir);
     loom::http::testing::LoopbackServer backend;
     backend.SetHandler([](const httplib::Request& req, httplib::Response& res) {
@@ -221,13 +273,12 @@ bool RunMission(const std::string& mission, double seconds, double warmup, doubl
     const fs::path portFile = dir / "directory.port";
     procs.Start(
         QUILLMOOR_NETPEER, "directory",
-        {"directory", "--port-file", portFile.string(), "--seconds", std::to_string(int(seconds + 400))});
+        {"directory", "--port-file", portFile.string(), "--seconds", std::to_string(int(seconds + 600))});
     if (!WaitLines(dir / "directory.out", "ready", 1)) {
         std::fprintf(stderr, "the directory did not start: %s\n", Read(dir / "directory.err").c_str());
         return false;
     }
     const std::string where = "udp://127.0.0.1:" + Read(portFile).substr(0, Read(portFile).find('\n'));
-    const std::string session = "bench-" + mission + "-" + std::to_string(getpid());
     setenv("QUILLMOOR_DIRECTORY_URL", where.c_str(), 1);
     setenv("QUILLMOOR_SERVER_PORT", "0", 1);
     setenv("QUILLMOOR_API_PROD_URL", backend.baseUrl().c_str(), 1);
@@ -235,110 +286,171 @@ bool RunMission(const std::string& mission, double seconds, double warmup, doubl
     setenv("QUILLMOOR_CA_FILE", backend.certificateFile().c_str(), 1);
     setenv("QUILLMOOR_STREAMING_ASSETS", AssetsWithServerKey(dir).c_str(), 1);
 
-    // The server: this process, booted as the executable boots a dedicated server.
+    // The servers: this process, each room booted as the executable boots a
+    // dedicated server, on a device of its own, all on this one thread.
     auto logSink = std::make_shared<loom::FileLogSink>((dir / "server.log").string());
     loom::Log::AddSink(logSink);
     loom::Log::SetStderrEnabled(false);
-    loom::Application::SetPersistentDataPath((dir / "server-data").string());
-    loom::PlayerPrefs::Reload();
-    loom::Application::SetCommandLineArgs(
-        std::vector<std::string>{"quillmoor", "--headless", "-dedicatedServer", "-session", session,
-                                 "-RoomName", "Bench", "-MissionID", mission});
     bool ok = false;
     {
-        loom::Engine engine;
-        Quillmoor::App::Boot();
+        std::vector<Room> rooms(static_cast<size_t>(roomCount));
+        for (int r = 0; r < roomCount; ++r) {
+            Room& room = rooms[static_cast<size_t>(r)];
+            room.session = "bench-" + mission + "-" + std::to_string(getpid()) + "-" + std::to_string(r);
+            room.prefix = roomCount > 1 ? "room" + std::to_string(r) + "-" : "";
+            loom::EngineOptions options;
+            options.separateDevice = true;
+            room.engine = std::make_unique<loom::Engine>(std::move(options));
+            loom::Engine::Scope scope(*room.engine);
+            loom::Application::SetPersistentDataPath((dir / (room.prefix + "server-data")).string());
+            loom::PlayerPrefs::Reload();
+            loom::Application::SetCommandLineArgs(std::vector<std::string>{
+                "quillmoor", "--headless", "-dedicatedServer", "-session", room.session, "-RoomName",
+                "Bench" + std::to_string(r), "-MissionID", mission});
+            Quillmoor::App::Boot();
+        }
         auto next = Clock::now();
-        auto frame = [&] {
-            engine.RunFrame();
+        auto pace = [&] {
             next += std::chrono::microseconds(16667);
             const auto now = Clock::now();
             if (next < now) next = now;
             std::this_thread::sleep_until(next);
         };
-        loom::net::NetworkRunner* runner = nullptr;
-        auto running = [&] {
-            return Quillmoor::Maps::Models::GameContext::TryGetGameSessionRunner(
-                       Quillmoor::EGameSessionType::MainGame, runner) &&
-                   runner && runner->IsRunning();
+        auto frame = [&] {
+            for (Room& room : rooms) room.engine->RunFrame();
+            pace();
         };
+        auto all = [&](auto&& each) {
+            for (Room& room : rooms)
+                if (!each(room)) return false;
+            return true;
+        };
+        auto running = [&] { return all([](Room& room) { return room.Running(); }); };
         for (int i = 0; i < 60 * 60 && !running(); ++i) frame();
         if (!running()) {
-            std::fprintf(stderr, "%s: the server's session did not start (see %s)\n", mission.c_str(),
+            std::fprintf(stderr, "%s: a server's session did not start (see %s)\n", mission.c_str(),
                          (dir / "server.log").c_str());
         } else {
-            std::vector<Processes::Child*> players;
-            for (int i = 0; i < 4; ++i) {
-                const std::string who = "player" + std::to_string(i);
-                setenv("QUILLMOOR_DATA_DIR", (dir / (who + "-data")).c_str(), 1);
-                setenv("QUILLMOOR_ACCESS_TOKEN", ("bench-0xBENCH" + std::to_string(i)).c_str(), 1);
-                players.push_back(&procs.Start(
-                    QUILLMOOR_NETCLIENT, who,
-                    {"--session", session, "--seconds", std::to_string(int(seconds + warmup + 240)),
-                     "--account", "0xBENCH" + std::to_string(i), "--play", "1", "--players", "4",
-                     "--game-view", "1", "--fight", "1"}));
+            for (int r = 0; r < roomCount; ++r) {
+                Room& room = rooms[static_cast<size_t>(r)];
+                for (int i = 0; i < 4; ++i) {
+                    const std::string who = room.prefix + "player" + std::to_string(i);
+                    const std::string account = "0xBENCH" + std::to_string(r * 4 + i);
+                    setenv("QUILLMOOR_DATA_DIR", (dir / (who + "-data")).c_str(), 1);
+                    setenv("QUILLMOOR_ACCESS_TOKEN", ("bench-" + account).c_str(), 1);
+                    room.players.push_back(
+                        &procs.Start(QUILLMOOR_NETCLIENT, who,
+                                     {"--session", room.session, "--seconds",
+                                      std::to_string(int(seconds + warmup + 400)), "--account", account,
+                                      "--play", "1", "--players", "4", "--game-view", "1", "--fight", "1"}));
+                }
             }
-            auto fighting = [&] {
+            auto fighting = [&](Room& room) {
                 for (int i = 0; i < 4; ++i)
-                    if (Count(Read(dir / ("player" + std::to_string(i) + ".out")), "fighting") < 1)
-                        return false;
+                    if (Count(Read(room.Out(dir, i)), "fighting") < 1) return false;
+                loom::Engine::Scope scope(*room.engine);
                 auto* waves = Quillmoor::Missions::EnemyGenerator::Instance();
                 return waves && waves->server_waveRuntimeData != nullptr;
             };
             bool ready = false;
-            for (int i = 0; i < 60 * 180 && !(ready = fighting()); ++i) frame();
+            for (int i = 0; i < 60 * 240 && !(ready = all(fighting)); ++i) frame();
+            // A boss fight: the server strikes the ordinary waves down as
+            // they come, until the boss's battle starts and wakes it.
+            auto battle = [](Room& room) {
+                loom::Engine::Scope scope(*room.engine);
+                return Quillmoor::Campaigns::BossBattleManager::Instance();
+            };
+            auto bossAwake = [&](Room& room) {
+                auto* fight = battle(room);
+                if (!fight || !fight->IsBattleStarted()) return false;
+                for (const auto& agent : fight->BossCharacterAgents())
+                    if (auto* a = agent.Get(); a && a->GetHealth() && a->GetHealth()->IsDamageable())
+                        return true;
+                return false;
+            };
+            if (ready && boss) {
+                ready = false;
+                for (int i = 0; i < 60 * 240 && !(ready = all(bossAwake)); ++i) {
+                    for (Room& room : rooms) {
+                        auto* fight = battle(room);
+                        if (!fight || fight->IsBattleStarted()) continue;
+                        loom::Engine::Scope scope(*room.engine);
+                        for (auto* enemy : Characters(room.runner->scene(), true))
+                            if (enemy->GetHealth()->IsDamageable())
+                                enemy->GetHealth()->Network_DealDamage(Lethal());
+                    }
+                    frame();
+                }
+            }
+            // Between measured frames in a boss fight: the players' side healed,
+            // so the fight goes on for the whole measurement.
+            auto heal = [&](Room& room) {
+                if (!boss) return;
+                loom::Engine::Scope scope(*room.engine);
+                for (auto* own : Characters(room.runner->scene(), false))
+                    own->GetHealth()->Network_Heal(own->GetHealth()->RuntimeMaxHP());
+            };
             if (!ready) {
-                std::fprintf(stderr, "%s: the players did not all reach the fight (see %s)\n",
-                             mission.c_str(), dir.c_str());
+                std::fprintf(stderr, "%s: the players did not all reach the %s (see %s)\n", mission.c_str(),
+                             boss ? "boss" : "fight", dir.c_str());
             } else {
+                Room& first = rooms.front();
+                loom::net::NetworkRunner* runner = first.runner;
                 // The bare runner: a server session with nothing in it, in a scene of its own.
                 loom::net::InProcessNetwork bareNetwork;
-                loom::Scene* bareScene = engine.scenes().CreateScene("BareTick");
-                auto* bare = loom::GameObject::Create("BareRunner", bareScene)
-                                 ->AddComponent<loom::net::NetworkRunner>();
-                loom::net::StartGameArgs args;
-                args.gameMode = loom::net::GameMode::Server;
-                args.sessionName = "BareTick";
-                args.scene = bareScene;
-                args.network = &bareNetwork;
-                args.playerCount = 4;
-                auto started = bare->StartGame(args);
+                loom::net::NetworkRunner* bare = nullptr;
+                loom::Task<loom::net::StartGameResult> started;
+                {
+                    loom::Engine::Scope scope(*first.engine);
+                    loom::Scene* bareScene = first.engine->scenes().CreateScene("BareTick");
+                    bare = loom::GameObject::Create("BareRunner", bareScene)
+                               ->AddComponent<loom::net::NetworkRunner>();
+                    loom::net::StartGameArgs args;
+                    args.gameMode = loom::net::GameMode::Server;
+                    args.sessionName = "BareTick";
+                    args.scene = bareScene;
+                    args.network = &bareNetwork;
+                    args.playerCount = 4;
+                    started = bare->StartGame(args);
+                }
                 for (int i = 0; i < 60 * 10 && !started.IsCompleted(); ++i) frame();
-                for (int i = 0; i < static_cast<int>(warmup * 60); ++i) frame();
+                for (int i = 0; i < static_cast<int>(warmup * 60); ++i) {
+                    for (Room& room : rooms) heal(room);
+                    frame();
+                }
                 // Two ways of the hit query in turns of five seconds, so both
                 // meet the same fight and the same load on the machine: the
                 // search the game uses, and the plain walk over every hitbox.
-                struct Side {
-                    std::vector<double> wall, cpu, ticks, bareTicks, allocations;
-                    double enemies = 0, hitboxes = 0;
-                    int enemySamples = 0;
-                } sides[2];
+                Side sides[2];
                 const int frames = static_cast<int>(seconds * 60);
                 // Held before the measurement, so that a soak's memory is the server's alone.
-                for (Side& side : sides)
-                    for (auto* v : {&side.wall, &side.cpu, &side.ticks, &side.bareTicks, &side.allocations})
+                for (Side& side : sides) {
+                    for (auto* v : {&side.wall, &side.cpu, &side.ticks, &side.allocations})
+                        v->reserve(static_cast<size_t>(frames / 2 + 300) * rooms.size());
+                    for (auto* v : {&side.bareTicks, &side.process})
                         v->reserve(static_cast<size_t>(frames / 2 + 300));
-                // The soak's reports: snapshot loss from what each player took
-                // in against the ticks its newest snapshots advanced by (a
-                // snapshot every few ticks while the round is busy); late ones
-                // count as lost.
+                }
+                // The soak's reports (the first room's): snapshot loss from
+                // what each player took in against the ticks its newest
+                // snapshots advanced by (a snapshot every few ticks while the
+                // round is busy); late ones count as lost.
                 const int reportFrames = static_cast<int>(report * 60);
                 // The game keeps the runner's default snapshot rate.
                 const double interval = 60.0 / loom::net::StartGameArgs{}.snapshotRate;
                 const double sentBefore = static_cast<double>(runner->stats().snapshotsSent);
                 const double fragmentedBefore = static_cast<double>(runner->stats().snapshotsFragmented);
-                std::vector<Seen> first(4), previous(4);
+                std::vector<Seen> firstSeen(4), previous(4);
                 long halfRss = 0, lastRss = 0, halfAnonymous = 0, lastAnonymous = 0;
                 auto soakReport = [&](int at) {
                     double took = 0, expected = 0, tookAll = 0, expectedAll = 0;
                     for (int p = 0; p < 4; ++p) {
-                        const Seen now = SeenBy(dir / ("player" + std::to_string(p) + ".out"));
+                        const Seen now = SeenBy(first.Out(dir, p));
                         if (previous[p].newest > 0) {
                             took += now.applied - now.late - (previous[p].applied - previous[p].late);
                             expected += (now.newest - previous[p].newest) / interval;
                         }
-                        tookAll += now.applied - now.late - (first[p].applied - first[p].late);
-                        expectedAll += (now.newest - first[p].newest) / interval;
+                        tookAll += now.applied - now.late - (firstSeen[p].applied - firstSeen[p].late);
+                        expectedAll += (now.newest - firstSeen[p].newest) / interval;
                         previous[p] = now;
                     }
                     lastRss = ResidentKb();
@@ -361,37 +473,43 @@ bool RunMission(const std::string& mission, double seconds, double warmup, doubl
                     std::fflush(stdout);
                 };
                 if (reportFrames > 0)
-                    for (int p = 0; p < 4; ++p)
-                        first[p] = previous[p] = SeenBy(dir / ("player" + std::to_string(p) + ".out"));
+                    for (int p = 0; p < 4; ++p) firstSeen[p] = previous[p] = SeenBy(first.Out(dir, p));
                 int measured = 0;
                 const double measuredFrom = MonotonicSeconds();
                 for (int i = 0; i < frames && running(); ++i, ++measured) {
                     if (reportFrames > 0 && i > 0 && i % reportFrames == 0) soakReport(i);
                     const int way = (i / 300) % 2;
                     Side& side = sides[way];
-                    runner->lagCompensation().SetReferenceSearch(way == 1);
-                    const int64_t allocatedBefore = loom::net::testing::AllocationCount();
-                    const double cpu0 = ThreadSeconds();
-                    const auto t0 = Clock::now();
-                    engine.RunFrame();
-                    const auto t1 = Clock::now();
-                    side.cpu.push_back((ThreadSeconds() - cpu0) * 1e6);
-                    side.wall.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-                    side.allocations.push_back(
-                        static_cast<double>(loom::net::testing::AllocationCount() - allocatedBefore));
-                    if (runner->stats().lastTicks > 0)
-                        side.ticks.push_back(runner->stats().lastTicksSeconds * 1e6);
+                    const auto processFrom = Clock::now();
+                    for (Room& room : rooms) {
+                        room.runner->lagCompensation().SetReferenceSearch(way == 1);
+                        const int64_t allocatedBefore = loom::net::testing::AllocationCount();
+                        const double cpu0 = ThreadSeconds();
+                        const auto t0 = Clock::now();
+                        room.engine->RunFrame();
+                        const auto t1 = Clock::now();
+                        side.cpu.push_back((ThreadSeconds() - cpu0) * 1e6);
+                        side.wall.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+                        side.allocations.push_back(
+                            static_cast<double>(loom::net::testing::AllocationCount() - allocatedBefore));
+                        if (room.runner->stats().lastTicks > 0)
+                            side.ticks.push_back(room.runner->stats().lastTicksSeconds * 1e6);
+                    }
+                    side.process.push_back(
+                        std::chrono::duration<double, std::micro>(Clock::now() - processFrom).count());
                     if (bare->IsRunning() && bare->stats().lastTicks > 0)
                         side.bareTicks.push_back(bare->stats().lastTicksSeconds * 1e6);
                     if (i % 60 == 0) {
-                        side.enemies += HostileAlive(runner->scene());
-                        side.hitboxes += HitboxesOf(*runner);
+                        for (Room& room : rooms) {
+                            loom::Engine::Scope scope(*room.engine);
+                            side.enemies +=
+                                static_cast<double>(Characters(room.runner->scene(), true).size());
+                            side.hitboxes += HitboxesOf(*room.runner);
+                        }
                         ++side.enemySamples;
                     }
-                    next += std::chrono::microseconds(16667);
-                    const auto now = Clock::now();
-                    if (next < now) next = now;
-                    std::this_thread::sleep_until(next);
+                    for (Room& room : rooms) heal(room);
+                    pace();
                 }
                 const double measuredTo = MonotonicSeconds();
                 if (reportFrames > 0) {
@@ -400,8 +518,8 @@ bool RunMission(const std::string& mission, double seconds, double warmup, doubl
                     // of theirs not yet said).
                     double tookAll = 0, withoutBaseline = 0;
                     for (int p = 0; p < 4; ++p) {
-                        tookAll += previous[p].applied - first[p].applied;
-                        withoutBaseline += previous[p].withoutBaseline - first[p].withoutBaseline;
+                        tookAll += previous[p].applied - firstSeen[p].applied;
+                        withoutBaseline += previous[p].withoutBaseline - firstSeen[p].withoutBaseline;
                     }
                     const double sent = static_cast<double>(runner->stats().snapshotsSent) - sentBefore;
                     std::printf(
@@ -418,23 +536,42 @@ bool RunMission(const std::string& mission, double seconds, double warmup, doubl
                         halfRss, lastRss, growth(halfRss, lastRss), halfAnonymous, lastAnonymous,
                         growth(halfAnonymous, lastAnonymous));
                 }
-                if (running()) runner->lagCompensation().SetReferenceSearch(false);
-                std::printf("mission %s, 4 players, %d frames at 60 a second (load average at the end: %s)\n",
-                            mission.c_str(), measured, Read("/proc/loadavg").substr(0, 14).c_str());
+                const bool allRunning = running();
+                for (Room& room : rooms)
+                    if (room.runner && allRunning) room.runner->lagCompensation().SetReferenceSearch(false);
+                std::string bosses;
+                if (boss) {
+                    int standing = 0;
+                    for (Room& room : rooms) standing += bossAwake(room) ? 1 : 0;
+                    bosses = ", the boss's battle on (" + std::to_string(standing) + " of " +
+                             std::to_string(roomCount) + " rooms' bosses standing at the end)";
+                }
+                std::printf(
+                    "mission %s%s, %d room%s of 4 players in this process, %d frames at 60 a second (load "
+                    "average at the end: %s)\n",
+                    mission.c_str(), bosses.c_str(), roomCount, roomCount > 1 ? "s" : "", measured,
+                    Read("/proc/loadavg").substr(0, 14).c_str());
                 for (int way = 0; way < 2; ++way) {
                     const Side& side = sides[way];
                     std::printf(" %s\n", way == 0
                                              ? "hit query: the indexed search (the game's)"
                                              : "hit query: the plain walk over every hitbox (reference)");
-                    Row("frame, wall", Of(side.wall));
-                    Row("frame, this thread's processor", Of(side.cpu));
-                    Row("mission runner's forward ticks", Of(side.ticks));
+                    Row(roomCount > 1 ? "a room's frame, wall" : "frame, wall", Of(side.wall));
+                    Row(roomCount > 1 ? "a room's frame, thread's processor"
+                                      : "frame, this thread's processor",
+                        Of(side.cpu));
+                    Row(roomCount > 1 ? "a room's runner's forward ticks" : "mission runner's forward ticks",
+                        Of(side.ticks));
+                    if (roomCount > 1) Row("the process's frame (every room)", Of(side.process));
                     Row("bare runner's forward ticks", Of(side.bareTicks));
                     const Figures a = Of(side.allocations);
-                    std::printf("  %-34s mean %8.1f  p50 %8.1f  p99 %8.1f  max %8.1f\n",
-                                "heap allocations per frame", a.mean, a.p50, a.p99, a.max);
-                    const double samples = std::max(1, side.enemySamples);
-                    std::printf("  %-34s enemies %.1f, hitboxes %.1f\n", "the round holds (mean)",
+                    std::printf(
+                        "  %-34s mean %8.1f  p50 %8.1f  p99 %8.1f  max %8.1f\n",
+                        roomCount > 1 ? "heap allocations per room frame" : "heap allocations per frame",
+                        a.mean, a.p50, a.p99, a.max);
+                    const double samples = std::max(1, side.enemySamples) * roomCount;
+                    std::printf("  %-34s enemies %.1f, hitboxes %.1f\n",
+                                roomCount > 1 ? "a room holds (mean)" : "the round holds (mean)",
                                 side.enemies / samples, side.hitboxes / samples);
                 }
                 std::printf("  %-34s %ld KB\n", "resident memory", ResidentKb());
@@ -443,25 +580,38 @@ bool RunMission(const std::string& mission, double seconds, double warmup, doubl
                             static_cast<long>(gettid()), measuredFrom, measuredTo);
                 // The players' own word that they fought: the shots each weapon confirmed.
                 std::string shots;
-                for (int i = 0; i < 4; ++i) {
-                    const std::string out = Read(dir / ("player" + std::to_string(i) + ".out"));
-                    const size_t at = out.rfind("\nfired ");
-                    shots +=
-                        " " + (at == std::string::npos ? std::string("?")
-                                                       : out.substr(at + 7, out.find('\n', at + 1) - at - 7));
+                for (const Room& room : rooms) {
+                    for (int i = 0; i < 4; ++i) {
+                        const std::string out = Read(room.Out(dir, i));
+                        const size_t at = out.rfind("\nfired ");
+                        shots += " " + (at == std::string::npos
+                                            ? std::string("?")
+                                            : out.substr(at + 7, out.find('\n', at + 1) - at - 7));
+                    }
+                    if (roomCount > 1) shots += " |";
                 }
                 std::printf("  %-34s%s\n\n", "shots the players' weapons fired", shots.c_str());
                 std::fflush(stdout);
                 ok = measured == frames;
-                auto stopped = bare->Shutdown();
+                loom::Task<void> stopped;
+                {
+                    loom::Engine::Scope scope(*first.engine);
+                    stopped = bare->Shutdown();
+                }
                 for (int i = 0; i < 30 && !stopped.IsCompleted(); ++i) frame();
             }
-            for (auto* p : players)
-                if (p->pid > 0) kill(p->pid, SIGTERM);
+            for (Room& room : rooms)
+                for (auto* p : room.players)
+                    if (p->pid > 0) kill(p->pid, SIGTERM);
             for (int i = 0; i < 30; ++i) frame();
-            for (auto* p : players) Processes::WaitExit(*p, 250);
+            for (Room& room : rooms)
+                for (auto* p : room.players) Processes::WaitExit(*p, 250);
         }
-        Quillmoor::App::Shutdown();
+        for (Room& room : rooms) {
+            loom::Engine::Scope scope(*room.engine);
+            Quillmoor::App::Shutdown();
+        }
+        while (!rooms.empty()) rooms.pop_back();
     }
     loom::Log::RemoveSink(logSink);
     for (const char* name :
@@ -474,25 +624,31 @@ bool RunMission(const std::string& mission, double seconds, double warmup, doubl
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> missions;
+    // Each run: a mission, and whether it is measured in its boss's battle.
+    std::vector<std::pair<std::string, bool>> runs;
     double seconds = 40, warmup = 5, report = 0;
+    int rooms = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
-        if (key == "--mission") missions.push_back(argv[i + 1]);
+        if (key == "--mission") runs.emplace_back(argv[i + 1], false);
+        if (key == "--boss") runs.emplace_back(argv[i + 1], true);
         if (key == "--seconds") seconds = std::atof(argv[i + 1]);
         if (key == "--warmup") warmup = std::atof(argv[i + 1]);
         if (key == "--report") report = std::atof(argv[i + 1]);
+        if (key == "--rooms") rooms = std::max(1, std::atoi(argv[i + 1]));
     }
-    if (missions.empty()) missions = {"1-1", "2-3"};
+    if (runs.empty()) runs = {{"1-1", false}, {"2-3", false}};
     const fs::path root = fs::temp_directory_path() / ("quillmoor-mission-bench-" + std::to_string(getpid()));
     bool ok = true;
-    // The boot's registrations are once per process, as a deployed server
-    // serves one room: each mission of several runs in a process of its own.
-    if (missions.size() > 1) {
-        for (const std::string& m : missions) {
+    // A process's first boot sets up what every later one shares: each run
+    // of several starts in a process of its own, as a deployed server does.
+    if (runs.size() > 1) {
+        for (const auto& [mission, boss] : runs) {
             std::vector<std::string> args = {argv[0],
-                                             "--mission",
-                                             m,
+                                             boss ? "--boss" : "--mission",
+                                             mission,
+                                             "--rooms",
+                                             std::to_string(rooms),
                                              "--seconds",
                                              std::to_string(seconds),
                                              "--warmup",
@@ -509,7 +665,8 @@ int main(int argc, char** argv) {
         }
         return ok ? 0 : 1;
     }
-    ok = RunMission(missions[0], seconds, warmup, report, root / missions[0]);
+    const auto& [mission, boss] = runs.front();
+    ok = RunMission(mission, rooms, boss, seconds, warmup, report, root / mission);
     if (ok) fs::remove_all(root);
     return ok ? 0 : 1;
 }

@@ -105,9 +105,9 @@ public:
     explicit CountingTransport(std::unique_ptr<Transport> inner) : inner_(std::move(inner)) {}
     std::string address() const override { return inner_->address(); }
     ConnectionId Connect(std::string_view a) override { return inner_->Connect(a); }
-    void Send(ConnectionId c, std::vector<uint8_t> p, Delivery d) override {
+    void Send(ConnectionId c, const std::vector<uint8_t>& p, Delivery d) override {
         if (counting) bytes[c] += p.size();
-        inner_->Send(c, std::move(p), d);
+        inner_->Send(c, p, d);
     }
     void Disconnect(ConnectionId c) override { inner_->Disconnect(c); }
     bool Poll(TransportEvent& out) override { return inner_->Poll(out); }

@@ -145,6 +145,8 @@ private:
         FramePhase phase;
         int order;
         std::function<void()> fn;
+        // Removed while hooks ran: skipped, and erased once they are done.
+        bool removed = false;
     };
     struct Delayed {
         double time;
@@ -161,6 +163,9 @@ private:
     std::shared_ptr<MainThreadQueue> mainQueue_;
     std::unique_ptr<WorkerPool> workers_;
     std::vector<Hook> hooks_;
+    // While hooks run, hooks_ keeps its places: hooks added wait here.
+    std::vector<Hook> hooksAddedWhileRunning_;
+    int runningHooks_ = 0;
     HookId nextHook_ = 0;
     std::vector<Component*> enabled_;
     // For each of FixedUpdate, Update and LateUpdate, the enabled components

@@ -61,7 +61,7 @@ public:
         return id;
     }
 
-    void Send(ConnectionId connection, std::vector<uint8_t> packet, Delivery delivery) override {
+    void Send(ConnectionId connection, const std::vector<uint8_t>& packet, Delivery delivery) override {
         if (!net_) return;
         Link* link = Find(connection);
         if (!link || !link->open) return;
@@ -79,7 +79,7 @@ public:
             due = std::max(due, last);
             last = due;
         }
-        net_->Deliver(to, {TransportEvent::Kind::Received, idThere, std::move(packet)}, due);
+        net_->Deliver(to, {TransportEvent::Kind::Received, idThere, packet}, due);
     }
 
     void Disconnect(ConnectionId connection) override {

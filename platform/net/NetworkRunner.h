@@ -40,6 +40,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -560,9 +561,22 @@ private:
     void RunRpc(RpcBase& rpc, PlayerRef source, std::span<const uint8_t> args);
 
     // Callbacks.
+    // Over the targets as they stood when raised (a callback may add or
+    // remove some): a copy on the stack while they are few, as they are,
+    // for inputs raise this every tick.
     template <class F>
     void Raise(F&& f) {
-        auto targets = callbacks_;
+        constexpr size_t kOnStack = 16;
+        RunnerCallbacks* onStack[kOnStack];
+        std::vector<RunnerCallbacks*> many;
+        std::span<RunnerCallbacks* const> targets;
+        if (callbacks_.size() <= kOnStack) {
+            std::copy(callbacks_.begin(), callbacks_.end(), onStack);
+            targets = {onStack, callbacks_.size()};
+        } else {
+            many = callbacks_;
+            targets = many;
+        }
         for (RunnerCallbacks* t : targets) {
             if (std::find(callbacks_.begin(), callbacks_.end(), t) != callbacks_.end()) f(*t);
         }

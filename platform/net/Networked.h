@@ -17,6 +17,8 @@
 // what the other peers hold. Change callbacks get the value before and after
 // and run where the runner detects a change (see NetworkRunner.h).
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -77,14 +79,41 @@ public:
 
     bool HasChangeCallback() const override { return static_cast<bool>(callback_); }
     void RaiseChanged(const uint32_t* before, const uint32_t* after) override {
-        Value b = DecodeWords(before), a = DecodeWords(after);
-        if (callback_) callback_(b, a);
+        // Into values kept between changes: a list seen changing every tick
+        // reuses their room.
+        DecodeInto(before, previous_);
+        DecodeInto(after, current_);
+        if (callback_) callback_(previous_, current_);
     }
 
 protected:
     virtual Value DecodeWords(const uint32_t* words) const = 0;
+    virtual void DecodeInto(const uint32_t* words, Value& out) const { out = DecodeWords(words); }
     Callback callback_;
+
+private:
+    Value previous_{}, current_{};
 };
+
+namespace detail {
+// The slots of a list in its order, at most N, held on the stack.
+template <int N>
+struct SlotOrder {
+    std::array<int, N> at{};
+    int count = 0;
+    const int* begin() const { return at.data(); }
+    const int* end() const { return at.data() + count; }
+    size_t size() const { return static_cast<size_t>(count); }
+    bool empty() const { return count == 0; }
+    int back() const { return at[count - 1]; }
+    int operator[](size_t i) const { return at[i]; }
+    void push_back(int slot) { at[count++] = slot; }
+    void erase(size_t i) {
+        std::copy(at.begin() + i + 1, at.begin() + count, at.begin() + i);
+        --count;
+    }
+};
+}  // namespace detail
 
 template <class T, class Codec = StateCodec<T>>
 class Networked final : public ObservedProperty<T> {
@@ -142,9 +171,12 @@ public:
 private:
     Values DecodeWords(const uint32_t* words) const override {
         Values out;
-        out.reserve(N);
-        for (int i = 0; i < N; ++i) out.push_back(Codec::Read(words + i * Codec::Words));
+        DecodeInto(words, out);
         return out;
+    }
+    void DecodeInto(const uint32_t* words, Values& out) const override {
+        out.resize(N);
+        for (int i = 0; i < N; ++i) out[i] = Codec::Read(words + i * Codec::Words);
     }
 };
 
@@ -174,7 +206,7 @@ public:
             LogFull();
             return false;
         }
-        std::vector<bool> taken(N, false);
+        std::array<bool, N> taken{};
         for (int s : used) taken[s] = true;
         int slot = 0;
         while (taken[slot]) ++slot;
@@ -196,7 +228,7 @@ public:
         auto used = Slots(w);
         for (size_t i = 0; i < used.size(); ++i) {
             if (!(Codec::Read(w + 3 + used[i] * kSlotWords + 2) == value)) continue;
-            used.erase(used.begin() + static_cast<std::ptrdiff_t>(i));
+            used.erase(i);
             Rewrite(w, used);
             return true;
         }
@@ -224,10 +256,11 @@ public:
     }
 
 private:
-    static std::vector<int> Slots(const uint32_t* w) {
-        std::vector<int> out;
+    // Walked without allocating: counts and look-ups run every tick.
+    static detail::SlotOrder<N> Slots(const uint32_t* w) {
+        detail::SlotOrder<N> out;
         uint32_t link = w[1];
-        std::vector<bool> seen(N, false);
+        std::array<bool, N> seen{};
         while (link != 0 && link <= static_cast<uint32_t>(N) && static_cast<int>(out.size()) < N) {
             int s = static_cast<int>(link - 1);
             if (seen[s]) break;
@@ -239,22 +272,27 @@ private:
     }
     Values DecodeWords(const uint32_t* w) const override {
         Values out;
-        for (int s : Slots(w)) out.push_back(Codec::Read(w + 3 + s * kSlotWords + 2));
+        DecodeInto(w, out);
         return out;
     }
+    void DecodeInto(const uint32_t* w, Values& out) const override {
+        out.clear();
+        for (int s : Slots(w)) out.push_back(Codec::Read(w + 3 + s * kSlotWords + 2));
+    }
     // Relinks the remaining slots in order; removed slots are zeroed.
-    static void Rewrite(uint32_t* w, const std::vector<int>& order) {
-        std::vector<std::vector<uint32_t>> values;
-        for (int s : order) {
-            const uint32_t* v = w + 3 + s * kSlotWords + 2;
-            values.emplace_back(v, v + Codec::Words);
+    static void Rewrite(uint32_t* w, const detail::SlotOrder<N>& order) {
+        std::array<uint32_t, N * Codec::Words> values;
+        for (size_t i = 0; i < order.size(); ++i) {
+            const uint32_t* v = w + 3 + order[i] * kSlotWords + 2;
+            std::copy(v, v + Codec::Words, values.begin() + static_cast<std::ptrdiff_t>(i * Codec::Words));
         }
         std::fill(w, w + WordCount, 0u);
         for (size_t i = 0; i < order.size(); ++i) {
             uint32_t* e = w + 3 + static_cast<int>(i) * kSlotWords;
             e[0] = i == 0 ? 0u : static_cast<uint32_t>(i);
             e[1] = i + 1 < order.size() ? static_cast<uint32_t>(i + 2) : 0u;
-            std::copy(values[i].begin(), values[i].end(), e + 2);
+            const auto from = values.begin() + static_cast<std::ptrdiff_t>(i * Codec::Words);
+            std::copy(from, from + Codec::Words, e + 2);
         }
         w[0] = static_cast<uint32_t>(order.size());
         w[1] = order.empty() ? 0u : 1u;
@@ -287,7 +325,8 @@ constexpr int DictionarySlots(int capacity) {
 template <class K, class V, int Capacity, class KeyCodec = StateCodec<K>, class ValueCodec = StateCodec<V>>
 class NetworkDictionary final : public ObservedProperty<std::vector<std::pair<K, V>>> {
     static constexpr int S = DictionarySlots(Capacity);
-    static constexpr int kEntryWords = 1 + KeyCodec::Words + ValueCodec::Words;
+    static constexpr int kPairWords = KeyCodec::Words + ValueCodec::Words;
+    static constexpr int kEntryWords = 1 + kPairWords;
     static constexpr uint32_t kUsed = 0x80000000u;
 
 public:
@@ -335,14 +374,15 @@ public:
         if (e < 0) return false;
         // Rebuild keeps slots of the remaining entries where they were, so
         // enumeration order does not shift on removal.
-        std::vector<int> keep;
+        detail::SlotOrder<Capacity> keep;
         for (int i : Entries(w)) {
             if (i != e) keep.push_back(i);
         }
-        std::vector<std::vector<uint32_t>> kv;
-        for (int i : keep) kv.emplace_back(Entry(w, i) + 1, Entry(w, i) + kEntryWords);
+        std::array<uint32_t, Capacity * kPairWords> kv;
+        for (size_t j = 0; j < keep.size(); ++j)
+            std::copy(Entry(w, keep[j]) + 1, Entry(w, keep[j]) + kEntryWords, kv.data() + j * kPairWords);
         std::fill(w, w + WordCount, 0u);
-        for (size_t j = 0; j < keep.size(); ++j) Link(w, keep[j], kv[j]);
+        for (size_t j = 0; j < keep.size(); ++j) Link(w, keep[j], kv.data() + j * kPairWords);
         w[0] = static_cast<uint32_t>(keep.size());
         return true;
     }
@@ -366,8 +406,9 @@ private:
         }
         return h % static_cast<uint32_t>(S);
     }
-    static std::vector<int> Entries(const uint32_t* w) {
-        std::vector<int> out;
+    // Walked without allocating, as the list's slots are.
+    static detail::SlotOrder<Capacity> Entries(const uint32_t* w) {
+        detail::SlotOrder<Capacity> out;
         for (int e = 0; e < S && static_cast<int>(out.size()) < Capacity; ++e) {
             if (Entry(w, e)[0] & kUsed) out.push_back(e);
         }
@@ -391,16 +432,16 @@ private:
         }
         int e = 0;
         while (Entry(w, e)[0] & kUsed) ++e;
-        std::vector<uint32_t> kv(KeyCodec::Words + ValueCodec::Words);
+        std::array<uint32_t, kPairWords> kv;
         KeyCodec::Write(kv.data(), key);
         ValueCodec::Write(kv.data() + KeyCodec::Words, value);
-        Link(w, e, kv);
+        Link(w, e, kv.data());
         w[0] = static_cast<uint32_t>(used.size() + 1);
         return true;
     }
-    static void Link(uint32_t* w, int e, const std::vector<uint32_t>& kv) {
+    static void Link(uint32_t* w, int e, const uint32_t* kv) {
         uint32_t* en = Entry(w, e);
-        std::copy(kv.begin(), kv.end(), en + 1);
+        std::copy(kv, kv + kPairWords, en + 1);
         uint32_t& bucket = w[3 + Bucket(KeyCodec::Read(en + 1))];
         en[0] = kUsed | bucket;
         bucket = static_cast<uint32_t>(e + 1);
@@ -411,8 +452,12 @@ private:
     }
     Pairs DecodeWords(const uint32_t* w) const override {
         Pairs out;
-        for (int e : Entries(w)) out.push_back(ReadPair(w, e));
+        DecodeInto(w, out);
         return out;
+    }
+    void DecodeInto(const uint32_t* w, Pairs& out) const override {
+        out.clear();
+        for (int e : Entries(w)) out.push_back(ReadPair(w, e));
     }
     void LogFull() const;
 };

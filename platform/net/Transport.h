@@ -38,7 +38,8 @@ public:
     virtual std::string address() const = 0;
     // Starts an outgoing connection; its outcome arrives as an event.
     virtual ConnectionId Connect(std::string_view address) = 0;
-    virtual void Send(ConnectionId connection, std::vector<uint8_t> packet, Delivery delivery) = 0;
+    // The transport copies what it keeps: the caller reuses `packet`.
+    virtual void Send(ConnectionId connection, const std::vector<uint8_t>& packet, Delivery delivery) = 0;
     // Closes a connection; the other side sees Disconnected.
     virtual void Disconnect(ConnectionId connection) = 0;
     // The next event that is due, if any.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 
 #include "platform/engine/Assert.h"
 #include "platform/engine/Component.h"
@@ -86,36 +87,58 @@ bool Engine::IsMainThread() const {
     return std::this_thread::get_id() == mainThread_;
 }
 
+namespace {
+
+// Hooks by phase, then by order.
+constexpr auto HookBefore = [](const auto& a, const auto& b) {
+    if (a.phase != b.phase) return a.phase < b.phase;
+    return a.order < b.order;
+};
+
+}  // namespace
+
 HookId Engine::AddHook(FramePhase phase, std::function<void()> hook, int order) {
     HookId id = ++nextHook_;
     Hook h{id, phase, order, std::move(hook)};
-    auto pos = std::upper_bound(hooks_.begin(), hooks_.end(), h, [](const Hook& a, const Hook& b) {
-        if (a.phase != b.phase) return a.phase < b.phase;
-        return a.order < b.order;
-    });
-    hooks_.insert(pos, std::move(h));
+    if (runningHooks_ > 0) {
+        hooksAddedWhileRunning_.push_back(std::move(h));
+        return id;
+    }
+    hooks_.insert(std::upper_bound(hooks_.begin(), hooks_.end(), h, HookBefore), std::move(h));
     return id;
 }
 
 void Engine::RemoveHook(HookId id) {
-    std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
+    if (runningHooks_ == 0) {
+        std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
+        return;
+    }
+    // The running hook's function may be the one removed: it lives on until the hooks are done.
+    for (Hook& h : hooks_)
+        if (h.id == id) h.removed = true;
+    std::erase_if(hooksAddedWhileRunning_, [id](const Hook& h) { return h.id == id; });
 }
 
 void Engine::RunHooks(FramePhase phase) {
-    std::vector<std::pair<HookId, std::function<void()>>> run;
-    for (auto& h : hooks_) {
-        if (h.phase == phase) run.emplace_back(h.id, h.fn);
-    }
-    for (auto& [id, fn] : run) {
-        bool stillThere =
-            std::any_of(hooks_.begin(), hooks_.end(), [id = id](const Hook& h) { return h.id == id; });
-        if (!stillThere) continue;
+    // No copy of the hooks per phase: while they run, hooks_ neither grows
+    // nor shrinks, so a hook added now first runs at its phase's next turn
+    // and one removed now does not run again.
+    const Hook key{0, phase, INT_MIN, {}};
+    ++runningHooks_;
+    for (auto it = std::lower_bound(hooks_.begin(), hooks_.end(), key, HookBefore);
+         it != hooks_.end() && it->phase == phase; ++it) {
+        if (it->removed) continue;
         try {
-            fn();
+            it->fn();
         } catch (...) {
             Log::Exception(std::current_exception());
         }
     }
+    if (--runningHooks_ > 0) return;
+    std::erase_if(hooks_, [](const Hook& h) { return h.removed; });
+    for (Hook& h : hooksAddedWhileRunning_)
+        hooks_.insert(std::upper_bound(hooks_.begin(), hooks_.end(), h, HookBefore), std::move(h));
+    hooksAddedWhileRunning_.clear();
 }
 
 void Engine::Post(std::function<void()> action) {

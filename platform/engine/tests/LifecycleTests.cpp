@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,51 @@ TEST_F(Lifecycle, ReparentingKeepsWorldPlacement) {
     EXPECT_TRUE(log->Contains(LogLevel::Error, "descendant"));
     EXPECT_EQ(p->parent(), c);
     EXPECT_EQ(c->parent(), nullptr);
+}
+
+// Hooks that change the hook list while hooks run: one removed by a hook
+// before it does not run; one added for the running phase first runs at
+// that phase's next turn, one added for a later phase runs at it this
+// frame; a hook may remove itself, and what it holds lives until it
+// returns; a throwing hook is logged and stops no other.
+TEST_F(Lifecycle, HooksAddedOrRemovedWhileHooksRunTakeEffectAtTheirNextTurn) {
+    ScopedLogCapture log;
+    std::vector<std::string> calls;
+    HookId removedByFirst = 0, removesItself = 0;
+    bool changed = false;
+    engine.AddHook(FramePhase::Update, [&] {
+        calls.push_back("first");
+        if (changed) return;
+        changed = true;
+        engine.RemoveHook(removedByFirst);
+        engine.AddHook(FramePhase::Update, [&] { calls.push_back("added for update"); });
+        engine.AddHook(FramePhase::LateUpdate, [&] { calls.push_back("added for late update"); });
+        // Added and removed before it ever ran.
+        engine.RemoveHook(engine.AddHook(FramePhase::LateUpdate, [&] { calls.push_back("never"); }));
+    });
+    removedByFirst = engine.AddHook(
+        FramePhase::Update, [&] { calls.push_back("removed by first"); }, 1);
+    auto held = std::make_shared<std::string>("removes itself");
+    removesItself = engine.AddHook(
+        FramePhase::Update,
+        [&, held] {
+            engine.RemoveHook(removesItself);
+            calls.push_back(*held);
+        },
+        2);
+    engine.AddHook(
+        FramePhase::Update, [] { throw std::runtime_error("a failing hook"); }, 3);
+    engine.AddHook(
+        FramePhase::Update, [&] { calls.push_back("last"); }, 4);
+    held.reset();
+
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "removes itself", "last", "added for late update"}));
+    EXPECT_TRUE(log->Contains(LogLevel::Exception, "a failing hook"));
+    calls.clear();
+    Frame();
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"first", "added for update", "last", "added for late update"}));
 }
 
 }  // namespace

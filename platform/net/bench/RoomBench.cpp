@@ -63,7 +63,7 @@ public:
     explicit CountingTransport(std::unique_ptr<Transport> inner) : inner_(std::move(inner)) {}
     std::string address() const override { return inner_->address(); }
     ConnectionId Connect(std::string_view a) override { return inner_->Connect(a); }
-    void Send(ConnectionId c, std::vector<uint8_t> p, Delivery d) override {
+    void Send(ConnectionId c, const std::vector<uint8_t>& p, Delivery d) override {
         bytes[c] += p.size();
         ++datagrams;
         largest = std::max(largest, p.size());
@@ -79,7 +79,7 @@ public:
                 if (first) ++snapshots, ++snapshotsTo[c];
             }
         }
-        inner_->Send(c, std::move(p), d);
+        inner_->Send(c, p, d);
     }
     void Reset() {
         bytes.clear();

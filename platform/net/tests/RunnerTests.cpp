@@ -1,3 +1,4 @@
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -201,6 +202,46 @@ TEST_F(Runners, PlayersJoinAndLeaveWithCallbacksInOrder) {
               (std::vector<std::string>{"connected", "joined 0", "joined 1", "shutdown Ok"}));
     EXPECT_EQ(c2.recorder->events, (std::vector<std::string>{"connected", "joined 0", "joined 1", "left 0"}));
     EXPECT_EQ(server.runner->activePlayers(), (std::vector<PlayerRef>{PlayerRef::FromIndex(1)}));
+}
+
+// Callbacks that a callback adds or removes while the runner raises an
+// event: the removed one hears nothing more, even later in the same raise;
+// the added one hears from the next event on; the same for a few targets
+// and for many.
+TEST_F(Runners, CallbacksAddedOrRemovedDuringARaiseCountFromTheNextEvent) {
+    struct Joins final : RunnerCallbacks {
+        std::function<void()> onJoin;
+        void OnPlayerJoined(NetworkRunner&, PlayerRef) override { onJoin(); }
+    };
+    for (int count : {3, 20}) {
+        SCOPED_TRACE(count);
+        const std::string room = "Room" + std::to_string(count);
+        auto& server = MakePeer("Server" + room);
+        auto& c1 = MakePeer("First" + room);
+        auto& c2 = MakePeer("Second" + room);
+        std::vector<std::unique_ptr<Joins>> targets;
+        std::vector<int> heard(static_cast<size_t>(count) + 1, 0);
+        for (int i = 0; i <= count; ++i) {
+            targets.push_back(std::make_unique<Joins>());
+            targets.back()->onJoin = [&, i] {
+                if (++heard[i] != 1 || i != 0) return;
+                server.runner->RemoveCallbacks(targets[count - 1].get());
+                server.runner->AddCallbacks(targets[count].get());
+            };
+        }
+        for (int i = 0; i < count; ++i) server.runner->AddCallbacks(targets[i].get());
+        for (Peer* p : {&server, &c1, &c2}) {
+            auto args = Args(*p, p == &server ? GameMode::Server : GameMode::Client);
+            args.sessionName = room;
+            ASSERT_TRUE(Start(*p, args).ok);
+            Frames(2);
+        }
+        std::vector<int> expected(static_cast<size_t>(count) + 1, 2);
+        expected[count - 1] = 0;
+        expected[count] = 1;
+        EXPECT_EQ(heard, expected);
+        for (auto& target : targets) server.runner->RemoveCallbacks(target.get());
+    }
 }
 
 TEST_F(Runners, RemoteCallsFollowTheirDeclaredCallersAndTargets) {
@@ -545,12 +586,12 @@ private:
         Counted(std::unique_ptr<Transport> inner, UploadCounter& to) : inner_(std::move(inner)), to_(to) {}
         std::string address() const override { return inner_->address(); }
         ConnectionId Connect(std::string_view a) override { return inner_->Connect(a); }
-        void Send(ConnectionId c, std::vector<uint8_t> p, Delivery d) override {
+        void Send(ConnectionId c, const std::vector<uint8_t>& p, Delivery d) override {
             to_.bytes += p.size();
             ++to_.datagrams;
             WireReader r(p);
             if (protocol::ReadHeader(r) == protocol::Kind::Snapshot) ++to_.snapshots;
-            inner_->Send(c, std::move(p), d);
+            inner_->Send(c, p, d);
         }
         void Disconnect(ConnectionId c) override { inner_->Disconnect(c); }
         bool Poll(TransportEvent& out) override { return inner_->Poll(out); }

@@ -317,11 +317,11 @@ public:
         : inner_(std::move(inner)), largest_(largest), snapshots_(snapshots) {}
     std::string address() const override { return inner_->address(); }
     ConnectionId Connect(std::string_view a) override { return inner_->Connect(a); }
-    void Send(ConnectionId c, std::vector<uint8_t> p, Delivery d) override {
+    void Send(ConnectionId c, const std::vector<uint8_t>& p, Delivery d) override {
         largest_ = std::max(largest_, p.size());
         WireReader r(p);
         if (snapshots_ && protocol::ReadHeader(r) == protocol::Kind::Snapshot) snapshots_->push_back(p);
-        inner_->Send(c, std::move(p), d);
+        inner_->Send(c, p, d);
     }
     void Disconnect(ConnectionId c) override { inner_->Disconnect(c); }
     bool Poll(TransportEvent& out) override { return inner_->Poll(out); }

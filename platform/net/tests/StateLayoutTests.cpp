@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
+#include <random>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -255,6 +259,51 @@ TEST_F(Spawned, LinkedListKeepsOrderAndRefusesWhenFull) {
     EXPECT_EQ(c->buffs.Get(0), w);
 }
 
+// Random adds and removes of five-word records against a plain list: every
+// step reads back the same elements in the same order, removal relinks the
+// others in place, and a change seen between two steps hands its callback
+// both lists decoded in full, however long each was before.
+TEST_F(Spawned, LinkedListOfRecordsFollowsAPlainListAndItsChangesDecodeInFull) {
+    ScopedLogCapture log;  // adds to a full list are refused with an error
+    std::vector<FiveWords> previous, current;
+    int changes = 0;
+    c->buffs.OnChanged([&](const std::vector<FiveWords>& before, const std::vector<FiveWords>& after) {
+        previous = before;
+        current = after;
+        ++changes;
+    });
+    const uint32_t* words = c->object()->stateWords().data() + c->buffs.offset();
+    std::vector<FiveWords> model;
+    std::mt19937 random(97);
+    for (int step = 0; step < 3000; ++step) {
+        const std::vector<uint32_t> before(words, words + NetworkLinkedList<FiveWords, 32>::WordCount);
+        const std::vector<FiveWords> modelBefore = model;
+        const int32_t k = static_cast<int32_t>(random() % 40);
+        const FiveWords record{k, -k, k * 3, 7, k ^ 5};
+        // Mostly adds while the list is short, mostly removes once it is long.
+        if (static_cast<int>(random() % 40) >= static_cast<int>(model.size())) {
+            const bool added = c->buffs.Add(record);
+            ASSERT_EQ(added, model.size() < 32u) << step;
+            if (added) model.push_back(record);
+        } else {
+            const auto it = std::find(model.begin(), model.end(), record);
+            ASSERT_EQ(c->buffs.Remove(record), it != model.end()) << step;
+            if (it != model.end()) model.erase(it);
+        }
+        ASSERT_EQ(c->buffs.ToVector(), model) << step;
+        ASSERT_EQ(c->buffs.Count(), static_cast<int>(model.size())) << step;
+        if (!model.empty()) {
+            ASSERT_EQ(c->buffs.Get(static_cast<int>(model.size()) - 1), model.back()) << step;
+        }
+        if (step % 5 == 0) {
+            c->buffs.RaiseChanged(before.data(), words);
+            ASSERT_EQ(previous, modelBefore) << step;
+            ASSERT_EQ(current, model) << step;
+        }
+    }
+    EXPECT_EQ(changes, 600);
+}
+
 TEST_F(Spawned, LinkedListSurvivesLinksThatLoop) {
     // Words as a hostile server could send them: slot 0 links to itself.
     auto* words = const_cast<uint32_t*>(c->object()->stateWords().data()) + c->ints.offset();
@@ -284,6 +333,44 @@ TEST_F(Spawned, DictionaryAddsReplacesRemovesAndRefusesWhenFull) {
     EXPECT_EQ(after, before) << "removal keeps the order of the others";
     EXPECT_TRUE(c->levels.Add(200, 5));
     EXPECT_EQ(c->levels.Count(), 16);
+}
+
+// Random sets and removes against a plain map: the same entries, each
+// removal keeping the others' order, and a change seen between two steps
+// decoded in full on both sides.
+TEST_F(Spawned, DictionaryFollowsAPlainMapAndItsChangesDecodeInFull) {
+    ScopedLogCapture log;  // sets into a full dictionary are refused with an error
+    using Pairs = std::vector<std::pair<uint8_t, int32_t>>;
+    Pairs previous, current;
+    c->levels.OnChanged([&](const Pairs& before, const Pairs& after) {
+        previous = before;
+        current = after;
+    });
+    const uint32_t* words = c->object()->stateWords().data() + c->levels.offset();
+    std::map<uint8_t, int32_t> model;
+    std::mt19937 random(97);
+    for (int step = 0; step < 2000; ++step) {
+        const std::vector<uint32_t> before(words, words + decltype(c->levels)::WordCount);
+        const Pairs listedBefore = c->levels.ToVector();
+        const auto key = static_cast<uint8_t>(random() % 24);
+        if (random() % 2) {
+            const bool set = c->levels.Set(key, step);
+            ASSERT_EQ(set, model.count(key) > 0 || model.size() < 16u) << step;
+            if (set) model[key] = step;
+        } else {
+            ASSERT_EQ(c->levels.Remove(key), model.erase(key) > 0) << step;
+            Pairs kept = listedBefore;
+            std::erase_if(kept, [&](const auto& entry) { return entry.first == key; });
+            ASSERT_EQ(c->levels.ToVector(), kept) << "a removal keeps the others' order; " << step;
+        }
+        Pairs listed = c->levels.ToVector();
+        std::sort(listed.begin(), listed.end());
+        ASSERT_EQ(listed, Pairs(model.begin(), model.end())) << step;
+        ASSERT_EQ(c->levels.Count(), static_cast<int>(model.size())) << step;
+        c->levels.RaiseChanged(before.data(), words);
+        ASSERT_EQ(previous, listedBefore) << step;
+        ASSERT_EQ(current, c->levels.ToVector()) << step;
+    }
 }
 
 TEST_F(Spawned, ArrayReadsAndWritesByIndex) {

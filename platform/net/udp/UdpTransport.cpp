@@ -198,7 +198,7 @@ UdpTransport::Due UdpTransport::DueUnder(const SimulatedLink& link, bool reliabl
     return due;
 }
 
-void UdpTransport::Send(ConnectionId connection, std::vector<uint8_t> packet, Delivery delivery) {
+void UdpTransport::Send(ConnectionId connection, const std::vector<uint8_t>& packet, Delivery delivery) {
     bool reliable = delivery == Delivery::Reliable;
     if (!send_.active()) return SendNow(connection, packet, reliable);
     if (!reliable && Chance(send_.loss)) return;

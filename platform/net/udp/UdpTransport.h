@@ -120,7 +120,7 @@ public:
 
     std::string address() const override;
     ConnectionId Connect(std::string_view address) override;
-    void Send(ConnectionId connection, std::vector<uint8_t> packet, Delivery delivery) override;
+    void Send(ConnectionId connection, const std::vector<uint8_t>& packet, Delivery delivery) override;
     void Disconnect(ConnectionId connection) override;
     bool Poll(TransportEvent& out) override;
 

@@ -52,7 +52,9 @@ class Figures(unittest.TestCase):
         cases = [
             ({}, True),
             ({"ticks_per_second": 59.0}, False),
-            ({"behind": 3}, False),
+            # A reading may be a frame or two stale; more is a room falling behind.
+            ({"behind": 3}, True),
+            ({"behind": 4}, False),
             ({"p99": 0.017}, False),
             ({"p99": None}, False),
         ]

@@ -51,8 +51,12 @@ public:
     // Main thread, once a frame.
     void Sample(const RunnerFigures& figures, bool draining);
 
-    // Upper bounds of the tick time histogram, in seconds.
-    static constexpr double kTickBuckets[] = {0.001, 0.002, 0.004, 0.008, 0.016, 0.033, 0.066};
+    // Upper bounds of the tick time histogram, in seconds: fine below a few
+    // milliseconds, where a healthy room's ticks fall, so that a percentile
+    // read from the buckets (the capacity tool's p99) is not a whole doubling
+    // wide.
+    static constexpr double kTickBuckets[] = {0.00025, 0.0005, 0.001, 0.0015, 0.002, 0.003, 0.004,
+                                              0.006,   0.008,  0.012, 0.016,  0.033, 0.066};
 
     std::string MetricsText() const;
     bool Healthy() const;

@@ -48,6 +48,16 @@ endfunction()
 set(QUILLMOOR_PCH_HEADERS <algorithm> <chrono> <functional> <map> <memory> <optional> <sstream> <string>
   <string_view> <unordered_map> <variant> <vector> <nlohmann/json.hpp>)
 
+# quillmoor_precompile(<target>)
+#
+# Gives a target that compiles many of the project's files (a library, or a
+# check that compiles its sources itself) the precompiled headers above.
+function(quillmoor_precompile target)
+  if(QUILLMOOR_PCH)
+    target_precompile_headers(${target} PRIVATE ${QUILLMOOR_PCH_HEADERS})
+  endif()
+endfunction()
+
 # quillmoor_library(<target> [DEPS <targets>...] [PACKAGES <imported targets>...]
 #                   [EXCLUDE <subfolder>...])
 #
@@ -75,9 +85,7 @@ function(quillmoor_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC "${inc}")
     target_link_libraries(${target} PUBLIC quillmoor_options ${ARG_DEPS} ${ARG_PACKAGES})
-    if(QUILLMOOR_PCH)
-      target_precompile_headers(${target} PRIVATE ${QUILLMOOR_PCH_HEADERS})
-    endif()
+    quillmoor_precompile(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE "${inc}")

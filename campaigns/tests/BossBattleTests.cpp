@@ -40,7 +40,7 @@ inline constexpr const char* kEntrance = "CampaignsTest.PostEntrance";
 inline constexpr const char* kWakeUp = "CampaignsTest.WakeUp";
 inline constexpr const char* kPlayers = "CampaignsTest.PlayerManager";
 inline constexpr const char* kPortal = "CampaignsTest.ExitPortal";
-inline constexpr const char* kHomePortal = "CampaignsTest.HomePortal";
+inline constexpr const char* kHomePortal = "CampaignsTest.BossRoomHomePortal";
 inline constexpr const char* kZone = "CampaignsTest.TeleportZone";
 inline constexpr const char* kChest = "CampaignsTest.RareChest";
 

@@ -173,7 +173,9 @@ public:
     static void Reflect(Fields<Campaign005QuestComplete>& f) { f.Inherit<QuestComplete>(); }
 };
 
-class Campaign006QuestComplete final : public QuestComplete {
+// The boss chapter ends as a general quest does: leaving by the room's
+// portal wins it, all players down loses it.
+class Campaign006QuestComplete final : public GeneralQuestComplete {
 public:
     void OnRestart() override;
     static void Reflect(Fields<Campaign006QuestComplete>& f) { f.Inherit<QuestComplete>(); }

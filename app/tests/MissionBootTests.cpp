@@ -210,6 +210,67 @@ protected:
             frames);
     }
 
+    // The spawned objects of the round made from `templateName`.
+    std::vector<loom::net::NetworkObject*> Placed(const std::string& templateName) {
+        std::vector<loom::net::NetworkObject*> out;
+        for (auto* object : Active()->FindObjectsOfType<loom::net::NetworkObject>())
+            if (object->templateName() == templateName && object->IsSpawned()) out.push_back(object);
+        return out;
+    }
+    // The queen's room: the player, healed, steps onto its battle trigger,
+    // which starts her battle and opens her to hits.
+    void StepOntoTheBattleTrigger(Campaigns::BossBattleManager& battle, Agents::CharacterAgent& queen) {
+        const auto triggers = Placed("Templates/Bosses/BattleTrigger.json");
+        ASSERT_EQ(triggers.size(), 1u);
+        ASSERT_NE(LocalPlayer(), nullptr);
+        ASSERT_TRUE(Pump(
+            [&] {
+                HealLocalPlayer();
+                PlaceLocalPlayer(triggers.front()->transform()->position());
+                return battle.IsBattleStarted() && queen.GetHealth()->IsDamageable();
+            },
+            60 * 10))
+            << "the step onto the room's trigger starts her battle";
+    }
+    // Her stages, then every enemy down until her death (counted once)
+    // has put the room's exit portal up; `portal` is that portal.
+    void DefeatTheQueen(Agents::CharacterAgent* queen, const int& bossDeaths,
+                        loom::net::NetworkObject*& portal) {
+        ASSERT_NO_FATAL_FAILURE(PlayTheQueenToStage3(
+            queen, [this] { HealLocalPlayer(); }, 5));
+        ASSERT_TRUE(DefeatEveryEnemyUntil([&] {
+            HealLocalPlayer();
+            return bossDeaths > 0 && !Placed(kExitPortal).empty();
+        })) << "her death opens the way out; "
+            << Progress();
+        Pump([] { return false; }, 60);
+        EXPECT_EQ(bossDeaths, 1);
+        const auto portals = Placed(kExitPortal);
+        ASSERT_EQ(portals.size(), 1u);
+        portal = portals.front();
+    }
+    // The room's portal leads home: it stands open for the players, and the
+    // countdown of the player who waits in it wins the round and opens the
+    // results.
+    void LeaveByThePortal(loom::net::NetworkObject* portalObject, const std::vector<bool>& ends) {
+        auto* way = portalObject->GetComponent<Campaigns::ExtractionPortal>();
+        ASSERT_NE(way, nullptr);
+        EXPECT_TRUE(way->toHomeSpace);
+        EXPECT_TRUE(way->IsPortalActive()) << "open for the players";
+        EXPECT_TRUE(ends.empty());
+        loom::Handle<loom::net::NetworkObject> portal(portalObject);
+        ASSERT_TRUE(Pump(
+            [&] {
+                HealLocalPlayer();
+                PlaceLocalPlayer(portal ? portal->transform()->position() : loom::Vector3());
+                return !ends.empty() && OpenView(EViewLogicID::ResultPanel) != nullptr;
+            },
+            60 * 20))
+            << "the countdown of the portal ends the round";
+        EXPECT_EQ(ends, std::vector<bool>{true});
+    }
+    static constexpr const char* kExitPortal = "Templates/Bosses/ExitPortal.json";
+
     // Where the waves stand, for a failure's message.
     std::string Progress() {
         std::string out;
@@ -439,6 +500,8 @@ protected:
         IMessageHub* hub = Boot();
         ASSERT_NE(hub, nullptr);
         tokens.push_back(hub->Subscribe<BossDeadEvent>([this] { ++bossDeaths; }));
+        tokens.push_back(hub->Subscribe<MessageHubEvents::GameCompleteEvent>(
+            [this](MessageHubEvents::GameCompleteEvent& e) { ends.push_back(e.IsWin); }));
         tokens.push_back(
             hub->Subscribe<ServerRequestChangeMapEvent>([this](const ServerRequestChangeMapEvent& e) {
                 changes.push_back(Name(e.MapId) + " " + e.MapEntry);
@@ -463,12 +526,6 @@ protected:
     static std::string Name(const Common::Models::MapId& id) {
         return std::to_string(static_cast<int>(id.PlanetID)) + "," + std::to_string(id.GetBiomeID());
     }
-    std::vector<loom::net::NetworkObject*> Placed(const std::string& templateName) {
-        std::vector<loom::net::NetworkObject*> out;
-        for (auto* object : Active()->FindObjectsOfType<loom::net::NetworkObject>())
-            if (object->templateName() == templateName && object->IsSpawned()) out.push_back(object);
-        return out;
-    }
     // Holds the player, healed, at `at` until a change of map is asked for.
     bool WaitInZoneForAChangeOfMap(const std::function<loom::Vector3()>& at, int frames = 60 * 10) {
         return Pump(
@@ -482,6 +539,7 @@ protected:
 
     loom::Task<bool> start;
     int bossDeaths = 0;
+    std::vector<bool> ends;
     std::vector<std::string> changes;
 };
 
@@ -490,8 +548,8 @@ protected:
 // caves around it, and spawns the queen there, passive and unhurt. The
 // player's step onto the room's trigger starts her battle; at her stage-3
 // threshold she brings exactly one head; once both are down the battle
-// closes once and the exit portal stands in the room, and the player who
-// waits in it for its countdown is taken on to the next map.
+// closes once and the exit portal stands open in the room, and the player
+// who waits in it for its countdown wins the round.
 TEST_F(DungeonBoot, TheQueenWaitsInHerRoomFightsWhenThePlayerStepsInAndHerDeathOpensTheWayOut) {
     ASSERT_NO_FATAL_FAILURE(StartTheDungeon());
     Maps::Map* map = Maps::Models::GameContext::CurrentMap();
@@ -499,8 +557,7 @@ TEST_F(DungeonBoot, TheQueenWaitsInHerRoomFightsWhenThePlayerStepsInAndHerDeathO
     ASSERT_NE(map->BossRoomData, nullptr) << "the boss set-up named the room";
     Campaigns::BossBattleManager* battle = Campaigns::BossBattleManager::Instance();
     ASSERT_NE(battle, nullptr) << "the map placed its boss battle";
-    auto placed = [&](const std::string& templateName) { return Placed(templateName); };
-    EXPECT_EQ(placed("Templates/Bosses/BossRoomPillar.json").size(), 1u) << "the room's pillar";
+    EXPECT_EQ(Placed("Templates/Bosses/BossRoomPillar.json").size(), 1u) << "the room's pillar";
     const auto torches = Active()->FindObjectsOfType<loom::render::SpriteRenderer>();
     EXPECT_EQ(std::count_if(torches.begin(), torches.end(),
                             [](loom::render::SpriteRenderer* art) { return art->art() == "BossRoomTorch"; }),
@@ -511,39 +568,15 @@ TEST_F(DungeonBoot, TheQueenWaitsInHerRoomFightsWhenThePlayerStepsInAndHerDeathO
     EXPECT_FALSE(queen->GetHealth()->IsDamageable()) << "unhurt before her battle";
     Pump([] { return false; }, 60);
     EXPECT_FALSE(battle->IsBattleStarted()) << "she waits for the player";
-    const auto triggers = placed("Templates/Bosses/BattleTrigger.json");
-    ASSERT_EQ(triggers.size(), 1u);
-    ASSERT_NE(LocalPlayer(), nullptr);
-    ASSERT_TRUE(Pump(
-        [&] {
-            HealLocalPlayer();
-            PlaceLocalPlayer(triggers.front()->transform()->position());
-            return battle->IsBattleStarted() && queen->GetHealth()->IsDamageable();
-        },
-        60 * 10))
-        << "the step onto the room's trigger starts her battle";
-    EXPECT_TRUE(placed("Templates/Bosses/ExitPortal.json").empty()) << "no way out while she stands";
-    ASSERT_NO_FATAL_FAILURE(PlayTheQueenToStage3(
-        queen, [this] { HealLocalPlayer(); }, 5));
-    ASSERT_TRUE(DefeatEveryEnemyUntil([&] {
-        HealLocalPlayer();
-        return bossDeaths > 0 && !placed("Templates/Bosses/ExitPortal.json").empty();
-    })) << "her death opens the way out; "
-        << Progress();
-    Pump([] { return false; }, 60);
-    EXPECT_EQ(bossDeaths, 1);
-    const auto portals = placed("Templates/Bosses/ExitPortal.json");
-    ASSERT_EQ(portals.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(StepOntoTheBattleTrigger(*battle, *queen));
+    EXPECT_TRUE(Placed(kExitPortal).empty()) << "no way out while she stands";
+    loom::net::NetworkObject* portal = nullptr;
+    ASSERT_NO_FATAL_FAILURE(DefeatTheQueen(queen, bossDeaths, portal));
     EXPECT_TRUE(battle->IsBossDead());
     EXPECT_TRUE(start.IsCompleted() && start.Result());
-    // The portal's countdown runs while the player stands in it, and its
-    // end asks once for the map the portal leads to, by the room's entry.
-    EXPECT_TRUE(changes.empty());
-    loom::Handle<loom::net::NetworkObject> portal(portals.front());
-    ASSERT_TRUE(WaitInZoneForAChangeOfMap([&] {
-        return portal ? portal->transform()->position() : loom::Vector3();
-    })) << "the countdown of the portal ends";
-    EXPECT_EQ(changes, std::vector<std::string>{"1,4 " + map->BossRoomData->PortalMapEntryData});
+    ASSERT_NE(Missions::MissionManager::CurrentQuestObjective(), nullptr) << "the dungeon's quest runs";
+    ASSERT_NO_FATAL_FAILURE(LeaveByThePortal(portal, ends));
+    EXPECT_TRUE(changes.empty()) << "the dungeon is not built again";
 }
 
 // The dungeon's open cave shows its open look and switches its countdown zone
@@ -638,7 +671,7 @@ INSTANTIATE_TEST_SUITE_P(Bosses, BossWaveBoot,
                              return name;
                          });
 
-// The map selection's two chapter buttons and its training button, and the
+// The map selection's chapter buttons and its training button, and the
 // hub onboarding's two chapter starts, each start their map: the round
 // builds the map, with the map's own scene object standing (the chapter's
 // script or the training room), and a chapter runs its campaign quest.
@@ -721,6 +754,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Templates/Campaigns/Campaign002.json"},
                       SpecialStart{"MapSelectionCampaign3", "Campaign3", nullptr, 6, "camp003",
                                    "Templates/Campaigns/Campaign003.json"},
+                      SpecialStart{"MapSelectionCampaign6", "Campaign6", nullptr, 9, "camp006",
+                                   "Templates/Campaigns/Campaign006.json"},
                       SpecialStart{"MapSelectionTraining", "TrainingButton", nullptr, 10, "",
                                    "Templates/Tutorial/TrainingRoom.json"},
                       SpecialStart{"OnboardingHammerCampaign", "", [] { Onboarding::StartHammerCampaign(); },
@@ -730,8 +765,40 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Templates/Campaigns/Campaign005.json"}),
     [](const ::testing::TestParamInfo<SpecialStart>& info) { return std::string(info.param.name); });
 
-// A start whose map the content does not have (the boss chapter's)
-// is refused before the scene changes: the error popup shows and the player
+// The boss chapter, started from the map selection's button: its room
+// holds the squirm queen, waiting; the player's step onto the room's trigger
+// starts her battle, her death puts up the portal home, and the player who
+// waits in it wins the chapter.
+class BossChapterBoot : public SpecialStartBoot {};
+
+TEST_F(BossChapterBoot, TheQueenChapterStartsFromTheMapSelectionAndHerPortalHomeWinsIt) {
+    IMessageHub* hub = Boot();
+    ASSERT_NE(hub, nullptr);
+    std::vector<bool> ends;
+    int bossDeaths = 0;
+    WatchTheEnd(*hub, ends, bossDeaths);
+    ASSERT_NO_FATAL_FAILURE(WaitForHub());
+    ASSERT_NO_FATAL_FAILURE(ClickOnTheMapSelection("Campaign6"));
+    ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the mission scene";
+    ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90))
+        << "the round builds";
+    Missions::QuestObjective* objective = Missions::MissionManager::CurrentQuestObjective();
+    ASSERT_NE(objective, nullptr);
+    EXPECT_EQ(objective->QuestID(), "camp006");
+    Campaigns::BossBattleManager* battle = Campaigns::BossBattleManager::Instance();
+    ASSERT_NE(battle, nullptr) << "the chapter's boss battle";
+    ASSERT_EQ(Standing(Enemies::SquirmQueenTemplate).size(), 1u) << "the room's boss";
+    Agents::CharacterAgent* queen = Standing(Enemies::SquirmQueenTemplate).front();
+    Pump([] { return false; }, 60);
+    EXPECT_FALSE(battle->IsBattleStarted()) << "she waits for the player";
+    ASSERT_NO_FATAL_FAILURE(StepOntoTheBattleTrigger(*battle, *queen));
+    loom::net::NetworkObject* portal = nullptr;
+    ASSERT_NO_FATAL_FAILURE(DefeatTheQueen(queen, bossDeaths, portal));
+    ASSERT_NO_FATAL_FAILURE(LeaveByThePortal(portal, ends));
+}
+
+// A start whose map the content does not have (the second planet's
+// residential biome) is refused before the scene changes: the error popup shows and the player
 // stays in the hub.
 TEST_F(MissionBootRoads, AStartWithoutAMapShowsTheErrorPopupAndStaysInTheHub) {
     IMessageHub* hub = Boot();
@@ -744,7 +811,7 @@ TEST_F(MissionBootRoads, AStartWithoutAMapShowsTheErrorPopupAndStaysInTheHub) {
         return In("SocialHubScene") && manager && manager->isStarted();
     })) << "the hub";
     loom::Task<bool> start = Networking::GameHandler::TryCreateGameAsync(
-        Networking::Models::CreateGameParameters(Common::Models::MapId(0, 9), "camp006"));
+        Networking::Models::CreateGameParameters(Common::Models::MapId(2, 3), ""));
     ASSERT_TRUE(Pump([&] { return start.IsCompleted(); }, 600));
     EXPECT_FALSE(start.Result());
     EXPECT_EQ(popups, std::vector<std::string>{"Error/This map cannot be played yet."});

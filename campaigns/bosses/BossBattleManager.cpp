@@ -415,12 +415,17 @@ void BossBattleManager::Server_SpawnPortalInBossRoom() {
     if (!net || exitPortal.empty()) return;
     const auto& props = GameContext::SessionProps();
     const std::optional<Common::Models::MapId> mapId = props ? props->GetMapId() : std::nullopt;
-    net->Spawn(
+    loom::net::NetworkObject* spawned = net->Spawn(
         exitPortal, at->ShiftedPosition, loom::Quaternion::identity(), object()->inputAuthority(),
         [mapId, entry = _portalMapEntryData](loom::net::NetworkRunner&, loom::net::NetworkObject& spawned) {
             auto* portal = spawned.GetComponent<ExtractionPortal>();
             if (portal && mapId) portal->Server_SetupPortal(*mapId, entry);
         });
+    // A room whose way out leads home ends the mission there: its portal
+    // opens for all players at once, as the map's own exit does when the
+    // generator places it; hidden and without targets it would never end.
+    auto* portal = spawned ? spawned->GetComponent<ExtractionPortal>() : nullptr;
+    if (portal && portal->toHomeSpace) portal->Server_OnPortalCreated();
 }
 
 void BossBattleManager::Server_SpawnTeleportZone() {

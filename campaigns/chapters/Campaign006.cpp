@@ -8,6 +8,9 @@
 namespace Quillmoor::Campaigns {
 
 void Campaign006::Spawned() {
+    ChapterFrame::Resolve(_characterSO, _characterSOReference);
+    ChapterFrame::Resolve(_baseWeaponSO, _baseWeaponSOReference);
+    ChapterFrame::Resolve(_augmentSkillWeaponSO, _augmentSkillWeaponSOReference);
     _messages.Register(this,
                        {{"Tutorial", nullptr}, {"Common", nullptr}, {"EnterZone", "TutorialDestination"}});
     auto* hub = MessageHubSingleton::Instance();

@@ -21,6 +21,16 @@ public:
     const BaseWeaponSO* _baseWeaponSO = nullptr;
     const BaseWeaponSO* _augmentSkillWeaponSO = nullptr;
 
+    // The same settings as the scene's document names them; resolved when
+    // spawned into the fields above that code left empty.
+    loom::AssetRef<Quillmoor::CatCharacterSO> _characterSOReference;
+    loom::AssetRef<BaseWeaponSO> _baseWeaponSOReference, _augmentSkillWeaponSOReference;
+    static void Reflect(loom::Fields<Campaign006>& f) {
+        f.Add("_characterSO", &Campaign006::_characterSOReference)
+            .Add("_baseWeaponSO", &Campaign006::_baseWeaponSOReference)
+            .Add("_augmentSkillWeaponSO", &Campaign006::_augmentSkillWeaponSOReference);
+    }
+
     void OnMessage(const loom::dialogue::MessageArgs&) override {}
 
 protected:

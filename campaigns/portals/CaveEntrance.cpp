@@ -1,6 +1,8 @@
 #include "campaigns/portals/CaveEntrance.h"
 
+#include "agents/player/PlayerManager.h"
 #include "campaigns/portals/MapEntryArrival.h"
+#include "campaigns/zones/PlayerZone.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/services/Logger.h"
@@ -50,8 +52,18 @@ void CaveEntrance::OpenEntrance() {
     SetActive(countdownZoneObject, false);
     if (auto* hub = MessageHubSingleton::Instance()) {
         _tokenList.push_back(hub->Subscribe<SetActiveCaveEntranceZoneCountdown>(
-            [this](const SetActiveCaveEntranceZoneCountdown&) { SetActive(countdownZoneObject, true); }));
+            [this](const SetActiveCaveEntranceZoneCountdown&) { OpenZone(); }));
     }
+}
+
+void CaveEntrance::OpenZone() {
+    SetActive(countdownZoneObject, true);
+    // The zone waits for the round's players: a zone without targets would
+    // count any feet, and a character walking in would move the whole
+    // session to the dungeon.
+    if (!HasStateAuthority() || !countdownZoneObject || !Agents::PlayerManager::HasInstance()) return;
+    if (auto* zone = countdownZoneObject->GetComponent<PlayerZone>())
+        zone->SetupZoneTargetAgents(Agents::PlayerManager::Instance()->GetPlayers());
 }
 
 void CaveEntrance::CloseEntrance() {

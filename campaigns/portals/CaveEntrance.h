@@ -58,6 +58,9 @@ protected:
 
 private:
     void OpenEntrance();
+    // The round has started: the countdown zone shows and waits for the
+    // players.
+    void OpenZone();
     void CloseEntrance();
     void Release();
     loom::Routine NetworkEnterCave();

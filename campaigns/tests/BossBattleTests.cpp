@@ -40,6 +40,7 @@ inline constexpr const char* kEntrance = "CampaignsTest.PostEntrance";
 inline constexpr const char* kWakeUp = "CampaignsTest.WakeUp";
 inline constexpr const char* kPlayers = "CampaignsTest.PlayerManager";
 inline constexpr const char* kPortal = "CampaignsTest.ExitPortal";
+inline constexpr const char* kHomePortal = "CampaignsTest.BossRoomHomePortal";
 inline constexpr const char* kZone = "CampaignsTest.TeleportZone";
 inline constexpr const char* kChest = "CampaignsTest.RareChest";
 
@@ -81,17 +82,19 @@ void RegisterTemplates() {
     });
     // The way to the next map: shown as authored, its countdown waits for
     // whoever stands in it (no targets given).
-    registry.Register(kPortal, [](loom::GameObject& root) {
-        root.AddComponent<loom::net::NetworkObject>();
-        auto* portal = root.AddComponent<ExtractionPortal>();
-        portal->toHomeSpace = false;
-        portal->size = 2;
-        portal->display = loom::GameObject::Create("Display", &root);
-        auto* zone = loom::GameObject::Create("Zone", &root)->AddComponent<ZoneCountdown>();
-        zone->_callbacks = {&root};
-        portal->zoneCountdown = zone;
-        portal->_playerZone = zone;
-    });
+    // The way home: hidden until it is opened.
+    for (const bool home : {false, true})
+        registry.Register(home ? kHomePortal : kPortal, [home](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            auto* portal = root.AddComponent<ExtractionPortal>();
+            portal->toHomeSpace = home;
+            portal->size = 2;
+            portal->display = loom::GameObject::Create("Display", &root);
+            auto* zone = loom::GameObject::Create("Zone", &root)->AddComponent<ZoneCountdown>();
+            zone->_callbacks = {&root};
+            portal->zoneCountdown = zone;
+            portal->_playerZone = zone;
+        });
     for (const char* name : {kZone, kChest})
         registry.Register(name,
                           [](loom::GameObject& root) { root.AddComponent<loom::net::NetworkObject>(); });
@@ -411,6 +414,41 @@ TEST_F(BossBattle, APostInitAfterTheBossDiedBringsBackTheWayOutByEachOption) {
         EXPECT_EQ(Spawned(0, kPortal), portals) << c.portal << c.zone;
         EXPECT_EQ(Spawned(0, kZone), zones) << c.portal << c.zone;
     }
+}
+
+// A room whose way out leads home: the portal its boss's death brings is
+// open at once on every peer and waits for the room's players, and it takes
+// no ground.
+TEST_F(BossBattle, APortalHomeOpensAtTheBossDeathForThePlayers) {
+    Agents::CharacterData bossData = Enemies::testing::EnemyAssets::Shared().data;
+    Spawn(0, kManager);
+    Spawn(0, kPlayers);
+    devices->RunFrames(5);
+    std::vector<Agents::Agent*> players;
+    {
+        auto in = devices->Enter(0);
+        for (int i = 0; i < 2; ++i) {
+            players.push_back(peers[0].runner->Spawn(kPlayer)->GetComponent<TestPlayerAgent>());
+            Agents::PlayerManager::Instance()->Server_AddPlayer(players.back());
+        }
+        room.SpawnTeleportZoneAfterBossDead = false;
+        BossBattleManager* manager = BossBattleManager::Instance();
+        manager->exitPortal = kHomePortal;
+        manager->Init(&room, &bossData, Missions::SetupBossStep::resolveBossAgent(kBoss), "", 0.0f);
+        manager->Server_OnBossCharacterDead(nullptr);
+    }
+    devices->RunFrames(150);
+    for (size_t peer = 0; peer < 2; ++peer) {
+        auto in = devices->Enter(peer);
+        auto* portal = peers[peer].scene->FindFirstObjectOfType<ExtractionPortal>();
+        ASSERT_TRUE(portal) << peer;
+        EXPECT_TRUE(portal->IsPortalActive()) << peer;
+        EXPECT_TRUE(portal->display->activeSelf()) << peer;
+        if (peer == 0) {
+            EXPECT_EQ(portal->_playerZone->TargetAgents(), players) << "the room's players";
+        }
+    }
+    EXPECT_TRUE(grounds[0].taken.empty());
 }
 
 TEST_F(BossBattle, TheWakeUpObjectActsOnItsFirstHitAndTheBarrierMovesOnlyItsPlayer) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "agents/player/PlayerManager.h"
 #include "campaigns/portals/CaveEntrance.h"
 #include "campaigns/tests/CampaignsTestKit.h"
 #include "core/hub/events/MissionEvents.h"
@@ -13,6 +14,7 @@ namespace Quillmoor::Campaigns::testing {
 namespace {
 
 inline constexpr const char* kCave = "CampaignsTest.Cave";
+inline constexpr const char* kCavePlayers = "CampaignsTest.CavePlayers";
 
 struct CaveEntranceTest : ZoneFixture {
     std::vector<std::pair<int, int>> requests[2];
@@ -31,6 +33,10 @@ struct CaveEntranceTest : ZoneFixture {
                 cave->_openDisplay = loom::GameObject::Create("Open", &root);
                 cave->_closedDisplay = loom::GameObject::Create("Closed", &root);
                 cave->_uiDisplay = loom::GameObject::Create("UI", &root);
+            });
+            registry.Register(kCavePlayers, [](loom::GameObject& root) {
+                root.AddComponent<loom::net::NetworkObject>();
+                root.AddComponent<Agents::PlayerManager>();
             });
         }
         for (size_t peer : {0u, 1u}) {
@@ -90,6 +96,51 @@ TEST_F(CaveEntranceTest, TheOpenEntranceWaitsForTheRoundThenRequestsTheDungeonFr
     devices->RunFrames(10);
     EXPECT_EQ(requests[0], (std::vector<std::pair<int, int>>{{1, 4}}));
     EXPECT_TRUE(requests[1].empty()) << "a client does nothing";
+}
+
+// Once the round starts the open cave's zone waits for the round's players:
+// a character's feet in it start nothing, the player's start the countdown
+// that takes the session into the dungeon.
+TEST_F(CaveEntranceTest, OnlyThePlayersFeetStartTheCavesCountdown) {
+    auto* cave = SpawnCave(true);
+    Spawn(0, kCavePlayers);
+    auto* playerObject = Spawn(0, Agents::testing::kPlayer, peers[0].runner->localPlayer());
+    auto* npcObject = Spawn(0, Agents::testing::kCharacter);
+    devices->RunFrames(5);
+    ZoneCountdown* zone = nullptr;
+    loom::physics::Collider2D* playerFeet = nullptr;
+    loom::physics::Collider2D* npcFeet = nullptr;
+    {
+        auto in = devices->Enter(0);
+        auto* player = playerObject->gameObject()->GetComponent<Agents::Agent>();
+        Agents::PlayerManager::Instance()->Server_AddPlayer(player);
+        playerFeet = Feet(player);
+        npcFeet = Feet(npcObject->gameObject()->GetComponent<Agents::Agent>(), "NPCFeet");
+        zone = On(0, cave)->countdownZoneObject->GetComponent<ZoneCountdown>();
+    }
+    PublishRoundStart();
+    auto stepIn = [&](loom::physics::Collider2D* feet) {
+        {
+            auto in = devices->Enter(0);
+            zone->TriggerEnter(feet);
+        }
+        devices->RunFrames(10);
+    };
+    stepIn(npcFeet);
+    {
+        auto in = devices->Enter(0);
+        EXPECT_EQ(zone->AgentsInZone().size(), 1u) << "the character stands inside";
+        EXPECT_EQ(zone->State(), CountdownTimerState::NONE) << "and starts nothing";
+    }
+    devices->RunFrames(240);
+    EXPECT_TRUE(requests[0].empty());
+    stepIn(playerFeet);
+    {
+        auto in = devices->Enter(0);
+        EXPECT_EQ(zone->State(), CountdownTimerState::Started);
+    }
+    devices->RunFrames(240);
+    EXPECT_EQ(requests[0], (std::vector<std::pair<int, int>>{{1, 4}}));
 }
 
 TEST_F(CaveEntranceTest, DespawnedDuringTheWaitNothingIsRequested) {

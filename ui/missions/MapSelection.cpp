@@ -1,5 +1,8 @@
 #include "ui/missions/MapSelection.h"
 
+#include <string>
+#include <vector>
+
 #include "backend/player/UserRuntimeData.h"
 #include "core/hub/events/ButtonEvents.h"
 #include "core/hub/events/CombatEvents.h"
@@ -89,9 +92,21 @@ void UI_QuickMapSelectionView::Initialize(TokenList& tokenList, IMessageHub* mes
         v.m_buttonList ? v.m_buttonList->GetChild<UI_QuickMapSelectionButton>("Campaign1") : nullptr;
     auto* campaign2 =
         v.m_buttonList ? v.m_buttonList->GetChild<UI_QuickMapSelectionButton>("Campaign2") : nullptr;
-    // The orb chapter's button; a package without it still offers the others.
-    auto* campaign3 =
-        v.m_buttonList ? v.m_buttonList->GetChild<UI_QuickMapSelectionButton>("Campaign3") : nullptr;
+    // The orb and boss chapters' buttons; a package without one still offers
+    // the others.
+    struct ChapterButton {
+        const char* name;
+        ESpecialEvents map;
+        const char* quest;
+        UI_QuickMapSelectionButton* button = nullptr;
+    };
+    std::vector<ChapterButton> chapters;
+    for (ChapterButton chapter : {ChapterButton{"Campaign3", ESpecialEvents::Campaign003_Orb, "camp003"},
+                                  ChapterButton{"Campaign6", ESpecialEvents::Campaign006_Boss, "camp006"}}) {
+        chapter.button =
+            v.m_buttonList ? v.m_buttonList->GetChild<UI_QuickMapSelectionButton>(chapter.name) : nullptr;
+        if (chapter.button) chapters.push_back(chapter);
+    }
     CommonUtilities::WarnIfNull("UI_QuickMapSelectionView", quickMatch, "QuickMatch");
     CommonUtilities::WarnIfNull("UI_QuickMapSelectionView", campaign1, "Campaign1");
     CommonUtilities::WarnIfNull("UI_QuickMapSelectionView", campaign2, "Campaign2");
@@ -111,8 +126,9 @@ void UI_QuickMapSelectionView::Initialize(TokenList& tokenList, IMessageHub* mes
         AudioService::PostButtonClickEvent();
     });
 
-    for (auto* button : {quickMatch, campaign1, campaign2, campaign3}) {
-        if (!button) continue;
+    std::vector<UI_QuickMapSelectionButton*> buttons{quickMatch, campaign1, campaign2};
+    for (const ChapterButton& chapter : chapters) buttons.push_back(chapter.button);
+    for (auto* button : buttons) {
         SetIndex(button->m_isTimeRemain, 0);
         SetIndex(button->m_islock, 0);
     }
@@ -136,14 +152,17 @@ void UI_QuickMapSelectionView::Initialize(TokenList& tokenList, IMessageHub* mes
         lock(campaign2, UNLOCK_CAMPAIGN_STAGE_ID);
         OnClick(campaign1, [this] { ToMissionPage(); });
         OnClick(campaign2, [this] { ToMissionPage(); });
-        if (campaign3) {
-            lock(campaign3, UNLOCK_CAMPAIGN_STAGE_ID);
-            OnClick(campaign3, [this] { ToMissionPage(); });
+        for (const ChapterButton& chapter : chapters) {
+            lock(chapter.button, UNLOCK_CAMPAIGN_STAGE_ID);
+            OnClick(chapter.button, [this] { ToMissionPage(); });
         }
     } else {
         OnClick(campaign1, [this] { Campaign1ButtonOnClick(); });
         OnClick(campaign2, [this] { Campaign2ButtonOnClick(); });
-        if (campaign3) OnClick(campaign3, [this] { Campaign3ButtonOnClick(); });
+        for (const ChapterButton& chapter : chapters)
+            OnClick(chapter.button, [map = chapter.map, quest = std::string(chapter.quest)] {
+                ChapterButtonOnClick(map, quest);
+            });
     }
 
     // The package has no page bindings of its own: the two buttons switch the room page here.
@@ -210,9 +229,9 @@ void UI_QuickMapSelectionView::Campaign2ButtonOnClick() {
     CreateGame(GameParameters(SpecialMap(ESpecialEvents::Campaign002_Drill), "camp002"));
 }
 
-void UI_QuickMapSelectionView::Campaign3ButtonOnClick() {
-    Logger::Log("QuickMapSelection: Campaign3ButtonOnClick");
-    CreateGame(GameParameters(SpecialMap(ESpecialEvents::Campaign003_Orb), "camp003"));
+void UI_QuickMapSelectionView::ChapterButtonOnClick(ESpecialEvents map, const std::string& quest) {
+    Logger::Log("QuickMapSelection: ChapterButtonOnClick " + quest);
+    CreateGame(GameParameters(SpecialMap(map), quest));
 }
 
 void UI_QuickMapSelectionView::CloseActiveView() {

@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "core/ui/ViewLogic.h"
+#include "core/util/MapId.h"
 #include "platform/engine/Task.h"
 #include "ui/missions/RoomViews.h"
 
@@ -62,7 +64,7 @@ private:
     void LeftButtonOnClick();
     void Campaign1ButtonOnClick();
     void Campaign2ButtonOnClick();
-    void Campaign3ButtonOnClick();
+    static void ChapterButtonOnClick(ESpecialEvents map, const std::string& quest);
     void OnActiveViewChanged();
 
     MapSelection::UI_QuickMapSelectionView* _view;

@@ -121,7 +121,7 @@ TEST_F(MapSelectionTest, UnlocksFollowTheLastCompletedMissionAndLockedButtonsLea
         ASSERT_NE(Quick(), nullptr) << label;
         EXPECT_EQ(Button("QuickMatch")->m_islock->selectedIndex(), c.quickMatch ? 0 : 1) << label;
         EXPECT_EQ(Button("QuickMatch")->m_isWarning->selectedIndex(), 1) << label;
-        for (const char* name : {"Campaign1", "Campaign2", "Campaign3"}) {
+        for (const char* name : {"Campaign1", "Campaign2", "Campaign3", "Campaign6"}) {
             EXPECT_EQ(Button(name)->m_islock->selectedIndex(), c.campaigns ? 0 : 1) << label << " " << name;
             EXPECT_EQ(Button(name)->m_isTimeRemain->selectedIndex(), 0) << label;
         }
@@ -173,6 +173,7 @@ TEST_F(MapSelectionTest, TheMissionButtonPassesTheJustWonFlagAndTheOtherButtonsS
     Click(Button("Campaign1"));
     Click(Button("Campaign2"));
     Click(Button("Campaign3"));
+    Click(Button("Campaign6"));
     struct Want {
         ESpecialEvents event;
         std::string quest;
@@ -180,7 +181,8 @@ TEST_F(MapSelectionTest, TheMissionButtonPassesTheJustWonFlagAndTheOtherButtonsS
     const Want want[] = {{ESpecialEvents::TrainingRoom, ""},
                          {ESpecialEvents::DEPRECATED_Campaign001, "camp001"},
                          {ESpecialEvents::Campaign002_Drill, "camp002"},
-                         {ESpecialEvents::Campaign003_Orb, "camp003"}};
+                         {ESpecialEvents::Campaign003_Orb, "camp003"},
+                         {ESpecialEvents::Campaign006_Boss, "camp006"}};
     ASSERT_EQ(games.size(), std::size(want));
     for (size_t i = 0; i < std::size(want); ++i) {
         EXPECT_EQ(games[i].MapId().PlanetID, EPlanetID::Special) << i;

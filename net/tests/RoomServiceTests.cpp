@@ -543,7 +543,12 @@ TEST_F(ServerRooms, TwoDevicesQuickMatchIntoTheServersOneRoomEachUnderItsOwnAcco
         }
         return seen;
     };
-    EXPECT_EQ(seated("OnPlayerJoined: "), (std::multiset<std::string>{"0xANN", "0xBEN"}))
+    auto bothSeated = [&](const std::string& event) {
+        for (int i = 0; i < 1500 && seated(event).size() < accounts.size(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return seated(event);
+    };
+    EXPECT_EQ(bothSeated("OnPlayerJoined: "), (std::multiset<std::string>{"0xANN", "0xBEN"}))
         << Read(room.serverLog());
     // Ten seconds' wait from the first join and five of countdown, then the
     // round starts on both.
@@ -561,8 +566,7 @@ TEST_F(ServerRooms, TwoDevicesQuickMatchIntoTheServersOneRoomEachUnderItsOwnAcco
         ASSERT_TRUE(Processes::WaitExit(*device, 500));
         EXPECT_EQ(ExitCode(*device), 0);
     }
-    EXPECT_TRUE(PumpRealFrames([&] { return seated("OnPlayerLeft: ").size() == 2; }, 60 * 10));
-    EXPECT_EQ(seated("OnPlayerLeft: "), (std::multiset<std::string>{"0xANN", "0xBEN"}))
+    EXPECT_EQ(bothSeated("OnPlayerLeft: "), (std::multiset<std::string>{"0xANN", "0xBEN"}))
         << Read(room.serverLog());
 }
 

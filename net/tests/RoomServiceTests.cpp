@@ -533,13 +533,14 @@ TEST_F(ServerRooms, TwoDevicesQuickMatchIntoTheServersOneRoomEachUnderItsOwnAcco
             << room.Logs(who);
         EXPECT_TRUE(Contains(room.serverLog(), "AccountVerifier: verified account " + account, 200));
     }
-    // The server's view: each of its players seated under its own account.
+    // The server's view: each of its players seated under its own account
+    // (the room's own bookkeeping logs a leave again, without one).
     auto seated = [&](const std::string& event) {
         std::multiset<std::string> seen;
         const std::string log = Read(room.serverLog());
         for (size_t at = log.find(event); at != std::string::npos; at = log.find(event, at + 1)) {
             const size_t opens = log.find("(account ", at), ends = log.find('\n', at);
-            seen.insert(opens < ends ? log.substr(opens + 9, log.find(')', opens) - opens - 9) : "none");
+            if (opens < ends) seen.insert(log.substr(opens + 9, log.find(')', opens) - opens - 9));
         }
         return seen;
     };
@@ -550,6 +551,12 @@ TEST_F(ServerRooms, TwoDevicesQuickMatchIntoTheServersOneRoomEachUnderItsOwnAcco
     };
     EXPECT_EQ(bothSeated("OnPlayerJoined: "), (std::multiset<std::string>{"0xANN", "0xBEN"}))
         << Read(room.serverLog());
+    size_t joins = 0;
+    const std::string log = Read(room.serverLog());
+    for (size_t at = log.find("OnPlayerJoined: "); at != std::string::npos;
+         at = log.find("OnPlayerJoined: ", at + 1))
+        ++joins;
+    EXPECT_EQ(joins, 2u) << "no player without an account";
     // Ten seconds' wait from the first join and five of countdown, then the
     // round starts on both.
     for (const auto& [who, account] : accounts) {

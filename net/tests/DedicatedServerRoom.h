@@ -237,7 +237,8 @@ struct DedicatedServerRoom {
                (fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets").c_str(), 1);
     }
     // A client of ours; it carries the token `tokens` names for it (none when
-    // that is empty), else that of its --account, else none.
+    // that is empty), else that of its --account, else none. It joins this
+    // room's session unless it finds its room by --quick-match.
     Processes::Child& Client(Processes& procs, const std::string& who, std::vector<std::string> args) {
         setenv("QUILLMOOR_DATA_DIR", (dir / (who + "-data")).c_str(), 1);
         std::string token;
@@ -251,7 +252,9 @@ struct DedicatedServerRoom {
             unsetenv("QUILLMOOR_ACCESS_TOKEN");
         else
             setenv("QUILLMOOR_ACCESS_TOKEN", token.c_str(), 1);
-        args.insert(args.begin(), {"--session", id, "--seconds", std::to_string(seconds)});
+        if (std::find(args.begin(), args.end(), "--quick-match") == args.end())
+            args.insert(args.begin(), {"--session", id});
+        args.insert(args.begin(), {"--seconds", std::to_string(seconds)});
         return procs.Start(QUILLMOOR_NETCLIENT, who, args);
     }
     fs::path serverLog() const { return dir / "server.err"; }

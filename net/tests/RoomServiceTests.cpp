@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 #include <variant>
 
@@ -514,6 +515,66 @@ TEST_F(ServerRooms, QuickMatchJoinsADedicatedServersRoomWhoseServerAsksForTheRou
             EXPECT_EQ(request.Header("Authorization"), "server-key") << "only the server asks, with its key";
         }
     }
+}
+
+// Two devices, each with its own device folder and account, press quick
+// match at once: both land in the one room the -QuickMatch server lists. The
+// server seats each under the account the backend names for its token,
+// starts one round for the two of them, and sees each leave.
+TEST_F(ServerRooms, TwoDevicesQuickMatchIntoTheServersOneRoomEachUnderItsOwnAccount) {
+    ASSERT_TRUE(room.Open(procs, {"-RoomName", "Lounge", "-QuickMatch", "-PlanetID", "1", "-BiomeID", "2"}));
+    const std::map<std::string, std::string> accounts = {{"ann", "0xANN"}, {"ben", "0xBEN"}};
+    std::vector<Processes::Child*> devices;
+    for (const auto& [who, account] : accounts)
+        devices.push_back(&room.Client(
+            procs, who, {"--quick-match", "1", "--play", "1", "--walk", "0", "--account", account}));
+    for (const auto& [who, account] : accounts) {
+        ASSERT_TRUE(WaitLines(room.out(who), "quick match joined " + ListedName(room.id), 1, 1500))
+            << room.Logs(who);
+        EXPECT_TRUE(Contains(room.serverLog(), "AccountVerifier: verified account " + account, 200));
+    }
+    // The server's view: each of its players seated under its own account
+    // (the room's own bookkeeping logs a leave again, without one).
+    auto seated = [&](const std::string& event) {
+        std::multiset<std::string> seen;
+        const std::string log = Read(room.serverLog());
+        for (size_t at = log.find(event); at != std::string::npos; at = log.find(event, at + 1)) {
+            const size_t opens = log.find("(account ", at), ends = log.find('\n', at);
+            if (opens < ends) seen.insert(log.substr(opens + 9, log.find(')', opens) - opens - 9));
+        }
+        return seen;
+    };
+    auto bothSeated = [&](const std::string& event) {
+        for (int i = 0; i < 1500 && seated(event).size() < accounts.size(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return seated(event);
+    };
+    EXPECT_EQ(bothSeated("OnPlayerJoined: "), (std::multiset<std::string>{"0xANN", "0xBEN"}))
+        << Read(room.serverLog());
+    size_t joins = 0;
+    const std::string log = Read(room.serverLog());
+    for (size_t at = log.find("OnPlayerJoined: "); at != std::string::npos;
+         at = log.find("OnPlayerJoined: ", at + 1))
+        ++joins;
+    EXPECT_EQ(joins, 2u) << "no player without an account";
+    // Ten seconds' wait from the first join and five of countdown, then the
+    // round starts on both.
+    for (const auto& [who, account] : accounts) {
+        ASSERT_TRUE(WaitLines(room.out(who), "started", 1, 2000)) << room.Logs(who);
+        EXPECT_TRUE(WaitLines(room.out(who), "scene GameScene", 1, 1000)) << room.Logs(who);
+    }
+    EXPECT_EQ(room.gameStarts, 1) << "one room, one round";
+    std::vector<std::string> started = room.startedAccounts.Get();
+    std::sort(started.begin(), started.end());
+    EXPECT_EQ(started, (std::vector<std::string>{"0xANN", "0xBEN"}));
+
+    for (auto* device : devices) {
+        kill(device->pid, SIGTERM);
+        ASSERT_TRUE(Processes::WaitExit(*device, 500));
+        EXPECT_EQ(ExitCode(*device), 0);
+    }
+    EXPECT_EQ(bothSeated("OnPlayerLeft: "), (std::multiset<std::string>{"0xANN", "0xBEN"}))
+        << Read(room.serverLog());
 }
 
 #ifdef QUILLMOOR_POOL

@@ -5,14 +5,20 @@
 //       [--seconds N] [--account ADDRESS] [--play 1] [--walk 0] [--players N]
 //       [--fruit-after S] [--silent-build 1] [--ping 1] [--game-view 1]
 //       [--latency MS --jitter MS] [--script fight|fall] [--room-code CODE]
+//   QUILLMOOR_DIRECTORY_URL=udp://127.0.0.1:P quillmoor_netclient --quick-match 1 [...]
 //
 // It joins the room of session id ID through the runner host, as a device
-// joining from a room list does, then reports what it holds. It stops by
-// itself after N seconds (default 30), or on SIGTERM / SIGINT. ADDRESS is the
-// account its room player carries. With --play it readies and, as the room's
-// host, starts the countdown as the team panel does, then follows the game
-// start into the game scene, whose content it reads from the streaming
-// assets (QUILLMOOR_STREAMING_ASSETS, as the executable does).
+// joining from a room list does, then reports what it holds. With
+// --quick-match 1 (in place of --session) it finds its room as the home's
+// quick match button does: the first open quick-match room listed, else a
+// room it hosts itself; it says "quick match joined NAME" (the session's
+// name) or "quick match hosted NAME", and, with --play, leaves the countdown
+// to the room's server. It stops by itself after N seconds (default 30), or
+// on SIGTERM / SIGINT. ADDRESS is the account its room player carries. With
+// --play it readies and, as the room's host, starts the countdown as the team
+// panel does, then follows the game start into the game scene, whose content
+// it reads from the streaming assets (QUILLMOOR_STREAMING_ASSETS, as the
+// executable does).
 //
 // Output, one line each: "joined 1" (or "joined 0" and exit code 1),
 // "props {...}" (the room's properties), "objects N" (networked objects it
@@ -123,6 +129,7 @@
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "net/SessionCountdownService.h"
+#include "net/SessionMatchmakingService.h"
 #include "net/context/GameContext.h"
 #include "net/tools/ClaimsBeyondAccount.h"
 #include "platform/engine/Application.h"
@@ -366,6 +373,7 @@ int main(int argc, char** argv) {
     double seconds = 30, fruitAfter = -1;
     int players = 1, latencyMs = 0, jitterMs = 0;
     std::string script, roomCode;
+    bool quickMatch = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string_view key = argv[i];
         if (key == "--session") session = argv[i + 1];
@@ -384,6 +392,7 @@ int main(int argc, char** argv) {
         if (key == "--script") script = argv[i + 1];
         if (key == "--claim-beyond") claimBeyond = std::string_view(argv[i + 1]) == "1";
         if (key == "--room-code") roomCode = argv[i + 1];
+        if (key == "--quick-match") quickMatch = std::string_view(argv[i + 1]) == "1";
     }
     const char* directory = std::getenv("QUILLMOOR_DIRECTORY_URL");
     if (!script.empty() && script != "fight" && script != "fall") {
@@ -391,10 +400,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!script.empty()) walkScript = false;
-    if (session.empty() || !directory || !*directory || seconds <= 0) {
+    if (session.empty() == !quickMatch || !directory || !*directory || seconds <= 0) {
         std::fprintf(stderr,
-                     "usage: QUILLMOOR_DIRECTORY_URL=udp://host:port quillmoor_netclient --session ID "
-                     "[--seconds N]\n");
+                     "usage: QUILLMOOR_DIRECTORY_URL=udp://host:port quillmoor_netclient "
+                     "{--session ID | --quick-match 1} [--seconds N]\n");
         return 2;
     }
     std::signal(SIGTERM, OnSignal);
@@ -547,11 +556,19 @@ int main(int argc, char** argv) {
     props.SessionId = session;
     std::optional<Quillmoor::Networking::TypedRoomCode> typed;
     if (!roomCode.empty()) typed.emplace(roomCode);
-    auto join = handler->TryConnectSessionAsync(loom::net::GameMode::Client, props);
+    auto join = quickMatch
+                    ? Quillmoor::Networking::SessionMatchmakingService::Local_TryStartQuickMatchAsync("")
+                    : handler->TryConnectSessionAsync(loom::net::GameMode::Client, props);
     while (!join.IsCompleted() && frame()) {
     }
     const bool joined = join.IsCompleted() && join.Result();
     Say(std::string("joined ") + (joined ? "1" : "0"));
+    if (joined && quickMatch) {
+        auto* found = handler->mainGame()->Runner();
+        const bool hosted = found && found->gameMode() != loom::net::GameMode::Client;
+        Say(std::string("quick match ") + (hosted ? "hosted " : "joined ") +
+            (found ? found->sessionInfo().name : std::string("none")));
+    }
     int code = joined ? 0 : 1;
     if (joined) {
         const auto& held = Quillmoor::Maps::Models::GameContext::SessionProps();
@@ -620,8 +637,9 @@ int main(int argc, char** argv) {
                 Say("ready");
                 readied = true;
             }
-            // The panel offers the start to the host once its readiness is back from the server.
-            if (!counting && mine->IsReadyToEnterGame() && room->CountdownService()) {
+            // The panel offers the start to the host once its readiness is back from the server;
+            // a quick-match room counts down by itself.
+            if (!counting && !quickMatch && mine->IsReadyToEnterGame() && room->CountdownService()) {
                 room->CountdownService()->StartCountDown();
                 Say("countdown");
                 counting = true;

@@ -207,8 +207,8 @@ TEST_F(BugPeers, AHugEndsWhenThePlayerDiesAndUnknownActionsAreReported) {
 }
 
 // The shipped bug and a shipped training dummy to cling to, on a host and a
-// client that each read the content folder.
-struct ShippedBugPeers : EnemyPeers {
+// client that each read the content folder instead of the kinds' stand-ins.
+struct ShippedBugPeers : KindPeers {
     void SetUp() override {
         RegisterEnemyContentTypes();
         RegisterBuffAssetTypes();
@@ -255,19 +255,6 @@ struct ShippedBugPeers : EnemyPeers {
             auto in = devices->Enter(peer);
             content[peer].reset();
         }
-    }
-    loom::net::NetworkId Place(const char* name, float x) {
-        auto request = std::make_shared<Agents::AgentSpawnData>();
-        request->WithSpawnPosition({x, 0.0f, 2.0f});
-        EXPECT_NE(SpawnEnemy(request, name), nullptr) << name;
-        devices->RunFrames(3);
-        return id;
-    }
-    template <class T>
-    T* Of(size_t peer, loom::net::NetworkId object) {
-        auto in = devices->Enter(peer);
-        loom::net::NetworkObject* found = peers[peer].runner->FindObject(object);
-        return found ? found->GetComponent<T>() : nullptr;
     }
     SmallBugAttack* Bug(size_t peer) { return Of<SmallBugAttack>(peer, bug); }
     // Where the peer has the character; far off when the peer has none.

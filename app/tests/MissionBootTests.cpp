@@ -28,6 +28,7 @@
 #include "campaigns/bosses/BossBattleManager.h"
 #include "campaigns/portals/CaveEntrance.h"
 #include "campaigns/portals/ExtractionPortal.h"
+#include "campaigns/zones/ZoneCountdown.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileBase.h"
 #include "core/boot/SessionProps.h"
@@ -1186,7 +1187,8 @@ INSTANTIATE_TEST_SUITE_P(Missions, MissionBoot, kMissions, MissionTestName);
 // without a round request (a room a device hosts records no round); the
 // round builds the ruins and places its quest: three drills, or the velk
 // stones. Felling the drills, once the round has given the quest, counts
-// them and opens the way out.
+// them and opens the way out; standing in it runs out its countdown, which
+// wins the round.
 class QuickMatchBoot : public MissionBootBase {
 protected:
     void Serve(const httplib::Request& req, httplib::Response& res) override {
@@ -1291,8 +1293,31 @@ TEST_F(QuickMatchBoot, TheHomesQuickMatchHostsARoomOnTheRuinsWhoseDrillsOpenTheW
         };
         EXPECT_GE(stones().size(), 5u) << "the quest places its stones";
         // Gathering the stones is not driven here yet.
+        return;
     }
-    // Stepping into the way out to the win is not driven here yet.
+    // Standing in the open way out runs its countdown, and its end wins the round.
+    Campaigns::ExtractionPortal* way = portal();
+    ASSERT_NE(way, nullptr);
+    std::vector<bool> ends;
+    int bossDeaths = 0;
+    WatchTheEnd(MessageHubSingleton::Instance()->GetMessageHub(), ends, bossDeaths);
+    Campaigns::ZoneCountdown* countdown = way->zoneCountdown.Get();
+    ASSERT_NE(countdown, nullptr);
+    const loom::Vector3 inside = countdown->transform()->position();
+    EXPECT_TRUE(Pump(
+        [&] {
+            HealLocalPlayer();
+            if (Agents::Agent* own = LocalPlayer();
+                own &&
+                (loom::Vector2(own->transform()->position()) - loom::Vector2(inside)).magnitude() > 0.3f)
+                PlaceLocalPlayer(inside);
+            return !ends.empty();
+        },
+        60 * 15))
+        << "the way out's countdown: state " << static_cast<int>(countdown->State()) << ", "
+        << countdown->AgentsInZone().size() << " in the zone of " << countdown->TargetAgents().size()
+        << " awaited";
+    EXPECT_EQ(ends, std::vector<bool>{true}) << "the round is won";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "platform/engine/Templates.h"
 #include "platform/net/LagCompensation.h"
 #include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkTransform.h"
 #include "platform/render/ArtSprite.h"
 #include "platform/render/Material.h"
 #include "platform/render/SpriteRenderer.h"
@@ -40,6 +41,8 @@ namespace {
 // a hit area and the tree of that name.
 Agents::CharacterAgent* BuildBody(loom::GameObject& root, const char* tree, const char* data) {
     root.AddComponent<loom::net::NetworkObject>();
+    // The other peers take each part's place from the state authority.
+    auto* placement = root.AddComponent<loom::net::NetworkTransform>();
     auto* health = root.AddComponent<CharacterHealth>();
     auto* spawner = root.AddComponent<Core::Projectiles::ProjectileSpawner>();
     spawner->SetStore(root.AddComponent<Core::Projectiles::ProjectileSpawnerStore_32>());
@@ -68,6 +71,7 @@ Agents::CharacterAgent* BuildBody(loom::GameObject& root, const char* tree, cons
     callbacks->AddCallback(health);
     auto* agent = root.AddComponent<Agents::CharacterAgent>();
     agent->SetCharacterData(loom::AssetRef<Agents::CharacterData>(data));
+    agent->SetInterpolationComponents(placement, nullptr);
     return agent;
 }
 

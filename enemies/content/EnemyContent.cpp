@@ -24,6 +24,7 @@
 #include "platform/engine/Templates.h"
 #include "platform/net/LagCompensation.h"
 #include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkTransform.h"
 #include "platform/pathfinding/LocalAvoidance.h"
 #include "platform/pathfinding/PathAgent.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -59,6 +60,8 @@ namespace {
 
 void BuildRootling(loom::GameObject& root) {
     root.AddComponent<loom::net::NetworkObject>();
+    // The other peers take its place from the state authority, which walks it.
+    auto* placement = root.AddComponent<loom::net::NetworkTransform>();
     root.AddComponent<loom::physics::Rigidbody2D>();
     root.AddComponent<loom::pathfinding::PathAgent>();
     root.AddComponent<loom::pathfinding::LocalAvoidance>();
@@ -92,8 +95,9 @@ void BuildRootling(loom::GameObject& root) {
     auto* callbacks = body->AddComponent<Core::Projectiles::HitboxCallbacks>();
     callbacks->_factionMember = member;
     callbacks->AddCallback(health);
-    root.AddComponent<Agents::CharacterAgent>()->SetCharacterData(
-        loom::AssetRef<Agents::CharacterData>(RootlingData));
+    auto* agent = root.AddComponent<Agents::CharacterAgent>();
+    agent->SetCharacterData(loom::AssetRef<Agents::CharacterData>(RootlingData));
+    agent->SetInterpolationComponents(placement, nullptr);
 }
 
 }  // namespace

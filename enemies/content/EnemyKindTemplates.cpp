@@ -51,6 +51,7 @@
 #include "platform/engine/Templates.h"
 #include "platform/net/LagCompensation.h"
 #include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkTransform.h"
 #include "platform/pathfinding/LocalAvoidance.h"
 #include "platform/pathfinding/PathAgent.h"
 #include "platform/physics/CircleCollider2D.h"
@@ -77,6 +78,8 @@ struct Body {
     loom::Transform* interpolated = nullptr;
     loom::GameObject* display = nullptr;
     loom::GameObject* shadow = nullptr;
+    // Where the state authority has the character, on every peer.
+    loom::net::NetworkTransform* placement = nullptr;
     // Drawn as a cat by its own cat model, not by the drawing of its kind.
     bool cat = false;
 };
@@ -90,6 +93,11 @@ void Build(loom::GameObject& root, const char* data, const char* tree, bool walk
     Body body;
     body.root = &root;
     root.AddComponent<loom::net::NetworkObject>();
+    // Only the state authority moves a character; every other peer takes
+    // its place from there. The place is read from the transform, not the
+    // body: game code sets characters down between ticks (a hug letting go,
+    // a teleport), and the body only learns of that at the next step.
+    body.placement = root.AddComponent<loom::net::NetworkTransform>();
     if (walks) {
         root.AddComponent<loom::physics::Rigidbody2D>()->SetGravityScale(0.0f);
         root.AddComponent<loom::pathfinding::PathAgent>();
@@ -140,6 +148,7 @@ void Build(loom::GameObject& root, const char* data, const char* tree, bool walk
     agent->SetCharacterData(loom::AssetRef<Agents::CharacterData>(data));
     agent->SetDisplayAnchors(body.display->transform(), body.display->transform(), body.interpolated);
     agent->SetColliders({body.feet});
+    agent->SetInterpolationComponents(body.placement, nullptr);
 }
 
 // A character that talks: interaction flag, barks and its profile. Added
@@ -347,6 +356,10 @@ void RegisterEnemyKindTemplates() {
         Build(root, SmallBugData, "SmallBug", true, [](Body& body) {
             auto* attack = body.root->AddComponent<SmallBugAttack>();
             attack->_feetCollider = body.feet;
+            // The hug carries the bug on the player's head, so its place stops
+            // travelling while it clings and is taken up again from where it
+            // lets go.
+            attack->_networkTransform = body.placement;
             attack->_interpolationTarget = body.interpolated;
             attack->_displayGroup = body.display->transform();
             attack->_propDisplaySortingGroup = body.display->AddComponent<loom::render::SortingGroup>();

@@ -29,6 +29,7 @@
 #include "enemies/npcs/NPC.h"
 #include "enemies/npcs/NetNPCManager.h"
 #include "net/NetworkTemplates.h"
+#include "platform/net/NetworkTransform.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/PlayerWeapons.h"
 
@@ -79,6 +80,9 @@ TEST_F(ShippedKinds, EveryKindLoadsAndSpawnsWithItsAttackValuesAndBuffs) {
     for (const Kind& kind : kinds) {
         spawned[kind.templateName] = SpawnAtOrigin(kind.templateName);
         ASSERT_NE(spawned[kind.templateName], nullptr) << kind.templateName;
+        // What lets the other peers see it where it is.
+        EXPECT_NE(spawned[kind.templateName]->GetComponent<loom::net::NetworkTransform>(), nullptr)
+            << kind.templateName;
     }
     int frames = 0;
     Pump([&] { return ++frames > 10; });  // well within the short-lived one's five seconds

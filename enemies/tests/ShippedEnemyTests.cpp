@@ -17,6 +17,7 @@
 #include "enemies/content/EnemyContent.h"
 #include "enemies/sandbox/Sandbox.h"
 #include "platform/bt/BehaviorTree.h"
+#include "platform/net/NetworkTransform.h"
 
 namespace Quillmoor::Enemies::testing {
 namespace {
@@ -68,6 +69,7 @@ TEST_F(ShippedEnemy, TheRootlingSpawnsWithItsDefinitionAndTreeAndTheTrialObjects
     EXPECT_EQ(behavior->Server_TryGetVariable<float>("AttackInterval"), 2.0f)
         << "the melee data reached the tree";
     EXPECT_TRUE(enemy->FactionMember()->IsHostileToPlayers());
+    EXPECT_NE(enemy->GetComponent<loom::net::NetworkTransform>(), nullptr) << "the other peers see it walk";
 
     auto* target = peers[0].runner->Spawn(DamageTargetTemplate)->GetComponent<TestPredictedDealDamage>();
     Pump([] { return false; });

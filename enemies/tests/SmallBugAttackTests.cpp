@@ -1,11 +1,20 @@
 // The small bug on a host and a client: the values its tree gets, the bite
 // on the anticipation's tick, and the face hug shown on both peers and let
-// go the tick after the bug is hit.
+// go the tick after the bug is hit; and the shipped bug, whose place the
+// client takes from the host again once a hug has carried it away.
+
+#include <array>
+#include <memory>
 
 #include "AttackKindsKit.h"
+#include "combat/buffs/Effects.h"
+#include "combat/tests/ShippedContent.h"
 #include "core/boot/SessionProps.h"
 #include "enemies/attacks/SmallBugAttack.h"
+#include "enemies/content/EnemyContent.h"
 #include "net/context/GameContext.h"
+#include "platform/content/ContentSystem.h"
+#include "platform/net/NetworkTransform.h"
 #include "platform/render/SortingGroup.h"
 
 namespace Quillmoor::Enemies::testing {
@@ -195,6 +204,117 @@ TEST_F(BugPeers, AHugEndsWhenThePlayerDiesAndUnknownActionsAreReported) {
     At(1, [&] { EXPECT_EQ(Bug(1)->FaceHugTarget(), nullptr); });
     At(0, [&] { EXPECT_FALSE(Bug(0)->Server_CheckBool("IsFaceHugging")); });
     EXPECT_TRUE(log->Contains("SmallBugAttack.InvokeAction: Did not implement action 'Pounce'!"));
+}
+
+// The shipped bug and a shipped training dummy to cling to, on a host and a
+// client that each read the content folder instead of the kinds' stand-ins.
+struct ShippedBugPeers : KindPeers {
+    void SetUp() override {
+        RegisterEnemyContentTypes();
+        RegisterBuffAssetTypes();
+        StartPeers({loom::net::GameMode::Host, loom::net::GameMode::Client});
+        Spawn(0, kGlobal);
+        for (size_t peer : {0u, 1u}) {
+            auto in = devices->Enter(peer);
+            content[peer] = std::make_unique<loom::content::ContentSystem>();
+            ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(devices->engine(peer), *content[peer],
+                                                                 "smallbug-cache-" + std::to_string(peer)));
+        }
+        RegisterEnemyTemplates();
+        for (size_t peer : {0u, 1u}) {
+            auto in = devices->Enter(peer);
+            auto& assets = *content[peer];
+            auto bugData = assets.LoadAssetAsync<Agents::CharacterData>(SmallBugData);
+            auto dummyData = assets.LoadAssetAsync<Agents::CharacterData>(TrainingDummyData);
+            auto bugTree = assets.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/SmallBug.json");
+            auto dummyTree = assets.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/TrainingDummy.json");
+            auto hug = assets.LoadAssetAsync<BuffData>(FaceHugBuff);
+            for (int i = 0; i < 600 && !(bugData.IsDone() && dummyData.IsDone() && bugTree.IsDone() &&
+                                         dummyTree.IsDone() && hug.IsDone());
+                 ++i)
+                devices->engine(peer).RunFrame();
+            ASSERT_NE(bugData.Result(), nullptr) << bugData.ErrorMessage();
+            ASSERT_NE(dummyData.Result(), nullptr) << dummyData.ErrorMessage();
+            ASSERT_NE(bugTree.Result(), nullptr) << bugTree.ErrorMessage();
+            ASSERT_NE(dummyTree.Result(), nullptr) << dummyTree.ErrorMessage();
+            ASSERT_NE(hug.Result(), nullptr) << hug.ErrorMessage();
+        }
+        devices->RunFrames(10);
+        dummy = Place(TrainingDummyTemplate, 0.3f);
+        bug = Place(SmallBugTemplate, 0.0f);
+        At(0, [&] {
+            // The test says when the bug clings; its own tree stays out of it.
+            auto* behavior = Of<CharacterBehavior>(0, bug);
+            behavior->Server_TryToggleBehaviorTree(false);
+            behavior->Server_TrySetVariable(
+                "TargetAgents", Agents::AgentList{loom::Handle<Agents::Agent>(Of<CharacterAgent>(0, dummy))});
+        });
+    }
+    void TearDown() override {
+        for (size_t peer : {0u, 1u}) {
+            auto in = devices->Enter(peer);
+            content[peer].reset();
+        }
+    }
+    SmallBugAttack* Bug(size_t peer) { return Of<SmallBugAttack>(peer, bug); }
+    // Where the peer has the character; far off when the peer has none.
+    loom::Vector2 Where(size_t peer, loom::net::NetworkId object) {
+        auto* agent = Of<CharacterAgent>(peer, object);
+        auto in = devices->Enter(peer);
+        return agent ? loom::Vector2(agent->transform()->position()) : loom::Vector2{1e6f, 1e6f};
+    }
+    // Moves the object on the host, as its walking or a knock would.
+    void MoveOnHost(loom::net::NetworkId object, loom::Vector2 to) {
+        auto* agent = Of<CharacterAgent>(0, object);
+        auto in = devices->Enter(0);
+        agent->transform()->SetPosition({to.x, to.y, agent->transform()->position().z});
+    }
+    std::array<std::unique_ptr<loom::content::ContentSystem>, 2> content;
+    loom::net::NetworkId dummy{}, bug{};
+};
+
+TEST_F(ShippedBugPeers, TheClientDrawsTheBugWhereTheHostHasItBeforeDuringAndAfterAHug) {
+    auto near = [](loom::Vector2 a, loom::Vector2 b) { return (a - b).magnitude() < 0.05f; };
+    MoveOnHost(bug, {-1.0f, 0.5f});
+    devices->RunFrames(10);
+    EXPECT_TRUE(near(Where(1, bug), {-1.0f, 0.5f})) << "the client follows the walking bug";
+
+    At(0, [&] { Bug(0)->Server_InvokeAction("FaceHug"); });
+    devices->RunFrames(5);
+    for (size_t peer : {0u, 1u}) {
+        SmallBugAttack* attack = Bug(peer);
+        ASSERT_NE(attack, nullptr) << "peer " << peer;
+        ASSERT_NE(attack->_networkTransform, nullptr) << "peer " << peer;
+        At(peer, [&] {
+            EXPECT_EQ(attack->FaceHugTarget(), Of<CharacterAgent>(peer, dummy)) << "peer " << peer;
+            EXPECT_FALSE(attack->_networkTransform->enabled()) << "the head carries it, peer " << peer;
+        });
+    }
+    // The player walks off with the bug on its head.
+    MoveOnHost(dummy, {2.0f, 1.0f});
+    devices->RunFrames(10);
+    const loom::Vector2 carried = Where(0, bug);
+    EXPECT_TRUE(near(Where(1, bug), carried)) << "the client carries it along too";
+
+    At(0, [&] {
+        auto hit = Damage(1);
+        Bug(0)->OnEnterHitbox(hit);
+    });
+    devices->RunFrames(10);
+    const loom::Vector2 letGo = Where(0, bug);
+    EXPECT_GT((letGo - loom::Vector2{-1.0f, 0.5f}).magnitude(), 2.0f) << "it lets go where it was carried";
+    for (size_t peer : {0u, 1u}) {
+        SmallBugAttack* attack = Bug(peer);
+        At(peer, [&] {
+            EXPECT_EQ(attack->FaceHugTarget(), nullptr) << "peer " << peer;
+            EXPECT_TRUE(attack->_networkTransform->enabled()) << "peer " << peer;
+        });
+        EXPECT_TRUE(near(Where(peer, bug), letGo)) << "peer " << peer;
+    }
+    // And it walks on from there, drawn on the client where the host has it.
+    MoveOnHost(bug, {letGo.x - 1.0f, letGo.y - 0.5f});
+    devices->RunFrames(10);
+    EXPECT_TRUE(near(Where(1, bug), {letGo.x - 1.0f, letGo.y - 0.5f}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "agents/records/CharacterStateManager.h"
 #include "core/data/CharacterDefinitions.h"
 #include "core/data/DataManager.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/BossEvents.h"

@@ -16,6 +16,7 @@
 #include "backend/records/Json.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/ui/UIService.h"

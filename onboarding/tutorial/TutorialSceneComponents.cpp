@@ -6,6 +6,7 @@
 #include "agents/player/InteractPrompts.h"
 #include "agents/player/PlayerAgent.h"
 #include "campaigns/chapters/CampaignUtilities.h"
+#include "core/data/GearDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HudEvents.h"

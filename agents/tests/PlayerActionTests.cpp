@@ -25,11 +25,11 @@ namespace {
 
 using B = EInputButton;
 
-struct FakeWeapons final : IWeaponTriggerController {
+struct FakeWeaponTriggers final : IWeaponTriggerController {
     std::vector<std::string>& log;
     bool windup = false;
     std::optional<uint16_t> id = 21;
-    explicit FakeWeapons(std::vector<std::string>& log) : log(log) {}
+    explicit FakeWeaponTriggers(std::vector<std::string>& log) : log(log) {}
     void Network_OnPrimaryFirePressed() override { log.push_back("pressed"); }
     void Network_OnPrimaryFireHeld() override { log.push_back("held"); }
     void Network_OnPrimaryFireReleased() override { log.push_back("released"); }
@@ -41,12 +41,12 @@ struct FakeWeapons final : IWeaponTriggerController {
     }
 };
 
-struct FakeSkills final : ISkillInputController {
+struct FakeSkillInput final : ISkillInputController {
     std::vector<std::string>& log;
     bool active = false;
     std::vector<ESkillType> slots{ESkillType::MainSkill, ESkillType::AugmentSkill,
                                   ESkillType::PrimaryCharacterSkill};
-    explicit FakeSkills(std::vector<std::string>& log) : log(log) {}
+    explicit FakeSkillInput(std::vector<std::string>& log) : log(log) {}
     bool Network_IsAnySkillActive() const override { return active; }
     bool Network_HasSkill(ESkillType t) const override {
         return std::find(slots.begin(), slots.end(), t) != slots.end();
@@ -77,8 +77,8 @@ struct PlayerActions : ::testing::Test {
     loom::Engine engine{loom::ManualClockOptions()};
     IMessageHub* hub = &loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>()->GetMessageHub();
     std::vector<std::string> log;
-    FakeWeapons weapons{log};
-    FakeSkills skills{log};
+    FakeWeaponTriggers weapons{log};
+    FakeSkillInput skills{log};
     bool forward = true;
     bool proxy = false;
     ActionBehaviorContext context{&weapons, &skills, nullptr, [this] { return forward; },

@@ -19,7 +19,6 @@ namespace {
 
 using Common::Services::RNG;
 using loom::Vector2Int;
-using Side = ConnectorSide;
 using Color = ConnectorColor;
 
 struct Runner final : loom::Component {
@@ -38,7 +37,8 @@ struct Jigsaw : Maps::Testing::MapFixture {
         loom::Log::SetStderrEnabled(true);
     }
     JigsawPiece* Piece(const char* name, Vector2Int size,
-                       std::vector<std::tuple<Side, Color, Vector2Int>> connectors, int children = 0) {
+                       std::vector<std::tuple<ConnectorSide, Color, Vector2Int>> connectors,
+                       int children = 0) {
         return MakeJigsawPiece(templates, name, size, connectors, children);
     }
     // The shipped set keeps its own limit only where a test does not set one.
@@ -60,10 +60,12 @@ TEST_F(Jigsaw, AMatchingPieceSnapsBesideTheOpenConnectorOnItsSide) {
     JigsawGenerator g;
     g._maxPieceCount = 2;
     g._centerPieces = {
-        Piece("Centre", {4, 3}, {{Side::Right, Color::Red, {3, 1}}, {Side::Left, Color::Blue, {0, 1}}})};
+        Piece("Centre", {4, 3},
+              {{ConnectorSide::Right, Color::Red, {3, 1}}, {ConnectorSide::Left, Color::Blue, {0, 1}}})};
     // Only its Left/Red meets the open Right/Red; nothing meets Left/Blue.
     g._linkPieces = {
-        Piece("Link", {2, 2}, {{Side::Left, Color::Red, {0, 1}}, {Side::Right, Color::Red, {1, 1}}})};
+        Piece("Link", {2, 2},
+              {{ConnectorSide::Left, Color::Red, {0, 1}}, {ConnectorSide::Right, Color::Red, {1, 1}}})};
     JigsawAlgorithm algorithm(&g);
     auto anywhere = [](Vector2Int, Vector2Int) { return true; };
     auto origin = [](Vector2Int) { return loom::Vector3{}; };

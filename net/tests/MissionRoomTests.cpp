@@ -743,7 +743,7 @@ TEST(MissionRoomValues, PingAndTextCuts) {
 }
 
 TEST(MissionRoomValues, AChangeMapRequestCarriesItsMapId) {
-    MessageHubEvents::RequestChangeMapWithMapIdEvent change{Common::Models::MapId(1, 3)};
+    RequestChangeMapWithMapIdEvent change{Common::Models::MapId(1, 3)};
     EXPECT_EQ(change.MapId.GetBiomeID(), 3);
 }
 

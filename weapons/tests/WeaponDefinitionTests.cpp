@@ -43,7 +43,8 @@ protected:
     void SetUp() override {
         loom::Log::SetStderrEnabled(false);
         RegisterWeaponDefinitionTypes();
-        ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(engine, content, "weapon-definition-cache"));
+        ASSERT_NO_FATAL_FAILURE(
+            Quillmoor::Testing::StartShippedContent(engine, content, "weapon-definition-cache"));
         auto settings = content.LoadAssetAsync<AgentDataManagerSettings>("Data/AgentDataManager.json");
         Pump(settings);
         ASSERT_NE(settings.Result(), nullptr) << settings.ErrorMessage();

@@ -1,18 +1,10 @@
 #include "maps/tests/support/ShapeScenario.h"
+#include "maps/tests/support/NamedStep.h"
 
 #include "maps/steps/HeartShapeSteps.h"
 #include "maps/steps/OutlineShapeSteps.h"
 
 namespace Quillmoor::Maps::Testing {
-
-namespace {
-template <class T>
-std::shared_ptr<T> Named(const char* name) {
-    auto step = std::make_shared<T>();
-    step->assetName = name;
-    return step;
-}
-}  // namespace
 
 std::vector<std::shared_ptr<MapAlgorithm>> FlowerAndBridgesList(int32_t bridges) {
     auto flower = Named<GenerateFlowerShape>("HeartFlower");

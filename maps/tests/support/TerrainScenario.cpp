@@ -1,4 +1,5 @@
 #include "maps/tests/support/TerrainScenario.h"
+#include "maps/tests/support/NamedStep.h"
 
 #include "maps/steps/CellularSteps.h"
 #include "maps/steps/EmptyBorderAndFindEdges.h"
@@ -8,15 +9,6 @@
 #include "platform/engine/Task.h"
 
 namespace Quillmoor::Maps::Testing {
-
-namespace {
-template <class T>
-std::shared_ptr<T> Named(const char* name) {
-    auto step = std::make_shared<T>();
-    step->assetName = name;
-    return step;
-}
-}  // namespace
 
 std::vector<std::shared_ptr<MapAlgorithm>> CaveStepList() {
     std::vector<std::shared_ptr<MapAlgorithm>> list;

@@ -111,7 +111,7 @@ protected:
     }
 };
 
-struct InputSource : RunnerCallbacks {
+struct MoveInputSource : RunnerCallbacks {
     std::function<MoveInput(int32_t tick)> make;
     void OnInput(NetworkRunner& r, NetworkInput& input) override { input.Set(make(r.tick())); }
 };
@@ -187,7 +187,7 @@ struct Prediction : NetFixture {
                  : std::vector<uint32_t>{};
     }
 
-    InputSource input;
+    MoveInputSource input;
 };
 
 TEST_F(Prediction, BodyMovedByForcesMatchesTheServerWithoutDrift) {

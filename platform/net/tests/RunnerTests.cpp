@@ -89,7 +89,7 @@ protected:
 };
 
 // Supplies an input record stamped with the tick it is made for.
-struct InputSource : RunnerCallbacks {
+struct FixedInputSource : RunnerCallbacks {
     void OnInput(NetworkRunner& runner, NetworkInput& input) override {
         input.Set(InputRecord{runner.tick(), 7});
     }
@@ -313,7 +313,7 @@ TEST_F(Runners, InputsReachTheAuthorityForTheirTick) {
     net.SetConditions({0.05, 0.01, 0.0});
     auto& server = MakePeer("Server");
     auto& c1 = MakePeer("C1");
-    InputSource source;
+    FixedInputSource source;
     c1.runner->AddCallbacks(&source);
     c1.runner->SetProvideInput(true);
     ASSERT_TRUE(Start(server, GameMode::Server).ok);

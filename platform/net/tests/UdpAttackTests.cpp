@@ -38,7 +38,7 @@ struct UdpAttack : NetFixture {
     ServiceThread service;
 };
 
-ENetAddress At(const std::string& address) {
+ENetAddress LoopbackAt(const std::string& address) {
     return *LoopbackTarget(address);
 }
 
@@ -61,7 +61,7 @@ TEST_F(UdpAttack, ForgedOpensAndConnectionsThatOnlyPingLeaveRoomForAPlayer) {
         args.sessionName = server.scene->name();
         args.pendingTimeoutSeconds = 1.0f;
         ASSERT_TRUE(Start(server, args).ok);
-        const ENetAddress target = At(server.runner->localAddress());
+        const ENetAddress target = LoopbackAt(server.runner->localAddress());
         const ENetAddress from = *LoopbackSource("127.0.0.2");
         // 64 forged opens a round, or eight connections that never join and
         // ping once a second: each a slot of its own without the limits.
@@ -116,7 +116,7 @@ TEST_F(UdpAttack, TheDirectoryServesALobbyThroughForgedOpensAndIdleConnections) 
     ASSERT_EQ(host.Register(room), ShutdownReason::Ok);
 
     // Forged opens from one address, connections that just stay from another.
-    const ENetAddress target = At(directory.address());
+    const ENetAddress target = LoopbackAt(directory.address());
     ForgedConnects opens(*LoopbackSource("127.0.0.2"), target, 32, 2);
     EnetCrowd idle(*LoopbackSource("127.0.0.3"), target, 16);
     auto started = std::chrono::steady_clock::now();

@@ -29,7 +29,7 @@ SessionListing Room(int maxPlayers) {
     return l;
 }
 
-udp::RemoteDirectorySettings At(const std::string& address, uint32_t timeoutMs = 2000) {
+udp::RemoteDirectorySettings DirectoryAt(const std::string& address, uint32_t timeoutMs = 2000) {
     return {address, timeoutMs};
 }
 
@@ -40,10 +40,10 @@ struct UdpDirectory : ::testing::Test {
 
 TEST_F(UdpDirectory, ListingsBelongToTheConnectionThatRegisteredThem) {
     ServiceThread service;
-    udp::RemoteSessionDirectory other(At(service.address()));
+    udp::RemoteSessionDirectory other(DirectoryAt(service.address()));
     std::vector<std::vector<SessionInfo>> lists;
     {
-        udp::RemoteSessionDirectory owner(At(service.address()));
+        udp::RemoteSessionDirectory owner(DirectoryAt(service.address()));
         ASSERT_TRUE(owner.reachable());
         EXPECT_EQ(owner.defaultRegion(), "local");
         ASSERT_EQ(owner.Register(Room(4)), ShutdownReason::Ok);
@@ -88,7 +88,7 @@ TEST_F(UdpDirectory, AnUnreachableServiceAnswersNothingAndTheUserLimitHolds) {
     }
     for (const std::string& address :
          {nowhere, std::string("udp://localhost:1"), std::string("relay://1.2.3.4:5/6")}) {
-        udp::RemoteSessionDirectory dir(At(address, 200));
+        udp::RemoteSessionDirectory dir(DirectoryAt(address, 200));
         EXPECT_FALSE(dir.reachable()) << address;
         EXPECT_FALSE(dir.AcquireUser()) << address;
         EXPECT_EQ(dir.Register(Room(4)), ShutdownReason::CloudTimeout) << address;
@@ -98,7 +98,7 @@ TEST_F(UdpDirectory, AnUnreachableServiceAnswersNothingAndTheUserLimitHolds) {
     udp::DirectoryServiceSettings settings;
     settings.maxConcurrentUsers = 1;
     ServiceThread service(settings);
-    udp::RemoteSessionDirectory a(At(service.address())), b(At(service.address()));
+    udp::RemoteSessionDirectory a(DirectoryAt(service.address())), b(DirectoryAt(service.address()));
     EXPECT_TRUE(a.AcquireUser());
     EXPECT_FALSE(b.AcquireUser());
     a.ReleaseUser();
@@ -109,9 +109,9 @@ TEST_F(UdpDirectory, AnUnreachableServiceAnswersNothingAndTheUserLimitHolds) {
 TEST_F(UdpDirectory, ARestartedServiceGetsTheListingsBackAsTheyStandNow) {
     auto service = std::make_unique<ServiceThread>();
     const std::string address = service->address();
-    udp::RemoteDirectorySettings quick = At(address);
+    udp::RemoteDirectorySettings quick = DirectoryAt(address);
     quick.reconnectIntervalMs = 20;
-    udp::RemoteSessionDirectory host(quick), relayed(quick), lobby(At(address));
+    udp::RemoteSessionDirectory host(quick), relayed(quick), lobby(DirectoryAt(address));
     ASSERT_EQ(host.Register(Room(4)), ShutdownReason::Ok);
     SessionListing viaRelay = Room(4);
     viaRelay.info.name = "Relayed";
@@ -172,7 +172,7 @@ TEST_F(UdpDirectory, TheServiceDropsWhatDoesNotDecodeAndKeepsServing) {
         ++sent;
     }
     // The service still answers, and keeps the sender connected.
-    udp::RemoteSessionDirectory dir(At(service.address()));
+    udp::RemoteSessionDirectory dir(DirectoryAt(service.address()));
     ASSERT_EQ(dir.Register(Room(4)), ShutdownReason::Ok);
     EXPECT_TRUE(dir.Find("Room"));
     PollUntil(
@@ -185,8 +185,8 @@ TEST_F(UdpDirectory, AFloodingConnectionCannotHideARealSession) {
     udp::DirectoryServiceSettings settings;
     settings.listPageEntries = 2;  // the list below travels in three pages
     ServiceThread service(settings);
-    udp::RemoteSessionDirectory flooder(At(service.address())), host(At(service.address())),
-        lobby(At(service.address()));
+    udp::RemoteSessionDirectory flooder(DirectoryAt(service.address())), host(DirectoryAt(service.address())),
+        lobby(DirectoryAt(service.address()));
     int listed = 0;
     for (int i = 0; i < 40; ++i) {
         SessionListing l = Room(4);

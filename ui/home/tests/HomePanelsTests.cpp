@@ -43,7 +43,7 @@ using namespace Quillmoor;
 
 namespace {
 
-constexpr const char* kView = "HomeSpaceView_Mobile";
+constexpr const char* kHomeSpaceView = "HomeSpaceView_Mobile";
 constexpr const char* kForm = "HomeSpaceView_Mobile/FirstTimeSetPlayerNamePanel/ChangeNamePanel";
 constexpr const char* kReward = "HomeSpaceView_Mobile/ClaimRewardPanel/ClaimReward";
 
@@ -213,7 +213,7 @@ TEST_F(HomePanels, AnyOtherRefusalShowsTheFacadesPopupAndOnlyReenablesTheButton)
     engine.RunFrame();
     EXPECT_FALSE(form->m_ShowNameExists->playing()) << "only a taken name plays the transition";
     EXPECT_TRUE(form->m_ConfirmNameButton->touchable());
-    EXPECT_FALSE(driver.Find(std::string(kView) + "/Loading")->visible());
+    EXPECT_FALSE(driver.Find(std::string(kHomeSpaceView) + "/Loading")->visible());
     EXPECT_TRUE(driver.IsShown(kForm));
     EXPECT_EQ(namesConfirmed, 0);
 }
@@ -299,7 +299,7 @@ TEST_F(HomePanels, TheProfileCardLeadsToTheEditPanelWhichListsEveryOwnedCat) {
     auto* edit = screen->phoneView()->m_EditProfilePanel;
     EXPECT_EQ(card->m_isOwnProfile->selectedIndex(), 1);
     card->SetVisible(true);
-    ASSERT_TRUE(driver.Click(std::string(kView) + "/ProfilePanel/SetttingButton"));
+    ASSERT_TRUE(driver.Click(std::string(kHomeSpaceView) + "/ProfilePanel/SetttingButton"));
     EXPECT_FALSE(card->visible());
     EXPECT_TRUE(edit->visible());
     auto* list = edit->m_MirelPanel->m_MirelList;
@@ -308,7 +308,7 @@ TEST_F(HomePanels, TheProfileCardLeadsToTheEditPanelWhichListsEveryOwnedCat) {
     for (int i = 0; i < list->numChildren(); ++i)
         icons.push_back(dynamic_cast<HomeSpace::UI_MirelIcon*>(list->GetChildAt(i))->m_MirelIcon->url());
     EXPECT_EQ(icons, (std::vector<std::string>{"Icons/Cat52", "Icons/Cat51"})) << "in the dictionary's order";
-    ASSERT_TRUE(driver.Click(std::string(kView) + "/EditProfilePanel/BackButton"));
+    ASSERT_TRUE(driver.Click(std::string(kHomeSpaceView) + "/EditProfilePanel/BackButton"));
     EXPECT_TRUE(card->visible());
     EXPECT_FALSE(edit->visible());
 }
@@ -559,14 +559,14 @@ TEST_F(HomePanels, AChatLineShowsOnTheHomeSpaceAJoinLinkJoinsThroughItAndRemoval
     EXPECT_TRUE(mentions("over here"));
     EXPECT_TRUE(box->m_SmallChatBox->visible());
     // Taps reach it through the home view; expanded it covers the screen.
-    ASSERT_TRUE(driver.Click(std::string(kView) + "/ChatBox/ChatBox/ChatButton"));
+    ASSERT_TRUE(driver.Click(std::string(kHomeSpaceView) + "/ChatBox/ChatBox/ChatButton"));
     EXPECT_EQ(box->m_size->selectedPage(), "new_big");
     EXPECT_GT(slot->sortingOrder(), 0);
     // The announcement's join link joins its room through the home space.
-    ASSERT_TRUE(driver.Click(std::string(kView) +
+    ASSERT_TRUE(driver.Click(std::string(kHomeSpaceView) +
                              "/ChatBox/ChatBox/FullSizeChatBox/WorldChatList/FullSizeChatEntry"));
     EXPECT_EQ(quickMatch->rooms, std::vector<std::string>{"QK42ZX"});
-    ASSERT_TRUE(driver.Click(std::string(kView) + "/ChatBox/ChatBox/FullSizeChatBox/CloseButton"));
+    ASSERT_TRUE(driver.Click(std::string(kHomeSpaceView) + "/ChatBox/ChatBox/FullSizeChatBox/CloseButton"));
     EXPECT_EQ(box->m_size->selectedPage(), "new_small");
     EXPECT_EQ(slot->sortingOrder(), 0);
 

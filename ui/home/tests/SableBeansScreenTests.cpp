@@ -22,7 +22,7 @@ using Quillmoor::Inventory::InventoryManager;
 
 namespace {
 
-constexpr const char* kView = "SableBeansView";
+constexpr const char* kSableBeansView = "SableBeansView";
 constexpr const char* kFeedPath = "/game/feed_sablebean_test";
 
 APINFT Bean(const std::string& id, int32_t exp) {
@@ -118,9 +118,9 @@ struct SableBeansScreen : Quillmoor::testing::FacadeTest {
     void Open() {
         UIToggleMediator::ToggleOn(EUIToggle::SableBean, std::string(), std::nullopt);
         engine.RunFrame();
-        ASSERT_TRUE(driver.Exists(kView)) << driver.Dump();
+        ASSERT_TRUE(driver.Exists(kSableBeansView)) << driver.Dump();
     }
-    std::string Path(const std::string& child) const { return std::string(kView) + "/" + child; }
+    std::string Path(const std::string& child) const { return std::string(kSableBeansView) + "/" + child; }
     std::string Slot(int i) {
         return driver.Text(Path("FoodList/listButton/Slot" + std::to_string(i) + "/amount"));
     }
@@ -202,7 +202,7 @@ TEST_F(SableBeansScreen, TheEquippedCompanionIsSelectedAndEachLevelRuleShows) {
     ASSERT_TRUE(driver.Click(Path("BackButton")));
     engine.RunFrame();
     EXPECT_FALSE(UIToggleMediator::IsActive(EUIToggle::SableBean));
-    EXPECT_FALSE(driver.Exists(kView));
+    EXPECT_FALSE(driver.Exists(kSableBeansView));
     EXPECT_FALSE(incubator->_incubatorSceneView->activeSelf());
 }
 
@@ -258,7 +258,7 @@ TEST_F(SableBeansScreen, OneFeedingIsInFlightAcrossClosingAndReopening) {
     Pump([] { return false; }, 5);
     UIToggleMediator::ToggleOff(EUIToggle::SableBean);
     engine.RunFrame();
-    ASSERT_FALSE(driver.Exists(kView));
+    ASSERT_FALSE(driver.Exists(kSableBeansView));
     Open();
     EXPECT_EQ(Loading(), "loading") << "the call still runs";
     ASSERT_TRUE(driver.Click(Path("FoodList/listButton/Slot1")));

@@ -31,7 +31,7 @@ using AchievementRewards::FragmentItemID;
 using AchievementRewards::GetAchievementIDAndStage;
 using AchievementRewards::ShowsResultPanel;
 
-constexpr const char* kView = "AchievementView";
+constexpr const char* kAchievementView = "AchievementView";
 
 class AchievementScreenTest : public FacadeTest {
 protected:
@@ -83,11 +83,11 @@ protected:
         FacadeTest::TearDown();
     }
 
-    std::string P(const std::string& rest) const { return std::string(kView) + "/" + rest; }
+    std::string P(const std::string& rest) const { return std::string(kAchievementView) + "/" + rest; }
     bool Loading() const { return driver.Get<loom::ui::UIObject>(P("Loading"))->visible(); }
     void Open() {
         OpenAchievementScreen();
-        ASSERT_TRUE(Pump([&] { return driver.Exists(kView) && !Loading(); })) << driver.Dump();
+        ASSERT_TRUE(Pump([&] { return driver.Exists(kAchievementView) && !Loading(); })) << driver.Dump();
     }
     std::vector<std::string> Rows() const {
         std::vector<std::string> out;
@@ -117,7 +117,7 @@ protected:
 
 TEST_F(AchievementScreenTest, ANewPlayerSeesEachCategoryAndClaimsAStageWithItsRewards) {
     Open();
-    EXPECT_EQ(driver.Page(kView, "page"), "MOBS");
+    EXPECT_EQ(driver.Page(kAchievementView, "page"), "MOBS");
     EXPECT_EQ(Rows(), std::vector<std::string>{"hunter 5 completed"});
     EXPECT_EQ(driver.Text(P("CompletedText")), "1/12");
     EXPECT_EQ(driver.Text(P("AchievementText")), "10");
@@ -185,7 +185,7 @@ TEST_F(AchievementScreenTest, ANewPlayerSeesEachCategoryAndClaimsAStageWithItsRe
     const size_t definitions = Sent("GET", "/achievement"), records = Sent("GET", "/achievement/player"),
                  tiers = Sent("GET", "/ap-rewards/details");
     ASSERT_TRUE(driver.Click(P("BackButton")));
-    ASSERT_TRUE(Pump([&] { return !driver.Exists(kView); }));
+    ASSERT_TRUE(Pump([&] { return !driver.Exists(kAchievementView); }));
     Open();
     EXPECT_EQ(Sent("GET", "/achievement"), definitions);
     EXPECT_EQ(Sent("GET", "/achievement/player"), records);

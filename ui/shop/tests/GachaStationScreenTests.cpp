@@ -27,7 +27,7 @@ using Pool = GachaStationLogic;
 
 namespace {
 
-constexpr const char* kView = "GachaStationView";
+constexpr const char* kGachaStationView = "GachaStationView";
 
 // Puts a scene object into the holder, as the real manager does, so that
 // its disposal shows.
@@ -105,16 +105,16 @@ struct GachaStation : Quillmoor::testing::FacadeTest {
         stock["Fishy"]["FISHY_001"] = ResourceInventoryItem{"FISHY_001", count};
         inventory->UpdateResourceInventories(stock);
     }
-    std::string P(const std::string& rest) const { return std::string(kView) + "/" + rest; }
+    std::string P(const std::string& rest) const { return std::string(kGachaStationView) + "/" + rest; }
     bool Loading() const { return driver.Get<loom::ui::UIObject>(P("Loading"))->visible(); }
-    std::string Page() const { return driver.Page(kView, "Page"); }
+    std::string Page() const { return driver.Page(kGachaStationView, "Page"); }
     ::Quillmoor::GachaStation::UI_GachaStationView& View() {
-        return *driver.Get<::Quillmoor::GachaStation::UI_GachaStationView>(kView);
+        return *driver.Get<::Quillmoor::GachaStation::UI_GachaStationView>(kGachaStationView);
     }
     void Open() {
         PrepareClips();
         UIToggleMediator::ToggleOn(EUIToggle::GachaStation);
-        ASSERT_TRUE(Pump([&] { return driver.Exists(kView) && !Loading(); })) << driver.Dump();
+        ASSERT_TRUE(Pump([&] { return driver.Exists(kGachaStationView) && !Loading(); })) << driver.Dump();
     }
     // The fish dragged onto the open mouth; `elsewhere` drops it beside.
     void Feed(bool elsewhere = false) {
@@ -179,7 +179,7 @@ TEST_F(GachaStation, ASingleDrawIsFedRevealedAndCreditedFromTheAnswer) {
         ~Uninstall() { OnboardingScreenHooks::provider = nullptr; }
     } uninstall;
     UIToggleMediator::ToggleOn(EUIToggle::GachaStation);
-    ASSERT_TRUE(Pump([&] { return driver.Exists(kView); }));
+    ASSERT_TRUE(Pump([&] { return driver.Exists(kGachaStationView); }));
     auto& view = View();
     Pump([] { return false; }, 20);
     EXPECT_TRUE(Loading()) << "the buttons wait for both clips";
@@ -235,7 +235,7 @@ TEST_F(GachaStation, ASingleDrawIsFedRevealedAndCreditedFromTheAnswer) {
     ASSERT_TRUE(driver.Click(P("GachaResultPanel/ContinueButton")));
     EXPECT_EQ(Page(), "DrawGacha");
     UIToggleMediator::ToggleOff(EUIToggle::GachaStation);
-    ASSERT_TRUE(Pump([&] { return !driver.Exists(kView); }));
+    ASSERT_TRUE(Pump([&] { return !driver.Exists(kGachaStationView); }));
     EXPECT_EQ(guide.calls, (std::vector<std::string>{"enter DrawButton_FirstDraw", "exit"}));
 }
 
@@ -295,12 +295,12 @@ TEST_F(GachaStation, ASkippedDrawOfTenShowsEveryRowAndARepeatedWeaponsFragment) 
 TEST_F(GachaStation, WithoutClipsTheButtonsStayUnboundAndClosingEndsTheWait) {
     SetTickets(0);
     UIToggleMediator::ToggleOn(EUIToggle::GachaStation);
-    ASSERT_TRUE(Pump([&] { return driver.Exists(kView); }));
+    ASSERT_TRUE(Pump([&] { return driver.Exists(kGachaStationView); }));
     Pump([] { return false; }, 20);
     EXPECT_TRUE(Loading());
     EXPECT_TRUE(View().m_DrawGacha->m_DrawButton_Multiple->onClick.isEmpty());
     UIToggleMediator::ToggleOff(EUIToggle::GachaStation);
-    ASSERT_TRUE(Pump([&] { return !driver.Exists(kView); }));
+    ASSERT_TRUE(Pump([&] { return !driver.Exists(kGachaStationView); }));
     PrepareClips();
     Pump([] { return false; }, 10);
     Open();
@@ -367,7 +367,7 @@ TEST_F(GachaStation, RefusedAndFailedDrawsShowTheirPopupsAndChangeNothing) {
         EXPECT_EQ(Profile().nGammaFree, c.premium);
         EXPECT_EQ(Tickets(), 9);
         UIToggleMediator::ToggleOff(EUIToggle::GachaStation);
-        ASSERT_TRUE(Pump([&] { return !driver.Exists(kView); }));
+        ASSERT_TRUE(Pump([&] { return !driver.Exists(kGachaStationView); }));
     }
 }
 
@@ -378,11 +378,11 @@ TEST_F(GachaStation, ADrawAnsweredAfterTheStationClosedIsStillCredited) {
     ASSERT_TRUE(driver.Click(P("DrawGacha/DrawButton_Single")));
     ASSERT_TRUE(Pump([&] { return RequestsTo("POST", "/gacha/draw").size() == 1; }));
     UIToggleMediator::ToggleOff(EUIToggle::GachaStation);
-    ASSERT_TRUE(Pump([&] { return !driver.Exists(kView); }));
+    ASSERT_TRUE(Pump([&] { return !driver.Exists(kGachaStationView); }));
     ASSERT_TRUE(Pump([&] { return Profile().nGammaPaid == 70; }));
     EXPECT_TRUE(UserRuntimeData::Instance->playerProfile.Gears().contains("G_11036"));
     UIToggleMediator::ToggleOn(EUIToggle::GachaStation);
-    ASSERT_TRUE(Pump([&] { return driver.Exists(kView) && !Loading(); }));
+    ASSERT_TRUE(Pump([&] { return driver.Exists(kGachaStationView) && !Loading(); }));
     EXPECT_EQ(View().m_DrawGacha->m_GammaBalance->m_balance->text(), "270");
 }
 
@@ -405,7 +405,7 @@ TEST_F(GachaStation, TheShopPopupsButtonLeavesForTheShop) {
     ASSERT_TRUE(driver.Click(P("DrawGacha/DrawButton_Multiple")));
     ASSERT_TRUE(Pump([&] { return PopupOpen(); }));
     ASSERT_TRUE(driver.Click("GenericPopUpView/EnterButton")) << driver.Dump();
-    ASSERT_TRUE(Pump([&] { return !driver.Exists(kView); }));
+    ASSERT_TRUE(Pump([&] { return !driver.Exists(kGachaStationView); }));
     EXPECT_FALSE(UIToggleMediator::IsActive(EUIToggle::GachaStation));
     EXPECT_TRUE(UIToggleMediator::IsActive(EUIToggle::Shop));
 }

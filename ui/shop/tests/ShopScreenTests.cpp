@@ -26,7 +26,7 @@ using namespace Quillmoor;
 
 namespace {
 
-constexpr const char* kView = "ShopView";
+constexpr const char* kShopView = "ShopView";
 const std::string kGamma1 = "com.brannock.quillmoor.iap.sable.gamma.item1";
 
 struct ShopScreen : Quillmoor::testing::FacadeTest {
@@ -99,11 +99,11 @@ struct ShopScreen : Quillmoor::testing::FacadeTest {
         loom::content::Resources::UnloadAll();
         FacadeTest::TearDown();
     }
-    std::string P(const std::string& rest) const { return std::string(kView) + "/" + rest; }
+    std::string P(const std::string& rest) const { return std::string(kShopView) + "/" + rest; }
     bool Loading() const { return driver.Get<loom::ui::UIObject>(P("Loading"))->visible(); }
     void Open() {
         UIToggleMediator::ToggleOn(EUIToggle::Shop);
-        ASSERT_TRUE(Pump([&] { return driver.Exists(kView) && !Loading(); })) << driver.Dump();
+        ASSERT_TRUE(Pump([&] { return driver.Exists(kShopView) && !Loading(); })) << driver.Dump();
     }
     std::vector<std::string> SideButtons() const {
         std::vector<std::string> out;
@@ -111,7 +111,7 @@ struct ShopScreen : Quillmoor::testing::FacadeTest {
             out.push_back(b->name());
         return out;
     }
-    Shop::UI_ShopView& View() { return *driver.Get<Shop::UI_ShopView>(kView); }
+    Shop::UI_ShopView& View() { return *driver.Get<Shop::UI_ShopView>(kShopView); }
     // A tap on a button of a pooled list entry, which the driver finds by a
     // name given here.
     bool ClickIn(const std::string& listPath, loom::ui::UIObject* entry, const std::string& button) {
@@ -172,7 +172,7 @@ TEST_F(ShopScreen, ANewPlayerOpensTheShopAndBuysAPremiumPackThroughTheStoreAndTh
     EXPECT_FALSE(panel->visible());
 
     UIToggleMediator::ToggleOff(EUIToggle::Shop);
-    ASSERT_TRUE(Pump([&] { return !driver.Exists(kView); }));
+    ASSERT_TRUE(Pump([&] { return !driver.Exists(kShopView); }));
 }
 
 TEST_F(ShopScreen, ADailyBuySendsThePaidShopsItemSetsTheBalancesAndAFailureUnlocksTheButton) {
@@ -222,7 +222,7 @@ TEST_F(ShopScreen, WithoutAStoreTheShopShowsOnlyTheFixedError) {
     IAPManager::Destroy();
     IAPManager::Create(nullptr)->Start();
     UIToggleMediator::ToggleOn(EUIToggle::Shop);
-    ASSERT_TRUE(Pump([&] { return driver.Exists(kView) && PopupOpen(); }));
+    ASSERT_TRUE(Pump([&] { return driver.Exists(kShopView) && PopupOpen(); }));
     EXPECT_EQ(View().m_SableGammaPanel->m_SmallShopItemList->numChildren(), 0);
     EXPECT_TRUE(RequestsTo("GET", "/player_shop").empty());
 }

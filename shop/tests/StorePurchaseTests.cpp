@@ -55,6 +55,7 @@ struct StorePurchase : Quillmoor::testing::FacadeTest {
         StartManager();
     }
     void TearDown() override {
+        credits.ReleaseHeld();
         IAPManager::Destroy();
         hub->GetMessageHub().Unsubscribe(tokens);
         loom::content::Resources::UnloadAll();
@@ -222,11 +223,12 @@ TEST_F(StorePurchase, ADeferredAndANewPurchaseKeepThePurchaseInProgressUntilBoth
     Manager().PurchaseItem(kGamma2);
     EXPECT_TRUE(Manager().IsPurchaseInProgress()) << "waiting for the payment";
     StartManager();  // a later run: the deferred purchase is still unpaid
-    credits.slowProduct = kGamma2;
+    credits.Hold(kGamma2);
     Manager().PurchaseItem(kGamma1);
     store->PayDeferred();
     ASSERT_TRUE(EndedAt(1));
     EXPECT_TRUE(Manager().IsPurchaseInProgress()) << "the deferred purchase is still processed";
+    credits.ReleaseHeld();
     ASSERT_TRUE(EndedAt(2));
     EXPECT_FALSE(Manager().IsPurchaseInProgress());
     EXPECT_EQ(store->Confirmed().size(), 2u);

@@ -2,12 +2,14 @@
 // A loopback backend's store part: POST "/iap/purchase" credits each
 // transaction of a local test store receipt once ("is_new" only the first
 // time), 60 premium currency per credit; refusals and empty answers on demand.
+// A credit of the held product waits until the test releases it, so a test
+// decides which of two purchases ends first however slow the machine is.
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "backend/records/Json.h"
 #include "platform/http/testing/LoopbackServer.h"
@@ -19,12 +21,13 @@ public:
     // Serves the credit path; false for any other.
     bool Serve(const httplib::Request& req, httplib::Response& res) {
         if (req.path != "/iap/purchase") return false;
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         const Json body = Json::parse(req.body, nullptr, false);
         const Json receipt = Json::parse(body.value("receipt", ""), nullptr, false);
         const std::string transaction = body.value("transaction_id", "");
-        if (body.value("product_id", "") == slowProduct)
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Bounded, so a test that fails before releasing cannot hang the server.
+        if (!heldProduct.empty() && body.value("product_id", "") == heldProduct)
+            released.wait_for(lock, std::chrono::seconds(30), [this] { return heldProduct.empty(); });
         if (refuse || !receipt.is_object() || body.value("store", "") != "LocalTestStore" ||
             receipt.value("TransactionID", "") != transaction || transaction.empty()) {
             res.status = 400;
@@ -40,16 +43,30 @@ public:
         res.set_content(Json{{"is_new", isNew}, {"balance", balance}}.dump(), "application/json");
         return true;
     }
+    void Hold(const std::string& product) {
+        std::lock_guard lock(mutex);
+        heldProduct = product;
+    }
+    void ReleaseHeld() {
+        {
+            std::lock_guard lock(mutex);
+            heldProduct.clear();
+        }
+        released.notify_all();
+    }
     size_t CreditedCount() {
         std::lock_guard lock(mutex);
         return credited.size();
     }
 
     std::mutex mutex;
+    std::condition_variable released;
     std::set<std::string> credited;
     int balance = 100;
     bool refuse = false, emptyAnswer = false;
-    std::string slowProduct;
+
+private:
+    std::string heldProduct;
 };
 
 }  // namespace Quillmoor::testing

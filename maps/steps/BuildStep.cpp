@@ -5,27 +5,21 @@
 
 #include "core/util/RNG.h"
 #include "net/context/GameContext.h"
+#include "platform/engine/Catching.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Task.h"
 #include "platform/net/NetworkRunner.h"
 
 namespace Quillmoor::Maps {
-
-namespace {
-// A routine awaited by a task hands its failure to the task instead of
-// ending the routine that awaits it, so the step's caller can catch it.
-loom::Task<> RunCatching(loom::Routine work) {
-    co_await std::move(work);
-}
-}  // namespace
 
 loom::Routine BuildStep::ExecuteStep(MapDataSO* mapDataSO, OnFinishedExecution onFinishedExecution) {
     bool succeeded = true;
     std::string error;
     {
-        loom::Task<> work = RunCatching(ExecuteAsync(mapDataSO));
+        // The step's work is part of this routine: it stops with the round
+        // that runs it (whose map it builds), and its failure comes here.
+        loom::Routine work = ExecuteAsync(mapDataSO);
         try {
-            co_await work;
+            co_await loom::Catching(work);
         } catch (const std::exception& e) {
             succeeded = false;
             error = e.what();

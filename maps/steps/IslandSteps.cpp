@@ -8,7 +8,6 @@
 #include "core/util/RNG.h"
 #include "core/util/StrictFloat.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Task.h"
 #include "platform/engine/Wait.h"
 
 // The path formulas decide which tiles are carved: every peer must get the
@@ -23,14 +22,6 @@ using Common::Services::RNG;
 using loom::Vector2Int;
 
 namespace {
-
-// The island fill as a task of its own: it starts the fill's routine, which
-// then runs on the main thread one island per frame; the task carries its
-// end (or failure) back to the step that polls it.
-loom::Task<> FillIslandsTask(std::shared_ptr<FloodAlgorithm> flood, int32_t maxX, int32_t maxY) {
-    loom::Routine fill = flood->FloodFillIslandsAsync(maxX, maxY, false, true);
-    co_await fill;
-}
 
 constexpr int32_t NotAPosition = std::numeric_limits<int32_t>::min();
 
@@ -60,9 +51,10 @@ loom::Routine DeleteTooSmallIslands::DeleteSmallIslands() {
     ++maxY;
     auto flood =
         std::make_shared<FloodAlgorithm>(tiles, width, depth, tiles.GetLength(2), _tileTypesToDelete);
-    loom::Task<> fill = FillIslandsTask(flood, maxX, maxY);
-    while (!fill.IsCompleted()) co_await loom::NextFrame();
-    fill.Result();
+    // One island a frame, as part of this step: the fill reads the map's
+    // tiles, so it stops with the step.
+    loom::Routine fill = flood->FloodFillIslandsAsync(maxX, maxY, false, true);
+    co_await fill;
 
     int32_t deleted = 0;
     for (const IslandData& island : flood->GetIslandsData()) {

@@ -4,7 +4,8 @@
 // with its account, the round's stages, the game start and end requests and
 // their answers, and never a key or a token. SIGTERM during a round stops
 // new joins, ends the round once the grace period is up with its end posted
-// for the players present, and exits 0; a room whose last player left ends.
+// for the players present, and exits 0; a room whose last player left ends,
+// with 0 and nothing from the sanitizers, also when it left during the map's build.
 // Its metrics listener answers health and figures that move during the round.
 // In a fleet it tells the fleet's sidecar it is ready, pings it while it
 // ticks, follows its allocation and says it shuts down when it ends.
@@ -290,6 +291,60 @@ TEST(ServerOperationsRoad, AServerWhoseLastPlayerLeftLogsTheLeaveAndEnds) {
         ExpectNoSecret(log);
     }
     if (!HasFailure()) fs::remove_all(room.dir);
+}
+
+// The only player of a room leaves while the server builds the round's map,
+// or once the round runs: either way the room closes with it, the map's build
+// stops with the round that ran it, and the server ends a second later with 0
+// and nothing from the sanitizers in its output.
+TEST(ServerOperationsRoad, AServerWhoseOnlyPlayerLeftDuringTheMapBuildOrTheRoundEndsCleanly) {
+    struct Case {
+        const char* what;
+        // The line (of the server, else of the client) at which the player leaves.
+        const char* serverSays;
+        const char* clientSays;
+    };
+    for (const Case& c : {Case{"during the map build", "Start Generating Terrain", nullptr},
+                          Case{"during the round", nullptr, "round started"}}) {
+        SCOPED_TRACE(c.what);
+        OperatedRoom room(std::string("left-") + (c.serverSays ? "building" : "playing"));
+        setenv("QUILLMOOR_EMPTY_SECONDS", "1", 1);
+        unsetenv("QUILLMOOR_LOG_FORMAT");
+        {
+            Processes procs(room.dir);
+            ASSERT_TRUE(room.Open(procs, {"-RoomName", "Grove"}));
+            Processes::Child& server = *room.server;
+            Processes::Child& ann = room.Client(
+                procs, "ann",
+                {"--account", "0xANN", "--play", "1", "--walk", "0", "--players", "1", "--game-view", "1"});
+            if (c.serverSays) {
+                ASSERT_TRUE(Contains(room.serverLog(), c.serverSays, 3000)) << room.Logs("ann");
+            } else {
+                ASSERT_TRUE(WaitLines(room.out("ann"), c.clientSays, 1, 3000)) << room.Logs("ann");
+            }
+            kill(ann.pid, SIGTERM);
+            ASSERT_TRUE(Processes::WaitExit(ann, 500)) << room.Logs("ann");
+            ASSERT_TRUE(Processes::WaitExit(server, 1500)) << Read(room.serverLog());
+            EXPECT_EQ(ExitCode(server), 0) << Read(room.serverLog());
+            const std::string log = Read(room.serverLog());
+            for (const char* report : {"Sanitizer", "runtime error:"})
+                EXPECT_EQ(log.find(report), std::string::npos) << log;
+            const size_t left = log.find("OnPlayerLeft: ");
+            ASSERT_NE(left, std::string::npos) << log;
+            EXPECT_NE(log.find("the last player left 1 s ago; the server ends", left), std::string::npos)
+                << log;
+            if (c.serverSays) {
+                // It left before the terrain was done, and the build went with the round.
+                EXPECT_LT(log.find(c.serverSays), left) << log;
+                EXPECT_EQ(log.find("Build Step completed: Late GenerateTerrianStep."), std::string::npos)
+                    << log;
+            } else {
+                EXPECT_NE(log.find("Build Step completed: Late GenerateTerrianStep."), std::string::npos)
+                    << log;
+            }
+        }
+        if (!HasFailure()) fs::remove_all(room.dir);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Catching.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -267,6 +268,107 @@ TEST_F(RoutineFixture, ExceptionEndsTheRoutineAndIsLogged) {
     Frames(2);
     EXPECT_FALSE(handle.IsRunning());
     EXPECT_TRUE(log->Contains(LogLevel::Exception, "broken routine"));
+}
+
+Routine ThrowsBelow() {
+    co_await NextFrame();
+    Routine inner = Throws();
+    co_await inner;
+}
+Routine CatchesNested(Routine (*make)(), std::vector<std::string>& log) {
+    log.push_back(At("start"));
+    Routine work = make();
+    try {
+        co_await Catching(work);
+        log.push_back(At("done"));
+    } catch (const std::exception& e) {
+        log.push_back(At(e.what()));
+    }
+    co_await NextFrame();
+    log.push_back(At("after"));
+}
+Routine Succeeds() {
+    co_await WaitForFrames(2);
+}
+
+// A failure anywhere below a Catching await comes back to it, not to the
+// routine's owner: the caller handles it and goes on; a routine that does
+// not fail ends as a plain await does.
+TEST_F(RoutineFixture, CatchingHandsANestedFailureToTheCallerWhichGoesOn) {
+    struct Case {
+        const char* what;
+        Routine (*make)();
+        std::vector<std::string> log;
+    };
+    for (const Case& c :
+         {Case{"its own failure", &Throws, {"start@0", "broken routine@1", "after@2"}},
+          Case{"one two routines down", &ThrowsBelow, {"start@0", "broken routine@2", "after@3"}},
+          Case{"no failure", &Succeeds, {"start@0", "done@2", "after@3"}}}) {
+        SCOPED_TRACE(c.what);
+        ScopedLogCapture capture;
+        std::vector<std::string> log;
+        const int64_t from = Time::frameCount();
+        auto handle = host->StartCoroutine(CatchesNested(c.make, log), "Careful");
+        Frames(4);
+        std::vector<std::string> expected;
+        for (const std::string& line : c.log) {
+            const size_t at = line.rfind('@');
+            expected.push_back(line.substr(0, at + 1) +
+                               std::to_string(from + std::stoi(line.substr(at + 1))));
+        }
+        EXPECT_EQ(log, expected);
+        EXPECT_FALSE(handle.IsRunning());
+        EXPECT_FALSE(capture->Contains(LogLevel::Exception, "broken routine"));
+    }
+}
+
+Routine CountsFrames(int& ticks, bool& destroyed) {
+    FrameGuard guard{&destroyed};
+    for (int i = 0; i < 10; ++i) {
+        ++ticks;
+        co_await NextFrame();
+    }
+}
+Routine CatchesCounting(int& ticks, bool& destroyed) {
+    Routine work = CountsFrames(ticks, destroyed);
+    try {
+        co_await Catching(work);
+    } catch (...) {
+    }
+}
+Task<void> TaskCounts(int& ticks, bool& destroyed) {
+    co_await CountsFrames(ticks, destroyed);
+}
+Routine AwaitsTaskCounting(int& ticks, bool& destroyed) {
+    Task<void> work = TaskCounts(ticks, destroyed);
+    co_await work;
+}
+
+// What a Catching await runs belongs to the caller's routine: it stops, and
+// its frames go, with the caller's owner. A routine awaited by a task does
+// not: it runs on after the owner of the routine that awaits the task is gone.
+TEST_F(RoutineFixture, ARoutineAwaitedThroughCatchingStopsWithItsCallersOwner) {
+    struct Case {
+        const char* what;
+        Routine (*make)(int&, bool&);
+        bool runsOn;
+    };
+    for (const Case& c : {Case{"through Catching", &CatchesCounting, false},
+                          Case{"through a task", &AwaitsTaskCounting, true}}) {
+        SCOPED_TRACE(c.what);
+        auto* owner = GameObject::Create("Owner")->AddComponent<Host>();
+        int ticks = 0;
+        bool destroyed = false;
+        owner->StartCoroutine(c.make(ticks, destroyed));
+        Frames(2);
+        EXPECT_EQ(ticks, 3);
+        Object::Destroy(owner->gameObject());
+        Frames(3);
+        EXPECT_EQ(ticks > 4, c.runsOn) << ticks;
+        EXPECT_EQ(destroyed, !c.runsOn) << "the nested frame goes with the owner";
+        Frames(10);
+        EXPECT_TRUE(destroyed);
+    }
 }
 
 using Invokes = RoutineFixture;

@@ -21,7 +21,6 @@ namespace Quillmoor::InventoryUI {
 
 namespace {
 using loom::ui::nullsafe::SetText;
-using loom::ui::nullsafe::Show;
 
 using Inventory::Models::EItemSource;
 using Inventory::Models::EItemTabType;
@@ -174,9 +173,9 @@ void InventoryViewLogic::UpdateInventoryTab() {
     if (_currentTab >= 0 && _currentTab < static_cast<int32_t>(tabs.size()) && tabs[_currentTab]->m_hasNew)
         tabs[_currentTab]->m_hasNew->SetSelectedIndex(anyNew ? 1 : 0);
     const bool any = !_entries.empty();
-    Show(_view->m_ItemList, any);
-    Show(_view->m_ProfileList, any);
-    Show(_view->m_EmptyText, !any);
+    loom::ui::nullsafe::Show(_view->m_ItemList, any);
+    loom::ui::nullsafe::Show(_view->m_ProfileList, any);
+    loom::ui::nullsafe::Show(_view->m_EmptyText, !any);
     if (!selected && any) list->AddSelection(0, true);
     OnUpgradeItemClicked();
     CheckInventoryRead();
@@ -304,12 +303,12 @@ loom::Task<void> InventoryViewLogic::Confirm(const ItemDataSO* item, int32_t amo
     if (_using) co_return;
     _using = true;
     std::weak_ptr<bool> alive = alive_;
-    Show(_view ? _view->m_Loading : nullptr, true);
+    loom::ui::nullsafe::Show(_view ? _view->m_Loading : nullptr, true);
     auto call = APIs::APIEnergy::FetchRestoreEnergyWithItem(amount);
     auto answer = co_await call;
     if (alive.expired()) co_return;
     if (!answer) {
-        Show(_view ? _view->m_Loading : nullptr, false);
+        loom::ui::nullsafe::Show(_view ? _view->m_Loading : nullptr, false);
         _using = false;
         co_return;
     }
@@ -320,7 +319,7 @@ loom::Task<void> InventoryViewLogic::Confirm(const ItemDataSO* item, int32_t amo
     if (alive.expired()) co_return;
     _upgradeItemSelectedInstanceID.reset();
     UpdateInventoryTab();
-    Show(_view ? _view->m_Loading : nullptr, false);
+    loom::ui::nullsafe::Show(_view ? _view->m_Loading : nullptr, false);
     _using = false;
     auto popup = std::make_shared<GenericPopupData>();
     popup->SetupPopup(PopupText("UseItemSuccessfulTitle"),

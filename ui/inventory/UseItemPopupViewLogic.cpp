@@ -30,7 +30,6 @@ namespace Quillmoor::InventoryUI {
 
 namespace {
 using loom::ui::nullsafe::SetText;
-using loom::ui::nullsafe::Show;
 
 void SetPage(loom::ui::Controller* c, const std::string& page) {
     if (c) c->SetSelectedPage(page);
@@ -191,8 +190,8 @@ void UseItemPopupViewLogic::CreatePopup(const ViewInfo* viewInfo) {
     _selectedItemID.clear();
     _claiming = false;
     if (!_view) return;
-    Show(_view->m_ChestView, false);
-    Show(_view->m_ConsumableItem, false);
+    loom::ui::nullsafe::Show(_view->m_ChestView, false);
+    loom::ui::nullsafe::Show(_view->m_ConsumableItem, false);
     SetText(_view->m_ItemTitle, _itemDataSO ? _itemDataSO->DisplayName() : std::string());
     if (_view->m_CloseArea) _view->m_CloseArea->onClick.Set([this] { CallRemoveSelf(); });
     auto run = PopupCreatedAsync(opening);
@@ -228,8 +227,8 @@ loom::Task<void> UseItemPopupViewLogic::PopupCreatedAsync(int opening) {
         if (alive.expired() || opening != _opening || !_view) co_return;
     }
     if (ok) {
-        Show(_view->m_ChestView, true);
-        Show(_view->m_ConsumableItem, true);
+        loom::ui::nullsafe::Show(_view->m_ChestView, true);
+        loom::ui::nullsafe::Show(_view->m_ConsumableItem, true);
         co_return;
     }
     loom::Log::Error("UseItemPopupViewLogic.CreatePopup: SetupUseItemUI failed.");
@@ -293,7 +292,7 @@ loom::Task<bool> UseItemPopupViewLogic::SetupChestUIAsync(int opening) {
     std::weak_ptr<bool> alive = alive_;
     auto* chest = _view->m_ChestView;
     if (!chest || !_logic) co_return false;
-    Show(_view->m_Loading, true);
+    loom::ui::nullsafe::Show(_view->m_Loading, true);
     if (chest->m_ChestIconLoader) chest->m_ChestIconLoader->SetURL(_itemDataSO->_displayIcon.key());
     if (chest->m_ChestCloseButton) chest->m_ChestCloseButton->onClick.Set([this] { CallRemoveSelf(); });
     if (auto* panel = chest->m_ChestOpenPanel) {
@@ -309,7 +308,7 @@ loom::Task<bool> UseItemPopupViewLogic::SetupChestUIAsync(int opening) {
     auto data = co_await fetch;
     if (alive.expired() || opening != _opening || !_view) co_return false;
     if (!data || !data->rewards || data->rewards->empty()) {
-        Show(_view->m_Loading, false);
+        loom::ui::nullsafe::Show(_view->m_Loading, false);
         if (!data) ShowError();
         co_return false;
     }
@@ -330,8 +329,8 @@ loom::Task<bool> UseItemPopupViewLogic::SetupChestUIAsync(int opening) {
             auto* entry = dynamic_cast<UseItemPopup::UI_ChestItemIcon*>(list->AddItemFromPool());
             if (!entry) continue;
             if (entry->m_ItemIcon) entry->m_ItemIcon->SetRotation(0);
-            Show(entry->m_Attribute1, false);
-            Show(entry->m_Attribute2, false);
+            loom::ui::nullsafe::Show(entry->m_Attribute1, false);
+            loom::ui::nullsafe::Show(entry->m_Attribute2, false);
             entry->onClick.Clear();
             RewardObject object =
                 UseItemPopupLogic::GetItemObjectFromID(reward.type.value_or(""), reward.itemID.value_or(""));
@@ -355,7 +354,7 @@ loom::Task<bool> UseItemPopupViewLogic::SetupChestUIAsync(int opening) {
             }));
         }
     }
-    Show(_view->m_Loading, false);
+    loom::ui::nullsafe::Show(_view->m_Loading, false);
     co_return true;
 }
 
@@ -365,7 +364,7 @@ void UseItemPopupViewLogic::OnChestItemClicked(const APIChestData::APIChestRewar
     SetIndex(_view->m_IsSelected, 1);
     auto* info = _view->m_ChestView->m_WeaponInfo;
     if (object.character) {
-        Show(info, false);
+        loom::ui::nullsafe::Show(info, false);
         if (auto* c = _view->m_ChestView->m_CharacterInfo) {
             c->SetVisible(true);
             if (c->m_CharacterIcon) c->m_CharacterIcon->SetURL(object.character->_icon.key());
@@ -373,7 +372,7 @@ void UseItemPopupViewLogic::OnChestItemClicked(const APIChestData::APIChestRewar
         }
         return;
     }
-    Show(_view->m_ChestView->m_CharacterInfo, false);
+    loom::ui::nullsafe::Show(_view->m_ChestView->m_CharacterInfo, false);
     if (!info) return;
     info->SetVisible(true);
     ShowPicture(info->m_Icon, object);
@@ -480,7 +479,7 @@ loom::Task<void> UseItemPopupViewLogic::SetupRewardUIAsync(int opening) {
     std::weak_ptr<bool> alive = alive_;
     auto* confirm = _view->m_ChestView->m_ConfirmButton;
     if (confirm) confirm->SetTouchable(false);
-    Show(_view->m_Loading, true);
+    loom::ui::nullsafe::Show(_view->m_Loading, true);
     const int32_t opened = ReadInt(_view->m_ChestView->m_ChestOpenPanel->m_Amount, _minAmount);
     auto claim = _logic->FetchRewardsAsync(_itemDataSO->ItemID(), opened, _selectedItemID);
     auto rewards = co_await claim;
@@ -491,7 +490,7 @@ loom::Task<void> UseItemPopupViewLogic::SetupRewardUIAsync(int opening) {
         auto refresh = _logic->UpdateInventoryDataAsync();
         co_await refresh;
         if (alive.expired() || opening != _opening || !_view) co_return;
-        Show(_view->m_Loading, false);
+        loom::ui::nullsafe::Show(_view->m_Loading, false);
         if (confirm) confirm->SetTouchable(true);
         _claiming = false;
         ShowError();
@@ -519,8 +518,8 @@ loom::Task<void> UseItemPopupViewLogic::SetupRewardUIAsync(int opening) {
             if (_view && _view->m_RewardDisplay) _view->m_RewardDisplay->SetVisible(false);
             CallRemoveSelf();
         });
-    Show(_view->m_Loading, false);
-    Show(display, true);
+    loom::ui::nullsafe::Show(_view->m_Loading, false);
+    loom::ui::nullsafe::Show(display, true);
 }
 
 void RegisterUseItemPopupScreen() {

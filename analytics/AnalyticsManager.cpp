@@ -25,10 +25,6 @@ namespace {
 AnalyticsDevice* Device() {
     return AnalyticsDevice::Find(true);
 }
-IMessageHub* Hub() {
-    auto* singleton = MessageHubSingleton::Instance();
-    return singleton ? &singleton->GetMessageHub() : nullptr;
-}
 }  // namespace
 
 AnalyticsManager* AnalyticsManager::Instance() {

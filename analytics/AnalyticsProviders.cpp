@@ -20,11 +20,6 @@ AnalyticsCall Event(const char* adapter, const std::string& key) {
     return AnalyticsCall::Make(adapter, "event", key);
 }
 
-IMessageHub* Hub() {
-    auto* singleton = MessageHubSingleton::Instance();
-    return singleton ? &singleton->GetMessageHub() : nullptr;
-}
-
 // Remote values of the wrong type count as absent.
 int64_t ReadInt64(const RemoteConfigSource::Values& values, const char* key) {
     auto it = values.find(key);

@@ -20,10 +20,6 @@ namespace Quillmoor::Analytics {
 
 namespace {
 using Key = AnalyticsParameter::EventKey;
-IMessageHub* Hub() {
-    auto* singleton = MessageHubSingleton::Instance();
-    return singleton ? &singleton->GetMessageHub() : nullptr;
-}
 }  // namespace
 
 void FPSLoggerManager::Awake() {

@@ -91,6 +91,9 @@ function(quillmoor_library target)
     target_include_directories(${target} PUBLIC "${inc}")
     target_link_libraries(${target} PUBLIC quillmoor_options ${ARG_DEPS} ${ARG_PACKAGES})
     quillmoor_precompile(${target})
+    if(QUILLMOOR_UNITY_LIBS)
+      quillmoor_unity(${target})
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE "${inc}")
@@ -100,16 +103,22 @@ endfunction()
 
 # quillmoor_unity_tests(<test program>)
 #
-# Compiles the test files of one program a few at a time as one file each: they
-# share their headers, and the templates those instantiate (GoogleTest, JSON,
-# the engine's) are then compiled once per batch instead of once per file. GCC
-# warns of a test class deriving from a fixture of an anonymous namespace once
-# the file is included into another; each file is included once, so it is
-# harmless here.
+# Compiles the test files of one program in batches (QUILLMOOR_UNITY_TESTS).
 function(quillmoor_unity_tests target)
-  if(NOT QUILLMOOR_UNITY_TESTS)
-    return()
+  if(QUILLMOOR_UNITY_TESTS)
+    quillmoor_unity(${target})
   endif()
+endfunction()
+
+# quillmoor_unity(<target>)
+#
+# Compiles a target's files a few at a time as one file each: they share their
+# headers, and the templates those instantiate (GoogleTest, JSON, the
+# engine's) are then compiled once per batch instead of once per file. GCC
+# warns of a type without linkage inside another once a file is included into
+# another (a test's fixture of an anonymous namespace, a coroutine's frame);
+# each file is included once, so it is harmless here.
+function(quillmoor_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLMOOR_UNITY_BATCH_SIZE})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)

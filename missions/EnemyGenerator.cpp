@@ -27,10 +27,6 @@ using Maps::Models::GameContext;
 using namespace MessageHubEvents;
 
 namespace {
-IMessageHub* Hub() {
-    auto* owner = MessageHubSingleton::Instance();
-    return owner ? &owner->GetMessageHub() : nullptr;
-}
 int32_t TickOf(const loom::net::NetworkRunner* runner) {
     return runner ? runner->tick() : 0;
 }

@@ -63,11 +63,6 @@ using namespace MessageHubEvents;
 
 namespace {
 
-IMessageHub* Hub() {
-    auto* owner = MessageHubSingleton::Instance();
-    return owner ? &owner->GetMessageHub() : nullptr;
-}
-
 template <class T>
 void Publish(T event) {
     if (IMessageHub* hub = Hub()) hub->Publish(event);

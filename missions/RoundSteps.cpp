@@ -45,13 +45,6 @@ using Agents::PlayerManager;
 using Maps::Models::GameContext;
 using namespace MessageHubEvents;
 
-namespace {
-IMessageHub* Hub() {
-    auto* owner = MessageHubSingleton::Instance();
-    return owner ? &owner->GetMessageHub() : nullptr;
-}
-}  // namespace
-
 SpawnPlayerAlgorithm* SpawnPlayersStep::Algorithm() const {
     return dynamic_cast<SpawnPlayerAlgorithm*>(_spawnPlayerAlgorithm.Get());
 }

@@ -23,10 +23,6 @@ namespace {
 constexpr const char* kGameScene = "GameScene";
 constexpr const char* kHelperScene = "ChangeSceneHelperScene";
 
-IMessageHub* Hub() {
-    auto* owner = MessageHubSingleton::Instance();
-    return owner ? &owner->GetMessageHub() : nullptr;
-}
 }  // namespace
 
 NetworkChangeMapService::NetworkChangeMapService()

@@ -30,11 +30,6 @@ using Maps::Models::GameContext;
 namespace {
 loom::DeviceLocal<loom::Signal<>> roomPlayersUpdated;
 
-IMessageHub* Hub() {
-    auto* owner = MessageHubSingleton::Instance();
-    return owner ? &owner->GetMessageHub() : nullptr;
-}
-
 NetworkValorStat ToNetwork(const Nullable<APIInventorySchemaV2::ValorStats>& stats) {
     auto v = APIInventorySchemaV2::TryGetValorStats(stats);
     return NetworkValorStat{v.valor, v.valorLevel, v.lastValorRequired, v.nextValorRequired};

@@ -19,10 +19,6 @@ namespace Quillmoor::Networking {
 using namespace MessageHubEvents;
 
 namespace {
-IMessageHub* Hub() {
-    auto* owner = MessageHubSingleton::Instance();
-    return owner ? &owner->GetMessageHub() : nullptr;
-}
 void Release(std::vector<SubscriptionToken>& tokens) {
     if (IMessageHub* hub = Hub()) {
         for (auto& token : tokens) hub->Unsubscribe(token);

@@ -47,6 +47,11 @@ public:
     // as `inventories`. Such saves carry absolute lists and run one at a
     // time: one asked meanwhile waits and then sends the lists of that time.
     static loom::Task<void> SaveGameAsync(SaveGameParameters parameters);
+    // The signed-in player's profile; null before the data or the profile exist.
+    static APIProfile* SignedInProfile() {
+        UserRuntimeData* data = Instance.get();
+        return data && data->playerProfile.Profile() ? &*data->playerProfile.Profile() : nullptr;
+    }
 
     int32_t EquippedSableBeanIndex() const { return playerMiscData.EquippedSableBeanIndex(); }
     void SetEquippedSableBeanIndex(int32_t index) { playerMiscData.SetEquippedSableBeanIndex(index); }

@@ -46,10 +46,6 @@ void ResetAndSet(Agents::CharacterAgent* drill, const char* trigger) {
     }
 }
 
-template <class E>
-void Publish(E&& event) {
-    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(std::forward<E>(event));
-}
 }  // namespace
 
 SpawnedDrillData::SpawnedDrillData(int32_t id, const loom::net::NetworkRunner& runner,
@@ -157,7 +153,7 @@ void Campaign002::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
 }
 
 void Campaign002::OnWarningChanged() {
-    Publish(Camp002_SelfDestructWarningToggledEvent{_network_isSelfDestructWarningEnabled.Get()});
+    PublishOnDevice(Camp002_SelfDestructWarningToggledEvent{_network_isSelfDestructWarningEnabled.Get()});
 }
 
 void Campaign002::OnMessage(const loom::dialogue::MessageArgs& args) {
@@ -167,7 +163,7 @@ void Campaign002::OnMessage(const loom::dialogue::MessageArgs& args) {
 
 void Campaign002::StartCampaign() {
     Logger::Log("Campaign002: Start Campaign");
-    Publish(Camp002_StartCampaign{});
+    PublishOnDevice(Camp002_StartCampaign{});
     _isCampaignActive = true;
     _campaignStartTime = loom::Time::time();
     _currentStageIndex = -1;
@@ -221,7 +217,7 @@ void Campaign002::FixedUpdateNetwork() {
         const int32_t id = _spawnedDrills[k].Id;
         _spawnedDrills.erase(_spawnedDrills.begin() + static_cast<std::ptrdiff_t>(k));
         Logger::Log(loom::Format("Campaign002: Drill {0} Self destruct!", id));
-        Publish(Camp002_DrillSelfDestructEvent{id});
+        PublishOnDevice(Camp002_DrillSelfDestructEvent{id});
         if (_isCampaignActive) OnBeforeEndCampaign(EEndCampaignReason::DrillSelfDestruct);
     }
 
@@ -253,7 +249,7 @@ void Campaign002::FixedUpdateNetwork() {
 }
 
 void Campaign002::Render() {
-    Publish(Camp002_UpdateTimerEvent{_isCampaignActive ? _campaignStartTime : loom::Time::time()});
+    PublishOnDevice(Camp002_UpdateTimerEvent{_isCampaignActive ? _campaignStartTime : loom::Time::time()});
 }
 
 bool Campaign002::IsOccupied(loom::Vector3 place) const {
@@ -331,7 +327,7 @@ void Campaign002::SpawnDrill(loom::Vector3 place) {
     };
     Agents::CharacterAgent* drill = spawner->SpawnCharacter(TemplateName(_drillPrefab), request);
     _spawnedDrills.emplace_back(id, *runner(), drill, duration, place);
-    Publish(Camp002_DrillSpawnedEvent{id, duration});
+    PublishOnDevice(Camp002_DrillSpawnedEvent{id, duration});
     ResetAndSet(drill, "SelfDestructIdleTrigger");
 }
 
@@ -346,11 +342,11 @@ void Campaign002::OnDrillDestroyed(int32_t id) {
     const float left = _drillSelfDestructCountdownDuration - elapsed;
     if (_isCampaignActive) {
         _totalScore += DrillScore(left);
-        Publish(Camp002_UpdateScoreEvent{_totalScore});
+        PublishOnDevice(Camp002_UpdateScoreEvent{_totalScore});
     }
     const loom::Vector3 place = found->SpawnPosition;
     _spawnedDrills.erase(found);
-    Publish(Camp002_DrillDestroyedEvent{id});
+    PublishOnDevice(Camp002_DrillDestroyedEvent{id});
     _dataToRespawnDrill.push_back({NextTickPlus(_drillRespawnDelay), place});
     Logger::Log(loom::Format("Campaign002: drill {0} destroyed. Time elapsed since spawn: {1}", id, elapsed));
 }
@@ -373,13 +369,13 @@ void Campaign002::SpawnSpotlight() {
                     chapter->NextTickPlus(chapter->_spotlightRespawnDelay));
         };
     }
-    Publish(Camp002_SpotlightSpawnedEvent{});
+    PublishOnDevice(Camp002_SpotlightSpawnedEvent{});
 }
 
 void Campaign002::OnBeforeEndCampaign(EEndCampaignReason endReason) {
     if (!_isCampaignActive || !IsSpawned()) return;
     _isCampaignActive = false;
-    Publish(Camp002_BeforeEndCampaignEvent{endReason});
+    PublishOnDevice(Camp002_BeforeEndCampaignEvent{endReason});
     _endCampaignTick = NextTickPlus(_delayBetweenDrillSelfDestructAndCampaignEnd);
 }
 
@@ -390,7 +386,7 @@ void Campaign002::EndCampaign() {
     if (Agents::Agent* player = ChapterFrame::LocalPlayer())
         if (Agents::IHealth* health = player->GetHealth())
             percent = HealthPercent(health->CurrentHP(), health->RuntimeMaxHP());
-    Publish(Camp002_MissionFinishedEvent{_totalScore, percent, _campaignStartTime});
+    PublishOnDevice(Camp002_MissionFinishedEvent{_totalScore, percent, _campaignStartTime});
     // Nothing of the ended round may warn, score or come back.
     _spawnedDrills.clear();
     _dataToRespawnDrill.clear();

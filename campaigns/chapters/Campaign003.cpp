@@ -30,10 +30,6 @@
 namespace Quillmoor::Campaigns {
 
 namespace {
-template <class E>
-void Publish(E&& event) {
-    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(std::forward<E>(event));
-}
 void SetShown(const loom::Handle<loom::GameObject>& object, bool shown) {
     if (loom::GameObject* o = object.Get()) o->SetActive(shown);
 }
@@ -109,8 +105,8 @@ void Campaign003::Spawned() {
         _tokens.push_back(hub->Subscribe<GameViewCreatedEvent>([this] {
             ChapterFrame::EquipLocalPlayer(
                 {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, _characterSkillSO});
-            Publish(TutorialShowSkill2{false});
-            Publish(TutorialShowSkill3{false});
+            PublishOnDevice(TutorialShowSkill2{false});
+            PublishOnDevice(TutorialShowSkill3{false});
         }));
         _tokens.push_back(hub->Subscribe<RestartQuestEvent>([this] { Restart(); }));
     }
@@ -134,7 +130,7 @@ void Campaign003::OnMessage(const loom::dialogue::MessageArgs& args) {
     if (args.message != "Tutorial" || !IsSpawned()) return;
     const std::string& p = args.parameter;
     if (p == "Opening") {
-        Publish(Camp003_StartViewEvent{});
+        PublishOnDevice(Camp003_StartViewEvent{});
         Opening();
     } else if (p == "Highlight1") {
         _highlightCoroutine = StartCoroutine(FirstHighlight(), "Campaign003.Highlight");
@@ -247,7 +243,7 @@ void Campaign003::OnOrbDamaged(EOrbPosition side) {
     if (!_timerCoroutine.IsRunning()) return;
     Agents::CharacterAgent* orb = Orb(side);
     Agents::IHealth* health = orb ? orb->GetHealth() : nullptr;
-    Publish(
+    PublishOnDevice(
         Camp003_OnOrbDamaged{side, health ? health->RuntimeMaxHP() : 0, health ? health->CurrentHP() : 0});
 }
 
@@ -321,7 +317,7 @@ void Campaign003::OnEnemyDead(int32_t enemyId, int32_t wave) {
     if (_isListeningKillFirstSmallBug) {
         ChapterFrame::SendCommon("Kill");
         _isListeningKillFirstSmallBug = false;
-        Publish(Camp003_KilledFirstSwarm{});
+        PublishOnDevice(Camp003_KilledFirstSwarm{});
     } else if (_characterAgents[enemyId] && _characterAgents[enemyId] == _smallBugAgent) {
         ++_smallBugKilledAmount;
     } else if (_characterAgents[enemyId] && _characterAgents[enemyId] == _bigBugAgent) {
@@ -330,7 +326,7 @@ void Campaign003::OnEnemyDead(int32_t enemyId, int32_t wave) {
     if (wave == -1 || !_timerCoroutine.IsRunning()) return;
     auto it = _currentWaveEnemyRemaining.find(wave);
     if (it == _currentWaveEnemyRemaining.end()) return;
-    if (--it->second == 0) Publish(Camp003_CompletedWave{wave});
+    if (--it->second == 0) PublishOnDevice(Camp003_CompletedWave{wave});
 }
 
 void Campaign003::FixedUpdateNetwork() {
@@ -346,7 +342,7 @@ void Campaign003::FixedUpdateNetwork() {
                      Orb(head.OrbPosition), head.NumberOfWave);
         if (head.NumberOfWave > _currentSpawnedWave) {
             _currentSpawnedWave = head.NumberOfWave;
-            Publish(Camp003_SpawnedWave{head.NumberOfWave});
+            PublishOnDevice(Camp003_SpawnedWave{head.NumberOfWave});
         }
     }
     if (!_currentSpawnTickDataQueue.empty()) _minSpawnTick = _currentSpawnTickDataQueue.front().SpawnTick;
@@ -373,8 +369,8 @@ void Campaign003::BuildWaveQueue(int32_t tick, int32_t tickRate) {
 
 void Campaign003::ResetOrbsHealth(bool withBuff) {
     for (EOrbPosition side : {EOrbPosition::Top, EOrbPosition::Bottom}) SetHealth(Orb(side), _orbHP, _orbHP);
-    Publish(Camp003_OnOrbDamaged{EOrbPosition::Top, _orbHP, _orbHP});
-    Publish(Camp003_OnOrbDamaged{EOrbPosition::Bottom, _orbHP, _orbHP});
+    PublishOnDevice(Camp003_OnOrbDamaged{EOrbPosition::Top, _orbHP, _orbHP});
+    PublishOnDevice(Camp003_OnOrbDamaged{EOrbPosition::Bottom, _orbHP, _orbHP});
     if (!withBuff || !_hpLowerBoundBuff) return;
     for (EOrbPosition side : {EOrbPosition::Top, EOrbPosition::Bottom})
         if (Agents::CharacterAgent* orb = Orb(side))
@@ -382,7 +378,7 @@ void Campaign003::ResetOrbsHealth(bool withBuff) {
 }
 
 void Campaign003::StartDefence() {
-    Publish(Camp003_FirstWaveSwarmSpawned{});
+    PublishOnDevice(Camp003_FirstWaveSwarmSpawned{});
     if (loom::net::NetworkRunner* r = runner()) BuildWaveQueue(r->tick(), r->tickRate());
     _isForceStartCheckWave = true;
     ResetOrbsHealth(false);
@@ -398,8 +394,8 @@ void Campaign003::StartDefence() {
         Logger::Log("Campaign003 ShowFirstSwarmWave Zoom in ended");
         chapter->_timerCoroutine = chapter->StartCoroutine(
             chapter->DefenceTimer(chapter->_totalGameplayTimeInSecond), "Campaign003.Timer");
-        Publish(Camp003_ShowViewEvent{true});
-        Publish(TutorialShowSkill3{true});
+        PublishOnDevice(Camp003_ShowViewEvent{true});
+        PublishOnDevice(TutorialShowSkill3{true});
     });
 }
 
@@ -436,39 +432,39 @@ loom::Routine Campaign003::OrbDestroyed(EOrbPosition side) {
     ClearSchedule();
     ChapterFrame::SendCommon("Failed");
     co_await loom::WaitForSeconds(3.0f);
-    Publish(Finished(false));
+    PublishOnDevice(Finished(false));
 }
 
 loom::Routine Campaign003::DefenceTimer(int32_t seconds) {
-    Publish(Camp003_TimerStarted{});
+    PublishOnDevice(Camp003_TimerStarted{});
     int32_t remaining = seconds;
     for (int32_t i = 0; i < seconds; ++i) {
-        Publish(Camp003_TimerUpdateEvent{CampaignUtilities::ModifiedFromSecondToMinutes(remaining)});
+        PublishOnDevice(Camp003_TimerUpdateEvent{CampaignUtilities::ModifiedFromSecondToMinutes(remaining)});
         --remaining;
         ++_timePassed;
         co_await loom::WaitForSecondsRealtime(1.0f);
         if (remaining == 30) {
-            Publish(Camp003_30SecondsLeft{});
+            PublishOnDevice(Camp003_30SecondsLeft{});
             ChapterFrame::SendCommon("ThirtySecondPassed");
         }
     }
-    Publish(Camp003_Completed{});
-    Publish(Camp003_TimerUpdateEvent{CampaignUtilities::ModifiedFromSecondToMinutes(remaining)});
+    PublishOnDevice(Camp003_Completed{});
+    PublishOnDevice(Camp003_TimerUpdateEvent{CampaignUtilities::ModifiedFromSecondToMinutes(remaining)});
     for (auto [side, none, half] :
          {std::tuple{EOrbPosition::Top, 0, 1}, std::tuple{EOrbPosition::Bottom, 2, 3}}) {
         Agents::CharacterAgent* orb = Orb(side);
         Agents::IHealth* health = orb ? orb->GetHealth() : nullptr;
         if (health && health->CurrentHP() == health->RuntimeMaxHP()) {
             if (none == 0)
-                Publish(Camp003_TopOreNoDamage{});
+                PublishOnDevice(Camp003_TopOreNoDamage{});
             else
-                Publish(Camp003_BottomOreNoDamage{});
+                PublishOnDevice(Camp003_BottomOreNoDamage{});
         }
         if (Fraction(orb) >= 0.5f) {
             if (half == 1)
-                Publish(Camp003_TopOreAtleastHalfHP{});
+                PublishOnDevice(Camp003_TopOreAtleastHalfHP{});
             else
-                Publish(Camp003_BottomOreAtleastHalfHP{});
+                PublishOnDevice(Camp003_BottomOreAtleastHalfHP{});
         }
     }
     _timerCoroutine = {};
@@ -478,7 +474,7 @@ loom::Routine Campaign003::DefenceTimer(int32_t seconds) {
     co_await loom::WaitForSecondsRealtime(4.0f);
     _teleportCoroutine = StartCoroutine(Teleport(), "Campaign003.Teleport");
     co_await loom::WaitForSecondsRealtime(1.0f);
-    Publish(Finished(true));
+    PublishOnDevice(Finished(true));
     for (auto* h : {&_highlightCoroutine, &_showOrbsCoroutine, &_teleportCoroutine}) StopRoutine(*h);
     ClearSchedule();
     _timePassed = 0;
@@ -504,8 +500,8 @@ loom::Routine Campaign003::Teleport() {
 
 void Campaign003::Restart() {
     _currentWaveEnemyRemaining.clear();
-    Publish(Camp003_Retry{});
-    Publish(TutorialShowSkill3{false});
+    PublishOnDevice(Camp003_Retry{});
+    PublishOnDevice(TutorialShowSkill3{false});
     if (loom::net::NetworkRunner* r = runner(); r && HasStateAuthority()) {
         for (Agents::CharacterAgent* orb : {Orb(EOrbPosition::Top), Orb(EOrbPosition::Bottom)})
             if (orb && orb->object()) r->Despawn(orb->object());

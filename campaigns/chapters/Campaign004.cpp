@@ -26,10 +26,6 @@
 namespace Quillmoor::Campaigns {
 
 namespace {
-template <class E>
-void Publish(E&& event) {
-    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(std::forward<E>(event));
-}
 void ResetLocalSkills() {
     if (auto* player = dynamic_cast<Agents::PlayerAgent*>(ChapterFrame::LocalPlayer()))
         if (Agents::IAgentSkillController* skills = player->SkillController())
@@ -85,9 +81,9 @@ void Campaign004::Spawned() {
         _tokens.push_back(hub->Subscribe<GameViewCreatedEvent>([this] {
             ChapterFrame::EquipLocalPlayer(
                 {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, _characterSkillSO});
-            Publish(TutorialShowSkill1{false});
-            Publish(TutorialShowSkill2{false});
-            Publish(TutorialShowSkill3{false});
+            PublishOnDevice(TutorialShowSkill1{false});
+            PublishOnDevice(TutorialShowSkill2{false});
+            PublishOnDevice(TutorialShowSkill3{false});
         }));
         _tokens.push_back(hub->Subscribe<Camp001_UsedSkill>([this](const Camp001_UsedSkill& e) {
             if (e.SkillType == ESkillType::MainSkill && _isListeningUsedMainSkill)
@@ -142,7 +138,7 @@ void Campaign004::OnMessage(const loom::dialogue::MessageArgs& args) {
         _isCheckingSecondSpawnWaveClear = true;
         _isListeningUsedMainSkill = true;
         Logger::LogWarning("Camp004 Debug: Spawn Second Wave");
-        Publish(TutorialShowShootButtonEvent{false});
+        PublishOnDevice(TutorialShowShootButtonEvent{false});
         StartCoroutine(TutorialWave(false), "Campaign004.SecondWave");
     } else if (p == "FinalTrialMissionStart") {
         const loom::Handle<Campaign004> self(this);
@@ -150,7 +146,7 @@ void Campaign004::OnMessage(const loom::dialogue::MessageArgs& args) {
         e.OnMissionStartViewCompleted = [self] {
             if (Campaign004* chapter = self.Get()) chapter->StartFinalTrial();
         };
-        Publish(e);
+        PublishOnDevice(e);
     } else if (p == "ShowResultPage") {
         Logger::LogWarning("Camp004 Debug: Show Result Page");
     } else if (p == "CompletedFadeOut") {
@@ -159,7 +155,7 @@ void Campaign004::OnMessage(const loom::dialogue::MessageArgs& args) {
         e.OnFadeOutCompletedCallback = [self] {
             if (Campaign004* chapter = self.Get()) chapter->Complete();
         };
-        Publish(e);
+        PublishOnDevice(e);
     }
 }
 
@@ -267,26 +263,26 @@ void Campaign004::Score(int32_t enemyId) {
         ++_enemyKilledCounter["squiroll"];
     }
     _points += points;
-    Publish(Camp004_KilledEnemyUpdatePointEvent{_points});
+    PublishOnDevice(Camp004_KilledEnemyUpdatePointEvent{_points});
     Camp004_ScoreUpdateColorEvent colour;
     if (_points >= 200) {
         colour.Color = {61, 173, 255, 255};
-        Publish(colour);
+        PublishOnDevice(colour);
     } else if (_points >= TargetPoints) {
         colour.Color = {0, 191, 99, 255};
-        Publish(colour);
+        PublishOnDevice(colour);
     }
 }
 
 loom::Routine Campaign004::TutorialWave(bool first) {
     if (first) {
-        Publish(Camp004_StartFirstWave{});
-        Publish(Camp004_ShowNormalAttackHintEvent{});
+        PublishOnDevice(Camp004_StartFirstWave{});
+        PublishOnDevice(Camp004_ShowNormalAttackHintEvent{});
     } else {
-        Publish(Camp004_StartSecondWave{});
-        Publish(TutorialShowSkillButton1Event{});
-        Publish(Camp004_ShowSkillHintEvent{});
-        Publish(TutorialShowShootButtonEvent{false});
+        PublishOnDevice(Camp004_StartSecondWave{});
+        PublishOnDevice(TutorialShowSkillButton1Event{});
+        PublishOnDevice(Camp004_ShowSkillHintEvent{});
+        PublishOnDevice(TutorialShowShootButtonEvent{false});
     }
     if (loom::net::NetworkRunner* r = runner())
         BuildSchedule({first ? _firstWaveData : _secondWaveData}, r->tick(), r->tickRate());
@@ -320,13 +316,13 @@ loom::Routine Campaign004::TutorialWave(bool first) {
 loom::Routine Campaign004::AfterWaveCleared(bool first) {
     co_await loom::NextFrame();
     ChapterFrame::SendCommon(first ? "SpawnFirstWave" : "SpawnSecondWave");
-    Publish(Camp004_ShowNoneHintEvent{});
+    PublishOnDevice(Camp004_ShowNoneHintEvent{});
     if (first) {
-        Publish(Camp004_FinishedFirstWave{});
+        PublishOnDevice(Camp004_FinishedFirstWave{});
     } else {
-        Publish(Camp004_FinishedSecondWave{});
-        Publish(TutorialShowShootButtonEvent{true});
-        Publish(TutorialShowSkill3{true});
+        PublishOnDevice(Camp004_FinishedSecondWave{});
+        PublishOnDevice(TutorialShowShootButtonEvent{true});
+        PublishOnDevice(TutorialShowSkill3{true});
         ResetLocalSkills();
     }
     Reset();
@@ -343,20 +339,20 @@ void Campaign004::StartFinalTrial() {
 }
 
 loom::Routine Campaign004::TrialTimer(int32_t seconds) {
-    Publish(Camp004_FinalTrialStarted{});
+    PublishOnDevice(Camp004_FinalTrialStarted{});
     int32_t remaining = seconds;
     int32_t lastFired = 0;
     for (int32_t i = 0;; ++i) {
-        Publish(Camp004_TimerUpdateEvent{CampaignUtilities::ModifiedFromSecondToMinutes(remaining)});
+        PublishOnDevice(Camp004_TimerUpdateEvent{CampaignUtilities::ModifiedFromSecondToMinutes(remaining)});
         if (i >= seconds) break;
         --remaining;
         ++_timePassed;
         if (_timePassed - lastFired >= 10) {
-            Publish(Camp004_PassEvery10Second{_timePassed});
+            PublishOnDevice(Camp004_PassEvery10Second{_timePassed});
             lastFired = _timePassed;
         }
         if (remaining == 15)
-            Publish(Camp004_TimerUpdateColorEvent{{1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f}});
+            PublishOnDevice(Camp004_TimerUpdateColorEvent{{1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f}});
         co_await loom::WaitForSecondsRealtime(1.0f);
     }
     _currentSpawnTickDataQueue.clear();
@@ -377,21 +373,21 @@ loom::Routine Campaign004::TrialTimer(int32_t seconds) {
         _failedCount == 0 ? "camp004/FinalTrialFailedOnce" : "camp004/FinalTrialFailedMoreThanOnce";
     if (manager) manager->StartConversationWithMissionControl(conversation);
     if (_failedCount == 0)
-        Publish(Camp004_FinalTrialFirstRetry{});
+        PublishOnDevice(Camp004_FinalTrialFirstRetry{});
     else
-        Publish(Camp004_FinalTrialMultipleRetry{});
+        PublishOnDevice(Camp004_FinalTrialMultipleRetry{});
     ++_failedCount;
     co_await loom::WaitForSeconds(3.0f);
     const int32_t timePassed = _timePassed;
     const auto killed = _enemyKilledCounter;
     const int32_t points = _points;
-    Publish(Camp004_MissionFinishedEvent(false, timePassed, killed, points));
+    PublishOnDevice(Camp004_MissionFinishedEvent(false, timePassed, killed, points));
     StopAllCoroutines();
 }
 
 void Campaign004::Complete() {
-    Publish(Camp004_MissionFinishedEvent(true, _timePassed, _enemyKilledCounter, _points));
-    Publish(Camp004_FinalTrialCompleted{});
+    PublishOnDevice(Camp004_MissionFinishedEvent(true, _timePassed, _enemyKilledCounter, _points));
+    PublishOnDevice(Camp004_FinalTrialCompleted{});
 }
 
 }  // namespace Quillmoor::Campaigns

@@ -57,10 +57,6 @@
 namespace Quillmoor::Campaigns {
 
 namespace {
-template <class E>
-void Publish(E&& event) {
-    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(std::forward<E>(event));
-}
 void TriggerLocal(Agents::EAgentFSMEvent event) {
     Agents::Agent* player = ChapterFrame::LocalPlayer();
     if (Agents::AgentFSM* fsm = player ? player->GetAgentFSM() : nullptr) fsm->Network_TriggerEvent(event);
@@ -185,7 +181,7 @@ void Campaign005::Spawned() {
     }
     CatCharacterSO = _catCharacterSO;
     StartCoroutine(FirstTopUp(), "Campaign005.FirstTopUp");
-    Publish(Camp005_StartCampaign{});
+    PublishOnDevice(Camp005_StartCampaign{});
 }
 
 void Campaign005::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
@@ -211,13 +207,13 @@ void Campaign005::OnMessage(const loom::dialogue::MessageArgs& args) {
     }
     if (args.message != "Campaign005") return;
     if (args.parameter == "ActivateTrainingDummies") {
-        Publish(Camp005_StartTrainingDummy{});
+        PublishOnDevice(Camp005_StartTrainingDummy{});
         ActivateTrainingDummies();
     } else if (args.parameter == "SquirmKingAttack") {
-        Publish(Camp005_StartSquirmKingAttack{});
+        PublishOnDevice(Camp005_StartSquirmKingAttack{});
         StartCoroutine(LobAttack(), "Campaign005.SquirmKingAttack");
     } else if (args.parameter == "SpawnPortal") {
-        Publish(Camp005_SpawnPortal{});
+        PublishOnDevice(Camp005_SpawnPortal{});
         Logger::Log("Campaign005.SpawnPortal");
         const loom::Handle<Campaign005> self(this);
         _portalInstance = SpawnArmedPortal(_portalSpawnPosition, [self] {
@@ -225,23 +221,23 @@ void Campaign005::OnMessage(const loom::dialogue::MessageArgs& args) {
                 chapter->StartCoroutine(chapter->TeleportToBoss(), "Campaign005.Teleport");
         });
     } else if (args.parameter == "RestartBossFight") {
-        Publish(Camp005_RestartBossFight{});
+        PublishOnDevice(Camp005_RestartBossFight{});
         StartCoroutine(RestartBossFight(), "Campaign005.Restart");
     } else if (args.parameter == "SpawnExitPortal") {
-        Publish(Camp005_SpawnExitPortal{});
+        PublishOnDevice(Camp005_SpawnExitPortal{});
         const loom::Handle<Campaign005> self(this);
         SpawnArmedPortal(_squirmKingLastPosition, [self] {
             if (Campaign005* chapter = self.Get())
                 chapter->StartCoroutine(chapter->EndChapter(), "Campaign005.End");
         });
     } else if (args.parameter == "SpawnFruit") {
-        Publish(Camp005_SpawnFruit{});
+        PublishOnDevice(Camp005_SpawnFruit{});
         SpawnFruit();
     } else if (args.parameter == "HighlightFruit") {
-        Publish(Camp005_HighlightFruit{});
+        PublishOnDevice(Camp005_HighlightFruit{});
         HighlightFruit();
     } else if (args.parameter == "AllowEatFruit") {
-        Publish(Camp005_AllowEatFruit{});
+        PublishOnDevice(Camp005_AllowEatFruit{});
         if (loom::dialogue::MessageSystem* messages = ChapterFrame::Messages())
             messages->Send(loom::dialogue::MessageSender(ChapterFrame::LocalPlayerTransform()), "Tutorial",
                            "UseItem");
@@ -345,7 +341,7 @@ void Campaign005::OnTrainingDummyDied() {
     ++_deadTrainingDummyCount;
     if (_deadTrainingDummyCount != static_cast<int32_t>(_trainingDummyInstances.size())) return;
     SendCampaign005("TrainingDummiesAllDead");
-    Publish(Camp005_TrainingDummiesAllDead{});
+    PublishOnDevice(Camp005_TrainingDummiesAllDead{});
 }
 
 void Campaign005::OnAttackPressed() {
@@ -428,9 +424,9 @@ void Campaign005::SpawnFruit() {
         if (!chapter) return;
         Logger::Log("Campaign005: Fruit Collected");
         chapter->SendCampaign005("CollectedFruit");
-        Publish(SetPortalIndicatorEvent{nullptr});
+        PublishOnDevice(SetPortalIndicatorEvent{nullptr});
     });
-    Publish(SetPortalIndicatorEvent{fruit->transform()});
+    PublishOnDevice(SetPortalIndicatorEvent{fruit->transform()});
 }
 
 void Campaign005::HighlightFruit() {
@@ -564,12 +560,12 @@ Campaign005TeleportPortal* Campaign005::SpawnArmedPortal(loom::Vector3 at, std::
     auto* portal = object ? object->gameObject()->GetComponent<Campaign005TeleportPortal>() : nullptr;
     if (!portal) return nullptr;
     portal->OnPlayerSteppedOnPortal.push_back(std::move(onStepped));
-    Publish(SetPortalIndicatorEvent{portal->transform()});
+    PublishOnDevice(SetPortalIndicatorEvent{portal->transform()});
     return portal;
 }
 
 loom::Routine Campaign005::TeleportToBoss() {
-    Publish(SetPortalIndicatorEvent{nullptr});
+    PublishOnDevice(SetPortalIndicatorEvent{nullptr});
     TriggerLocal(Agents::EAgentFSMEvent::StartTeleporting);
     ChapterFrame::ShowPooledEffect(_teleportOutObjectPool.Get(),
                                    ChapterFrame::LocalPlayerPropDisplayPosition());
@@ -580,7 +576,7 @@ loom::Routine Campaign005::TeleportToBoss() {
     co_await loom::WaitForSecondsRealtime(_fadeToBlackDuration);
     MoveLocalPlayer(_teleportTargetPosition);
     SpawnSquirmKing();
-    Publish(CompleteTeleportTransitionEvent{});
+    PublishOnDevice(CompleteTeleportTransitionEvent{});
     co_await loom::WaitForSecondsRealtime(_fadeToBlackDuration);
     ChapterFrame::ShowPooledEffect(_teleportInObjectPool.Get(),
                                    ChapterFrame::LocalPlayerPropDisplayPosition());
@@ -605,23 +601,23 @@ loom::Routine Campaign005::RestartBossFight() {
     if (Agents::Agent* player = ChapterFrame::LocalPlayer())
         if (Agents::IHealth* health = player->GetHealth())
             health->Network_SetCurrentHP(health->RuntimeMaxHP());
-    Publish(CompleteTeleportTransitionEvent{});
+    PublishOnDevice(CompleteTeleportTransitionEvent{});
     co_await loom::WaitForSecondsRealtime(_fadeToBlackDuration);
     TriggerLocal(Agents::EAgentFSMEvent::FinishedTeleporting);
     if (Campaign005TeleportPortal* portal = _portalInstance.Get())
-        Publish(SetPortalIndicatorEvent{portal->transform()});
+        PublishOnDevice(SetPortalIndicatorEvent{portal->transform()});
 }
 
 loom::Routine Campaign005::EndChapter() {
     SendCampaign005("SteppedOnExitPortal");
-    Publish(SetPortalIndicatorEvent{nullptr});
+    PublishOnDevice(SetPortalIndicatorEvent{nullptr});
     TriggerLocal(Agents::EAgentFSMEvent::StartTeleporting);
     ChapterFrame::ShowPooledEffect(_teleportOutObjectPool.Get(),
                                    ChapterFrame::LocalPlayerPropDisplayPosition());
     co_await loom::WaitForSecondsRealtime(_teleportEffectDuration);
     ChapterFrame::FadeLocalCat(false);
     co_await loom::WaitForSecondsRealtime(_playerFadeDuration);
-    Publish(Camp005_MissionFinishedEvent{_startTime});
+    PublishOnDevice(Camp005_MissionFinishedEvent{_startTime});
 }
 
 void Campaign005::SaveAndDespawnSquirmKing() {

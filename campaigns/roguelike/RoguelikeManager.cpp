@@ -31,12 +31,6 @@ namespace Quillmoor::RoguelikeMode {
 
 using loom::net::PlayerRef;
 
-namespace {
-MessageHubSingleton* Hub() {
-    return MessageHubSingleton::Instance();
-}
-}  // namespace
-
 // ---- RoguelikeState
 
 int32_t RoguelikeState::ToThousandths(float value) {
@@ -49,7 +43,7 @@ void RoguelikeState::SetEXPGainMultiplier(float value) {
 
 void RoguelikeState::Spawned() {
     if (!HasStateAuthority()) return;
-    if (MessageHubSingleton* hub = Hub())
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance())
         _tokenList.push_back(hub->Subscribe<ServerIncreaseEXPGainLevelEvent>(
             [this](const ServerIncreaseEXPGainLevelEvent& e) { OnServerIncreaseEXPGainLevelEvent(e); }));
 }
@@ -65,7 +59,7 @@ void RoguelikeState::Despawned(loom::net::NetworkRunner& runner, bool hasState) 
         _expGainActionLevel = 0;
         _expGainMultiplierThousandths = 0;
     }
-    if (MessageHubSingleton* hub = Hub()) hub->Unsubscribe(_tokenList);
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
     _tokenList.clear();
 }
 
@@ -181,12 +175,12 @@ std::vector<std::string> RoguelikeManager::OnValidate() const {
 
 #if QUILLMOOR_DEVELOPMENT_TOOLS
 void RoguelikeManager::DEV_MockCollectExpShard(int32_t exp) {
-    if (MessageHubSingleton* hub = Hub()) hub->Publish(ServerGainExpEvent{exp});
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance()) hub->Publish(ServerGainExpEvent{exp});
 }
 #endif
 
 void RoguelikeManager::Spawned() {
-    if (MessageHubSingleton* hub = Hub()) {
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance()) {
         _tokenList.push_back(hub->Subscribe<PostBuildStepEvent>([this] { OnPostBuildStep(); }));
         _tokenList.push_back(hub->Subscribe<ServerGainExpEvent>([this](const ServerGainExpEvent& e) {
             if (IsServer()) OnServerGainExp(e.Exp);
@@ -221,7 +215,7 @@ void RoguelikeManager::Despawned(loom::net::NetworkRunner& runner, bool hasState
     }
     ResetServerCounters();
     _server_isInBuffSelectionPhase = false;
-    if (MessageHubSingleton* hub = Hub()) hub->Unsubscribe(_tokenList);
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
     _tokenList.clear();
 }
 
@@ -232,7 +226,7 @@ void RoguelikeManager::ResetServerCounters() {
 }
 
 void RoguelikeManager::Local_UpdateExpUI() {
-    if (MessageHubSingleton* hub = Hub())
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance())
         hub->Publish(
             UpdateRoguelikeExpUIEvent(_network_exp.Get(), GetNextLevelExp(), _network_currentLevel.Get()));
 }
@@ -336,7 +330,7 @@ std::vector<const RoguelikeActionSO*> RoguelikeManager::Server_GetRandomLevelUpA
 
 void RoguelikeManager::Server_EnterActionSelection() {
     if (Settings::ApplicationSettings::IsDedicatedServer())
-        if (MessageHubSingleton* hub = Hub())
+        if (MessageHubSingleton* hub = MessageHubSingleton::Instance())
             hub->Publish(LocalPauseGameEvent{true, EPauseSource::WaveEvent});
     _server_selectedOptionPlayers.clear();
     // The list is read again at every step: a state may go away meanwhile.
@@ -382,12 +376,14 @@ void RoguelikeManager::Server_TryCompleteSelection() {
         return;
     }
     _server_isInBuffSelectionPhase = false;
-    if (MessageHubSingleton* hub = Hub()) hub->Publish(ServerPauseGameEvent{false, EPauseSource::WaveEvent});
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance())
+        hub->Publish(ServerPauseGameEvent{false, EPauseSource::WaveEvent});
     if (!runner()->isResimulation()) RPC_ExitBuffsSelection();
 }
 
 loom::Routine RoguelikeManager::Server_EnterBuffSelectionAgainCoroutine() {
-    if (MessageHubSingleton* hub = Hub()) hub->Publish(ServerPauseGameEvent{false, EPauseSource::WaveEvent});
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance())
+        hub->Publish(ServerPauseGameEvent{false, EPauseSource::WaveEvent});
     co_await loom::WaitForSecondsRealtime(1.0f);
     Server_EnterActionSelection();
 }
@@ -405,12 +401,13 @@ void RoguelikeManager::OnRestartQuest() {
     _server_isInBuffSelectionPhase = false;
     for (RoguelikePlayerState* state : PlayerStates())
         if (state) state->Server_CloseChoice();
-    if (MessageHubSingleton* hub = Hub()) hub->Publish(ServerPauseGameEvent{false, EPauseSource::WaveEvent});
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance())
+        hub->Publish(ServerPauseGameEvent{false, EPauseSource::WaveEvent});
     if (!runner()->isResimulation()) RPC_ExitBuffsSelection();
 }
 
 void RoguelikeManager::OnExitBuffsSelection() {
-    if (MessageHubSingleton* hub = Hub()) hub->Publish(HideBuffOptionsEvent{});
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance()) hub->Publish(HideBuffOptionsEvent{});
 }
 
 // ---- RoguelikeExpShard
@@ -424,7 +421,7 @@ void RoguelikeExpShard::Update() {
 }
 
 void RoguelikeExpShard::AutoCollected() {
-    if (MessageHubSingleton* hub = Hub()) hub->Publish(ServerGainExpEvent{Exp});
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance()) hub->Publish(ServerGainExpEvent{Exp});
 }
 
 }  // namespace Quillmoor::RoguelikeMode

@@ -18,12 +18,6 @@ namespace Quillmoor::RoguelikeMode {
 
 using loom::net::PlayerRef;
 
-namespace {
-MessageHubSingleton* Hub() {
-    return MessageHubSingleton::Instance();
-}
-}  // namespace
-
 void RoguelikePlayerState::OnBeforeSpawned(RoguelikeManager* roguelikeManager, Agents::Agent* playerAgent,
                                            RoguelikeMode::RoguelikeState* roguelikeState) {
     _network_playerAgent = loom::net::NetworkBehaviourRef<Agents::Agent>(playerAgent);
@@ -54,13 +48,13 @@ void RoguelikePlayerState::Spawned() {
     RoguelikeMode::RoguelikeState* shared = nullptr;
     if (runner()) runner()->TryFindBehaviour(_network_roguelikeState.Get(), shared);
     _local_actionContext = std::make_unique<RoguelikeActionContext>(PlayerAgent(), _weaponState, shared);
-    if (MessageHubSingleton* hub = Hub())
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance())
         _tokenList.push_back(hub->Subscribe<RestartQuestEvent>([this] { OnRestartQuest(); }));
 }
 
 void RoguelikePlayerState::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
     NetworkBehaviour::Despawned(runner, hasState);
-    if (MessageHubSingleton* hub = Hub()) hub->Unsubscribe(_tokenList);
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
     _tokenList.clear();
 }
 
@@ -84,7 +78,7 @@ void RoguelikePlayerState::Server_CloseChoice() {
 }
 
 void RoguelikePlayerState::OnEnterActionSelection(const std::vector<uint8_t>& actionIDs) {
-    MessageHubSingleton* hub = Hub();
+    MessageHubSingleton* hub = MessageHubSingleton::Instance();
     if (!hub) return;
     hub->Publish(LocalPauseGameEvent{true, EPauseSource::WaveEvent});
     RoguelikeManager* manager = Manager();
@@ -105,7 +99,7 @@ void RoguelikePlayerState::OnEnterActionSelection(const std::vector<uint8_t>& ac
 }
 
 void RoguelikePlayerState::Local_OnSelectActionOption(uint8_t actionID) {
-    if (MessageHubSingleton* hub = Hub()) hub->Publish(HideBuffOptionsEvent{});
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance()) hub->Publish(HideBuffOptionsEvent{});
     if (runner() && !runner()->isResimulation()) RPC_OnPlayerSelectActionOption(actionID);
 }
 

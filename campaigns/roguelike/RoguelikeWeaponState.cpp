@@ -37,9 +37,6 @@ namespace Quillmoor::RoguelikeMode {
 using loom::net::PlayerRef;
 
 namespace {
-MessageHubSingleton* Hub() {
-    return MessageHubSingleton::Instance();
-}
 
 const Weapons::BaseWeaponSO* WeaponDefinition(uint16_t weaponID) {
     const AgentDataManager* data = AgentDataManager::Instance();
@@ -84,7 +81,7 @@ void RoguelikeWeaponState::Spawned() {
     SelectedOptionPlayers->clear();
     _server_offer.reset();
     _local_enterWeaponSelectionCount = 0;
-    if (MessageHubSingleton* hub = Hub()) {
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance()) {
         _tokenList.push_back(hub->Subscribe<EnterWeaponSelectionEvent>(
             [this](const EnterWeaponSelectionEvent& e) { OnEnterWeaponSelection(e); }));
         _tokenList.push_back(hub->Subscribe<MessageHubEvents::PlayerManager_PlayerLeftEvent>([this] {
@@ -97,7 +94,7 @@ void RoguelikeWeaponState::Despawned(loom::net::NetworkRunner& runner, bool hasS
     NetworkBehaviour::Despawned(runner, hasState);
     SelectedOptionPlayers->clear();
     _server_offer.reset();
-    if (MessageHubSingleton* hub = Hub()) hub->Unsubscribe(_tokenList);
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
     _tokenList.clear();
 }
 
@@ -234,7 +231,8 @@ void RoguelikeWeaponState::OnRestartQuest() {
 void RoguelikeWeaponState::OnEnterWeaponSelection(const EnterWeaponSelectionEvent& e) {
     ++_local_enterWeaponSelectionCount;
     if (!HasStateAuthority()) return;
-    if (MessageHubSingleton* hub = Hub()) hub->Publish(ServerPauseGameEvent{true, EPauseSource::WaveEvent});
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance())
+        hub->Publish(ServerPauseGameEvent{true, EPauseSource::WaveEvent});
     const int32_t c = _local_enterWeaponSelectionCount;
     const int32_t m = std::max(CurrentPrimaryWeaponUpgradeLevel(), CurrentSecondaryWeaponUpgradeLevel());
     const int32_t b = m == 0 ? 0 : std::min(m + 1, MAX_OFFERED_BUFFS);
@@ -296,7 +294,7 @@ void RoguelikeWeaponState::Local_ShowWeaponOptions(const std::vector<uint16_t>& 
         if (self && self->runner() && !self->runner()->isResimulation()) self->RPC_KeepExistingWeapons();
     };
     show.ShowTutorialWithoutWaiting = false;
-    if (MessageHubSingleton* hub = Hub()) hub->Publish(show);
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance()) hub->Publish(show);
 }
 
 void RoguelikeWeaponState::Local_ChooseWeapon(bool primary, const UI_WeaponOptionProps& option) {
@@ -305,7 +303,7 @@ void RoguelikeWeaponState::Local_ChooseWeapon(bool primary, const UI_WeaponOptio
     for (const BuffData* buff : option.Buffs)
         if (buff) buffIDs.push_back(buff->BuffID());
     const uint16_t weaponID = static_cast<uint16_t>(option.WeaponSO->baseWeaponID);
-    if (MessageHubSingleton* hub = Hub()) {
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance()) {
         const auto& props = Maps::Models::GameContext::SessionProps();
         hub->Publish(
             SetUserPropertyEvent{"last_played_mission", props && props->MissionId ? *props->MissionId : ""});
@@ -415,12 +413,13 @@ void RoguelikeWeaponState::Server_TryEndWeaponSelection() {
     for (Agents::Agent* agent : players->GetPlayers())
         if (agent && std::find(chosen.begin(), chosen.end(), agent->inputAuthority()) == chosen.end()) return;
     chosen.clear();
-    if (MessageHubSingleton* hub = Hub()) hub->Publish(ServerPauseGameEvent{false, EPauseSource::WaveEvent});
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance())
+        hub->Publish(ServerPauseGameEvent{false, EPauseSource::WaveEvent});
     if (!runner()->isResimulation()) RPC_ExitWeaponsSelection();
 }
 
 void RoguelikeWeaponState::OnExitWeaponsSelection() {
-    if (MessageHubSingleton* hub = Hub()) hub->Publish(HideWeaponOptionsEvent{});
+    if (MessageHubSingleton* hub = MessageHubSingleton::Instance()) hub->Publish(HideWeaponOptionsEvent{});
 }
 
 }  // namespace Quillmoor::RoguelikeMode

@@ -174,9 +174,6 @@ void ChangeCurrentHPEffectSO::Reflect(Fields<ChangeCurrentHPEffectSO>& f) {
 // The player kinds and the triggers
 
 namespace {
-Agents::IPlayerAgent* PlayerOf(const IEffectContext& context) {
-    return dynamic_cast<Agents::IPlayerAgent*>(context.Agent());
-}
 const std::vector<Agents::EHumanoidBehaviorType> kShoot{Agents::EHumanoidBehaviorType::Shoot};
 }  // namespace
 

@@ -19,15 +19,15 @@
 
 namespace Quillmoor {
 
+Agents::IPlayerAgent* PlayerOf(const IEffectContext& context) {
+    return dynamic_cast<Agents::IPlayerAgent*>(context.Agent());
+}
+
 namespace {
 
 using Agents::EDisableHumanoidBehaviorSource;
 using Agents::EHumanoidBehaviorType;
 using B = EHumanoidBehaviorType;
-
-Agents::IPlayerAgent* PlayerOf(const IEffectContext& context) {
-    return dynamic_cast<Agents::IPlayerAgent*>(context.Agent());
-}
 
 IWeaponToggles* TogglesOf(const IEffectContext& context) {
     Agents::Agent* agent = context.Agent();

@@ -13,6 +13,13 @@
 
 namespace Quillmoor {
 
+namespace Agents {
+class IPlayerAgent;
+}
+
+// The player the effect runs on; null on any other character.
+Agents::IPlayerAgent* PlayerOf(const IEffectContext& context);
+
 // A player cannot move, shoot, collect, interact, use items or revive and
 // holds no weapon; another character is immobile. Each running instance
 // holds the immobile state under its own id, so overlapping stuns keep the

@@ -52,4 +52,16 @@ private:
     std::unique_ptr<IMessageHub> messageHub;
 };
 
+// The device's hub; null before its owner is created or after it is gone.
+inline IMessageHub* Hub() {
+    auto* owner = MessageHubSingleton::Instance();
+    return owner ? &owner->GetMessageHub() : nullptr;
+}
+
+// Publishes on the device's hub; nothing happens before its owner exists.
+template <class E>
+void PublishOnDevice(E&& event) {
+    if (auto* owner = MessageHubSingleton::Instance()) owner->Publish(std::forward<E>(event));
+}
+
 }  // namespace Quillmoor

@@ -6,9 +6,6 @@
 
 namespace Quillmoor::DungeonGeneration {
 
-using Side = ConnectorSide;
-using Color = ConnectorColor;
-
 JigsawPiece* MakeJigsawPiece(
     loom::GameObject* templates, const char* name, loom::Vector2Int size,
     const std::vector<std::tuple<ConnectorSide, ConnectorColor, loom::Vector2Int>>& connectors,
@@ -34,18 +31,23 @@ void ShippedJigsawSet(JigsawGenerator& g, loom::GameObject* templates) {
     RegisterJigsawComponents();
     g._maxPieceCount = 10;
     g._centerPieces = {MakeJigsawPiece(templates, "Centre", {4, 4},
-                                       {{Side::Left, Color::Red, {0, 1}},
-                                        {Side::Right, Color::Red, {3, 2}},
-                                        {Side::Up, Color::Blue, {1, 3}},
-                                        {Side::Down, Color::Blue, {2, 0}}},
+                                       {{ConnectorSide::Left, ConnectorColor::Red, {0, 1}},
+                                        {ConnectorSide::Right, ConnectorColor::Red, {3, 2}},
+                                        {ConnectorSide::Up, ConnectorColor::Blue, {1, 3}},
+                                        {ConnectorSide::Down, ConnectorColor::Blue, {2, 0}}},
                                        2)};
-    g._linkPieces = {
-        MakeJigsawPiece(templates, "RedBar", {3, 2},
-                        {{Side::Left, Color::Red, {0, 0}}, {Side::Right, Color::Red, {2, 1}}}, 1),
-        MakeJigsawPiece(templates, "BlueBar", {2, 3},
-                        {{Side::Down, Color::Blue, {0, 0}}, {Side::Up, Color::Blue, {1, 2}}}, 0),
-        MakeJigsawPiece(templates, "Corner", {2, 2},
-                        {{Side::Left, Color::Red, {0, 0}}, {Side::Up, Color::Blue, {1, 1}}}, 1)};
+    g._linkPieces = {MakeJigsawPiece(templates, "RedBar", {3, 2},
+                                     {{ConnectorSide::Left, ConnectorColor::Red, {0, 0}},
+                                      {ConnectorSide::Right, ConnectorColor::Red, {2, 1}}},
+                                     1),
+                     MakeJigsawPiece(templates, "BlueBar", {2, 3},
+                                     {{ConnectorSide::Down, ConnectorColor::Blue, {0, 0}},
+                                      {ConnectorSide::Up, ConnectorColor::Blue, {1, 2}}},
+                                     0),
+                     MakeJigsawPiece(templates, "Corner", {2, 2},
+                                     {{ConnectorSide::Left, ConnectorColor::Red, {0, 0}},
+                                      {ConnectorSide::Up, ConnectorColor::Blue, {1, 1}}},
+                                     1)};
 }
 
 }  // namespace Quillmoor::DungeonGeneration

@@ -28,15 +28,6 @@
 
 namespace Quillmoor {
 
-namespace {
-
-IMessageHub* Hub() {
-    MessageHubSingleton* hub = MessageHubSingleton::Instance();
-    return hub ? &hub->GetMessageHub() : nullptr;
-}
-
-}  // namespace
-
 void SocialHubOnboarding001::Awake() {
     if (_zoneTrigger) _zoneTrigger->SetActive(false);
 }

@@ -31,11 +31,6 @@ namespace Quillmoor {
 
 namespace {
 
-IMessageHub* Hub() {
-    auto* singleton = MessageHubSingleton::Instance();
-    return singleton ? &singleton->GetMessageHub() : nullptr;
-}
-
 template <class T>
 void Publish(T&& event) {
     if (auto* hub = Hub()) hub->Publish(std::forward<T>(event));

@@ -26,12 +26,6 @@
 
 namespace Quillmoor {
 
-namespace {
-Agents::PlayerAgent* LocalPlayer() {
-    return dynamic_cast<Agents::PlayerAgent*>(Campaigns::ChapterFrame::LocalPlayer());
-}
-}  // namespace
-
 // ---- the stand ----
 
 void TutorialMirelOutfit::Activate() {
@@ -100,7 +94,7 @@ void TrainingRoomManager::SpawnStands() {
 }
 
 void TrainingRoomManager::InitializePlayerCharacterAndWeapon() {
-    Agents::PlayerAgent* player = LocalPlayer();
+    auto* player = dynamic_cast<Agents::PlayerAgent*>(Campaigns::ChapterFrame::LocalPlayer());
     if (!player) return;
     if (_healthLowerBoundBuff)
         if (auto* buffs = player->CharacterBuffController())
@@ -111,7 +105,7 @@ void TrainingRoomManager::InitializePlayerCharacterAndWeapon() {
 }
 
 void TrainingRoomManager::OnTutorialMirelOutfitCollided(TutorialMirelOutfit* stand, int32_t) {
-    Agents::PlayerAgent* player = LocalPlayer();
+    auto* player = dynamic_cast<Agents::PlayerAgent*>(Campaigns::ChapterFrame::LocalPlayer());
     if (!stand || !player) return;
     if (const CatCharacterSO* hero = stand->GetCatCharacterSO();
         hero && !TutorialLoadout::ShowsLook(*player, *hero)) {

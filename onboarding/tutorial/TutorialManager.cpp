@@ -59,10 +59,6 @@ namespace Quillmoor {
 
 namespace {
 
-IMessageHub* Hub() {
-    MessageHubSingleton* owner = MessageHubSingleton::Instance();
-    return owner ? &owner->GetMessageHub() : nullptr;
-}
 template <class E>
 void Publish(E&& event) {
     if (auto* hub = Hub()) hub->Publish(std::forward<E>(event));

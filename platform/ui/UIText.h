@@ -219,4 +219,20 @@ private:
     int anchor_ = 0;
 };
 
+// Calls on widgets a layout may leave out: each does nothing without its
+// widget. Apart from the widget types, so that a screen opts in with a
+// using-declaration and argument look-up never finds them beside its own.
+namespace nullsafe {
+inline void SetText(UITextField* field, const std::string& text) {
+    if (field) field->SetText(text);
+}
+// Only where the object is a text field.
+inline void SetText(UIObject* object, const std::string& text) {
+    SetText(dynamic_cast<UITextField*>(object), text);
+}
+inline void Show(UIObject* object, bool shown) {
+    if (object) object->SetVisible(shown);
+}
+}  // namespace nullsafe
+
 }  // namespace loom::ui

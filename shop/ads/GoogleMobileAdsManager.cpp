@@ -25,11 +25,6 @@ namespace Quillmoor {
 
 namespace {
 
-IMessageHub* Hub() {
-    auto* singleton = MessageHubSingleton::Instance();
-    return singleton ? &singleton->GetMessageHub() : nullptr;
-}
-
 template <class E>
 void Publish(E&& event) {
     if (auto* hub = Hub()) hub->Publish(std::forward<E>(event));

@@ -75,11 +75,6 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-IMessageHub* Hub() {
-    auto* owner = MessageHubSingleton::Instance();
-    return owner ? &owner->GetMessageHub() : nullptr;
-}
-
 loom::Task<void> Done() {
     co_return;
 }

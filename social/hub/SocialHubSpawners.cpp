@@ -25,11 +25,6 @@ namespace Quillmoor {
 
 namespace {
 
-IMessageHub* Hub() {
-    auto* owner = MessageHubSingleton::Instance();
-    return owner ? &owner->GetMessageHub() : nullptr;
-}
-
 // A visitor's or the warrior's z: the characters' plane.
 constexpr float kCharacterZ = 2.0f;
 

@@ -20,15 +20,6 @@
 
 namespace Quillmoor {
 
-namespace {
-
-IMessageHub* Hub() {
-    MessageHubSingleton* owner = MessageHubSingleton::Instance();
-    return owner ? &owner->GetMessageHub() : nullptr;
-}
-
-}  // namespace
-
 std::string ToString(HUDStatusKey key) {
     switch (key) {
         case HUDStatusKey::NONE:

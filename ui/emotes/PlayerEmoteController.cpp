@@ -29,11 +29,6 @@ const std::vector<EUIToggle>& BlockingToggles() {
     return toggles;
 }
 
-IMessageHub* Hub() {
-    MessageHubSingleton* owner = MessageHubSingleton::Instance();
-    return owner ? &owner->GetMessageHub() : nullptr;
-}
-
 }  // namespace
 
 PlayerEmoteController::PlayerEmoteController()

@@ -28,10 +28,7 @@
 namespace Quillmoor {
 
 namespace {
-
-void SetText(loom::ui::UIObject* o, const std::string& text) {
-    if (auto* t = dynamic_cast<loom::ui::UITextField*>(o)) t->SetText(text);
-}
+using loom::ui::nullsafe::SetText;
 
 const SableBeanLevelData* Levels() {
     const AgentDataManager* agents = AgentDataManager::Instance();

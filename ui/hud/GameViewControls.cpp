@@ -28,9 +28,6 @@ using Agents::PlayerInputAction;
 
 namespace {
 
-HudServices& S() {
-    return HudServices::Current();
-}
 PlayerInputAction* Input() {
     return PlayerInputAction::Instance();
 }
@@ -140,9 +137,10 @@ void GameViewLogic::SetUpControls() {
             _shootIndicator = button->transform();
     }
     WireButtons();
-    tokenList.push_back(S().subscribeUseItemChanged
-                            ? S().subscribeUseItemChanged(*hub, [this] { RefreshUseItem(); })
-                            : SubscriptionToken{});
+    tokenList.push_back(
+        HudServices::Current().subscribeUseItemChanged
+            ? HudServices::Current().subscribeUseItemChanged(*hub, [this] { RefreshUseItem(); })
+            : SubscriptionToken{});
     for (auto type : {ESkillType::MainSkill, ESkillType::AugmentSkill, ESkillType::PrimaryCharacterSkill,
                       ESkillType::SecondaryCharacterSkill}) {
         UI_SkillButton* button =
@@ -153,7 +151,8 @@ void GameViewLogic::SetUpControls() {
 
 void GameViewLogic::WireButtons() {
     auto* m = _mobile;
-    m->m_SwitchGunButton->SetVisible(S().hasAugmentSkillWeapon && S().hasAugmentSkillWeapon());
+    m->m_SwitchGunButton->SetVisible(HudServices::Current().hasAugmentSkillWeapon &&
+                                     HudServices::Current().hasAugmentSkillWeapon());
     m->m_SwitchGunButton->onClick.Add([] {
         if (Input()) Input()->SetSwitchGunPressed(true);
     });
@@ -172,21 +171,23 @@ void GameViewLogic::WireButtons() {
         _shootStart = context.inputEvent.position;
         MoveShootIndicator({});
         UpdateAimLock();
-        if (S().telegraph && S().telegraph()) S().telegraph()->OnTouchStart(ESkillType::WeaponBasicAttack);
+        if (HudServices::Current().telegraph && HudServices::Current().telegraph())
+            HudServices::Current().telegraph()->OnTouchStart(ESkillType::WeaponBasicAttack);
         if (ShootButton* b = button()) b->Hold({});
     });
     stick->onTouchMove.Add([this, button](loom::ui::EventContext& context) {
         auto p = context.inputEvent.position;
         MoveShootIndicator({p.x - _shootStart.x, _shootStart.y - p.y});
         UpdateAimLock();
-        if (S().telegraph && S().telegraph())
-            S().telegraph()->OnTouchMove(ESkillType::WeaponBasicAttack, _shootOffset.x, _shootOffset.y * 0.5f,
-                                         ShootButton::kAimRange);
+        if (HudServices::Current().telegraph && HudServices::Current().telegraph())
+            HudServices::Current().telegraph()->OnTouchMove(ESkillType::WeaponBasicAttack, _shootOffset.x,
+                                                            _shootOffset.y * 0.5f, ShootButton::kAimRange);
         if (ShootButton* b = button()) b->Hold(_shootOffset);
     });
     stick->onTouchEnd.Add([this, button] {
         MoveShootIndicator({});
-        if (S().telegraph && S().telegraph()) S().telegraph()->OnTouchEnd(ESkillType::WeaponBasicAttack);
+        if (HudServices::Current().telegraph && HudServices::Current().telegraph())
+            HudServices::Current().telegraph()->OnTouchEnd(ESkillType::WeaponBasicAttack);
         if (ShootButton* b = button()) b->Release();
         messageHub->Publish<AttackButtonReleasedEvent>();
     });
@@ -234,14 +235,15 @@ void GameViewLogic::MoveShootIndicator(loom::Vector2 offset) {
 
 void GameViewLogic::UpdateAimLock() {
     loom::Transform* knob = _shootIndicator.Get();
-    if (!knob || !S().setShootAimLock) return;
+    if (!knob || !HudServices::Current().setShootAimLock) return;
     const float distance = std::hypot(knob->localPosition().x, knob->localPosition().y);
-    S().setShootAimLock(distance < ShootButton::AutoAimThreshold());
+    HudServices::Current().setShootAimLock(distance < ShootButton::AutoAimThreshold());
 }
 
 void GameViewLogic::RefreshUseItem() {
     auto* use = _mobile->m_UseItemButton;
-    auto content = S().useItemContent ? S().useItemContent() : std::nullopt;
+    auto content =
+        HudServices::Current().useItemContent ? HudServices::Current().useItemContent() : std::nullopt;
     if (!content || content->amount < 1) {
         use->m_icon->SetVisible(false);
         use->m_itemStackCount->SetVisible(false);

@@ -33,14 +33,11 @@ using namespace MessageHubEvents;
 
 namespace {
 
-HudServices& S() {
-    return HudServices::Current();
-}
 bool Ask(const std::function<bool()>& f) {
     return f && f();
 }
 bool IsMobile() {
-    return Ask(S().isMobile);
+    return Ask(HudServices::Current().isMobile);
 }
 
 }  // namespace
@@ -132,15 +129,16 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
         return;
     }
     _topLeft = _mobile->m_TopLeftComponent;
-    _tutorialMap = Ask(S().isTutorialMap);
-    _onboardingMap = Ask(S().isOnboardingMap);
+    _tutorialMap = Ask(HudServices::Current().isTutorialMap);
+    _onboardingMap = Ask(HudServices::Current().isOnboardingMap);
     auto& tl = *_topLeft;
 
     // 2. the controls and what the tutorial hides
     SetUpControls();
     // The tutorial map too: its pause menu is the player's way out.
     tl.m_SettingButton->SetVisible(true);
-    tl.m_Ping->SetVisible(S().roomPlayers && S().roomPlayers().size() > 1);
+    tl.m_Ping->SetVisible(HudServices::Current().roomPlayers &&
+                          HudServices::Current().roomPlayers().size() > 1);
     if (!_tutorialMap) {
         tl.m_PlayerPanel->m_showEnergyBar->SetSelectedIndex(1);
         HudWidgets::Init("RevivePanel", _mobile->m_RevivePanel, tokenList, messageHub);
@@ -181,7 +179,8 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
     tokenList.push_back(hub->Subscribe<UpdateSkillIconEvent>([this](UpdateSkillIconEvent& e) {
         if (!IsMobile()) return;
         auto* button = SkillButton(e.SkillType);
-        if (button && S().spriteUrl) button->m_UpperIcon->SetURL(S().spriteUrl(e.Icon));
+        if (button && HudServices::Current().spriteUrl)
+            button->m_UpperIcon->SetURL(HudServices::Current().spriteUrl(e.Icon));
     }));
     tokenList.push_back(hub->Subscribe<StartSkillCooldownUIEvent>([this](StartSkillCooldownUIEvent& e) {
         if (!IsMobile()) return;
@@ -203,13 +202,16 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
                     _dashStackCooldownTweener, true);
     }));
     tokenList.push_back(hub->Subscribe<DashEvent>([this](DashEvent& e) {
-        if (!e.isDashing || !S().localPlayer || e.playerRef != S().localPlayer()) return;
+        if (!e.isDashing || !HudServices::Current().localPlayer ||
+            e.playerRef != HudServices::Current().localPlayer())
+            return;
         RestartTimer(_mobile->m_DashPanel->m_DashTimer, _mobile->m_DashPanel->m_IsOnCooldown, e.cooldownTime,
                      _dashCooldownTweener);
     }));
     if (!IsMobile()) {
         tokenList.push_back(hub->Subscribe<ShootLocalEvent>([this](ShootLocalEvent& e) {
-            if (!S().localPlayer || e.playerRef != S().localPlayer()) return;
+            if (!HudServices::Current().localPlayer || e.playerRef != HudServices::Current().localPlayer())
+                return;
             // The phone layout has no weapon bar: nothing to fill.
             if (!m_WeaponCooldownTimer) return;
             RestartTimer(m_WeaponCooldownTimer, m_WeaponIsOnCooldown, e.cooldown, _weaponCooldownTweener);
@@ -259,23 +261,25 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
     }));
     tokenList.push_back(hub->Subscribe<LogoutEvent>([] {
         ViewHelper::messageHub->Publish(RemoveAllViewsEvent{});
-        if (S().loadScene) S().loadScene("UIOnlyScene");
+        if (HudServices::Current().loadScene) HudServices::Current().loadScene("UIOnlyScene");
         ViewHelper::ChangeView(EViewLogicID::Login, ViewInfo{{"IsLogout", true}});
     }));
     tokenList.push_back(hub->Subscribe<TogglePlayersPingView>([this](TogglePlayersPingView& e) {
         for (auto& [ref, entry] : _playerIcons) entry.icon->m_Ping->SetVisible(e.IsToggleOn);
     }));
     tokenList.push_back(hub->Subscribe<UpdateBuffUIEvent>([this](UpdateBuffUIEvent& e) {
-        if (e.PlayerRef == (S().localPlayer ? S().localPlayer() : PlayerRef::None())) {
+        if (e.PlayerRef ==
+            (HudServices::Current().localPlayer ? HudServices::Current().localPlayer() : PlayerRef::None())) {
             // A phone shows the local player's buffs elsewhere.
-            if (!Ask(S().isMobile)) HudWidgets::ShowBuffs(_topLeft->m_Buffs, e.PropsList);
+            if (!Ask(HudServices::Current().isMobile)) HudWidgets::ShowBuffs(_topLeft->m_Buffs, e.PropsList);
             return;
         }
         auto it = _playerIcons.find(e.PlayerRef);
         if (it != _playerIcons.end()) HudWidgets::ShowBuffs(it->second.icon->m_Buffs, e.PropsList);
     }));
     tokenList.push_back(hub->Subscribe<ShowWarningPopupEvent>([this](ShowWarningPopupEvent& e) {
-        if (S().showWarning) S().showWarning(_mobile->m_WarningPopup, e.Content, e.Duration);
+        if (HudServices::Current().showWarning)
+            HudServices::Current().showWarning(_mobile->m_WarningPopup, e.Content, e.Duration);
     }));
     tokenList.push_back(hub->Subscribe<LocalPlayerEquppiedAugmentWeaponEvent>(
         [this](LocalPlayerEquppiedAugmentWeaponEvent& e) {
@@ -309,7 +313,7 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
     _mobile->m_CycleView->m_CycleViewBanner->SetVisible(false);
     _mobile->m_CycleView->m_CycleViewButton->SetVisible(true);
     _mobile->m_CycleView->m_CycleViewButton->onClick.Add([] {
-        if (S().followNextPlayer) S().followNextPlayer();
+        if (HudServices::Current().followNextPlayer) HudServices::Current().followNextPlayer();
     });
 
     // 7. the player panel
@@ -317,17 +321,19 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
     tl.m_ShowPlayerPanel->onChanged.Add([this] {
         messageHub->Publish(EnableMiniMapCameraEvent{_topLeft->m_ShowPlayerPanel->selectedPage() == "true"});
     });
-    if (Ask(S().isMissionMap) || (Ask(S().isSingleQuickMatch) && !_tutorialMap))
+    if (Ask(HudServices::Current().isMissionMap) ||
+        (Ask(HudServices::Current().isSingleQuickMatch) && !_tutorialMap))
         tl.m_ShowPlayerPanel->SetSelectedPage("false");
 
     // 8.
     HudWidgets::Init("EnemyWaveBar", _mobile->m_EnemyWaveBar, tokenList, messageHub);
     HudWidgets::Init("FullscreenMiniMap", _mobile->m_FullscreenMiniMap, tokenList, messageHub);
-    HudWidgets::Init(Ask(S().hasRoguelikeManager) ? "WaveActionPanel+Roguelike" : "WaveActionPanel",
-                     _mobile->m_BuffOptionPanel, tokenList, messageHub);
+    HudWidgets::Init(
+        Ask(HudServices::Current().hasRoguelikeManager) ? "WaveActionPanel+Roguelike" : "WaveActionPanel",
+        _mobile->m_BuffOptionPanel, tokenList, messageHub);
 
     // 9.-10.
-    if (S().refreshSkillUI) S().refreshSkillUI();
+    if (HudServices::Current().refreshSkillUI) HudServices::Current().refreshSkillUI();
     HudWidgets::Init("BuffTooltip", nullptr, tokenList, messageHub);
 
     // 11.
@@ -362,8 +368,11 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
 }
 
 void GameViewLogic::SetUpMultiplayerUI() {
-    const PlayerRef local = S().localPlayer ? S().localPlayer() : PlayerRef::None();
-    std::vector<HudRoomPlayer> players = S().roomPlayers ? S().roomPlayers() : std::vector<HudRoomPlayer>{};
+    const PlayerRef local =
+        HudServices::Current().localPlayer ? HudServices::Current().localPlayer() : PlayerRef::None();
+    std::vector<HudRoomPlayer> players = HudServices::Current().roomPlayers
+                                             ? HudServices::Current().roomPlayers()
+                                             : std::vector<HudRoomPlayer>{};
     for (const auto& player : players) {
         if (player.ref == local) {
             // The own ping follows every measurement, as the friends' do.
@@ -388,7 +397,8 @@ void GameViewLogic::SetUpMultiplayerUI() {
             _playerIcons[player.ref] = entry;
         }
         HudWidgets::Init("FriendIconBuffs", icon->m_Buffs, tokenList, messageHub);
-        auto health = S().agentHealth ? S().agentHealth(player.ref) : std::nullopt;
+        auto health = HudServices::Current().agentHealth ? HudServices::Current().agentHealth(player.ref)
+                                                         : std::nullopt;
         if (health) {
             icon->m_HpBar->SetMax(health->first);
             icon->m_HpBar->SetValue(health->second);
@@ -411,7 +421,7 @@ void GameViewLogic::ReleaseMultiplayerUI() {
 }
 
 void GameViewLogic::OnPingUpdated(PlayerRef player, int32_t ping) {
-    if (S().localPlayer && player == S().localPlayer()) {
+    if (HudServices::Current().localPlayer && player == HudServices::Current().localPlayer()) {
         ShowPing(_topLeft->m_Ping, ping);
         return;
     }
@@ -426,7 +436,8 @@ void GameViewLogic::ShowPing(UI_Ping* ping, int32_t value) {
 }
 
 void GameViewLogic::LoadQuestView() {
-    const std::string questId = S().questId ? S().questId() : std::string();
+    const std::string questId =
+        HudServices::Current().questId ? HudServices::Current().questId() : std::string();
     std::string url;
     std::string package = "Game";
     std::string item = questId;
@@ -470,12 +481,13 @@ void GameViewLogic::OnMiniMapOpen(bool open) {
 void GameViewLogic::SkipTutorialConfirmation() {
     auto data = std::make_shared<GenericPopupData>();
     auto text = [](const char* key) {
-        return S().localize ? S().localize("PopupText", key) : std::string(key);
+        return HudServices::Current().localize ? HudServices::Current().localize("PopupText", key)
+                                               : std::string(key);
     };
     data->SetupPopupWithYesNo(
         text("SkipTutorialTitle"), text("SkipTutorialContent"),
         [] {
-            if (S().completeOnboarding) S().completeOnboarding();
+            if (HudServices::Current().completeOnboarding) HudServices::Current().completeOnboarding();
         },
         [this] { _skipTutorialCount = 0; });
     GenericPopUpHelper::ShowPopup(data);

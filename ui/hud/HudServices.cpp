@@ -83,7 +83,7 @@ HudServices Defaults() {
         if (auto* engine = loom::Engine::CurrentOrNull()) engine->scenes().LoadScene(scene);
     };
     s.showWarning = [](loom::ui::UIObject* popup, const std::string& content, float duration) {
-        if (auto warning = UI_WarningPopup::Of(popup)) warning->Show(content, duration);
+        if (auto warning = Quillmoor::UI_WarningPopup::Of(popup)) warning->Show(content, duration);
     };
     s.localize = [](const std::string& table, const std::string& key) {
         return Localization::LocalizationData::GetLocaleString(table, key);

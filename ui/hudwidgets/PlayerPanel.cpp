@@ -43,7 +43,7 @@ std::string HpText(int32_t current, int32_t max) {
     return "HP: " + std::to_string(current) + "/" + std::to_string(max);
 }
 
-PlayerPanelServices Defaults() {
+PlayerPanelServices DefaultPlayerPanelServices() {
     PlayerPanelServices s;
     s.localPlayer = [] {
         auto& local = HudServices::Current().localPlayer;
@@ -127,12 +127,12 @@ PlayerPanelServices Defaults() {
 }  // namespace
 
 PlayerPanelServices& PlayerPanelServices::Current() {
-    static PlayerPanelServices current = Defaults();
+    static PlayerPanelServices current = DefaultPlayerPanelServices();
     return current;
 }
 
 void PlayerPanelServices::Reset() {
-    Current() = Defaults();
+    Current() = DefaultPlayerPanelServices();
 }
 
 // ---- edge icon ----

@@ -41,7 +41,7 @@ ISkillTelegraph* Telegraph() {
     return t ? t() : nullptr;
 }
 
-SkillButtonServices Defaults() {
+SkillButtonServices DefaultSkillButtonServices() {
     SkillButtonServices s;
     s.hasBuff = [](uint8_t id) {
         auto* local = Local();
@@ -94,12 +94,12 @@ SkillButtonServices& S() {
 }  // namespace
 
 SkillButtonServices& SkillButtonServices::Current() {
-    static SkillButtonServices current = Defaults();
+    static SkillButtonServices current = DefaultSkillButtonServices();
     return current;
 }
 
 void SkillButtonServices::Reset() {
-    Current() = Defaults();
+    Current() = DefaultSkillButtonServices();
 }
 
 std::shared_ptr<UI_SkillButton> UI_SkillButton::Of(loom::ui::UIObject* part) {

@@ -23,18 +23,10 @@
 namespace Quillmoor::InventoryUI {
 
 namespace {
-
-IMessageHub* Hub() {
-    auto* singleton = MessageHubSingleton::Instance();
-    return singleton ? &singleton->GetMessageHub() : nullptr;
-}
+using loom::ui::nullsafe::SetText;
 
 bool IsMobile() {
     return GameInit::IsMobileDevice();
-}
-
-void SetText(loom::ui::UIObject* o, const std::string& text) {
-    if (auto* t = dynamic_cast<loom::ui::UITextField*>(o)) t->SetText(text);
 }
 
 void LoadIcon(loom::ui::UIObject* o, const ItemDataSO* item) {

@@ -20,16 +20,11 @@
 namespace Quillmoor::InventoryUI {
 
 namespace {
+using loom::ui::nullsafe::SetText;
 
 using Inventory::Models::EItemSource;
 using Inventory::Models::EItemTabType;
 
-void SetText(loom::ui::UIObject* o, const std::string& text) {
-    if (auto* t = dynamic_cast<loom::ui::UITextField*>(o)) t->SetText(text);
-}
-void Visible(loom::ui::UIObject* o, bool v) {
-    if (o) o->SetVisible(v);
-}
 void Play(loom::ui::UIObject* o, const char* transition) {
     if (auto* c = dynamic_cast<loom::ui::UIComponent*>(o))
         if (auto* t = c->GetTransition(transition)) t->Play();
@@ -178,9 +173,9 @@ void InventoryViewLogic::UpdateInventoryTab() {
     if (_currentTab >= 0 && _currentTab < static_cast<int32_t>(tabs.size()) && tabs[_currentTab]->m_hasNew)
         tabs[_currentTab]->m_hasNew->SetSelectedIndex(anyNew ? 1 : 0);
     const bool any = !_entries.empty();
-    Visible(_view->m_ItemList, any);
-    Visible(_view->m_ProfileList, any);
-    Visible(_view->m_EmptyText, !any);
+    loom::ui::nullsafe::Show(_view->m_ItemList, any);
+    loom::ui::nullsafe::Show(_view->m_ProfileList, any);
+    loom::ui::nullsafe::Show(_view->m_EmptyText, !any);
     if (!selected && any) list->AddSelection(0, true);
     OnUpgradeItemClicked();
     CheckInventoryRead();
@@ -308,12 +303,12 @@ loom::Task<void> InventoryViewLogic::Confirm(const ItemDataSO* item, int32_t amo
     if (_using) co_return;
     _using = true;
     std::weak_ptr<bool> alive = alive_;
-    Visible(_view ? _view->m_Loading : nullptr, true);
+    loom::ui::nullsafe::Show(_view ? _view->m_Loading : nullptr, true);
     auto call = APIs::APIEnergy::FetchRestoreEnergyWithItem(amount);
     auto answer = co_await call;
     if (alive.expired()) co_return;
     if (!answer) {
-        Visible(_view ? _view->m_Loading : nullptr, false);
+        loom::ui::nullsafe::Show(_view ? _view->m_Loading : nullptr, false);
         _using = false;
         co_return;
     }
@@ -324,7 +319,7 @@ loom::Task<void> InventoryViewLogic::Confirm(const ItemDataSO* item, int32_t amo
     if (alive.expired()) co_return;
     _upgradeItemSelectedInstanceID.reset();
     UpdateInventoryTab();
-    Visible(_view ? _view->m_Loading : nullptr, false);
+    loom::ui::nullsafe::Show(_view ? _view->m_Loading : nullptr, false);
     _using = false;
     auto popup = std::make_shared<GenericPopupData>();
     popup->SetupPopup(PopupText("UseItemSuccessfulTitle"),

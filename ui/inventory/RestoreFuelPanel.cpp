@@ -26,24 +26,10 @@
 namespace Quillmoor::InventoryUI {
 
 namespace {
-
-IMessageHub* Hub() {
-    auto* singleton = MessageHubSingleton::Instance();
-    return singleton ? &singleton->GetMessageHub() : nullptr;
-}
-
-void SetText(loom::ui::UIObject* o, const std::string& text) {
-    if (auto* t = dynamic_cast<loom::ui::UITextField*>(o)) t->SetText(text);
-}
+using loom::ui::nullsafe::SetText;
 
 std::string PopupText(const std::string& key) {
     return Localization::LocalizationManager::GetLocaleString("PopupText", key).value_or(key);
-}
-
-APIProfile* Profile() {
-    auto* data = UserRuntimeData::Instance.get();
-    if (!data || !data->playerProfile.Profile()) return nullptr;
-    return &*data->playerProfile.Profile();
 }
 
 const APIGameConfigResponse* Config() {
@@ -147,7 +133,7 @@ void UI_RestoreFuelPanel::Setup(IViewLogic* viewLogic, loom::ui::UIObject* loadi
     _amount = 0;
     ShowAmount();
 
-    const auto* profile = Profile();
+    const auto* profile = UserRuntimeData::SignedInProfile();
     int32_t count = 0;
     if (profile && profile->energyRestoreRecord) {
         auto it = profile->energyRestoreRecord->find(Today());
@@ -192,7 +178,7 @@ void UI_RestoreFuelPanel::ShowPurchases(int32_t count) {
     if (ui_->m_BuyButton)
         SetText(ui_->m_BuyButton->m_Amount, entry ? std::to_string(entry->nGamma) : std::string());
     // Only with enough premium currency, whether or not the day has a record.
-    const auto* profile = Profile();
+    const auto* profile = UserRuntimeData::SignedInProfile();
     EnableBuyButton(entry && profile && profile->GetTotalGamma() >= entry->nGamma);
 }
 
@@ -233,7 +219,7 @@ void UI_RestoreFuelPanel::ShowAmount() {
 void UI_RestoreFuelPanel::CheckWatchAdCondition() {
     if (!ui_ || !ui_->m_WatchAdButton) return;
     const auto* config = Config();
-    const auto* profile = Profile();
+    const auto* profile = UserRuntimeData::SignedInProfile();
     const bool full = config && profile && config->maxEnergy - profile->energy < 1;
     ui_->m_WatchAdButton->SetGrayed(full);
     ui_->m_WatchAdButton->SetTouchable(!full);
@@ -257,7 +243,7 @@ loom::Task<void> UI_RestoreFuelPanel::UseFuelButtonOnClick() {
     if (alive.expired()) co_return;
     if (answer) {
         GenericPopUpHelper::ShowToast(PopupText("DeliveredFuelContent"), ToastPosition::Top);
-        if (auto* profile = Profile()) profile->SetEnergy(answer->newEnergy);
+        if (auto* profile = UserRuntimeData::SignedInProfile()) profile->SetEnergy(answer->newEnergy);
         if (auto* manager = Inventory::InventoryManager::Instance())
             manager->UpdateResourceInventories(answer->resourceInventories);
         UpdateOwnedFuelAmount();
@@ -286,7 +272,7 @@ loom::Task<void> UI_RestoreFuelPanel::BuyButtonOnClick() {
     if (alive.expired()) co_return;
     if (answer) {
         GenericPopUpHelper::ShowToast(PopupText("DeliveredFuelContent"), ToastPosition::Top);
-        auto* profile = Profile();
+        auto* profile = UserRuntimeData::SignedInProfile();
         if (profile) {
             profile->ChangeFreeGamma(-answer->usedFreeGamma);
             profile->ChangePaidGamma(-answer->usedPaidGamma);

@@ -29,13 +29,8 @@
 namespace Quillmoor::InventoryUI {
 
 namespace {
+using loom::ui::nullsafe::SetText;
 
-void SetText(loom::ui::UIObject* o, const std::string& text) {
-    if (auto* t = dynamic_cast<loom::ui::UITextField*>(o)) t->SetText(text);
-}
-void Visible(loom::ui::UIObject* o, bool v) {
-    if (o) o->SetVisible(v);
-}
 void SetPage(loom::ui::Controller* c, const std::string& page) {
     if (c) c->SetSelectedPage(page);
 }
@@ -195,8 +190,8 @@ void UseItemPopupViewLogic::CreatePopup(const ViewInfo* viewInfo) {
     _selectedItemID.clear();
     _claiming = false;
     if (!_view) return;
-    Visible(_view->m_ChestView, false);
-    Visible(_view->m_ConsumableItem, false);
+    loom::ui::nullsafe::Show(_view->m_ChestView, false);
+    loom::ui::nullsafe::Show(_view->m_ConsumableItem, false);
     SetText(_view->m_ItemTitle, _itemDataSO ? _itemDataSO->DisplayName() : std::string());
     if (_view->m_CloseArea) _view->m_CloseArea->onClick.Set([this] { CallRemoveSelf(); });
     auto run = PopupCreatedAsync(opening);
@@ -232,8 +227,8 @@ loom::Task<void> UseItemPopupViewLogic::PopupCreatedAsync(int opening) {
         if (alive.expired() || opening != _opening || !_view) co_return;
     }
     if (ok) {
-        Visible(_view->m_ChestView, true);
-        Visible(_view->m_ConsumableItem, true);
+        loom::ui::nullsafe::Show(_view->m_ChestView, true);
+        loom::ui::nullsafe::Show(_view->m_ConsumableItem, true);
         co_return;
     }
     loom::Log::Error("UseItemPopupViewLogic.CreatePopup: SetupUseItemUI failed.");
@@ -297,7 +292,7 @@ loom::Task<bool> UseItemPopupViewLogic::SetupChestUIAsync(int opening) {
     std::weak_ptr<bool> alive = alive_;
     auto* chest = _view->m_ChestView;
     if (!chest || !_logic) co_return false;
-    Visible(_view->m_Loading, true);
+    loom::ui::nullsafe::Show(_view->m_Loading, true);
     if (chest->m_ChestIconLoader) chest->m_ChestIconLoader->SetURL(_itemDataSO->_displayIcon.key());
     if (chest->m_ChestCloseButton) chest->m_ChestCloseButton->onClick.Set([this] { CallRemoveSelf(); });
     if (auto* panel = chest->m_ChestOpenPanel) {
@@ -313,7 +308,7 @@ loom::Task<bool> UseItemPopupViewLogic::SetupChestUIAsync(int opening) {
     auto data = co_await fetch;
     if (alive.expired() || opening != _opening || !_view) co_return false;
     if (!data || !data->rewards || data->rewards->empty()) {
-        Visible(_view->m_Loading, false);
+        loom::ui::nullsafe::Show(_view->m_Loading, false);
         if (!data) ShowError();
         co_return false;
     }
@@ -334,8 +329,8 @@ loom::Task<bool> UseItemPopupViewLogic::SetupChestUIAsync(int opening) {
             auto* entry = dynamic_cast<UseItemPopup::UI_ChestItemIcon*>(list->AddItemFromPool());
             if (!entry) continue;
             if (entry->m_ItemIcon) entry->m_ItemIcon->SetRotation(0);
-            Visible(entry->m_Attribute1, false);
-            Visible(entry->m_Attribute2, false);
+            loom::ui::nullsafe::Show(entry->m_Attribute1, false);
+            loom::ui::nullsafe::Show(entry->m_Attribute2, false);
             entry->onClick.Clear();
             RewardObject object =
                 UseItemPopupLogic::GetItemObjectFromID(reward.type.value_or(""), reward.itemID.value_or(""));
@@ -359,7 +354,7 @@ loom::Task<bool> UseItemPopupViewLogic::SetupChestUIAsync(int opening) {
             }));
         }
     }
-    Visible(_view->m_Loading, false);
+    loom::ui::nullsafe::Show(_view->m_Loading, false);
     co_return true;
 }
 
@@ -369,7 +364,7 @@ void UseItemPopupViewLogic::OnChestItemClicked(const APIChestData::APIChestRewar
     SetIndex(_view->m_IsSelected, 1);
     auto* info = _view->m_ChestView->m_WeaponInfo;
     if (object.character) {
-        Visible(info, false);
+        loom::ui::nullsafe::Show(info, false);
         if (auto* c = _view->m_ChestView->m_CharacterInfo) {
             c->SetVisible(true);
             if (c->m_CharacterIcon) c->m_CharacterIcon->SetURL(object.character->_icon.key());
@@ -377,7 +372,7 @@ void UseItemPopupViewLogic::OnChestItemClicked(const APIChestData::APIChestRewar
         }
         return;
     }
-    Visible(_view->m_ChestView->m_CharacterInfo, false);
+    loom::ui::nullsafe::Show(_view->m_ChestView->m_CharacterInfo, false);
     if (!info) return;
     info->SetVisible(true);
     ShowPicture(info->m_Icon, object);
@@ -484,7 +479,7 @@ loom::Task<void> UseItemPopupViewLogic::SetupRewardUIAsync(int opening) {
     std::weak_ptr<bool> alive = alive_;
     auto* confirm = _view->m_ChestView->m_ConfirmButton;
     if (confirm) confirm->SetTouchable(false);
-    Visible(_view->m_Loading, true);
+    loom::ui::nullsafe::Show(_view->m_Loading, true);
     const int32_t opened = ReadInt(_view->m_ChestView->m_ChestOpenPanel->m_Amount, _minAmount);
     auto claim = _logic->FetchRewardsAsync(_itemDataSO->ItemID(), opened, _selectedItemID);
     auto rewards = co_await claim;
@@ -495,7 +490,7 @@ loom::Task<void> UseItemPopupViewLogic::SetupRewardUIAsync(int opening) {
         auto refresh = _logic->UpdateInventoryDataAsync();
         co_await refresh;
         if (alive.expired() || opening != _opening || !_view) co_return;
-        Visible(_view->m_Loading, false);
+        loom::ui::nullsafe::Show(_view->m_Loading, false);
         if (confirm) confirm->SetTouchable(true);
         _claiming = false;
         ShowError();
@@ -523,8 +518,8 @@ loom::Task<void> UseItemPopupViewLogic::SetupRewardUIAsync(int opening) {
             if (_view && _view->m_RewardDisplay) _view->m_RewardDisplay->SetVisible(false);
             CallRemoveSelf();
         });
-    Visible(_view->m_Loading, false);
-    Visible(display, true);
+    loom::ui::nullsafe::Show(_view->m_Loading, false);
+    loom::ui::nullsafe::Show(display, true);
 }
 
 void RegisterUseItemPopupScreen() {

@@ -11,9 +11,7 @@
 namespace Quillmoor::Loadout {
 
 namespace {
-void SetText(loom::ui::UITextField* field, const std::string& text) {
-    if (field) field->SetText(text);
-}
+using loom::ui::nullsafe::SetText;
 std::shared_ptr<loom::ui::UIComponent> Shared(loom::ui::UIComponent* ui) {
     return ui ? std::static_pointer_cast<loom::ui::UIComponent>(ui->shared_from_this()) : nullptr;
 }

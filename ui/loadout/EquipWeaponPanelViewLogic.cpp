@@ -37,12 +37,7 @@ namespace EWP = Quillmoor::EquipWeaponPanel;
 using InventoryType = APIInventorySchemaV2::InventoryType;
 
 namespace {
-void SetText(loom::ui::UITextField* field, const std::string& text) {
-    if (field) field->SetText(text);
-}
-void Visible(loom::ui::UIObject* object, bool visible) {
-    if (object) object->SetVisible(visible);
-}
+using loom::ui::nullsafe::SetText;
 // A button that is off is greyed, untouchable and half transparent.
 void SetButtonOn(loom::ui::UIObject* button, bool on) {
     if (!button) return;
@@ -216,9 +211,9 @@ void UI_CatLevelUpPanel::UpdateExpPreview() {
     _isExpMax = to == levels->GetCatMaxLevel();
     SetText(ui_->m_FromLevel, loom::Format("Lv.{0}", from));
     SetText(ui_->m_ToLevel, _isExpMax ? loom::Format("{0} (MAX)", to) : loom::Format("{0}", to));
-    Visible(ui_->m_PrevExpProgressBar, false);
+    loom::ui::nullsafe::Show(ui_->m_PrevExpProgressBar, false);
     if (from == to && ui_->m_PrevExpProgressBar) {
-        Visible(ui_->m_PrevExpProgressBar, true);
+        loom::ui::nullsafe::Show(ui_->m_PrevExpProgressBar, true);
         ui_->m_PrevExpProgressBar->SetMin(0);
         ui_->m_PrevExpProgressBar->SetMax(levels->GetNextLevelExp(from));
         ui_->m_PrevExpProgressBar->SetValue(levels->GetCatLevelExp(cat->exp, from));
@@ -250,14 +245,14 @@ loom::Task<void> UI_CatLevelUpPanel::OnUpgradeCharacterButtonClicked() {
     const auto* cat = Data() ? Data()->playerProfile.CurrentCatCharacter() : nullptr;
     if (!cat) co_return;
     _isUpgradingCharacter = true;
-    Visible(_view ? _view->m_Loading : nullptr, true);
-    Visible(_view ? _view->m_SelectCharacterBackButton : nullptr, false);
+    loom::ui::nullsafe::Show(_view ? _view->m_Loading : nullptr, true);
+    loom::ui::nullsafe::Show(_view ? _view->m_SelectCharacterBackButton : nullptr, false);
     std::weak_ptr<bool> alive = alive_;
     auto call = _logic->UpgradeCharacterLevelAPI(cat->itemID.value_or(""), _expItemSelectedAmount);
     auto response = co_await call;
     if (alive.expired()) co_return;
     if (response) {
-        Visible(_view ? _view->m_Loading : nullptr, false);
+        loom::ui::nullsafe::Show(_view ? _view->m_Loading : nullptr, false);
         ExitCharacterUpgradeProcess();
         if (_viewLogic) _viewLogic->OnCharacterUpgradeButtonClicked();
         co_return;
@@ -272,18 +267,18 @@ loom::Task<void> UI_CatLevelUpPanel::OnUpgradeCharacterButtonClicked() {
         if (alive.expired()) co_return;
     }
     ExitCharacterUpgradeProcess();
-    Visible(_view ? _view->m_Loading : nullptr, false);
+    loom::ui::nullsafe::Show(_view ? _view->m_Loading : nullptr, false);
 }
 
 void UI_CatLevelUpPanel::ExitCharacterUpgradeProcess() {
-    Visible(_view ? _view->m_SelectCharacterBackButton : nullptr, true);
+    loom::ui::nullsafe::Show(_view ? _view->m_SelectCharacterBackButton : nullptr, true);
     _isUpgradingCharacter = false;
 }
 
 void UI_CatLevelUpPanel::UpgradeCharacterBackButtonOnClicked() {
     _isInCharacterUpgradePage = false;
     if (ui_) ui_->SetVisible(false);
-    Visible(_view ? _view->m_SelectWeaponBackButton : nullptr, true);
+    loom::ui::nullsafe::Show(_view ? _view->m_SelectWeaponBackButton : nullptr, true);
 }
 
 // ---- view logic
@@ -295,7 +290,7 @@ EquipWeaponPanelViewLogic::EquipWeaponPanelViewLogic(const ScreenInputs& in)
 EquipWeaponPanelViewLogic::~EquipWeaponPanelViewLogic() = default;
 
 void EquipWeaponPanelViewLogic::ShowLoading(bool visible) {
-    Visible(_equipWeaponPanelView ? _equipWeaponPanelView->m_Loading : nullptr, visible);
+    loom::ui::nullsafe::Show(_equipWeaponPanelView ? _equipWeaponPanelView->m_Loading : nullptr, visible);
 }
 
 void EquipWeaponPanelViewLogic::SelectPage(const char* page) {
@@ -388,7 +383,7 @@ void EquipWeaponPanelViewLogic::InitializeView() {
     }
     if (view->m_UpgradeWeaponBackButton) {
         view->m_UpgradeWeaponBackButton->onClick.Set([this] { UpgradeWeaponBackButtonOnClicked(); });
-        Visible(view->m_UpgradeWeaponBackButton, false);
+        loom::ui::nullsafe::Show(view->m_UpgradeWeaponBackButton, false);
     }
     if (view->m_SelectCharacterRightSide && view->m_SelectCharacterRightSide->m_CatUpgradeButton)
         view->m_SelectCharacterRightSide->m_CatUpgradeButton->onClick.Set(
@@ -423,13 +418,13 @@ void EquipWeaponPanelViewLogic::UpdateCatInfo() {
     const int32_t level = levels ? levels->GetCatLevel(character.exp) : 1;
     const int32_t current = levels ? levels->GetCatLevelExp(character.exp, level) : 0;
     const int32_t needed = levels ? levels->GetNextLevelExp(level) : 0;
-    Visible(view->m_CatAttribute2, false);
+    loom::ui::nullsafe::Show(view->m_CatAttribute2, false);
     auto attributes = stat.GetAttributes();
     if (!attributes.empty() && view->m_CatAttribute)
         SetPage(view->m_CatAttribute->m_Attribute, AttributeName(attributes[0]));
     if (attributes.size() == 2 && view->m_CatAttribute2) {
         SetPage(view->m_CatAttribute2->m_Attribute, AttributeName(attributes[1]));
-        Visible(view->m_CatAttribute2, true);
+        loom::ui::nullsafe::Show(view->m_CatAttribute2, true);
     }
     SetText(view->m_CatName, cat->LocalizedCharacterName());
     SetText(view->m_PowerTab, RealText(stat.GetTotalAttackStat() + stat.GetTotalDefenceStat()));
@@ -551,8 +546,8 @@ void EquipWeaponPanelViewLogic::OnFetchGearLevelUpRequirementsSuccessEvent(
     ShowLoading(false);
     _isInWeaponUpgradePage = true;
     if (view->m_SelectWeaponView) SetPage(view->m_SelectWeaponView->m_ShowWeaponUpgrade, "True");
-    Visible(view->m_UpgradeWeaponBackButton, true);
-    Visible(view->m_SelectWeaponBackButton, false);
+    loom::ui::nullsafe::Show(view->m_UpgradeWeaponBackButton, true);
+    loom::ui::nullsafe::Show(view->m_SelectWeaponBackButton, false);
     selectWeapon_->UpdateLevelUpRequirements(&e.GearLevelUpRequirements);
     selectWeapon_->UpdateWeaponUpgrade();
     selectWeapon_->OnLevelSliderChanged();
@@ -563,8 +558,8 @@ void EquipWeaponPanelViewLogic::UpgradeWeaponBackButtonOnClicked() {
     _isInWeaponUpgradePage = false;
     if (!view) return;
     if (view->m_SelectWeaponView) SetPage(view->m_SelectWeaponView->m_ShowWeaponUpgrade, "False");
-    Visible(view->m_UpgradeWeaponBackButton, false);
-    Visible(view->m_SelectWeaponBackButton, true);
+    loom::ui::nullsafe::Show(view->m_UpgradeWeaponBackButton, false);
+    loom::ui::nullsafe::Show(view->m_SelectWeaponBackButton, true);
 }
 
 loom::Task<void> EquipWeaponPanelViewLogic::OnUpgradeWeaponButtonClicked() {
@@ -583,7 +578,7 @@ loom::Task<void> EquipWeaponPanelViewLogic::OnUpgradeWeaponButtonClicked() {
     }
     _isUpgradingWeapon = true;
     ShowLoading(true);
-    Visible(_equipWeaponPanelView->m_UpgradeWeaponBackButton, false);
+    loom::ui::nullsafe::Show(_equipWeaponPanelView->m_UpgradeWeaponBackButton, false);
     const int32_t id = selected.weapon->baseWeaponID;
     std::weak_ptr<bool> alive = alive_;
     auto call = _logic->UpgradeWeaponLevelAPI("G_" + std::to_string(id), target);
@@ -605,7 +600,8 @@ loom::Task<void> EquipWeaponPanelViewLogic::OnUpgradeWeaponButtonClicked() {
 }
 
 void EquipWeaponPanelViewLogic::ExitWeaponUpgradeProcess() {
-    if (_equipWeaponPanelView) Visible(_equipWeaponPanelView->m_UpgradeWeaponBackButton, true);
+    if (_equipWeaponPanelView)
+        loom::ui::nullsafe::Show(_equipWeaponPanelView->m_UpgradeWeaponBackButton, true);
     _isUpgradingWeapon = false;
 }
 

@@ -24,12 +24,8 @@ namespace Quillmoor::Loadout {
 namespace EWP = Quillmoor::EquipWeaponPanel;
 
 namespace {
-void SetText(loom::ui::UITextField* field, const std::string& text) {
-    if (field) field->SetText(text);
-}
-void Show(loom::ui::UIObject* object, bool visible) {
-    if (object) object->SetVisible(visible);
-}
+using loom::ui::nullsafe::SetText;
+using loom::ui::nullsafe::Show;
 std::shared_ptr<loom::ui::UIComponent> Shared(loom::ui::UIComponent* ui) {
     return ui ? std::static_pointer_cast<loom::ui::UIComponent>(ui->shared_from_this()) : nullptr;
 }

@@ -25,12 +25,8 @@ namespace EWP = Quillmoor::EquipWeaponPanel;
 using Core::Weapons::LevelFormula;
 
 namespace {
-void SetText(loom::ui::UITextField* field, const std::string& text) {
-    if (field) field->SetText(text);
-}
-void Show(loom::ui::UIObject* object, bool visible) {
-    if (object) object->SetVisible(visible);
-}
+using loom::ui::nullsafe::SetText;
+using loom::ui::nullsafe::Show;
 void Toggle(loom::ui::UIObject* button, bool on) {
     if (auto* c = dynamic_cast<loom::ui::UIComponent*>(button))
         SetPage(c->GetController("Toggle"), on ? "On" : "Off");

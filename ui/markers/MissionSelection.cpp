@@ -10,15 +10,6 @@
 
 namespace Quillmoor {
 
-namespace {
-
-IMessageHub* Hub() {
-    MessageHubSingleton* owner = MessageHubSingleton::Instance();
-    return owner ? &owner->GetMessageHub() : nullptr;
-}
-
-}  // namespace
-
 // ---- MissionSelectionComponent ------------------------------------------------------
 
 bool MissionSelectionComponent::IsTouchOnScreenUI() {

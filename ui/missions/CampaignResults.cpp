@@ -18,18 +18,8 @@
 namespace Quillmoor {
 
 namespace {
-
-MissionScreenServices& S() {
-    return MissionScreenServices::Current();
-}
-
-void SetText(loom::ui::UITextField* field, const std::string& text) {
-    if (field) field->SetText(text);
-}
-
-void Show(loom::ui::UIObject* o, bool shown) {
-    if (o) o->SetVisible(shown);
-}
+using loom::ui::nullsafe::SetText;
+using loom::ui::nullsafe::Show;
 
 const std::any* Find(const ViewInfo& info, const char* key) {
     auto it = info.find(key);
@@ -56,10 +46,12 @@ int32_t StoredBest(const char* key) {
 // once the player takes it.
 bool OfferOnboardingReward(ResultPanelViewLogic& panel, const std::string& questId,
                            std::function<void()> afterTaken) {
-    if (!S().isOnboarding || !S().isOnboarding()) return false;
+    if (!MissionScreenServices::Current().isOnboarding || !MissionScreenServices::Current().isOnboarding())
+        return false;
     panel.BlurMainPanel(true);
-    const RewardEntries rewards =
-        S().claimOnboardingReward ? S().claimOnboardingReward(questId) : RewardEntries{};
+    const RewardEntries rewards = MissionScreenServices::Current().claimOnboardingReward
+                                      ? MissionScreenServices::Current().claimOnboardingReward(questId)
+                                      : RewardEntries{};
     ResultPanelViewLogic* p = &panel;
     panel.clearRewardPanel().Init(rewards, [p, afterTaken] {
         p->BlurMainPanel(false);
@@ -109,8 +101,9 @@ void CampaignResultView::Init(const ViewInfo& viewInfo, IMessageHub* messageHub,
     _viewLogic = &resultPanelViewLogic;
     _resultPanelView = &resultPanelView;
     _hub = messageHub;
-    if (S().campaignHero)
-        if (const CatCharacterSO* hero = S().campaignHero(_questId)) myCatCharacterSO = hero;
+    if (MissionScreenServices::Current().campaignHero)
+        if (const CatCharacterSO* hero = MissionScreenServices::Current().campaignHero(_questId))
+            myCatCharacterSO = hero;
     Fill(viewInfo, tokenList);
 }
 
@@ -122,19 +115,22 @@ void Camp001ResultView::Fill(const ViewInfo& viewInfo, TokenList&) {
         if (auto* m = std::any_cast<std::map<std::string, int32_t>>(v)) counts = *m;
     const int32_t s = counts["smallbug"], b = counts["bigbug"], q = counts["squiroll"];
     auto line = [](const char* key, int32_t count, int32_t points) {
-        return S().localizeNumbers
-                   ? S().localizeNumbers("CampaignLocalization", key, {count, points, count * points})
+        return MissionScreenServices::Current().localizeNumbers
+                   ? MissionScreenServices::Current().localizeNumbers("CampaignLocalization", key,
+                                                                      {count, points, count * points})
                    : std::string();
     };
     SetText(_view->m_Smallbug_text, line("SmallBug_Points", s, Campaign001Points::SMALLBUG_POINTS));
     SetText(_view->m_Bigbug_text, line("BigBug_Points", b, Campaign001Points::BIGBUG_POINTS));
     SetText(_view->m_Squiroll_text, line("Squiroll_Points", q, Campaign001Points::SQUIROLL_POINTS));
-    const auto health = S().localPlayerHealth ? S().localPlayerHealth() : std::nullopt;
+    const auto health = MissionScreenServices::Current().localPlayerHealth
+                            ? MissionScreenServices::Current().localPlayerHealth()
+                            : std::nullopt;
     const int32_t current = health ? health->first : 0;
     const int32_t maximum = health ? health->second : 0;
-    if (S().localizeNumbers)
-        SetText(_view->m_heart_text,
-                S().localizeNumbers("CampaignLocalization", "RemainingHealth", {current}));
+    if (MissionScreenServices::Current().localizeNumbers)
+        SetText(_view->m_heart_text, MissionScreenServices::Current().localizeNumbers(
+                                         "CampaignLocalization", "RemainingHealth", {current}));
     const int32_t healthScore =
         maximum > 0 ? RoundHalfToEven(static_cast<double>(current) / maximum * 100.0) : 0;
     const int32_t total = s * Campaign001Points::SMALLBUG_POINTS + b * Campaign001Points::BIGBUG_POINTS +
@@ -209,9 +205,12 @@ void Camp003ResultView::ShowMapResult(const GameEndResult* e) {
         button->onClick.Set([button] {
             button->SetGrayed(true);
             button->SetTouchable(false);
-            button->SetTitle(S().localize ? S().localize("TranslationTable", "EnteringLoginMessage")
-                                          : std::string());
-            if (S().completeOnboarding) S().completeOnboarding();
+            button->SetTitle(
+                MissionScreenServices::Current().localize
+                    ? MissionScreenServices::Current().localize("TranslationTable", "EnteringLoginMessage")
+                    : std::string());
+            if (MissionScreenServices::Current().completeOnboarding)
+                MissionScreenServices::Current().completeOnboarding();
         });
     }
     // Continue waits for the chapter's end script to ask for it.
@@ -279,8 +278,8 @@ void Camp005ResultView::ShowMapResult(const GameEndResult* e) {
 // ---- campaign top bar ----
 
 void InitCampTopbarMapInfo(ResultPanel::UI_CampTopbarMapInfo& bar, const ViewInfo& viewInfo) {
-    if (S().questTitle)
-        if (auto title = S().questTitle()) SetText(bar.m_MapName, *title);
+    if (MissionScreenServices::Current().questTitle)
+        if (auto title = MissionScreenServices::Current().questTitle()) SetText(bar.m_MapName, *title);
     const std::any* time = Find(viewInfo, ResultPanelViewLogic::ViewInfoKey::TimePassed);
     if (!time) {
         loom::Log::Error("UI_CampTopbarMapInfo.Init: viewInfo does not have TimePassed!");

@@ -23,10 +23,6 @@ namespace Quillmoor {
 
 namespace {
 
-MissionScreenServices& S() {
-    return MissionScreenServices::Current();
-}
-
 void ShowTitle(ResultPanel::UI_ExpProgressBar* bar, bool shown) {
     if (bar && bar->m_ShowTitle) bar->m_ShowTitle->SetSelectedPage(shown ? "true" : "false");
 }
@@ -114,7 +110,8 @@ void UI_GeneralMapResultView::ShowMapResult(const GameEndResult* e) {
     auto show = [](loom::ui::UIObject* o, bool shown) {
         if (o) o->SetVisible(shown);
     };
-    if (S().isTutorialQuickMatchMap && S().isTutorialQuickMatchMap()) {
+    if (MissionScreenServices::Current().isTutorialQuickMatchMap &&
+        MissionScreenServices::Current().isTutorialQuickMatchMap()) {
         if (main) {
             show(main->m_RewardDoubleButton, false);
             show(main->m_ContinueButton, false);
@@ -125,10 +122,14 @@ void UI_GeneralMapResultView::ShowMapResult(const GameEndResult* e) {
     }
     if (!e) return;
     if (e->SablePhotonGain > 0)
-        if (auto item = S().findItem ? S().findItem("SablePhoton") : std::nullopt)
+        if (auto item = MissionScreenServices::Current().findItem
+                            ? MissionScreenServices::Current().findItem("SablePhoton")
+                            : std::nullopt)
             _collectedItemList.push_back({"SablePhoton", item->iconUrl, e->SablePhotonGain});
     for (const NetworkItem& reward : e->RewardItems)
-        if (auto item = S().findItem ? S().findItem(reward.itemID) : std::nullopt)
+        if (auto item = MissionScreenServices::Current().findItem
+                            ? MissionScreenServices::Current().findItem(reward.itemID)
+                            : std::nullopt)
             _collectedItemList.push_back({reward.itemID, item->iconUrl, reward.amount});
     UpdateLootPage();
     if (_component->m_ShowPopUp) _component->m_ShowPopUp->Play();
@@ -189,9 +190,11 @@ void UI_GeneralMapResultView::TweenBar(ResultPanel::UI_ExpProgressBar* bar, floa
 
 void UI_GeneralMapResultView::ShowCharacterExp(const GameEndResult& e, loom::tween::Sequence& sequence) {
     ResultPanel::UI_CharacterExpBar* bar = _component->m_CharacterExpBar;
-    const CatLevelData* levels = S().catLevels ? S().catLevels() : nullptr;
+    const CatLevelData* levels =
+        MissionScreenServices::Current().catLevels ? MissionScreenServices::Current().catLevels() : nullptr;
     if (!bar || !levels) return;
-    const int32_t exp = S().currentCatExp ? S().currentCatExp() : 0;
+    const int32_t exp =
+        MissionScreenServices::Current().currentCatExp ? MissionScreenServices::Current().currentCatExp() : 0;
     const int32_t level = levels->GetCatLevel(exp);
     const int32_t next = levels->GetNextLevelExp(level);
     const int32_t within = levels->GetCatLevelExp(exp, level);
@@ -330,7 +333,8 @@ void UI_GeneralMapResultView::ShowAttributeGraph(const GameEndResult& e, loom::t
     if (!web) return;
     const std::string catId = _viewLogic ? _viewLogic->MyCatId() : std::string();
     const APIInventorySchemaV2::InvCharacterStats stats =
-        S().catStats ? S().catStats(catId) : APIInventorySchemaV2::InvCharacterStats{};
+        MissionScreenServices::Current().catStats ? MissionScreenServices::Current().catStats(catId)
+                                                  : APIInventorySchemaV2::InvCharacterStats{};
     struct Attribute {
         const char* name;
         int32_t stat;
@@ -386,7 +390,8 @@ void UI_GeneralMapResultView::UpdateLootPage() {
     if (!list) return;
     list->itemRenderer = [this](int index, loom::ui::UIObject* item) { RenderLoot(index, item); };
     list->SetNumItems(static_cast<int>(_collectedItemList.size()));
-    if (S().requestCollectedItems) S().requestCollectedItems();
+    if (MissionScreenServices::Current().requestCollectedItems)
+        MissionScreenServices::Current().requestCollectedItems();
 }
 
 void UI_GeneralMapResultView::RenderLoot(int index, loom::ui::UIObject* item) {
@@ -400,7 +405,8 @@ void UI_GeneralMapResultView::RenderLoot(int index, loom::ui::UIObject* item) {
     button->SetName(std::to_string(index));
     if (button->m_icon) button->m_icon->SetURL(entry.iconUrl);
     if (button->m_amount) button->m_amount->SetText("x" + std::to_string(entry.amount));
-    if (S().attachItemTooltip) S().attachItemTooltip(button, entry.itemID);
+    if (MissionScreenServices::Current().attachItemTooltip)
+        MissionScreenServices::Current().attachItemTooltip(button, entry.itemID);
 }
 
 void UI_GeneralMapResultView::CheckShowUnlockedRewards(const GameEndResult& e) {
@@ -450,7 +456,7 @@ loom::Task<void> UI_GeneralMapResultView::DoubleRewards() {
         if (row->m_Count) row->m_Count->SetText("x" + std::to_string(entry.amount * 2));
     }
     Nullable<APIGameEndAdRewardsMultiplierResponse> answer;
-    if (S().gameEndAdRewardMultiplier) {
+    if (MissionScreenServices::Current().gameEndAdRewardMultiplier) {
         // The backend's failure callback shows the popup; a request that
         // throws (nobody signed in) or answers nothing shows it here.
         bool failedReported = false;
@@ -464,7 +470,8 @@ loom::Task<void> UI_GeneralMapResultView::DoubleRewards() {
         };
         try {
             loom::Task<Nullable<APIGameEndAdRewardsMultiplierResponse>> call =
-                S().gameEndAdRewardMultiplier(std::move(request), photon, 2, onFailed);
+                MissionScreenServices::Current().gameEndAdRewardMultiplier(std::move(request), photon, 2,
+                                                                           onFailed);
             answer = co_await call;
         } catch (const std::exception& e) {
             loom::Log::Error(std::string("UI_GeneralMapResultView.WatchAdDoubleRewardOnClicked: ") +
@@ -483,10 +490,12 @@ loom::Task<void> UI_GeneralMapResultView::DoubleRewards() {
     if (!answer) co_return;
     if (answer->update) {
         const auto& update = *answer->update;
-        if (S().setPhoton) S().setPhoton(update.nPhoton);
+        if (MissionScreenServices::Current().setPhoton)
+            MissionScreenServices::Current().setPhoton(update.nPhoton);
         if (_hub) _hub->Publish(UpdateCurrencyEvent{});
         auto apply = [](const std::string& itemID, int32_t quantity) {
-            if (S().updateInventoryItem) S().updateInventoryItem(itemID, quantity);
+            if (MissionScreenServices::Current().updateInventoryItem)
+                MissionScreenServices::Current().updateInventoryItem(itemID, quantity);
         };
         if (update.essence)
             for (const auto& e : *update.essence)
@@ -518,9 +527,13 @@ loom::Task<void> UI_GeneralMapResultView::DoubleRewards() {
 
 void UI_GeneralMapResultView::ShowPopupAfterAdFailed() {
     auto localize = [](const char* key) {
-        return S().localize ? S().localize("PopupText", key) : std::string();
+        return MissionScreenServices::Current().localize
+                   ? MissionScreenServices::Current().localize("PopupText", key)
+                   : std::string();
     };
-    if (S().showPopup) S().showPopup(localize("AdLoadedFailedTitle"), localize("AdLoadedFailedContent"));
+    if (MissionScreenServices::Current().showPopup)
+        MissionScreenServices::Current().showPopup(localize("AdLoadedFailedTitle"),
+                                                   localize("AdLoadedFailedContent"));
     ResultPanel::UI_MainPanel* main = _view ? _view->m_MainPanel : nullptr;
     if (main && main->m_Loading) main->m_Loading->SetVisible(false);
 }
@@ -531,7 +544,8 @@ void UI_GeneralMapResultView::Reset() {
 }
 
 void InitGeneralTopbarMapInfo(ResultPanel::UI_GeneralTopbarMapInfo& bar, const ViewInfo& viewInfo) {
-    if (bar.m_MapName && S().mapName) bar.m_MapName->SetText(S().mapName());
+    if (bar.m_MapName && MissionScreenServices::Current().mapName)
+        bar.m_MapName->SetText(MissionScreenServices::Current().mapName());
     auto it = viewInfo.find(ResultPanelViewLogic::ViewInfoKey::TimePassed);
     if (bar.m_Timer && it != viewInfo.end())
         if (auto* text = std::any_cast<std::string>(&it->second)) bar.m_Timer->SetText(*text);

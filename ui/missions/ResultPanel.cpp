@@ -21,10 +21,6 @@ namespace Quillmoor {
 
 namespace {
 
-MissionScreenServices& S() {
-    return MissionScreenServices::Current();
-}
-
 template <class F, class... A>
 auto Ask(const F& f, A&&... a) {
     using R = decltype(f(std::forward<A>(a)...));
@@ -74,12 +70,12 @@ void UI_MissionClearRewardPanel::Init(const RewardEntries& allRewardItems,
                          ? dynamic_cast<ResultPanel::UI_RewardItem*>(view->m_RewardList->AddItemFromPool())
                          : nullptr;
         if (!item) continue;
-        const std::optional<ResultItem> found = Ask(S().findItem, itemID);
+        const std::optional<ResultItem> found = Ask(MissionScreenServices::Current().findItem, itemID);
         if (item->m_Type) item->m_Type->SetSelectedPage("Item");
         if (item->m_icon) item->m_icon->SetURL(found ? found->iconUrl : std::string());
         if (item->m_Count) item->m_Count->SetText(std::to_string(quantity));
         item->SetAlpha(0);
-        Ask(S().attachItemTooltip, item, itemID);
+        Ask(MissionScreenServices::Current().attachItemTooltip, item, itemID);
         sequence.AppendCallback([item] {
             item->SetAlpha(1);
             if (item->m_Show) item->m_Show->Play();
@@ -127,10 +123,12 @@ void ResultPanelViewLogic::CreateView(const ViewInfo* info) {
     ViewLogic::CreateView(info);
     *_alive = false;
     _alive = std::make_shared<bool>(true);
-    Ask(S().setAudioState, std::string("ChooseBGM"), std::string("MissionComplete"));
-    Ask(S().resetCursor);
-    Ask(S().despawnAllEnemies);
-    if (Ask(S().isServer)) Ask(S().removeAllPlayerBuffs);
+    Ask(MissionScreenServices::Current().setAudioState, std::string("ChooseBGM"),
+        std::string("MissionComplete"));
+    Ask(MissionScreenServices::Current().resetCursor);
+    Ask(MissionScreenServices::Current().despawnAllEnemies);
+    if (Ask(MissionScreenServices::Current().isServer))
+        Ask(MissionScreenServices::Current().removeAllPlayerBuffs);
 
     _view = RootAs<ResultPanel::UI_ResultPanelView>();
     if (!_view) {
@@ -149,7 +147,7 @@ void ResultPanelViewLogic::CreateView(const ViewInfo* info) {
         tokenList.push_back(
             messageHub->Subscribe<GameEndResult>([this](GameEndResult& e) { ShowMapResult(&e); }));
 
-    const ShownCat shown = Ask(S().shownCat);
+    const ShownCat shown = Ask(MissionScreenServices::Current().shownCat);
     _myCatCharacterSO = shown.cat;
     _myCatId = shown.catId;
     _myWeaponID = shown.weaponID;
@@ -161,10 +159,11 @@ void ResultPanelViewLogic::InitResultPage() {
     if (auto completed = Info<bool>(ViewInfoKey::IsCompleted); completed && _mainPanel->m_ResultState)
         _mainPanel->m_ResultState->SetSelectedIndex(*completed ? 0 : 1);
     if (auto* player = _mainPanel->m_PlayerResultPanel; player && player->m_CharacterName)
-        player->m_CharacterName->SetText(Ask(S().displayName));
+        player->m_CharacterName->SetText(Ask(MissionScreenServices::Current().displayName));
     const auto questID = Info<std::string>(ViewInfoKey::QuestID);
     // Campaign and onboarding rounds do not wait for the server's result.
-    if ((questID && questID->find("camp") != std::string::npos) || Ask(S().isOnboardingMap))
+    if ((questID && questID->find("camp") != std::string::npos) ||
+        Ask(MissionScreenServices::Current().isOnboardingMap))
         ShowMapResult(nullptr);
 
     std::weak_ptr<bool> alive = _alive;
@@ -179,12 +178,12 @@ void ResultPanelViewLogic::InitResultPage() {
 }
 
 void ResultPanelViewLogic::OnCatSpawned(loom::GameObject* cat) {
-    const int32_t weaponID = Ask(S().localPrimaryWeaponID).value_or(_myWeaponID);
+    const int32_t weaponID = Ask(MissionScreenServices::Current().localPrimaryWeaponID).value_or(_myWeaponID);
     auto wrap = [this, cat] {
         if (_mainPanel && _mainPanel->m_PlayerResultPanel && _mainPanel->m_PlayerResultPanel->m_CatLoader)
             _mainPanel->m_PlayerResultPanel->m_CatLoader->SetNativeObject(cat);
     };
-    if (auto& dress = S().dressCat) {
+    if (auto& dress = MissionScreenServices::Current().dressCat) {
         _displayCatCoroutine = dress(cat, _myCatCharacterSO, weaponID, wrap);
     } else {
         wrap();
@@ -303,7 +302,7 @@ void ResultPanelViewLogic::ShowLevelUp(const GameEndResult& e, loom::tween::Sequ
                 };
                 messageHub->Publish(spawn);
             }
-            const CatLevelData* levels = Ask(S().catLevels);
+            const CatLevelData* levels = Ask(MissionScreenServices::Current().catLevels);
             if (upgrade->m_Level && levels)
                 upgrade->m_Level->SetText(std::to_string(levels->GetCatLevel(exp)));
             if (upgrade->m_Page) upgrade->m_Page->SetSelectedPage("LevelUp");
@@ -356,8 +355,8 @@ void ResultPanelViewLogic::StartResultPagePlayFinished(const GameEndResult*) {
 }
 
 void ResultPanelViewLogic::ContinueButtonOnClick() {
-    Ask(S().buttonClickSound);
-    Ask(S().backToSocialHub);
+    Ask(MissionScreenServices::Current().buttonClickSound);
+    Ask(MissionScreenServices::Current().backToSocialHub);
 }
 
 void ResultPanelViewLogic::OnBeforeRemove() {
@@ -367,7 +366,7 @@ void ResultPanelViewLogic::OnBeforeRemove() {
     ReleaseMapResult();
     if (_clearRewardPanel) _clearRewardPanel->Reset();
     if (_doubledRewardPanel) _doubledRewardPanel->Reset();
-    Ask(S().resetRoomState);
+    Ask(MissionScreenServices::Current().resetRoomState);
     if (_displayCatCoroutine.IsRunning()) CoroutineHelper::HelpStopCoroutine(_displayCatCoroutine);
     _displayCatCoroutine = {};
 }

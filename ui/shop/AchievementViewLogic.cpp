@@ -31,6 +31,8 @@ using Shop::UI_PurchaseResultPanel;
 namespace AchievementRewards {
 
 namespace {
+using loom::ui::nullsafe::SetText;
+using loom::ui::nullsafe::Show;
 std::vector<std::string> Split(const std::string& text) {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -118,19 +120,6 @@ std::string IconOf(const ItemDataSO* item) {
     return item ? item->_displayIcon.key() : std::string();
 }
 
-APIProfile* Profile() {
-    auto* data = UserRuntimeData::Instance.get();
-    if (!data || !data->playerProfile.Profile()) return nullptr;
-    return &*data->playerProfile.Profile();
-}
-
-void SetText(loom::ui::UITextField* field, const std::string& text) {
-    if (field) field->SetText(text);
-}
-void Show(loom::ui::UIObject* object, bool visible) {
-    if (object) object->SetVisible(visible);
-}
-
 const char* kCategories[] = {AchievementCategory::Mobs, AchievementCategory::Battle,
                              AchievementCategory::Commender};
 
@@ -195,7 +184,8 @@ loom::Task<void> AchievementViewLogic::InitPage() {
     }
     if (_achievementView->m_page)
         _achievementView->m_page->onChanged.Set([this] { DisplayAchievementsItems(); });
-    if (auto* profile = Profile()) SetText(_achievementView->m_AchievementText, std::to_string(profile->AP));
+    if (auto* profile = UserRuntimeData::SignedInProfile())
+        SetText(_achievementView->m_AchievementText, std::to_string(profile->AP));
 }
 
 loom::Task<void> AchievementViewLogic::GetAchievementsItems() {
@@ -408,7 +398,7 @@ void AchievementViewLogic::UpdateAPRewardDetail(const APRewardDetail& rewardDeta
     item->SetName(std::to_string(ap));
     if (item->m_ClaimButton) item->m_ClaimButton->onClick.Clear();
     if (item->m_state) {
-        const APIProfile* profile = Profile();
+        const APIProfile* profile = UserRuntimeData::SignedInProfile();
         if (_logic->IsAPClaimed(ap)) {
             item->m_state->SetSelectedPage("claimed");
         } else if (!profile || profile->AP < ap) {
@@ -528,7 +518,7 @@ void AchievementViewLogic::UpdatePlayerClaimRewardResult(const APIPlayerClaimAch
                                                          bool isAPReward) {
     if (!result.update || !_achievementView) return;
     const auto& update = *result.update;
-    APIProfile* profile = Profile();
+    APIProfile* profile = UserRuntimeData::SignedInProfile();
     if (!isAPReward) {
         SetText(_achievementView->m_AchievementText, std::to_string(update.ap));
         if (profile) profile->SetAP(update.ap);

@@ -33,7 +33,6 @@
 
 namespace Quillmoor {
 
-using GachaStation::UI_Attribute;
 using GachaStation::UI_DrawButton;
 using GachaStation::UI_GachaResultItem;
 using GachaStation::UI_GachaStationView;
@@ -44,13 +43,9 @@ using GachaStation::UI_TopBarBalance;
 using Pool = GachaStationLogic;
 
 namespace {
+using loom::ui::nullsafe::SetText;
+using loom::ui::nullsafe::Show;
 
-void Show(loom::ui::UIObject* object, bool visible) {
-    if (object) object->SetVisible(visible);
-}
-void SetText(loom::ui::UITextField* field, const std::string& text) {
-    if (field) field->SetText(text);
-}
 void Select(loom::ui::Controller* controller, int index) {
     if (controller) controller->SetSelectedIndex(index);
 }
@@ -96,12 +91,6 @@ std::string LocalizedIn(const std::string& table, const std::string& key) {
     return Localization::LocalizationManager::GetLocaleString(table, key).value_or(key);
 }
 
-APIProfile* Profile() {
-    auto* data = UserRuntimeData::Instance.get();
-    if (!data || !data->playerProfile.Profile()) return nullptr;
-    return &*data->playerProfile.Profile();
-}
-
 void Publish(IMessageHub* hub, auto event) {
     if (hub) hub->Publish(event);
 }
@@ -125,7 +114,8 @@ const char* AttributeName(EAttribute attribute) {
 
 // The one or two attribute widgets of a row: the first attribute, and the
 // second only when there are exactly two.
-void ShowAttributes(UI_Attribute* first, UI_Attribute* second, const std::vector<EAttribute>& attributes) {
+void ShowAttributes(GachaStation::UI_Attribute* first, GachaStation::UI_Attribute* second,
+                    const std::vector<EAttribute>& attributes) {
     Show(first, false);
     Show(second, false);
     if (!attributes.empty() && first) {
@@ -161,7 +151,9 @@ void CreditDraw(const APIGachaResultData& result) {
 
 void ShowGachaBalancesAndPrices(UI_TopBarBalance* gamma, UI_TopBarBalance* tickets, UI_DrawButton* single,
                                 UI_DrawButton* ten, int32_t costPerDraw) {
-    if (gamma) SetText(gamma->m_balance, loom::Format("{0}", GachaStationLogic::PremiumBalance(Profile())));
+    if (gamma)
+        SetText(gamma->m_balance,
+                loom::Format("{0}", GachaStationLogic::PremiumBalance(UserRuntimeData::SignedInProfile())));
     const auto count = GachaStationLogic::TicketCount();
     if (tickets) SetText(tickets->m_balance, count ? std::to_string(*count) : std::string("0"));
     auto show = [](UI_DrawButton* button, const GachaDrawPrice& price) {
@@ -365,7 +357,8 @@ loom::Task<void> UI_GachaResultPanel::FetchConfirmFirstGachaDrawResult() {
     // screen went meanwhile.
     if (answer) {
         auto* data = UserRuntimeData::Instance.get();
-        if (auto* profile = Profile(); profile && answer->user && answer->user->details) {
+        if (auto* profile = UserRuntimeData::SignedInProfile();
+            profile && answer->user && answer->user->details) {
             if (!profile->details) profile->details.emplace();
             profile->details->claimedFirstDraw = answer->user->details->claimedFirstDraw;
         }

@@ -32,15 +32,11 @@ using namespace Quillmoor::Shop;
 using ShopItem = APIs::APIShop::APIPlayerShop::item;
 
 namespace {
+using loom::ui::nullsafe::SetText;
+using loom::ui::nullsafe::Show;
 
 constexpr const char* kPages[] = {"Featured", "Daily", "SableGamma", "LimitedOffer", "Monthly"};
 
-void SetText(loom::ui::UITextField* field, const std::string& text) {
-    if (field) field->SetText(text);
-}
-void Show(loom::ui::UIObject* object, bool visible) {
-    if (object) object->SetVisible(visible);
-}
 std::string Quantity(double q) {
     return loom::Format("{0}", q);
 }
@@ -51,12 +47,6 @@ const ItemDataSO* FindItem(const std::string& id, ItemReferenceType type) {
 }
 std::string IconOf(const ItemDataSO* item) {
     return item ? item->_displayIcon.key() : std::string();
-}
-
-APIProfile* Profile() {
-    auto* data = UserRuntimeData::Instance.get();
-    if (!data || !data->playerProfile.Profile()) return nullptr;
-    return &*data->playerProfile.Profile();
 }
 
 std::string ShopText(const std::string& key) {
@@ -156,7 +146,7 @@ void ShopViewLogic::ShowLoading(bool visible) {
 }
 
 void ShopViewLogic::SetBalanceTexts() {
-    auto* profile = Profile();
+    auto* profile = UserRuntimeData::SignedInProfile();
     if (!profile || !_shopView) return;
     if (auto* gamma = _shopView->m_GammaBalance)
         SetText(gamma->m_balance,
@@ -355,7 +345,7 @@ loom::Task<void> ShopViewLogic::DailyShopBuyButtonOnClick(ShopItem item, loom::u
                                                           const ItemDataSO* itemData) {
     const uint64_t opening = _opening;
     AudioService::PostButtonClickEvent();
-    auto* profile = Profile();
+    auto* profile = UserRuntimeData::SignedInProfile();
     if (!ShopLogic::CanBuyDailyItem(item, profile ? profile->nPhoton : std::nullopt)) co_return;
     for (auto& entry : _dailyShopItemList)
         if (entry.itemID == item.itemID && entry.shop_id == item.shop_id) --entry.quantity;
@@ -373,7 +363,7 @@ loom::Task<void> ShopViewLogic::DailyShopBuyButtonOnClick(ShopItem item, loom::u
         if (auto* inventory = InventoryManager::Instance())
             inventory->UpdateResourceInventories(answer->resource_inventories);
         UpdateDailyShopList();
-        if (auto* p = Profile()) {
+        if (auto* p = UserRuntimeData::SignedInProfile()) {
             const auto balance =
                 answer->balance.value_or(APIs::APIShop::APIShopPurchaseItemResponse::Balance{});
             p->nGammaFree = balance.nGammaFree.value_or(0);

@@ -21,17 +21,12 @@ namespace Quillmoor {
 using namespace MailBox;
 
 namespace {
+using loom::ui::nullsafe::SetText;
 
 const ItemDataSO* FindItem(const std::string& id, ItemReferenceType type) {
     if (MailBoxViewLogic::findItem) return MailBoxViewLogic::findItem(id, type);
     auto* data = DataManager::Instance();
     return data ? data->FindItemByID(id, type) : nullptr;
-}
-
-APIProfile* Profile() {
-    auto* data = UserRuntimeData::Instance.get();
-    if (!data || !data->playerProfile.Profile()) return nullptr;
-    return &*data->playerProfile.Profile();
 }
 
 std::string Localized(const std::string& table, const std::string& key) {
@@ -41,10 +36,6 @@ std::string Localized(const std::string& table, const std::string& key) {
 // A toast shows its key rather than nothing when the text is missing.
 std::string ToastText(const std::string& key) {
     return Localization::LocalizationManager::GetLocaleString("PopupText", key).value_or(key);
-}
-
-void SetText(loom::ui::UITextField* field, const std::string& text) {
-    if (field) field->SetText(text);
 }
 
 std::string DateText(int64_t timestamp) {
@@ -89,7 +80,7 @@ void MailBoxViewLogic::CreatePopup(const ViewInfo* viewInfo) {
 }
 
 void MailBoxViewLogic::ShowBalance() {
-    const APIProfile* profile = Profile();
+    const APIProfile* profile = UserRuntimeData::SignedInProfile();
     SetText(m_GammaAmount, std::to_string(profile ? profile->GetTotalGamma() : 0));
 }
 
@@ -152,7 +143,7 @@ void MailBoxViewLogic::OnMailButtonClicked(const std::shared_ptr<MailBoxData>& m
     SetText(panel->m_DataText, DateText(mail->created_at));
     SetText(panel->m_SenderNameText, Localized("UILocalization", "HeadquarterMailTitle"));
     if (auto* content = panel->m_MailContent) {
-        const APIProfile* profile = Profile();
+        const APIProfile* profile = UserRuntimeData::SignedInProfile();
         SetText(content->m_PlayerNameText,
                 Localized("UILocalization", "Dear") + " " +
                     (profile ? profile->display_name.value_or("") : std::string()) + ",");
@@ -292,7 +283,7 @@ void MailBoxViewLogic::AddRewardsToInventory(const MailBoxData& mailBoxData) {
             }
         }
     }
-    if (APIProfile* profile = Profile()) {
+    if (APIProfile* profile = UserRuntimeData::SignedInProfile()) {
         profile->ChangeFreeGamma(mailBoxData.nGammaFree);
         profile->ChangePhoton(mailBoxData.nPhoton);
     }

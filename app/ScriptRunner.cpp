@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include "agents/Agent.h"
+#include "agents/player/PlayerManager.h"
 #include "core/hub/PublishWatcher.h"
 #include "core/ui/EViewLogicID.h"
 #include "core/ui/UIService.h"
@@ -96,6 +98,14 @@ bool Reaches(loom::ui::UIObject* widget, loom::Vector2 point) {
     for (auto* o = loom::ui::UIRoot::inst()->HitTest(point); o; o = o->parent())
         if (o == widget) return true;
     return false;
+}
+
+std::string Place(loom::Vector2 p) {
+    std::ostringstream out;
+    out.setf(std::ios::fixed);
+    out.precision(2);
+    out << p.x << ", " << p.y;
+    return out.str();
 }
 
 std::string NameOf(const loom::ui::UIObject* o) {
@@ -204,9 +214,10 @@ bool ScriptRunner::Run(const ScriptStep& step) {
                 Fail(step, "no game pad could be plugged in");
             return true;
         case Op::Click:
-        case Op::ClickText: {
+        case Op::ClickText:
+        case Op::Hold: {
             if (clickStage_ == ClickStage::Pressed) {
-                input_->MouseButton("left", false);
+                if (step.op != Op::Hold) input_->MouseButton("left", false);
                 return true;
             }
             if (clickStage_ == ClickStage::Moved) {
@@ -214,37 +225,47 @@ bool ScriptRunner::Run(const ScriptStep& step) {
                 clickStage_ = ClickStage::Pressed;
                 return false;
             }
-            // A player waits for the widget to show and come to rest, then
-            // moves there, presses and releases.
-            loom::ui::UIObject* widget = nullptr;
-            if (step.op == Op::Click) {
-                widget = loom::ui::UIDriver(loom::ui::UIRoot::inst()).Find(step.name);
-                if (widget && !widget->onStage()) widget = nullptr;
-            } else {
-                widget = ShownWithText(step.name);
-            }
-            const loom::Rect rect = widget ? widget->globalRect() : loom::Rect();
-            const loom::Vector2 centre = rect.center();
-            const bool settled = widget && phase_ > 0 && rect == clickRect_;
-            clickRect_ = rect;
-            if (settled && Reaches(widget, centre)) {
+            loom::Vector2 centre;
+            if (!Settle(step, step.op == Op::ClickText, waited, centre)) return ended_;
+            input_->PointerTo(centre);
+            clickStage_ = ClickStage::Moved;
+            return false;
+        }
+        case Op::Drag: {
+            // Taken at the first widget's centre and carried in even moves,
+            // one a frame, to the second's, where it is let go.
+            constexpr int kMoves = 12;
+            if (clickStage_ == ClickStage::Find) {
+                loom::Vector2 centre;
+                if (!Settle(step, false, waited, centre)) return ended_;
+                loom::ui::UIObject* target = loom::ui::UIDriver(loom::ui::UIRoot::inst()).Find(step.target);
+                if (!target || !target->onStage()) {
+                    Fail(step, "no widget \"" + step.target + "\" to drop on is on stage");
+                    return true;
+                }
+                dragFrom_ = centre;
+                dragTo_ = target->globalRect().center();
                 input_->PointerTo(centre);
                 clickStage_ = ClickStage::Moved;
                 return false;
             }
-            if (waited >= loom::input::InputScript::kDefaultWait) {
-                const std::string what = (step.op == Op::Click ? "\"" : "showing \"") + step.name + "\"";
-                if (!widget)
-                    Fail(step, "no widget " + what + " is on stage");
-                else if (!settled)
-                    Fail(step, "the widget " + what + " does not come to rest");
-                else
-                    Fail(step, "a tap on the widget " + what + " lands on " +
-                                   NameOf(loom::ui::UIRoot::inst()->HitTest(centre)));
-                return true;
+            if (clickStage_ == ClickStage::Moved) {
+                input_->MouseButton("left", true);
+                clickStage_ = ClickStage::Pressed;
+                dragMoves_ = 0;
+                return false;
             }
-            return false;
+            if (dragMoves_ < kMoves) {
+                ++dragMoves_;
+                const float t = static_cast<float>(dragMoves_) / kMoves;
+                input_->PointerTo(dragFrom_ + (dragTo_ - dragFrom_) * t);
+                return false;
+            }
+            input_->MouseButton("left", false);
+            return true;
         }
+        case Op::WalkTo:
+            return Walk(step, waited);
         case Op::Wait:
             return waited >= step.seconds;
         case Op::WaitFor:
@@ -274,6 +295,80 @@ bool ScriptRunner::Run(const ScriptStep& step) {
             return true;
     }
     return true;
+}
+
+bool ScriptRunner::Settle(const ScriptStep& step, bool byText, double waited, loom::Vector2& centre) {
+    // A player waits for the widget to show and come to rest, then moves
+    // there.
+    loom::ui::UIObject* widget = nullptr;
+    if (byText) {
+        widget = ShownWithText(step.name);
+    } else {
+        widget = loom::ui::UIDriver(loom::ui::UIRoot::inst()).Find(step.name);
+        if (widget && !widget->onStage()) widget = nullptr;
+    }
+    const loom::Rect rect = widget ? widget->globalRect() : loom::Rect();
+    centre = rect.center();
+    const bool settled = widget && phase_ > 0 && rect == clickRect_;
+    clickRect_ = rect;
+    if (settled && Reaches(widget, centre)) return true;
+    if (waited >= loom::input::InputScript::kDefaultWait) {
+        const std::string what = (byText ? "showing \"" : "\"") + step.name + "\"";
+        if (!widget)
+            Fail(step, "no widget " + what + " is on stage");
+        else if (!settled)
+            Fail(step, "the widget " + what + " does not come to rest");
+        else
+            Fail(step, "a tap on the widget " + what + " lands on " +
+                           NameOf(loom::ui::UIRoot::inst()->HitTest(centre)));
+    }
+    return false;
+}
+
+bool ScriptRunner::Walk(const ScriptStep& step, double waited) {
+    // Steered as a player steers: the movement keys towards the point, each
+    // let go once its axis is near enough, all of them once there.
+    constexpr float kArrived = 0.3f, kAxis = 0.15f;
+    const std::optional<loom::Vector2> at = PlayerPlace();
+    std::set<std::string> keys;
+    bool arrived = false;
+    if (at) {
+        const loom::Vector2 d{step.x - at->x, step.y - at->y};
+        arrived = d.x * d.x + d.y * d.y <= kArrived * kArrived;
+        if (!arrived) {
+            if (d.x > kAxis) keys.insert("d");
+            if (d.x < -kAxis) keys.insert("a");
+            if (d.y > kAxis) keys.insert("w");
+            if (d.y < -kAxis) keys.insert("s");
+        }
+    }
+    const bool late = !arrived && waited >= step.seconds;
+    if (late) keys.clear();
+    for (auto it = walking_.begin(); it != walking_.end();) {
+        if (keys.count(*it)) {
+            ++it;
+            continue;
+        }
+        input_->Key(*it, false);
+        it = walking_.erase(it);
+    }
+    for (const auto& key : keys)
+        if (walking_.insert(key).second) input_->Key(key, true);
+    if (late) {
+        std::ostringstream reason;
+        reason << "walked " << step.seconds << " s towards " << step.x << ", " << step.y << " and "
+               << (at ? "stands at " + Place(*at) : std::string("no player's character is in the world"));
+        Fail(step, reason.str());
+    }
+    return arrived || late;
+}
+
+std::optional<loom::Vector2> ScriptRunner::PlayerPlace() const {
+    if (!Agents::PlayerManager::HasInstance()) return std::nullopt;
+    const Agents::Agent* agent = Agents::PlayerManager::Instance()->LocalPlayer.Get();
+    if (!agent) return std::nullopt;
+    const loom::Vector3 p = agent->transform()->position();
+    return loom::Vector2{p.x, p.y};
 }
 
 loom::ui::UIObject* ScriptRunner::ShownWithText(const std::string& text) const {
@@ -324,8 +419,9 @@ void ScriptRunner::Fail(const ScriptStep& step, const std::string& reason) {
     client_->RequestScreenshot(shot.string());
     std::ostringstream report;
     report << "Quillmoor: the script " << path_ << " failed at line " << step.line << ": " << reason << "\n"
-           << "open screens: " << OpenScreens() << "\n"
-           << "the last " << ScriptLog::kKept << " log lines:\n"
+           << "open screens: " << OpenScreens() << "\n";
+    if (const auto at = PlayerPlace()) report << "the player's character stands at " << Place(*at) << "\n";
+    report << "the last " << ScriptLog::kKept << " log lines:\n"
            << log_->Last() << "screenshot: " << shot.string();
     loom::Log::Error(report.str());
     ended_ = true;

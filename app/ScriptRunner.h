@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -47,6 +49,12 @@ private:
     // Runs the current step; false while it needs more frames.
     bool Run(const loom::input::ScriptStep& step);
     bool Holds(const loom::input::ScriptCondition& condition) const;
+    // Whether the step's widget is on stage, at rest and reached by a tap at
+    // its centre (there in `centre`); fails the step once it has waited too long.
+    bool Settle(const loom::input::ScriptStep& step, bool byText, double waited, loom::Vector2& centre);
+    bool Walk(const loom::input::ScriptStep& step, double waited);
+    // Where the local player's character stands in the world, when there is one.
+    std::optional<loom::Vector2> PlayerPlace() const;
     loom::ui::UIObject* ShownWithText(const std::string& text) const;
     std::string OpenScreens() const;
     void Fail(const loom::input::ScriptStep& step, const std::string& reason);
@@ -63,6 +71,9 @@ private:
     Clock::time_point began_;  // of the current step
     enum class ClickStage { Find, Moved, Pressed } clickStage_ = ClickStage::Find;
     loom::Rect clickRect_;  // where the widget was the frame before
+    loom::Vector2 dragFrom_, dragTo_;
+    int dragMoves_ = 0;
+    std::set<std::string> walking_;  // the movement keys a walk holds down
     bool ended_ = false;
 };
 

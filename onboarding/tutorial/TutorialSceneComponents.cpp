@@ -48,6 +48,8 @@ bool IsPlayerFeetOnTrigger(const loom::physics::Collider2D* trigger, const loom:
 
 void TutorialEquipWeaponOutfit::Awake() {
     if (!_collider2D) _collider2D = GetComponent<loom::physics::Collider2D>();
+    if (!_catSO) _catSO = _catReference.Get();
+    if (!_weaponSO) _weaponSO = _weaponReference.Get();
 }
 
 void TutorialEquipWeaponOutfit::Deactivate() {

@@ -6,7 +6,9 @@
 //
 // Main thread only.
 
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Reflection.h"
 #include "platform/physics/Collision2D.h"
 
 namespace loom {
@@ -43,9 +45,17 @@ bool IsPlayerFeetOnTrigger(const loom::physics::Collider2D* trigger, const loom:
 class TutorialEquipWeaponOutfit final : public loom::Component, public loom::physics::CollisionReceiver2D {
 public:
     LOOM_COMPONENT(TutorialEquipWeaponOutfit)
+    static void Reflect(loom::Fields<TutorialEquipWeaponOutfit>& f) {
+        f.Add("_catSO", &TutorialEquipWeaponOutfit::_catReference)
+            .Add("_weaponSO", &TutorialEquipWeaponOutfit::_weaponReference);
+    }
     const CatCharacterSO* _catSO = nullptr;
     const BaseWeaponSO* _weaponSO = nullptr;
     loom::physics::Collider2D* _collider2D = nullptr;
+    // The document's cat hero and weapon, taken when the stand wakes unless
+    // set in code.
+    loom::AssetRef<CatCharacterSO> _catReference;
+    loom::AssetRef<BaseWeaponSO> _weaponReference;
 
     void Deactivate();
     void ShowWeaponOptionPanel();

@@ -157,6 +157,24 @@ ScriptStep Step(const std::vector<std::string>& w) {
         if (w[1].empty()) throw Failure{verb + " needs a widget"};
         s.op = verb == "click" ? Op::Click : Op::ClickText;
         s.name = w[1];
+    } else if (verb == "hold") {
+        Count(w, 1, 1, "hold PATH");
+        if (w[1].empty()) throw Failure{"hold needs a widget"};
+        s.op = Op::Hold;
+        s.name = w[1];
+    } else if (verb == "drag") {
+        Count(w, 2, 2, "drag PATH PATH");
+        if (w[1].empty() || w[2].empty()) throw Failure{"drag needs the widget taken and the one it goes to"};
+        s.op = Op::Drag;
+        s.name = w[1];
+        s.target = w[2];
+    } else if (verb == "walk-to") {
+        if (w.size() != 3 && !(w.size() == 5 && w[3] == "within"))
+            throw Failure{"usage: walk-to X Y [within SECONDS]"};
+        s.op = Op::WalkTo;
+        s.x = static_cast<float>(Number(w[1], "X"));
+        s.y = static_cast<float>(Number(w[2], "Y"));
+        s.seconds = w.size() == 5 ? Seconds(w[4]) : InputScript::kDefaultWait;
     } else if (verb == "wait") {
         Count(w, 1, 1, "wait SECONDS");
         s.op = Op::Wait;

@@ -40,6 +40,9 @@ struct ScriptStep {
         Stick,       // name: "left" or "right"; x, y from -1 to 1, up positive
         Click,       // name: a widget's path
         ClickText,   // name: the text the widget shows
+        Hold,        // name: a widget's path; the left button stays down on it
+        Drag,        // name: the widget taken, target: the widget it is dropped on
+        WalkTo,      // x, y: a point of the world; seconds: at most
         Wait,        // seconds
         WaitFor,     // condition, seconds: at most
         Assert,      // condition
@@ -49,6 +52,7 @@ struct ScriptStep {
     int line = 0;
     Op op = Op::Wait;
     std::string name;
+    std::string target;
     float x = 0.0f, y = 0.0f;
     double seconds = 0.0;
     int status = 0;

@@ -14,6 +14,8 @@
 #include "combat/tests/ShippedContent.h"
 #include "core/content/AddressablesManager.h"
 #include "core/data/BuffDefinitions.h"
+#include "core/data/CharacterDefinitions.h"
+#include "core/data/GearDefinitions.h"
 #include "inventory/CraftingManager.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/resources/MapResource.h"
@@ -82,13 +84,26 @@ TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoo
     auto* outfit = equipment->GetComponent<TutorialEquipWeaponOutfit>();
     ASSERT_NE(outfit, nullptr);
     EXPECT_NE(outfit->_collider2D, nullptr) << "the stand's own trigger collider";
+    // It offers the starter musket and dresses the cat as Mirel; without a
+    // weapon its choice page would show an empty card.
+    ASSERT_NE(outfit->_weaponSO, nullptr);
+    EXPECT_EQ(outfit->_weaponSO->baseWeaponID, 11036);
+    ASSERT_NE(outfit->_catSO, nullptr);
+    EXPECT_EQ(outfit->_catSO->id, 1001) << "Mirel";
 
-    // The hide-weapon buff takes the primary weapon away while it lasts.
+    // The hide-weapon buff stays on from the round's view to the stand, and
+    // the dummies lesson comes before the stand: none of its effects may take
+    // the weapons or the shots away, or the dummies could never fall.
     const BuffData* hideWeapon = manager->_hideWeaponBuffReference.Get();
     ASSERT_NE(hideWeapon, nullptr);
-    ASSERT_EQ(hideWeapon->_effects.size(), 1u);
-    EXPECT_NE(dynamic_cast<const UnarmedEffect*>(hideWeapon->_effects[0].Get()), nullptr);
-    EXPECT_GE(hideWeapon->_effects[0].Get()->EffectDuration(), 600.0f) << "outlasts the walk to the stand";
+    EXPECT_EQ(hideWeapon->BuffID(), 105);
+    for (const auto& effect : hideWeapon->_effects) {
+        const EffectSO* e = effect.Get();
+        EXPECT_EQ(dynamic_cast<const UnarmedEffect*>(e), nullptr);
+        EXPECT_EQ(dynamic_cast<const SkillUnarmedEffectSO*>(e), nullptr);
+        EXPECT_EQ(dynamic_cast<const DisableAllAttackEffect*>(e), nullptr);
+        EXPECT_EQ(dynamic_cast<const StunnedEffectSO*>(e), nullptr);
+    }
 
     // A gate blocks and shows while closed, and neither once open.
     auto* gateObject = loom::Instantiate(manager->_tutorialRoomGate);

@@ -30,11 +30,15 @@ assert event ConnectSocialHubEvent
 wait-for log "signed in"
 screenshot road.png
 quit 3
-type "Mo Rin")",
+type "Mo Rin"
+hold "GameView/ShootJoystick"
+drag Options/Card0 Slots/Primary
+walk-to 12 -9.5
+walk-to 3 4 within 20)",
                                      &error);
     ASSERT_TRUE(script) << error;
     const auto& s = script->steps;
-    ASSERT_EQ(s.size(), 19u);
+    ASSERT_EQ(s.size(), 23u);
     EXPECT_EQ(s[0].line, 2);
     EXPECT_EQ(s[0].op, Op::KeyDown);
     EXPECT_EQ(s[0].name, "w");
@@ -67,6 +71,16 @@ type "Mo Rin")",
     EXPECT_EQ(s[18].op, Op::Type);
     EXPECT_EQ(s[18].name, "Mo Rin");
     EXPECT_EQ(s[18].line, 21);
+    EXPECT_EQ(s[19].op, Op::Hold);
+    EXPECT_EQ(s[19].name, "GameView/ShootJoystick");
+    EXPECT_EQ(s[20].op, Op::Drag);
+    EXPECT_EQ(s[20].name, "Options/Card0");
+    EXPECT_EQ(s[20].target, "Slots/Primary");
+    EXPECT_EQ(s[21].op, Op::WalkTo);
+    EXPECT_FLOAT_EQ(s[21].x, 12.0f);
+    EXPECT_FLOAT_EQ(s[21].y, -9.5f) << "a world point may lie below the origin";
+    EXPECT_DOUBLE_EQ(s[21].seconds, InputScript::kDefaultWait);
+    EXPECT_DOUBLE_EQ(s[22].seconds, 20.0);
 }
 
 TEST(InputScript, AMalformedLineIsRefusedWithItsNumberAndReason) {
@@ -100,6 +114,13 @@ TEST(InputScript, AMalformedLineIsRefusedWithItsNumberAndReason) {
         {"click \"\"", "line 1: click needs a widget"},
         {"quit 256", "line 1: a status is a whole number from 0 to 255"},
         {"quit 1.5", "line 1: a status is a whole number from 0 to 255"},
+        {"hold", "line 1: usage: hold PATH"},
+        {"drag Options/Card0", "line 1: usage: drag PATH PATH"},
+        {"drag \"\" Slots/Primary", "line 1: drag needs the widget taken and the one it goes to"},
+        {"walk-to 3", "line 1: usage: walk-to X Y [within SECONDS]"},
+        {"walk-to 3 4 in 5", "line 1: usage: walk-to X Y [within SECONDS]"},
+        {"walk-to 3 north", "line 1: Y must be a number, not \"north\""},
+        {"walk-to 3 4 within 700", "line 1: a time must be from 0 to 600 seconds, not 700"},
     };
     for (const auto& c : cases) {
         std::string error;

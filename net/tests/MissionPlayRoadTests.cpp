@@ -102,6 +102,10 @@ protected:
             // Every client hears the judge's verdict.
             for (const std::string& name : who)
                 ASSERT_TRUE(WaitLines(room.out(name), "game ", 1, 50 * 200)) << room.Logs(name);
+            // A loss: the verdict's call may reach a client before the snapshot
+            // in which its own cat fell.
+            if (!play.won)
+                for (const std::string& name : who) WaitLines(room.out(name), "agent down", 1, 50 * 5);
 
             int down = 0;
             for (const std::string& name : who) {

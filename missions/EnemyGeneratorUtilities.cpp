@@ -159,8 +159,10 @@ bool EnemyGeneratorUtilities::TryRandomPointAround(const Maps::Map& map, loom::V
 bool EnemyGeneratorUtilities::TryRandomPointAround(const Maps::Map& map, loom::Vector3 center,
                                                    float minRadius, float maxRadius, loom::Vector2& point,
                                                    const std::vector<loom::Vector3>& targets) {
-    const loom::Vector3 sphere = loom::Random::insideUnitSphere();
-    const loom::Vector2 direction{sphere.x, sphere.y};
+    // A direction of unit length: a point drawn inside a sphere and flattened
+    // would fall anywhere from the centre out, nearer than the ring's inside.
+    const float angle = loom::Random::Range(0.0f, 6.2831853f);
+    const loom::Vector2 direction{std::cos(angle), std::sin(angle)};
     const float distance = loom::Random::Range(minRadius, maxRadius);
     if (center.z < static_cast<float>(kMinZ)) {
         Logger::LogWarning(
@@ -268,8 +270,13 @@ loom::Routine EnemyGeneratorUtilities::GetSpawnPositionCoroutine(
         result->Value = {fixed.x, fixed.y};
         co_return;
     }
+    // The request's own range, where it has one; the look-up writes zeros
+    // when it has none, which would put every enemy on the spot itself.
     float minRadius = defaultMinRadius, maxRadius = defaultMaxRadius;
-    data->TryGetSpawnRange(minRadius, maxRadius);
+    if (float ownMin = 0, ownMax = 0; data->TryGetSpawnRange(ownMin, ownMax)) {
+        minRadius = ownMin;
+        maxRadius = ownMax;
+    }
     auto point = std::make_shared<Vector2Result>();
     co_await GetRandomPointAroundPositionCoroutine(map, spawnAroundPosition, minRadius, maxRadius, point);
     result->Value = point->Value;
@@ -307,9 +314,12 @@ loom::Routine EnemyGeneratorUtilities::Server_SpawnSubWaveCoroutine(Maps::Map* m
                 TargetsFor(overrides, entry.CharacterAgent, Agents::AgentManager::PlayerSideCats()));
             loom::Vector3 around;
             subWave.GetSpawnPosition(*waveSO, wave, static_cast<int32_t>(i), j, around);
+            // The ring around that position is the same method's: a wave that
+            // does not override its method has none of its own to read.
+            const Maps::SpawnMethodInfo& method = subWave.SpawnMethod(*waveSO, wave);
             auto result = std::make_shared<Vector2Result>();
-            co_await GetSpawnPositionCoroutine(map, around, wave.SpawnMethodInfo.GetMinSpawnRadius(),
-                                               wave.SpawnMethodInfo.GetMaxSpawnRadius(), request, result);
+            co_await GetSpawnPositionCoroutine(map, around, method.GetMinSpawnRadius(),
+                                               method.GetMaxSpawnRadius(), request, result);
             // An enemy that does not come (refused, or its spawn failed) is
             // counted out, or the wave would wait for it for ever.
             const bool allowed = request->CanSpawnEnemyCondition()();
@@ -349,9 +359,10 @@ loom::Routine EnemyGeneratorUtilities::Server_SpawnStandaloneWaveCoroutine(
                 TargetsFor(overrides, entry.CharacterAgent, Agents::AgentManager::PlayerSideAgentList()));
             loom::Vector3 around;
             wave.GetSpawnPosition(*waveSO, static_cast<int32_t>(i), j, around);
+            const Maps::SpawnMethodInfo& method = wave.SpawnMethod(*waveSO);
             auto result = std::make_shared<Vector2Result>();
-            co_await GetSpawnPositionCoroutine(map, around, wave.SpawnMethodInfo.GetMinSpawnRadius(),
-                                               wave.SpawnMethodInfo.GetMaxSpawnRadius(), request, result);
+            co_await GetSpawnPositionCoroutine(map, around, method.GetMinSpawnRadius(),
+                                               method.GetMaxSpawnRadius(), request, result);
             const bool allowed = request->CanSpawnEnemyCondition()();
             if (!allowed || !spawner || !spawner->Server_TrySpawnEnemy(request, result->Value)) {
                 if (allowed)

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "agents/CharacterAgent.h"
 #include "agents/Factions.h"
 #include "agents/IHealth.h"
+#include "agents/player/Collection.h"
 #include "agents/player/PlayerManager.h"
 #include "app/tests/MissionStart.h"
 #include "app/tests/PhoneBootTest.h"
@@ -397,6 +400,63 @@ TEST_F(MissionBootChests, TheFirstMissionsEnemiesHuntAndHurtThePlayersSide) {
         },
         60 * 90))
         << "hit points " << sideHitPoints() << " of " << full << "; " << Progress();
+}
+
+// The first mission's waves send their enemies into the ring their spawn
+// method names around the player (two to five steps, to the centre of the
+// tile there, which on raised ground may stand a step nearer or farther),
+// never onto the player or within a blow's reach, and the aim lock of the
+// player's cat finds each of them, whatever its kind: a kind without feet
+// was never seen by it, so a phone's shots kept going where they went before.
+TEST_F(MissionBootChests, TheFirstMissionsEnemiesSpawnInTheirRingAndTheAimLockFindsEach) {
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartMission("1-1"));
+    Agents::Agent* player = LocalPlayer();
+    ASSERT_NE(player, nullptr);
+    auto* aim = player->GetComponent<Agents::AgentAutoAim>();
+    ASSERT_NE(aim, nullptr);
+    struct Seen {
+        std::string kind;
+        float distance = 0;
+        bool aimed = false;
+    };
+    std::map<uint32_t, Seen> seen;
+    ASSERT_TRUE(Pump(
+        [&] {
+            HealLocalPlayer();
+            const loom::Vector3 at = player->transform()->position();
+            const std::vector<loom::Vector3> aimed = aim->GetAllEnemiesPositionNearPlayer(12.0f);
+            // Every hostile that stands, one not yet open to hits too: it is
+            // seen where it spawned.
+            for (Agents::CharacterAgent* enemy : Active()->FindObjectsOfType<Agents::CharacterAgent>()) {
+                if (!enemy->object() || !enemy->FactionMember() ||
+                    !enemy->FactionMember()->IsHostileToPlayers() || !enemy->GetHealth() ||
+                    enemy->GetHealth()->IsDead())
+                    continue;
+                const loom::Vector3 to = enemy->transform()->position();
+                auto [entry, isNew] = seen.try_emplace(static_cast<uint32_t>(enemy->object()->id()));
+                if (isNew) {
+                    entry->second.kind = enemy->gameObject()->name();
+                    entry->second.distance = std::hypot(to.x - at.x, to.y - at.y);
+                }
+                const loom::Transform* target = enemy->AimTarget();
+                const loom::Vector3 point = target ? target->position() : to;
+                for (const loom::Vector3& found : aimed)
+                    if (std::hypot(found.x - point.x, found.y - point.y) < 1e-3f) entry->second.aimed = true;
+            }
+            // The first wave's four and the two of the standalone wave.
+            return seen.size() >= 6 &&
+                   std::all_of(seen.begin(), seen.end(), [](const auto& e) { return e.second.aimed; });
+        },
+        60 * 30))
+        << seen.size() << " seen; " << Progress();
+    std::set<std::string> kinds;
+    for (const auto& [id, enemy] : seen) {
+        kinds.insert(enemy.kind);
+        EXPECT_GT(enemy.distance, 0.75f) << enemy.kind << " " << id;
+        EXPECT_LT(enemy.distance, 6.5f) << enemy.kind << " " << id;
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"Rootling", "SmallBug"}));
 }
 
 // Chests and pickable items stand on the maps that place them: the second

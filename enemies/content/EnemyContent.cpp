@@ -56,59 +56,12 @@ void RegisterEnemyContentTypes() {
     (void)registered;
 }
 
-namespace {
-
-void BuildRootling(loom::GameObject& root) {
-    root.AddComponent<loom::net::NetworkObject>();
-    // The other peers take its place from the state authority, which walks it.
-    auto* placement = root.AddComponent<loom::net::NetworkTransform>();
-    root.AddComponent<loom::physics::Rigidbody2D>();
-    root.AddComponent<loom::pathfinding::PathAgent>();
-    root.AddComponent<loom::pathfinding::LocalAvoidance>();
-    auto* health = root.AddComponent<CharacterHealth>();
-    root.AddComponent<CharacterMovement>();
-    root.AddComponent<CharacterKnockback>();
-    auto* spawner = root.AddComponent<Core::Projectiles::ProjectileSpawner>();
-    spawner->SetStore(root.AddComponent<Core::Projectiles::ProjectileSpawnerStore_32>());
-    auto* display = loom::GameObject::Create("Display", &root);
-    auto* sprite = display->AddComponent<loom::render::SpriteRenderer>();
-    sprite->SetSprite(loom::render::ArtSprite(root.name(), {0.5f, 0.25f}));
-    sprite->SetSortingOrder(Agents::CharacterDrawingOrder);
-    root.AddComponent<SimpleMeleeAttack>();
-    root.AddComponent<CharacterFadeOutEffect>()->SetSpriteRenderers({sprite});
-    root.AddComponent<CharacterFlip>();
-    root.AddComponent<Agents::CharacterAnimator>();
-    auto* tree = root.AddComponent<loom::bt::BehaviorTree>();
-    if (auto asset = loom::bt::TreeAssetLibrary::Instance().Find(RootlingTree)) {
-        tree->SetBehavior(asset);
-    } else {
-        Logger::LogError(std::string(RootlingTemplate) + ": the tree '" + RootlingTree + "' is not loaded!");
-    }
-    // It hunts from the moment it spawns, as every hostile kind does.
-    root.AddComponent<CharacterBehavior>()->_autoStartBehaviorTree = true;
-    auto* member = root.AddComponent<Agents::FactionMember>();
-    member->SetDesignTimeFaction(Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
-    spawner->SetFactionMember(member);
-    root.AddComponent<loom::net::HitboxRoot>();
-    auto* body = loom::GameObject::Create("Body", &root);
-    body->AddComponent<loom::net::Hitbox>()->boxExtents = {0.4f, 0.4f, 0.0f};
-    auto* callbacks = body->AddComponent<Core::Projectiles::HitboxCallbacks>();
-    callbacks->_factionMember = member;
-    callbacks->AddCallback(health);
-    auto* agent = root.AddComponent<Agents::CharacterAgent>();
-    agent->SetCharacterData(loom::AssetRef<Agents::CharacterData>(RootlingData));
-    agent->SetInterpolationComponents(placement, nullptr);
-}
-
-}  // namespace
-
 void RegisterEnemyTemplates() {
     RegisterEnemyContentTypes();
     Agents::RegisterCharacterDataTypes();
     auto& registry = loom::TemplateRegistry::Instance();
     RegisterEnemyKindTemplates();
-    if (registry.Has(RootlingTemplate)) return;
-    registry.Register(RootlingTemplate, BuildRootling);
+    if (registry.Has(DamageTargetTemplate)) return;
     RegisterBossTemplates();
     registry.Register(DamageTargetTemplate, [](loom::GameObject& root) {
         root.AddComponent<loom::net::NetworkObject>();

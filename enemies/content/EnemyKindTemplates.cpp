@@ -352,6 +352,14 @@ void RegisterEnemyKindTemplates() {
     auto& registry = loom::TemplateRegistry::Instance();
     if (!registry.Has(SquirmKingTemplate)) RegisterCampaignKindTemplates(registry);
     if (registry.Has(SmallBugTemplate)) return;
+    // The plain walker: its blow from a spawner of its own faction. Its feet
+    // are what a player's aim lock looks for and what stops it at walls.
+    registry.Register(RootlingTemplate, [](loom::GameObject& root) {
+        Build(root, RootlingData, RootlingTree, true, [](Body& body) {
+            ArmWithSpawner(*body.root);
+            body.root->AddComponent<SimpleMeleeAttack>();
+        });
+    });
     registry.Register(SmallBugTemplate, [](loom::GameObject& root) {
         Build(root, SmallBugData, "SmallBug", true, [](Body& body) {
             auto* attack = body.root->AddComponent<SmallBugAttack>();

@@ -124,21 +124,27 @@ float SpawnMethodInfo::GetMaxSpawnRadius() const {
                                                             : MaxSpawnAroundPlayerRadius;
 }
 
+const Maps::SpawnMethodInfo& SubWaveData::SpawnMethod(const WaveSO& waveSO, const WaveData& wave) const {
+    return OverrideSpawnMethod        ? SpawnMethodInfo
+           : wave.OverrideSpawnMethod ? wave.SpawnMethodInfo
+                                      : waveSO.SpawnMethodInfo();
+}
+
 bool SubWaveData::GetSpawnPosition(const WaveSO& waveSO, const WaveData& wave, int32_t waveEnemyDataListIndex,
                                    int32_t currentCountInWaveEnemyData, loom::Vector3& position) const {
-    const Maps::SpawnMethodInfo& method = OverrideSpawnMethod        ? SpawnMethodInfo
-                                          : wave.OverrideSpawnMethod ? wave.SpawnMethodInfo
-                                                                     : waveSO.SpawnMethodInfo();
-    return method.GetSpawnPosition(WaveEnemyDataList, waveEnemyDataListIndex, currentCountInWaveEnemyData,
-                                   position);
+    return SpawnMethod(waveSO, wave)
+        .GetSpawnPosition(WaveEnemyDataList, waveEnemyDataListIndex, currentCountInWaveEnemyData, position);
+}
+
+const Maps::SpawnMethodInfo& StandaloneWaveData::SpawnMethod(const WaveSO& waveSO) const {
+    return OverrideSpawnMethod ? SpawnMethodInfo : waveSO.SpawnMethodInfo();
 }
 
 bool StandaloneWaveData::GetSpawnPosition(const WaveSO& waveSO, int32_t waveEnemyDataListIndex,
                                           int32_t currentCountInWaveEnemyData,
                                           loom::Vector3& position) const {
-    const Maps::SpawnMethodInfo& method = OverrideSpawnMethod ? SpawnMethodInfo : waveSO.SpawnMethodInfo();
-    return method.GetSpawnPosition(WaveEnemyDataList, waveEnemyDataListIndex, currentCountInWaveEnemyData,
-                                   position);
+    return SpawnMethod(waveSO).GetSpawnPosition(WaveEnemyDataList, waveEnemyDataListIndex,
+                                                currentCountInWaveEnemyData, position);
 }
 
 void SubWaveData::UpdateWaveEnemy(Agents::CharacterAgent* characterAgent, int32_t index, int32_t amount) {

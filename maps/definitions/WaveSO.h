@@ -153,6 +153,9 @@ struct SubWaveData {
     Maps::SpawnMethodInfo SpawnMethodInfo;
     int32_t SubWaveTotalEnemyCount = 0;
 
+    // The spawn method this sub-wave's enemies follow: its own when it
+    // overrides, else its wave's when that overrides, else the waves'.
+    const Maps::SpawnMethodInfo& SpawnMethod(const WaveSO& waveSO, const WaveData& wave) const;
     bool GetSpawnPosition(const WaveSO& waveSO, const WaveData& wave, int32_t waveEnemyDataListIndex,
                           int32_t currentCountInWaveEnemyData, loom::Vector3& position) const;
     void UpdateWaveEnemy(Agents::CharacterAgent* characterAgent, int32_t index, int32_t amount);
@@ -186,6 +189,8 @@ struct StandaloneWaveData {
     int32_t TotalEnemyCount = 0;
     std::vector<std::shared_ptr<WaveEvent>> WaveEvents;
 
+    // Its own spawn method when it overrides, else the waves'.
+    const Maps::SpawnMethodInfo& SpawnMethod(const WaveSO& waveSO) const;
     bool GetSpawnPosition(const WaveSO& waveSO, int32_t waveEnemyDataListIndex,
                           int32_t currentCountInWaveEnemyData, loom::Vector3& position) const;
     void Local_ExecuteWaveEvents(loom::net::NetworkRunner* runner, IWaveGenerator* generator);

@@ -6,15 +6,12 @@
 // enemies until every player and the room's AI cat have fallen and the judge
 // declares the loss.
 //
-// They carry the ctest label "play-matrix" and run apart (ctest --test-dir
-// build/test -L play-matrix): the first mission lost by one client, a
-// representative set (every mission cleared by one client, the first cleared
-// by four) and the rest of the whole table (each mission with one and four
-// clients, won and lost). Not all of them pass yet, and none every time: a
-// small bug that clings to a player on the server stands still, on the
-// client, a little away from that player, so the client's aim lock turns to
-// that stale place and the shots miss the bug on the player. The first mission's loss passes most often.
-// The map's seed follows the clock; a failure names it.
+// The first mission runs with the other tests: won by one client and by
+// four, and lost by one. The other missions carry the ctest label
+// "play-matrix" and run apart (ctest --test-dir build/test -L play-matrix):
+// each cleared by one client, and the rest of the whole table (each with one
+// and four clients, won and lost). The map's seed follows the clock; a
+// failure names it.
 
 #include <gtest/gtest.h>
 
@@ -105,6 +102,10 @@ protected:
             // Every client hears the judge's verdict.
             for (const std::string& name : who)
                 ASSERT_TRUE(WaitLines(room.out(name), "game ", 1, 50 * 200)) << room.Logs(name);
+            // A loss: the verdict's call may reach a client before the snapshot
+            // in which its own cat fell.
+            if (!play.won)
+                for (const std::string& name : who) WaitLines(room.out(name), "agent down", 1, 50 * 5);
 
             int down = 0;
             for (const std::string& name : who) {
@@ -127,23 +128,24 @@ protected:
     }
 };
 
-// The one that passes most often.
-const std::vector<Play> kFirstMission = {{"1-1", 1, false}};
-// Every mission cleared by one client, and the first cleared by four.
-const std::vector<Play> kRepresentative = {
-    {"1-1", 1, true}, {"1-2", 1, true}, {"1-3", 1, true}, {"1-4", 1, true}, {"1-5", 1, true},
-    {"1-6", 1, true}, {"2-1", 1, true}, {"2-2", 1, true}, {"2-3", 1, true}, {"1-1", 4, true}};
+// The first mission: cleared by one client and by four, lost by one.
+const std::vector<Play> kFirstMission = {{"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true}};
+// Every other mission cleared by one client.
+const std::vector<Play> kRepresentative = {{"1-2", 1, true}, {"1-3", 1, true}, {"1-4", 1, true},
+                                           {"1-5", 1, true}, {"1-6", 1, true}, {"2-1", 1, true},
+                                           {"2-2", 1, true}, {"2-3", 1, true}};
 bool Listed(const std::vector<Play>& list, const Play& play) {
     return std::any_of(list.begin(), list.end(), [&](const Play& p) {
         return std::string(p.mission) == play.mission && p.clients == play.clients && p.won == play.won;
     });
 }
 
-class MissionPlayFirst : public MissionPlay {};
-TEST_P(MissionPlayFirst, TheDedicatedServerPlaysTheMissionToItsEnd) {
+// Not under the "play-matrix" label: its suite's name does not start with MissionPlay.
+class FirstMissionPlay : public MissionPlay {};
+TEST_P(FirstMissionPlay, TheDedicatedServerPlaysTheMissionToItsEnd) {
     PlayToTheEnd();
 }
-INSTANTIATE_TEST_SUITE_P(FirstMission, MissionPlayFirst, ::testing::ValuesIn(kFirstMission), Name);
+INSTANTIATE_TEST_SUITE_P(OnTheServer, FirstMissionPlay, ::testing::ValuesIn(kFirstMission), Name);
 
 class MissionPlayRoad : public MissionPlay {};
 TEST_P(MissionPlayRoad, TheDedicatedServerPlaysTheMissionToItsEnd) {

@@ -441,7 +441,7 @@ int main(int argc, char** argv) {
     // The kinds of the common content's templates, which the round loads and
     // a map's steps spawn by name (a boss mission's battle, its room's portal
     // and the caves with their countdown displays, a chapter's scene, the
-    // curse room, the roguelike round, the tutorial's pieces), as the
+    // curse room, the roguelike round, the tutorial's objects), as the
     // executable registers them.
     Quillmoor::Campaigns::RegisterCampaignChapterTypes();
     Quillmoor::Campaigns::InstallBossBattleServices();

@@ -25,11 +25,12 @@ namespace {
 // the common bundle already holds it): its template, the map catalogue (with
 // every map's documents, resource, chest and pickable templates, which the
 // catalogue's entries depend on), the main grid the map profiles name, the
-// characters the waves and quests name with their trees, and the quest
-// databases; makes sure the map definitions can be looked up, and once the
-// scene's networked objects run, places the round and joins it to their
-// runner. Every peer does the same, so the round is the same scene object
-// everywhere and every peer builds the same map from the same content.
+// characters the waves and quests name with their trees, the templates the
+// maps' steps spawn by name, and the quest databases; makes sure the map
+// definitions can be looked up, and once the scene's networked objects run,
+// places the round and joins it to their runner. Every peer does the same, so
+// the round is the same scene object everywhere and every peer builds the
+// same map from the same content.
 class MissionRoundPlacement final : public loom::Component {
 public:
     LOOM_COMPONENT(MissionRoundPlacement)
@@ -43,6 +44,8 @@ protected:
         if (!_grid) _grid = content.LoadAssetAsync<loom::content::TemplateAsset>(kMainGridTemplate);
         if (!_characterLocations)
             _characterLocations = content.LoadResourceLocationsAsync(kRoundCharactersLabel);
+        if (!_templateLocations)
+            _templateLocations = content.LoadResourceLocationsAsync(kRoundTemplatesLabel);
         if (_databases.empty())
             for (std::string_view key : kRoundQuestDatabases)
                 _databases.push_back(content.LoadAssetAsync<loom::content::TextAsset>(key));
@@ -51,7 +54,17 @@ protected:
             for (const auto& location : _characterLocations->Result())
                 _characters.push_back(content.LoadUntyped(location.primaryKey));
         }
-        if (!_round->IsDone() || !_maps->IsDone() || !_grid->IsDone() || !_charactersRequested) return;
+        if (_templateLocations->IsDone() && !_templatesRequested) {
+            _templatesRequested = true;
+            for (const auto& location : _templateLocations->Result())
+                if (location.resourceType == kTemplateResourceType)
+                    _templates.push_back(content.LoadUntyped(location.primaryKey));
+        }
+        if (!_round->IsDone() || !_maps->IsDone() || !_grid->IsDone() || !_charactersRequested ||
+            !_templatesRequested)
+            return;
+        for (const auto& load : _templates)
+            if (!load.IsDone()) return;
         for (const auto& load : _databases)
             if (!load.IsDone()) return;
         for (const auto& load : _characters)
@@ -73,6 +86,9 @@ protected:
         for (const auto& load : _characters)
             if (!load.AssetResult())
                 loom::Log::Error("PlaceMissionRound: a character did not load: " + load.ErrorMessage());
+        for (const auto& load : _templates)
+            if (!load.AssetResult())
+                loom::Log::Error("PlaceMissionRound: a template did not load: " + load.ErrorMessage());
         if (!MapDataManager::Instance()) {
             auto* maps = loom::GameObject::Create("MapDataManager", scene())->AddComponent<MapDataManager>();
             maps->_mapList = AssetRef<MapListSO>(std::string(kMapListAsset));
@@ -100,6 +116,9 @@ private:
     std::vector<loom::content::Operation<loom::content::TextAsset*>> _databases;
     std::vector<loom::content::AsyncOperation> _characters;
     bool _charactersRequested = false;
+    std::optional<loom::content::Operation<std::vector<loom::content::ResourceLocation>>> _templateLocations;
+    std::vector<loom::content::AsyncOperation> _templates;
+    bool _templatesRequested = false;
     bool _done = false;
 };
 

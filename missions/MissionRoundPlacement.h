@@ -21,6 +21,13 @@ inline constexpr std::string_view kMainGridTemplate = "Templates/Maps/MainGrid.j
 // The characters a round may spawn (enemies of the waves, quest characters,
 // the companion cat) with their definitions and trees.
 inline constexpr std::string_view kRoundCharactersLabel = "Characters";
+// The templates of the common content: a map's steps and the round's
+// managers spawn them by name (the boss battle, the boss room's objects and
+// its way out, the caves, a chapter's scene object), and a peer spawns only
+// what it holds. A device holds them since its sign-in; a dedicated server
+// and a client that joined a room directly load them with the round.
+inline constexpr std::string_view kRoundTemplatesLabel = "CommonBundle";
+inline constexpr std::string_view kTemplateResourceType = "GameObject";
 // The quest databases the maps' objectives and characters name.
 inline constexpr std::string_view kRoundQuestDatabases[] = {
     "Data/Dialogue/GeneralQuests.json", "Data/Dialogue/CampaignQuests.json",

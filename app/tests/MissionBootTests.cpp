@@ -13,6 +13,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "campaigns/bosses/BossBattleManager.h"
 #include "campaigns/portals/CaveEntrance.h"
 #include "campaigns/portals/ExtractionPortal.h"
+#include "campaigns/zones/CountdownDisplays.h"
 #include "campaigns/zones/ZoneCountdown.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileBase.h"
@@ -72,6 +74,8 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/NetworkTransform.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/Material.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/widgets/Button.h"
 #include "platform/ui/UIComponent.h"
@@ -263,17 +267,116 @@ protected:
         EXPECT_TRUE(way->IsPortalActive()) << "open for the players";
         EXPECT_TRUE(ends.empty());
         loom::Handle<loom::net::NetworkObject> portal(portalObject);
+        ZoneDisplays shown = DisplaysOf(way->zoneCountdown ? way->zoneCountdown->gameObject() : nullptr);
         ASSERT_TRUE(Pump(
             [&] {
                 HealLocalPlayer();
                 PlaceLocalPlayer(portal ? portal->transform()->position() : loom::Vector3());
+                shown.Sample();
                 return !ends.empty() && OpenView(EViewLogicID::ResultPanel) != nullptr;
             },
             60 * 20))
             << "the countdown of the portal ends the round";
         EXPECT_EQ(ends, std::vector<bool>{true});
+        ASSERT_NO_FATAL_FAILURE(ExpectAnEndedCountdown(shown));
     }
     static constexpr const char* kExitPortal = "Templates/Bosses/ExitPortal.json";
+
+    // What a countdown zone's displays show, sampled each frame while a
+    // player waits in it: the panel's bar while it counts, and how it all
+    // stands on the first frame after the countdown ended (before the round
+    // takes the player away).
+    struct ZoneDisplays {
+        loom::Handle<Campaigns::ZoneCountdownBoundary> boundary;
+        loom::Handle<Campaigns::CountdownUI> panel;
+        float fillWhileCounting = 0.0f;
+        struct AtTheEnd {
+            bool textAndBarShown = false;
+            float fill = 0.0f;
+            std::vector<int> shownLayouts;  // player counts whose layout is shown
+            std::vector<size_t> headCounts;
+            loom::Color container;
+            std::vector<bool> headsFilledInBlue;
+            loom::Color lines, outline, floor;
+        };
+        std::optional<AtTheEnd> atTheEnd;
+        void Sample() {
+            if (!panel || !boundary || atTheEnd) return;
+            if (panel->IsCountingDown()) {
+                if (panel->_loadingBar)
+                    fillWhileCounting = std::max(fillWhileCounting, panel->_loadingBar->fillAmount());
+                return;
+            }
+            if (fillWhileCounting <= 0.0f) return;
+            AtTheEnd end;
+            const Campaigns::CountdownUI& ui = *panel;
+            end.textAndBarShown = ui._textGroup && ui._loadingBarGroup && ui._textGroup->activeSelf() &&
+                                  ui._loadingBarGroup->activeSelf();
+            end.fill = ui._loadingBar ? ui._loadingBar->fillAmount() : 0.0f;
+            const Campaigns::CountdownUI::Display* layouts[] = {&ui._onePlayerDisplay, &ui._twoPlayersDisplay,
+                                                                &ui._threePlayersDisplay,
+                                                                &ui._fourPlayersDisplay};
+            for (int count = 1; count <= 4; ++count) {
+                const auto& layout = *layouts[count - 1];
+                end.headCounts.push_back(layout.catHeads.size());
+                if (!layout.activeSelf()) continue;
+                end.shownLayouts.push_back(count);
+                if (layout.container) end.container = layout.container->color();
+                for (const auto& head : layout.catHeads)
+                    end.headsFilledInBlue.push_back(head.fill && head.stroke && head.fill->enabled() &&
+                                                    !head.stroke->enabled() &&
+                                                    head.fill->color() == Campaigns::CountdownUI::BLUE);
+            }
+            Campaigns::ZoneCountdownBoundary& outline = *boundary;
+            if (outline._boundaryLines) end.lines = outline._boundaryLines->startColor;
+            if (outline._lineRenderer)
+                end.outline = outline._lineRenderer->material()->GetColor(
+                    Campaigns::ZoneCountdownBoundary::kShapeColor);
+            if (outline._areaRenderer)
+                end.floor = outline._areaRenderer->material()->GetColor(
+                    Campaigns::ZoneCountdownBoundary::kShapeColor);
+            atTheEnd = end;
+        }
+    };
+    // The displays the shipped document places beside the zone of `zoneObject`,
+    // found through its listener list.
+    static ZoneDisplays DisplaysOf(loom::GameObject* zoneObject) {
+        ZoneDisplays out;
+        auto* zone = zoneObject ? zoneObject->GetComponent<Campaigns::ZoneCountdown>() : nullptr;
+        if (!zone) return out;
+        for (const auto& listener : zone->_callbacks) {
+            if (!listener) continue;
+            if (auto* boundary = listener->GetComponent<Campaigns::ZoneCountdownBoundary>())
+                out.boundary = boundary;
+            if (auto* panel = listener->GetComponent<Campaigns::CountdownUI>()) out.panel = panel;
+        }
+        return out;
+    }
+    // A countdown a lone player waited out in a zone: the bar filled while it
+    // ran and kept its fill once it ended; then the layout of the room's
+    // player count alone was shown, every head of it filled in blue, and the
+    // outline and the floor wore the zone's colour of an ended countdown.
+    void ExpectAnEndedCountdown(const ZoneDisplays& shown) {
+        ASSERT_TRUE(shown.boundary && shown.panel) << "the zone's listeners hold both displays";
+        EXPECT_GT(shown.fillWhileCounting, 0.0f) << "the bar filled while the countdown ran";
+        ASSERT_TRUE(shown.atTheEnd.has_value()) << "the countdown ended while the player stood inside";
+        const ZoneDisplays::AtTheEnd& end = *shown.atTheEnd;
+        EXPECT_TRUE(end.textAndBarShown);
+        EXPECT_GT(end.fill, 0.9f) << "an ended countdown keeps its bar";
+        EXPECT_EQ(end.headCounts, (std::vector<size_t>{1, 2, 3, 4})) << "one layout for each player count";
+        ASSERT_TRUE(Agents::PlayerManager::HasInstance());
+        const int players = Agents::PlayerManager::Instance()->GetPlayerCount();
+        EXPECT_EQ(end.shownLayouts, std::vector<int>{players}) << "the layout of the room's player count";
+        EXPECT_EQ(end.container, Campaigns::CountdownUI::BLUE);
+        EXPECT_EQ(end.headsFilledInBlue, std::vector<bool>(static_cast<size_t>(players), true));
+        const Campaigns::ZoneCountdownBoundary& boundary = *shown.boundary;
+        EXPECT_EQ(end.lines, boundary.GREEN);
+        const loom::Color colour = boundary._allPlayersInZoneCountdownEnd;
+        EXPECT_EQ(end.outline, colour);
+        EXPECT_EQ(loom::Color(end.floor.r, end.floor.g, end.floor.b),
+                  loom::Color(colour.r, colour.g, colour.b));
+        EXPECT_NEAR(end.floor.a, Campaigns::ZoneCountdownBoundary::kAreaAlpha, 1e-6f);
+    }
 
     // Where the waves stand, for a failure's message.
     std::string Progress() {
@@ -664,11 +767,19 @@ TEST_F(DungeonBoot, TheOpenCaveTakesThePlayerWhoWaitsInItToTheDungeonAndTheShutO
     auto zoneOf = [](const loom::Handle<Campaigns::CaveEntrance>& cave) {
         return cave ? cave->countdownZoneObject->transform()->position() : loom::Vector3();
     };
+    ZoneDisplays shutShown = DisplaysOf(shut->countdownZoneObject);
+    ASSERT_TRUE(shutShown.boundary && shutShown.panel) << "the shut cave's zone holds both displays";
+    EXPECT_FALSE(shutShown.boundary->gameObject()->activeInHierarchy()) << "the shut cave shows no outline";
+    EXPECT_FALSE(shutShown.panel->gameObject()->activeInHierarchy());
     EXPECT_FALSE(WaitInZoneForAChangeOfMap([&] { return zoneOf(shutCave); }, 60 * 5))
         << "the shut cave takes nobody";
-    ASSERT_TRUE(WaitInZoneForAChangeOfMap([&] { return zoneOf(openCave); }))
-        << "the open cave's countdown ends";
+    ZoneDisplays shown = DisplaysOf(open->countdownZoneObject);
+    ASSERT_TRUE(WaitInZoneForAChangeOfMap([&] {
+        shown.Sample();
+        return zoneOf(openCave);
+    })) << "the open cave's countdown ends";
     EXPECT_EQ(changes, std::vector<std::string>{"1,4"});
+    ASSERT_NO_FATAL_FAILURE(ExpectAnEndedCountdown(shown));
 }
 
 // The boss waves of the forest's last mission and of the second planet's

@@ -26,6 +26,7 @@
 #include "campaigns/portals/CaveEntrance.h"
 #include "campaigns/portals/ExtractionPortal.h"
 #include "campaigns/zones/CampaignServices.h"
+#include "campaigns/zones/CountdownDisplays.h"
 #include "campaigns/zones/OnTrigger2DCallbacks.h"
 #include "campaigns/zones/ZoneCountdown.h"
 #include "combat/projectiles/ProjectileSpawner.h"
@@ -272,6 +273,10 @@ void RegisterCampaignChapterTypes() {
         // hands their trigger contacts over.
         if (!components.Has(ZoneCountdown::StaticTypeName())) components.Register<ZoneCountdown>();
         if (!components.Has(PickableItemZone::StaticTypeName())) components.Register<PickableItemZone>();
+        // What every peer shows of those zones: the outline and the heads with the bar.
+        if (!components.Has(ZoneCountdownBoundary::StaticTypeName()))
+            components.Register<ZoneCountdownBoundary>();
+        if (!components.Has(CountdownUI::StaticTypeName())) components.Register<CountdownUI>();
         if (!components.Has(OnTrigger2DCallbacks::StaticTypeName()))
             components.Register<OnTrigger2DCallbacks>();
         // The training chapter hosts its own projectile spawner for the boss's lob.

@@ -3,10 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "agents/player/PlayerManager.h"
+#include "campaigns/chapters/CampaignUtilities.h"
 #include "campaigns/tests/CampaignsTestKit.h"
 #include "campaigns/zones/CountdownDisplays.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/TemplateDocument.h"
+#include "platform/net/NetComponents.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/render/Material.h"
+#include "platform/render/RenderComponents.h"
 
 namespace Quillmoor::Campaigns::testing {
 namespace {
@@ -161,6 +172,98 @@ TEST_F(CountdownDisplays, OneOfTwoInsideShowsARedPanelWithOneHeadAndTheSecondTur
     auto in = devices->Enter(1);
     EXPECT_FALSE(ui->_textGroup->activeSelf()) << "everything off once nobody is inside";
     EXPECT_FALSE(ui->_twoPlayersDisplay.activeSelf());
+}
+
+// The shipped way out of the boss room and the cave place both displays in
+// their documents; a document whose display names a field the display does
+// not have, or gives a value out of its bounds, is refused whole with one
+// error line naming the field.
+struct DisplayDocumentFault {
+    const char* what;
+    std::function<void(nlohmann::json& boundary, nlohmann::json& panel)> spoil;
+    const char* named;
+};
+
+// The fields of the first component of `type` in the tree of `node`; null for none.
+nlohmann::json* DisplayFieldsOf(nlohmann::json& node, const std::string& type) {
+    if (auto components = node.find("components"); components != node.end())
+        for (auto& component : *components)
+            if (component.value("type", "") == type && component.contains("fields"))
+                return &component["fields"];
+    if (auto children = node.find("children"); children != node.end())
+        for (auto& child : *children)
+            if (nlohmann::json* found = DisplayFieldsOf(child, type)) return found;
+    return nullptr;
+}
+
+TEST(CountdownDisplayDocuments, TheShippedZonesPlaceBothDisplaysAndAFaultyOneIsRefusedWithOneLine) {
+    loom::render::RegisterComponents();
+    loom::physics::RegisterComponents();
+    loom::net::RegisterComponents();
+    RegisterCampaignChapterTypes();
+    const DisplayDocumentFault faults[] = {
+        {"an unknown field", [](auto& boundary, auto&) { boundary["_noPlayerInZone"] = "#FFFFFF"; },
+         "ZoneCountdownBoundary has no field '_noPlayerInZone'"},
+        {"a channel above 1",
+         [](auto& boundary, auto&) {
+             boundary["_somePlayersInZone"] = {1.5, 1, 1, 1};
+         },
+         "_somePlayersInZone: a display colour's channels lie between 0 and 1"},
+        {"a negative alpha",
+         [](auto& boundary, auto&) {
+             boundary["_allPlayersInZoneCountdownEnd"] = {1, 1, 1, -0.1};
+         },
+         "_allPlayersInZoneCountdownEnd: a display colour's channels lie between 0 and 1"},
+        {"five heads in a layout",
+         [](auto&, auto& panel) {
+             auto& heads = panel["_fourPlayersDisplay"]["catHeads"];
+             const nlohmann::json last = heads.back();
+             heads.push_back(last);
+         },
+         "_fourPlayersDisplay.catHeads: a layout holds at most 4 heads, not 5"},
+        {"a switch that is no switch", [](auto&, auto& panel) { panel["_requireAllPlayers"] = "yes"; },
+         "CountdownUI._requireAllPlayers"},
+        {"an unknown field of a head",
+         [](auto&, auto& panel) { panel["_onePlayerDisplay"]["catHeads"][0]["glow"] = "."; },
+         "has no field 'glow'"},
+    };
+    for (const char* file : {"Templates/Bosses/ExitPortal.json", "Templates/Maps/CaveEntrance.json"}) {
+        SCOPED_TRACE(file);
+        std::ifstream in(std::string(QUILLMOOR_SOURCE_DIR) + "/content/" + file);
+        std::stringstream text;
+        text << in.rdbuf();
+        const nlohmann::json shipped = nlohmann::json::parse(text.str(), nullptr, false);
+        ASSERT_TRUE(shipped.is_object());
+        {
+            nlohmann::json document = shipped;
+            const nlohmann::json* boundary = DisplayFieldsOf(document, "ZoneCountdownBoundary");
+            const nlohmann::json* panel = DisplayFieldsOf(document, "CountdownUI");
+            ASSERT_TRUE(boundary && panel) << "both displays stand in the document";
+            for (const char* layout :
+                 {"_onePlayerDisplay", "_twoPlayersDisplay", "_threePlayersDisplay", "_fourPlayersDisplay"})
+                EXPECT_TRUE(panel->contains(layout)) << layout;
+            loom::TemplateRegistry registry;
+            std::vector<std::string> errors;
+            EXPECT_TRUE(loom::TemplateDocument::Register(shipped.dump(), file, &errors, registry))
+                << (errors.empty() ? "" : errors.front());
+        }
+        for (const DisplayDocumentFault& fault : faults) {
+            SCOPED_TRACE(fault.what);
+            nlohmann::json document = shipped;
+            nlohmann::json* boundary = DisplayFieldsOf(document, "ZoneCountdownBoundary");
+            nlohmann::json* panel = DisplayFieldsOf(document, "CountdownUI");
+            ASSERT_TRUE(boundary && panel);
+            fault.spoil(*boundary, *panel);
+            loom::TemplateRegistry registry;
+            std::vector<std::string> errors;
+            loom::ScopedLogCapture log;
+            EXPECT_FALSE(loom::TemplateDocument::Register(document.dump(), file, &errors, registry));
+            EXPECT_TRUE(registry.Names().empty()) << "nothing of it is registered";
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors.front().find(fault.named), std::string::npos) << errors.front();
+            EXPECT_EQ(log->Count(loom::LogLevel::Error), 1u);
+        }
+    }
 }
 
 }  // namespace

@@ -26,6 +26,16 @@ void SetShapeColor(loom::render::Renderer* renderer, loom::Color color) {
 
 // ---- ZoneCountdownBoundary
 
+void ZoneCountdownBoundary::Reflect(loom::Fields<ZoneCountdownBoundary>& f) {
+    f.Add("_boundaryLines", &ZoneCountdownBoundary::_boundaryLines)
+        .Add("_lineRenderer", &ZoneCountdownBoundary::_lineRenderer)
+        .Add("_areaRenderer", &ZoneCountdownBoundary::_areaRenderer)
+        .Add("_noPlayersInZone", &ZoneCountdownBoundary::_noPlayersInZone)
+        .Add("_somePlayersInZone", &ZoneCountdownBoundary::_somePlayersInZone)
+        .Add("_allPlayersInZoneCountdownStart", &ZoneCountdownBoundary::_allPlayersInZoneCountdownStart)
+        .Add("_allPlayersInZoneCountdownEnd", &ZoneCountdownBoundary::_allPlayersInZoneCountdownEnd);
+}
+
 void ZoneCountdownBoundary::Start() {
     SetSituation(RED, _noPlayersInZone);
 }
@@ -60,6 +70,27 @@ void ZoneCountdownBoundary::OnCountdownEnd() {
 }
 
 // ---- CountdownUI
+
+void CountdownUI::Display::CatHead::Reflect(loom::Fields<CatHead>& f) {
+    f.Add("fill", &CatHead::fill).Add("stroke", &CatHead::stroke);
+}
+
+void CountdownUI::Display::Reflect(loom::Fields<Display>& f) {
+    f.Add("parent", &Display::parent)
+        .Add("container", &Display::container)
+        .Add("catHeads", &Display::catHeads);
+}
+
+void CountdownUI::Reflect(loom::Fields<CountdownUI>& f) {
+    f.Add("_requireAllPlayers", &CountdownUI::_requireAllPlayers)
+        .Add("_textGroup", &CountdownUI::_textGroup)
+        .Add("_loadingBarGroup", &CountdownUI::_loadingBarGroup)
+        .Add("_loadingBar", &CountdownUI::_loadingBar)
+        .Add("_onePlayerDisplay", &CountdownUI::_onePlayerDisplay)
+        .Add("_twoPlayersDisplay", &CountdownUI::_twoPlayersDisplay)
+        .Add("_threePlayersDisplay", &CountdownUI::_threePlayersDisplay)
+        .Add("_fourPlayersDisplay", &CountdownUI::_fourPlayersDisplay);
+}
 
 void CountdownUI::Display::CatHead::DisplayPlayerInZone() {
     ShowImage(stroke, false);
@@ -194,3 +225,49 @@ void CountdownUI::OnCountdownEnd() {
 }
 
 }  // namespace Quillmoor::Campaigns
+
+bool loom::FieldTraits<Quillmoor::Campaigns::DisplayColour>::Read(const Json& j,
+                                                                  Quillmoor::Campaigns::DisplayColour& out,
+                                                                  FieldReadContext& ctx) {
+    loom::Color colour;
+    if (!detail::ReadColor(j, colour, ctx)) return false;
+    for (float channel : {colour.r, colour.g, colour.b, colour.a})
+        if (!(channel >= 0.0f && channel <= 1.0f)) {
+            ctx.Error("a display colour's channels lie between 0 and 1");
+            return false;
+        }
+    out = colour;
+    return true;
+}
+
+bool loom::FieldTraits<std::vector<Quillmoor::Campaigns::CountdownUI::Display::CatHead>>::Read(
+    const Json& j, Heads& out, FieldReadContext& ctx) {
+    using Quillmoor::Campaigns::CountdownUI;
+    using Head = CountdownUI::Display::CatHead;
+    if (!detail::IsArray(j)) {
+        ctx.Error("expects an array");
+        return false;
+    }
+    const size_t count = detail::ArraySize(j);
+    if (count > static_cast<size_t>(CountdownUI::MAXIMUM_NUMBER_OF_PLAYERS)) {
+        ctx.Error("a layout holds at most " + std::to_string(CountdownUI::MAXIMUM_NUMBER_OF_PLAYERS) +
+                  " heads, not " + std::to_string(count));
+        return false;
+    }
+    out.assign(count, Head{});
+    bool ok = true;
+    const std::string where = ctx.where;
+    for (size_t i = 0; i < count; ++i) {
+        ctx.where = where + "[" + std::to_string(i) + "]";
+        ok = FieldTraits<Head>::Read(detail::ArrayAt(j, i), out[i], ctx) && ok;
+    }
+    ctx.where = where;
+    return ok;
+}
+
+void loom::FieldTraits<std::vector<Quillmoor::Campaigns::CountdownUI::Display::CatHead>>::Copy(
+    const Heads& source, Heads& copy, const CloneContext& ctx) {
+    using Head = Quillmoor::Campaigns::CountdownUI::Display::CatHead;
+    copy.resize(source.size());
+    for (size_t i = 0; i < source.size(); ++i) FieldTraits<Head>::Copy(source[i], copy[i], ctx);
+}

@@ -3,38 +3,52 @@
 // coloured by how many of the awaited agents stand inside and by the
 // countdown, and a panel with one head per player (filled for those inside)
 // and a bar that fills while the countdown runs. Both listen to the zone
-// through its listener list; neither changes networked state.
+// through its listener list; neither changes networked state. A document
+// places both: its colours keep their channels between 0 and 1, and a layout
+// holds at most one head per player of a full room.
 
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "campaigns/zones/ZoneCallbacks.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Reflection.h"
 #include "platform/net/TickTimer.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/widgets/Image.h"
 
 namespace Quillmoor::Campaigns {
 
+// A colour a document gives a display; its channels lie between 0 and 1.
+struct DisplayColour : loom::Color {
+    using loom::Color::Color;
+    constexpr DisplayColour() = default;
+    constexpr DisplayColour(loom::Color color) : loom::Color(color) {}
+};
+
 class ZoneCountdownBoundary final : public loom::Component, public IZoneCountdownCallbacks {
 public:
     LOOM_COMPONENT(ZoneCountdownBoundary)
 
-    loom::render::LineRenderer* _boundaryLines = nullptr;
+    loom::Handle<loom::render::LineRenderer> _boundaryLines;
     const loom::Color RED{1.0f, 107.0f / 255.0f, 107.0f / 255.0f, 1.0f};
     const loom::Color ORANGE{1.0f, 180.0f / 255.0f, 107.0f / 255.0f, 1.0f};
     const loom::Color YELLOW{1.0f, 1.0f, 107.0f / 255.0f, 1.0f};
     const loom::Color GREEN{107.0f / 255.0f, 1.0f, 107.0f / 255.0f, 1.0f};
-    loom::render::Renderer* _lineRenderer = nullptr;
-    loom::render::Renderer* _areaRenderer = nullptr;
-    loom::Color _noPlayersInZone = loom::Color::white();
-    loom::Color _somePlayersInZone = loom::Color::white();
-    loom::Color _allPlayersInZoneCountdownStart = loom::Color::white();
-    loom::Color _allPlayersInZoneCountdownEnd = loom::Color::white();
+    loom::Handle<loom::render::Renderer> _lineRenderer;
+    loom::Handle<loom::render::Renderer> _areaRenderer;
+    DisplayColour _noPlayersInZone = loom::Color::white();
+    DisplayColour _somePlayersInZone = loom::Color::white();
+    DisplayColour _allPlayersInZoneCountdownStart = loom::Color::white();
+    DisplayColour _allPlayersInZoneCountdownEnd = loom::Color::white();
+
+    static void Reflect(loom::Fields<ZoneCountdownBoundary>& f);
 
     // The floor's alpha under every situation colour.
     static constexpr float kAreaAlpha = 10.0f / 255.0f;
@@ -69,14 +83,16 @@ public:
     // object is.
     struct Display {
         struct CatHead {
-            loom::render::Image* fill = nullptr;
-            loom::render::Image* stroke = nullptr;
+            loom::Handle<loom::render::Image> fill;
+            loom::Handle<loom::render::Image> stroke;
             void DisplayPlayerInZone();
             void DisplayPlayerNotInZone();
+            static void Reflect(loom::Fields<CatHead>& f);
         };
-        loom::GameObject* parent = nullptr;
-        loom::render::Image* container = nullptr;
+        loom::Handle<loom::GameObject> parent;
+        loom::Handle<loom::render::Image> container;
         std::vector<CatHead> catHeads;
+        static void Reflect(loom::Fields<Display>& f);
 
         bool activeSelf() const { return parent && parent->activeSelf(); }
         void SetActive(bool isActive) {
@@ -87,10 +103,12 @@ public:
     };
 
     bool _requireAllPlayers = true;
-    loom::GameObject* _textGroup = nullptr;
-    loom::GameObject* _loadingBarGroup = nullptr;
-    loom::render::Image* _loadingBar = nullptr;
+    loom::Handle<loom::GameObject> _textGroup;
+    loom::Handle<loom::GameObject> _loadingBarGroup;
+    loom::Handle<loom::render::Image> _loadingBar;
     Display _onePlayerDisplay, _twoPlayersDisplay, _threePlayersDisplay, _fourPlayersDisplay;
+
+    static void Reflect(loom::Fields<CountdownUI>& f);
 
     void OnAgentEnterZone(Agents::Agent* enteredAgent, const AgentList&, const AgentList&, bool) override;
     void OnAgentExitZone(Agents::Agent* exitedAgent, const AgentList&, const AgentList&) override;
@@ -122,3 +140,20 @@ private:
 };
 
 }  // namespace Quillmoor::Campaigns
+
+// A display colour in a document: a colour whose channels lie between 0 and 1.
+template <>
+struct loom::FieldTraits<Quillmoor::Campaigns::DisplayColour>
+    : loom::ValueCopy<Quillmoor::Campaigns::DisplayColour> {
+    static const char* Name() { return "display colour"; }
+    static bool Read(const Json& j, Quillmoor::Campaigns::DisplayColour& out, FieldReadContext& ctx);
+};
+
+// A layout's heads in a document: at most one per player of a full room.
+template <>
+struct loom::FieldTraits<std::vector<Quillmoor::Campaigns::CountdownUI::Display::CatHead>> {
+    using Heads = std::vector<Quillmoor::Campaigns::CountdownUI::Display::CatHead>;
+    static std::string Name() { return "list of heads"; }
+    static bool Read(const Json& j, Heads& out, FieldReadContext& ctx);
+    static void Copy(const Heads& source, Heads& copy, const CloneContext& ctx);
+};

@@ -43,13 +43,8 @@ int Occurrences(const std::string& text, const std::string& part) {
     return n;
 }
 
-bool Contains(const fs::path& path, const std::string& text, int polls) {
-    for (int i = 0; i < polls; ++i) {
-        if (Read(path).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
+// The room's poll of a log for a text, shared with the other road tests.
+using Quillmoor::Networking::testing::Contains;
 
 TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsGone) {
     loom::TempFolder scratch("mainroad");

@@ -105,7 +105,11 @@
 #include "backend/client/API.h"
 #include "backend/player/PlayerInventoryData.h"
 #include "backend/player/UserRuntimeData.h"
+#include "campaigns/bosses/BossBattleManager.h"
+#include "campaigns/chapters/CampaignUtilities.h"
+#include "campaigns/curse/CurseRoom.h"
 #include "campaigns/portals/MissionExits.h"
+#include "campaigns/roguelike/RoguelikeActions.h"
 #include "combat/hits/HitReceivers.h"
 #include "combat/projectiles/LobAndAreaProjectiles.h"
 #include "core/content/AddressablesManager.h"
@@ -132,6 +136,7 @@
 #include "net/SessionMatchmakingService.h"
 #include "net/context/GameContext.h"
 #include "net/tools/ClaimsBeyondAccount.h"
+#include "onboarding/tutorial/TutorialManager.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -149,6 +154,7 @@
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/tilemap/TilemapComponents.h"
+#include "ui/effects/PresentationContent.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/PlayerWeapons.h"
 #include "weapons/data/AgentDataLoading.h"
@@ -432,6 +438,19 @@ int main(int argc, char** argv) {
     Quillmoor::Enemies::RegisterEnemyContentTypes();
     Quillmoor::Enemies::RegisterEnemyTemplates();
     Quillmoor::Campaigns::RegisterMissionExitTemplates();
+    // The kinds of the common content's templates, which the round loads and
+    // a map's steps spawn by name (a boss mission's battle, its room's portal
+    // and the caves with their countdown displays, a chapter's scene, the
+    // curse room, the roguelike round, the tutorial's objects), as the
+    // executable registers them.
+    Quillmoor::Campaigns::RegisterCampaignChapterTypes();
+    Quillmoor::Campaigns::InstallBossBattleServices();
+    Quillmoor::Campaigns::RegisterCurseRoomTypes();
+    Quillmoor::RoguelikeMode::RegisterRoguelikeTypes();
+    Quillmoor::RegisterTutorialTypes();
+    // The presentation kinds the common templates carry (a shot's look, a
+    // rotating wall's motion).
+    Quillmoor::RegisterPresentationComponents();
     loom::net::udp::UdpNetworkSettings settings;
     settings.directory.address = directory;
     // The game's own setting, as the executable reads it; --latency and

@@ -1,0 +1,119 @@
+// The forest's boss mission played to its end on the dedicated server over
+// UDP: the executable serves the mission of its launch setting and one
+// scripted client of ours joins, readies and starts it. Won: a strong cat
+// clears the waves, the boss comes in its battle, and once it is down the
+// battle closes once and the judge declares the win. Lost: a new player's
+// cat walks unarmed into the enemies until it and the room's AI cat have
+// fallen, and the judge declares the loss.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "net/tests/DedicatedServerRoom.h"
+
+#if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)
+
+namespace {
+
+using namespace loom::net::testing;
+using Quillmoor::Networking::testing::DedicatedServerRoom;
+
+struct BossRun {
+    const char* name;
+    bool won;
+};
+
+// How often `text` holds `part`, anywhere in a line.
+int TimesLogged(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// The number of the last "<prefix> N" line of `out`, 0 without one.
+int LastNumbered(const std::string& out, const std::string& prefix) {
+    int last = 0;
+    for (size_t at = out.find(prefix); at != std::string::npos; at = out.find(prefix, at + 1))
+        if (at == 0 || out[at - 1] == '\n') last = std::atoi(out.c_str() + at + prefix.size());
+    return last;
+}
+
+class BossMissionPlay : public ::testing::TestWithParam<BossRun> {
+protected:
+    void PlayToTheVerdict();
+};
+
+void BossMissionPlay::PlayToTheVerdict() {
+    const BossRun run = GetParam();
+    DedicatedServerRoom room("bossmission");
+    room.id = std::string("boss-") + run.name + "-" + std::to_string(getpid());
+    room.seconds = 150;
+    // Cat Corvo as strong as a seasoned player's, with the Big Bone: its
+    // hammer's blow reaches a grabber that holds the cat and knocks a hugging
+    // enemy back, each blow fells a wave enemy, and the waves' blows barely
+    // scratch the cat.
+    if (run.won)
+        room.holdings.Set("0xBOSS", {.cat = 1003, .weapon = 11001, .strength = 200, .valorLevel = 7});
+    {
+        Processes procs(room.dir);
+        ASSERT_TRUE(room.Open(procs, {"-RoomName", "Boss", "-MissionID", "1-6"}));
+        room.Client(procs, "player",
+                    {"--play", "1", "--game-view", "1", "--players", "1", "--account", "0xBOSS", "--script",
+                     run.won ? "fight" : "fall"});
+        ASSERT_TRUE(WaitLines(room.out("player"), "agent spawned", 1, 60 * 50)) << room.Logs("player");
+        ASSERT_TRUE(WaitLines(room.out("player"), "game ", 1, 50 * 100)) << room.Logs("player");
+        // A fallen cat says so within its script's next step.
+        if (!run.won) {
+            EXPECT_TRUE(WaitLines(room.out("player"), "agent down", 1, 50 * 5)) << room.Logs("player");
+        }
+        const std::string out = Read(room.out("player"));
+        const std::string server = Read(room.serverLog());
+        EXPECT_EQ(Count(out, run.won ? "game won" : "game lost"), 1) << out;
+        EXPECT_EQ(Count(out, run.won ? "game lost" : "game won"), 0) << out;
+        // The map placed its boss battle on the server, so the wave's boss
+        // could fight in it.
+        EXPECT_EQ(TimesLogged(server, "is not a registered template"), 0) << server;
+        const int bossDowns = TimesLogged(server, "just killed an enemy named Bushi-bushi.");
+        if (run.won) {
+            // The boss reached the client as a hostile, fell to it once, and
+            // every enemy the client saw went down.
+            EXPECT_EQ(TimesLogged(out, " Boss.BushiBushi\n"), 1) << out;
+            EXPECT_EQ(bossDowns, 1) << server;
+            EXPECT_EQ(LastNumbered(out, "enemy down "), LastNumbered(out, "enemy seen ")) << out;
+            EXPECT_EQ(Count(out, "agent down"), 0) << out;
+        } else {
+            EXPECT_EQ(bossDowns, 0) << server;
+        }
+    }
+    if (!HasFailure() && !std::getenv("V90KEEP")) fs::remove_all(room.dir);
+}
+
+std::string BossRunName(const ::testing::TestParamInfo<BossRun>& info) {
+    return info.param.name;
+}
+
+// The loss, in every run of the tests.
+class BossMissionRoad : public BossMissionPlay {};
+TEST_P(BossMissionRoad, TheDedicatedServerPlaysTheForestsBossMissionToItsVerdict) {
+    PlayToTheVerdict();
+}
+INSTANTIATE_TEST_SUITE_P(OneClient, BossMissionRoad, ::testing::Values(BossRun{"Lost", false}), BossRunName);
+
+// The win runs apart with the other missions played to their end (the
+// "play-matrix" label): it does not pass every time yet. Now and then the
+// scripted cat stops moving with a rootling standing a little more than a
+// tenth away, inside the reach where no blow of its weapon lands, and it
+// falls there while its keys press to step back.
+class MissionPlayBossRoad : public BossMissionPlay {};
+TEST_P(MissionPlayBossRoad, TheDedicatedServerPlaysTheForestsBossMissionToItsVerdict) {
+    PlayToTheVerdict();
+}
+INSTANTIATE_TEST_SUITE_P(OneClient, MissionPlayBossRoad, ::testing::Values(BossRun{"Won", true}),
+                         BossRunName);
+
+}  // namespace
+
+#endif

@@ -52,8 +52,7 @@ void HubOnboardingSteps::StartStepDialogue(const std::string& message, const std
 }
 
 IMessageHub* HubOnboardingSteps::Hub() {
-    MessageHubSingleton* hub = MessageHubSingleton::Instance();
-    return hub ? &hub->GetMessageHub() : nullptr;
+    return Quillmoor::Hub();
 }
 
 // ---- step 002

@@ -84,8 +84,7 @@ loom::Object* Sender() {
 
 IMessageHub* Hub() {
     if (OnboardingOverlayLinks::hub) return OnboardingOverlayLinks::hub();
-    MessageHubSingleton* hub = MessageHubSingleton::Instance();
-    return hub ? &hub->GetMessageHub() : nullptr;
+    return Quillmoor::Hub();
 }
 
 }  // namespace OnboardingOverlay

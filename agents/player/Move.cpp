@@ -10,7 +10,7 @@
 namespace Quillmoor::Agents {
 
 namespace {
-constexpr float kZeroSqr = 9.99999944e-11f;
+constexpr float kMoveZeroSqr = 9.99999944e-11f;
 
 loom::Vector2 NormalisedOrZero(loom::Vector2 v) {
     const float length = std::sqrt(v.sqrMagnitude());
@@ -88,7 +88,7 @@ loom::Vector2 Move::Network_LastNormalizedInput() const {
 }
 
 void Move::HandleInput(loom::Vector2 stick, float tickDeltaTime, float timeScale) {
-    if (stick.sqrMagnitude() >= kZeroSqr) {
+    if (stick.sqrMagnitude() >= kMoveZeroSqr) {
         const loom::Vector2 n = NormalisedOrZero(stick);
         _network_lastNormalizedInput[0] = Fine::Encode(n.x);
         _network_lastNormalizedInput[1] = Fine::Encode(n.y);
@@ -136,7 +136,7 @@ void Move::TryForceOverrideVelocityOnTick() {
     const loom::Vector2 target{Fine::Decode(_network_lastOverrideVelocity[0]),
                                Fine::Decode(_network_lastOverrideVelocity[1])};
     const loom::Vector2 actual = _body.Velocity();
-    if ((actual - target).sqrMagnitude() >= kZeroSqr) {
+    if ((actual - target).sqrMagnitude() >= kMoveZeroSqr) {
         Logger::Log(loom::Format(
             "Move.CheckIfIsOverrideVelocity: Velocity not match! Correcting... actual: {0}, target {1}",
             actual.ToString(), target.ToString()));

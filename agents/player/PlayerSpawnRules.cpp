@@ -8,7 +8,7 @@
 namespace Quillmoor::Agents {
 
 namespace {
-std::string PositionText(const loom::Vector3& p) {
+std::string FallbackPositionText(const loom::Vector3& p) {
     return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
 }
 }  // namespace
@@ -32,7 +32,7 @@ std::vector<loom::Vector3> AssignSpawnPositions(const std::vector<loom::Vector3>
         Logger::LogError(
             "PlayerSpawner.PlacePlayers: Unable to dequeue spawnPositionQueue! Setting spawn position to "
             "fallback " +
-            PositionText(fallback) + "...");
+            FallbackPositionText(fallback) + "...");
         assigned.push_back(fallback);
     }
     return assigned;

@@ -8,14 +8,11 @@ namespace Quillmoor::Localization {
 
 using loom::localization::LocalizationSettings;
 
-namespace {
-const char* kLanguageKey = "languageIndex";
-}
-
 Locale LocalizationData::GetSelectedLocale() {
     auto& settings = LocalizationSettings::Instance();
     Locale fallback = _defaultLocale->empty() ? settings.defaultLocale() : _defaultLocale.Get();
-    std::string code = loom::PlayerPrefs::GetString(kLanguageKey, fallback.code);
+    std::string code =
+        loom::PlayerPrefs::GetString(std::string(Settings::LocaleConst::LocaleIndexKey), fallback.code);
     if (const Locale* l = settings.GetLocale(code)) return *l;
     loom::Log::Warning("Localization Warning: No such Language found (" + code + ")");
     return fallback;

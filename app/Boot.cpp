@@ -847,8 +847,9 @@ void InstallBootLinks() {
     auto& links = GameInit::links();
     InstallLogLevel();
     InstallIconHosts();
-    // A dedicated server seats a player only as the account its token names,
-    // asking the backend; a device's rooms seat whoever connects.
+    // A dedicated server seats a player only as the account of the join
+    // ticket its Connect carries, redeemed with the server's key; a device's
+    // rooms seat whoever connects.
     Networking::GameHandler::connectVerifier = Settings::ApplicationSettings::IsDedicatedServer()
                                                    ? std::make_shared<Networking::AccountVerifier>()
                                                    : nullptr;

@@ -137,6 +137,14 @@ std::string RandomAlphanumeric(size_t length) {
     return out;
 }
 
+std::string Sha256Hex(std::string_view text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 failed");
+    return Hex(digest, length);
+}
+
 std::string HashPassword(std::string_view secret, const PasswordCost& cost) {
     unsigned char salt[16];
     RandomBytes(salt, sizeof salt);

@@ -22,6 +22,9 @@ bool ConstantTimeEquals(std::string_view a, std::string_view b);
 std::string RandomHex(size_t bytes);
 // `length` characters of lower-case letters and digits (the shared key's form).
 std::string RandomAlphanumeric(size_t length);
+// SHA-256 of `text` as lower-case hex: how a one-use secret is kept, so the
+// store never holds one that could still be used.
+std::string Sha256Hex(std::string_view text);
 
 // scrypt over the text the client sends (the password's digest), with a
 // salt of its own; the parameters travel in the stored text, so a changed

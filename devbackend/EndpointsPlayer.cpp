@@ -60,25 +60,48 @@ std::vector<GearLevelUpRequirement> RequirementsOf(const Rules& rules, const std
 
 }  // namespace
 
-HttpAnswer Service::FetchInventory(Call& c) {
-    const std::vector<std::string> parts = PartsOf(c.params.empty() ? std::string() : c.params[0]);
-    // The stored parts are the records' own JSON: they go out as stored.
+namespace {
+
+// The inventory answer of `parts` of `account`, read inside a Reading. The
+// stored parts are the records' own JSON: they go out as stored.
+HttpAnswer InventoryAnswer(Call& c, int64_t account, const std::vector<std::string>& parts) {
     Json answer = ToJsonValue(Inv{});
-    {
-        Reading r(c);
-        PlayerState p(c, c.account);
-        const auto stored = p.PartTexts();
-        for (const auto& part : parts) {
-            auto it = stored.find(part);
-            answer[part] = it == stored.end() ? EmptyPart(part) : Json::parse(it->second.first);
-        }
-        for (const char* part : {"inventories", "misc", "player_state"}) {
-            auto it = stored.find(part);
-            if (it != stored.end() && std::find(parts.begin(), parts.end(), part) != parts.end())
-                answer[std::string(part) + "_updated_at"] = it->second.second;
-        }
+    PlayerState p(c, account);
+    const auto stored = p.PartTexts();
+    for (const auto& part : parts) {
+        auto it = stored.find(part);
+        answer[part] = it == stored.end() ? EmptyPart(part) : Json::parse(it->second.first);
+    }
+    for (const char* part : {"inventories", "misc", "player_state"}) {
+        auto it = stored.find(part);
+        if (it != stored.end() && std::find(parts.begin(), parts.end(), part) != parts.end())
+            answer[std::string(part) + "_updated_at"] = it->second.second;
     }
     return HttpAnswer{200, answer.dump(-1, ' ', false, Json::error_handler_t::replace), {}};
+}
+
+}  // namespace
+
+HttpAnswer Service::FetchInventory(Call& c) {
+    const std::vector<std::string> parts = PartsOf(c.params.empty() ? std::string() : c.params[0]);
+    Reading r(c);
+    return InventoryAnswer(c, c.account, parts);
+}
+
+HttpAnswer Service::ServerInventory(Call& c) {
+    // A dedicated server reads the inventory of a player it seated: one whose
+    // join ticket it redeemed, not any account it names.
+    const std::string& server = c.params[0];
+    const std::string& address = c.params[1];
+    const std::vector<std::string> parts = PartsOf(c.params[2]);
+    Reading r(c);
+    auto& q = c.db().Prepare(
+        "SELECT t.account_id FROM join_tickets t JOIN accounts a ON a.id = t.account_id "
+        "WHERE t.redeemed_by = ?1 AND a.address = ?2 LIMIT 1");
+    q.Bind(1, server).Bind(2, address);
+    if (!q.Step()) Refuse(404, "no player of that address joined this server");
+    const int64_t account = q.Int(0);
+    return InventoryAnswer(c, account, parts);
 }
 
 HttpAnswer Service::SaveInventory(Call& c) {

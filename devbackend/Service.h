@@ -61,6 +61,8 @@ struct ServiceSettings {
     std::string tokenKey;     // signs this backend's access tokens
     std::string identityKey;  // signs the local sign-in's identity tokens
     int64_t tokenLifetimeSeconds = 30 * 24 * 3600;
+    // How long a join ticket may wait for its room's server to redeem it.
+    int64_t joinTicketSeconds = 30;
     PasswordCost passwordCost;
     double requestsPerSecond = 50;  // per account, sustained
     double requestBurst = 200;      // per account, at once
@@ -149,6 +151,9 @@ private:
     HttpAnswer GameEnd(Call& c);
     HttpAnswer ServerGameStart(Call& c);
     HttpAnswer ServerGameEnd(Call& c);
+    HttpAnswer IssueJoinTicket(Call& c);
+    HttpAnswer RedeemJoinTicket(Call& c);
+    HttpAnswer ServerInventory(Call& c);
     HttpAnswer AdRewards(Call& c);
     HttpAnswer StartHeadless(Call& c);
     HttpAnswer HealthCheck(Call& c);

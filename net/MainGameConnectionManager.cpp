@@ -112,6 +112,14 @@ loom::Task<bool> MainGameConnectionManager::TryStartGameAsync(GameMode mode, Ses
         loom::Task<void> disconnecting = gameHandler_->DisconnectRunnerAsync(previous);
         co_await disconnecting;
     }
+    // A room's server seats a player only as the account of the join ticket
+    // its Connect carries, issued for this very room; the access token stays
+    // on the device.
+    std::string credentials;
+    if (mode == GameMode::Client) {
+        loom::Task<std::string> ticket = ConnectCredentialsOfThisDevice(SessionName(props));
+        credentials = co_await ticket;
+    }
     NetworkRunner* runner = gameHandler_->CreateRunner(this);
     runner_ = runner;
     loom::Handle<NetworkRunner> handle(runner);
@@ -127,8 +135,7 @@ loom::Task<bool> MainGameConnectionManager::TryStartGameAsync(GameMode mode, Ses
     args.playerCount = props.PlayerLimit;
     args.sessionProperties = props.Properties();
     args.enableClientSessionCreation = false;
-    // A room's server seats a player only as the account its token names.
-    if (mode == GameMode::Client) args.credentials = ConnectCredentialsOfThisDevice();
+    args.credentials = std::move(credentials);
     GameHandler::ApplyStartSettings(args);
     const std::string sessionName = args.sessionName;
 

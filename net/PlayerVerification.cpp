@@ -1,7 +1,6 @@
 #include "net/PlayerVerification.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -12,13 +11,10 @@
 
 #include "backend/client/API.h"
 #include "net/MatchmakingUtilities.h"
-#include "platform/crypto/JwtBuilder.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Log.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/Wire.h"
-
-#include <nlohmann/json.hpp>
 
 namespace Quillmoor::Networking {
 
@@ -36,34 +32,6 @@ struct AccountBook {
 std::map<std::string, VerifiedAccount>& Accounts() {
     static loom::EngineLocal<AccountBook> perEngine;
     return perEngine.Get().accounts;
-}
-
-// Whether the token says it has expired. Read without its signature, only
-// to name the refusal once the backend has refused the token.
-bool SaysExpired(const std::string& token) {
-    const size_t first = token.find('.');
-    const size_t second = first == std::string::npos ? first : token.find('.', first + 1);
-    if (second == std::string::npos) return false;
-    auto payload =
-        loom::crypto::Base64UrlDecode(std::string_view(token).substr(first + 1, second - first - 1));
-    if (!payload) return false;
-    const auto claims = nlohmann::json::parse(*payload, nullptr, false);
-    if (!claims.is_object() || !claims.contains("exp")) return false;
-    // A number, or its decimal text: our tokens carry every claim as text.
-    const auto& exp = claims["exp"];
-    double expires = 0;
-    if (exp.is_number()) {
-        expires = exp.get<double>();
-    } else if (exp.is_string()) {
-        const std::string& text = exp.get_ref<const std::string&>();
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), expires);
-        if (error != std::errc() || end != text.data() + text.size()) return false;
-    } else {
-        return false;
-    }
-    const double now =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return expires <= now;
 }
 
 // The companion the inventory names among the profile's, else its first:
@@ -107,14 +75,15 @@ PlayerStateNetworkData RecordOfSet(const APIInventorySchemaV2& inventory, std::o
     return PlayerStateNetworkData::Create(state, cat, inventory.gear ? *inventory.gear : none);
 }
 
-// What the server reads of a seated account's inventory; none on failure.
-loom::Task<Nullable<APIInventorySchemaV2>> ReadInventory(std::string token) {
+// What the server reads, with its key, of the inventory of an account it
+// seated; none on failure.
+loom::Task<Nullable<APIInventorySchemaV2>> ReadInventory(std::string address) {
     using Kind = APIInventorySchemaV2::InventoryType;
     Nullable<APIInventorySchemaV2> inventory;
     try {
-        auto request = APIs::API::FetchInventoryOf(
-            std::move(token), {Kind::player_state, Kind::character, Kind::gear, Kind::misc,
-                               Kind::resource_inventories, Kind::inventories});
+        auto request = APIs::API::FetchSeatedInventory(
+            std::move(address), {Kind::player_state, Kind::character, Kind::gear, Kind::misc,
+                                 Kind::resource_inventories, Kind::inventories});
         inventory = co_await request;
     } catch (...) {
         inventory.reset();
@@ -157,29 +126,54 @@ bool SameInConstantTime(const std::string& a, const std::string& b) {
     return differ == 0;
 }
 
-loom::Task<void> AskBackend(std::string token, std::function<void(ConnectVerdict)> answer) {
-    Nullable<APIProfile> profile;
-    bool failed = false;
-    try {
-        auto request = APIs::API::FetchGameProfileOf(token);
-        profile = co_await request;
-    } catch (...) {
-        failed = true;
+// Why the backend refused a ticket, for the log and the refusal's reason:
+// its answer's status names it.
+struct TicketRefusal {
+    const char* why;
+    ShutdownReason reason;
+};
+TicketRefusal RefusalOf(int32_t status) {
+    switch (status) {
+        case 404:
+            return {"not known", ShutdownReason::AuthenticationFailed};
+        case 409:
+            return {"used already", ShutdownReason::AuthenticationFailed};
+        case 410:
+            return {"expired", ShutdownReason::AuthenticationTicketExpired};
+        case 403:
+            return {"another room's", ShutdownReason::AuthenticationFailed};
+        default:
+            return {"no answer", ShutdownReason::AuthenticationFailed};
     }
-    const bool named = !failed && profile && profile->address && !profile->address->empty();
+}
+
+loom::Task<void> RedeemTicket(std::string ticket, std::string session,
+                              std::function<void(ConnectVerdict)> answer) {
+    Nullable<APIProfile> profile;
+    int32_t status = 0;
+    try {
+        auto request = APIs::API::RedeemJoinTicket(std::move(ticket), std::move(session));
+        profile = co_await request;
+    } catch (const APIs::APIException& e) {
+        status = e.info.statusCode;
+        profile.reset();
+    } catch (...) {
+        profile.reset();
+    }
+    const bool named = profile && profile->address && !profile->address->empty();
     if (!named) {
-        // The log says that a connection was refused, never what it carried.
-        const bool expired = SaysExpired(token);
-        loom::Log::Warning(std::string("AccountVerifier: refused a connection: the backend did not name the "
-                                       "account of its token") +
-                           (expired ? " (expired)" : ""));
-        answer(ConnectVerdict::Refuse(expired ? ShutdownReason::AuthenticationTicketExpired
-                                              : ShutdownReason::AuthenticationFailed));
+        // The log says that a connection was refused and why, never what it carried.
+        const TicketRefusal refusal = RefusalOf(status);
+        loom::Log::Warning(
+            std::string("AccountVerifier: refused a connection: the backend did not redeem its "
+                        "ticket (") +
+            refusal.why + ")");
+        answer(ConnectVerdict::Refuse(refusal.reason));
         co_return;
     }
     // The server plays the account with what its inventory holds; without
     // it there is nothing to seat the player with.
-    Nullable<APIInventorySchemaV2> inventory = co_await ReadInventory(token);
+    Nullable<APIInventorySchemaV2> inventory = co_await ReadInventory(*profile->address);
     if (!inventory) {
         loom::Log::Warning(
             "AccountVerifier: refused a connection: the backend did not answer the inventory of "
@@ -192,7 +186,6 @@ loom::Task<void> AskBackend(std::string token, std::function<void(ConnectVerdict
     account.address = *profile->address;
     account.username = profile->username.value_or("");
     account.displayName = profile->display_name.value_or("");
-    account.accessToken = std::move(token);
     account.companionExp = EquippedCompanionExp(*profile, *inventory);
     account.inventory = std::make_shared<const APIInventorySchemaV2>(std::move(*inventory));
     const std::string address = account.address;
@@ -205,7 +198,7 @@ loom::Task<void> AskBackend(std::string token, std::function<void(ConnectVerdict
 
 std::string EncodeConnectCredentials(const ConnectCredentials& credentials) {
     loom::net::WireWriter w;
-    w.Text(credentials.accessToken);
+    w.Text(credentials.joinTicket);
     w.Text(credentials.roomCode);
     const auto& bytes = w.bytes();
     return std::string(bytes.begin(), bytes.end());
@@ -216,19 +209,27 @@ std::optional<ConnectCredentials> DecodeConnectCredentials(std::string_view byte
     std::vector<uint8_t> data(bytes.begin(), bytes.end());
     loom::net::WireReader r(data);
     ConnectCredentials out;
-    out.accessToken = r.Text(loom::net::kMaxCredentialBytes);
+    out.joinTicket = r.Text(loom::net::kMaxCredentialBytes);
     out.roomCode = r.Text(loom::net::kMaxCredentialBytes);
     if (!r.AtEnd()) return std::nullopt;
     return out;
 }
 
-std::string ConnectCredentialsOfThisDevice() {
-    const Nullable<std::string>& token = APIs::API::AccessToken;
-    const bool signedIn = token && !token->empty() && *token != APIs::API::PlaceholderGrant;
+loom::Task<std::string> ConnectCredentialsOfThisDevice(std::string sessionName) {
+    Nullable<std::string> ticket;
+    try {
+        auto request = APIs::API::FetchJoinTicket(std::move(sessionName));
+        ticket = co_await request;
+    } catch (...) {
+        loom::Log::Warning("MainGameConnectionManager: the backend gave no join ticket (" +
+                           loom::ExceptionMessage(std::current_exception()) +
+                           "); the Connect carries none, which only a room a device hosts accepts");
+        ticket.reset();
+    }
     const std::string& code = typedRoomCode.Get();
     // A team room a device hosts asks for the code alone.
-    if (!signedIn && code.empty()) return {};
-    return EncodeConnectCredentials({signedIn ? *token : std::string(), code});
+    if (!ticket && code.empty()) co_return std::string();
+    co_return EncodeConnectCredentials({ticket.value_or(std::string()), code});
 }
 
 PlayerStateNetworkData RecordOf(const VerifiedAccount& account) {
@@ -275,9 +276,8 @@ std::map<std::string, int32_t> UsableItemsOf(const VerifiedAccount& account) {
 void RereadInventory(const std::string& address, std::function<void(const VerifiedAccount&)> reread) {
     auto found = Accounts().find(address);
     if (found == Accounts().end()) return;
-    [](std::string address, std::string token,
-       std::function<void(const VerifiedAccount&)> reread) -> loom::Task<void> {
-        Nullable<APIInventorySchemaV2> inventory = co_await ReadInventory(std::move(token));
+    [](std::string address, std::function<void(const VerifiedAccount&)> reread) -> loom::Task<void> {
+        Nullable<APIInventorySchemaV2> inventory = co_await ReadInventory(address);
         auto account = Accounts().find(address);
         if (account == Accounts().end()) co_return;
         if (!inventory) {
@@ -287,7 +287,7 @@ void RereadInventory(const std::string& address, std::function<void(const Verifi
         }
         account->second.inventory = std::make_shared<const APIInventorySchemaV2>(std::move(*inventory));
         if (reread) reread(account->second);
-    }(address, found->second.accessToken, std::move(reread));
+    }(address, std::move(reread));
 }
 
 TypedRoomCode::TypedRoomCode(std::string code) {
@@ -375,8 +375,8 @@ void RoomCodeVerifier::Verify(loom::net::NetworkRunner&, const std::string& from
         loom::Log::Warning("RoomCodeVerifier: refused a connection that carried no team-room code");
         return answer(ConnectVerdict::Refuse(ShutdownReason::InvalidAuthentication));
     }
-    // The token a joiner's Connect may carry is for a server's backend check; it goes here unread.
-    decoded->accessToken.clear();
+    // The join ticket a joiner's Connect may carry is for a server to redeem; it goes here unread.
+    decoded->joinTicket.clear();
     if (!TeamRoomLock::Admit(fromHost, decoded->roomCode)) {
         loom::Log::Warning("RoomCodeVerifier: refused a connection that carried a wrong team-room code");
         return answer(ConnectVerdict::Refuse(ShutdownReason::AuthenticationFailed));
@@ -384,23 +384,24 @@ void RoomCodeVerifier::Verify(loom::net::NetworkRunner&, const std::string& from
     answer(ConnectVerdict::Accept("guest " + std::to_string(++_guests)));
 }
 
-void AccountVerifier::Verify(loom::net::NetworkRunner&, const std::string& fromHost, std::string credentials,
-                             std::function<void(ConnectVerdict)> answer) {
+void AccountVerifier::Verify(loom::net::NetworkRunner& runner, const std::string& fromHost,
+                             std::string credentials, std::function<void(ConnectVerdict)> answer) {
     // A barred host's Connect is refused before anything it carries is read.
     if (TeamRoomLock::Active() && TeamRoomLock::Barred(fromHost)) {
         loom::Log::Warning("AccountVerifier: refused a connection from a barred host");
         return answer(ConnectVerdict::Refuse(ShutdownReason::AuthenticationFailed));
     }
     auto decoded = DecodeConnectCredentials(credentials);
-    if (!decoded || decoded->accessToken.empty()) {
-        loom::Log::Warning("AccountVerifier: refused a connection that carried no token");
+    if (!decoded || decoded->joinTicket.empty()) {
+        loom::Log::Warning("AccountVerifier: refused a connection that carried no ticket");
         return answer(ConnectVerdict::Refuse(ShutdownReason::InvalidAuthentication));
     }
     if (!TeamRoomLock::Admit(fromHost, decoded->roomCode)) {
         loom::Log::Warning("AccountVerifier: refused a connection that carried a wrong team-room code");
         return answer(ConnectVerdict::Refuse(ShutdownReason::AuthenticationFailed));
     }
-    AskBackend(std::move(decoded->accessToken), std::move(answer));
+    // The ticket is good only for the room it was issued for: this one.
+    RedeemTicket(std::move(decoded->joinTicket), runner.sessionInfo().name, std::move(answer));
 }
 
 const VerifiedAccount* AccountVerifier::Of(const loom::net::NetworkRunner& runner,

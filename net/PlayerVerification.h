@@ -1,11 +1,14 @@
 #pragma once
-// Who each player of a dedicated server's room is. A client's Connect carries
-// its backend access token (and, for a team room, the typed code); the
-// server's verifier asks the backend whose the token is and seats the
-// connection as that account, or refuses it. The room then takes a player's
-// names and address from here, never from what its client says, and the
-// loadout, companion and items its agent plays with from the account's
-// inventory, read with the same token.
+// Who each player of a dedicated server's room is. Before a client joins a
+// room it asks the backend for a one-use join ticket bound to its account
+// and to that room, and its Connect carries the ticket (and, for a team
+// room, the typed code), never its access token: whoever hosts the room,
+// a phone too, learns nothing it could sign in with. The server's verifier
+// redeems the ticket with the server's own key and seats the connection as
+// the account the backend names, or refuses it. The room then takes a
+// player's names and address from here, never from what its client says,
+// and the loadout, companion and items its agent plays with from the
+// account's inventory, which the server reads with its key.
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +22,7 @@
 #include "backend/records/APIInventorySchemaV2.h"
 
 #include "core/boot/SessionProps.h"
+#include "platform/engine/Task.h"
 #include "platform/net/ConnectVerifier.h"
 #include "platform/net/PlayerRef.h"
 
@@ -28,17 +32,20 @@ class NetworkRunner;
 
 namespace Quillmoor::Networking {
 
-// What a Connect carries: a text token, then a text room code.
+// What a Connect carries: a text join ticket, then a text room code.
 struct ConnectCredentials {
-    std::string accessToken;
+    std::string joinTicket;
     std::string roomCode;
 };
 std::string EncodeConnectCredentials(const ConnectCredentials& credentials);
 // None when the bytes are not exactly the two texts, within the limit.
 std::optional<ConnectCredentials> DecodeConnectCredentials(std::string_view bytes);
-// What this device's Connect carries: its signed-in token and the typed
-// team-room code while one is set; empty with neither.
-std::string ConnectCredentialsOfThisDevice();
+// What this device's Connect to the room `sessionName` carries: a join
+// ticket the backend issued for that room while the device is signed in,
+// and the typed team-room code while one is set; empty with neither. A
+// ticket the backend does not give is left out (logged): a room a device
+// hosts seats without one, a server's room refuses.
+loom::Task<std::string> ConnectCredentialsOfThisDevice(std::string sessionName);
 
 // While it lives, this device's Connects carry `code`: a team room's server
 // seats only players who typed its code.
@@ -81,14 +88,11 @@ public:
 // the setting is not a room code (the room must not start unlocked).
 bool ApplyTeamRoomLaunchSetting(Models::SessionProps& props);
 
-// The account the backend named for a connection's token.
+// The account the backend named for a connection's join ticket.
 struct VerifiedAccount {
     std::string address;
     std::string username;
     std::string displayName;
-    // Kept for the room's later requests on the player's behalf; a log
-    // secret, masked in every line.
-    std::string accessToken;
     // The account's inventory as the backend answered it at the connect:
     // the current cat, weapon sets, gear, companion choice and items.
     std::shared_ptr<const APIInventorySchemaV2> inventory;
@@ -124,6 +128,12 @@ private:
     uint64_t _guests = 0;
 };
 
+// A dedicated server's verifier: it redeems a Connect's ticket for the
+// server's own room and seats the account the backend names. A Connect
+// without a ticket is refused with InvalidAuthentication, one the backend
+// does not redeem (not known, used, another room's) or whose account's
+// inventory it does not answer with AuthenticationFailed, an expired one
+// with AuthenticationTicketExpired. Neither ticket nor code is logged.
 class AccountVerifier final : public loom::net::ConnectVerifier {
 public:
     void Verify(loom::net::NetworkRunner& runner, const std::string& fromHost, std::string credentials,

@@ -366,7 +366,8 @@ TEST_F(DevBackendRoad, AMissionsRoundEndIsPaidThereAndTheInventoryShowsTheReward
 
 #if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)
 
-TEST_F(DevBackendRoad, ADedicatedServerOpensItsRoomsRoundThereWithItsKeyAndThePlayerPaysTheEnergy) {
+TEST_F(DevBackendRoad,
+       ADedicatedServerSeatsThePlayerOfAFreshJoinTicketOpensItsRoundThereAndThePlayerPaysTheEnergy) {
     using namespace loom::net::testing;
     const std::string token = ReturningPlayer("bob");
     // The returning player has no energy left; one fuel cell pays the round.
@@ -411,7 +412,34 @@ TEST_F(DevBackendRoad, ADedicatedServerOpensItsRoomsRoundThereWithItsKeyAndThePl
         ASSERT_TRUE(logged("Starting Session '" + name + "'")) << Read(serverLog);
         setenv("QUILLMOOR_DATA_DIR", (dir / "client-data").c_str(), 1);
         setenv("QUILLMOOR_STREAMING_ASSETS", shipped.c_str(), 1);
-        // Its sign-in: the server seats it as the account the backend names for it.
+        // A ticket for this room redeemed already, and one the backend never
+        // issued: the server refuses both at the Connect and seats nobody.
+        const std::string spent =
+            DirectJson("POST", "/game/join_ticket", token, {{"session", name}}).value("ticket", "");
+        ASSERT_FALSE(spent.empty());
+        DirectJson("POST", "/game/s_join_ticket/elsewhere", ReadFile(backendData + "/dedicated-server.key"),
+                   {{"ticket", spent}, {"session", name}});
+        struct Refused {
+            const char* who;
+            std::string ticket;
+            const char* why;
+        };
+        for (const Refused& r : {Refused{"replayer", spent, "used already"},
+                                 Refused{"forger", std::string(64, 'f'), "not known"}}) {
+            setenv("QUILLMOOR_JOIN_TICKET", r.ticket.c_str(), 1);
+            auto& refused = procs.Start(QUILLMOOR_NETCLIENT, r.who,
+                                        {"--session", id, "--seconds", "30", "--account", address});
+            EXPECT_TRUE(WaitLines(refused.out, "joined 0", 1, 1500)) << r.who << Read(serverLog);
+            EXPECT_TRUE(
+                logged(std::string("AccountVerifier: refused a connection: the backend did not redeem its "
+                                   "ticket (") +
+                       r.why + ")"))
+                << Read(serverLog);
+        }
+        unsetenv("QUILLMOOR_JOIN_TICKET");
+        EXPECT_EQ(Read(serverLog).find("OnPlayerJoined"), std::string::npos) << Read(serverLog);
+        // Its sign-in, with which it asks for a ticket of its own for the
+        // room: the server seats it as the account the backend names for that.
         setenv("QUILLMOOR_ACCESS_TOKEN", token.c_str(), 1);
         auto& client =
             procs.Start(QUILLMOOR_NETCLIENT, "client",
@@ -426,6 +454,9 @@ TEST_F(DevBackendRoad, ADedicatedServerOpensItsRoomsRoundThereWithItsKeyAndThePl
         EXPECT_EQ(Read(serverLog).find(ReadFile(backendData + "/dedicated-server.key")), std::string::npos)
             << "the server key is never logged";
         EXPECT_EQ(Read(serverLog).find(token), std::string::npos) << "nor the player's token";
+        EXPECT_EQ(Read(serverLog).find(spent), std::string::npos) << "nor a ticket";
+        EXPECT_NE(ReadFile(backendData + "/devbackend.log").find("POST /game/s_join_ticket/"),
+                  std::string::npos);
         unsetenv("QUILLMOOR_ACCESS_TOKEN");
         kill(client.pid, SIGKILL);
         Processes::WaitExit(client, 500);

@@ -227,10 +227,6 @@ public:
     static loom::Task<void> UpdateProfile(DataForUpdateProfile data);
     static loom::Task<void> DeleteAcBinding(std::string address);
     static loom::Task<Nullable<APIProfile>> FetchGameProfile();
-    // The profile of whoever holds `accessToken` (a dedicated server asking
-    // whose a connecting player's token is): that token is the request's
-    // only credential, never logged. Null while the backend is switched off.
-    static loom::Task<Nullable<APIProfile>> FetchGameProfileOf(std::string accessToken);
     static loom::Task<void> UpdateTutorialSave(TutorialSave save);
 
     // ---- inventory, upgrades and companion ----
@@ -238,12 +234,6 @@ public:
         std::vector<APIInventorySchemaV2::InventoryType> types,
         std::function<std::string(std::string)> validateInventoryResponseText);
     static loom::Task<void> FetchUpdateInventoryWithType(APIInventorySchemaV2 inventory);
-    // The inventory parts `types` of whoever holds `accessToken` (a dedicated
-    // server reading a seated player's loadout and items): that token is the
-    // request's only credential, never logged. Null while the backend is
-    // switched off.
-    static loom::Task<Nullable<APIInventorySchemaV2>> FetchInventoryOf(
-        std::string accessToken, std::vector<APIInventorySchemaV2::InventoryType> types);
     static loom::Task<Nullable<std::vector<GearLevelUpRequirement>>> FetchGearLevelUpRequirements(
         std::string gearID);
     static loom::Task<Nullable<GearUpgradeResponse>> UpgradeWeaponLevel(std::string gearID,
@@ -276,6 +266,24 @@ public:
                                                     int32_t playerLimit, int32_t mainMapIndex,
                                                     int32_t difficulty, bool shareResources);
     static loom::Task<void> FetchHealthCheck();
+
+    // ---- joining a dedicated server's room ----
+    // A one-use ticket for joining the room `sessionName`, bound to the
+    // signed-in account (POST "/game/join_ticket"): a room's Connect carries
+    // it, so the access token never goes to whoever hosts the room. Null,
+    // with nothing sent, while nobody is signed in or the backend is
+    // switched off. The ticket is never logged.
+    static loom::Task<Nullable<std::string>> FetchJoinTicket(std::string sessionName);
+    // A dedicated server redeems a connecting player's ticket for its room
+    // `sessionName` with its key (POST "/game/s_join_ticket/" + GID): the
+    // profile of the ticket's account. A ticket the backend refuses fails
+    // with its status in the APIException (404 not known, 409 used, 410
+    // expired, 403 another room's). Null while the backend is switched off.
+    static loom::Task<Nullable<APIProfile>> RedeemJoinTicket(std::string ticket, std::string sessionName);
+    // The inventory parts `types` of the player `address`, whose ticket this
+    // server redeemed, read with the server's key.
+    static loom::Task<Nullable<APIInventorySchemaV2>> FetchSeatedInventory(
+        std::string address, std::vector<APIInventorySchemaV2::InventoryType> types);
 
     // Fails with "Not Login" while no credential is held (an empty text and the
     // guest placeholder count as held).

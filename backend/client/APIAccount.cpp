@@ -91,14 +91,6 @@ loom::Task<Nullable<APIProfile>> API::FetchGameProfile() {
     co_return profile;
 }
 
-loom::Task<Nullable<APIProfile>> API::FetchGameProfileOf(std::string accessToken) {
-    if (accessToken.empty()) throw APIException("API.FetchGameProfileOf: no token");
-    BackendLink::RegisterSecret(accessToken);
-    auto request = Fetch<APIProfile>("/profile/game", "GET", "", nullptr, nullptr, "", std::move(accessToken),
-                                     RequestOptions{.credentials = true});
-    co_return co_await request;
-}
-
 loom::Task<void> API::UpdateTutorialSave(TutorialSave save) {
     RequireLogin();
     auto storeLocally = [] {

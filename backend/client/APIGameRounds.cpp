@@ -5,6 +5,7 @@
 #include "backend/client/JWTHelper.h"
 #include "backend/links/Neighbours.h"
 #include "platform/engine/Log.h"
+#include "platform/http/Url.h"
 
 namespace Quillmoor::APIs {
 
@@ -22,6 +23,26 @@ Nullable<std::string> ReadServerKey() {
     }
     return key;
 }
+
+// The server key for a request of `caller`, read again while none is held;
+// a server without one sends nothing.
+std::string RequireServerKey(const char* caller) {
+    if (!API::SK || API::SK->empty()) API::SK = ReadServerKey();
+    if (!API::SK || API::SK->empty())
+        throw InvalidOperationException(std::string(caller) + ": no server key (SK.key)");
+    return *API::SK;
+}
+
+// The answer of a join-ticket request.
+struct JoinTicketAnswer {
+    Nullable<std::string> ticket;
+    int64_t expires_at = 0;
+    template <class V>
+    void Visit(V& v) {
+        v("ticket", ticket);
+        v("expires_at", expires_at);
+    }
+};
 
 // "2 accounts (0xANN, 0xBEN)": whom a server request is about, for the
 // operator's log; the accounts are the only player data it names.
@@ -148,6 +169,40 @@ loom::Task<void> API::FetchHealthCheck() {
     if (!AccessToken) co_return;
     auto request = Fetch("/health_check", "GET", "", nullptr, "", "");
     co_await request;
+}
+
+loom::Task<Nullable<std::string>> API::FetchJoinTicket(std::string sessionName) {
+    const Nullable<std::string>& token = AccessToken;
+    if (!token || token->empty() || *token == PlaceholderGrant || IgnoreBackend()) co_return std::nullopt;
+    Json body = Json::object();
+    body["session"] = std::move(sessionName);
+    auto request = Fetch<JoinTicketAnswer>("/game/join_ticket", "POST", body.dump(), nullptr, nullptr, "", "",
+                                           RequestOptions{.credentials = true});
+    Nullable<JoinTicketAnswer> answer = co_await request;
+    if (!answer || !answer->ticket || answer->ticket->empty()) co_return std::nullopt;
+    co_return std::move(answer->ticket);
+}
+
+loom::Task<Nullable<APIProfile>> API::RedeemJoinTicket(std::string ticket, std::string sessionName) {
+    if (IgnoreBackend()) co_return std::nullopt;
+    const std::string key = RequireServerKey("API.RedeemJoinTicket");
+    Json body = Json::object();
+    body["ticket"] = std::move(ticket);
+    body["session"] = std::move(sessionName);
+    auto request = Fetch<APIProfile>("/game/s_join_ticket/" + GID(), "POST", body.dump(), nullptr, nullptr,
+                                     "/game/s_join_ticket/{GID}", key, RequestOptions{.credentials = true});
+    co_return co_await request;
+}
+
+loom::Task<Nullable<APIInventorySchemaV2>> API::FetchSeatedInventory(
+    std::string address, std::vector<APIInventorySchemaV2::InventoryType> types) {
+    if (IgnoreBackend()) co_return std::nullopt;
+    const std::string key = RequireServerKey("API.FetchSeatedInventory");
+    const std::string path = "/game/s_inventory/" + GID() + "/" + loom::http::EncodePathSegment(address) +
+                             "/" + APIInventorySchemaV2::PathWords(types);
+    auto request = Fetch<APIInventorySchemaV2>(path, "GET", "", ValidateInventoryResponseText, nullptr,
+                                               "/game/s_inventory/{GID}/{address}/{types}", key);
+    co_return co_await request;
 }
 
 }  // namespace Quillmoor::APIs

@@ -22,16 +22,6 @@ loom::Task<Nullable<APIInventorySchemaV2>> API::FetchInventoryWithType(
     co_return co_await request;
 }
 
-loom::Task<Nullable<APIInventorySchemaV2>> API::FetchInventoryOf(
-    std::string accessToken, std::vector<APIInventorySchemaV2::InventoryType> types) {
-    if (accessToken.empty()) throw APIException("API.FetchInventoryOf: no token");
-    BackendLink::RegisterSecret(accessToken);
-    auto request = Fetch<APIInventorySchemaV2>("/game/inventory/" + APIInventorySchemaV2::PathWords(types),
-                                               "GET", "", ValidateInventoryResponseText, nullptr, "",
-                                               std::move(accessToken), RequestOptions{.credentials = true});
-    co_return co_await request;
-}
-
 loom::Task<void> API::FetchUpdateInventoryWithType(APIInventorySchemaV2 inventory) {
     RequireLogin();
     if (IgnoreBackend()) co_return;

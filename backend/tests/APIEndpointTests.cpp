@@ -73,7 +73,7 @@ TEST_F(Endpoints, EveryRequestGoesOutWithItsMethodPathAndBody) {
         EXPECT_EQ(r.target, c.target) << c.name;
         EXPECT_EQ(c.tokenBody ? SignedPayload(r.body) : r.body, c.body) << c.name;
         EXPECT_EQ(r.HasHeader("content-type"), !r.body.empty()) << c.name;
-        bool serverCall = std::string(c.name).rfind("Serverless", 0) == 0;
+        bool serverCall = std::string(c.name).rfind("Server", 0) == 0;
         EXPECT_EQ(r.Header("Authorization"), serverCall ? "server-key-1" : "token-abc") << c.name;
     }
 }
@@ -438,4 +438,46 @@ TEST_F(BackendTest, TheDeployedKeyAndTheLocalProfileUseTheEnginesFoldersAndPrefe
     Await(API::UpdateTutorialSave(TutorialSave()));
     EXPECT_EQ(loom::PlayerPrefs::GetString("LocalProfileSave"), ToJson(profile));
     loom::PlayerPrefs::DeleteKey("LocalProfileSave");
+}
+
+// A join ticket is asked for only with a sign-in (nothing goes out without
+// one), and neither it nor what a server redeems it with reaches the log; a
+// server without its key sends no redemption at all, and a refused ticket
+// reaches the caller with the backend's status.
+TEST_F(Endpoints, AJoinTicketIsAskedForOnlyWhenSignedInAndNeitherItNorItsRedemptionIsLogged) {
+    loom::ScopedLogCapture log;
+    for (const Nullable<std::string>& signedOut :
+         {Nullable<std::string>(), Nullable<std::string>(""), Nullable<std::string>(API::PlaceholderGrant)}) {
+        API::AccessToken = signedOut;
+        EXPECT_FALSE(Await(API::FetchJoinTicket("PROD_1_room")));
+    }
+    EXPECT_EQ(server.RequestCount(), 0u);
+
+    API::AccessToken = "token-abc";
+    server.SetHandler([](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/game/join_ticket") {
+            res.set_content(R"({"ticket":"ticket-secret-1","expires_at":1})", "application/json");
+            return;
+        }
+        res.status = 410;
+        res.set_content(R"({"statusCode":410,"message":"the join ticket has expired"})", "application/json");
+    });
+    EXPECT_EQ(Await(API::FetchJoinTicket("PROD_1_room")), "ticket-secret-1");
+    try {
+        Await(API::RedeemJoinTicket("ticket-secret-2", "PROD_1_room"));
+        ADD_FAILURE() << "a refused ticket fails";
+    } catch (const APIException& e) {
+        EXPECT_EQ(e.info.statusCode, 410);
+    }
+    EXPECT_EQ(LastRequest().Header("Authorization"), "server-key-1");
+
+    const size_t sent = server.RequestCount();
+    serverKey.reset();
+    API::SK.reset();
+    EXPECT_THROW(Await(API::RedeemJoinTicket("ticket-secret-3", "PROD_1_room")), InvalidOperationException);
+    EXPECT_EQ(server.RequestCount(), sent) << "no redemption without the server's key";
+    for (const auto& r : log->Records()) {
+        for (const char* secret : {"ticket-secret", "token-abc", "server-key-1"})
+            EXPECT_EQ(r.message.find(secret), std::string::npos) << r.message;
+    }
 }

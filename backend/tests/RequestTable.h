@@ -68,6 +68,8 @@ struct RequestIds {
     int32_t claimCount = 3;
     std::string selectedItem = "I_2";
     std::string mapMode = "mission";
+    // Joining a dedicated server's room.
+    std::string joinSession = "PROD_1.4.2_room 1", joinTicket = "t-1", seatedAddress = "0xa b";
 };
 
 // The calls are made outside any coroutine, so no temporary of theirs lives
@@ -239,6 +241,22 @@ inline std::vector<EndpointRow> EndpointRows(const RequestIds& ids) {
              return Discard(API::ServerlessGameEnd(m));
          },
          "POST", "/game/s_end/" + gid, "{\"0xa\":" + detailsJson + "}"},
+        {"FetchJoinTicket", [ids] { return Discard(API::FetchJoinTicket(ids.joinSession)); }, "POST",
+         "/game/join_ticket", Json{{"session", ids.joinSession}}.dump()},
+        // The development backend knows no such ticket, and so no player it seated.
+        {"ServerRedeemJoinTicket",
+         [ids] { return Discard(API::RedeemJoinTicket(ids.joinTicket, ids.joinSession)); }, "POST",
+         "/game/s_join_ticket/" + gid, Json{{"ticket", ids.joinTicket}, {"session", ids.joinSession}}.dump(),
+         false, 404},
+        {"ServerSeatedInventory",
+         [ids] {
+             return Discard(API::FetchSeatedInventory(
+                 ids.seatedAddress,
+                 {APIInventorySchemaV2::InventoryType::misc, APIInventorySchemaV2::InventoryType::gear}));
+         },
+         "GET",
+         "/game/s_inventory/" + gid + "/" + loom::http::EncodePathSegment(ids.seatedAddress) + "/misc,gear",
+         "", false, 404},
         // The development backend starts no servers of its own.
         {"FetchRequestStartServer",
          [] { return Discard(API::FetchRequestStartServer("room", "sess", 4, 2, 1, true)); }, "POST",

@@ -130,6 +130,21 @@ CREATE TABLE first_draws (
     confirmed INTEGER NOT NULL
 );
 )sql"},
+        // One-use join tickets: a player's device asks for one before it
+        // joins a room, and the room's dedicated server redeems it to learn
+        // who connected. Only the ticket's digest is kept.
+        {2, R"sql(
+CREATE TABLE join_tickets (
+    digest TEXT PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    session TEXT NOT NULL,
+    expires_at INTEGER NOT NULL,
+    redeemed_by TEXT,
+    redeemed_at INTEGER
+);
+CREATE INDEX join_tickets_by_server ON join_tickets (redeemed_by, account_id);
+CREATE INDEX join_tickets_by_expiry ON join_tickets (expires_at);
+)sql"},
     };
     return migrations;
 }

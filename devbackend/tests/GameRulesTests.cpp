@@ -5,6 +5,7 @@
 
 #include "devbackend/Internal.h"
 #include "devbackend/storage/Database.h"
+#include "devbackend/storage/Schema.h"
 #include "devbackend/tests/DevBackendFixture.h"
 
 namespace Quillmoor::DevBackend::testing {
@@ -448,7 +449,7 @@ TEST_F(GameRules, ProgressStaysAcrossARestartAndTheSchemaIsMigratedOnce) {
     Database db(folder.path() + "/devbackend.sqlite3");
     auto& q = db.Prepare("SELECT COUNT(*) FROM schema_migrations");
     ASSERT_TRUE(q.Step());
-    EXPECT_EQ(q.Int(0), 1);
+    EXPECT_EQ(q.Int(0), static_cast<int64_t>(SchemaMigrations().size()));
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
 // A room of the executable as a dedicated server over UDP on 127.0.0.1, for
 // the tests that play it with clients of ours in other processes: a
-// directory, a backend that knows the clients' tokens and starts every posted
-// account's round, and the server with its key beside the shipped streaming
-// assets, as a deployed server holds it.
+// directory, a backend that issues the clients join tickets, redeems them
+// for the server and starts every posted account's round, and the server
+// with its key beside the shipped streaming assets, as a deployed server
+// holds it.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,34 +114,107 @@ struct Holdings {
     std::map<std::string, AccountHoldings> accounts;
 };
 
-// A backend that knows every token of TokenOf (its profile names that
-// account, its inventory what `holdings` says, any other token is refused)
-// and starts the round of every account a dedicated server posts, with its
-// energy spent; `starts` counts the starts.
+// The join tickets a backend below issued, and the accounts whose tickets a
+// server redeemed (whose inventory it may then read).
+struct JoinTicketBook {
+    struct Ticket {
+        std::string account, session;
+        std::chrono::steady_clock::time_point expires;
+        bool used = false;
+    };
+    // How long a ticket issued from now on lasts; 0: it has run out when redeemed.
+    std::atomic<int> lifetimeMilliseconds{30000};
+    // Every ticket issued so far, for the tests' check that none is logged.
+    std::vector<std::string> Issued() {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<std::string> out;
+        for (const auto& [ticket, held] : tickets) out.push_back(ticket);
+        return out;
+    }
+    std::mutex mutex;
+    std::map<std::string, Ticket> tickets;
+    std::set<std::string> seated;
+    int count = 0;
+};
+
+// An error answer as the backend writes it, its status also in the body.
+inline void Refuse(httplib::Response& res, int status, const std::string& message) {
+    res.status = status;
+    res.set_content(nlohmann::json{{"statusCode", status}, {"message", message}}.dump(), "application/json");
+}
+
+// A backend that issues a join ticket to every token of TokenOf (bound to
+// that account and the room the body names; any other token is refused),
+// redeems each once for a dedicated server with the key "server-key" (the
+// profile of the ticket's account; a ticket not known, used, run out or of
+// another room refused with 404, 409, 410 or 403), answers such a server
+// the inventory `holdings` says of the accounts it seated, and starts the
+// round of every account a dedicated server posts, with its energy spent;
+// `starts` counts the starts.
 inline loom::http::testing::Handler StartsEveryRound(std::atomic<int>& starts,
                                                      StartedAccounts* started = nullptr,
-                                                     Holdings* holdings = nullptr) {
-    return [&starts, started, holdings](const httplib::Request& req, httplib::Response& res) {
-        const bool profileAsked = req.path == "/profile/game";
-        if (profileAsked || req.path.rfind("/game/inventory/", 0) == 0) {
-            const std::string token = req.get_header_value("Authorization");
+                                                     Holdings* holdings = nullptr,
+                                                     JoinTicketBook* tickets = nullptr) {
+    auto own = tickets ? std::shared_ptr<JoinTicketBook>() : std::make_shared<JoinTicketBook>();
+    return [&starts, started, holdings, tickets, own](const httplib::Request& req, httplib::Response& res) {
+        JoinTicketBook& book = tickets ? *tickets : *own;
+        const std::string credential = req.get_header_value("Authorization");
+        auto heldBy = [holdings](const std::string& account) {
+            return holdings ? holdings->Of(account) : AccountHoldings{};
+        };
+        if (req.path == "/game/join_ticket") {
             const std::string known = TokenOf("");
-            if (token.size() <= known.size() || token.rfind(known, 0) != 0) {
-                res.status = 401;
-                res.set_content(R"({"message":"Unauthorized"})", "application/json");
-                return;
-            }
-            const std::string account = token.substr(known.size());
-            const AccountHoldings held = holdings ? holdings->Of(account) : AccountHoldings{};
-            if (!profileAsked) {
-                res.set_content(InventoryAnswer(held).dump(), "application/json");
-                return;
+            if (credential.size() <= known.size() || credential.rfind(known, 0) != 0)
+                return Refuse(res, 401, "Unauthorized");
+            const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
+            if (!body.is_object() || !body.contains("session") || !body["session"].is_string())
+                return Refuse(res, 400, "session: a text is needed");
+            std::lock_guard<std::mutex> lock(book.mutex);
+            const std::string ticket = "JTK" + std::to_string(1000000 + ++book.count) + "Q";
+            book.tickets[ticket] = {credential.substr(known.size()), body["session"].get<std::string>(),
+                                    std::chrono::steady_clock::now() +
+                                        std::chrono::milliseconds(book.lifetimeMilliseconds.load())};
+            res.set_content(nlohmann::json{{"ticket", ticket}, {"expires_at", 0}}.dump(), "application/json");
+            return;
+        }
+        const bool serverCall = req.path.rfind("/game/s_", 0) == 0;
+        if (serverCall && credential != "server-key") return Refuse(res, 401, "the server key is not valid");
+        if (req.path.rfind("/game/s_join_ticket/", 0) == 0) {
+            const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
+            if (!body.is_object() || !body.value("ticket", nlohmann::json()).is_string())
+                return Refuse(res, 400, "ticket: a text is needed");
+            std::string account;
+            {
+                std::lock_guard<std::mutex> lock(book.mutex);
+                auto found = book.tickets.find(body["ticket"].get<std::string>());
+                if (found == book.tickets.end()) return Refuse(res, 404, "the join ticket is not known");
+                JoinTicketBook::Ticket& ticket = found->second;
+                if (ticket.used) return Refuse(res, 409, "the join ticket was used already");
+                if (std::chrono::steady_clock::now() >= ticket.expires)
+                    return Refuse(res, 410, "the join ticket has expired");
+                if (ticket.session != body.value("session", std::string()))
+                    return Refuse(res, 403, "the join ticket is for another room");
+                ticket.used = true;
+                book.seated.insert(ticket.account);
+                account = ticket.account;
             }
             nlohmann::json profile = {
                 {"address", account}, {"username", "user " + account}, {"display_name", "player " + account}};
-            if (held.companionExp >= 0)
+            if (const AccountHoldings held = heldBy(account); held.companionExp >= 0)
                 profile["nfts"] = {{{"id", "bean-1"}, {"details", {{"exp", held.companionExp}}}}};
             res.set_content(profile.dump(), "application/json");
+            return;
+        }
+        if (req.path.rfind("/game/s_inventory/", 0) == 0) {
+            // "/game/s_inventory/{GID}/{address}/{types}"
+            const size_t gid = std::string("/game/s_inventory/").size();
+            const size_t address = req.path.find('/', gid) + 1, types = req.path.find('/', address);
+            const std::string account = req.path.substr(address, types - address);
+            {
+                std::lock_guard<std::mutex> lock(book.mutex);
+                if (!book.seated.contains(account)) return Refuse(res, 404, "no such player joined");
+            }
+            res.set_content(InventoryAnswer(heldBy(account)).dump(), "application/json");
             return;
         }
         if (req.path.rfind("/game/s_start/", 0) != 0) {
@@ -197,12 +273,13 @@ struct DedicatedServerRoom {
         : dir(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
         fs::remove_all(dir);
         fs::create_directories(dir);
-        backend.SetHandler(StartsEveryRound(gameStarts, &startedAccounts, &holdings));
+        backend.SetHandler(StartsEveryRound(gameStarts, &startedAccounts, &holdings, &tickets));
     }
     ~DedicatedServerRoom() {
-        for (const char* name : {"QUILLMOOR_DIRECTORY_URL", "QUILLMOOR_SERVER_PORT", "QUILLMOOR_API_PROD_URL",
-                                 "QUILLMOOR_API_DEV_URL", "QUILLMOOR_CA_FILE", "QUILLMOOR_STREAMING_ASSETS",
-                                 "QUILLMOOR_DATA_DIR", "QUILLMOOR_NET_LINK", "QUILLMOOR_ACCESS_TOKEN"})
+        for (const char* name :
+             {"QUILLMOOR_DIRECTORY_URL", "QUILLMOOR_SERVER_PORT", "QUILLMOOR_API_PROD_URL",
+              "QUILLMOOR_API_DEV_URL", "QUILLMOOR_CA_FILE", "QUILLMOOR_STREAMING_ASSETS",
+              "QUILLMOOR_DATA_DIR", "QUILLMOOR_NET_LINK", "QUILLMOOR_ACCESS_TOKEN", "QUILLMOOR_JOIN_TICKET"})
             unsetenv(name);
     }
     // Starts the directory and the server of session `id` with `serverArgs`
@@ -237,7 +314,8 @@ struct DedicatedServerRoom {
                (fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets").c_str(), 1);
     }
     // A client of ours; it carries the token `tokens` names for it (none when
-    // that is empty), else that of its --account, else none. It joins this
+    // that is empty), else that of its --account, else none; its Connect
+    // carries the ticket `joinTickets` names for it, else one it asks for. It joins this
     // room's session unless it finds its room by --quick-match.
     Processes::Child& Client(Processes& procs, const std::string& who, std::vector<std::string> args) {
         setenv("QUILLMOOR_DATA_DIR", (dir / (who + "-data")).c_str(), 1);
@@ -252,6 +330,10 @@ struct DedicatedServerRoom {
             unsetenv("QUILLMOOR_ACCESS_TOKEN");
         else
             setenv("QUILLMOOR_ACCESS_TOKEN", token.c_str(), 1);
+        if (auto given = joinTickets.find(who); given != joinTickets.end())
+            setenv("QUILLMOOR_JOIN_TICKET", given->second.c_str(), 1);
+        else
+            unsetenv("QUILLMOOR_JOIN_TICKET");
         if (std::find(args.begin(), args.end(), "--quick-match") == args.end())
             args.insert(args.begin(), {"--session", id});
         args.insert(args.begin(), {"--seconds", std::to_string(seconds)});
@@ -273,8 +355,11 @@ struct DedicatedServerRoom {
     std::atomic<int> gameStarts{0};
     StartedAccounts startedAccounts;
     Holdings holdings;
+    JoinTicketBook tickets;
     // The token each client carries, by name, where it is not its account's.
     std::map<std::string, std::string> tokens;
+    // The join ticket a client's Connect carries in place of one it asks for.
+    std::map<std::string, std::string> joinTickets;
 };
 
 }  // namespace Quillmoor::Networking::testing

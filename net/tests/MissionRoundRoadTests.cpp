@@ -3,8 +3,8 @@
 // round (it holds the game scene without the round's objects) and is removed
 // as a leaver when the stage's wait runs out; the other plays on, its
 // inventory arriving only after its agent spawned, and still eats a fruit.
-// Each sees its own ping change. A client whose token the backend does not
-// accept is refused at its connect; one that claims another's address plays,
+// Each sees its own ping change. A client without a join ticket the backend
+// redeems for the room is refused at its connect; one that claims another's address plays,
 // and pays, as the account its token names; one that claims a stronger
 // record and more fruit than its account holds plays with its account's,
 // and its companion grows as its profile says, not as its client claims.
@@ -92,22 +92,24 @@ TEST(MissionRoundRoad, ASilentClientLeavesAtTheStageLimitAndALateInventoryStillE
     if (!HasFailure()) fs::remove_all(room.dir);
 }
 
-TEST(MissionRoundRoad, AClientWithoutATokenTheBackendAcceptsIsRefusedAtOnceWithNoRoomPlayer) {
+TEST(MissionRoundRoad, AClientWithoutAJoinTicketTheBackendRedeemsIsRefusedAtOnceWithNoRoomPlayer) {
     Room room("unverified");
-    // A token that says it ran out long ago: {"alg":"HS256"} and {"exp":1}.
-    const std::string expired = "eyJhbGciOiJIUzI1NiJ9.eyJleHAiOjF9.c2lnbmF0dXJl";
-    // The same with its time as text, as the development backend writes claims: {"exp":"1"}.
-    const std::string expiredText = "eyJhbGciOiJIUzI1NiJ9.eyJleHAiOiIxIn0.c2lnbmF0dXJl";
     struct Case {
         const char* who;
-        std::string token;  // none: the client is signed out
+        std::string token;   // none: the client is signed out
+        std::string ticket;  // its Connect's own ticket; none: the one it asks for
+        int lifetime;        // of the tickets the backend issues from now on, in ms
         const char* refusal;
+        const char* reason;  // the refusal the client is told
     };
     const std::vector<Case> cases = {
-        {"guest", "", " that carried no token"},
-        {"stranger", "not-a-token-the-backend-knows", ": the backend did not name the account of its token"},
-        {"lapsed", expired, ": the backend did not name the account of its token (expired)"},
-        {"lapsed-text", expiredText, ": the backend did not name the account of its token (expired)"},
+        {"guest", "", "", 30000, " that carried no ticket", "InvalidAuthentication"},
+        {"stranger", "not-a-token-the-backend-knows", "", 30000, " that carried no ticket",
+         "InvalidAuthentication"},
+        {"forger", "", "JTK0000000Q", 30000, ": the backend did not redeem its ticket (not known)",
+         "AuthenticationFailed"},
+        {"lapsed", Quillmoor::Networking::testing::TokenOf("0xLATE"), "", 0,
+         ": the backend did not redeem its ticket (expired)", "AuthenticationTicketExpired"},
     };
     {
         Processes procs(room.dir);
@@ -115,6 +117,8 @@ TEST(MissionRoundRoad, AClientWithoutATokenTheBackendAcceptsIsRefusedAtOnceWithN
         for (const auto& c : cases) {
             SCOPED_TRACE(c.who);
             room.tokens[c.who] = c.token;
+            if (!c.ticket.empty()) room.joinTickets[c.who] = c.ticket;
+            room.tickets.lifetimeMilliseconds = c.lifetime;
             // It claims an account the backend knows, which changes nothing.
             const auto launched = std::chrono::steady_clock::now();
             auto& client = room.Client(procs, c.who, {"--play", "1", "--walk", "0", "--account", "0xANN"});
@@ -124,16 +128,15 @@ TEST(MissionRoundRoad, AClientWithoutATokenTheBackendAcceptsIsRefusedAtOnceWithN
             EXPECT_LT(std::chrono::steady_clock::now() - launched, std::chrono::seconds(8));
             const std::string refusal = std::string("AccountVerifier: refused a connection") + c.refusal;
             EXPECT_TRUE(Contains(room.serverLog(), refusal, 100)) << Read(room.serverLog());
+            EXPECT_NE(Read(room.dir / (std::string(c.who) + ".err")).find(c.reason), std::string::npos)
+                << room.Logs(c.who);
             ASSERT_TRUE(Processes::WaitExit(client, 500));
             EXPECT_EQ(ExitCode(client), 1);
         }
         const std::string log = Read(room.serverLog());
         EXPECT_EQ(log.find("OnPlayerJoined"), std::string::npos) << log;
-        for (const auto& c : cases) {
-            if (!c.token.empty()) {
-                EXPECT_EQ(log.find(c.token), std::string::npos) << "a token is never logged";
-            }
-        }
+        EXPECT_EQ(log.find("JTK"), std::string::npos) << "a ticket is never logged";
+        EXPECT_EQ(log.find("token-of-"), std::string::npos) << "nor a token";
         EXPECT_EQ(room.gameStarts, 0);
     }
     if (!HasFailure()) fs::remove_all(room.dir);

@@ -83,7 +83,9 @@ protected:
         GameHandler::network = nullptr;
     }
 
-    void OpenRoom(const std::string& id, SessionProps props) {
+    // `verifier`: what the phone does with a joiner's Connect; none seats whoever comes.
+    void OpenRoom(const std::string& id, SessionProps props,
+                  std::shared_ptr<loom::net::ConnectVerifier> verifier = nullptr) {
         auto in = devices.Enter(kForeign);
         props.SessionId = id;
         auto* runner =
@@ -94,6 +96,7 @@ protected:
         args.sessionProperties = props.Properties();
         args.scene = scenes[kForeign];
         args.network = &net;
+        args.connectVerifier = std::move(verifier);
         auto start = runner->StartGame(args);
         for (int f = 0; f < 300 && !start.IsCompleted(); ++f) devices.RunFrame();
         ASSERT_TRUE(start.IsCompleted() && start.Result().ok);
@@ -262,8 +265,8 @@ TEST_F(ForeignRoom, ALowerCaseTeamCodeJoinsAndBadCodesSayWhy) {
 
 // A team room this device hosts seats only who typed its code, as a
 // server's does: a Connect without a code, or with another code of the same
-// hint, is refused; the code in any case is seated, a token beside it or
-// not; five wrong codes from one sender bar it, the right code then too.
+// hint, is refused; the code in any case is seated, a join ticket beside it
+// or not; five wrong codes from one sender bar it, the right code then too.
 TEST_F(ForeignRoom, ATeamRoomThisDeviceHostsSeatsOnlyWhoTypedItsCode) {
     std::string code, session;
     {
@@ -318,7 +321,7 @@ TEST_F(ForeignRoom, ATeamRoomThisDeviceHostsSeatsOnlyWhoTypedItsCode) {
              Case{"no code", "", false, loom::net::ShutdownReason::InvalidAuthentication},
              Case{"a code of the same hint", EncodeConnectCredentials({"", sameHint}), false, failed},
              Case{"the code in lower case", EncodeConnectCredentials({"", lower}), true, {}},
-             Case{"the code beside a token", EncodeConnectCredentials({"token", code}), true, {}},
+             Case{"the code beside a ticket", EncodeConnectCredentials({"ticket", code}), true, {}},
          }) {
         const loom::net::StartGameResult result = join(c.credentials);
         EXPECT_EQ(result.ok, c.seated) << c.what;
@@ -434,6 +437,72 @@ TEST_F(RoomServices, ATeamRoomsServerRefusesWrongCodesAndBarsAHostAfterFiveInAMi
 }
 
 #if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)
+
+// A phone hosting a room as any host could: it seats whoever comes and
+// keeps what each Connect carried.
+struct KeptConnects final : loom::net::ConnectVerifier {
+    void Verify(loom::net::NetworkRunner&, const std::string&, std::string credentials,
+                std::function<void(loom::net::ConnectVerdict)> answer) override {
+        kept.push_back(std::move(credentials));
+        answer(loom::net::ConnectVerdict::Accept("joiner " + std::to_string(kept.size())));
+    }
+    std::vector<std::string> kept;
+};
+
+// The device signed in joins the quick-match room another phone hosts: its
+// Connect carries a join ticket the backend issued for that very room, not
+// its access token, so the phone holds nothing to sign in with; and the
+// phone, without the servers' key, cannot redeem the ticket either.
+TEST_F(ForeignRoom, APhoneHostingTheRoomIsHandedAJoinTicketForItAndNeverTheJoinersToken) {
+    loom::http::testing::LoopbackServer backend;
+    std::atomic<int> starts{0};
+    JoinTicketBook tickets;
+    backend.SetHandler(StartsEveryRound(starts, nullptr, nullptr, &tickets));
+    auto phone = std::make_shared<KeptConnects>();
+    SessionProps open;
+    open.RoomName = "OPEN01";
+    open.IsQuickMatch = true;
+    OpenRoom("open", open, phone);
+    devices.RunFrames(5);
+    {
+        auto in = devices.Enter(kLocal);
+        loom::http::Client::Shared().SetCaFile(backend.certificateFile());
+        APIs::API::ResetForTests();
+        APIs::API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
+        APIs::API::AccessToken = TokenOf("0xANN");
+        auto match = SessionMatchmakingService::Local_TryStartQuickMatchAsync("");
+        // The backend answers from its own thread: frames at a real pace.
+        for (int i = 0; i < 1500 && !match.IsCompleted(); ++i) {
+            devices.RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(match.IsCompleted());
+        EXPECT_TRUE(match.Result());
+        auto* room = handler->mainGame()->Runner();
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->gameMode(), GameMode::Client);
+    }
+    ASSERT_EQ(phone->kept.size(), 1u);
+    const std::string& carried = phone->kept[0];
+    EXPECT_EQ(carried.find(TokenOf("0xANN")), std::string::npos) << "the token stays on the device";
+    auto decoded = DecodeConnectCredentials(carried);
+    ASSERT_TRUE(decoded);
+    const std::vector<std::string> issued = tickets.Issued();
+    ASSERT_EQ(issued.size(), 1u);
+    EXPECT_EQ(decoded->joinTicket, issued[0]);
+    EXPECT_EQ(tickets.tickets[issued[0]].session, ListedName("open")) << "good for this room only";
+    for (const auto& request : backend.Requests()) {
+        EXPECT_EQ(request.target.rfind("/game/s_", 0), std::string::npos) << "nobody redeemed it";
+        if (request.target == "/game/join_ticket") {
+            EXPECT_EQ(request.Header("Authorization"), TokenOf("0xANN"));
+        }
+    }
+    {
+        auto in = devices.Enter(kLocal);
+        APIs::API::ResetForTests();
+        loom::http::Client::Shared().SetCaFile("");
+    }
+}
 
 // This device against the executable as a dedicated server over UDP: the
 // device's runner host finds the server's room in the directory's list and

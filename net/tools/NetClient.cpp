@@ -56,9 +56,14 @@
 // snapshots taken in, of those that came too late to be drawn, the newest
 // one's tick, and the deltas dropped against a baseline it no longer held).
 // QUILLMOOR_NET_LINK simulates a link on what it sends, as in the game.
-// QUILLMOOR_ACCESS_TOKEN is its signed-in backend token, which its Connect
-// carries for the server to verify (from the environment, so that no
+// QUILLMOOR_ACCESS_TOKEN is its signed-in backend token, with which it asks
+// the backend (QUILLMOOR_API_PROD_URL, its certificate trusted through
+// QUILLMOOR_CA_FILE, as the executable reads them) for the join ticket its
+// Connect carries for the server to redeem (from the environment, so that no
 // process list shows it).
+// QUILLMOOR_JOIN_TICKET, when set, is the ticket its Connect carries instead
+// of one it asks for: a forged, spent or expired one, as a cheating client
+// would send.
 // --script fight plays the round as a player clearing it: once its agent has
 // spawned it turns the aim lock on (the lock aims at the nearest hostile in
 // reach), walks up to the nearest wave enemy it holds (to where its weapon's
@@ -535,6 +540,16 @@ int main(int argc, char** argv) {
     }
     if (const char* token = std::getenv("QUILLMOOR_ACCESS_TOKEN"); token && *token)
         Quillmoor::APIs::API::AccessToken = std::string(token);
+    // The backend it asks for its tickets, trusted as the executable trusts it.
+    if (const char* ca = std::getenv("QUILLMOOR_CA_FILE"); ca && *ca)
+        loom::http::Client::Shared().SetCaFile(ca);
+    if (const char* ticket = std::getenv("QUILLMOOR_JOIN_TICKET"); ticket && *ticket) {
+        Quillmoor::Networking::GameHandler::adjustStartArgs = [given = std::string(ticket),
+                                                               roomCode](loom::net::StartGameArgs& args) {
+            if (args.gameMode == loom::net::GameMode::Client)
+                args.credentials = Quillmoor::Networking::EncodeConnectCredentials({given, roomCode});
+        };
+    }
     if (!account.empty()) {
         Quillmoor::APIProfile profile;
         profile.username = account;

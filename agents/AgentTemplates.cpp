@@ -260,6 +260,7 @@ void PlaceMissionSceneObjects(loom::Scene& scene) {
             loom::GameObject::Create("CharacterSpawner", &object)->AddComponent<CharacterSpawner>();
         spawner->SetPlayerFaction(ShippedFaction(EDesignTimeFaction::Player));
         global->SetCharacterSpawner(spawner);
+        if (NetworkGlobalExtension) NetworkGlobalExtension(object);
     });
     loom::BuildObjectTree(*loom::GameObject::Create("PlayerManager", &scene), [](loom::GameObject& object) {
         object.AddComponent<loom::net::NetworkObject>();

@@ -55,6 +55,10 @@ inline std::function<void(loom::GameObject& hitbox, PlayerAgent& agent)> PlayerH
 // What the weapons layer adds to a player's root (its weapon controller and
 // services), installed at start-up after the hit layer's; none until then.
 inline std::function<void(loom::GameObject& root, PlayerAgent& agent)> PlayerWeaponExtension;
+// What the map layer adds to the round's networked services on the
+// NetworkGlobal object (the manager of resource collection), installed with
+// the map layer's types; none until then.
+inline std::function<void(loom::GameObject& global)> NetworkGlobalExtension;
 // What the presentation layer adds to a player's root (emotes, status texts),
 // installed at start-up; none until then.
 inline std::function<void(loom::GameObject& root, PlayerAgent& agent)> PlayerPresentationExtension;

@@ -139,7 +139,8 @@ ScriptRunner::ScriptRunner(loom::input::InputScript script, std::string path)
     : script_(std::move(script)), path_(std::move(path)) {
     std::vector<std::string> watched;
     for (const auto& step : script_.steps)
-        if ((step.op == Op::WaitFor || step.op == Op::Assert) && step.condition.kind == Kind::Log)
+        if ((step.op == Op::WaitFor || step.op == Op::Assert || step.op == Op::TapUntil) &&
+            step.condition.kind == Kind::Log)
             watched.push_back(step.condition.subject);
     log_ = std::make_shared<ScriptLog>(std::move(watched));
     loom::Log::AddSink(log_);
@@ -229,6 +230,43 @@ bool ScriptRunner::Run(const ScriptStep& step) {
             if (!Settle(step, step.op == Op::ClickText, waited, centre)) return ended_;
             input_->PointerTo(centre);
             clickStage_ = ClickStage::Moved;
+            return false;
+        }
+        case Op::TapUntil: {
+            // A finger that taps the widget again and again, as a player
+            // fires a weapon that shoots once a press.
+            constexpr double kDown = 0.2, kUp = 0.7;
+            const bool done = Holds(step.condition);
+            if (done || (clickStage_ != ClickStage::Find && waited >= step.seconds)) {
+                if (clickStage_ == ClickStage::Pressed) input_->MouseButton("left", false);
+                if (!done) {
+                    std::ostringstream reason;
+                    reason << "tapped " << step.seconds << " s until "
+                           << loom::input::Describe(step.condition);
+                    Fail(step, reason.str());
+                }
+                return true;
+            }
+            if (clickStage_ == ClickStage::Find) {
+                loom::Vector2 centre;
+                if (!Settle(step, false, waited, centre)) return ended_;
+                input_->PointerTo(centre);
+                clickStage_ = ClickStage::Moved;
+                // The first tap goes down in the next frame.
+                tapSince_ = Clock::now() -
+                            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kUp));
+                return false;
+            }
+            const double since = std::chrono::duration<double>(Clock::now() - tapSince_).count();
+            if (clickStage_ == ClickStage::Moved && since >= kUp) {
+                input_->MouseButton("left", true);
+                clickStage_ = ClickStage::Pressed;
+                tapSince_ = Clock::now();
+            } else if (clickStage_ == ClickStage::Pressed && since >= kDown) {
+                input_->MouseButton("left", false);
+                clickStage_ = ClickStage::Moved;
+                tapSince_ = Clock::now();
+            }
             return false;
         }
         case Op::Drag: {

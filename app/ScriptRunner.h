@@ -72,6 +72,7 @@ private:
     enum class ClickStage { Find, Moved, Pressed } clickStage_ = ClickStage::Find;
     loom::Rect clickRect_;  // where the widget was the frame before
     loom::Vector2 dragFrom_, dragTo_;
+    Clock::time_point tapSince_;  // when a tap's button last went down or up
     int dragMoves_ = 0;
     std::set<std::string> walking_;  // the movement keys a walk holds down
     bool ended_ = false;

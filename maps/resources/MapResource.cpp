@@ -4,6 +4,7 @@
 
 #include "agents/Agent.h"
 #include "agents/player/PlayerManager.h"
+#include "combat/hits/HitboxCallbacks.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/InventoryEvents.h"
@@ -80,6 +81,11 @@ void MapResource::Local_Init(const loom::Guid& instanceGuid,
         _static_extractionTime = ZeroTimeFallbackSeconds;
     }
     if (auto* manager = MapResourceManager::Instance()) manager->Local_AddToMapResourcesInMap(this);
+    // The collecting gun reaches a resource through the hit callbacks of the
+    // resource's own object, which its template does not carry.
+    auto* callbacks = GetComponent<Core::Projectiles::HitboxCallbacks>();
+    if (!callbacks) callbacks = gameObject()->AddComponent<Core::Projectiles::HitboxCallbacks>();
+    if (ICollectable* own = nullptr; !callbacks->TryGetCallback(own)) callbacks->AddCallback(this);
     if (MiniMapObject* marker = _miniMapObject.Get()) marker->Init();
     if (auto* obstacle = _dynamicGridObstacle.Get()) {
         // The graph learns of the resource once; the obstacle then stays off

@@ -1,5 +1,7 @@
 #include "maps/resources/ResourceComponents.h"
 
+#include "agents/AgentTemplates.h"
+
 #include "maps/minimap/MiniMapObject.h"
 
 #include "maps/pickables/PickableItem.h"
@@ -10,11 +12,17 @@
 #include "maps/resources/ResourceActions.h"
 #include "maps/resources/ResourcePresets.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Reflection.h"
 
 namespace Quillmoor::Maps {
 
 void RegisterMapResourceComponents() {
+    // Every peer that builds maps ticks the collection of their resources
+    // through this one networked service of the round.
+    Agents::NetworkGlobalExtension = [](loom::GameObject& global) {
+        loom::GameObject::Create("MapResourceManager", &global)->AddComponent<MapResourceManager>();
+    };
     auto& registry = loom::ComponentRegistry::Instance();
     registry.Register<MapResource>();
     registry.Register<MapResourceManager>();

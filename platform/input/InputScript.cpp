@@ -162,6 +162,18 @@ ScriptStep Step(const std::vector<std::string>& w) {
         if (w[1].empty()) throw Failure{"hold needs a widget"};
         s.op = Op::Hold;
         s.name = w[1];
+    } else if (verb == "tap-until") {
+        std::vector<std::string> rest(w.begin() + 1, w.end());
+        s.op = Op::TapUntil;
+        s.seconds = InputScript::kDefaultWait;
+        if (rest.size() >= 2 && rest[rest.size() - 2] == "within") {
+            s.seconds = Seconds(rest.back());
+            rest.resize(rest.size() - 2);
+        }
+        if (rest.size() < 2 || rest[0].empty())
+            throw Failure{"usage: tap-until PATH CONDITION [within SECONDS]"};
+        s.name = rest[0];
+        s.condition = Condition(std::vector<std::string>(rest.begin() + 1, rest.end()));
     } else if (verb == "drag") {
         Count(w, 2, 2, "drag PATH PATH");
         if (w[1].empty() || w[2].empty()) throw Failure{"drag needs the widget taken and the one it goes to"};

@@ -42,6 +42,7 @@ struct ScriptStep {
         ClickText,   // name: the text the widget shows
         Hold,        // name: a widget's path; the left button stays down on it
         Drag,        // name: the widget taken, target: the widget it is dropped on
+        TapUntil,    // name: a widget's path; condition, seconds: at most
         WalkTo,      // x, y: a point of the world; seconds: at most
         Wait,        // seconds
         WaitFor,     // condition, seconds: at most

@@ -34,11 +34,13 @@ type "Mo Rin"
 hold "GameView/ShootJoystick"
 drag Options/Card0 Slots/Primary
 walk-to 12 -9.5
-walk-to 3 4 within 20)",
+walk-to 3 4 within 20
+tap-until GameView/ShootJoystick event TutorialShootDummyEvent within 60
+tap-until "Shop View/btn_buy" no shown Shop/Dialog)",
                                      &error);
     ASSERT_TRUE(script) << error;
     const auto& s = script->steps;
-    ASSERT_EQ(s.size(), 23u);
+    ASSERT_EQ(s.size(), 25u);
     EXPECT_EQ(s[0].line, 2);
     EXPECT_EQ(s[0].op, Op::KeyDown);
     EXPECT_EQ(s[0].name, "w");
@@ -81,6 +83,13 @@ walk-to 3 4 within 20)",
     EXPECT_FLOAT_EQ(s[21].y, -9.5f) << "a world point may lie below the origin";
     EXPECT_DOUBLE_EQ(s[21].seconds, InputScript::kDefaultWait);
     EXPECT_DOUBLE_EQ(s[22].seconds, 20.0);
+    EXPECT_EQ(s[23].op, Op::TapUntil);
+    EXPECT_EQ(s[23].name, "GameView/ShootJoystick");
+    EXPECT_EQ(Describe(s[23].condition), "event \"TutorialShootDummyEvent\"");
+    EXPECT_DOUBLE_EQ(s[23].seconds, 60.0);
+    EXPECT_EQ(s[24].name, "Shop View/btn_buy");
+    EXPECT_TRUE(s[24].condition.negated);
+    EXPECT_DOUBLE_EQ(s[24].seconds, InputScript::kDefaultWait);
 }
 
 TEST(InputScript, AMalformedLineIsRefusedWithItsNumberAndReason) {
@@ -121,6 +130,11 @@ TEST(InputScript, AMalformedLineIsRefusedWithItsNumberAndReason) {
         {"walk-to 3 4 in 5", "line 1: usage: walk-to X Y [within SECONDS]"},
         {"walk-to 3 north", "line 1: Y must be a number, not \"north\""},
         {"walk-to 3 4 within 700", "line 1: a time must be from 0 to 600 seconds, not 700"},
+        {"tap-until GameView/ShootJoystick", "line 1: usage: tap-until PATH CONDITION [within SECONDS]"},
+        {"tap-until \"\" screen Home", "line 1: usage: tap-until PATH CONDITION [within SECONDS]"},
+        {"tap-until Stick bell rings",
+         "line 1: unknown condition \"bell\"; a condition is [no] screen NAME | shown PATH | text TEXT | "
+         "event NAME | log TEXT"},
     };
     for (const auto& c : cases) {
         std::string error;

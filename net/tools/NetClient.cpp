@@ -63,8 +63,9 @@
 // spawned it turns the aim lock on (the lock aims at the nearest hostile in
 // reach), walks up to the nearest wave enemy it holds (to where its weapon's
 // shots meet it: close in for an area box such as the starter weapon's, a few
-// steps off for a flying shot) and keeps the fire button down while one is in
-// reach. --script fall walks into the enemies
+// steps off for a flying shot; off an enemy that came down on the cat's own
+// place, one way after another) and keeps the fire button down while one is
+// in reach. --script fall walks into the enemies
 // and never shoots. Both leave out the walk above, and say "enemy seen N"
 // for each new hostile it holds, "enemy down N" for each that fell or went,
 // "agent down" when its own agent falls, and at the round's end "game won"
@@ -332,6 +333,17 @@ public:
             if (away) {
                 dx = -dx;
                 dy = -dy;
+            }
+            // An enemy that stands on the cat itself (one that wraps its
+            // victim comes down on the victim's very place) gives no way
+            // away from it: the cat steps off one way, another each second,
+            // as a player steps out from under it.
+            if (away && distance < 0.05f) {
+                const auto second =
+                    std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+                static const float offWays[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+                dx = offWays[second % 4][0];
+                dy = offWays[second % 4][1];
             }
             if (away || distance > (fight ? band.farthest : 0.2f)) {
                 const float deadZone = 0.3f * std::max(std::fabs(dx), std::fabs(dy));

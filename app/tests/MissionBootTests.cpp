@@ -52,6 +52,7 @@
 #include "enemies/bosses/BossContent.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
+#include "enemies/content/EnemyContent.h"
 #include "maps/model/Map.h"
 #include "maps/pickables/PickableItem.h"
 #include "maps/pickables/TreasureChest.h"
@@ -560,6 +561,40 @@ TEST_F(MissionBootChests, TheFirstMissionsEnemiesSpawnInTheirRingAndTheAimLockFi
         EXPECT_LT(enemy.distance, 6.5f) << enemy.kind << " " << id;
     }
     EXPECT_EQ(kinds, (std::set<std::string>{"Rootling", "SmallBug"}));
+}
+
+// A shooter's shot hurts by the few points its shot names, as its attack
+// data says, not by the default of a shot that names none: at the last
+// forest mission six shooters open the round with the bugs, and with that
+// default, more than five times the shooter's own, they took a new cat's
+// five hundred hit points in four seconds. Every other enemy falls at once,
+// so each loss of the player's hit points is a shooter's shot (two at most,
+// should they land in one frame).
+TEST_F(MissionBootChests, TheShootersShotsHurtByThePotencyTheirShotNames) {
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartMission("1-6"));
+    Agents::Agent* player = LocalPlayer();
+    ASSERT_NE(player, nullptr);
+    Agents::IHealth* own = player->GetHealth();
+    ASSERT_NE(own, nullptr);
+    std::vector<int32_t> losses;
+    int32_t before = own->CurrentHP();
+    ASSERT_TRUE(Pump(
+        [&] {
+            for (Agents::CharacterAgent* enemy : Enemies())
+                if (!enemy->object() || enemy->object()->templateName() != Enemies::RangedShooterTemplate)
+                    enemy->GetHealth()->Network_DealDamage(Lethal());
+            if (own->CurrentHP() < before) losses.push_back(before - own->CurrentHP());
+            HealLocalPlayer();
+            before = own->CurrentHP();
+            return losses.size() >= 4;
+        },
+        60 * 60))
+        << losses.size() << " shots landed; " << Progress();
+    for (int32_t loss : losses) {
+        EXPECT_GT(loss, 0);
+        EXPECT_LE(loss, 24) << "a shot of the mission's shooter";
+    }
 }
 
 // Chests and pickable items stand on the maps that place them: the second

@@ -43,10 +43,13 @@ enum class Side : int32_t { Top = 0, Right = 1, Bottom = 2, Left = 3, COUNT = 4 
 
 class ReplaceTileWithCondition final : public MapAlgorithm {
 public:
-    // A pause after column 0 and every 300th column, and after every 100th
-    // replacement.
+    // A pause after column 0 and every 300th column, and after every
+    // 50,000th replacement. A replacement is four stores, cheaper than a
+    // search; at a hundred a frame the rim of a large cave, where nearly
+    // every ground tile is a candidate, took two thousand frames, half a
+    // minute of every peer's build.
     static constexpr int32_t ColumnsPerFrame = 300;
-    static constexpr int32_t ReplacementsPerFrame = 100;
+    static constexpr int32_t ReplacementsPerFrame = 50000;
 
     std::vector<int32_t> _heights;
     TileType _findTileType = TileType::EMPTY;

@@ -316,33 +316,32 @@ TEST_F(TerrainFixture, ExactReplacementTouchesEveryLayerAndKeepsTheAreaType) {
 }
 
 TEST_F(TerrainFixture, ConditionalReplacementPausesBySearchColumnsAndReplacements) {
+    constexpr int perFrame = ReplaceTileWithCondition::ReplacementsPerFrame;
     struct Case {
-        int candidates;
+        int width, depth;
+        bool ground;
         int frames;
     };
-    // The base's frame, the pause after column 0, one after every 100th
-    // replacement; the routine ends in the frame of its last replacement.
-    for (const Case c : {Case{0, 2}, Case{100, 3}, Case{450, 6}}) {
-        Map map(200, 200, 1, grid);
-        TileGrid& t = Tiles(map);
-        // Border tiles: candidates whatever their neighbours.
-        int laid = 0;
-        auto lay = [&](int x, int y) {
-            if (laid == c.candidates) return;
-            t(x, y, 0).TileType = TileType::Ground;
-            ++laid;
-        };
-        for (int x = 0; x < 200; ++x) lay(x, 0);
-        for (int x = 0; x < 200; ++x) lay(x, 199);
-        for (int y = 1; y < 199; ++y) lay(0, y);
+    // The base's frame, the pause after column 0 (and column 300), one after
+    // every ReplacementsPerFrame-th replacement; the routine ends in the frame
+    // of its last replacement. Every tile of a map filled with ground is a
+    // candidate (a border tile whatever its neighbours, any other one inside
+    // the searched kind), as nearly every ground tile of a cave is: the rim
+    // of a 500-wide cave takes a handful of frames, not thousands.
+    static_assert(200 * 250 == perFrame && 500 * 450 == perFrame * 9 / 2);
+    for (const Case c : {Case{200, 200, false, 2}, Case{200, 250, true, 3}, Case{500, 450, true, 7}}) {
+        Map map(c.width, c.depth, 1, grid);
+        if (c.ground)
+            for (TileRef t : Tiles(map).tiles()) t.TileType = TileType::Ground;
+        const int candidates = c.ground ? c.width * c.depth : 0;
         ReplaceTileWithCondition rim;
         rim._heights = {0};
         rim._findTileType = TileType::Ground;
         rim._replaceTileType = TileType::Water;
         loom::ScopedLogCapture log;
-        EXPECT_EQ(Run(rim, map), c.frames) << c.candidates;
-        EXPECT_EQ(static_cast<int>(CellsOf(map, TileType::Water).size()), c.candidates);
-        EXPECT_EQ(Lines(log).back(), "Replaced " + std::to_string(c.candidates) + " Tiles!");
+        EXPECT_EQ(Run(rim, map), c.frames) << candidates;
+        EXPECT_EQ(static_cast<int>(CellsOf(map, TileType::Water).size()), candidates);
+        EXPECT_EQ(Lines(log).back(), "Replaced " + std::to_string(candidates) + " Tiles!");
     }
 }
 

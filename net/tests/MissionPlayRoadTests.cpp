@@ -6,12 +6,12 @@
 // enemies until every player and the room's AI cat have fallen and the judge
 // declares the loss.
 //
-// The first mission runs with the other tests: won by one client and by
-// four, and lost by one. The other missions carry the ctest label
-// "play-matrix" and run apart (ctest --test-dir build/test -L play-matrix):
-// each cleared by one client, and the rest of the whole table (each with one
-// and four clients, won and lost). The map's seed follows the clock; a
-// failure names it.
+// With the other tests run the missions the scripted client clears, each won
+// by one client, the first also by four and lost by one, and a later one won
+// by four. The missions it does not clear yet, and the rest of the whole
+// table (each with one and four clients, won and lost), carry the ctest
+// label "play-matrix" and run apart (ctest --test-dir build/test -L
+// play-matrix). The map's seed follows the clock; a failure names it.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +36,16 @@ struct Play {
     int clients;
     bool won;
 };
+
+// Who plays: the first mission a new account (no cat, the starter weapon);
+// the later ones, whose waves a cat without stats does not stand (bugs on its
+// head, a shooters' swarm, a grabber holding it), a player who got that far,
+// with a seasoned cat and its hammer.
+bool SeasonedFor(const std::string& mission) {
+    return mission != "1-1";
+}
+const Quillmoor::Networking::testing::AccountHoldings kSeasoned{
+    .cat = 1003, .weapon = 11001, .strength = 200, .valorLevel = 7};
 
 std::string Name(const ::testing::TestParamInfo<Play>& info) {
     std::string name = std::string("Mission") + info.param.mission + "_" +
@@ -86,6 +96,8 @@ protected:
             std::vector<std::string> who;
             for (int i = 0; i < play.clients; ++i) {
                 who.push_back("player" + std::to_string(i));
+                if (play.won && SeasonedFor(play.mission))
+                    room.holdings.Set("0xPLAYER" + std::to_string(i), kSeasoned);
                 room.Client(
                     procs, who.back(),
                     {"--play", "1", "--game-view", "1", "--players", std::to_string(play.clients),
@@ -128,12 +140,19 @@ protected:
     }
 };
 
-// The first mission: cleared by one client and by four, lost by one.
-const std::vector<Play> kFirstMission = {{"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true}};
-// Every other mission cleared by one client.
-const std::vector<Play> kRepresentative = {{"1-2", 1, true}, {"1-3", 1, true}, {"1-4", 1, true},
-                                           {"1-5", 1, true}, {"1-6", 1, true}, {"2-1", 1, true},
-                                           {"2-2", 1, true}, {"2-3", 1, true}};
+// In every run: cleared by one client (the first mission also by four, and
+// lost by one; 1-3, with seasoned cats, by four only: see below).
+const std::vector<Play> kEveryRun = {{"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true}, {"1-2", 1, true},
+                                     {"1-3", 4, true}, {"1-4", 1, true},  {"2-1", 1, true}};
+// Apart: what the scripted client does not clear every time yet. A grabber
+// that keeps about a step from the cat is now and then never hurt by its
+// blows, and the cat chases it until the time is up (1-3 by one client, 1-6,
+// 2-2, where bugs and shooters wear the cat down meanwhile); the ittan-momen
+// of 1-5 comes down on the cat again every few seconds and its blows seldom
+// land between; in 2-3 the cat now and then stands within its blow's reach
+// of the queen, whose hit points its blows never touch.
+const std::vector<Play> kRepresentative = {
+    {"1-3", 1, true}, {"1-5", 1, true}, {"1-6", 1, true}, {"2-2", 1, true}, {"2-3", 1, true}};
 bool Listed(const std::vector<Play>& list, const Play& play) {
     return std::any_of(list.begin(), list.end(), [&](const Play& p) {
         return std::string(p.mission) == play.mission && p.clients == play.clients && p.won == play.won;
@@ -141,11 +160,11 @@ bool Listed(const std::vector<Play>& list, const Play& play) {
 }
 
 // Not under the "play-matrix" label: its suite's name does not start with MissionPlay.
-class FirstMissionPlay : public MissionPlay {};
-TEST_P(FirstMissionPlay, TheDedicatedServerPlaysTheMissionToItsEnd) {
+class ShippedMissionPlay : public MissionPlay {};
+TEST_P(ShippedMissionPlay, TheDedicatedServerPlaysTheMissionToItsEnd) {
     PlayToTheEnd();
 }
-INSTANTIATE_TEST_SUITE_P(OnTheServer, FirstMissionPlay, ::testing::ValuesIn(kFirstMission), Name);
+INSTANTIATE_TEST_SUITE_P(OnTheServer, ShippedMissionPlay, ::testing::ValuesIn(kEveryRun), Name);
 
 class MissionPlayRoad : public MissionPlay {};
 TEST_P(MissionPlayRoad, TheDedicatedServerPlaysTheMissionToItsEnd) {
@@ -164,7 +183,7 @@ std::vector<Play> RestOfTheMatrix() {
         for (int clients : {1, 4})
             for (bool won : {true, false}) {
                 const Play play{mission, clients, won};
-                if (!Listed(kFirstMission, play) && !Listed(kRepresentative, play)) rest.push_back(play);
+                if (!Listed(kEveryRun, play) && !Listed(kRepresentative, play)) rest.push_back(play);
             }
     return rest;
 }

@@ -68,16 +68,15 @@
 // spawned it turns the aim lock on (the lock aims at the nearest hostile in
 // reach), walks up to the nearest wave enemy it holds (to where its weapon's
 // shots meet it: close in for an area box such as the starter weapon's, a few
-// steps off for a flying shot) and keeps the fire button down while one is in
-// reach. --script fall walks into the enemies
-// and never shoots. Both leave out the walk above, and say "enemy seen N"
-// for each new hostile it holds, "enemy down N" for each that fell or went,
-// "agent down" when its own agent falls, and at the round's end "game won"
-// or "game lost" (the judge's verdict as every peer hears it). Every five
-// seconds they say where the agent and the nearest enemy stand and their hit
-// points, the runner's tick and snapshot counts, the shots fired and the hit
-// points of the other cats on the players' side.
-// When the session drops it, it says "session ended".
+// steps off for a flying shot; off an enemy that came down on the cat's own
+// place, one way after another; a quarter turned each second while its walk
+// gets nowhere) and keeps the fire button down while one is in reach.
+// --script fall walks into the enemies and never shoots. Both leave out the walk above, and say "enemy seen
+// N" for each new hostile it holds, "enemy down N" for each that fell or went, "agent down" when its own
+// agent falls, and at the round's end "game won" or "game lost" (the judge's verdict as every peer hears it).
+// Every five seconds they say where the agent and the nearest enemy stand and their hit points, the runner's
+// tick and snapshot counts, the shots fired and the hit points of the other cats on the players' side. When
+// the session drops it, it says "session ended".
 // --claim-beyond 1 claims more than its account holds before it readies
 // (net/tools/ClaimsBeyondAccount.h) and says each record the server gives it.
 // --room-code CODE is the team-room code its player typed: its Connect
@@ -338,7 +337,35 @@ public:
                 dx = -dx;
                 dy = -dy;
             }
-            if (away || distance > (fight ? band.farthest : 0.2f)) {
+            // An enemy that stands on the cat itself (one that wraps its
+            // victim comes down on the victim's very place) gives no way
+            // away from it: the cat steps off one way, another each second,
+            // as a player steps out from under it.
+            if (away && distance < 0.05f) {
+                const auto second =
+                    std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+                static const float offWays[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+                dx = offWays[second % 4][0];
+                dy = offWays[second % 4][1];
+            }
+            const bool walking = away || distance > (fight ? band.farthest : 0.2f);
+            // Walking and getting nowhere (a wall behind it, a body in the
+            // way), it turns a quarter each second to slip along, as a
+            // player held against a wall does.
+            const float moved = std::hypot(at.x - _stuckAt.x, at.y - _stuckAt.y);
+            if (!fight || !walking || moved > 0.1f) {
+                _stuckAt = at;
+                _stuckSince = now;
+            } else if (now - _stuckSince >= std::chrono::seconds(1)) {
+                const auto quarters =
+                    std::chrono::duration_cast<std::chrono::seconds>(now - _stuckSince).count() % 4;
+                for (int turn = 0; turn < quarters; ++turn) {
+                    const float was = dx;
+                    dx = -dy;
+                    dy = was;
+                }
+            }
+            if (walking) {
                 const float deadZone = 0.3f * std::max(std::fabs(dx), std::fabs(dy));
                 if (dy > deadZone) want += 'w';
                 if (dy < -deadZone) want += 's';
@@ -371,7 +398,8 @@ private:
     bool _locked = false, _dead = false, _firing = false;
     std::string _walking;
     std::vector<uint32_t> _seen, _down;
-    std::chrono::steady_clock::time_point _pressedAt, _releasedAt, _toldAt;
+    std::chrono::steady_clock::time_point _pressedAt, _releasedAt, _toldAt, _stuckSince;
+    loom::Vector3 _stuckAt;
 };
 
 }  // namespace

@@ -53,13 +53,27 @@ endfunction()
 set(QUILLMOOR_PCH_HEADERS <algorithm> <chrono> <functional> <map> <memory> <optional> <sstream> <string>
   <string_view> <unordered_map> <variant> <vector> <nlohmann/json.hpp>)
 
+# Every target compiles with the same options (quillmoor_options), so one
+# target parses the headers and the others reuse its precompiled file: once a
+# tree, not once a library (about 100 MB each). The other targets' own
+# definitions name nothing in these headers; should a flag ever make the file
+# unusable, -Winvalid-pch under -Werror says so instead of a silently slower
+# build.
+if(QUILLMOOR_PCH)
+  add_library(quillmoor_pch OBJECT "${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cpp")
+  find_package(nlohmann_json 3 REQUIRED)
+  target_link_libraries(quillmoor_pch PRIVATE quillmoor_options nlohmann_json::nlohmann_json)
+  target_precompile_headers(quillmoor_pch PRIVATE ${QUILLMOOR_PCH_HEADERS})
+endif()
+
 # quillmoor_precompile(<target>)
 #
-# Gives a target that compiles many of the project's files (a library, or a
-# check that compiles its sources itself) the precompiled headers above.
+# Gives a target that compiles many of the project's files (a library, a test
+# program, or a check that compiles its sources itself) the precompiled
+# headers above.
 function(quillmoor_precompile target)
   if(QUILLMOOR_PCH)
-    target_precompile_headers(${target} PRIVATE ${QUILLMOOR_PCH_HEADERS})
+    target_precompile_headers(${target} REUSE_FROM quillmoor_pch)
   endif()
 endfunction()
 
@@ -145,6 +159,7 @@ function(quillmoor_tests library)
   add_executable(${library}_tests ${sources})
   target_link_libraries(${library}_tests PRIVATE ${library} ${ARG_DEPS} loom_testing_main GTest::gtest GTest::gmock)
   quillmoor_unity_tests(${library}_tests)
+  quillmoor_precompile(${library}_tests)
   target_compile_definitions(${library}_tests PRIVATE
     QUILLMOOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUILLMOOR_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")

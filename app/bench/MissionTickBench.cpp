@@ -242,14 +242,35 @@ bool RunMission(const std::string& mission, int roomCount, bool boss, double sec
     fs::create_directories(dir);
     loom::http::testing::LoopbackServer backend;
     backend.SetHandler([](const httplib::Request& req, httplib::Response& res) {
-        // The server verifies each player's token: "bench-" and the account.
-        if (req.path == "/profile/game") {
-            const std::string token = req.get_header_value("Authorization");
-            if (token.rfind("bench-", 0) != 0) {
+        // A player's token is "bench-" and its account. Its device asks for a
+        // join ticket for the room, which the room's server redeems with its
+        // key for the player's profile, as against the shipped backend; the
+        // ticket names the account, since the bench forges nothing.
+        const std::string credential = req.get_header_value("Authorization");
+        if (req.path == "/game/join_ticket") {
+            if (credential.rfind("bench-", 0) != 0) {
                 res.status = 401;
                 return;
             }
-            const std::string account = token.substr(6);
+            res.set_content(
+                nlohmann::json{{"ticket", "ticket-" + credential.substr(6)}, {"expires_at", 0}}.dump(),
+                "application/json");
+            return;
+        }
+        if (req.path.rfind("/game/s_", 0) == 0 && credential != "bench-server-key") {
+            res.status = 401;
+            return;
+        }
+        if (req.path.rfind("/game/s_join_ticket/", 0) == 0) {
+            const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
+            const std::string ticket = body.is_object() && body.value("ticket", nlohmann::json()).is_string()
+                                           ? body["ticket"].get<std::string>()
+                                           : std::string();
+            if (ticket.rfind("ticket-", 0) != 0) {
+                res.status = 404;
+                return;
+            }
+            const std::string account = ticket.substr(7);
             res.set_content(
                 nlohmann::json{{"address", account}, {"username", account}, {"display_name", account}}.dump(),
                 "application/json");

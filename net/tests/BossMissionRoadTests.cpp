@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,8 @@ namespace {
 
 using namespace loom::net::testing;
 using Quillmoor::Networking::testing::DedicatedServerRoom;
+using Quillmoor::Networking::testing::kSeasonedHoldings;
+using Quillmoor::Networking::testing::LastNumbered;
 
 struct BossRun {
     const char* name;
@@ -33,14 +34,6 @@ int TimesLogged(const std::string& text, const std::string& part) {
     return n;
 }
 
-// The number of the last "<prefix> N" line of `out`, 0 without one.
-int LastNumbered(const std::string& out, const std::string& prefix) {
-    int last = 0;
-    for (size_t at = out.find(prefix); at != std::string::npos; at = out.find(prefix, at + 1))
-        if (at == 0 || out[at - 1] == '\n') last = std::atoi(out.c_str() + at + prefix.size());
-    return last;
-}
-
 class BossMissionPlay : public ::testing::TestWithParam<BossRun> {
 protected:
     void PlayToTheVerdict();
@@ -51,12 +44,9 @@ void BossMissionPlay::PlayToTheVerdict() {
     DedicatedServerRoom room("bossmission");
     room.id = std::string("boss-") + run.name + "-" + std::to_string(getpid());
     room.seconds = 150;
-    // Cat Corvo as strong as a seasoned player's, with the Big Bone: its
-    // hammer's blow reaches a grabber that holds the cat and knocks a hugging
-    // enemy back, each blow fells a wave enemy, and the waves' blows barely
-    // scratch the cat.
-    if (run.won)
-        room.holdings.Set("0xBOSS", {.cat = 1003, .weapon = 11001, .strength = 200, .valorLevel = 7});
+    // A seasoned cat: each blow fells a wave enemy, and the waves' blows
+    // barely scratch it.
+    if (run.won) room.holdings.Set("0xBOSS", kSeasonedHoldings);
     {
         Processes procs(room.dir);
         ASSERT_TRUE(room.Open(procs, {"-RoomName", "Boss", "-MissionID", "1-6"}));
@@ -88,7 +78,7 @@ void BossMissionPlay::PlayToTheVerdict() {
             EXPECT_EQ(bossDowns, 0) << server;
         }
     }
-    if (!HasFailure() && !std::getenv("V90KEEP")) fs::remove_all(room.dir);
+    if (!HasFailure()) fs::remove_all(room.dir);
 }
 
 std::string BossRunName(const ::testing::TestParamInfo<BossRun>& info) {

@@ -65,6 +65,13 @@ struct AccountHoldings {
     int companionExp = -1;
 };
 
+// A player who got past the first missions: Cat Corvo as strong as a
+// seasoned player's, with the Big Bone, whose hammer's blow reaches a grabber
+// holding the cat and knocks a hugging enemy back. A new account's cat does
+// not stand the later waves.
+inline constexpr AccountHoldings kSeasonedHoldings{
+    .cat = 1003, .weapon = 11001, .strength = 200, .valorLevel = 7};
+
 // The inventory answer of `held`, as the backend writes it.
 inline nlohmann::json InventoryAnswer(const AccountHoldings& held) {
     const nlohmann::json stats = {{"strength", held.strength},
@@ -233,6 +240,15 @@ inline loom::http::testing::Handler StartsEveryRound(std::atomic<int>& starts,
         }
         res.set_content(out.dump(), "application/json");
     };
+}
+
+// The number of the last line of `text` that starts "<prefix> N", 0 without
+// one: the scripted client's running counts ("enemy seen 3").
+inline int LastNumbered(const std::string& text, const std::string& prefix) {
+    int last = 0;
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1))
+        if (at == 0 || text[at - 1] == '\n') last = std::atoi(text.c_str() + at + prefix.size());
+    return last;
 }
 
 inline bool Contains(const fs::path& path, const std::string& text, int polls) {

@@ -30,6 +30,8 @@ namespace {
 
 using namespace loom::net::testing;
 using Quillmoor::Networking::testing::DedicatedServerRoom;
+using Quillmoor::Networking::testing::kSeasonedHoldings;
+using Quillmoor::Networking::testing::LastNumbered;
 
 struct Play {
     const char* mission;
@@ -44,8 +46,6 @@ struct Play {
 bool SeasonedFor(const std::string& mission) {
     return mission != "1-1";
 }
-const Quillmoor::Networking::testing::AccountHoldings kSeasoned{
-    .cat = 1003, .weapon = 11001, .strength = 200, .valorLevel = 7};
 
 std::string Name(const ::testing::TestParamInfo<Play>& info) {
     std::string name = std::string("Mission") + info.param.mission + "_" +
@@ -62,14 +62,6 @@ int WaveEnemyTotal(const std::string& mission) {
     const nlohmann::json waves = nlohmann::json::parse(in, nullptr, false);
     if (waves.is_discarded()) return -1;
     return waves.value("TotalNormalWaveEnemyCount", 0) + waves.value("TotalStandaloneWaveEnemyCount", 0);
-}
-
-// The last N of the "<prefix> N ..." lines of `text`, 0 without one.
-int LastCount(const std::string& text, const std::string& prefix) {
-    int last = 0;
-    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1))
-        if (at == 0 || text[at - 1] == '\n') last = std::atoi(text.c_str() + at + prefix.size());
-    return last;
 }
 
 // The seed the server built its map from (it follows the clock), as its log
@@ -97,7 +89,7 @@ protected:
             for (int i = 0; i < play.clients; ++i) {
                 who.push_back("player" + std::to_string(i));
                 if (play.won && SeasonedFor(play.mission))
-                    room.holdings.Set("0xPLAYER" + std::to_string(i), kSeasoned);
+                    room.holdings.Set("0xPLAYER" + std::to_string(i), kSeasonedHoldings);
                 room.Client(
                     procs, who.back(),
                     {"--play", "1", "--game-view", "1", "--players", std::to_string(play.clients),
@@ -125,8 +117,8 @@ protected:
                 EXPECT_EQ(Count(out, play.won ? "game won" : "game lost"), 1) << out;
                 EXPECT_EQ(Count(out, play.won ? "game lost" : "game won"), 0) << out;
                 // The wave enemies reached this client as targets.
-                EXPECT_GE(LastCount(out, "enemy seen "), 1) << out;
-                down = std::max(down, LastCount(out, "enemy down "));
+                EXPECT_GE(LastNumbered(out, "enemy seen "), 1) << out;
+                down = std::max(down, LastNumbered(out, "enemy down "));
                 if (!play.won) {
                     EXPECT_GE(Count(out, "agent down"), 1) << out;
                 }

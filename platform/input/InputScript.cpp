@@ -70,6 +70,15 @@ double Seconds(const std::string& word) {
     return v;
 }
 
+// The time of a trailing "within SECONDS" of `words`, which it takes off
+// them; the default wait without one.
+double TrailingWithin(std::vector<std::string>& words) {
+    if (words.size() < 2 || words[words.size() - 2] != "within") return InputScript::kDefaultWait;
+    const double seconds = Seconds(words.back());
+    words.resize(words.size() - 2);
+    return seconds;
+}
+
 void Count(const std::vector<std::string>& w, size_t least, size_t most, const char* usage) {
     if (w.size() - 1 < least || w.size() - 1 > most) throw Failure{std::string("usage: ") + usage};
 }
@@ -165,11 +174,7 @@ ScriptStep Step(const std::vector<std::string>& w) {
     } else if (verb == "tap-until") {
         std::vector<std::string> rest(w.begin() + 1, w.end());
         s.op = Op::TapUntil;
-        s.seconds = InputScript::kDefaultWait;
-        if (rest.size() >= 2 && rest[rest.size() - 2] == "within") {
-            s.seconds = Seconds(rest.back());
-            rest.resize(rest.size() - 2);
-        }
+        s.seconds = TrailingWithin(rest);
         if (rest.size() < 2 || rest[0].empty())
             throw Failure{"usage: tap-until PATH CONDITION [within SECONDS]"};
         s.name = rest[0];
@@ -194,11 +199,7 @@ ScriptStep Step(const std::vector<std::string>& w) {
     } else if (verb == "wait-for") {
         std::vector<std::string> rest(w.begin() + 1, w.end());
         s.op = Op::WaitFor;
-        s.seconds = InputScript::kDefaultWait;
-        if (rest.size() >= 2 && rest[rest.size() - 2] == "within") {
-            s.seconds = Seconds(rest.back());
-            rest.resize(rest.size() - 2);
-        }
+        s.seconds = TrailingWithin(rest);
         s.condition = Condition(std::move(rest));
     } else if (verb == "assert") {
         s.op = Op::Assert;

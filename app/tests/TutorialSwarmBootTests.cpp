@@ -1,8 +1,9 @@
 // The first map's small bugs against the musket its equipment stand hands
-// over, and its crop, in process with the executable's boot and controls from
-// an empty device: the bugs come through the tutorial's own spawn request,
-// the stand arms the cat, a finger taps the HUD's shoot stick as a player
-// does, and the cat beside the lesson's crop collects it.
+// over, its crop and its stones, in process with the executable's boot and
+// controls from an empty device: the bugs come through the tutorial's own
+// spawn request, the stand arms the cat, a finger taps the HUD's shoot stick
+// as a player does, the cat beside the lesson's crop collects it, and the
+// stones it collects are counted into the quest by the round.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "backend/client/JWTHelper.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
+#include "core/hub/events/HudEvents.h"
 #include "core/hub/events/TutorialEvents.h"
 #include "enemies/attacks/SmallBugAttack.h"
 #include "maps/resources/MapResource.h"
@@ -34,6 +36,7 @@
 #include "onboarding/tutorial/TutorialManager.h"
 #include "onboarding/tutorial/TutorialSceneComponents.h"
 #include "platform/dialogue/MessageSystem.h"
+#include "platform/dialogue/QuestJournal.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
@@ -312,6 +315,99 @@ TEST_F(TutorialSwarmBoot, TheCropTheLessonPlacesIsCollectedByTheCatBesideIt) {
         << "crop at (" << at.x << ", " << at.y << "), cat at (" << At(Player()).x << ", " << At(Player()).y
         << ")";
     MessageHubSingleton::Instance()->Unsubscribe(token);
+}
+
+// The stones: the lesson places three, and each one the cat collects is
+// counted into the quest by the round's collection objective, so Mission
+// Control says "Keep collecting" after the first two and ends the lesson
+// after the third. The lessons before them are answered as their own pieces
+// answer the quest, and the crop is collected, since the first stone lies
+// where the crop grew.
+TEST_F(TutorialSwarmBoot, EachStoneTheCatCollectsCountsIntoTheQuestUntilTheThirdEndsTheLesson) {
+    TutorialManager* manager = StartTheFirstMap();
+    ASSERT_NE(manager, nullptr) << Driver().Dump();
+    std::vector<std::string> lines;
+    auto lineToken = MessageHubSingleton::Instance()->Subscribe<MissionControlDialogLineUpdateEvent>(
+        [&lines](const MissionControlDialogLineUpdateEvent& e) {
+            if (!e.DialogueLine.empty()) lines.push_back(e.DialogueLine);
+        });
+    auto* messages = Missions::DialogueSystemUtilities::Messages();
+    ASSERT_NE(messages, nullptr);
+    auto said = [&lines](const char* words) {
+        return !lines.empty() && lines.back().find(words) != std::string::npos;
+    };
+    auto answer = [&](const char* words, const char* message, const char* parameter) {
+        ASSERT_TRUE(Pump([&] { return said(words); }, 60 * 20))
+            << "waiting for \"" << words << "\", last line: " << (lines.empty() ? "" : lines.back());
+        Run(0.5);
+        messages->Send(loom::dialogue::MessageSender(Player()->transform()), message, parameter);
+    };
+    struct Answer {
+        const char* words;
+        const char* message;
+        const char* parameter;
+    };
+    const Answer before[] = {
+        {"left stick", "Common", "Move"},
+        {"dash button", "Common", "Dash"},
+        {"Open the map", "Common", "OpenMinimap"},
+        {"marked spot", "EnterZone", "TutorialDestination"},
+        {"Training dummies", "Common", "AutoAim"},
+        {"Step onto the stand", "Common", "EquipOutfit"},
+        {"Small bugs", "Common", "KilledAllSmallBugs"},
+        {"open gate", "Common", "TriggerExtract"},
+    };
+    for (const Answer& a : before) ASSERT_NO_FATAL_FAILURE(answer(a.words, a.message, a.parameter));
+
+    auto open = [this] {
+        std::vector<Maps::MapResource*> found;
+        for (auto* r : engine.scenes().GetActiveScene()->FindObjectsOfType<Maps::MapResource>())
+            if (r->gameObject()->activeInHierarchy() && !r->Local_IsFinishedCollecting()) found.push_back(r);
+        return found;
+    };
+    // A collected resource goes away soon after: it is held by handle.
+    auto collect = [&](Maps::MapResource* resource) {
+        const loom::Handle<Maps::MapResource> held(resource);
+        const loom::Vector3 at = resource->transform()->position();
+        PlacePlayer({at.x, at.y - 0.6f});
+        EXPECT_TRUE(Pump([&] { return !held || held->Local_IsFinishedCollecting(); }, 60 * 15))
+            << "resource at (" << at.x << ", " << at.y << ")";
+        PlacePlayer({at.x, at.y - 3.0f});
+    };
+    ASSERT_TRUE(Pump([&] { return said("crop is ripe") && open().size() == 1; }, 60 * 20)) << "the crop";
+    collect(open().front());
+    ASSERT_NO_FATAL_FAILURE(answer("Eat the crop", "Common", "UseItem"));
+    ASSERT_TRUE(Pump([&] { return said("velk stones") && open().size() == 3; }, 60 * 20))
+        << open().size() << " stones placed";
+
+    loom::dialogue::QuestJournal* journal = Missions::DialogueSystemUtilities::PlayerQuestJournal();
+    ASSERT_NE(journal, nullptr);
+    auto counter = [journal](const char* name) -> int64_t {
+        const loom::dialogue::Quest* quest = journal->FindQuest("m00g000");
+        const auto* c = quest ? quest->FindCounter(name) : nullptr;
+        return c ? c->value : -1;
+    };
+    EXPECT_EQ(counter("CollectionCurrent"), 0);
+    bool collectedAll = false;
+    auto doneToken = MessageHubSingleton::Instance()->Subscribe<TutorialCollectVelkStonesEvent>(
+        [&collectedAll] { collectedAll = true; });
+    const std::vector<Maps::MapResource*> stones = open();
+    const char* afterEach[] = {"Keep collecting", "Keep collecting", "That's all the stones we need"};
+    size_t next = lines.size();  // the line each stone brings
+    for (size_t i = 0; i < stones.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        collect(stones[i]);
+        EXPECT_EQ(counter("CollectionCurrent"), static_cast<int64_t>(i + 1));
+        ASSERT_TRUE(Pump([&] { return lines.size() > next; }, 60 * 10)) << "no line after the stone";
+        EXPECT_NE(lines[next].find(afterEach[i]), std::string::npos) << lines[next];
+        ++next;
+        EXPECT_EQ(collectedAll, i + 1 == stones.size());
+    }
+    EXPECT_TRUE(Pump([&] { return said("extraction portal is open"); }, 60 * 10))
+        << (lines.empty() ? "" : lines.back());
+    EXPECT_TRUE(collectedAll);
+    MessageHubSingleton::Instance()->Unsubscribe(doneToken);
+    MessageHubSingleton::Instance()->Unsubscribe(lineToken);
 }
 
 }  // namespace

@@ -454,4 +454,41 @@ TEST_F(HubOnboardingBoot, WalkingIntoTheWarriorsZoneStartsTheThrow) {
     }
 }
 
+// On a computer the home space is the same phone layout, and a player who has
+// just finished the first map and not yet chosen a name is asked for one
+// there: choosing one moves the onboarding on to the first-draw ticket.
+class ComputerHomeSpaceBoot : public test::PhoneBootTest {
+protected:
+    void SetUp() override {
+        StartDevice("quillmoor-computer-home-boot");
+        GameInit::links().isMobile = nullptr;  // as the executable runs on a computer
+        SocialHubPlayers::Clear();
+    }
+    void TearDown() override {
+        SocialHubOnboardingScreens::DestroyInstance();
+        SocialHubPlayers::Clear();
+        PhoneBootTest::TearDown();
+    }
+    void Serve(const httplib::Request& req, httplib::Response& res) override {
+        Reply(res, req.path == "/profile/game"
+                       ? AliceProfile(static_cast<int>(EOnboardingState::SetDisplayName),
+                                      {{"display_name", nullptr}})
+                       : Json::object());
+    }
+};
+
+TEST_F(ComputerHomeSpaceBoot, APlayerWithoutANameIsAskedForOneAndChoosingItLeadsToTheFirstDrawTicket) {
+    ASSERT_NE(Boot(), nullptr);
+    loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
+    const std::string form = "HomeSpaceView_Mobile/FirstTimeSetPlayerNamePanel/ChangeNamePanel/";
+    ASSERT_TRUE(Pump([&] { return driver.IsShown(form + "ConfirmNameButton"); })) << driver.Dump();
+    ASSERT_TRUE(driver.Click(form + "RandomNameButton"));
+    ASSERT_TRUE(driver.Click(form + "ConfirmNameButton"));
+    EXPECT_TRUE(Pump([] {
+        const auto& profile = UserRuntimeData::Instance->playerProfile.Profile();
+        return profile && profile->skipTutorial &&
+               profile->skipTutorial->OnboardingState == EOnboardingState::GetDrawGachaTicket;
+    })) << driver.Dump();
+}
+
 }  // namespace

@@ -50,6 +50,17 @@ std::vector<CustomLocale> ReadTips(const std::string& csv) {
     return out;
 }
 
+// The random-name word lists of every available locale not read yet. The
+// manager wakes with the boot, before the settings have read their locale
+// list, so it reads them again once the settings are ready.
+void LoadRandomPlayerNames(std::map<std::string, std::string>& into) {
+    for (auto& locale : LocalizationSettings::Instance().availableLocales()) {
+        if (into.count(locale.name)) continue;
+        if (auto* t = loom::content::Resources::Load("Localization/RandomPlayerNames/" + locale.name))
+            into[locale.name] = t->text;
+    }
+}
+
 std::optional<std::string> BuiltIn(const char* path) {
     if (auto* t = loom::content::Resources::Load(path)) return t->text;
     return std::nullopt;
@@ -66,12 +77,7 @@ void LocalizationManager::Awake() {
     if (!_generalTutorialTipsCSV) _generalTutorialTipsCSV = BuiltIn("Localization/GeneralTutorialTips");
     if (!_pcTutorialTipsCSV) _pcTutorialTipsCSV = BuiltIn("Localization/PCTutorialTips");
     if (!_mobileTutorialTipsCSV) _mobileTutorialTipsCSV = BuiltIn("Localization/MobileTutorialTips");
-    for (auto& locale : LocalizationSettings::Instance().availableLocales()) {
-        if (_randomPlayerNameLocaleData.count(locale.name)) continue;
-        if (auto* t = loom::content::Resources::Load("Localization/RandomPlayerNames/" + locale.name)) {
-            _randomPlayerNameLocaleData[locale.name] = t->text;
-        }
-    }
+    LoadRandomPlayerNames(_randomPlayerNameLocaleData);
     const Locale* def = LocalizationSettings::Instance().GetLocale(_defaultLocale);
     LocalizationData::Init(def ? *def : Locale{_defaultLocale, _defaultLocale});
 }
@@ -84,6 +90,7 @@ void LocalizationManager::OnDestroy() {
 
 void LocalizationManager::Init(IMessageHub* hub) {
     hub_ = hub;
+    LoadRandomPlayerNames(_randomPlayerNameLocaleData);
     if (hub_) {
         _tokenList.push_back(hub_->Subscribe<OnLanguageChangedEvent>(
             [this](OnLanguageChangedEvent& e) { OnLanguageChanged(e); }));

@@ -163,7 +163,10 @@ void HomeSpaceViewLogic::CreateView(const ViewInfo* info) {
     if (messageHub)
         tokenList.push_back(messageHub->Subscribe<DashEvent>([this](const DashEvent& e) { OnDashEvent(e); }));
     _startQueue.Init();
-    if (GameInit::IsMobileDevice()) SetupMobileUI();
+    // The package's phone layout is the home space on a computer too: its
+    // name panel, profile panels, quick match and daily bonus live there, and
+    // without it a computer's player could never choose a first name.
+    SetupMobileUI();
     if (messageHub) {
         auto& hub = *messageHub;
         tokenList.push_back(hub.Subscribe<OpenControlPanelEvent>([this](const OpenControlPanelEvent& e) {

@@ -174,6 +174,9 @@ void TutorialRewardClaimViewLogic::ShowRewardDetails(const CatCharacterSO* cat, 
     std::string trigger = weapon ? weapon->selectCharacterAnimation : std::string();
     spawnRewardMirel(cat, RewardWeaponID,
                      [view, trigger](loom::GameObject* object, IRewardCatDisplay* display) {
+                         // The model may come after Continue removed the
+                         // screen: its widgets are gone then.
+                         if (view->isDisposed()) return;
                          if (placeInHolder && view->m_CharacterRewardDetails)
                              placeInHolder(object, view->m_CharacterRewardDetails->m_CharacterHolder);
                          if (!display) return;

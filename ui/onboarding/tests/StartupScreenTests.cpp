@@ -275,5 +275,29 @@ TEST_F(StartupScreenTest, TheRewardScreenRecordsStateOneListsFourEntriesAndHides
                                                 "POST /profile/updateSkipTutorial"}));
 }
 
+// The cat model is built over several frames; a player who taps Continue
+// before it is ready removes the screen, and the late model must not reach
+// for the screen's widgets.
+TEST_F(StartupScreenTest, ACatModelReadyAfterContinueRemovedTheScreenIsNotPlacedInIt) {
+    using Ready = std::function<void(loom::GameObject*, IRewardCatDisplay*)>;
+    Ready ready;
+    TutorialRewardClaimViewLogic::spawnRewardMirel = [&ready](const CatCharacterSO*, int32_t, Ready done) {
+        ready = std::move(done);
+    };
+    int placed = 0;
+    TutorialRewardClaimViewLogic::placeInHolder = [&placed](loom::GameObject*, loom::ui::UIObject*) {
+        ++placed;
+    };
+    LoginUtilities::SetupGuestLoginTutorialAPI();
+    ViewHelper::ChangeView(EViewLogicID::TutorialRewardClaim);
+    ASSERT_TRUE(Pump([&] { return static_cast<bool>(ready); })) << "the show transition asks for the model";
+    driver.Click("TutorialRewardClaimView/ContinueButton");
+    ASSERT_TRUE(Pump([&] { return !hubConnects.empty(); }));
+    ready(nullptr, nullptr);
+    EXPECT_EQ(placed, 0);
+    TutorialRewardClaimViewLogic::spawnRewardMirel = nullptr;
+    TutorialRewardClaimViewLogic::placeInHolder = nullptr;
+}
+
 }  // namespace
 }  // namespace Quillmoor::testing

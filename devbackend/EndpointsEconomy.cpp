@@ -291,8 +291,11 @@ HttpAnswer Service::GachaDraw(Call& c) {
 
 HttpAnswer Service::FirstDraw(Call& c) {
     const std::string id = TextField(c.Body(), "id", 64);
-    if (id != rules_.gacha.first_draw_pool) Refuse(400, "id: not the first draw's pool");
-    const APIGachaData* pool = rules_.FindPool(id);
+    // The gacha station names its ordinary pool on this route (and the
+    // first-draw pool when it confirms): the draw is the first-draw pool's
+    // whichever pool is named.
+    if (!rules_.FindPool(id)) Refuse(400, "id: no gacha pool " + id);
+    const APIGachaData* pool = rules_.FindPool(rules_.gacha.first_draw_pool);
     HttpAnswer reply;
     Transact(c, [&] {
         PlayerState p(c, c.account);
@@ -305,7 +308,7 @@ HttpAnswer Service::FirstDraw(Call& c) {
                 "INSERT INTO first_draws (account_id, pool, item, confirmed) VALUES (?1, ?2, ?3, 0) "
                 "ON CONFLICT (account_id) DO UPDATE SET pool = excluded.pool, item = excluded.item")
             .Bind(1, c.account)
-            .Bind(2, id)
+            .Bind(2, rules_.gacha.first_draw_pool)
             .Bind(3, *item.itemID)
             .Run();
         return void(reply = Ok(item));

@@ -193,6 +193,25 @@ TEST_F(GameRules, AGachaDrawTakesTicketsFirstThenCurrencyAndGrantsWithIt) {
     EXPECT_EQ(Profile(fresh).dump() + Get("/game/inventory/character,gear", fresh.token).text, freshBefore);
 }
 
+// The gacha station draws its first draw naming the ordinary pool and
+// confirms it naming the first-draw pool; a pool that does not exist is
+// refused.
+TEST_F(GameRules, TheFirstDrawAsTheStationAsksItComesFromTheFirstDrawPool) {
+    const char* first = "a315b976-39d6-4649-a977-86c2a801467f";
+    auto p = NewPlayer();
+    EXPECT_EQ(Post("/gacha/draw/first", {{"id", "no-such-pool"}}, p.token).status, 400);
+    auto drawn = Post("/gacha/draw/first", {{"id", kNormalPool}}, p.token);
+    ASSERT_EQ(drawn.status, 200) << drawn.text;
+    const std::string id = drawn.body["itemID"];
+    const Json pool = Get(std::string("/gacha/detail/") + first, p.token).body;
+    bool inFirstPool = false;
+    for (const Json& item : pool["details"]["items"]) inFirstPool = inFirstPool || item["itemID"] == id;
+    EXPECT_TRUE(inFirstPool) << id << " in " << pool.dump();
+    auto confirmed = Post("/gacha/draw/first/confirm", {{"id", first}}, p.token);
+    ASSERT_EQ(confirmed.status, 200) << confirmed.text;
+    EXPECT_TRUE(confirmed.body["user"]["details"]["claimedFirstDraw"].get<bool>());
+}
+
 TEST_F(GameRules, TheFirstDrawCountsOnlyOnceConfirmed) {
     const char* first = "a315b976-39d6-4649-a977-86c2a801467f";
     auto p = NewPlayer();

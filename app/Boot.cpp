@@ -1104,6 +1104,9 @@ int CheckWiring() {
 }
 
 void Shutdown() {
+    // The hub's onboarding overlays listen to the dialogue system, which goes
+    // with the scenes when the engine ends: they go before it.
+    SocialHubOnboardingScreens::DestroyInstance();
     if (loom::GameObject* controls = PlayerControls().Get()) {
         controls->GetComponent<Agents::InputActionManager>()->SetActionAssets(
             Agents::InputActionManager::AssetList{});

@@ -464,8 +464,8 @@ protected:
         GameInit::links().isMobile = nullptr;  // as the executable runs on a computer
         SocialHubPlayers::Clear();
     }
+    // The executable's own shutdown ends the hub's onboarding overlays.
     void TearDown() override {
-        SocialHubOnboardingScreens::DestroyInstance();
         SocialHubPlayers::Clear();
         PhoneBootTest::TearDown();
     }

@@ -42,7 +42,8 @@ struct Play {
 // Who plays: the first mission a new account (no cat, the starter weapon);
 // the later ones, whose waves a cat without stats does not stand (bugs on its
 // head, a shooters' swarm, a grabber holding it), a player who got that far,
-// with a seasoned cat and its hammer.
+// with a seasoned cat. Its mission loadout is empty, so in the round it
+// fights with the weapon every cat starts a mission with, as the new one does.
 bool SeasonedFor(const std::string& mission) {
     return mission != "1-1";
 }
@@ -133,19 +134,18 @@ protected:
 };
 
 // In every run: cleared by one client (the first mission also by four, and
-// lost by one; 1-3, with seasoned cats, by four only: see below).
-const std::vector<Play> kEveryRun = {{"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true},
-                                     {"1-2", 1, true}, {"1-3", 4, true},  {"1-4", 1, true}};
+// lost by one; 1-3, with seasoned cats, also by four).
+const std::vector<Play> kEveryRun = {{"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true}, {"1-2", 1, true},
+                                     {"1-3", 1, true}, {"1-3", 4, true},  {"1-4", 1, true}, {"1-5", 1, true}};
 // Apart: what the scripted client does not clear every time yet. A grabber
 // that keeps about a step from the cat is now and then never hurt by its
-// blows, and the cat chases it until the time is up (1-3 by one client, 1-6,
-// 2-2, where bugs and shooters wear the cat down meanwhile); the ittan-momen
-// of 1-5 comes down on the cat again every few seconds and its blows seldom
-// land between, and in 2-1 one now and then stays a step off, untouched; in
-// 2-3 the cat now and then stands within its blow's reach of the queen, whose
-// hit points its blows never touch.
-const std::vector<Play> kRepresentative = {{"1-3", 1, true}, {"1-5", 1, true}, {"1-6", 1, true},
-                                           {"2-1", 1, true}, {"2-2", 1, true}, {"2-3", 1, true}};
+// blows, and the cat chases it until the time is up (1-6, 2-2, where bugs and
+// shooters wear the cat down meanwhile); in 1-6 the boss of the last wave now
+// and then stays unhurt a step off; in 2-1 the round now and then takes more
+// than three minutes; in 2-3 a claw of the queen now and then stays out of
+// reach of every blow while the cat stands beside it.
+const std::vector<Play> kRepresentative = {
+    {"1-6", 1, true}, {"2-1", 1, true}, {"2-2", 1, true}, {"2-3", 1, true}};
 bool Listed(const std::vector<Play>& list, const Play& play) {
     return std::any_of(list.begin(), list.end(), [&](const Play& p) {
         return std::string(p.mission) == play.mission && p.clients == play.clients && p.won == play.won;

@@ -27,7 +27,8 @@ loom::Routine EliminationQuestObjective::Init(loom::dialogue::QuestGiver* questG
             hub->Subscribe<KilledEnemyLocalEvent>([this] { UpdateEliminationQuestObjective(); }));
     _currentAmount = 0;
     _hasCompletedAlready = false;
-    SendSetQuestCounter(_currentAmountCounterName, 0);
+    // The quest counts the kills itself; the objective only reads them.
+    StartQuestCountedCounter(_currentAmountCounterName, 0);
     SendSetQuestCounter(_totalAmountCounterName, _baseRequiredAmount);
     SendSetQuestCounter(_isFirstTimeCounterName, 1);
 }
@@ -95,12 +96,6 @@ loom::Routine MapResourceCollectionObjective::Init(loom::dialogue::QuestGiver* q
         !_missionSubtitle.empty() ? _missionSubtitle : std::to_string(_scaledRequiredAmount);
     SendSetQuestCounter(_currentAmountCounterName, 0);
     SendSetQuestCounter(_totalAmountCounterName, _scaledRequiredAmount);
-}
-
-void MapResourceCollectionObjective::AssignQuestInstance(loom::dialogue::Quest* quest) {
-    GeneralQuestObjective::AssignQuestInstance(quest);
-    // A quest bound late still shows what was collected before.
-    SendSetQuestCounter(_currentAmountCounterName, _currentAmount);
 }
 
 std::string MapResourceCollectionObjective::DebugInfo() const {

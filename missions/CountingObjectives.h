@@ -77,7 +77,6 @@ public:
 
     loom::Routine Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> onCompleted,
                        Maps::Map* map, QuestRunner* runner) override;
-    void AssignQuestInstance(loom::dialogue::Quest* quest) override;
     bool IsQuestCompleted() override { return _currentAmount >= _scaledRequiredAmount; }
     std::string DebugInfo() const override;
     void SetCurrentAmount(int32_t currentAmount);

@@ -248,9 +248,10 @@ loom::Routine EscortQuestObjective::Init(loom::dialogue::QuestGiver* questGiver,
             messages->AddListener(this, "ExitZone", "EscapeZone");
             messages->AddListener(this, "Dead", id);
         }
-    SendSetQuestCounter(_escortAmountCounterName, 0);
-    SendSetQuestCounter(_escapeZoneNPCAmountCounterName, 0);
-    SendSetQuestCounter(_aliveNPCAmountCounterName, _currentAliveNPC);
+    // The quest counts these itself from the zone and death messages.
+    StartQuestCountedCounter(_escortAmountCounterName, 0);
+    StartQuestCountedCounter(_escapeZoneNPCAmountCounterName, 0);
+    StartQuestCountedCounter(_aliveNPCAmountCounterName, _currentAliveNPC);
     if (IMessageHub* hub = Hub())
         tokenList.push_back(hub->Subscribe<KilledEnemyServerEvent>(
             [this](KilledEnemyServerEvent& e) { OnKilledEnemyServerEvent(e.EnemyName); }));

@@ -1,5 +1,7 @@
 #include "missions/QuestObjective.h"
 
+#include <algorithm>
+
 #include "core/hub/events/MissionEvents.h"
 #include "core/localization/LocalizationData.h"
 #include "maps/definitions/MapProfileSO.h"
@@ -117,6 +119,8 @@ bool QuestObjective::CompletedPrerequisites() const {
 
 loom::Routine QuestObjective::Init(loom::dialogue::QuestGiver*, std::function<void()> completed,
                                    Maps::Map* roundMap, QuestRunner* questRunner) {
+    // The asset outlives the round: a new round keeps nothing of the last.
+    _keptCounters.clear();
     onCompleted = std::move(completed);
     map = roundMap;
     runner = questRunner;
@@ -126,6 +130,10 @@ loom::Routine QuestObjective::Init(loom::dialogue::QuestGiver*, std::function<vo
 void QuestObjective::AssignQuestInstance(Quest* quest) {
     _hasQuestInstance = quest != nullptr;
     _assignedQuestId = quest ? quest->id() : std::string();
+    if (!quest) return;
+    // A quest given after the objective started missed what it sent then
+    // (the total as well as the count so far).
+    for (const auto& [name, value] : _keptCounters) StartQuestCountedCounter(name, value);
 }
 
 Quest* QuestObjective::questInstance() const {
@@ -145,6 +153,7 @@ int32_t QuestObjective::QuestCounter(std::string_view counterName) const {
 void QuestObjective::Reset() {
     onCompleted = nullptr;
     AssignQuestInstance(nullptr);
+    _keptCounters.clear();
 }
 
 void QuestObjective::SendMessage(const std::string& message, const std::string& parameter,
@@ -156,6 +165,16 @@ void QuestObjective::SendMessage(const std::string& message, const std::string& 
 }
 
 void QuestObjective::SendSetQuestCounter(const std::string& counterName, int32_t value) {
+    auto kept = std::find_if(_keptCounters.begin(), _keptCounters.end(),
+                             [&counterName](const auto& c) { return c.first == counterName; });
+    if (kept != _keptCounters.end())
+        kept->second = value;
+    else
+        _keptCounters.emplace_back(counterName, value);
+    StartQuestCountedCounter(counterName, value);
+}
+
+void QuestObjective::StartQuestCountedCounter(const std::string& counterName, int32_t value) {
     SendMessage(loom::dialogue::QuestJournal::kSetQuestCounterMessage, counterName,
                 {loom::dialogue::Value(static_cast<int64_t>(value))});
 }

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/data/DataAssetBase.h"
@@ -200,8 +201,16 @@ public:
     static void Reflect(Fields<QuestObjective>& f);
 
 protected:
-    // "Set Quest Counter" for `counterName` with one 32-bit value.
+    // "Set Quest Counter" for `counterName` with one 32-bit value. The
+    // objective keeps the value as its own: the journal only sets counters of
+    // quests it already holds, and the round's counters are first sent at
+    // Init, before the dialogue gives the quest, so binding a quest sends
+    // every kept value again.
     void SendSetQuestCounter(const std::string& counterName, int32_t value);
+    // The starting value of a counter that the quest then counts itself from
+    // the game's messages: sent once and not kept, so a later bind cannot set
+    // the quest's own count back.
+    void StartQuestCountedCounter(const std::string& counterName, int32_t value);
     void SendMessage(const std::string& message, const std::string& parameter,
                      std::vector<loom::dialogue::Value> values = {});
     // The short "{0} / {1}" progress alert.
@@ -218,6 +227,9 @@ protected:
 private:
     std::string _assignedQuestId;
     bool _hasQuestInstance = false;
+    // What this round last sent for each counter the objective counts, in
+    // the order first sent.
+    std::vector<std::pair<std::string, int32_t>> _keptCounters;
 };
 
 class CoreQuestObjective : public QuestObjective {

@@ -388,6 +388,8 @@ TEST_F(TutorialSwarmBoot, EachStoneTheCatCollectsCountsIntoTheQuestUntilTheThird
         return c ? c->value : -1;
     };
     EXPECT_EQ(counter("CollectionCurrent"), 0);
+    // The lesson's objective started before the conversation gave the quest.
+    EXPECT_EQ(counter("CollectionTotal"), 3);
     bool collectedAll = false;
     auto doneToken = MessageHubSingleton::Instance()->Subscribe<TutorialCollectVelkStonesEvent>(
         [&collectedAll] { collectedAll = true; });

@@ -144,6 +144,25 @@ TEST_F(SoloFixture, OneTargetShowsNoAlertAndCompletesAtTheFirstKill) {
     o->Reset();
 }
 
+// The round starts before the dialogue gives the quest: binding it brings
+// the total and the first-run mark the objective sent at the start, and
+// leaves the kills the quest counted in the meantime as they are.
+TEST_F(SoloFixture, AQuestGivenAfterTheStartGetsTheTotalAndKeepsItsOwnKills) {
+    auto o = Elimination(3);
+    peer.routines->StartCoroutine(o->Init(peer.control.get(), nullptr, nullptr, nullptr));
+    Frames(2);
+    peer.control->AddQuest(o->_questAsset);
+    loom::dialogue::Quest* quest = peer.control->GiveQuestToJournal(o->_questAsset, *peer.journal);
+    ASSERT_NE(quest, nullptr);
+    EXPECT_EQ(peer.Counter("m00g002", "EliminationTotal"), 0);
+    peer.Send("Dead", "RIK_PCEE");
+    o->AssignQuestInstance(quest);
+    EXPECT_EQ(peer.Counter("m00g002", "EliminationTotal"), 3);
+    EXPECT_EQ(peer.Counter("m00g002", "EliminationFirstTime"), 1);
+    EXPECT_EQ(peer.Counter("m00g002", "EliminationCurrent"), 1);
+    o->Reset();
+}
+
 // The general objective starts its quest's conversation when the round has
 // loaded, and no more once the round released it.
 TEST_F(SoloFixture, AutostartRunsOnLoadingAndEndsWithReset) {
@@ -372,6 +391,7 @@ TEST_F(CollectionFixture, AQuestBoundLateShowsWhatWasCollected) {
     again->SetState(loom::dialogue::QuestState::Active);
     o->AssignQuestInstance(again);
     EXPECT_EQ(peer.Counter("m00g003", "CollectionCurrent"), 3);
+    EXPECT_EQ(peer.Counter("m00g003", "CollectionTotal"), 5);
 }
 
 // ---- escort

@@ -180,6 +180,7 @@ protected:
                  {"QUILLMOOR_CA_FILE", backend.certificateFile()},
                  {"QUILLMOOR_STREAMING_ASSETS", assets.string()}})
             setenv(name, value.c_str(), 1);
+        loom::http::Client::Shared().SetCaFile(backend.certificateFile());
     }
     void TearDown() override {
         for (size_t i = rooms.size(); i-- > 0;) {
@@ -235,6 +236,8 @@ TEST_F(ServerRoomsInOneProcess, EachRoomServesOnItsOwnNetworkAndSeatsItsOwnPlaye
     for (int r = 0; r < 2; ++r) {
         rooms.push_back(Device());
         loom::Engine::Scope scope(*rooms.back());
+        APIs::API::ResetForTests();
+        APIs::API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
         loom::Application::SetCommandLineArgs(std::vector<std::string>{
             "quillmoor", "--headless", "-dedicatedServer", "-session", "room" + std::to_string(r),
             "-RoomName", "Room" + std::to_string(r), "-PlanetID", "1", "-BiomeID", "2"});
@@ -280,7 +283,12 @@ TEST_F(ServerRoomsInOneProcess, EachRoomServesOnItsOwnNetworkAndSeatsItsOwnPlaye
         }
         return out;
     };
-    ASSERT_TRUE(Frames([&] { return !seatedAs(0).empty() && !seatedAs(1).empty(); }, 60 * 30));
+    ASSERT_TRUE(Frames(
+        [&] {
+            return starts[0].IsCompleted() && starts[1].IsCompleted() && !seatedAs(0).empty() &&
+                   !seatedAs(1).empty();
+        },
+        60 * 30));
     for (size_t r = 0; r < 2; ++r) {
         EXPECT_TRUE(starts[r].IsCompleted() && starts[r].Result().ok) << "player " << r << " joins";
         EXPECT_EQ(seatedAs(r), std::vector<std::string>{"0xROOM" + std::to_string(r)})
@@ -288,7 +296,7 @@ TEST_F(ServerRoomsInOneProcess, EachRoomServesOnItsOwnNetworkAndSeatsItsOwnPlaye
     }
     for (size_t r = 0; r < 2; ++r) {
         loom::Engine::Scope scope(*players[r]);
-        clients[r]->Shutdown(true);
+        (void)clients[r]->Shutdown(true);
     }
     Frames([] { return false; }, 10);
     players.clear();

@@ -346,10 +346,11 @@ std::optional<loom::Task<void>>& TablesInitialization() {
 }  // namespace
 
 namespace {
-// The network of every runner when a directory address is set.
+// The network of every runner of this device when a directory address is
+// set; it goes with the device.
 std::unique_ptr<loom::net::udp::UdpNetwork>& UdpNetwork() {
-    static std::unique_ptr<loom::net::udp::UdpNetwork> network;
-    return network;
+    static loom::DeviceLocal<std::unique_ptr<loom::net::udp::UdpNetwork>> network;
+    return *network;
 }
 
 void InstallNetwork() {
@@ -406,7 +407,7 @@ void InstallNetwork() {
         }
     }
     UdpNetwork() = std::make_unique<loom::net::udp::UdpNetwork>(std::move(settings));
-    Networking::GameHandler::network = UdpNetwork().get();
+    Networking::GameHandler::deviceStart->network = UdpNetwork().get();
     loom::Log::Info(std::string("Quillmoor: sessions run over UDP through the directory ") + directory);
 }
 
@@ -850,9 +851,9 @@ void InstallBootLinks() {
     // A dedicated server seats a player only as the account of the join
     // ticket its Connect carries, redeemed with the server's key; a device's
     // rooms seat whoever connects.
-    Networking::GameHandler::connectVerifier = Settings::ApplicationSettings::IsDedicatedServer()
-                                                   ? std::make_shared<Networking::AccountVerifier>()
-                                                   : nullptr;
+    Networking::GameHandler::deviceStart->connectVerifier =
+        Settings::ApplicationSettings::IsDedicatedServer() ? std::make_shared<Networking::AccountVerifier>()
+                                                           : nullptr;
     InstallPlayerLinks();
     // The screens' onboarding hooks reach the social hub's onboarding.
     SocialHubOnboardingScreens::Install();
@@ -1005,8 +1006,9 @@ void InstallBootLinks() {
     links.loadAgentData = [] {
         Weapons::LoadAgentDataManagerAsync(MyAddressables::AddressablesManager::Content());
         // The map catalogue the mission selection and every round look
-        // missions up in; held for the run.
-        static std::optional<loom::content::Operation<MapListSO*>> mapList;
+        // missions up in; held for the run, by each device of the process.
+        static loom::DeviceLocal<std::optional<loom::content::Operation<MapListSO*>>> mapLists;
+        auto& mapList = *mapLists;
         if (!mapList)
             mapList = MyAddressables::AddressablesManager::Content().LoadAssetAsync<MapListSO>(
                 std::string(Missions::kMapListAsset));
@@ -1116,8 +1118,8 @@ void Shutdown() {
     PlayerControls() = {};
     // The on-screen sticks drive the controls' input system.
     UnregisterHudTemplates();
-    Networking::GameHandler::network = nullptr;
-    Networking::GameHandler::connectVerifier = nullptr;
+    Networking::GameHandler::deviceStart->network = nullptr;
+    Networking::GameHandler::deviceStart->connectVerifier = nullptr;
     GameInit::links().gameHandler = nullptr;
     TablesInitialization().reset();
     APIs::PopupText::lookup = nullptr;

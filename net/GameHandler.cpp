@@ -92,8 +92,10 @@ bool GameHandler::isSkillAutoAim() {
 }
 
 void GameHandler::ApplyStartSettings(loom::net::StartGameArgs& args) {
-    if (network) args.network = network;
-    if (args.gameMode == loom::net::GameMode::Server) args.connectVerifier = connectVerifier;
+    const StartSettings& own = deviceStart.Get();
+    if (auto* chosen = own.network ? own.network : network) args.network = chosen;
+    if (args.gameMode == loom::net::GameMode::Server)
+        args.connectVerifier = own.connectVerifier ? own.connectVerifier : connectVerifier;
     if (args.gameMode == loom::net::GameMode::Host) {
         // A team room this device hosts checks its code; any other room it
         // hosts is open, and forgets the code of an earlier team room.
@@ -102,7 +104,7 @@ void GameHandler::ApplyStartSettings(loom::net::StartGameArgs& args) {
         else
             TeamRoomLock::Set({});
     }
-    if (adjustStartArgs) adjustStartArgs(args);
+    if (const auto& adjust = own.adjustStartArgs ? own.adjustStartArgs : adjustStartArgs) adjust(args);
 }
 
 void GameHandler::Awake() {

@@ -21,6 +21,7 @@
 #include "net/IGameSessionConnectionManager.h"
 #include "net/context/CreateGameParameters.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Task.h"
@@ -63,11 +64,21 @@ public:
     static const GameHandlerDevSettings& DEV_DevSettings();
     static bool isSkillAutoAim();
 
-    // The network every runner starts on (the in-process one when null) and
-    // a last say over each start's arguments; set by the executable and tests.
+    // The network every runner starts on (the in-process one when null), a
+    // dedicated server's check of who connects to the rooms it serves, and
+    // a last say over each start's arguments.
+    struct StartSettings {
+        loom::net::NetworkPlatform* network = nullptr;
+        std::shared_ptr<loom::net::ConnectVerifier> connectVerifier;
+        std::function<void(loom::net::StartGameArgs&)> adjustStartArgs;
+    };
+    // This device's, which the boot installs (the verifier on the server
+    // road only): a process serving several rooms boots each on a device of
+    // its own, and each room starts on its own network with its own verifier.
+    static inline loom::DeviceValue<StartSettings> deviceStart;
+    // The process's, for what a device leaves unset: tools and tests set
+    // them for devices that share one network.
     static inline loom::net::NetworkPlatform* network = nullptr;
-    // A dedicated server's check of who connects to the rooms it serves;
-    // the boot installs it on that road only.
     static inline std::shared_ptr<loom::net::ConnectVerifier> connectVerifier;
     static inline std::function<void(loom::net::StartGameArgs&)> adjustStartArgs;
     // Whether a signed-in player past the first onboarding steps enters the

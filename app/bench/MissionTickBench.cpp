@@ -18,10 +18,17 @@
 // 16.7 ms tick; heap allocations per frame (the process's allocator counts
 // them); the resident memory; the enemies alive on average. Beside it, in
 // the same frames, a bare server runner of the same build with no game
-// objects (its own scene, the in-process network). The measured seconds
-// alternate, five at a time, between the game's hit query and the plain
-// walk over every hitbox it is checked against, each reported on its own. Missions default to
-// "1-1" and "2-3" (the busiest of the ordinary missions by enemy count).
+// objects (its own scene, the in-process network). The measured frames
+// take three ways in turn, frame by frame, so that each way meets the same
+// fight (the same waves, enemies and shots, within a frame or two) and the
+// same load on the machine: the game's hit query; the plain walk over every
+// hitbox it is checked against; and both searches on every query of the
+// frame, each timed, the game going on with its own search's hits. The
+// first two are reported as frames; the third compares the two searches on
+// exactly the same queries against the same history (and counts queries
+// whose hits differ), its frames left out of the frame figures since they
+// run both. Missions default to "1-1" and "2-3" (the busiest of the
+// ordinary missions by enemy count).
 //
 // --boss ID measures mission ID in its boss's battle: until the battle
 // starts and wakes the boss, the server strikes each ordinary enemy down as
@@ -192,6 +199,9 @@ int HitboxesOf(loom::net::NetworkRunner& runner) {
 // What one way of the hit query met, pooled over the rooms.
 struct Side {
     std::vector<double> wall, cpu, ticks, bareTicks, allocations, process;
+    // With both searches: each one's time per room frame, on the same queries.
+    std::vector<double> searchUs, referenceUs;
+    int64_t queries = 0, differing = 0;
     double enemies = 0, hitboxes = 0;
     int enemySamples = 0;
 };
@@ -439,17 +449,19 @@ bool RunMission(const std::string& mission, int roomCount, bool boss, double sec
                     for (Room& room : rooms) heal(room);
                     frame();
                 }
-                // Two ways of the hit query in turns of five seconds, so both
-                // meet the same fight and the same load on the machine: the
-                // search the game uses, and the plain walk over every hitbox.
-                Side sides[2];
+                // Three ways in turn, frame by frame (see the top): the search
+                // the game uses, the plain walk over every hitbox, and both on
+                // the same queries.
+                constexpr int kWays = 3, kBoth = 2;
+                Side sides[kWays];
                 const int frames = static_cast<int>(seconds * 60);
                 // Held before the measurement, so that a soak's memory is the server's alone.
                 for (Side& side : sides) {
-                    for (auto* v : {&side.wall, &side.cpu, &side.ticks, &side.allocations})
-                        v->reserve(static_cast<size_t>(frames / 2 + 300) * rooms.size());
+                    for (auto* v : {&side.wall, &side.cpu, &side.ticks, &side.allocations, &side.searchUs,
+                                    &side.referenceUs})
+                        v->reserve(static_cast<size_t>(frames / kWays + 300) * rooms.size());
                     for (auto* v : {&side.bareTicks, &side.process})
-                        v->reserve(static_cast<size_t>(frames / 2 + 300));
+                        v->reserve(static_cast<size_t>(frames / kWays + 300));
                 }
                 // The soak's reports (the first room's): snapshot loss from
                 // what each player took in against the ticks its newest
@@ -499,16 +511,27 @@ bool RunMission(const std::string& mission, int roomCount, bool boss, double sec
                 const double measuredFrom = MonotonicSeconds();
                 for (int i = 0; i < frames && running(); ++i, ++measured) {
                     if (reportFrames > 0 && i > 0 && i % reportFrames == 0) soakReport(i);
-                    const int way = (i / 300) % 2;
+                    const int way = i % kWays;
                     Side& side = sides[way];
                     const auto processFrom = Clock::now();
                     for (Room& room : rooms) {
-                        room.runner->lagCompensation().SetReferenceSearch(way == 1);
+                        loom::net::LagCompensation& hitQuery = room.runner->lagCompensation();
+                        loom::net::LagCompensation::SearchComparison compared;
+                        hitQuery.SetReferenceSearch(way == 1);
+                        hitQuery.CompareSearches(way == kBoth ? &compared : nullptr);
                         const int64_t allocatedBefore = loom::net::testing::AllocationCount();
                         const double cpu0 = ThreadSeconds();
                         const auto t0 = Clock::now();
                         room.engine->RunFrame();
                         const auto t1 = Clock::now();
+                        hitQuery.CompareSearches(nullptr);
+                        if (way == kBoth) {
+                            side.searchUs.push_back(compared.searchSeconds * 1e6);
+                            side.referenceUs.push_back(compared.referenceSeconds * 1e6);
+                            side.queries += compared.queries;
+                            side.differing += compared.differing;
+                            continue;
+                        }
                         side.cpu.push_back((ThreadSeconds() - cpu0) * 1e6);
                         side.wall.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
                         side.allocations.push_back(
@@ -516,11 +539,14 @@ bool RunMission(const std::string& mission, int roomCount, bool boss, double sec
                         if (room.runner->stats().lastTicks > 0)
                             side.ticks.push_back(room.runner->stats().lastTicksSeconds * 1e6);
                     }
-                    side.process.push_back(
-                        std::chrono::duration<double, std::micro>(Clock::now() - processFrom).count());
-                    if (bare->IsRunning() && bare->stats().lastTicks > 0)
-                        side.bareTicks.push_back(bare->stats().lastTicksSeconds * 1e6);
-                    if (i % 60 == 0) {
+                    if (way != kBoth) {
+                        side.process.push_back(
+                            std::chrono::duration<double, std::micro>(Clock::now() - processFrom).count());
+                        if (bare->IsRunning() && bare->stats().lastTicks > 0)
+                            side.bareTicks.push_back(bare->stats().lastTicksSeconds * 1e6);
+                    }
+                    // Once a second, each way in one of three frames in a row.
+                    if (i % 60 < kWays) {
                         for (Room& room : rooms) {
                             loom::Engine::Scope scope(*room.engine);
                             side.enemies +=
@@ -558,8 +584,12 @@ bool RunMission(const std::string& mission, int roomCount, bool boss, double sec
                         growth(halfAnonymous, lastAnonymous));
                 }
                 const bool allRunning = running();
-                for (Room& room : rooms)
-                    if (room.runner && allRunning) room.runner->lagCompensation().SetReferenceSearch(false);
+                for (Room& room : rooms) {
+                    if (room.runner && allRunning) {
+                        room.runner->lagCompensation().SetReferenceSearch(false);
+                        room.runner->lagCompensation().CompareSearches(nullptr);
+                    }
+                }
                 std::string bosses;
                 if (boss) {
                     int standing = 0;
@@ -572,7 +602,7 @@ bool RunMission(const std::string& mission, int roomCount, bool boss, double sec
                     "average at the end: %s)\n",
                     mission.c_str(), bosses.c_str(), roomCount, roomCount > 1 ? "s" : "", measured,
                     Read("/proc/loadavg").substr(0, 14).c_str());
-                for (int way = 0; way < 2; ++way) {
+                for (int way = 0; way < kBoth; ++way) {
                     const Side& side = sides[way];
                     std::printf(" %s\n", way == 0
                                              ? "hit query: the indexed search (the game's)"
@@ -594,6 +624,25 @@ bool RunMission(const std::string& mission, int roomCount, bool boss, double sec
                     std::printf("  %-34s enemies %.1f, hitboxes %.1f\n",
                                 roomCount > 1 ? "a room holds (mean)" : "the round holds (mean)",
                                 side.enemies / samples, side.hitboxes / samples);
+                }
+                {
+                    const Side& both = sides[kBoth];
+                    std::printf(
+                        " hit query: both searches on the same queries (every third frame, not in the "
+                        "frames above)\n");
+                    const Figures search = Of(both.searchUs), reference = Of(both.referenceUs);
+                    Row(roomCount > 1 ? "indexed search, per room frame" : "indexed search, per frame",
+                        search);
+                    Row(roomCount > 1 ? "plain walk, per room frame" : "plain walk, per frame", reference);
+                    const double roomFrames = std::max<double>(1, static_cast<double>(both.searchUs.size()));
+                    const double samples = std::max(1, both.enemySamples) * roomCount;
+                    std::printf(
+                        "  %-34s %.1f queries per frame; plain walk / indexed %.2fx in the mean; %lld of "
+                        "%lld queries' hits differ; enemies %.1f, hitboxes %.1f\n",
+                        "", static_cast<double>(both.queries) / roomFrames,
+                        search.mean > 0 ? reference.mean / search.mean : 0.0,
+                        static_cast<long long>(both.differing), static_cast<long long>(both.queries),
+                        both.enemies / samples, both.hitboxes / samples);
                 }
                 std::printf("  %-34s %ld KB\n", "resident memory", ResidentKb());
                 // For a profile of the same run (app/bench/layer_shares.py).

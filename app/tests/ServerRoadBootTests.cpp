@@ -5,9 +5,13 @@
 // warnings by default.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,14 +23,20 @@
 #include "backend/client/API.h"
 #include "core/services/Logger.h"
 #include "core/wiring/RequiredLink.h"
+#include "net/PlayerVerification.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/net/udp/DirectoryService.h"
+#include "platform/net/udp/UdpNetwork.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -104,6 +114,192 @@ TEST_F(ServerRoadBoot, TheServerInstallsItsLinksAndStartsTheRoomsSessionWithoutA
     Logger::Log("a detail line", ELogCategory::Game);
     EXPECT_TRUE(log->Contains(loom::LogLevel::Warning, "[Game][Warning] a warning an operator should see"));
     EXPECT_FALSE(log->Contains("a detail line")) << "detail lines wait for verbose";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Quillmoor;
+
+// Two rooms served from one process, as a host of several rooms serves them:
+// each room is the dedicated server's boot on a device of its own, with its
+// own launch arguments, over UDP through one directory, which lists one
+// session per connection. Each room starts on its own network (a
+// connection of its own) and seats the player who joins it with a ticket
+// for it, as the account the backend names.
+class ServerRoomsInOneProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loom::net::udp::DirectoryServiceSettings settings;
+        settings.maxListingsPerConnection = 1;
+        directory = std::make_unique<loom::net::udp::DirectoryService>(settings);
+        ASSERT_TRUE(directory->ok()) << "the directory binds a port";
+        directoryThread = std::thread([this] {
+            while (!stopDirectory) directory->Pump(2);
+        });
+        std::string pattern = "/tmp/quillmoor-server-rooms-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        // The shipped streaming assets with the servers' key beside them.
+        const std::filesystem::path shipped = loom::Application::streamingAssetsPath();
+        const std::filesystem::path assets = folder / "assets";
+        std::filesystem::create_directories(assets);
+        for (const auto& entry : std::filesystem::directory_iterator(shipped))
+            std::filesystem::create_symlink(entry.path(), assets / entry.path().filename());
+        std::ofstream(assets / "SK.key") << "server-key\n";
+        backend.SetHandler([](const httplib::Request& req, httplib::Response& res) {
+            // A ticket names its account; the servers redeem it with their key.
+            if (req.path.rfind("/game/s_", 0) == 0 && req.get_header_value("Authorization") != "server-key") {
+                res.status = 401;
+                return;
+            }
+            if (req.path.rfind("/game/s_join_ticket/", 0) == 0) {
+                const auto body = nlohmann::json::parse(req.body, nullptr, false);
+                const std::string ticket =
+                    body.is_object() && body.value("ticket", nlohmann::json()).is_string()
+                        ? body["ticket"].get<std::string>()
+                        : std::string();
+                if (ticket.rfind("ticket-", 0) != 0) {
+                    res.status = 404;
+                    return;
+                }
+                const std::string account = ticket.substr(7);
+                res.set_content(nlohmann::json{{"address", account}, {"username", account}}.dump(),
+                                "application/json");
+                return;
+            }
+            res.set_content("{}", "application/json");
+        });
+        const std::string where = directory->address();
+        for (const auto& [name, value] : std::vector<std::pair<const char*, std::string>>{
+                 {"QUILLMOOR_DIRECTORY_URL", where},
+                 {"QUILLMOOR_SERVER_PORT", "0"},
+                 {"QUILLMOOR_API_PROD_URL", backend.baseUrl()},
+                 {"QUILLMOOR_API_DEV_URL", backend.baseUrl()},
+                 {"QUILLMOOR_CA_FILE", backend.certificateFile()},
+                 {"QUILLMOOR_STREAMING_ASSETS", assets.string()}})
+            setenv(name, value.c_str(), 1);
+        loom::http::Client::Shared().SetCaFile(backend.certificateFile());
+    }
+    void TearDown() override {
+        for (size_t i = rooms.size(); i-- > 0;) {
+            loom::Engine::Scope scope(*rooms[i]);
+            App::Shutdown();
+            loom::Application::SetCommandLineArgs(std::vector<std::string>{});
+        }
+        players.clear();
+        rooms.clear();
+        for (const char* name : {"QUILLMOOR_DIRECTORY_URL", "QUILLMOOR_SERVER_PORT", "QUILLMOOR_API_PROD_URL",
+                                 "QUILLMOOR_API_DEV_URL", "QUILLMOOR_CA_FILE", "QUILLMOOR_STREAMING_ASSETS"})
+            unsetenv(name);
+        loom::http::Client::Shared().SetCaFile("");
+        APIs::API::ResetForTests();
+        stopDirectory = true;
+        if (directoryThread.joinable()) directoryThread.join();
+        std::filesystem::remove_all(folder);
+    }
+
+    static std::unique_ptr<loom::Engine> Device() {
+        loom::EngineOptions o;
+        o.separateDevice = true;
+        return std::make_unique<loom::Engine>(std::move(o));
+    }
+    // Every device's frame, paced near 60 a second, until `done` (at most `frames`).
+    bool Frames(const std::function<bool()>& done, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            for (auto& engine : rooms) engine->RunFrame();
+            for (auto& engine : players) engine->RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+        return done();
+    }
+    loom::net::NetworkRunner* RoomRunner(size_t room) {
+        loom::Engine::Scope scope(*rooms[room]);
+        loom::net::NetworkRunner* runner = nullptr;
+        return Maps::Models::GameContext::TryGetGameSessionRunner(EGameSessionType::MainGame, runner) &&
+                       runner && runner->IsRunning()
+                   ? runner
+                   : nullptr;
+    }
+
+    std::unique_ptr<loom::net::udp::DirectoryService> directory;
+    std::thread directoryThread;
+    std::atomic<bool> stopDirectory{false};
+    std::filesystem::path folder;
+    loom::http::testing::LoopbackServer backend;
+    std::vector<std::unique_ptr<loom::Engine>> rooms, players;
+};
+
+TEST_F(ServerRoomsInOneProcess, EachRoomServesOnItsOwnNetworkAndSeatsItsOwnPlayer) {
+    for (int r = 0; r < 2; ++r) {
+        rooms.push_back(Device());
+        loom::Engine::Scope scope(*rooms.back());
+        APIs::API::ResetForTests();
+        APIs::API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
+        loom::Application::SetCommandLineArgs(std::vector<std::string>{
+            "quillmoor", "--headless", "-dedicatedServer", "-session", "room" + std::to_string(r),
+            "-RoomName", "Room" + std::to_string(r), "-PlanetID", "1", "-BiomeID", "2"});
+        App::Boot();
+    }
+    ASSERT_TRUE(Frames([&] { return RoomRunner(0) && RoomRunner(1); }, 60 * 30))
+        << "both rooms' sessions start, each listed through its own connection";
+    std::string sessions[2];
+    for (size_t r = 0; r < 2; ++r) {
+        sessions[r] = RoomRunner(r)->sessionInfo().name;
+        EXPECT_TRUE(sessions[r].ends_with("_room" + std::to_string(r)))
+            << "its own launch arguments: " << sessions[r];
+    }
+
+    // A player for each room, each on a network of its own, with a ticket for its account.
+    std::vector<std::unique_ptr<loom::net::udp::UdpNetwork>> networks;
+    loom::net::NetworkRunner* clients[2] = {};
+    std::vector<loom::Task<loom::net::StartGameResult>> starts;
+    for (size_t r = 0; r < 2; ++r) {
+        players.push_back(Device());
+        loom::Engine::Scope scope(*players.back());
+        loom::net::udp::UdpNetworkSettings settings;
+        settings.directory.address = std::getenv("QUILLMOOR_DIRECTORY_URL");
+        networks.push_back(std::make_unique<loom::net::udp::UdpNetwork>(settings));
+        loom::Scene* scene = players.back()->scenes().CreateScene("Client");
+        clients[r] = loom::GameObject::Create("Player", scene)->AddComponent<loom::net::NetworkRunner>();
+        loom::net::StartGameArgs args;
+        args.gameMode = loom::net::GameMode::Client;
+        args.sessionName = sessions[r];
+        args.scene = scene;
+        args.network = networks.back().get();
+        args.credentials = Networking::EncodeConnectCredentials({"ticket-0xROOM" + std::to_string(r), ""});
+        starts.push_back(clients[r]->StartGame(args));
+    }
+    auto seatedAs = [&](size_t r) {
+        std::vector<std::string> out;
+        if (auto* runner = RoomRunner(r)) {
+            loom::Engine::Scope scope(*rooms[r]);
+            for (loom::net::PlayerRef p : runner->activePlayers()) {
+                const std::string who = runner->VerifiedIdentity(p);
+                if (!who.empty()) out.push_back(who);
+            }
+        }
+        return out;
+    };
+    ASSERT_TRUE(Frames(
+        [&] {
+            return starts[0].IsCompleted() && starts[1].IsCompleted() && !seatedAs(0).empty() &&
+                   !seatedAs(1).empty();
+        },
+        60 * 30));
+    for (size_t r = 0; r < 2; ++r) {
+        EXPECT_TRUE(starts[r].IsCompleted() && starts[r].Result().ok) << "player " << r << " joins";
+        EXPECT_EQ(seatedAs(r), std::vector<std::string>{"0xROOM" + std::to_string(r)})
+            << "room " << r << " seats its own player only";
+    }
+    for (size_t r = 0; r < 2; ++r) {
+        loom::Engine::Scope scope(*players[r]);
+        (void)clients[r]->Shutdown(true);
+    }
+    Frames([] { return false; }, 10);
+    players.clear();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/content/Downloader.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 
@@ -50,6 +51,22 @@ ContentSystem::~ContentSystem() {
 }
 
 ContentSystem& ContentSystem::Instance() {
+    // A device of its own has its own content, as its own process would:
+    // the assets it loads are its objects, found through its resolver, and
+    // its loads complete in its frames.
+    if (Engine* engine = Engine::CurrentOrNull(); engine && engine->separateDevice()) {
+        struct DeviceContent {
+            ContentSystem system;
+            bool installed = false;
+        };
+        static DeviceLocal<DeviceContent> devices;
+        DeviceContent& own = *devices;
+        if (!own.installed) {
+            own.system.InstallResolver();
+            own.installed = true;
+        }
+        return own.system;
+    }
     static ContentSystem system;
     static bool installed = [] {
         system.InstallResolver();

@@ -1,6 +1,7 @@
 #include "platform/net/LagCompensation.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -235,8 +236,7 @@ int LagCompensation::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion 
     q.center = Vector2(center);
     q.half = Vector2(std::abs(halfExtents.x), std::abs(halfExtents.y));
     q.angleDeg = orientation.eulerAngles().z;
-    return referenceSearch_ ? ReferenceOverlap(q, player, hits, layerMask, subTickAccuracy)
-                            : Overlap(q, player, hits, layerMask, subTickAccuracy);
+    return Search(q, player, hits, layerMask, subTickAccuracy);
 }
 
 int LagCompensation::OverlapSphere(Vector3 center, float radius, PlayerRef player,
@@ -246,8 +246,51 @@ int LagCompensation::OverlapSphere(Vector3 center, float radius, PlayerRef playe
     q.box = false;
     q.center = Vector2(center);
     q.radius = std::abs(radius);
-    return referenceSearch_ ? ReferenceOverlap(q, player, hits, layerMask, subTickAccuracy)
-                            : Overlap(q, player, hits, layerMask, subTickAccuracy);
+    return Search(q, player, hits, layerMask, subTickAccuracy);
+}
+
+namespace {
+
+bool SameHits(const std::vector<LagCompensatedHit>& a, const std::vector<LagCompensatedHit>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].hitbox != b[i].hitbox || a[i].root != b[i].root || a[i].gameObject != b[i].gameObject ||
+            std::memcmp(&a[i].point, &b[i].point, sizeof a[i].point) != 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int LagCompensation::Search(const Query& q, PlayerRef player, std::vector<LagCompensatedHit>& hits,
+                            physics::LayerMask mask, bool subTick) {
+    if (!comparison_)
+        return referenceSearch_ ? ReferenceOverlap(q, player, hits, mask, subTick)
+                                : Overlap(q, player, hits, mask, subTick);
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point from) {
+        return std::chrono::duration<double>(Clock::now() - from).count();
+    };
+    // The one that runs second finds the hitboxes warm in the cache: each
+    // goes first every other query.
+    const bool referenceFirst = comparison_->queries % 2 == 1;
+    if (referenceFirst) {
+        const auto t = Clock::now();
+        ReferenceOverlap(q, player, comparedHits_, mask, subTick);
+        comparison_->referenceSeconds += seconds(t);
+    }
+    const auto t = Clock::now();
+    Overlap(q, player, hits, mask, subTick);
+    comparison_->searchSeconds += seconds(t);
+    if (!referenceFirst) {
+        const auto t2 = Clock::now();
+        ReferenceOverlap(q, player, comparedHits_, mask, subTick);
+        comparison_->referenceSeconds += seconds(t2);
+    }
+    ++comparison_->queries;
+    if (!SameHits(hits, comparedHits_)) ++comparison_->differing;
+    return static_cast<int>(hits.size());
 }
 
 namespace {

@@ -94,6 +94,18 @@ public:
     // The faster search is checked and measured against it.
     void SetReferenceSearch(bool on) { referenceSearch_ = on; }
 
+    // With a comparison set, every query runs both searches, each timed,
+    // on the same query against the same history, in turns of which goes
+    // first; the caller gets the faster search's hits. A query whose hits
+    // differ between the two (hitbox, order or point, bit for bit) counts.
+    struct SearchComparison {
+        int64_t queries = 0;
+        int64_t differing = 0;
+        double searchSeconds = 0;
+        double referenceSeconds = 0;
+    };
+    void CompareSearches(SearchComparison* into) { comparison_ = into; }
+
 private:
     struct Shape {
         Handle<Hitbox> hitbox;
@@ -126,6 +138,8 @@ private:
                 physics::LayerMask mask, bool subTick);
     int ReferenceOverlap(const Query& q, PlayerRef player, std::vector<LagCompensatedHit>& hits,
                          physics::LayerMask mask, bool subTick);
+    int Search(const Query& q, PlayerRef player, std::vector<LagCompensatedHit>& hits,
+               physics::LayerMask mask, bool subTick);
     void RecordPresent(std::vector<Shape>& out);
     void RefreshRoots();
     void RefreshPresent();
@@ -149,6 +163,8 @@ private:
     // The later frame's hitboxes by identity, for blending frames whose lists differ.
     std::vector<std::pair<Hitbox*, uint32_t>> toIndex_;
     bool referenceSearch_ = false;
+    SearchComparison* comparison_ = nullptr;
+    std::vector<LagCompensatedHit> comparedHits_;
     // The hitbox roots of the runner's objects, looked up again only when
     // the set of objects changes.
     std::vector<std::pair<NetworkObject*, Handle<HitboxRoot>>> roots_;

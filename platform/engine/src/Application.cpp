@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Log.h"
 
 #ifndef LOOM_VERSION
@@ -276,12 +277,29 @@ void Application::SetOpenURLHandler(std::function<void(std::string_view)> handle
     s.openUrl = std::move(handler);
 }
 
+namespace {
+// A device of its own (each room of a host that serves several from one
+// process is one) keeps the launch arguments set while it was current, as
+// its own process would; other engines, and code outside any, share the
+// process's. Main thread only, as device state is.
+std::optional<std::vector<std::string>>* DeviceArgs() {
+    Engine* engine = Engine::CurrentOrNull();
+    if (!engine || !engine->separateDevice()) return nullptr;
+    static DeviceLocal<std::optional<std::vector<std::string>>> perDevice;
+    return &perDevice.Get();
+}
+}  // namespace
+
 const std::vector<std::string>& Application::commandLineArgs() {
+    if (auto* own = DeviceArgs(); own && own->has_value()) return **own;
     return State().args;
 }
 
 void Application::SetCommandLineArgs(std::vector<std::string> args) {
-    State().args = std::move(args);
+    if (auto* own = DeviceArgs())
+        *own = std::move(args);
+    else
+        State().args = std::move(args);
 }
 
 void Application::SetCommandLineArgs(int argc, char** argv) {

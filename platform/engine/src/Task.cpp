@@ -25,6 +25,25 @@ TaskStateBase::~TaskStateBase() {
     }
 }
 
+namespace {
+// A frame goes on in the engine it was started in, whichever engine's frame
+// completed what it awaits: the devices of one process share lower layers,
+// and what two devices wait for completes in the frame of the one that
+// finishes it.
+void ResumeAtHome(std::coroutine_handle<> h) {
+    auto& frames = Frames();
+    auto it = frames.find(h.address());
+    const Engine* home = it == frames.end() ? nullptr : it->second;
+    if (!home || home == Engine::CurrentOrNull()) {
+        h.resume();
+        return;
+    }
+    // A frame whose engine is gone was destroyed with it: `home` lives.
+    Engine::Scope scope(const_cast<Engine&>(*home));
+    h.resume();
+}
+}  // namespace
+
 void TaskStateBase::Complete() {
     done = true;
     auto conts = std::move(continuations);
@@ -32,7 +51,7 @@ void TaskStateBase::Complete() {
     auto cbs = std::move(callbacks);
     callbacks.clear();
     for (auto& cb : cbs) cb();
-    for (auto h : conts) h.resume();
+    for (auto h : conts) ResumeAtHome(h);
 }
 
 void TaskStateBase::OnComplete(std::function<void()> callback) {

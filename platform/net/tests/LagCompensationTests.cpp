@@ -156,7 +156,8 @@ TEST_F(LagCompensationSearch, GivesTheReferenceHitsForPresentAndPastViewsThrough
     const PlayerRef remote = client.runner->localPlayer();
     ASSERT_TRUE(remote.IsRealPlayer());
     LagCompensation& search = server.runner->lagCompensation();
-    std::vector<LagCompensatedHit> fast, reference;
+    std::vector<LagCompensatedHit> fast, reference, both;
+    LagCompensation::SearchComparison compared;
     int queries = 0, hits = 0, pastDiffers = 0;
     for (int frame = 0; frame < 90; ++frame) {
         Frames(1);
@@ -183,6 +184,13 @@ TEST_F(LagCompensationSearch, GivesTheReferenceHitsForPresentAndPastViewsThrough
                 search.SetReferenceSearch(false);
                 ASSERT_EQ(Records(fast), Records(reference))
                     << "frame " << frame << " query " << q << (who == remote ? " past" : " present");
+                // Both at once, as a benchmark compares them: the search's hits, found the same.
+                search.CompareSearches(&compared);
+                const int n = box ? search.OverlapBox(centre, half, turn, who, both, mask, subTick)
+                                  : search.OverlapSphere(centre, radius, who, both, mask, subTick);
+                search.CompareSearches(nullptr);
+                ASSERT_EQ(n, static_cast<int>(both.size()));
+                ASSERT_EQ(Records(both), Records(fast));
                 seen[who == remote ? 1 : 0] = Records(fast);
                 hits += static_cast<int>(fast.size());
                 ++queries;
@@ -194,6 +202,10 @@ TEST_F(LagCompensationSearch, GivesTheReferenceHitsForPresentAndPastViewsThrough
     // view is not the present.
     EXPECT_GT(hits, queries / 2);
     EXPECT_GT(pastDiffers, 100);
+    EXPECT_EQ(compared.queries, queries);
+    EXPECT_EQ(compared.differing, 0);
+    EXPECT_GT(compared.searchSeconds, 0);
+    EXPECT_GT(compared.referenceSeconds, 0);
 }
 
 }  // namespace

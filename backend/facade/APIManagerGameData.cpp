@@ -97,6 +97,29 @@ loom::Task<Nullable<std::vector<NewsData>>> APIManager::FetchNewsList() {
 
 loom::Task<bool> APIManager::TryUpdateTutorialSaveAsync(TutorialSave tutorialSave,
                                                         std::function<void()> onUpdateTutorialSaveSuccess) {
+    // Asked for while the lessons play without the backend, the save is kept
+    // on the device at once. The guarded request would only decide a frame
+    // later, and by then the reward claim's hand-over may have switched the
+    // backend on: the stale state would go out without a credential before
+    // the guest is signed in, or to the new account beside the state the
+    // hand-over uploads, and could land after it.
+    if (API::IgnoreBackend()) {
+        std::exception_ptr failure;
+        try {
+            auto local = API::UpdateTutorialSave(tutorialSave);
+            co_await local;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            CommonCatchExceptionAndShowPopup(failure);
+            co_return false;
+        }
+        loom::WaitForFrames after(1);
+        co_await after;
+        if (onUpdateTutorialSaveSuccess) onUpdateTutorialSaveSuccess();
+        co_return true;
+    }
     auto run = Guarded<bool>([tutorialSave] { return Done(API::UpdateTutorialSave(tutorialSave)); }, {},
                              onUpdateTutorialSaveSuccess);
     auto done = co_await run;

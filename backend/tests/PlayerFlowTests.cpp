@@ -252,6 +252,27 @@ TEST_F(PlayerFlow, AWatchedAdvertMultipliesTheRoundsRewardsOrReportsItsFailure) 
     EXPECT_EQ(RequestsTo("POST", "/game/end/ad-rewards").size(), 3u);
 }
 
+// The lessons play without the backend, and the reward claim's hand-over
+// switches it on: a tutorial save asked for just before stays on the device,
+// and the hand-over's own upload is the only one the account gets.
+TEST_F(PlayerFlow, ATutorialSaveAskedForOfflineStaysOnTheDeviceWhenTheBackendReturnsBeforeItsFrame) {
+    SignIn("tutor");
+    std::map<std::string, std::string> prefs;
+    APIs::Neighbours().setPreference = [&](const std::string& k, const std::string& v) { prefs[k] = v; };
+    APIs::API::EnableIgnoreBackend(APIs::EIgnoreBackendSource::Onboarding);
+    bool called = false;
+    auto pending = APIs::APIManager::TryUpdateTutorialSaveAsync(TutorialSave{}, [&] { called = true; });
+    APIs::API::DisableIgnoreBackend(APIs::EIgnoreBackendSource::Onboarding);
+    EXPECT_TRUE(Await(pending));
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(RequestsTo("POST", "/profile/updateSkipTutorial").empty());
+    EXPECT_EQ(prefs.count("LocalProfileSave"), 1u);
+
+    // With the backend on from the start, the save goes to the account.
+    EXPECT_TRUE(Await(APIs::APIManager::TryUpdateTutorialSaveAsync(TutorialSave{})));
+    EXPECT_EQ(RequestsTo("POST", "/profile/updateSkipTutorial").size(), 1u);
+}
+
 TEST_F(PlayerFlow, MapDropsAndTheConfigurationComeFromTheirCachesOnlyWhileCurrent) {
     APIs::APIMap::ResetForTests();
     SignIn("alice");

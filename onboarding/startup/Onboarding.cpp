@@ -216,21 +216,8 @@ loom::Task<bool> Onboarding::SaveOnboardingState() {
         co_return false;
     }
     TutorialSave save = profile->skipTutorial.value_or(TutorialSave{});
-    // Asked for while the lessons play without the backend, the state is kept
-    // on the device at once. The guarded request would only decide a frame
-    // later, and by then the reward claim's hand-over may have switched the
-    // backend on before the guest is signed in: it would go out without a
-    // credential. The hand-over uploads the state once signed in.
-    if (APIs::API::IgnoreBackend()) {
-        try {
-            auto local = APIs::API::UpdateTutorialSave(save);
-            co_await local;
-            co_return true;
-        } catch (const std::exception& e) {
-            loom::Log::Error(std::string("Onboarding.SaveOnboardingState: ") + e.what());
-            co_return false;
-        }
-    }
+    // Asked for while the lessons play without the backend, the facade keeps
+    // the state on the device at once; the hand-over uploads it once signed in.
     auto update = APIs::APIManager::TryUpdateTutorialSaveAsync(save);
     bool ok = co_await update;
     co_return ok;

@@ -321,6 +321,9 @@ void CharacterBuffController::Network_TryRemoveBuffs(const std::vector<int32_t>&
 }
 
 void CharacterBuffController::Network_TryRemoveBuffInstance(const loom::Guid& instanceGuid) {
+    // A controller whose object left the game holds no buffs any more; its
+    // networked state is gone with the object.
+    if (!IsSpawned()) return;
     const loom::Guid controller = _network_controllerInstanceGuid;
     for (const NetworkBuff& record : _network_buffs.ToVector()) {
         if (record.GetInstanceGuid(controller) == instanceGuid) {
@@ -354,6 +357,7 @@ bool CharacterBuffController::Network_HasBuff(uint8_t buffID) const {
 }
 
 bool CharacterBuffController::Network_HasBuffInstance(const loom::Guid& instanceGuid) const {
+    if (!IsSpawned()) return false;
     const loom::Guid controller = _network_controllerInstanceGuid;
     for (const NetworkBuff& record : _network_buffs.ToVector()) {
         if (record.GetInstanceGuid(controller) == instanceGuid) return true;

@@ -86,8 +86,12 @@ void GrabberAttack::Server_Grab() {
 }
 
 void GrabberAttack::OnFixedUpdate() {
-    if (_hasStateAuthority && runner() && IsStrikeTick(_network_grabTick.Get(), runner()->tick()))
-        Server_TryGrab();
+    if (!_hasStateAuthority || !runner()) return;
+    // A held agent that left the game (its player gone, its object back in
+    // the pool) is let go of at once: the grabber is free again and the
+    // object does not ride along under the grab point.
+    if (_network_grabTargetAgent.Get().IsValid() && !GrabTarget()) Network_ReleaseGrabTarget();
+    if (IsStrikeTick(_network_grabTick.Get(), runner()->tick())) Server_TryGrab();
 }
 
 void GrabberAttack::Server_TryGrab() {
@@ -130,13 +134,17 @@ void GrabberAttack::Network_ReleaseGrabTarget() {
     if (!object()) return;
     Agents::Agent* held = GrabTarget();
     if (!held) held = _local_heldAgent.Get();
-    if (held) {
-        TryRemoveBuffInstance(held, _network_grabBuffGuid.Get());
-        Local_ShowRelease(*held);
-    }
+    const loom::Guid grabBuff = _network_grabBuffGuid.Get();
+    // Forgotten first, so nothing the release touches can leave the grabber
+    // holding on.
     _local_heldAgent = {};
     _network_grabTargetAgent = {};
     _network_grabBuffGuid = loom::Guid::Empty();
+    if (held) {
+        // Only a held agent still in the game carries the grab's buff.
+        if (held->IsSpawned()) TryRemoveBuffInstance(held, grabBuff);
+        Local_ShowRelease(*held);
+    }
 }
 
 void GrabberAttack::Local_ShowRelease(Agents::Agent& held) {

@@ -238,5 +238,38 @@ TEST_F(CloseBlow, TheHammersBlowHurtsTheGrabberHoldingTheCatAndTheIttanMomenOnIt
     EXPECT_LT(wrapper->GetHealth()->CurrentHP(), afterTheWrap) << "on the cat's spot after its wrap";
 }
 
+// A grabber whose held cat left the game (its player went, its object back
+// to the pool) lets go of it at once, and the next blow at it takes its hit
+// points all the same.
+TEST_F(CloseBlow, TheHammersBlowHurtsAGrabberWhoseHeldCatLeftTheGame) {
+    const loom::Vector3 at = cat->transform()->position();
+    auto* other =
+        peers[0].runner->Spawn(std::string(Agents::MissionPlayerTemplate), {at.x + 10.0f, at.y, at.z},
+                               loom::Quaternion::identity(), loom::net::PlayerRef{1});
+    ASSERT_NE(other, nullptr);
+    auto* held = other->GetComponent<Agents::PlayerAgent>();
+    held->PlayerHealth().InitHealth(500, 500);
+    held->SaveNetworkState();
+    Frames(2);
+    const loom::Vector3 there = held->transform()->position();
+    CharacterAgent* grabber = Place(GrabberTemplate, {there.x, there.y + 0.5f, there.z});
+    ASSERT_NE(grabber, nullptr);
+    auto* grab = grabber->GetComponent<GrabberAttack>();
+    grabber->GetComponent<CharacterBehavior>()->Server_TrySetVariable(
+        "TargetAgents", Agents::AgentList{loom::Handle<Agents::Agent>(held)});
+    grab->Server_InvokeAction(GrabberAttack::ActionName::GRAB);
+    Pump([&] { return grab->GrabTarget() == held; });
+    ASSERT_EQ(grab->GrabTarget(), held) << "the grabber holds the other cat";
+    peers[0].runner->Despawn(other);
+    Frames(2);
+    EXPECT_FALSE(grab->Server_CheckBool(GrabberAttack::BoolName::IS_GRABBING))
+        << "it lets go of what left the game, free to grab again";
+    grabber->SetTransformPosition({at.x + 0.8f, at.y, at.z});
+    Frames(1);
+    const int32_t full = grabber->GetHealth()->CurrentHP();
+    ASSERT_TRUE(Swing({1.0f, 0.0f}));
+    EXPECT_LT(grabber->GetHealth()->CurrentHP(), full) << "the blow takes its hit points";
+}
+
 }  // namespace
 }  // namespace Quillmoor::Enemies::testing

@@ -50,8 +50,11 @@ public:
 protected:
     void FixedUpdateNetwork() override {
         FuzzInput in;
+        // The buttons are whatever a peer sent: the sum wraps rather than
+        // overflow, so only the decoders' own faults stop the run.
         if (HasStateAuthority() && runner()->TryGetInput(inputAuthority(), in))
-            _network_count = _network_count.Get() + in.buttons;
+            _network_count = static_cast<int32_t>(static_cast<uint32_t>(_network_count.Get()) +
+                                                  static_cast<uint32_t>(in.buttons));
     }
 };
 

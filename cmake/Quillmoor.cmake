@@ -139,19 +139,24 @@ function(quillmoor_unity target)
   endif()
 endfunction()
 
-# quillmoor_tests(<library> [DEPS <targets>...] [APART <label> <gtest filter>])
+# quillmoor_tests(<library> [DEPS <targets>...] [APART <label> <gtest filter>] [COST <n>])
 #
 # Builds tests/*.cpp of the calling folder into <library>_tests and registers
 # each GoogleTest case with CTest. The test programs' main (platform/testing)
 # gives each process a device data folder of its own; a test that writes
 # files writes them under a loom::TempFolder. The cases matching the APART
 # filter carry the label instead (and up to 15 minutes each): the test preset
-# leaves them out, `ctest -L <label>` runs them.
+# leaves them out, `ctest -L <label>` runs them. COST marks a program of long
+# cases: a parallel ctest starts them before the short ones, so they do not
+# trail at the end of the run (a clean tree has no timings of its own yet).
 function(quillmoor_tests library)
   if(NOT QUILLMOOR_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS;APART" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "DEPS;APART" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   if(NOT sources)
     return()
@@ -169,7 +174,8 @@ function(quillmoor_tests library)
     gtest_discover_tests(${library}_tests
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-      TEST_FILTER "-${filter}")
+      TEST_FILTER "-${filter}"
+      PROPERTIES COST ${ARG_COST})
     gtest_discover_tests(${library}_tests
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
@@ -178,7 +184,8 @@ function(quillmoor_tests library)
   else()
     gtest_discover_tests(${library}_tests
       DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+      PROPERTIES COST ${ARG_COST})
   endif()
 endfunction()
 

@@ -191,7 +191,8 @@ private:
                    {"resource_inventories", {{"Orb", {{"O_1", {{"itemID", "O_1"}, {"quantity", 3}}}}}}},
                    {"player_state", {{"currentCatNFTIndex", 0}, {"currentCharacterInstanceID", "ch-1"}}},
                    {"misc", {{"questSave", account->questSave}, {"equippedSableBeanIndex", -1}}}});
-        } else if (req.path == "/game/inventory" || req.path == "/game/end") {
+        } else if (req.path == "/game/inventory" || req.path == "/game/end" ||
+                   req.path == "/profile/updateSkipTutorial") {
             reply(Json::object());
         } else if (req.path == "/check-in-reward/d7ac7cd1-2e17-4b23-8093-7fe002408fcf") {
             reply({{"id", "d7ac7cd1-2e17-4b23-8093-7fe002408fcf"},

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "ShippedContentKit.h"
 #include "agents/AgentDirection.h"
@@ -110,6 +111,19 @@ struct CloseBlow : ShippedContentFixture {
         if (auto* tree = enemy->GetComponent<loom::bt::BehaviorTree>()) tree->DisableBehavior();
         return enemy;
     }
+    // A grabber half a unit above `victim`, told to grab it, once it holds
+    // it (or after the frames of the wait when it never does).
+    std::pair<CharacterAgent*, GrabberAttack*> GrabberHolding(Agents::Agent* victim) {
+        const loom::Vector3 there = victim->transform()->position();
+        CharacterAgent* grabber = Place(GrabberTemplate, {there.x, there.y + 0.5f, there.z});
+        if (!grabber) return {nullptr, nullptr};
+        auto* grab = grabber->GetComponent<GrabberAttack>();
+        grabber->GetComponent<CharacterBehavior>()->Server_TrySetVariable(
+            "TargetAgents", Agents::AgentList{loom::Handle<Agents::Agent>(victim)});
+        grab->Server_InvokeAction(GrabberAttack::ActionName::GRAB);
+        Pump([&] { return grab->GrabTarget() == victim; });
+        return {grabber, grab};
+    }
     // One blow of the hammer aimed along `aim`: the shot its weapon fires
     // on a press, sent down the controller's fire road, which places it at
     // the hand of the aim's quadrant; then the frames of the blow's life.
@@ -201,13 +215,8 @@ TEST_F(CloseBlow, TheHammersBlowHurtsWhatStandsFromTheCatsSpotToItsReachInEveryD
 // grabber hit lets go.
 TEST_F(CloseBlow, TheHammersBlowHurtsTheGrabberHoldingTheCatAndTheIttanMomenOnItsSpot) {
     const loom::Vector3 at = cat->transform()->position();
-    CharacterAgent* grabber = Place(GrabberTemplate, {at.x, at.y + 0.5f, at.z});
+    auto [grabber, grab] = GrabberHolding(cat);
     ASSERT_NE(grabber, nullptr);
-    auto* grab = grabber->GetComponent<GrabberAttack>();
-    grabber->GetComponent<CharacterBehavior>()->Server_TrySetVariable(
-        "TargetAgents", Agents::AgentList{loom::Handle<Agents::Agent>(cat)});
-    grab->Server_InvokeAction(GrabberAttack::ActionName::GRAB);
-    Pump([&] { return grab->GrabTarget() == cat; });
     ASSERT_EQ(grab->GrabTarget(), cat) << "the grabber holds the cat";
     const loom::Vector3 held = cat->transform()->position();
     const loom::Vector3 grabbing = grabber->transform()->position();
@@ -251,14 +260,8 @@ TEST_F(CloseBlow, TheHammersBlowHurtsAGrabberWhoseHeldCatLeftTheGame) {
     held->PlayerHealth().InitHealth(500, 500);
     held->SaveNetworkState();
     Frames(2);
-    const loom::Vector3 there = held->transform()->position();
-    CharacterAgent* grabber = Place(GrabberTemplate, {there.x, there.y + 0.5f, there.z});
+    auto [grabber, grab] = GrabberHolding(held);
     ASSERT_NE(grabber, nullptr);
-    auto* grab = grabber->GetComponent<GrabberAttack>();
-    grabber->GetComponent<CharacterBehavior>()->Server_TrySetVariable(
-        "TargetAgents", Agents::AgentList{loom::Handle<Agents::Agent>(held)});
-    grab->Server_InvokeAction(GrabberAttack::ActionName::GRAB);
-    Pump([&] { return grab->GrabTarget() == held; });
     ASSERT_EQ(grab->GrabTarget(), held) << "the grabber holds the other cat";
     peers[0].runner->Despawn(other);
     Frames(2);

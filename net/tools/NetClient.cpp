@@ -66,17 +66,18 @@
 // would send.
 // --script fight plays the round as a player clearing it: once its agent has
 // spawned it turns the aim lock on (the lock aims at the nearest hostile in
-// reach), walks up to the nearest wave enemy it holds (to where its weapon's
-// shots meet it: close in for an area box such as the starter weapon's, a few
-// steps off for a flying shot; off an enemy that came down on the cat's own
-// place, one way after another; a quarter turned each second while its walk
-// gets nowhere) and keeps the fire button down while one is in reach.
+// reach), walks up to the nearest wave enemy it holds (round the walls, over
+// its map's ground tiles; to where its weapon's shots meet it: close in for an
+// area box such as the starter weapon's, a few steps off for a flying shot;
+// off an enemy that came down on the cat's own place, one way after another;
+// a quarter turned each second while its walk gets nowhere) and keeps the fire
+// button down while one is in reach.
 // --script fall walks into the enemies and never shoots. Both leave out the walk above, and say "enemy seen
 // N" for each new hostile it holds, "enemy down N" for each that fell or went, "agent down" when its own
 // agent falls, and at the round's end "game won" or "game lost" (the judge's verdict as every peer hears it).
 // Every five seconds they say where the agent and the nearest enemy stand and their hit points, the runner's
-// tick and snapshot counts, the shots fired and the hit points of the other cats on the players' side. When
-// the session drops it, it says "session ended".
+// tick and snapshot counts, the shots fired, the hit points of the other cats on the players' side, the keys
+// it holds and the way it walks. When the session drops it, it says "session ended".
 // --claim-beyond 1 claims more than its account holds before it readies
 // (net/tools/ClaimsBeyondAccount.h) and says each record the server gives it.
 // --room-code CODE is the team-room code its player typed: its Connect
@@ -88,6 +89,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -128,6 +131,7 @@
 #include "enemies/content/EnemyContent.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/RoundItemLedger.h"
+#include "maps/model/Map.h"
 #include "missions/MissionRoundPlacement.h"
 #include "missions/RoundSteps.h"
 #include "net/GameHandler.h"
@@ -234,6 +238,106 @@ float HitboxHalfSize(const Quillmoor::Agents::CharacterAgent& character) {
     return half;
 }
 
+// The way a fighter walks to its enemy over its map's ground tiles (walls and
+// rims closed, as the server's path-finding grids close them), searched
+// again twice a second or when the enemy has moved. The tiles, not those
+// grids: the grids also close a ring round every wall and resource, which
+// leaves their open nodes in many small pieces on a mission map.
+class Route {
+public:
+    std::optional<loom::Vector3> NextStep(loom::Vector3 at, loom::Vector3 to) {
+        const Quillmoor::Maps::Map* map = Quillmoor::Maps::Models::GameContext::CurrentMap();
+        if (!map || !map->GetGrid()) {
+            _told = "no map";
+            return std::nullopt;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (map != _map || std::hypot(to.x - _to.x, to.y - _to.y) > 0.5f ||
+            now - _searchedAt >= std::chrono::milliseconds(500)) {
+            _map = map;
+            _searchedAt = now;
+            _to = to;
+            Search(*map, at, to);
+        }
+        // From the point of the path nearest the cat, the first a step ahead
+        // of it: the points it has passed lie behind.
+        size_t from = 0;
+        for (size_t i = 1; i < _points.size(); ++i)
+            if (std::hypot(_points[i].x - at.x, _points[i].y - at.y) <
+                std::hypot(_points[from].x - at.x, _points[from].y - at.y))
+                from = i;
+        for (size_t i = from; i < _points.size(); ++i)
+            if (std::hypot(_points[i].x - at.x, _points[i].y - at.y) > 0.3f) return _points[i];
+        return std::nullopt;
+    }
+
+    // How it walks, for the five-second report.
+    const std::string& Told() const { return _told; }
+
+private:
+    static bool Open(const Quillmoor::Maps::Map& map, loom::Vector3Int cell, loom::Vector3& centre) {
+        for (const auto& [id, area] : map.MapAreasData()) {
+            if (!area->ContainsCell(cell.x, cell.y) || cell.z / 2 < 0 || cell.z / 2 >= area->Height())
+                continue;
+            Quillmoor::Maps::TilePtr tile = area->PtrOfCell(cell);
+            if (!tile || tile->TileType != Quillmoor::Maps::TileType::Ground ||
+                tile->TileAreaType == Quillmoor::Maps::TileAreaType::Wall ||
+                tile->TileAreaType == Quillmoor::Maps::TileAreaType::Edge)
+                return false;
+            centre = tile->WorldPosition;
+            return true;
+        }
+        return false;
+    }
+
+    void Search(const Quillmoor::Maps::Map& map, loom::Vector3 at, loom::Vector3 to) {
+        _points.clear();
+        const loom::Vector3Int start = map.GetGrid()->WorldToCell(at);
+        const loom::Vector3Int end = map.GetGrid()->WorldToCell(to);
+        // Breadth first over the four sides of each tile, at most a few
+        // rooms' worth of tiles.
+        std::map<std::pair<int, int>, std::pair<int, int>> cameFrom;
+        std::map<std::pair<int, int>, loom::Vector3> centres;
+        std::deque<std::pair<int, int>> open{{start.x, start.y}};
+        cameFrom[{start.x, start.y}] = {start.x, start.y};
+        bool found = false;
+        while (!open.empty() && cameFrom.size() < 20000) {
+            const std::pair<int, int> cell = open.front();
+            open.pop_front();
+            if (cell == std::pair<int, int>{end.x, end.y}) {
+                found = true;
+                break;
+            }
+            static const int sides[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& side : sides) {
+                const std::pair<int, int> next{cell.first + side[0], cell.second + side[1]};
+                if (cameFrom.count(next)) continue;
+                loom::Vector3 centre;
+                const bool isEnd = next == std::pair<int, int>{end.x, end.y};
+                if (!Open(map, {next.first, next.second, start.z}, centre) && !isEnd) continue;
+                cameFrom[next] = cell;
+                centres[next] = isEnd ? to : centre;
+                open.push_back(next);
+            }
+        }
+        if (!found) {
+            _told = "no way over the ground tiles";
+            return;
+        }
+        for (std::pair<int, int> cell{end.x, end.y}; cell != std::pair<int, int>{start.x, start.y};
+             cell = cameFrom[cell])
+            _points.push_back(centres[cell]);
+        std::reverse(_points.begin(), _points.end());
+        _told = "a way of " + std::to_string(_points.size()) + " tiles";
+    }
+
+    const Quillmoor::Maps::Map* _map = nullptr;
+    std::vector<loom::Vector3> _points;
+    loom::Vector3 _to;
+    std::chrono::steady_clock::time_point _searchedAt;
+    std::string _told = "no route asked";
+};
+
 // The scripted player of --script: it clears the round (fight) or walks into
 // its enemies unarmed (fall), and tells what it saw of the enemies.
 class RoundScript {
@@ -304,6 +408,7 @@ public:
                 std::snprintf(line, sizeof line, "nearest at %.2f %.2f hit points %d", to.x, to.y,
                               health ? health->CurrentHP() : -1);
                 Say(line);
+                Say("walking '" + _walking + "', " + _route.Told());
             }
             auto* weapons = agent.GetComponent<Quillmoor::Weapons::AgentWeaponController>();
             std::string side;
@@ -349,6 +454,15 @@ public:
                 dy = offWays[second % 4][1];
             }
             const bool walking = away || distance > (fight ? band.farthest : 0.2f);
+            // Out of reach, it walks the way round the walls between them, as
+            // a player does who sees the whole room: straight at an enemy
+            // across a wall it would press into the wall for good.
+            if (fight && walking && !away) {
+                if (const std::optional<loom::Vector3> step = _route.NextStep(at, to)) {
+                    dx = step->x - at.x;
+                    dy = step->y - at.y;
+                }
+            }
             // Walking and getting nowhere (a wall behind it, a body in the
             // way), it turns a quarter each second to slip along, as a
             // player held against a wall does.
@@ -400,6 +514,7 @@ private:
     std::vector<uint32_t> _seen, _down;
     std::chrono::steady_clock::time_point _pressedAt, _releasedAt, _toldAt, _stuckSince;
     loom::Vector3 _stuckAt;
+    Route _route;
 };
 
 }  // namespace

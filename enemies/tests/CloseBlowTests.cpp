@@ -1,11 +1,14 @@
-// The hammer's blow at close range, through the shipped content: a mission
-// cat holding the shipped hammer swings at a grabber, an ittan-momen and the
-// squirm queen built from their shipped templates (feet colliders, hit boxes,
-// factions), each standing at a distance and in a direction from the cat, in
-// the states their attacks put them in (a grabber holding the cat, an
-// ittan-momen come down on the cat's own spot). The blow leaves from the
-// cat's hand of the aim's quadrant, so whatever stands from the cat's feet
-// to the blow's far edge must be inside it.
+// The blows of the hammer and of the starter weapon at close range, through
+// the shipped content: a mission cat holding the shipped hammer, or armed
+// from an empty mission loadout (which leaves it the weapon every new player
+// starts a mission with), swings at a small bug, a grabber, an ittan-momen,
+// a mini-bomb and the squirm queen built from their shipped templates (feet
+// colliders, hit boxes, factions), each standing at a distance and in a
+// direction from the cat, and in the states their attacks put them in (a bug
+// clinging to the cat's head, a grabber holding the cat, an ittan-momen come
+// down on the cat's own spot). The blow leaves from the cat's hand of the
+// aim's quadrant, so whatever stands from the cat's feet to the blow's far
+// edge must be inside it.
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +27,10 @@
 #include "core/data/BuffDefinitions.h"
 #include "enemies/attacks/GrabberAttack.h"
 #include "enemies/attacks/IttanMomenAttack.h"
+#include "enemies/attacks/SmallBugAttack.h"
 #include "enemies/bosses/BossBehavior.h"
 #include "enemies/bosses/BossContent.h"
+#include "enemies/components/CharacterHealth.h"
 #include "enemies/content/EnemyContent.h"
 #include "net/NetworkTemplates.h"
 #include "platform/bt/BehaviorTree.h"
@@ -41,6 +46,21 @@ namespace {
 
 // The hammer a cat holds once it got past the first mission.
 constexpr uint16_t kBlowHammer = 11001;
+// What a cat fights with when its mission loadout names no weapon.
+constexpr uint16_t kStarterWeapon = Weapons::AgentWeaponController::FALLBACK_PRIMARY_WEAPON_ID;
+
+// A weapon the cat swings: the primary its mission loadout names (0: none),
+// the weapon it then holds, and how far from the cat's centre an enemy's hit
+// box that begins there is missed: a little past the blow's far edge from
+// the hand that stands most ahead of the cat.
+struct HeldWeapon {
+    const char* name;
+    uint16_t loadout;
+    uint16_t weapon;
+    float pastReach;
+};
+constexpr HeldWeapon kHammer{"the hammer", kBlowHammer, kBlowHammer, 1.9f};
+constexpr HeldWeapon kStarter{"the starter weapon", 0, kStarterWeapon, 1.6f};
 
 struct CloseBlow : ShippedContentFixture {
     void SetUp() override {
@@ -52,12 +72,15 @@ struct CloseBlow : ShippedContentFixture {
         ASSERT_NO_FATAL_FAILURE(StartWithShippedContent("enemies-close-blow-cache"));
         std::vector<loom::content::AsyncOperation> loads;
         const std::vector<std::string> keys = {
-            GrabberData, IttanMomenData, "Data/Bosses/SquirmQueen.json", GrabBuff, MummifyBuff,
-            "Data/Behaviors/Grabber.json", "Data/Behaviors/IttanMomen.json",
+            SmallBugData, GrabberData, IttanMomenData, MiniBombData, "Data/Bosses/SquirmQueen.json",
+            FaceHugBuff, GrabBuff, MummifyBuff, InvincibleBuff, "Data/Behaviors/SmallBug.json",
+            "Data/Behaviors/Grabber.json", "Data/Behaviors/IttanMomen.json", "Data/Behaviors/MiniBomb.json",
             "Data/Behaviors/SquirmQueenTail.json", "Data/AgentDataManager.json",
-            // The hammer and what it names, as the round loads them.
+            // The two weapons and what they name, as the round loads them.
             "Data/Weapons/BigBone.json", "Data/Projectiles/BigBoneProjectile.json",
-            "Data/Weapons/Display/BigBoneDisplay.json", "Data/Weapons/Sound/BigBoneSound.json"};
+            "Data/Weapons/Display/BigBoneDisplay.json", "Data/Weapons/Sound/BigBoneSound.json",
+            "Data/Weapons/DefaultWeapon.json", "Data/Projectiles/DefaultWeaponProjectile.json",
+            "Data/Weapons/Display/DefaultWeaponDisplay.json", "Data/Weapons/Sound/DefaultWeaponSound.json"};
         for (const std::string& key : keys) loads.push_back(content.LoadUntyped(key));
         Pump([&] { return AllDone(loads); });
         for (size_t i = 0; i < keys.size(); ++i)
@@ -68,6 +91,7 @@ struct CloseBlow : ShippedContentFixture {
         agentData = loom::GameObject::Create("AgentData")->AddComponent<AgentDataManager>();
         agentData->ApplySettings(*settings.Result());
         ASSERT_NE(Weapons::BaseWeaponSO::Find(kBlowHammer), nullptr) << "the hammer is shipped";
+        ASSERT_NE(Weapons::BaseWeaponSO::Find(kStarterWeapon), nullptr) << "the starter weapon is shipped";
         Core::Projectiles::InstallPlayerHitboxReceivers();
         Weapons::InstallPlayerWeaponController();
         Agents::RegisterAgentTemplates();
@@ -81,10 +105,7 @@ struct CloseBlow : ShippedContentFixture {
         // Standing, as a room's player is once its record arrived.
         cat->PlayerHealth().InitHealth(500, 500);
         cat->SaveNetworkState();
-        weapons->Network_SetNewPrimaryWeaponAndMainSkill(kBlowHammer, 1);
-        weapons->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
-        Frames(5);
-        ASSERT_EQ(weapons->Network_ActiveWeapon().BaseWeaponID(), kBlowHammer);
+        ASSERT_EQ(Arm(kHammer.loadout), kBlowHammer);
     }
     void TearDown() override {
         Weapons::AgentWeaponController::WeaponPropertiesOf = nullptr;
@@ -97,6 +118,15 @@ struct CloseBlow : ShippedContentFixture {
     void Frames(int count) {
         int frames = 0;
         Pump([&] { return ++frames > count; });
+    }
+    // Arms the cat from a mission loadout whose primary is `loadout` (0:
+    // none chosen), as the server does with a player's record; the weapon it
+    // then holds.
+    uint16_t Arm(uint16_t loadout) {
+        weapons->Network_SetNewPrimaryWeaponAndMainSkill(loadout, loadout ? 1 : 0);
+        weapons->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
+        Frames(5);
+        return weapons->Network_ActiveWeapon().BaseWeaponID();
     }
     // One of `templateName` at `at`, its tree stopped so it keeps where it
     // is put and does only what the case asks of its attack; a boss is
@@ -111,6 +141,11 @@ struct CloseBlow : ShippedContentFixture {
         if (auto* tree = enemy->GetComponent<loom::bt::BehaviorTree>()) tree->DisableBehavior();
         return enemy;
     }
+    // Tells `attacker`'s attack that `victim` is its target.
+    static void Target(CharacterAgent* attacker, Agents::Agent* victim) {
+        attacker->GetComponent<CharacterBehavior>()->Server_TrySetVariable(
+            "TargetAgents", Agents::AgentList{loom::Handle<Agents::Agent>(victim)});
+    }
     // A grabber half a unit above `victim`, told to grab it, once it holds
     // it (or after the frames of the wait when it never does).
     std::pair<CharacterAgent*, GrabberAttack*> GrabberHolding(Agents::Agent* victim) {
@@ -118,19 +153,18 @@ struct CloseBlow : ShippedContentFixture {
         CharacterAgent* grabber = Place(GrabberTemplate, {there.x, there.y + 0.5f, there.z});
         if (!grabber) return {nullptr, nullptr};
         auto* grab = grabber->GetComponent<GrabberAttack>();
-        grabber->GetComponent<CharacterBehavior>()->Server_TrySetVariable(
-            "TargetAgents", Agents::AgentList{loom::Handle<Agents::Agent>(victim)});
+        Target(grabber, victim);
         grab->Server_InvokeAction(GrabberAttack::ActionName::GRAB);
         Pump([&] { return grab->GrabTarget() == victim; });
         return {grabber, grab};
     }
-    // One blow of the hammer aimed along `aim`: the shot its weapon fires
-    // on a press, sent down the controller's fire road, which places it at
-    // the hand of the aim's quadrant; then the frames of the blow's life.
+    // One blow of the weapon the cat holds, aimed along `aim`: the shot it
+    // fires on a press, sent down the controller's fire road, which places
+    // it at the hand of the aim's quadrant; then the frames of the blow's life.
     bool Swing(loom::Vector2 aim) {
-        const Core::Weapons::Weapon* hammer = weapons->ActiveWeaponModel();
-        if (!hammer || !hammer->Properties()) return false;
-        const Core::Weapons::IndexedProjectile shot = hammer->Properties()->GetDefaultProjectile();
+        const Core::Weapons::Weapon* held = weapons->ActiveWeaponModel();
+        if (!held || !held->Properties()) return false;
+        const Core::Weapons::IndexedProjectile shot = held->Properties()->GetDefaultProjectile();
         Core::Weapons::WeaponFireEvent blow;
         blow.Projectiles.push_back({shot.Index, shot.Projectile});
         const int32_t before = weapons->Network_FireCount();
@@ -141,6 +175,26 @@ struct CloseBlow : ShippedContentFixture {
         return weapons->Network_FireCount() > before;
     }
 
+    // An enemy's hit points and the damage its health has taken, before a blow.
+    struct Wounds {
+        int32_t hitPoints = 0;
+        int32_t dealt = 0;
+    };
+    static Wounds WoundsOf(CharacterAgent* enemy) {
+        const auto* health = enemy->GetComponent<CharacterHealth>();
+        return {health->CurrentHP(), health->DamageHistoryCount()};
+    }
+    // Whether a blow took hit points off `enemy` since `before`: its health
+    // took a damage and its hit points fell. The fall alone does not tell:
+    // a mini-bomb drops itself to one hit point once a cat is near.
+    static bool Hurt(CharacterAgent* enemy, Wounds before) {
+        const Wounds now = WoundsOf(enemy);
+        return now.dealt > before.dealt && now.hitPoints < before.hitPoints;
+    }
+
+    void ExpectTheBlowReachesFromTheCatsSpotToItsFarEdge(const HeldWeapon& held);
+    void ExpectTheBlowHurtsWhatIsOnTheCat(const HeldWeapon& held);
+
     AgentDataManager* agentData = nullptr;
     Agents::PlayerAgent* cat = nullptr;
     Weapons::AgentWeaponController* weapons = nullptr;
@@ -148,28 +202,31 @@ struct CloseBlow : ShippedContentFixture {
 
 constexpr float kPi = 3.14159265f;
 
-// How far a character's hit box stands out from its centre, at its widest.
-float HitBoxHalf(const CharacterAgent& character) {
-    float half = 0.0f;
+// How far a character's hit box stands out from its centre along `aim`, at its widest.
+float HitBoxAlong(const CharacterAgent& character, loom::Vector2 aim) {
+    float along = 0.0f;
     for (const loom::net::Hitbox* hitbox :
          character.gameObject()->GetComponentsInChildren<loom::net::Hitbox>())
-        half = std::max({half, std::abs(hitbox->boxExtents.x), std::abs(hitbox->boxExtents.y)});
-    return half;
+        along =
+            std::max(along, std::abs(hitbox->boxExtents.x * aim.x) + std::abs(hitbox->boxExtents.y * aim.y));
+    return along;
 }
 
+// On the cat's spot (where a wrap leaves an ittan-momen), a step above it
+// (a bug on its head, a grabber holding it), the distances the scripted
+// players were seen to keep, and one past the blow's far edge.
 struct Distance {
     float units;
     const char* name;
     bool reached;
 };
-// On the cat's spot (where a wrap leaves an ittan-momen), the distances the
-// scripted players were seen to keep, and one well past the blow's far edge
-// (the last: its hit box's near side that far from the cat).
 constexpr Distance kDistances[] = {{0.0f, "0", true},
+                                   {0.3f, "0.3", true},
+                                   {0.5f, "0.5", true},
                                    {0.67f, "0.67", true},
                                    {0.8f, "0.8", true},
                                    {1.1f, "1.1", true},
-                                   {2.4f, "2.4 past its hit box's near side", false}};
+                                   {0.0f, "past the far edge", false}};
 // Every eighth of a turn, from the right counter-clockwise.
 constexpr int kDirections = 8;
 
@@ -178,52 +235,80 @@ loom::Vector2 Eighth(int i) {
     return {std::cos(angle), std::sin(angle)};
 }
 
-// A standing grabber, ittan-momen and queen, each at every distance in
-// every direction: one blow aimed at it takes hit points off it, from the
-// cat's own spot out to its reach, and none beyond.
-TEST_F(CloseBlow, TheHammersBlowHurtsWhatStandsFromTheCatsSpotToItsReachInEveryDirection) {
-    const loom::Vector3 at = cat->transform()->position();
+// Each kind standing at every distance in every direction: one blow aimed at
+// it takes hit points off it, from the cat's own spot out to the blow's far
+// edge, and none from an enemy whose hit box begins past that edge.
+void CloseBlow::ExpectTheBlowReachesFromTheCatsSpotToItsFarEdge(const HeldWeapon& held) {
+    ASSERT_EQ(Arm(held.loadout), held.weapon) << held.name;
     const struct {
         const char* templateName;
         const char* name;
-    } kinds[] = {{GrabberTemplate, "grabber"},
+    } kinds[] = {{SmallBugTemplate, "small bug"},
+                 {GrabberTemplate, "grabber"},
                  {IttanMomenTemplate, "ittan-momen"},
+                 {MiniBombTemplate, "mini-bomb"},
                  {SquirmQueenTemplate, "squirm queen"}};
     for (const auto& kind : kinds)
         for (const Distance& distance : kDistances)
             for (int i = 0; i < kDirections; ++i) {
                 const loom::Vector2 aim = Eighth(i);
+                // From where the cat stands now: an enemy put on its feet
+                // pushes it a little aside.
+                const loom::Vector3 at = cat->transform()->position();
                 CharacterAgent* enemy = Place(kind.templateName, {at.x + 20.0f, at.y, at.z});
                 ASSERT_NE(enemy, nullptr) << kind.name;
-                const float units = distance.reached ? distance.units : distance.units + HitBoxHalf(*enemy);
+                const float units =
+                    distance.reached ? distance.units : held.pastReach + HitBoxAlong(*enemy, aim);
                 enemy->SetTransformPosition({at.x + aim.x * units, at.y + aim.y * units, at.z});
                 Frames(1);
-                Agents::IHealth* health = enemy->GetHealth();
-                ASSERT_TRUE(health && health->IsDamageable()) << kind.name;
-                const int32_t full = health->CurrentHP();
-                ASSERT_TRUE(Swing(aim)) << kind.name;
-                EXPECT_EQ(health->CurrentHP() < full, distance.reached)
-                    << kind.name << " at " << distance.name << " toward " << aim.x << ", " << aim.y;
+                ASSERT_TRUE(enemy->GetHealth() && enemy->GetHealth()->IsDamageable()) << kind.name;
+                const Wounds before = WoundsOf(enemy);
+                ASSERT_TRUE(Swing(aim)) << held.name << ", " << kind.name;
+                EXPECT_EQ(Hurt(enemy, before), distance.reached)
+                    << held.name << ": " << kind.name << " at " << distance.name << " toward " << aim.x
+                    << ", " << aim.y;
                 peers[0].runner->Despawn(enemy->object());
                 Frames(2);
             }
 }
 
-// The states that bring these enemies onto the cat: a grabber holding the cat
-// up at its grab point, and an ittan-momen come down on the cat's own spot
-// (jumped on it, then the wrap over). The cat's blow at it lands, and a
-// grabber hit lets go.
-TEST_F(CloseBlow, TheHammersBlowHurtsTheGrabberHoldingTheCatAndTheIttanMomenOnItsSpot) {
+// The states that bring these enemies onto the cat: a bug clinging to the
+// cat's head, a grabber holding the cat up at its grab point, and an
+// ittan-momen come down on the cat's own spot (jumped on it, then the wrap
+// over). The cat's blow at each lands; a hit bug or grabber lets go.
+void CloseBlow::ExpectTheBlowHurtsWhatIsOnTheCat(const HeldWeapon& held) {
+    ASSERT_EQ(Arm(held.loadout), held.weapon) << held.name;
     const loom::Vector3 at = cat->transform()->position();
+    auto toward = [&](CharacterAgent* enemy) {
+        const loom::Vector3 from = cat->transform()->position(), to = enemy->transform()->position();
+        return loom::Vector2{to.x - from.x, to.y - from.y};
+    };
+
+    CharacterAgent* bug = Place(SmallBugTemplate, {at.x + 0.5f, at.y, at.z});
+    ASSERT_NE(bug, nullptr);
+    auto* hug = bug->GetComponent<SmallBugAttack>();
+    Target(bug, cat);
+    hug->Server_InvokeAction(SmallBugAttack::ActionName::FACE_HUG);
+    Pump([&] { return hug->FaceHugTarget() == cat; });
+    ASSERT_EQ(hug->FaceHugTarget(), cat) << "the bug clings to the cat's head";
+    // Settled on the head: its hit box is carried there from the next frames on.
+    Frames(10);
+    const Wounds bugBefore = WoundsOf(bug);
+    ASSERT_TRUE(Swing(toward(bug)));
+    EXPECT_TRUE(Hurt(bug, bugBefore))
+        << held.name << ": the bug on the cat's head, " << toward(bug).y << " above it";
+    EXPECT_EQ(hug->FaceHugTarget(), nullptr) << held.name << ": a hit bug lets go";
+    peers[0].runner->Despawn(bug->object());
+    Frames(2);
+
     auto [grabber, grab] = GrabberHolding(cat);
     ASSERT_NE(grabber, nullptr);
     ASSERT_EQ(grab->GrabTarget(), cat) << "the grabber holds the cat";
-    const loom::Vector3 held = cat->transform()->position();
-    const loom::Vector3 grabbing = grabber->transform()->position();
-    const int32_t grabberFull = grabber->GetHealth()->CurrentHP();
-    ASSERT_TRUE(Swing({grabbing.x - held.x, grabbing.y - held.y}));
-    EXPECT_LT(grabber->GetHealth()->CurrentHP(), grabberFull) << "held at " << held.y - grabbing.y;
-    EXPECT_EQ(grab->GrabTarget(), nullptr) << "a hit grabber lets go";
+    const Wounds grabberBefore = WoundsOf(grabber);
+    const loom::Vector2 up = toward(grabber);
+    ASSERT_TRUE(Swing(up));
+    EXPECT_TRUE(Hurt(grabber, grabberBefore)) << held.name << ": held at " << -up.y;
+    EXPECT_EQ(grab->GrabTarget(), nullptr) << held.name << ": a hit grabber lets go";
     peers[0].runner->Despawn(grabber->object());
     Frames(2);
 
@@ -233,18 +318,34 @@ TEST_F(CloseBlow, TheHammersBlowHurtsTheGrabberHoldingTheCatAndTheIttanMomenOnIt
     wrap->Server_InvokeAction("Attack");
     Pump([&] { return wrap->AttackState() == EAttackState::PreMummify; });
     ASSERT_EQ(wrap->AttackState(), EAttackState::PreMummify) << "come down on the cat";
-    const int32_t onTheCat = wrapper->GetHealth()->CurrentHP();
+    const Wounds onTheCat = WoundsOf(wrapper);
     ASSERT_TRUE(Swing({1.0f, 0.0f}));
-    EXPECT_LT(wrapper->GetHealth()->CurrentHP(), onTheCat) << "jumped onto the cat";
+    EXPECT_TRUE(Hurt(wrapper, onTheCat)) << held.name << ": jumped onto the cat";
     Pump([&] { return wrap->AttackState() == EAttackState::Mummified; });
     Pump([&] { return wrap->AttackState() == EAttackState::NotAttacking; });
     ASSERT_EQ(wrap->AttackState(), EAttackState::NotAttacking) << "the wrap is over";
-    const loom::Vector3 left = wrapper->transform()->position();
-    const loom::Vector3 own = cat->transform()->position();
-    EXPECT_LT(std::hypot(left.x - own.x, left.y - own.y), 0.05f) << "it stands on the cat's spot";
-    const int32_t afterTheWrap = wrapper->GetHealth()->CurrentHP();
+    const loom::Vector2 off = toward(wrapper);
+    EXPECT_LT(std::hypot(off.x, off.y), 0.05f) << "it stands on the cat's spot";
+    const Wounds afterTheWrap = WoundsOf(wrapper);
     ASSERT_TRUE(Swing({0.0f, 1.0f}));
-    EXPECT_LT(wrapper->GetHealth()->CurrentHP(), afterTheWrap) << "on the cat's spot after its wrap";
+    EXPECT_TRUE(Hurt(wrapper, afterTheWrap)) << held.name << ": on the cat's spot after its wrap";
+}
+
+TEST_F(CloseBlow, TheHammersBlowHurtsWhatStandsFromTheCatsSpotToItsReachInEveryDirection) {
+    ExpectTheBlowReachesFromTheCatsSpotToItsFarEdge(kHammer);
+}
+
+// The weapon a new player fights with, and a player whose mission loadout is empty.
+TEST_F(CloseBlow, TheStarterWeaponsBlowHurtsWhatStandsFromTheCatsSpotToItsReachInEveryDirection) {
+    ExpectTheBlowReachesFromTheCatsSpotToItsFarEdge(kStarter);
+}
+
+TEST_F(CloseBlow, TheHammersBlowHurtsTheBugOnTheCatsHeadTheGrabberHoldingItAndTheIttanMomenOnItsSpot) {
+    ExpectTheBlowHurtsWhatIsOnTheCat(kHammer);
+}
+
+TEST_F(CloseBlow, TheStarterWeaponsBlowHurtsTheBugOnTheCatsHeadTheGrabberHoldingItAndTheIttanMomenOnItsSpot) {
+    ExpectTheBlowHurtsWhatIsOnTheCat(kStarter);
 }
 
 // A grabber whose held cat left the game (its player went, its object back

@@ -29,6 +29,7 @@
 #include "platform/net/LagCompensation.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkTransform.h"
+#include "platform/physics/CircleCollider2D.h"
 #include "platform/render/ArtSprite.h"
 #include "platform/render/Material.h"
 #include "platform/render/SpriteRenderer.h"
@@ -75,6 +76,25 @@ Agents::CharacterAgent* BuildBody(loom::GameObject& root, const char* tree, cons
     return agent;
 }
 
+// What a player's aim lock and a companion's targeting look for around a
+// cat: a 2-D collider of the character, as every walking kind has at its
+// feet; a part without one is never aimed at, and a blow aimed elsewhere
+// misses it however near it stands. A trigger half the hit area's size on
+// an object of its own: a boss part blocks nobody's way and takes no
+// contacts of its own.
+loom::physics::CircleCollider2D* AimedAtBy(loom::GameObject& parent, const char* name) {
+    auto* collider = loom::GameObject::Create(name, &parent)->AddComponent<loom::physics::CircleCollider2D>();
+    collider->SetRadius(0.4f);
+    collider->SetIsTrigger(true);
+    return collider;
+}
+
+// A part raised in the middle of its battle (the queen's claws and head)
+// fights from its spawn: no battle start comes for it.
+void FightsFromItsSpawn(loom::GameObject& root) {
+    if (auto* behavior = root.GetComponent<CharacterBehavior>()) behavior->_autoStartBehaviorTree = true;
+}
+
 loom::Transform* Point(loom::GameObject& root, const char* name, loom::Vector3 at) {
     auto* point = loom::GameObject::Create(name, &root);
     point->transform()->SetLocalPosition(at);
@@ -105,6 +125,11 @@ void BuildTail(loom::GameObject& root) {
     tail->_head = SquirmQueenHeadTemplate;
     tail->_stage2HitboxGO = loom::GameObject::Create("Stage2HitArea", &root);
     tail->_stage3HitboxGO = loom::GameObject::Create("Stage3HitArea", &root);
+    // Each stage's feet; the tail switches them on the state authority,
+    // every other peer keeps stage 2's, as it stands from its spawn.
+    tail->_stage2FeetCollider = AimedAtBy(root, "Stage2Feet");
+    tail->_stage3FeetCollider = AimedAtBy(root, "Stage3Feet");
+    tail->_stage3FeetCollider->SetEnabled(false);
     MakeBattleBoss(root, "Boss_SquirmQueen");
 }
 
@@ -127,15 +152,20 @@ void BuildClaw(loom::GameObject& root) {
     claw->_limbSolver2D_arm->GetChain(0).effector = loom::Handle<loom::Transform>(elbow->transform());
     claw->_limbSolver2D_arm->GetChain(0).target = loom::Handle<loom::Transform>(claw->_defaultIKTarget_arm);
     claw->_flip = root.GetComponent<CharacterFlip>();
+    // Its colliders go down and come up with its hit area.
     claw->_colliderObject = loom::GameObject::Create("Colliders", &root);
+    AimedAtBy(*claw->_colliderObject, "Feet");
     claw->_hitAreaObject =
         root.transform()->Find("Body") ? root.transform()->Find("Body")->gameObject() : nullptr;
+    FightsFromItsSpawn(root);
 }
 
 void BuildHead(loom::GameObject& root) {
-    BuildBody(root, "SquirmQueenHead", "Data/Bosses/SquirmQueenHead.json");
+    Agents::CharacterAgent* agent = BuildBody(root, "SquirmQueenHead", "Data/Bosses/SquirmQueenHead.json");
+    agent->SetColliders({AimedAtBy(root, "Feet")});
     auto* head = root.AddComponent<SquirmQueenHeadAttack>();
     head->_smashTarget = Point(root, "SmashTarget", {0.0f, -0.5f, 0.0f});
+    FightsFromItsSpawn(root);
 }
 
 void BuildDrill(loom::GameObject& root) {
@@ -188,7 +218,8 @@ void BuildSpotlight(loom::GameObject& root) {
 }
 
 void BuildBushiBushi(loom::GameObject& root) {
-    BuildBody(root, "BushiBushi", "Data/Bosses/BushiBushi.json");
+    Agents::CharacterAgent* agent = BuildBody(root, "BushiBushi", "Data/Bosses/BushiBushi.json");
+    agent->SetColliders({AimedAtBy(root, "Feet")});
     Core::Projectiles::ProjectileSpawner& spawner = FactionSpawner(root);
     auto* attack = root.AddComponent<BushiBushiAttack>();
     attack->_lobProjectileSpawnPoint = Point(root, "LobPoint", {0.0f, 1.2f, 0.0f});
@@ -201,7 +232,8 @@ void BuildBushiBushi(loom::GameObject& root) {
 }
 
 void BuildRangeBot(loom::GameObject& root) {
-    BuildBody(root, "RangeBot", "Data/Bosses/RangeBot.json");
+    Agents::CharacterAgent* agent = BuildBody(root, "RangeBot", "Data/Bosses/RangeBot.json");
+    agent->SetColliders({AimedAtBy(root, "Feet")});
     Core::Projectiles::ProjectileSpawner& spawner = FactionSpawner(root);
     auto* bot = root.AddComponent<RangeBotBossVariantAttack>();
     bot->_isometricCenter = Point(root, "IsometricCenter", {0.0f, 1.0f, 0.0f});

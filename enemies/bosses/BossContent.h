@@ -4,7 +4,9 @@
 // structure, the campaign's spotlight, and the two bosses of the missions'
 // boss waves: the bushi-bushi, which lobs and leaves ghost fire, and the
 // range bot, which telegraphs aimed shots. Their definitions and trees are
-// content under Data/Bosses and Data/Behaviors.
+// content under Data/Bosses and Data/Behaviors. Every part a player fights
+// carries the collider an aim lock looks for; the claws and the head, raised
+// mid-battle, start their trees as they spawn.
 
 #include <functional>
 

@@ -66,6 +66,20 @@ void SetActiveWithChildren(loom::GameObject* object, bool active) {
         if (loom::GameObject* child = object->GetChild(i)) child->SetActive(active);
 }
 
+// A claw or the head hunts whom the tail hunts: the tail's targets are what
+// the boss wave handed it (the players' cats), and nobody hands a part the
+// tail raises any of its own. Without them its tree would aim at its own spot.
+void HandTargetsDown(CharacterBehavior* tail, loom::net::NetworkObject& part) {
+    constexpr const char* kTargets = "TargetAgents";
+    auto* behavior = part.GetComponent<CharacterBehavior>();
+    if (!tail || !behavior || !tail->Server_ContainsVariable(kTargets) ||
+        !behavior->Server_ContainsVariable(kTargets))
+        return;
+    Agents::AgentList* theirs = tail->Server_TryGetAgentListVariable(kTargets);
+    Agents::AgentList* its = behavior->Server_TryGetAgentListVariable(kTargets);
+    if (theirs && its) *its = *theirs;
+}
+
 }  // namespace
 
 // --- tail ---
@@ -236,17 +250,20 @@ void SquirmQueenTailAttack::SpawnClaw(int32_t amount) {
         loom::Handle<SquirmQueenTailAttack> self(this);
         CharacterAgent* tail = Agent();
         auto data = std::make_shared<Agents::AgentSpawnData>();
+        loom::Handle<CharacterBehavior> tailBehavior(Behavior());
         data->WithSpawnPosition(target)
-            .WithOnBeforeSpawned([tail](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
-                // The claws die with the tail.
-                Agents::ICharacterHealth* tailHealth = nullptr;
-                if (!tail || !tail->TryGetCharacterHealth(tailHealth)) return;
-                loom::Handle<CharacterHealth> claw(object.GetComponent<CharacterHealth>());
-                tailHealth->SetServer_OnAgentDead(
-                    Appended(tailHealth->Server_OnAgentDead(), [claw](Agents::Agent*) {
-                        if (claw && claw->object() && claw->IsSpawned()) claw->Network_Kill();
-                    }));
-            })
+            .WithOnBeforeSpawned(
+                [tail, tailBehavior](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+                    HandTargetsDown(tailBehavior.Get(), object);
+                    // The claws die with the tail.
+                    Agents::ICharacterHealth* tailHealth = nullptr;
+                    if (!tail || !tail->TryGetCharacterHealth(tailHealth)) return;
+                    loom::Handle<CharacterHealth> claw(object.GetComponent<CharacterHealth>());
+                    tailHealth->SetServer_OnAgentDead(
+                        Appended(tailHealth->Server_OnAgentDead(), [claw](Agents::Agent*) {
+                            if (claw && claw->object() && claw->IsSpawned()) claw->Network_Kill();
+                        }));
+                })
             .WithServerOnAgentDead([self](Agents::Agent*) {
                 if (self) --self->_currentClawAmount;
             });
@@ -283,7 +300,11 @@ void SquirmQueenTailAttack::SpawnHead() {
     Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
     if (!spawner || _head.empty()) return;
     auto data = std::make_shared<Agents::AgentSpawnData>();
-    data->WithSpawnPosition(position);
+    loom::Handle<CharacterBehavior> tailBehavior(Behavior());
+    data->WithSpawnPosition(position).WithOnBeforeSpawned(
+        [tailBehavior](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+            HandTargetsDown(tailBehavior.Get(), object);
+        });
     spawner->SpawnCharacter(_head, data);
 }
 
@@ -298,8 +319,16 @@ void SquirmQueenClawAttack::OnValidate() const {
     if (!_crackGroundProjectile) Logger::LogError("SquirmQueenClawAttack: crack projectile is not assigned!");
 }
 
+SquirmQueenClawAttack::SquirmQueenClawAttack() {
+    // Every peer shows the claw up or down as the state authority has it, so
+    // no peer draws, bars or aims at a claw that no blow can reach.
+    _network_isOnGround.OnChanged([this](bool, bool now) { Local_SetBodyActive(now); });
+}
+
 void SquirmQueenClawAttack::OnBeforeSpawned(Agents::AgentSpawnData& spawnData) {
     CharacterAttack::OnBeforeSpawned(spawnData);
+    // It comes up where it is spawned, a reused claw as well.
+    _network_isOnGround = true;
     CharacterAgent* agent = Agent();
     Agents::ICharacterHealth* health = nullptr;
     if (!agent || !agent->TryGetCharacterHealth(health)) return;
@@ -323,6 +352,8 @@ void SquirmQueenClawAttack::OnSpawned(bool hasStateAuthority) {
     if (CharacterAgent* agent = Agent()) agent->Local_PostSoundEvent(SPAWN_SOUND);
     if (Maps::Map* map = GameContext::CurrentMap())
         _currentMapAreaId = map->GetMapAreaIdByPosition(transform()->position());
+    // A peer that joins while the claw is underground sees it underground.
+    Local_SetBodyActive(_network_isOnGround.Get());
 }
 
 void SquirmQueenClawAttack::Despawned(loom::net::NetworkRunner&, bool) {
@@ -363,8 +394,18 @@ void SquirmQueenClawAttack::Local_SetBodyActive(bool active) {
     if (auto* bar = dynamic_cast<IHideableHealthBar*>(_healthBar)) bar->Local_SetHidden(!active);
 }
 
+void SquirmQueenClawAttack::Server_SetOnGround(bool onGround) {
+    _network_isOnGround = onGround;
+    // At once here: the hits of this very tick already see it.
+    Local_SetBodyActive(onGround);
+}
+
 void SquirmQueenClawAttack::Server_HideUnderground() {
-    Local_SetBodyActive(false);
+    // A surfacing still looking for its tile would bring the claw up again
+    // while its tree has it underground.
+    if (_showRoutine.IsRunning()) StopCoroutine(_showRoutine);
+    _showRoutine = {};
+    Server_SetOnGround(false);
     Local_SetTileAsUnoccupied();
 }
 
@@ -383,12 +424,22 @@ loom::Routine SquirmQueenClawAttack::Server_TryShowOnGroundAsync() {
     }
     map = GameContext::CurrentMap();
     if (!map) co_return;
+    // A claw holds one tile at most.
+    Local_SetTileAsUnoccupied();
     std::optional<Maps::PlacedObjectData> placed;
     const loom::Vector3Int cell = tile->WorldCoord;
-    if (!map->TryPlaceObjectAroundPosition(cell, 1, 1, nullptr, placed) || !placed) co_return;
+    loom::Vector3Int at = cell;
+    if (map->TryPlaceObjectAroundPosition(cell, 1, 1, nullptr, placed) && placed) {
+        at = placed->WorldCoord;
+    } else if (!map->TryPlaceObjectAtPosition(1, 1, cell, placed, false) || !placed) {
+        // No free tile beside its player, nor the player's own: it still
+        // comes up there, holding no tile. Staying down, it would go on
+        // striking while no blow could reach it.
+        placed.reset();
+    }
     _placedObjectData = placed;
-    transform()->SetPosition(map->GetGrid()->CellToWorld(placed->WorldCoord));
-    Local_SetBodyActive(true);
+    transform()->SetPosition(map->GetGrid()->CellToWorld(at));
+    Server_SetOnGround(true);
 }
 
 void SquirmQueenClawAttack::Server_SetStartPosition() {

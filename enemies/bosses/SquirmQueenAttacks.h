@@ -1,9 +1,12 @@
 #pragma once
 // The squirm queen, a boss of three characters. The tail spits dungeon eggs
 // and poison bombs, raises claws near the players and, for the last stage,
-// summons the head. A claw hides underground, surfaces on a free tile and
+// summons the head. A claw hides underground, surfaces on a free tile beside
+// its player (on the player's own tile when none beside it is free) and
 // strikes with a two-bone arm whose motion every peer plays from two remote
-// calls of the state authority. The head smashes the ground; its lunge is a
+// calls of the state authority; whether it is up travels in its networked
+// state, so every peer shows and aims at it alike. The claws and the head
+// hunt the tail's targets. The head smashes the ground; its lunge is a
 // tree task fed by the values published here. The trees set request flags;
 // the components serve them on the state authority and clear them.
 
@@ -18,6 +21,7 @@
 #include "maps/model/RegionalPlaceObjectAlgorithm.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Vector3.h"
+#include "platform/net/Networked.h"
 #include "platform/net/Rpc.h"
 
 namespace loom::animation {
@@ -105,6 +109,8 @@ public:
     static constexpr const char* SPAWN_SOUND = "Play_SquirmQueen_Claw_Spawn";
     static constexpr const char* ATTACK_SOUND = "Play_SquirmQueen_Claw_Attack";
 
+    SquirmQueenClawAttack();
+
     // Editor settings.
     loom::animation::LimbSolver2D* _limbSolver2D_claw = nullptr;
     loom::animation::LimbSolver2D* _limbSolver2D_arm = nullptr;
@@ -146,6 +152,7 @@ protected:
 
 private:
     void Server_SetStartPosition();
+    void Server_SetOnGround(bool onGround);
     void Server_HideUnderground();
     loom::Routine Server_TryShowOnGroundAsync();
     void Local_SetTileAsUnoccupied();
@@ -161,6 +168,7 @@ private:
     loom::net::Rpc<> RPC_Attack{this, "RPC_Attack", loom::net::RpcSources::StateAuthority,
                                 loom::net::RpcTargets::All,
                                 [this](const loom::net::RpcInfo&) { Local_Attack(); }};
+    loom::net::Networked<bool> _network_isOnGround{this, "_network_isOnGround", true};
 
     const Agents::SquirmQueenClawAttackData* _squirmQueenClawAttackData = nullptr;
     bool _canAttack = false;

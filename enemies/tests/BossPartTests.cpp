@@ -1,0 +1,401 @@
+// The boss parts a player fights, built from their shipped templates,
+// definitions and trees: a mission cat's aim lock finds each of them and its
+// blow down that aim takes hit points; the claws and the head the squirm
+// queen's tail raises in its battle fight at once, after whom the tail hunts;
+// and a claw goes down and comes up alike on the host and on a client,
+// coming up beside its player, on the player's own tile when both tiles
+// beside it are taken, and there too when that one is taken as well.
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BossTestKit.h"
+#include "ShippedContentKit.h"
+#include "agents/AgentDirection.h"
+#include "agents/AgentManager.h"
+#include "agents/AgentTemplates.h"
+#include "agents/player/Collection.h"
+#include "agents/player/PlayerAgent.h"
+#include "combat/buffs/Effects.h"
+#include "combat/hits/HitReceivers.h"
+#include "combat/projectiles/ProjectileSO.h"
+#include "combat/projectiles/UniqueFiringObject.h"
+#include "core/data/AgentDataManager.h"
+#include "core/data/BuffDefinitions.h"
+#include "enemies/bosses/BossBehavior.h"
+#include "enemies/bosses/BossContent.h"
+#include "enemies/bosses/SquirmQueenAttacks.h"
+#include "enemies/content/EnemyContent.h"
+#include "maps/model/Map.h"
+#include "net/NetworkTemplates.h"
+#include "net/context/GameContext.h"
+#include "platform/bt/BehaviorTree.h"
+#include "platform/tilemap/Grid.h"
+#include "weapons/controller/AgentWeaponController.h"
+#include "weapons/controller/PlayerWeapons.h"
+#include "weapons/data/BaseWeaponSO.h"
+#include "weapons/model/Weapon.h"
+#include "weapons/model/WeaponFireEvent.h"
+
+namespace Quillmoor::Enemies::testing {
+namespace {
+
+// The weapon every cat starts a mission with.
+constexpr uint16_t kStarterWeapon = 1001;
+
+// The boss parts' definitions, trees and shots, as the round loads them.
+const std::vector<std::string> kBossPartContent = {
+    "Data/Bosses/BushiBushi.json",          "Data/Bosses/RangeBot.json",
+    "Data/Bosses/SquirmQueen.json",         "Data/Bosses/SquirmQueenClaw.json",
+    "Data/Bosses/SquirmQueenHead.json",     "Data/Behaviors/BushiBushi.json",
+    "Data/Behaviors/RangeBot.json",         "Data/Behaviors/SquirmQueenTail.json",
+    "Data/Behaviors/SquirmQueenClaw.json",  "Data/Behaviors/SquirmQueenHead.json",
+    "Data/Projectiles/SquirmKingSpit.json", "Data/Projectiles/BigBoneProjectile.json",
+    "Data/Projectiles/TurretShot.json",     "Data/UniqueFiringObjects/RingTurret.json"};
+
+// A ground map of `width` × `depth` cells in `scene`, made the current map;
+// characters stand on its layer 1 (world z 2).
+std::unique_ptr<Maps::Map> GroundMapIn(loom::Scene* scene, int width, int depth) {
+    auto* grid = loom::GameObject::Create("Grid", scene)->AddComponent<loom::tilemap::Grid>();
+    grid->SetCellLayout(loom::tilemap::CellLayout::Rectangle);
+    grid->SetCellSize({1, 1, 1});
+    auto map = std::make_unique<Maps::Map>(width, depth, 2, grid);
+    Maps::TileGrid& tiles = *map->MainArea().TileData;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < depth; ++y)
+            for (int z = 0; z < 2; ++z) tiles(x, y, z).TileType = Maps::TileType::Ground;
+    map->InitRegionalPlaceObjectAlgorithm();
+    Maps::Models::GameContext::SetCurrentMap(map.get());
+    return map;
+}
+
+// Whether `character` lists `agent` among its tree's targets.
+bool Hunts(CharacterAgent& character, const Agents::Agent* agent) {
+    auto* behavior = character.GetComponent<CharacterBehavior>();
+    const Agents::AgentList* targets = behavior && behavior->Server_ContainsVariable("TargetAgents")
+                                           ? behavior->Server_TryGetAgentListVariable("TargetAgents")
+                                           : nullptr;
+    if (!targets) return false;
+    for (const auto& target : *targets)
+        if (target.Get() == agent) return true;
+    return false;
+}
+
+// A mission cat holding the starter weapon, on a ground map, among the boss
+// parts of the shipped content.
+struct BossPartFight : ShippedContentFixture {
+    void SetUp() override {
+        RegisterEnemyContentTypes();
+        RegisterBuffAssetTypes();
+        Agents::RegisterCharacterDataTypes();
+        Weapons::RegisterWeaponDefinitionTypes();
+        Core::Projectiles::RegisterProjectileAssetTypes();
+        Quillmoor::RegisterUniqueFiringObjectTypes();
+        ASSERT_NO_FATAL_FAILURE(StartWithShippedContent("enemies-boss-part-fight-cache"));
+        std::vector<std::string> keys = kBossPartContent;
+        for (const char* key :
+             {"Data/AgentDataManager.json", "Data/Weapons/DefaultWeapon.json",
+              "Data/Projectiles/DefaultWeaponProjectile.json",
+              "Data/Weapons/Display/DefaultWeaponDisplay.json", "Data/Weapons/Sound/DefaultWeaponSound.json"})
+            keys.emplace_back(key);
+        std::vector<loom::content::AsyncOperation> loads;
+        for (const std::string& key : keys) loads.push_back(content.LoadUntyped(key));
+        Pump([&] { return AllDone(loads); });
+        for (size_t i = 0; i < keys.size(); ++i)
+            ASSERT_NE(loads[i].AssetResult(), nullptr) << keys[i] << ": " << loads[i].ErrorMessage();
+        auto settings = content.LoadAssetAsync<AgentDataManagerSettings>("Data/AgentDataManager.json");
+        Pump([&] { return settings.IsDone(); });
+        ASSERT_NE(settings.Result(), nullptr) << settings.ErrorMessage();
+        agentData = loom::GameObject::Create("AgentData")->AddComponent<AgentDataManager>();
+        agentData->ApplySettings(*settings.Result());
+        ASSERT_NE(Weapons::BaseWeaponSO::Find(kStarterWeapon), nullptr) << "the starter weapon is shipped";
+        Core::Projectiles::InstallPlayerHitboxReceivers();
+        Weapons::InstallPlayerWeaponController();
+        Agents::RegisterAgentTemplates();
+        RegisterEnemyTemplates();
+        map = GroundMapIn(peers[0].scene, 24, 24);
+        auto* object =
+            peers[0].runner->Spawn(std::string(Agents::MissionPlayerTemplate), {10.5f, 10.5f, 2.0f},
+                                   loom::Quaternion::identity(), peers[0].runner->localPlayer());
+        ASSERT_NE(object, nullptr);
+        cat = object->GetComponent<Agents::PlayerAgent>();
+        weapons = object->GetComponent<Weapons::AgentWeaponController>();
+        ASSERT_TRUE(cat && weapons);
+        cat->PlayerHealth().InitHealth(500, 500);
+        cat->SaveNetworkState();
+        weapons->Network_SetNewPrimaryWeaponAndMainSkill(kStarterWeapon, 1);
+        weapons->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
+        Maps::IBossBattleManager::Set(&battle);
+        Frames(5);
+        ASSERT_EQ(weapons->Network_ActiveWeapon().BaseWeaponID(), kStarterWeapon);
+    }
+    void TearDown() override {
+        Maps::IBossBattleManager::Set(nullptr);
+        Maps::Models::GameContext::SetCurrentMap(nullptr);
+        Weapons::AgentWeaponController::WeaponPropertiesOf = nullptr;
+        Agents::PlayerWeaponExtension = nullptr;
+        Networking::TeamPlayerExtension = nullptr;
+        in.reset();
+        devices.reset();
+    }
+
+    void Frames(int count) {
+        int frames = 0;
+        Pump([&] { return ++frames > count; });
+    }
+    CharacterAgent* SpawnPart(const char* templateName, loom::Vector3 at) {
+        auto request = std::make_shared<Agents::AgentSpawnData>();
+        request->WithSpawnPosition(at);
+        return Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(templateName, request);
+    }
+    // The characters of `templateName` in the game.
+    static std::vector<CharacterAgent*> Standing(const char* templateName) {
+        std::vector<CharacterAgent*> found;
+        for (CharacterAgent* agent :
+             Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents())
+            if (agent->object() && agent->object()->templateName() == templateName) found.push_back(agent);
+        return found;
+    }
+    // One blow of the weapon along `aim`, down the controller's fire road,
+    // then the frames of the blow's life.
+    bool Swing(loom::Vector2 aim) {
+        const Core::Weapons::Weapon* weapon = weapons->ActiveWeaponModel();
+        if (!weapon || !weapon->Properties()) return false;
+        const Core::Weapons::IndexedProjectile shot = weapon->Properties()->GetDefaultProjectile();
+        Core::Weapons::WeaponFireEvent blow;
+        blow.Projectiles.push_back({shot.Index, shot.Projectile});
+        const int32_t before = weapons->Network_FireCount();
+        cat->GetComponent<Agents::AgentDirection>()->LocalNetwork_UpdateAimDirectionAndTryUpdateLookDirection(
+            aim);
+        weapons->Network_OnFireEvent(blow);
+        Frames(30);
+        return weapons->Network_FireCount() > before;
+    }
+
+    AgentDataManager* agentData = nullptr;
+    Agents::PlayerAgent* cat = nullptr;
+    Weapons::AgentWeaponController* weapons = nullptr;
+    std::unique_ptr<Maps::Map> map;
+    RecordingBossBattle battle;
+};
+
+// Each part a player fights, a step from the cat on each side: the aim lock
+// turns to it, and the blow it aims takes hit points off it.
+TEST_F(BossPartFight, TheAimLockTurnsToEveryBossPartAndTheBlowItAimsTakesHitPoints) {
+    const struct {
+        const char* templateName;
+        const char* name;
+    } parts[] = {{BushiBushiTemplate, "bushi-bushi"},
+                 {RangeBotTemplate, "range bot"},
+                 {SquirmQueenTemplate, "squirm queen's tail"},
+                 {SquirmQueenClawTemplate, "squirm queen's claw"},
+                 {SquirmQueenHeadTemplate, "squirm queen's head"}};
+    const loom::Vector2 sides[] = {{1.0f, 0.0f}, {0.0f, 1.0f}, {-0.7071f, -0.7071f}, {0.7071f, -0.7071f}};
+    const loom::Vector3 at = cat->transform()->position();
+    auto* aimLock = cat->GetComponent<Agents::AgentAutoAim>();
+    ASSERT_NE(aimLock, nullptr);
+    for (const auto& part : parts)
+        for (const loom::Vector2 side : sides) {
+            SCOPED_TRACE(std::string(part.name) + " toward " + std::to_string(side.x) + ", " +
+                         std::to_string(side.y));
+            CharacterAgent* enemy = SpawnPart(part.templateName, {at.x + 8.0f, at.y + 8.0f, at.z});
+            ASSERT_NE(enemy, nullptr);
+            // Opened to hits as its battle's start does; its tree stopped so
+            // that it stands where it is put.
+            if (auto* boss = enemy->GetComponent<BossBehavior>()) boss->TriggerBoss();
+            enemy->GetComponent<loom::bt::BehaviorTree>()->DisableBehavior();
+            enemy->SetTransformPosition({at.x + side.x, at.y + side.y, at.z});
+            Frames(2);
+            loom::Vector2 aim;
+            const bool found = aimLock->TryGetUnnormalizedDirectionOfNearestEnemy(aim);
+            EXPECT_TRUE(found) << "the aim lock finds it";
+            if (found) {
+                EXPECT_GT(aim.x * side.x + aim.y * side.y, 0.7f * std::hypot(aim.x, aim.y))
+                    << "and turns to it";
+                Agents::IHealth* health = enemy->GetHealth();
+                ASSERT_TRUE(health && health->IsDamageable());
+                const int32_t full = health->CurrentHP();
+                ASSERT_TRUE(Swing(aim));
+                EXPECT_LT(health->CurrentHP(), full) << "the blow down the aim lands";
+            }
+            peers[0].runner->Despawn(enemy->object());
+            Frames(2);
+        }
+}
+
+// In its battle the tail raises a claw beside the nearest cat and, at its
+// stage-3 health, the head: each starts its tree as it spawns, after the
+// tail's targets, and the claw comes up on a tile beside the cat.
+TEST_F(BossPartFight, TheClawsAndTheHeadTheTailRaisesFightAtOnceAfterTheTailsTargets) {
+    const loom::Vector3 at = cat->transform()->position();
+    CharacterAgent* tail = SpawnPart(SquirmQueenTemplate, {at.x + 3.0f, at.y, at.z});
+    ASSERT_NE(tail, nullptr);
+    // As the boss wave hands it the cats and its battle starts it.
+    auto* tree = tail->GetComponent<CharacterBehavior>();
+    tree->Server_TrySetVariable("TargetAgents", Agents::AgentList{loom::Handle<Agents::Agent>(cat)});
+    tail->GetComponent<BossBehavior>()->TriggerBoss();
+    for (int i = 0; i < 3 && Standing(SquirmQueenClawTemplate).empty(); ++i)
+        Pump([&] { return !Standing(SquirmQueenClawTemplate).empty(); });
+    ASSERT_EQ(Standing(SquirmQueenClawTemplate).size(), 1u) << "a claw within the tail's first round";
+    CharacterAgent* claw = Standing(SquirmQueenClawTemplate).front();
+    EXPECT_TRUE(claw->GetComponent<loom::bt::BehaviorTree>()->isRunning()) << "the claw fights at once";
+    EXPECT_TRUE(Hunts(*claw, cat)) << "after the tail's targets";
+    auto* attack = claw->GetComponent<SquirmQueenClawAttack>();
+    Pump([&] { return attack->HasTileReservation(); });
+    EXPECT_TRUE(attack->HasTileReservation()) << "it came up on a tile";
+    const loom::Vector3 up = claw->transform()->position();
+    // A cell's corner beside the cat's cell.
+    EXPECT_LT(std::hypot(up.x - at.x, up.y - at.y), 2.5f) << "beside the cat";
+
+    tree->Server_TrySetIntVariable("HP", tree->Server_TryGetVariable<int32_t>("Stage3HP"));
+    // The tail looks at its health once a round of its attacks.
+    for (int i = 0; i < 3 && Standing(SquirmQueenHeadTemplate).empty(); ++i)
+        Pump([&] { return !Standing(SquirmQueenHeadTemplate).empty(); });
+    ASSERT_EQ(Standing(SquirmQueenHeadTemplate).size(), 1u) << "the head at stage 3";
+    CharacterAgent* head = Standing(SquirmQueenHeadTemplate).front();
+    EXPECT_TRUE(head->GetComponent<loom::bt::BehaviorTree>()->isRunning()) << "the head fights at once";
+    EXPECT_TRUE(Hunts(*head, cat)) << "after the tail's targets";
+}
+
+// The shipped claw on a host and a client, each with its own map and the
+// shipped content.
+struct ClawOnTwoPeers : DevicesFixture {
+    void SetUp() override {
+        RegisterEnemyContentTypes();
+        Agents::RegisterCharacterDataTypes();
+        Core::Projectiles::RegisterProjectileAssetTypes();
+        Quillmoor::RegisterUniqueFiringObjectTypes();
+        StartPeers({loom::net::GameMode::Host, loom::net::GameMode::Client});
+        Spawn(0, kGlobal);
+        {
+            auto in = devices->Enter(0);
+            ASSERT_NO_FATAL_FAILURE(
+                Testing::StartShippedContent(devices->engine(0), content, "enemies-claw-two-peers-cache"));
+        }
+        std::vector<loom::content::AsyncOperation> loads;
+        {
+            auto in = devices->Enter(0);
+            for (const std::string& key : kBossPartContent) loads.push_back(content.LoadUntyped(key));
+        }
+        for (int i = 0; i < 600 && !ShippedContentFixture::AllDone(loads); ++i) devices->RunFrame();
+        for (size_t i = 0; i < kBossPartContent.size(); ++i)
+            ASSERT_NE(loads[i].AssetResult(), nullptr)
+                << kBossPartContent[i] << ": " << loads[i].ErrorMessage();
+        // The client finds the same definitions.
+        {
+            auto in = devices->Enter(1);
+            loom::AssetResolver::SetCurrent(&content);
+        }
+        RegisterEnemyTemplates();
+        for (size_t peer = 0; peer < 2; ++peer) {
+            auto in = devices->Enter(peer);
+            maps[peer] = GroundMapIn(peers[peer].scene, 24, 24);
+        }
+        devices->RunFrames(3);
+    }
+    void TearDown() override {
+        for (size_t peer = 0; peer < 2; ++peer) {
+            auto in = devices->Enter(peer);
+            Maps::Models::GameContext::SetCurrentMap(nullptr);
+            loom::AssetResolver::SetCurrent(nullptr);
+        }
+        devices.reset();
+    }
+    // Whether the peer's claw stands up: its hit area and its colliders on.
+    bool Up(size_t peer) {
+        auto in = devices->Enter(peer);
+        loom::net::NetworkObject* object = peers[peer].runner->FindObject(clawId);
+        if (!object) return false;
+        loom::Transform* hitArea = object->transform()->Find("Body");
+        loom::Transform* colliders = object->transform()->Find("Colliders");
+        EXPECT_TRUE(hitArea && colliders);
+        if (!hitArea || !colliders) return false;
+        EXPECT_EQ(hitArea->gameObject()->activeSelf(), colliders->gameObject()->activeSelf())
+            << "peer " << peer;
+        return hitArea->gameObject()->activeSelf();
+    }
+
+    loom::content::ContentSystem content;
+    std::unique_ptr<Maps::Map> maps[2];
+    loom::net::NetworkId clawId{};
+};
+
+TEST_F(ClawOnTwoPeers, AClawGoesDownAndComesUpOnEveryPeerBesideItsPlayerOrElseOnThePlayersTile) {
+    const loom::Vector3 player(10.5f, 10.5f, 2.0f);
+    CharacterAgent* claw = nullptr;
+    loom::Vector3Int cell;
+    {
+        auto in = devices->Enter(0);
+        auto request = std::make_shared<Agents::AgentSpawnData>();
+        request->WithSpawnPosition(player);
+        claw =
+            Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(SquirmQueenClawTemplate, request);
+        ASSERT_NE(claw, nullptr);
+        clawId = claw->object()->id();
+        // Its tree stopped: the case asks for each step itself.
+        claw->GetComponent<loom::bt::BehaviorTree>()->DisableBehavior();
+        Maps::TilePtr tile = maps[0]->GetTileByWorldPosition(player, maps[0]->GetMapAreaIdByPosition(player));
+        ASSERT_TRUE(tile);
+        cell = tile->WorldCoord;
+    }
+    devices->RunFrames(5);
+    EXPECT_TRUE(Up(0) && Up(1)) << "it comes up where it is spawned";
+
+    struct Case {
+        const char* name;
+        std::vector<loom::Vector2Int> taken;  // cells taken around the player's, by offset
+        loom::Vector2Int comesUpAt;           // x offset; y −1 or 0 for a tile beside it (any)
+        bool beside;
+        bool holdsATile;
+    };
+    const Case cases[] = {
+        {"a tile beside the player free", {}, {-1, 0}, true, true},
+        {"both tiles beside it taken", {{-1, -1}, {-1, 0}}, {0, 0}, false, true},
+        {"those and the player's own taken", {{-1, -1}, {-1, 0}, {0, 0}}, {0, 0}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto in = devices->Enter(0);
+            claw->GetComponent<SquirmQueenClawAttack>()->Server_InvokeAction("HideUnderground");
+        }
+        devices->RunFrames(5);
+        EXPECT_FALSE(Up(0)) << "down on the host";
+        EXPECT_FALSE(Up(1)) << "down on the client";
+        std::vector<Maps::PlacedObjectData> others;
+        {
+            auto in = devices->Enter(0);
+            for (const loom::Vector2Int offset : c.taken) {
+                std::optional<Maps::PlacedObjectData> placed;
+                ASSERT_TRUE(maps[0]->TryPlaceObjectAtPosition(
+                    1, 1, {cell.x + offset.x, cell.y + offset.y, cell.z}, placed, false));
+                others.push_back(*placed);
+            }
+            claw->GetComponent<CharacterBehavior>()->Server_TrySetVariable("SpawnDestination", player);
+            claw->GetComponent<SquirmQueenClawAttack>()->Server_InvokeAction("ShowOnGround");
+        }
+        devices->RunFrames(5);
+        EXPECT_TRUE(Up(0)) << "up on the host";
+        EXPECT_TRUE(Up(1)) << "up on the client";
+        {
+            auto in = devices->Enter(0);
+            const loom::Vector3 up = claw->transform()->position();
+            const loom::Vector3 corner =
+                maps[0]->GetGrid()->CellToWorld({cell.x + c.comesUpAt.x, cell.y + c.comesUpAt.y, cell.z});
+            EXPECT_FLOAT_EQ(up.x, corner.x);
+            if (c.beside)
+                EXPECT_TRUE(std::fabs(up.y - corner.y) < 1e-4f || std::fabs(up.y - (corner.y - 1.0f)) < 1e-4f)
+                    << up.y;
+            else
+                EXPECT_FLOAT_EQ(up.y, corner.y);
+            EXPECT_EQ(claw->GetComponent<SquirmQueenClawAttack>()->HasTileReservation(), c.holdsATile);
+            for (Maps::PlacedObjectData& placed : others) maps[0]->TryRemoveObject(placed);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Quillmoor::Enemies::testing

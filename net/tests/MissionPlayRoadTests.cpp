@@ -6,11 +6,10 @@
 // enemies until every player and the room's AI cat have fallen and the judge
 // declares the loss.
 //
-// With the other tests run the missions the scripted client clears, each won
-// by one client, the first also by four and lost by one, and a later one won
-// by four. The missions it does not clear yet, and the rest of the whole
-// table (each with one and four clients, won and lost), carry the ctest
-// label "play-matrix" and run apart (ctest --test-dir build/test -L
+// With the other tests run every mission but 2-1 won by one client, the
+// first also by four and lost by one, and a later one won by four. The rest of the whole
+// table (each with one and four clients, won and lost) carries the ctest
+// label "play-matrix" and runs apart (ctest --test-dir build/test -L
 // play-matrix). The map's seed follows the clock; a failure names it.
 
 #include <gtest/gtest.h>
@@ -133,18 +132,14 @@ protected:
     }
 };
 
-// In every run: cleared by one client (the first mission also by four, and
-// lost by one; 1-3, with seasoned cats, also by four).
+// In every run: each mission but 2-1 cleared by one client (the first also
+// by four, and lost by one; 1-3, with seasoned cats, also by four). In 2-1 an
+// ittan-momen now and then keeps the scripted cat wrapped for minutes: it
+// wraps again as soon as a wrap ends, and the cat's blows land only in the
+// half second in which it comes down.
 const std::vector<Play> kEveryRun = {{"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true}, {"1-2", 1, true},
-                                     {"1-3", 1, true}, {"1-3", 4, true},  {"1-4", 1, true}, {"1-5", 1, true}};
-// Apart: what the scripted client does not clear every time yet. In 1-6 the
-// boss of the last wave now and then stays unhurt a step off; in 2-1 the
-// round now and then takes more than three minutes; in 2-2 the cat now and
-// then stays stuck in one spot while a bug 2.6 away wears it down; in 2-3 a
-// claw of the queen now and then stays out of reach of every blow while the
-// cat stands beside it.
-const std::vector<Play> kRepresentative = {
-    {"1-6", 1, true}, {"2-1", 1, true}, {"2-2", 1, true}, {"2-3", 1, true}};
+                                     {"1-3", 1, true}, {"1-3", 4, true},  {"1-4", 1, true}, {"1-5", 1, true},
+                                     {"1-6", 1, true}, {"2-2", 1, true},  {"2-3", 1, true}};
 bool Listed(const std::vector<Play>& list, const Play& play) {
     return std::any_of(list.begin(), list.end(), [&](const Play& p) {
         return std::string(p.mission) == play.mission && p.clients == play.clients && p.won == play.won;
@@ -158,12 +153,6 @@ TEST_P(ShippedMissionPlay, TheDedicatedServerPlaysTheMissionToItsEnd) {
 }
 INSTANTIATE_TEST_SUITE_P(OnTheServer, ShippedMissionPlay, ::testing::ValuesIn(kEveryRun), Name);
 
-class MissionPlayRoad : public MissionPlay {};
-TEST_P(MissionPlayRoad, TheDedicatedServerPlaysTheMissionToItsEnd) {
-    PlayToTheEnd();
-}
-INSTANTIATE_TEST_SUITE_P(Representative, MissionPlayRoad, ::testing::ValuesIn(kRepresentative), Name);
-
 // The rest of the table, under the "play-matrix" label.
 class MissionPlayMatrix : public MissionPlay {};
 TEST_P(MissionPlayMatrix, TheDedicatedServerPlaysTheMissionToItsEnd) {
@@ -175,7 +164,7 @@ std::vector<Play> RestOfTheMatrix() {
         for (int clients : {1, 4})
             for (bool won : {true, false}) {
                 const Play play{mission, clients, won};
-                if (!Listed(kEveryRun, play) && !Listed(kRepresentative, play)) rest.push_back(play);
+                if (!Listed(kEveryRun, play)) rest.push_back(play);
             }
     return rest;
 }

@@ -220,7 +220,10 @@ HoldBand HoldBandOf(const Quillmoor::Weapons::AgentWeaponController* weapons, fl
     }
     // Down the aim, the box's centre stands this far from the hand.
     const float centre = shot.Projectile->Fire().OffsetDistance() + box->_boxOffset.x;
-    const float depth = std::min(box->_boxExtents.x, box->_boxExtents.y) / 2.0f;
+    // A box that turns with the aim lies along it, its length down the aim;
+    // one that does not turn may meet the aim with its narrower side.
+    const float depth =
+        (box->_freezeRotation ? std::min(box->_boxExtents.x, box->_boxExtents.y) : box->_boxExtents.x) / 2.0f;
     // A margin of a tenth on each side keeps an enemy that steps a little.
     HoldBand band;
     band.nearest = mostAhead + centre - depth - enemyHalfSize + 0.1f;

@@ -134,17 +134,15 @@ protected:
 };
 
 // In every run: cleared by one client (the first mission also by four, and
-// lost by one; 1-3, with seasoned cats, also by four).
+// lost by one; 1-3, with seasoned cats, also by four), the two boss missions
+// 1-6 and 2-3 among them.
 const std::vector<Play> kEveryRun = {{"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true}, {"1-2", 1, true},
-                                     {"1-3", 1, true}, {"1-3", 4, true},  {"1-4", 1, true}, {"1-5", 1, true}};
-// Apart: what the scripted client does not clear every time yet. In 1-6 the
-// boss of the last wave now and then stays unhurt a step off; in 2-1 the
+                                     {"1-3", 1, true}, {"1-3", 4, true},  {"1-4", 1, true}, {"1-5", 1, true},
+                                     {"1-6", 1, true}, {"2-3", 1, true}};
+// Apart: what the scripted client does not clear every time yet. In 2-1 the
 // round now and then takes more than three minutes; in 2-2 the cat now and
-// then stays stuck in one spot while a bug 2.6 away wears it down; in 2-3 a
-// claw of the queen now and then stays out of reach of every blow while the
-// cat stands beside it.
-const std::vector<Play> kRepresentative = {
-    {"1-6", 1, true}, {"2-1", 1, true}, {"2-2", 1, true}, {"2-3", 1, true}};
+// then stays stuck in one spot while a bug 2.6 away wears it down.
+const std::vector<Play> kRepresentative = {{"2-1", 1, true}, {"2-2", 1, true}};
 bool Listed(const std::vector<Play>& list, const Play& play) {
     return std::any_of(list.begin(), list.end(), [&](const Play& p) {
         return std::string(p.mission) == play.mission && p.clients == play.clients && p.won == play.won;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ArmedCatKit.h"
 #include "BossTestKit.h"
-#include "ShippedContentKit.h"
 #include "agents/AgentDirection.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentTemplates.h"
@@ -42,9 +42,6 @@
 
 namespace Quillmoor::Enemies::testing {
 namespace {
-
-// The weapon every cat starts a mission with.
-constexpr uint16_t kStarterWeapon = 1001;
 
 // The boss parts' definitions, trees and shots, as the round loads them.
 const std::vector<std::string> kBossPartContent = {
@@ -86,66 +83,21 @@ bool Hunts(CharacterAgent& character, const Agents::Agent* agent) {
 
 // A mission cat holding the starter weapon, on a ground map, among the boss
 // parts of the shipped content.
-struct BossPartFight : ShippedContentFixture {
+struct BossPartFight : ArmedCatFixture {
     void SetUp() override {
-        RegisterEnemyContentTypes();
-        RegisterBuffAssetTypes();
-        Agents::RegisterCharacterDataTypes();
-        Weapons::RegisterWeaponDefinitionTypes();
-        Core::Projectiles::RegisterProjectileAssetTypes();
         Quillmoor::RegisterUniqueFiringObjectTypes();
-        ASSERT_NO_FATAL_FAILURE(StartWithShippedContent("enemies-boss-part-fight-cache"));
-        std::vector<std::string> keys = kBossPartContent;
-        for (const char* key :
-             {"Data/AgentDataManager.json", "Data/Weapons/DefaultWeapon.json",
-              "Data/Projectiles/DefaultWeaponProjectile.json",
-              "Data/Weapons/Display/DefaultWeaponDisplay.json", "Data/Weapons/Sound/DefaultWeaponSound.json"})
-            keys.emplace_back(key);
-        std::vector<loom::content::AsyncOperation> loads;
-        for (const std::string& key : keys) loads.push_back(content.LoadUntyped(key));
-        Pump([&] { return AllDone(loads); });
-        for (size_t i = 0; i < keys.size(); ++i)
-            ASSERT_NE(loads[i].AssetResult(), nullptr) << keys[i] << ": " << loads[i].ErrorMessage();
-        auto settings = content.LoadAssetAsync<AgentDataManagerSettings>("Data/AgentDataManager.json");
-        Pump([&] { return settings.IsDone(); });
-        ASSERT_NE(settings.Result(), nullptr) << settings.ErrorMessage();
-        agentData = loom::GameObject::Create("AgentData")->AddComponent<AgentDataManager>();
-        agentData->ApplySettings(*settings.Result());
-        ASSERT_NE(Weapons::BaseWeaponSO::Find(kStarterWeapon), nullptr) << "the starter weapon is shipped";
-        Core::Projectiles::InstallPlayerHitboxReceivers();
-        Weapons::InstallPlayerWeaponController();
-        Agents::RegisterAgentTemplates();
-        RegisterEnemyTemplates();
+        ASSERT_NO_FATAL_FAILURE(StartShippedCatContent("enemies-boss-part-fight-cache", kBossPartContent));
         map = GroundMapIn(peers[0].scene, 24, 24);
-        auto* object =
-            peers[0].runner->Spawn(std::string(Agents::MissionPlayerTemplate), {10.5f, 10.5f, 2.0f},
-                                   loom::Quaternion::identity(), peers[0].runner->localPlayer());
-        ASSERT_NE(object, nullptr);
-        cat = object->GetComponent<Agents::PlayerAgent>();
-        weapons = object->GetComponent<Weapons::AgentWeaponController>();
-        ASSERT_TRUE(cat && weapons);
-        cat->PlayerHealth().InitHealth(500, 500);
-        cat->SaveNetworkState();
-        weapons->Network_SetNewPrimaryWeaponAndMainSkill(kStarterWeapon, 1);
-        weapons->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
+        ASSERT_NO_FATAL_FAILURE(SpawnCat({10.5f, 10.5f, 2.0f}));
         Maps::IBossBattleManager::Set(&battle);
-        Frames(5);
-        ASSERT_EQ(weapons->Network_ActiveWeapon().BaseWeaponID(), kStarterWeapon);
+        ASSERT_EQ(Arm(kStarterWeapon), kStarterWeapon);
     }
     void TearDown() override {
         Maps::IBossBattleManager::Set(nullptr);
         Maps::Models::GameContext::SetCurrentMap(nullptr);
-        Weapons::AgentWeaponController::WeaponPropertiesOf = nullptr;
-        Agents::PlayerWeaponExtension = nullptr;
-        Networking::TeamPlayerExtension = nullptr;
-        in.reset();
-        devices.reset();
+        ArmedCatFixture::TearDown();
     }
 
-    void Frames(int count) {
-        int frames = 0;
-        Pump([&] { return ++frames > count; });
-    }
     CharacterAgent* SpawnPart(const char* templateName, loom::Vector3 at) {
         auto request = std::make_shared<Agents::AgentSpawnData>();
         request->WithSpawnPosition(at);
@@ -159,25 +111,6 @@ struct BossPartFight : ShippedContentFixture {
             if (agent->object() && agent->object()->templateName() == templateName) found.push_back(agent);
         return found;
     }
-    // One blow of the weapon along `aim`, down the controller's fire road,
-    // then the frames of the blow's life.
-    bool Swing(loom::Vector2 aim) {
-        const Core::Weapons::Weapon* weapon = weapons->ActiveWeaponModel();
-        if (!weapon || !weapon->Properties()) return false;
-        const Core::Weapons::IndexedProjectile shot = weapon->Properties()->GetDefaultProjectile();
-        Core::Weapons::WeaponFireEvent blow;
-        blow.Projectiles.push_back({shot.Index, shot.Projectile});
-        const int32_t before = weapons->Network_FireCount();
-        cat->GetComponent<Agents::AgentDirection>()->LocalNetwork_UpdateAimDirectionAndTryUpdateLookDirection(
-            aim);
-        weapons->Network_OnFireEvent(blow);
-        Frames(30);
-        return weapons->Network_FireCount() > before;
-    }
-
-    AgentDataManager* agentData = nullptr;
-    Agents::PlayerAgent* cat = nullptr;
-    Weapons::AgentWeaponController* weapons = nullptr;
     std::unique_ptr<Maps::Map> map;
     RecordingBossBattle battle;
 };

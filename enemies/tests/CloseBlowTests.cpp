@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "ShippedContentKit.h"
+#include "ArmedCatKit.h"
 #include "agents/AgentDirection.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentTemplates.h"
@@ -46,8 +46,6 @@ namespace {
 
 // The hammer a cat holds once it got past the first mission.
 constexpr uint16_t kBlowHammer = 11001;
-// What a cat fights with when its mission loadout names no weapon.
-constexpr uint16_t kStarterWeapon = Weapons::AgentWeaponController::FALLBACK_PRIMARY_WEAPON_ID;
 
 // A weapon the cat swings: the primary its mission loadout names (0: none),
 // the weapon it then holds, and how far from the cat's centre an enemy's hit
@@ -62,72 +60,22 @@ struct HeldWeapon {
 constexpr HeldWeapon kHammer{"the hammer", kBlowHammer, kBlowHammer, 1.9f};
 constexpr HeldWeapon kStarter{"the starter weapon", 0, kStarterWeapon, 1.6f};
 
-struct CloseBlow : ShippedContentFixture {
+struct CloseBlow : ArmedCatFixture {
     void SetUp() override {
-        RegisterEnemyContentTypes();
-        RegisterBuffAssetTypes();
-        Agents::RegisterCharacterDataTypes();
-        Weapons::RegisterWeaponDefinitionTypes();
-        Core::Projectiles::RegisterProjectileAssetTypes();
-        ASSERT_NO_FATAL_FAILURE(StartWithShippedContent("enemies-close-blow-cache"));
-        std::vector<loom::content::AsyncOperation> loads;
-        const std::vector<std::string> keys = {
-            SmallBugData, GrabberData, IttanMomenData, MiniBombData, "Data/Bosses/SquirmQueen.json",
-            FaceHugBuff, GrabBuff, MummifyBuff, InvincibleBuff, "Data/Behaviors/SmallBug.json",
-            "Data/Behaviors/Grabber.json", "Data/Behaviors/IttanMomen.json", "Data/Behaviors/MiniBomb.json",
-            "Data/Behaviors/SquirmQueenTail.json", "Data/AgentDataManager.json",
-            // The two weapons and what they name, as the round loads them.
-            "Data/Weapons/BigBone.json", "Data/Projectiles/BigBoneProjectile.json",
-            "Data/Weapons/Display/BigBoneDisplay.json", "Data/Weapons/Sound/BigBoneSound.json",
-            "Data/Weapons/DefaultWeapon.json", "Data/Projectiles/DefaultWeaponProjectile.json",
-            "Data/Weapons/Display/DefaultWeaponDisplay.json", "Data/Weapons/Sound/DefaultWeaponSound.json"};
-        for (const std::string& key : keys) loads.push_back(content.LoadUntyped(key));
-        Pump([&] { return AllDone(loads); });
-        for (size_t i = 0; i < keys.size(); ++i)
-            ASSERT_NE(loads[i].AssetResult(), nullptr) << keys[i] << ": " << loads[i].ErrorMessage();
-        auto settings = content.LoadAssetAsync<AgentDataManagerSettings>("Data/AgentDataManager.json");
-        Pump([&] { return settings.IsDone(); });
-        ASSERT_NE(settings.Result(), nullptr) << settings.ErrorMessage();
-        agentData = loom::GameObject::Create("AgentData")->AddComponent<AgentDataManager>();
-        agentData->ApplySettings(*settings.Result());
+        ASSERT_NO_FATAL_FAILURE(StartShippedCatContent(
+            "enemies-close-blow-cache",
+            {SmallBugData, GrabberData, IttanMomenData, MiniBombData, "Data/Bosses/SquirmQueen.json",
+             FaceHugBuff, GrabBuff, MummifyBuff, InvincibleBuff, "Data/Behaviors/SmallBug.json",
+             "Data/Behaviors/Grabber.json", "Data/Behaviors/IttanMomen.json", "Data/Behaviors/MiniBomb.json",
+             "Data/Behaviors/SquirmQueenTail.json",
+             // The hammer and what it names, as the round loads them.
+             "Data/Weapons/BigBone.json", "Data/Projectiles/BigBoneProjectile.json",
+             "Data/Weapons/Display/BigBoneDisplay.json", "Data/Weapons/Sound/BigBoneSound.json"}));
         ASSERT_NE(Weapons::BaseWeaponSO::Find(kBlowHammer), nullptr) << "the hammer is shipped";
-        ASSERT_NE(Weapons::BaseWeaponSO::Find(kStarterWeapon), nullptr) << "the starter weapon is shipped";
-        Core::Projectiles::InstallPlayerHitboxReceivers();
-        Weapons::InstallPlayerWeaponController();
-        Agents::RegisterAgentTemplates();
-        RegisterEnemyTemplates();
-        auto* object = peers[0].runner->Spawn(std::string(Agents::MissionPlayerTemplate), {},
-                                              loom::Quaternion::identity(), peers[0].runner->localPlayer());
-        ASSERT_NE(object, nullptr);
-        cat = object->GetComponent<Agents::PlayerAgent>();
-        weapons = object->GetComponent<Weapons::AgentWeaponController>();
-        ASSERT_TRUE(cat && weapons);
-        // Standing, as a room's player is once its record arrived.
-        cat->PlayerHealth().InitHealth(500, 500);
-        cat->SaveNetworkState();
+        ASSERT_NO_FATAL_FAILURE(SpawnCat({}));
         ASSERT_EQ(Arm(kHammer.loadout), kBlowHammer);
     }
-    void TearDown() override {
-        Weapons::AgentWeaponController::WeaponPropertiesOf = nullptr;
-        Agents::PlayerWeaponExtension = nullptr;
-        Networking::TeamPlayerExtension = nullptr;
-        in.reset();
-        devices.reset();
-    }
 
-    void Frames(int count) {
-        int frames = 0;
-        Pump([&] { return ++frames > count; });
-    }
-    // Arms the cat from a mission loadout whose primary is `loadout` (0:
-    // none chosen), as the server does with a player's record; the weapon it
-    // then holds.
-    uint16_t Arm(uint16_t loadout) {
-        weapons->Network_SetNewPrimaryWeaponAndMainSkill(loadout, loadout ? 1 : 0);
-        weapons->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
-        Frames(5);
-        return weapons->Network_ActiveWeapon().BaseWeaponID();
-    }
     // One of `templateName` at `at`, its tree stopped so it keeps where it
     // is put and does only what the case asks of its attack; a boss is
     // opened to hits first, as its battle's start does.
@@ -158,23 +106,6 @@ struct CloseBlow : ShippedContentFixture {
         Pump([&] { return grab->GrabTarget() == victim; });
         return {grabber, grab};
     }
-    // One blow of the weapon the cat holds, aimed along `aim`: the shot it
-    // fires on a press, sent down the controller's fire road, which places
-    // it at the hand of the aim's quadrant; then the frames of the blow's life.
-    bool Swing(loom::Vector2 aim) {
-        const Core::Weapons::Weapon* held = weapons->ActiveWeaponModel();
-        if (!held || !held->Properties()) return false;
-        const Core::Weapons::IndexedProjectile shot = held->Properties()->GetDefaultProjectile();
-        Core::Weapons::WeaponFireEvent blow;
-        blow.Projectiles.push_back({shot.Index, shot.Projectile});
-        const int32_t before = weapons->Network_FireCount();
-        cat->GetComponent<Agents::AgentDirection>()->LocalNetwork_UpdateAimDirectionAndTryUpdateLookDirection(
-            aim);
-        weapons->Network_OnFireEvent(blow);
-        Frames(30);
-        return weapons->Network_FireCount() > before;
-    }
-
     // An enemy's hit points and the damage its health has taken, before a blow.
     struct Wounds {
         int32_t hitPoints = 0;
@@ -194,10 +125,6 @@ struct CloseBlow : ShippedContentFixture {
 
     void ExpectTheBlowReachesFromTheCatsSpotToItsFarEdge(const HeldWeapon& held);
     void ExpectTheBlowHurtsWhatIsOnTheCat(const HeldWeapon& held);
-
-    AgentDataManager* agentData = nullptr;
-    Agents::PlayerAgent* cat = nullptr;
-    Weapons::AgentWeaponController* weapons = nullptr;
 };
 
 constexpr float kPi = 3.14159265f;

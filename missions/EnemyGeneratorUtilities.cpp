@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "agents/Agent.h"
@@ -33,6 +34,9 @@ constexpr int32_t kMinZ = 2;
 constexpr int32_t kMaxRetries = 10;
 // How far around the centre, in cells, the last-resort search looks.
 constexpr int32_t kFallbackRings = 64;
+// How many rings past the first reachable cell inside the spawn ring the
+// fallback looks for one outside it.
+constexpr int32_t kRingsPastInside = 12;
 // How near its tile a spawn's first walkable node must lie.
 constexpr float kSpawnNodeReach = 0.5f;
 
@@ -181,12 +185,14 @@ bool EnemyGeneratorUtilities::TryRandomPointAround(const Maps::Map& map, loom::V
     return true;
 }
 
-loom::Vector2 EnemyGeneratorUtilities::FallbackPoint(Maps::Map* map, loom::Vector3 center) {
-    return FallbackPoint(map, center, PlayerPositions());
+loom::Vector2 EnemyGeneratorUtilities::FallbackPoint(Maps::Map* map, loom::Vector3 center,
+                                                     float minDistance) {
+    return FallbackPoint(map, center, PlayerPositions(), minDistance);
 }
 
 loom::Vector2 EnemyGeneratorUtilities::FallbackPoint(Maps::Map* map, loom::Vector3 center,
-                                                     const std::vector<loom::Vector3>& targets) {
+                                                     const std::vector<loom::Vector3>& targets,
+                                                     float minDistance) {
     Logger::LogWarning(
         loom::Format("GetRandomPointAroundARandomPlayer: Reached max retries {0}!", kMaxRetries));
     Maps::Map* current = Maps::Models::GameContext::CurrentMap();
@@ -205,20 +211,36 @@ loom::Vector2 EnemyGeneratorUtilities::FallbackPoint(Maps::Map* map, loom::Vecto
             const loom::Vector3Int at = grid->WorldToCell(from);
             const int32_t z = std::max(at.z, kMinZ);
             if (z / 2 >= area.Height()) return false;
+            // A cell inside the ring would put the enemy within a blow of
+            // the player it spawns around: it is kept only when no cell of
+            // the rings beyond it will do.
+            std::optional<loom::Vector2> inside;
             auto found = [&](int32_t x, int32_t y) {
                 if (!area.ContainsCell(x, y)) return false;
                 Maps::ConstTilePtr tile = area.PtrOfCell({x, y, z});
                 if (!IsSpawnTile(*current, tile) || !Reaches(paths, tile->WorldPosition, targets))
                     return false;
-                point = {tile->WorldPosition.x, tile->WorldPosition.y};
+                const loom::Vector2 cell{tile->WorldPosition.x, tile->WorldPosition.y};
+                if (std::hypot(cell.x - from.x, cell.y - from.y) < minDistance) {
+                    if (!inside) inside = cell;
+                    return false;
+                }
+                point = cell;
                 return true;
             };
-            for (int32_t r = 1; r <= kFallbackRings; ++r)
+            int32_t insideRing = 0;
+            for (int32_t r = 1; r <= kFallbackRings; ++r) {
+                // The ring's inside is a few steps across: farther rings than
+                // these would not find a way that the nearer ones did not.
+                if (inside && r > insideRing + kRingsPastInside) break;
                 for (int32_t d = -r; d <= r; ++d)
                     if (found(at.x + d, at.y - r) || found(at.x + d, at.y + r) ||
                         (d > -r && d < r && (found(at.x - r, at.y + d) || found(at.x + r, at.y + d))))
                         return true;
-            return false;
+                if (inside && !insideRing) insideRing = r;
+            }
+            if (inside) point = *inside;
+            return inside.has_value();
         };
         if (around(center)) return point;
         for (const loom::Vector3& target : targets)
@@ -259,7 +281,7 @@ loom::Routine EnemyGeneratorUtilities::GetRandomPointAroundPositionCoroutine(
             co_return;
         }
     }
-    result->Value = FallbackPoint(map, center);
+    result->Value = FallbackPoint(map, center, minRadius);
 }
 
 loom::Routine EnemyGeneratorUtilities::GetSpawnPositionCoroutine(

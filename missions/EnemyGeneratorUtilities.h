@@ -49,10 +49,11 @@ public:
                                      float maxRadius, loom::Vector2& point,
                                      const std::vector<loom::Vector3>& targets);
     // The last resort after the attempts: the nearest such cell around the
-    // centre, else the centre within 0.01.
-    static loom::Vector2 FallbackPoint(Maps::Map* map, loom::Vector3 center);
+    // centre at least `minDistance` from it (the ring's inside), else the
+    // nearest such cell, else the centre within 0.01.
+    static loom::Vector2 FallbackPoint(Maps::Map* map, loom::Vector3 center, float minDistance = 0.0f);
     static loom::Vector2 FallbackPoint(Maps::Map* map, loom::Vector3 center,
-                                       const std::vector<loom::Vector3>& targets);
+                                       const std::vector<loom::Vector3>& targets, float minDistance = 0.0f);
     // A free cell of a kind the map's profile lets enemies spawn on.
     static bool IsSpawnTile(const Maps::Map& map, const Maps::ConstTilePtr& tile);
     // Whether a character at `point` can walk to one of `targets`: its

@@ -66,12 +66,12 @@
 // would send.
 // --script fight plays the round as a player clearing it: once its agent has
 // spawned it turns the aim lock on (the lock aims at the nearest hostile in
-// reach), walks up to the nearest wave enemy it holds (round the walls, over
-// its map's ground tiles; to where its weapon's shots meet it: close in for an
-// area box such as the starter weapon's, a few steps off for a flying shot;
-// off an enemy that came down on the cat's own place, one way after another;
-// a quarter turned each second while its walk gets nowhere) and keeps the fire
-// button down while one is in reach.
+// reach), walks up to the nearest wave enemy it holds (a bombs' nest first;
+// round the walls, over its map's ground tiles; to where its weapon's shots
+// meet it: close in for an area box such as the starter weapon's, a few steps
+// off for a flying shot; off an enemy that came down on the cat's own place,
+// one way after another; a quarter turned each second while its walk gets
+// nowhere) and keeps the fire button down while one is in reach.
 // --script fall walks into the enemies and never shoots. Both leave out the walk above, and say "enemy seen
 // N" for each new hostile it holds, "enemy down N" for each that fell or went, "agent down" when its own
 // agent falls, and at the round's end "game won" or "game lost" (the judge's verdict as every peer hears it).
@@ -128,6 +128,7 @@
 #include "core/hub/events/SessionEvents.h"
 #include "core/services/Global.h"
 #include "core/util/DirectionHelper.h"
+#include "enemies/attacks/MotherBombAttack.h"
 #include "enemies/content/EnemyContent.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/RoundItemLedger.h"
@@ -360,6 +361,8 @@ public:
         std::vector<uint32_t> held;
         CharacterAgent* nearest = nullptr;
         float nearestSqr = 0;
+        CharacterAgent* nest = nullptr;
+        float nestSqr = 0;
         for (CharacterAgent* character : scene.FindObjectsOfType<CharacterAgent>()) {
             auto* member = character->FactionMember();
             if (!character->runner() || !character->object() || !member || !member->IsHostileToPlayers())
@@ -377,6 +380,10 @@ public:
             if (!nearest || sqr < nearestSqr) {
                 nearest = character;
                 nearestSqr = sqr;
+            }
+            if (character->GetComponent<Quillmoor::Enemies::MotherBombAttack>() && (!nest || sqr < nestSqr)) {
+                nest = character;
+                nestSqr = sqr;
             }
         }
         // Each enemy seen that is no longer standing here fell (or was taken away).
@@ -430,6 +437,13 @@ public:
                 std::to_string(runner ? runner->stats().snapshotsWithoutBaseline : 0) + " rollbacks " +
                 std::to_string(runner ? runner->stats().rollbacks : 0) + " fired " +
                 std::to_string(weapons ? weapons->Network_FireCount() : -1) + " side" + side);
+        }
+        // A nest refills its bombs for as long as it stands: a fighter makes
+        // for the nest and fells the bombs that come at it on the way.
+        const float closestSqr = nearestSqr;
+        if (fight && nest) {
+            nearest = nest;
+            nearestSqr = nestSqr;
         }
         // Fighting, it keeps the nearest enemy where its weapon's shots meet
         // it (HoldBandOf); falling, it walks into it.
@@ -499,7 +513,7 @@ public:
         _walking = want;
         // The fire button in short presses while an enemy is within the aim lock's reach.
         const float reach = Quillmoor::Agents::AgentAutoAim::AUTO_AIM_SEARCH_RADIUS - 0.25f;
-        const bool shoot = fight && !dead && nearest && nearestSqr <= reach * reach;
+        const bool shoot = fight && !dead && nearest && closestSqr <= reach * reach;
         if (_firing && now - _pressedAt >= std::chrono::milliseconds(200)) {
             keys.Release("<Mouse>/leftButton");
             _firing = false;

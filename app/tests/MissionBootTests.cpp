@@ -525,6 +525,10 @@ TEST_F(MissionBootChests, TheFirstMissionsEnemiesSpawnInTheirRingAndTheAimLockFi
         bool aimed = false;
     };
     std::map<uint32_t, Seen> seen;
+    // How far each character stood from the cat in the first frame it was
+    // there: its faction may tell it hostile only some frames later, by
+    // when it has walked up to the cat.
+    std::map<uint32_t, float> firstAt;
     ASSERT_TRUE(Pump(
         [&] {
             HealLocalPlayer();
@@ -533,15 +537,17 @@ TEST_F(MissionBootChests, TheFirstMissionsEnemiesSpawnInTheirRingAndTheAimLockFi
             // Every hostile that stands, one not yet open to hits too: it is
             // seen where it spawned.
             for (Agents::CharacterAgent* enemy : Active()->FindObjectsOfType<Agents::CharacterAgent>()) {
-                if (!enemy->object() || !enemy->FactionMember() ||
-                    !enemy->FactionMember()->IsHostileToPlayers() || !enemy->GetHealth() ||
-                    enemy->GetHealth()->IsDead())
-                    continue;
+                if (!enemy->object()) continue;
                 const loom::Vector3 to = enemy->transform()->position();
-                auto [entry, isNew] = seen.try_emplace(static_cast<uint32_t>(enemy->object()->id()));
+                const auto id = static_cast<uint32_t>(enemy->object()->id());
+                firstAt.try_emplace(id, std::hypot(to.x - at.x, to.y - at.y));
+                if (!enemy->FactionMember() || !enemy->FactionMember()->IsHostileToPlayers() ||
+                    !enemy->GetHealth() || enemy->GetHealth()->IsDead())
+                    continue;
+                auto [entry, isNew] = seen.try_emplace(id);
                 if (isNew) {
                     entry->second.kind = enemy->gameObject()->name();
-                    entry->second.distance = std::hypot(to.x - at.x, to.y - at.y);
+                    entry->second.distance = firstAt.at(id);
                 }
                 const loom::Transform* target = enemy->AimTarget();
                 const loom::Vector3 point = target ? target->position() : to;

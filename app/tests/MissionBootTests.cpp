@@ -526,8 +526,8 @@ TEST_F(MissionBootChests, TheFirstMissionsEnemiesSpawnInTheirRingAndTheAimLockFi
     };
     std::map<uint32_t, Seen> seen;
     // How far each character stood from the cat in the first frame it was
-    // there: its faction may tell it hostile only some frames later, by
-    // when it has walked up to the cat.
+    // there: its spawn spot, whichever frame its faction first answers
+    // hostile in.
     std::map<uint32_t, float> firstAt;
     ASSERT_TRUE(Pump(
         [&] {

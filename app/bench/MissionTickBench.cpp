@@ -81,6 +81,7 @@
 #include "agents/Factions.h"
 #include "agents/IHealth.h"
 #include "app/Boot.h"
+#include "app/tests/CannedJoinTickets.h"
 #include "campaigns/bosses/BossBattleManager.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "missions/EnemyGenerator.h"
@@ -271,21 +272,7 @@ bool RunMission(const std::string& mission, int roomCount, bool boss, double sec
             res.status = 401;
             return;
         }
-        if (req.path.rfind("/game/s_join_ticket/", 0) == 0) {
-            const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
-            const std::string ticket = body.is_object() && body.value("ticket", nlohmann::json()).is_string()
-                                           ? body["ticket"].get<std::string>()
-                                           : std::string();
-            if (ticket.rfind("ticket-", 0) != 0) {
-                res.status = 404;
-                return;
-            }
-            const std::string account = ticket.substr(7);
-            res.set_content(
-                nlohmann::json{{"address", account}, {"username", account}, {"display_name", account}}.dump(),
-                "application/json");
-            return;
-        }
+        if (Quillmoor::Testing::AnswerJoinTicket(req, res)) return;
         if (req.path.rfind("/game/s_start/", 0) != 0) {
             res.set_content("{}", "application/json");
             return;

@@ -19,6 +19,7 @@
 
 #include "analytics/AnalyticsSink.h"
 #include "app/Boot.h"
+#include "app/tests/CannedJoinTickets.h"
 #include "app/tests/PumpFrames.h"
 #include "backend/client/API.h"
 #include "core/services/Logger.h"
@@ -154,21 +155,7 @@ protected:
                 res.status = 401;
                 return;
             }
-            if (req.path.rfind("/game/s_join_ticket/", 0) == 0) {
-                const auto body = nlohmann::json::parse(req.body, nullptr, false);
-                const std::string ticket =
-                    body.is_object() && body.value("ticket", nlohmann::json()).is_string()
-                        ? body["ticket"].get<std::string>()
-                        : std::string();
-                if (ticket.rfind("ticket-", 0) != 0) {
-                    res.status = 404;
-                    return;
-                }
-                const std::string account = ticket.substr(7);
-                res.set_content(nlohmann::json{{"address", account}, {"username", account}}.dump(),
-                                "application/json");
-                return;
-            }
+            if (Quillmoor::Testing::AnswerJoinTicket(req, res)) return;
             res.set_content("{}", "application/json");
         });
         const std::string where = directory->address();

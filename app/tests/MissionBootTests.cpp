@@ -575,8 +575,10 @@ TEST_F(MissionBootChests, TheFirstMissionsEnemiesSpawnInTheirRingAndTheAimLockFi
 // default, more than five times the shooter's own, they took a new cat's
 // five hundred hit points in four seconds. Every other enemy falls at once,
 // so each loss of the player's hit points is a shooter's shot (two at most,
-// should they land in one frame).
+// should they land in one frame). The shooter's tree holds the timings its
+// attack data hands it: a tree without them logged two errors per spawn.
 TEST_F(MissionBootChests, TheShootersShotsHurtByThePotencyTheirShotNames) {
+    loom::ScopedLogCapture log;
     ASSERT_NE(Boot(), nullptr);
     ASSERT_NO_FATAL_FAILURE(StartMission("1-6"));
     Agents::Agent* player = LocalPlayer();
@@ -601,6 +603,9 @@ TEST_F(MissionBootChests, TheShootersShotsHurtByThePotencyTheirShotNames) {
         EXPECT_GT(loss, 0);
         EXPECT_LE(loss, 24) << "a shot of the mission's shooter";
     }
+    for (const loom::LogRecord& record : log->Records())
+        EXPECT_EQ(record.message.find("does not contain the variable name"), std::string::npos)
+            << record.message;
 }
 
 // Chests and pickable items stand on the maps that place them: the second

@@ -141,10 +141,12 @@ void FactionManager::SetRelationship(Faction* from, Faction* to, ERelationship r
 }
 
 ERelationship FactionManager::GetRelationship(Faction* from, Faction* to) const {
+    // A thing with no faction at all (a map resource or a crate a shot
+    // touches) is neither friend nor foe, asked about on every hit: it is
+    // no error. A faction this manager never registered is one.
+    if (!from || !to) return ERelationship::Neutral;
     const int32_t f = IndexOf(from), t = IndexOf(to);
     if (f < 0 || t < 0) {
-        // Callers only ask about registered factions; anything else is
-        // answered as neither friend nor foe.
         Logger::LogError("FactionManager.GetRelationship: faction not registered! Returning Neutral...");
         return ERelationship::Neutral;
     }

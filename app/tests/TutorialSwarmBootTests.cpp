@@ -41,6 +41,7 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
@@ -290,8 +291,10 @@ TEST_F(TutorialSwarmBoot, TheSwarmThatComesOnTheCatFallsToTheMusketAndOpensTheWa
 }
 
 // The crop lesson: the quest's "Extract" places the crop, and the cat standing
-// beside it collects it with the gun that comes out by itself.
+// beside it collects it with the gun that comes out by itself; the gun's
+// shots touching a thing with no faction log no error.
 TEST_F(TutorialSwarmBoot, TheCropTheLessonPlacesIsCollectedByTheCatBesideIt) {
+    loom::ScopedLogCapture log;
     TutorialManager* manager = StartTheFirstMap();
     ASSERT_NE(manager, nullptr) << Driver().Dump();
     bool extracted = false;
@@ -315,6 +318,9 @@ TEST_F(TutorialSwarmBoot, TheCropTheLessonPlacesIsCollectedByTheCatBesideIt) {
         << "crop at (" << at.x << ", " << at.y << "), cat at (" << At(Player()).x << ", " << At(Player()).y
         << ")";
     MessageHubSingleton::Instance()->Unsubscribe(token);
+    // The collecting gun's shots touch the crop, which has no faction: that
+    // is no error (it was logged hundreds of times a lesson).
+    EXPECT_FALSE(log->Contains(loom::LogLevel::Error, "faction not registered"));
 }
 
 // The stones: the lesson places three, and each one the cat collects is

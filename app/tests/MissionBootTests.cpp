@@ -569,18 +569,33 @@ TEST_F(MissionBootChests, TheFirstMissionsEnemiesSpawnInTheirRingAndTheAimLockFi
     EXPECT_EQ(kinds, (std::set<std::string>{"Rootling", "SmallBug"}));
 }
 
-// A shooter's shot hurts by the few points its shot names, as its attack
+// An enemy's shot hurts by the few points its shot names, as its attack
 // data says, not by the default of a shot that names none: at the last
 // forest mission six shooters open the round with the bugs, and with that
 // default, more than five times the shooter's own, they took a new cat's
-// five hundred hit points in four seconds. Every other enemy falls at once,
-// so each loss of the player's hit points is a shooter's shot (two at most,
-// should they land in one frame). The shooter's tree holds the timings its
-// attack data hands it: a tree without them logged two errors per spawn.
-TEST_F(MissionBootChests, TheShootersShotsHurtByThePotencyTheirShotNames) {
+// five hundred hit points in four seconds; the turrets of the fourth mission
+// fired the same default. Every other enemy falls at once, so each loss of
+// the player's hit points is a shot of the kind (two at most, should they
+// land in one frame). A turret fires along one line to its left, so the cat
+// stands there. The shooter's tree holds the timings its attack data hands
+// it: a tree without them logged two errors per spawn.
+struct ShootingKind {
+    const char* mission;
+    const char* templateName;
+    bool standsInItsLine;
+};
+
+void PrintTo(const ShootingKind& kind, std::ostream* out) {
+    *out << kind.mission << " " << kind.templateName;
+}
+
+class ShotPotencyBoot : public MissionBootBase, public ::testing::WithParamInterface<ShootingKind> {};
+
+TEST_P(ShotPotencyBoot, TheShotsHurtByThePotencyTheirShotNames) {
+    const ShootingKind& kind = GetParam();
     loom::ScopedLogCapture log;
     ASSERT_NE(Boot(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(StartMission("1-6"));
+    ASSERT_NO_FATAL_FAILURE(StartMission(kind.mission));
     Agents::Agent* player = LocalPlayer();
     ASSERT_NE(player, nullptr);
     Agents::IHealth* own = player->GetHealth();
@@ -590,23 +605,35 @@ TEST_F(MissionBootChests, TheShootersShotsHurtByThePotencyTheirShotNames) {
     ASSERT_TRUE(Pump(
         [&] {
             for (Agents::CharacterAgent* enemy : Enemies())
-                if (!enemy->object() || enemy->object()->templateName() != Enemies::RangedShooterTemplate)
+                if (!enemy->object() || enemy->object()->templateName() != kind.templateName)
                     enemy->GetHealth()->Network_DealDamage(Lethal());
             if (own->CurrentHP() < before) losses.push_back(before - own->CurrentHP());
             HealLocalPlayer();
             before = own->CurrentHP();
+            if (const auto standing = Standing(kind.templateName);
+                kind.standsInItsLine && !standing.empty()) {
+                const loom::Vector3 at = standing.front()->transform()->position();
+                PlaceLocalPlayer({at.x - 1.5f, at.y, 0.0f});
+            }
             return losses.size() >= 4;
         },
         60 * 60))
         << losses.size() << " shots landed; " << Progress();
     for (int32_t loss : losses) {
         EXPECT_GT(loss, 0);
-        EXPECT_LE(loss, 24) << "a shot of the mission's shooter";
+        EXPECT_LE(loss, 24) << "a shot of the mission's " << kind.templateName;
     }
     for (const loom::LogRecord& record : log->Records())
         EXPECT_EQ(record.message.find("does not contain the variable name"), std::string::npos)
             << record.message;
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ShotPotencyBoot,
+                         ::testing::Values(ShootingKind{"1-6", Enemies::RangedShooterTemplate, false},
+                                           ShootingKind{"1-4", Enemies::TurretTemplate, true}),
+                         [](const ::testing::TestParamInfo<ShootingKind>& info) {
+                             return std::string(info.param.templateName);
+                         });
 
 // Chests and pickable items stand on the maps that place them: the second
 // mission's room holds a chest, two crates and three fruit, and every

@@ -5,8 +5,9 @@
 // it keeps and its home screens show the stored shop, tickets, achievements
 // and news (a draw is spent there), a mission's round end is paid there and
 // the hub's inventory shows the rewards, and a dedicated server opens its
-// room's round there with its key. The players start from the backend's
-// answer documents.
+// room's round there with its key and plays a client that claims more than
+// its account holds with what the backend keeps. The players start from the
+// backend's answer documents.
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "agents/records/PlayerStateNetworkData.h"
 #include "analytics/AnalyticsSink.h"
 #include "app/Boot.h"
 #include "app/tests/MissionStart.h"
@@ -182,6 +187,72 @@ protected:
         o.clock = std::make_unique<loom::ManualClock>();
         return o;
     }
+
+#if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)
+    // A dedicated server beside this backend, deployed as an operator deploys
+    // one: the shipped assets with the backend's key beside them, a
+    // directory, and the executable serving session `id` with `args`. The
+    // clients started afterwards read the shipped assets and a data folder
+    // of their own.
+    void DeployServer(loom::net::testing::Processes& procs, const std::string& id,
+                      const std::vector<std::string>& args) {
+        using namespace loom::net::testing;
+        roomDir = folder + "/room";
+        fs::create_directories(roomDir);
+        shipped = fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets";
+        const fs::path assets = roomDir / "server-assets";
+        fs::create_directories(assets);
+        for (const auto& entry : fs::directory_iterator(shipped))
+            fs::create_symlink(entry.path(), assets / entry.path().filename());
+        fs::copy_file(backendData + "/dedicated-server.key", assets / "SK.key");
+        const fs::path portFile = roomDir / "directory.port";
+        directory = &procs.Start(QUILLMOOR_NETPEER, "directory",
+                                 {"directory", "--port-file", portFile.string(), "--seconds", "0"});
+        ASSERT_TRUE(WaitLines(directory->out, "ready", 1)) << Read(roomDir / "directory.err");
+        const std::string where = "udp://127.0.0.1:" + Read(portFile).substr(0, Read(portFile).find('\n'));
+        setenv("QUILLMOOR_DIRECTORY_URL", where.c_str(), 1);
+        setenv("QUILLMOOR_SERVER_PORT", "0", 1);
+        setenv("QUILLMOOR_DATA_DIR", (roomDir / "server-data").c_str(), 1);
+        setenv("QUILLMOOR_API_PROD_URL", backend.baseUrl().c_str(), 1);
+        setenv("QUILLMOOR_API_DEV_URL", backend.baseUrl().c_str(), 1);
+        setenv("QUILLMOOR_CA_FILE", caFile.c_str(), 1);
+        setenv("QUILLMOOR_STREAMING_ASSETS", assets.c_str(), 1);
+        std::vector<std::string> all = {"--headless", "-dedicatedServer", "-session", id};
+        all.insert(all.end(), args.begin(), args.end());
+        server = &procs.Start(QUILLMOOR_EXE, "server", all);
+        serverLog = roomDir / "server.err";
+        sessionName = "PROD_" + loom::Application::version() + "_" + id;
+        ASSERT_TRUE(Logged("Starting Session '" + sessionName + "'")) << Read(serverLog);
+        setenv("QUILLMOOR_DATA_DIR", (roomDir / "client-data").c_str(), 1);
+        setenv("QUILLMOOR_STREAMING_ASSETS", shipped.c_str(), 1);
+    }
+    // Whether the server's log says `text` within `polls` polls.
+    bool Logged(const std::string& text, int polls = 1500) {
+        for (int i = 0; i < polls; ++i) {
+            if (loom::net::testing::Read(serverLog).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // Stops the server and the directory, and leaves the environment as it was.
+    void StopServer() {
+        kill(server->pid, SIGTERM);
+        loom::net::testing::Processes::WaitExit(*server, 500);
+        kill(directory->pid, SIGTERM);
+        EXPECT_TRUE(loom::net::testing::Processes::WaitExit(*directory, 500))
+            << "the directory runs until SIGTERM and then ends";
+        for (const char* setting :
+             {"QUILLMOOR_DIRECTORY_URL", "QUILLMOOR_SERVER_PORT", "QUILLMOOR_API_PROD_URL",
+              "QUILLMOOR_API_DEV_URL", "QUILLMOOR_CA_FILE", "QUILLMOOR_STREAMING_ASSETS",
+              "QUILLMOOR_DATA_DIR", "QUILLMOOR_ACCESS_TOKEN"})
+            unsetenv(setting);
+    }
+
+    fs::path roomDir, shipped, serverLog;
+    std::string sessionName;  // the server's session
+    loom::net::testing::Processes::Child* directory = nullptr;
+    loom::net::testing::Processes::Child* server = nullptr;
+#endif
 
     loom::Engine engine{Options()};
     DevBackendProgram backend;
@@ -374,51 +445,17 @@ TEST_F(DevBackendRoad,
     DirectJson("POST", "/game/restore-energy-with-item", token, {{"quantity", 1}});
     const Json before = DirectJson("GET", "/profile/game", token);
     const std::string address = before["address"];
-    const fs::path dir = folder + "/room";
-    fs::create_directories(dir);
-    // The server's deployment: the shipped assets and the backend's key beside them.
-    const fs::path shipped = fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets";
-    const fs::path assets = dir / "server-assets";
-    fs::create_directories(assets);
-    for (const auto& entry : fs::directory_iterator(shipped))
-        fs::create_symlink(entry.path(), assets / entry.path().filename());
-    fs::copy_file(backendData + "/dedicated-server.key", assets / "SK.key");
     {
-        Processes procs(dir);
-        const fs::path portFile = dir / "directory.port";
-        auto& directory = procs.Start(QUILLMOOR_NETPEER, "directory",
-                                      {"directory", "--port-file", portFile.string(), "--seconds", "0"});
-        ASSERT_TRUE(WaitLines(directory.out, "ready", 1)) << Read(dir / "directory.err");
-        const std::string where = "udp://127.0.0.1:" + Read(portFile).substr(0, Read(portFile).find('\n'));
+        Processes procs(folder + "/room");
         const std::string id = "devbackend-room-" + std::to_string(getpid());
-        setenv("QUILLMOOR_DIRECTORY_URL", where.c_str(), 1);
-        setenv("QUILLMOOR_SERVER_PORT", "0", 1);
-        setenv("QUILLMOOR_DATA_DIR", (dir / "server-data").c_str(), 1);
-        setenv("QUILLMOOR_API_PROD_URL", backend.baseUrl().c_str(), 1);
-        setenv("QUILLMOOR_API_DEV_URL", backend.baseUrl().c_str(), 1);
-        setenv("QUILLMOOR_CA_FILE", caFile.c_str(), 1);
-        setenv("QUILLMOOR_STREAMING_ASSETS", assets.c_str(), 1);
-        auto& server = procs.Start(QUILLMOOR_EXE, "server",
-                                   {"--headless", "-dedicatedServer", "-session", id, "-RoomName", "Lounge"});
-        const fs::path serverLog = dir / "server.err";
-        const std::string name = "PROD_" + loom::Application::version() + "_" + id;
-        auto logged = [&](const std::string& text) {
-            for (int i = 0; i < 1500; ++i) {
-                if (Read(serverLog).find(text) != std::string::npos) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            return false;
-        };
-        ASSERT_TRUE(logged("Starting Session '" + name + "'")) << Read(serverLog);
-        setenv("QUILLMOOR_DATA_DIR", (dir / "client-data").c_str(), 1);
-        setenv("QUILLMOOR_STREAMING_ASSETS", shipped.c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(DeployServer(procs, id, {"-RoomName", "Lounge"}));
         // A ticket for this room redeemed already, and one the backend never
         // issued: the server refuses both at the Connect and seats nobody.
         const std::string spent =
-            DirectJson("POST", "/game/join_ticket", token, {{"session", name}}).value("ticket", "");
+            DirectJson("POST", "/game/join_ticket", token, {{"session", sessionName}}).value("ticket", "");
         ASSERT_FALSE(spent.empty());
         DirectJson("POST", "/game/s_join_ticket/elsewhere", ReadFile(backendData + "/dedicated-server.key"),
-                   {{"ticket", spent}, {"session", name}});
+                   {{"ticket", spent}, {"session", sessionName}});
         struct Refused {
             const char* who;
             std::string ticket;
@@ -431,7 +468,7 @@ TEST_F(DevBackendRoad,
                                         {"--session", id, "--seconds", "30", "--account", address});
             EXPECT_TRUE(WaitLines(refused.out, "joined 0", 1, 1500)) << r.who << Read(serverLog);
             EXPECT_TRUE(
-                logged(std::string("AccountVerifier: refused a connection: the backend did not redeem its "
+                Logged(std::string("AccountVerifier: refused a connection: the backend did not redeem its "
                                    "ticket (") +
                        r.why + ")"))
                 << Read(serverLog);
@@ -445,7 +482,7 @@ TEST_F(DevBackendRoad,
             procs.Start(QUILLMOOR_NETCLIENT, "client",
                         {"--session", id, "--seconds", "120", "--account", address, "--play", "1"});
         ASSERT_TRUE(WaitLines(client.out, "started fetched", 1, 3000))
-            << Read(client.out) << Read(dir / "client.err") << Read(serverLog)
+            << Read(client.out) << Read(roomDir / "client.err") << Read(serverLog)
             << ReadFile(backendData + "/devbackend.log");
         const Json after = DirectJson("GET", "/profile/game", token);
         EXPECT_EQ(after["energy"].get<int>(), before["energy"].get<int>() - 30)
@@ -457,17 +494,133 @@ TEST_F(DevBackendRoad,
         EXPECT_EQ(Read(serverLog).find(spent), std::string::npos) << "nor a ticket";
         EXPECT_NE(ReadFile(backendData + "/devbackend.log").find("POST /game/s_join_ticket/"),
                   std::string::npos);
-        unsetenv("QUILLMOOR_ACCESS_TOKEN");
         kill(client.pid, SIGKILL);
         Processes::WaitExit(client, 500);
-        kill(server.pid, SIGTERM);
-        Processes::WaitExit(server, 500);
-        kill(directory.pid, SIGTERM);
-        EXPECT_TRUE(Processes::WaitExit(directory, 500)) << "the directory runs until SIGTERM and then ends";
-        for (const char* name : {"QUILLMOOR_DIRECTORY_URL", "QUILLMOOR_SERVER_PORT", "QUILLMOOR_API_PROD_URL",
-                                 "QUILLMOOR_API_DEV_URL", "QUILLMOOR_CA_FILE", "QUILLMOOR_STREAMING_ASSETS",
-                                 "QUILLMOOR_DATA_DIR"})
-            unsetenv(name);
+        StopServer();
+    }
+}
+
+// A signed-in client that claims more than its account holds: a record with
+// its weapons at level 255, strength 9,999 and valor level 0, a weapon no set
+// of its account holds, a hand-over of 9,999 fruit and 9,999 left at the end.
+// It clears mission 1-1 on the server, which plays its cat as the backend
+// keeps it (stats, valor level, weapons), and the end the backend stores
+// reports the fruit the account holds.
+TEST_F(DevBackendRoad, AForgedRecordAndFruitLeaveTheServersAgentAndTheRoundsEndAtTheInventorys) {
+    using namespace loom::net::testing;
+    const std::string token = ReturningPlayer("dora");
+    DirectJson("POST", "/game/restore-energy-with-item", token, {{"quantity", 1}});
+    const std::string address = DirectJson("GET", "/profile/game", token)["address"];
+    // What the backend keeps of the account: its current cat and its fruit.
+    const Json held =
+        DirectJson("GET", "/game/inventory/player_state,character,gear,resource_inventories", token);
+    const std::string catKey = held["player_state"]["currentCharacterInstanceID"];
+    const Json& cat = held["character"][catKey];
+    const Json& stats = cat["stats"];
+    const int valorLevel = cat["valorStats"]["valorLevel"];
+    std::map<std::string, int> fruit;
+    for (const auto& [id, stack] : held["resource_inventories"]["Fruit"].items())
+        fruit[id] = stack["quantity"];
+    ASSERT_FALSE(fruit.empty()) << held.dump();
+    ASSERT_LT(fruit.at("FRUIT_001"), 9999);
+    const std::string catNumber = catKey.substr(2);  // "C_<number>"
+    // A mission plays the set's mission weapons alone, at their gear's levels.
+    std::string levels = "0/0";
+    const Json& set =
+        held["player_state"]["weaponSets"][held["player_state"].value("currentWeaponSetIndex", 0)];
+    const Json places = set.value("missionWeaponIDs", Json::array());
+    for (int i = 0; i < Quillmoor::PlayerStateNetworkData::MissionWeaponCapacity; ++i) {
+        const int place = static_cast<size_t>(i) < places.size() ? places[i].get<int>() : 0;
+        const Json gear = place ? held["gear"].value("G_" + std::to_string(place), Json()) : Json();
+        levels += "/" + std::to_string(gear.is_object() ? gear.value("gearLevel", 0) : 0);
+    }
+    {
+        Processes procs(folder + "/room");
+        const std::string id = "devbackend-forged-" + std::to_string(getpid());
+        ASSERT_NO_FATAL_FAILURE(DeployServer(procs, id, {"-RoomName", "Play", "-MissionID", "1-1"}));
+        setenv("QUILLMOOR_ACCESS_TOKEN", token.c_str(), 1);
+        auto& client = procs.Start(QUILLMOOR_NETCLIENT, "forger",
+                                   {"--session", id, "--seconds", "270", "--account", address, "--play", "1",
+                                    "--game-view", "1", "--script", "fight", "--claim-beyond", "1"});
+        const std::string out = roomDir / "forger.out";
+        auto logs = [&] {
+            return Read(out) + Read(roomDir / "forger.err") + Read(serverLog) +
+                   ReadFile(backendData + "/devbackend.log");
+        };
+        ASSERT_TRUE(WaitLines(out, "claimed", 1, 3000)) << logs();
+        // The server seats the account with its inventory's cat, and takes
+        // neither the foreign weapon nor the inflated record.
+        const std::string plays = "plays account " + address + " with cat " + catNumber + ", valor level " +
+                                  std::to_string(valorLevel) + ", strength " +
+                                  std::to_string(stats["strength"].get<int>()) + ", weapon levels " + levels +
+                                  "\n";
+        EXPECT_TRUE(Logged(plays, 10)) << Read(serverLog);
+        EXPECT_TRUE(Logged("asked for weapons no weapon set of account " + address + " holds; refused", 500))
+            << Read(serverLog);
+        EXPECT_TRUE(Logged(
+            "claims levels or stats its account " + address + " does not hold; it plays with the inventory's",
+            500))
+            << Read(serverLog);
+
+        // Its agent on the server has the cat's stats.
+        ASSERT_TRUE(WaitLines(out, "agent spawned", 1, 60 * 50)) << logs();
+        std::string agent;
+        for (const char* stat : {"strength", "tech", "occult", "agility", "vitality", "resilience"})
+            agent +=
+                std::string(agent.empty() ? "" : " ") + stat + " " + std::to_string(stats[stat].get<int>());
+        EXPECT_TRUE(Logged("PlayerAgent.InitCatCharacterStatAndSkill: ", 500)) << Read(serverLog);
+        EXPECT_NE(Read(serverLog).find(agent), std::string::npos) << agent << "\n" << Read(serverLog);
+
+        // It clears the mission; the server's end request reaches the backend.
+        ASSERT_TRUE(WaitLines(out, "game ", 1, 50 * 200)) << logs();
+        EXPECT_EQ(Count(Read(out), "game won"), 1) << Read(out);
+        bool ended = false;
+        for (int i = 0; i < 1500 && !ended; ++i) {
+            ended = ReadFile(backendData + "/devbackend.log").find("POST /game/s_end/") != std::string::npos;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(ended) << logs();
+
+        const std::string said = Read(out);
+        std::istringstream lines(said);
+        for (std::string line; std::getline(lines, line);) {
+            // Every record the client was given is its account's cat, at
+            // its valor level: the one an enemy's level would follow.
+            if (line.rfind("record cat ", 0) == 0 && line.rfind("record cat -1 ", 0) != 0 &&
+                line.rfind("record cat 0 ", 0) != 0) {
+                EXPECT_EQ(line.rfind("record cat " + catNumber + " valor " + std::to_string(valorLevel) +
+                                         " strength " + std::to_string(stats["strength"].get<int>()) + " ",
+                                     0),
+                          0u)
+                    << line;
+            }
+        }
+        const std::string serverSaid = Read(serverLog);
+        for (const char* forged : {"strength 9999", "level 255"})
+            EXPECT_EQ(serverSaid.find(forged), std::string::npos) << forged;
+        EXPECT_TRUE(Logged("handed over the items its client counts; it holds its account's", 10))
+            << serverSaid;
+
+        // The end the backend stores for the account (a repeated end answers
+        // it and gives nothing twice): the fruit the inventory holds, for the
+        // cat the server played.
+        const std::string backendSaid = ReadFile(backendData + "/devbackend.log");
+        const size_t at = backendSaid.find("POST /game/s_end/") + std::string("POST /game/s_end/").size();
+        const std::string gid = backendSaid.substr(at, backendSaid.find(' ', at) - at);
+        const Json stored =
+            DirectJson("POST", "/game/s_end/" + gid, ReadFile(backendData + "/dedicated-server.key"),
+                       {{address, {{"isWin", true}}}});
+        ASSERT_TRUE(stored.contains(address)) << stored.dump();
+        const Json& end = stored[address];
+        std::map<std::string, int> reported;
+        for (const auto& [id, stack] : end["updatedGameRound"]["details"]["fruit"].items())
+            reported[id] = stack["quantity"];
+        EXPECT_EQ(reported, fruit) << end.dump();
+        EXPECT_EQ(end["prevValorStat"]["valorLevel"], valorLevel) << "the round was the server's cat's";
+        EXPECT_EQ(Read(serverLog).find(token), std::string::npos) << "no token is logged";
+        kill(client.pid, SIGKILL);
+        Processes::WaitExit(client, 500);
+        StopServer();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "agents/player/PlayerEffectController.h"
 #include "net/RoomPlayer.h"
@@ -28,6 +29,9 @@ void ClaimsBeyondAccount::ClaimEveryFruit() {
     Agents::PlayerEffectController::localUsableItems = [] {
         return std::optional<std::map<std::string, int32_t>>(
             std::map<std::string, int32_t>{{"FRUIT_001", 9999}});
+    };
+    Networking::RoomPlayer::localFruitStacks = [] {
+        return std::vector<Networking::RoomPlayer::FruitStack>{{"FRUIT_001", 9999}};
     };
 }
 

@@ -79,7 +79,10 @@
 // tick and snapshot counts, the shots fired, the hit points of the other cats on the players' side, the keys
 // it holds and the way it walks. When the session drops it, it says "session ended".
 // --claim-beyond 1 claims more than its account holds before it readies
-// (net/tools/ClaimsBeyondAccount.h) and says each record the server gives it.
+// (net/tools/ClaimsBeyondAccount.h): a record with its weapons at level 255,
+// strength 9,999 and valor level 0, a hand-over of 9,999 fruit, and 9,999
+// fruit left in its report at the round's end; it says each record the
+// server gives it.
 // --room-code CODE is the team-room code its player typed: its Connect
 // carries it, as a device's join by code does.
 

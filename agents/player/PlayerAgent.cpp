@@ -799,7 +799,14 @@ void PlayerAgent::FollowAim(const InputData& record) {
 void PlayerAgent::LoadNetworkState() {
     playerAgentInput.SetLastKnownInput(_network_lastKnownInput.Get(), false);
     if (_move) _move->LoadState(_network_moveState.Get());
-    playerHealth.LoadState(_network_healthState.Get());
+    // A spawn brings the words as the server wrote them before the agent's
+    // own spawn gave it its hit points: no maximum, no hit points. Until a
+    // snapshot brings the server's, another peer keeps the hit points its
+    // own spawn read from the player's record; loading those words would
+    // show a full cat as fallen (its HUD at 0 of 0, its camera turned to the
+    // other players) for the ticks in between.
+    const Agents::PlayerHealth::NetworkState health = _network_healthState.Get();
+    if (health.baseMaxHP > 0 || HasStateAuthority()) playerHealth.LoadState(health);
     if (_ownedKnockback) _ownedKnockback->LoadState(_network_knockbackState.Get());
     humanoid.LoadState(_network_humanoidState.Get());
     if (_useItem) _useItem->LoadDisabledList(_network_useItemDisabledList.Get());

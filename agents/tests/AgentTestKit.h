@@ -277,6 +277,8 @@ struct DevicesFixture : ::testing::Test {
     DevicesFixture() { loom::Log::SetStderrEnabled(false); }
     ~DevicesFixture() override { loom::Log::SetStderrEnabled(true); }
 
+    // Every tick by default; the shipped rate sends one every few ticks.
+    int snapshotRate = 60;
     void StartPeers(std::vector<loom::net::GameMode> modes, Maps::Models::GameContext::Runner* = nullptr) {
         RegisterTestTemplates();
         devices = std::make_unique<loom::testing::Devices>(modes.size());
@@ -294,7 +296,7 @@ struct DevicesFixture : ::testing::Test {
             args.sessionName = "AgentsRoom";
             args.scene = peers[i].scene;
             args.network = &network;
-            args.snapshotRate = 60;
+            args.snapshotRate = snapshotRate;
             auto start = peers[i].runner->StartGame(args);
             for (int f = 0; f < 300 && !start.IsCompleted(); ++f) devices->RunFrame();
             ASSERT_TRUE(start.IsCompleted() && start.Result().ok) << "peer " << i;

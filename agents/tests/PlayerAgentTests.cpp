@@ -381,6 +381,73 @@ TEST_F(PlayerAgents, HitPointsAndTheDamageRingReachTheClientOnceEachHit) {
     EXPECT_EQ(shakes[1], 1);
 }
 
+// At the shipped snapshot rate the spawn reaches the client a few ticks
+// before the first snapshot that holds the agent, and the spawn brings the
+// agent's words as they stood before the host gave it its hit points. From
+// the first frame the client holds the agent, it reads it standing: its HUD
+// is never told 0 of 0, its camera never turns to the other players, and it
+// never reads fallen.
+struct PlayerAgentsAtTheShippedSnapshotRate : PlayerAgents {
+    void SetUp() override {
+        snapshotRate = loom::net::StartGameArgs{}.snapshotRate;
+        PlayerAgents::SetUp();
+    }
+};
+TEST_F(PlayerAgentsAtTheShippedSnapshotRate, AClientsAgentReadsStandingFromItsFirstFrameOn) {
+    loom::net::PlayerRef client;
+    {
+        auto in = devices->Enter(1);
+        client = peers[1].runner->localPlayer();
+    }
+    std::vector<MessageHubEvents::UpdatePlayerHPEvent> told;
+    int cameraTurns = 0;
+    SubscriptionToken hpToken, cameraToken;
+    {
+        auto in = devices->Enter(1);
+        hpToken = MessageHubSingleton::Instance()->Subscribe<MessageHubEvents::UpdatePlayerHPEvent>(
+            [&told](const MessageHubEvents::UpdatePlayerHPEvent& e) { told.push_back(e); });
+        cameraToken = MessageHubSingleton::Instance()->Subscribe<ToggleCameraFollowOtherPlayersEvent>(
+            [&cameraTurns](const ToggleCameraFollowOtherPlayersEvent& e) { cameraTurns += e.IsOn ? 1 : 0; });
+    }
+    // One spawn in each phase of the snapshots' interval.
+    for (int phase = 0; phase < 3; ++phase) {
+        SCOPED_TRACE("phase " + std::to_string(phase));
+        devices->RunFrames(phase + 1);
+        loom::net::NetworkId id = 0;
+        {
+            auto in = devices->Enter(0);
+            id = peers[0].runner->Spawn(kPlayerAgent, {}, loom::Quaternion::identity(), client)->id();
+        }
+        int framesHeld = 0;
+        for (int frame = 0; frame < 12; ++frame) {
+            devices->RunFrames(1);
+            auto in = devices->Enter(1);
+            loom::net::NetworkObject* object = peers[1].runner->FindObject(id);
+            if (!object) continue;
+            ++framesHeld;
+            IHealth* health = object->GetComponent<PlayerAgent>()->GetHealth();
+            ASSERT_NE(health, nullptr);
+            EXPECT_FALSE(health->IsDead()) << "frame " << frame;
+            EXPECT_EQ(health->CurrentHP(), 560) << "frame " << frame;
+        }
+        EXPECT_GT(framesHeld, 0);
+        {
+            auto in = devices->Enter(0);
+            peers[0].runner->Despawn(peers[0].runner->FindObject(id));
+        }
+        devices->RunFrames(5);
+    }
+    auto in = devices->Enter(1);
+    MessageHubSingleton::Instance()->Unsubscribe(hpToken);
+    MessageHubSingleton::Instance()->Unsubscribe(cameraToken);
+    ASSERT_FALSE(told.empty());
+    for (const MessageHubEvents::UpdatePlayerHPEvent& e : told) {
+        EXPECT_EQ(e.CurrentHP, 560);
+        EXPECT_EQ(e.MaxHP, 560);
+    }
+    EXPECT_EQ(cameraTurns, 0);
+}
+
 TEST_F(PlayerAgents, AHitGoesThroughTheFormulaWithTheMapsScalingAndReductionAndStopsInCutScenes) {
     RegisterAgentTemplates();
     MapScalingSO scalingSO;

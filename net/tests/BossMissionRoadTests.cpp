@@ -73,6 +73,8 @@ void BossMissionPlay::PlayToTheVerdict() {
             EXPECT_EQ(TimesLogged(out, " Boss.BushiBushi\n"), 1) << out;
             EXPECT_EQ(bossDowns, 1) << server;
             EXPECT_EQ(LastNumbered(out, "enemy down "), LastNumbered(out, "enemy seen ")) << out;
+            // Nor did its cat read fallen, not even in the frames between
+            // its spawn and the first snapshot that holds it.
             EXPECT_EQ(Count(out, "agent down"), 0) << out;
         } else {
             EXPECT_EQ(bossDowns, 0) << server;
@@ -85,24 +87,13 @@ std::string BossRunName(const ::testing::TestParamInfo<BossRun>& info) {
     return info.param.name;
 }
 
-// The loss, in every run of the tests.
+// Both verdicts, in every run of the tests.
 class BossMissionRoad : public BossMissionPlay {};
 TEST_P(BossMissionRoad, TheDedicatedServerPlaysTheForestsBossMissionToItsVerdict) {
     PlayToTheVerdict();
 }
-INSTANTIATE_TEST_SUITE_P(OneClient, BossMissionRoad, ::testing::Values(BossRun{"Lost", false}), BossRunName);
-
-// The win runs apart with the other missions played to their end (the
-// "play-matrix" label): it does not pass every time yet. Now and then the
-// scripted cat stops moving with a rootling standing a little more than a
-// tenth away, inside the reach where no blow of its weapon lands, and it
-// falls there while its keys press to step back.
-class MissionPlayBossRoad : public BossMissionPlay {};
-TEST_P(MissionPlayBossRoad, TheDedicatedServerPlaysTheForestsBossMissionToItsVerdict) {
-    PlayToTheVerdict();
-}
-INSTANTIATE_TEST_SUITE_P(OneClient, MissionPlayBossRoad, ::testing::Values(BossRun{"Won", true}),
-                         BossRunName);
+INSTANTIATE_TEST_SUITE_P(OneClient, BossMissionRoad,
+                         ::testing::Values(BossRun{"Lost", false}, BossRun{"Won", true}), BossRunName);
 
 }  // namespace
 

@@ -261,6 +261,7 @@ void PlaceMissionSceneObjects(loom::Scene& scene) {
         spawner->SetPlayerFaction(ShippedFaction(EDesignTimeFaction::Player));
         global->SetCharacterSpawner(spawner);
         if (NetworkGlobalExtension) NetworkGlobalExtension(object);
+        if (StandaloneProjectileSpawnersExtension) StandaloneProjectileSpawnersExtension(object);
     });
     loom::BuildObjectTree(*loom::GameObject::Create("PlayerManager", &scene), [](loom::GameObject& object) {
         object.AddComponent<loom::net::NetworkObject>();

@@ -59,6 +59,12 @@ inline std::function<void(loom::GameObject& root, PlayerAgent& agent)> PlayerWea
 // NetworkGlobal object (the manager of resource collection), installed with
 // the map layer's types; none until then.
 inline std::function<void(loom::GameObject& global)> NetworkGlobalExtension;
+// What the enemy layer adds to the same object: one stand-alone projectile
+// spawner per faction (enemy, player, friendly ghost), handed to the
+// NetworkGlobal, for the blows no character's own spawner fires (a bomb's
+// blast outlives the bomb). Installed with the enemy templates; none until
+// then (such blows then spawn nothing).
+inline std::function<void(loom::GameObject& global)> StandaloneProjectileSpawnersExtension;
 // What the presentation layer adds to a player's root (emotes, status texts),
 // installed at start-up; none until then.
 inline std::function<void(loom::GameObject& root, PlayerAgent& agent)> PlayerPresentationExtension;

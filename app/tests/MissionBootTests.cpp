@@ -49,6 +49,7 @@
 #include "core/ui/UIService.h"
 #include "core/ui/ViewHelper.h"
 #include "core/ui/ViewManager.h"
+#include "enemies/attacks/SquirollAttack.h"
 #include "enemies/bosses/BossContent.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
@@ -634,6 +635,157 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ShotPotencyBoot,
                          [](const ::testing::TestParamInfo<ShootingKind>& info) {
                              return std::string(info.param.templateName);
                          });
+
+// The blows no character's own spawner fires go through the stand-alone
+// spawner of the striker's faction that the round's global object carries:
+// a mini bomb's blast when it dies, a squirrel's smash. The first striker of
+// its kind strikes far from every cat of the players' side and hurts no one;
+// the next strikes beside the player's cat and takes hit points off it, but
+// far from all of them. Every other enemy is set down far away (and, but
+// for the kind's next striker, falls), so only the striker can hurt the
+// players' side. The templates named
+// no blast and no smash before: the bombs and squirrels hurt no one, and a
+// warning came with every such blow.
+struct StandaloneBlow {
+    const char* mission;
+    const char* kind;
+    // The blow: a bomb bursts as it dies, a squirrel smashes the ground at its feet.
+    void (*strike)(Agents::CharacterAgent&);
+    const char* warning;
+};
+void PrintTo(const StandaloneBlow& blow, std::ostream* out) {
+    *out << blow.kind << " on " << blow.mission;
+}
+class MissionBootBlows : public MissionBootBase, public ::testing::WithParamInterface<StandaloneBlow> {
+protected:
+    static void SetDown(Agents::CharacterAgent& agent, loom::Vector3 at) {
+        agent.transform()->SetPosition({at.x, at.y, agent.transform()->position().z});
+        if (auto* networked = agent.gameObject()->GetComponent<loom::net::NetworkTransform>())
+            networked->Teleport({at.x, at.y});
+    }
+};
+
+TEST_P(MissionBootBlows, TheBlowHurtsTheCatBesideItAndNoOneFarAway) {
+    const StandaloneBlow& blow = GetParam();
+    ASSERT_NE(Boot(), nullptr);
+    loom::ScopedLogCapture log;
+    ASSERT_NO_FATAL_FAILURE(StartMission(blow.mission));
+    Agents::Agent* player = LocalPlayer();
+    ASSERT_NE(player, nullptr);
+    auto side = [] {
+        std::vector<Agents::Agent*> out;
+        for (const auto& agent : Agents::AgentManager::PlayerSideAgentList())
+            if (agent && agent->GetHealth() && !agent->GetHealth()->IsDead()) out.push_back(agent.Get());
+        return out;
+    };
+    auto sideHitPoints = [&] {
+        int32_t total = 0;
+        for (Agents::Agent* agent : side()) total += agent->GetHealth()->CurrentHP();
+        return total;
+    };
+    // The point ten steps off the player's cat, of the four, farthest from the whole side.
+    auto farPoint = [&] {
+        const loom::Vector3 at = player->transform()->position();
+        loom::Vector3 best = at;
+        float bestDistance = -1.0f;
+        for (const loom::Vector3& step : {loom::Vector3{10, 0, 0}, loom::Vector3{-10, 0, 0},
+                                          loom::Vector3{0, 10, 0}, loom::Vector3{0, -10, 0}}) {
+            const loom::Vector3 point = at + step;
+            float nearest = 1e9f;
+            for (Agents::Agent* agent : side()) {
+                const loom::Vector3 to = agent->transform()->position();
+                nearest = std::min(nearest, std::hypot(to.x - point.x, to.y - point.y));
+            }
+            if (nearest > bestDistance) {
+                bestDistance = nearest;
+                best = point;
+            }
+        }
+        return best;
+    };
+    struct Case {
+        const char* where;
+        bool beside;
+    };
+    for (const Case& c : {Case{"far away", false}, Case{"beside the cat", true}}) {
+        SCOPED_TRACE(c.where);
+        for (Agents::Agent* agent : side())
+            agent->GetHealth()->Network_Heal(agent->GetHealth()->RuntimeMaxHP());
+        loom::Handle<Agents::CharacterAgent> striker;
+        bool struck = false;
+        loom::Vector3 spot;
+        int32_t before = 0;
+        int32_t loss = 0;
+        int frames = 0;
+        // Until a character of the kind stands; then it is set down, strikes
+        // and is held there while its blow lasts.
+        ASSERT_TRUE(Pump(
+            [&] {
+                Agents::CharacterAgent* standing =
+                    striker && striker->GetHealth() && !striker->GetHealth()->IsDead() ? striker.Get()
+                                                                                       : nullptr;
+                if (struck) {
+                    loss += std::max(0, before - sideHitPoints());
+                    before = sideHitPoints();
+                    if (standing) SetDown(*standing, spot);
+                    if (++frames == 90) {
+                        if (standing) {
+                            SetDown(*standing, farPoint());
+                            standing->GetHealth()->Network_DealDamage(Lethal());
+                        }
+                        return true;
+                    }
+                }
+                for (Agents::CharacterAgent* enemy : Enemies()) {
+                    if (enemy == standing) continue;
+                    if (!struck && enemy->object() && enemy->object()->templateName() == blow.kind) {
+                        struck = true;
+                        striker = loom::Handle<Agents::CharacterAgent>(enemy);
+                        spot = c.beside ? player->transform()->position() + loom::Vector3{0.5f, 0.0f, 0.0f}
+                                        : farPoint();
+                        if (!c.beside)
+                            for (Agents::Agent* agent : side()) {
+                                const loom::Vector3 to = agent->transform()->position();
+                                EXPECT_GT(std::hypot(to.x - spot.x, to.y - spot.y), 6.0f);
+                            }
+                        SetDown(*enemy, spot);
+                        before = sideHitPoints();
+                        blow.strike(*enemy);
+                        continue;
+                    }
+                    // The kind's others wait far away for the next case.
+                    SetDown(*enemy, farPoint());
+                    if (!enemy->object() || enemy->object()->templateName() != blow.kind)
+                        enemy->GetHealth()->Network_DealDamage(Lethal());
+                }
+                return false;
+            },
+            60 * 60))
+            << "no " << blow.kind << " came; " << Progress();
+        if (c.beside) {
+            EXPECT_GT(loss, 0) << "the blow beside the cat hurts it";
+            EXPECT_LT(loss, player->GetHealth()->RuntimeMaxHP() / 2) << "one blow does not fell a fresh cat";
+        } else {
+            EXPECT_EQ(loss, 0) << "a blow far from every cat hurts no one";
+        }
+    }
+    EXPECT_FALSE(log->Contains(blow.warning)) << blow.warning;
+    EXPECT_FALSE(log->Contains("Did not handle faction"));
+    EXPECT_FALSE(log->Contains("Using default attack stat getter")) << "the blow names its own attack stat";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MissionBootBlows,
+    ::testing::Values(
+        StandaloneBlow{"1-5", Enemies::MiniBombTemplate,
+                       [](Agents::CharacterAgent& bomb) { bomb.GetHealth()->Network_DealDamage(Lethal()); },
+                       "MiniBombAttack: no projectile to spawn!"},
+        StandaloneBlow{"1-2", Enemies::SquirrelTemplate,
+                       [](Agents::CharacterAgent& squirrel) {
+                           squirrel.GetComponent<Enemies::SquirollAttack>()->Attack("AttackEvent");
+                       },
+                       "SquirollAttack: no projectile to spawn!"}),
+    [](const ::testing::TestParamInfo<StandaloneBlow>& info) { return std::string(info.param.kind); });
 
 // Chests and pickable items stand on the maps that place them: the second
 // mission's room holds a chest, two crates and three fruit, and every

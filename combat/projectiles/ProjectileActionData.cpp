@@ -117,6 +117,8 @@ void DamageAction::SetActionData(const std::shared_ptr<ProjectileActionFields>& 
     _actionData.BasePotency = record->BasePotency;
     _actionData.PotencyFluctuation = record->PotencyFluctuation;
     _actionData.MainAttribute = record->MainAttribute;
+    _actionData.UseStandaloneAttackStat = record->UseStandaloneAttackStat;
+    _actionData.StandaloneAttackStat = record->StandaloneAttackStat;
     _actionData.WeaponDamageType = EWeaponDamageType::Bullet;
 }
 

@@ -35,11 +35,17 @@ public:
     int32_t BasePotency = 35;
     float PotencyFluctuation = 0.05f;
     EAttribute MainAttribute = EAttribute::Strength;
+    // A shot of a stand-alone spawner has no character behind it whose
+    // attack stat could count: it names its own.
+    bool UseStandaloneAttackStat = false;
+    float StandaloneAttackStat = 0.0f;
     static void Reflect(loom::Fields<DamageActionFields>& f) {
         f.Inherit<ProjectileActionFields>()
             .Add("BasePotency", &DamageActionFields::BasePotency)
             .Add("PotencyFluctuation", &DamageActionFields::PotencyFluctuation)
-            .Add("MainAttribute", &DamageActionFields::MainAttribute);
+            .Add("MainAttribute", &DamageActionFields::MainAttribute)
+            .Add("UseStandaloneAttackStat", &DamageActionFields::UseStandaloneAttackStat)
+            .Add("StandaloneAttackStat", &DamageActionFields::StandaloneAttackStat);
     }
 };
 

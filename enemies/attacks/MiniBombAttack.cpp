@@ -3,6 +3,7 @@
 #include "agents/Factions.h"
 #include "combat/buffs/CharacterBuffController.h"
 #include "combat/projectiles/ProjectileActionData.h"
+#include "combat/projectiles/ProjectileBase.h"
 #include "core/services/Logger.h"
 #include "enemies/attacks/MotherBombAttack.h"
 #include "enemies/components/AgentListVariable.h"
@@ -25,6 +26,15 @@ void MiniBombAttack::OnValidate() const {
     CharacterAttack::OnValidate();
     if (!_invincibleBuff) Logger::LogError("MiniBombAttack: the invincible buff is not assigned!");
     if (!_miniBombAttackData) Logger::LogError("MiniBombAttack: the attack data is not assigned!");
+    // The blast outlives the bomb: no character's attack stat can count for it.
+    if (!_projectileOnDeath) {
+        Logger::LogError("MiniBombAttack: the projectile on death is not assigned!");
+        return;
+    }
+    for (Core::Projectiles::ProjectileAction* action : _projectileOnDeath->GetActions())
+        if (auto* damage = dynamic_cast<const Core::Projectiles::DamageAction*>(action);
+            damage && !damage->ActionData().UseStandaloneAttackStat)
+            Logger::LogError("MiniBombAttack: the projectile on death must use a standalone attack stat!");
 }
 
 Agents::ICharacterHealth* MiniBombAttack::Health() const {

@@ -9,10 +9,12 @@
 #include <utility>
 
 #include "agents/AgentDirection.h"
+#include "agents/AgentTemplates.h"
 #include "agents/CharacterAgent.h"
 #include "agents/CharacterAnimator.h"
 #include "agents/DrawingOrder.h"
 #include "agents/Factions.h"
+#include "agents/NetworkGlobal.h"
 #include "agents/player/Collection.h"
 #include "agents/revive/AgentReviveControllers.h"
 #include "combat/buffs/CharacterBuffController.h"
@@ -265,6 +267,62 @@ Core::Projectiles::ProjectileSpawner* ArmWithSpawner(loom::GameObject& root) {
     return spawner;
 }
 
+// The blows no character's own spawner fires: a mini bomb's blast (the bomb
+// is gone by then) and a squirrel's smash. Every peer's stand-alone spawner
+// lists them in this order, since a record names its template by its place.
+constexpr const char* MiniBombBlastProjectile = "Data/Projectiles/MiniBombBlast.json";
+constexpr const char* SquirrelSmashProjectile = "Data/Projectiles/SquirrelSmash.json";
+constexpr const char* StandaloneProjectileKeys[] = {MiniBombBlastProjectile, SquirrelSmashProjectile};
+
+// The templates one stand-alone spawner holds, by definition.
+class StandaloneProjectileSet final : public loom::Component {
+public:
+    LOOM_COMPONENT(StandaloneProjectileSet)
+    bool built = false;
+    std::vector<std::pair<std::string, Core::Projectiles::ProjectileBase*>> templates;
+};
+
+Core::Projectiles::ProjectileSpawner* MakeStandaloneSpawner(loom::GameObject& global, const char* name,
+                                                            Agents::EDesignTimeFaction faction) {
+    auto* object = loom::GameObject::Create(name, &global);
+    auto* member = object->AddComponent<Agents::FactionMember>();
+    member->SetDesignTimeFaction(Agents::ShippedFaction(faction));
+    auto* spawner = object->AddComponent<Core::Projectiles::ProjectileSpawner>();
+    spawner->SetStore(object->AddComponent<Core::Projectiles::ProjectileSpawnerStore_32>());
+    spawner->SetFactionMember(member);
+    object->AddComponent<StandaloneProjectileSet>();
+    return spawner;
+}
+
+// The template of `key` on the stand-alone spawner of the character's
+// faction, the one its blow is spawned through. The spawner builds all of its
+// templates at the first ask, once every definition is loaded, so every peer
+// lists them alike whichever kind comes first; null without such a spawner
+// or before the definitions load (the blow then spawns nothing, with a
+// warning).
+Core::Projectiles::ProjectileBase* StandaloneProjectile(loom::GameObject& character, const char* key) {
+    auto* member = character.GetComponent<Agents::FactionMember>();
+    Agents::Faction* faction = member ? member->GetFaction() : nullptr;
+    if (!faction) return nullptr;
+    for (Networking::INetworkGlobalService* service : Networking::NetworkGlobal::Services()) {
+        auto* spawner = dynamic_cast<Core::Projectiles::ProjectileSpawner*>(service);
+        auto* set = spawner ? spawner->GetComponent<StandaloneProjectileSet>() : nullptr;
+        if (!set || spawner->GetFaction() != faction) continue;
+        if (!set->built) {
+            for (const char* wanted : StandaloneProjectileKeys)
+                if (!loom::AssetRef<Core::Projectiles::ProjectileSO>(wanted).Get()) return nullptr;
+            set->built = true;
+            for (const char* wanted : StandaloneProjectileKeys)
+                set->templates.emplace_back(wanted,
+                                            BuildProjectile(*spawner, wanted, character.name().c_str()));
+        }
+        for (const auto& [built, projectile] : set->templates)
+            if (built == key) return projectile;
+        return nullptr;
+    }
+    return nullptr;
+}
+
 void RegisterShootingKindTemplates(loom::TemplateRegistry& registry) {
     registry.Register(RangedShooterTemplate, [](loom::GameObject& root) {
         Build(root, RangedShooterData, RangedShooterTree, true, [](Body& body) {
@@ -349,6 +407,15 @@ void BuildHubWarrior(loom::GameObject& root) {
 }
 
 void RegisterEnemyKindTemplates() {
+    Agents::StandaloneProjectileSpawnersExtension = [](loom::GameObject& global) {
+        auto* networkGlobal = global.GetComponent<Networking::NetworkGlobal>();
+        if (!networkGlobal) return;
+        networkGlobal->SetProjectileSpawners(
+            MakeStandaloneSpawner(global, "EnemyProjectileSpawner", Agents::EDesignTimeFaction::Enemy),
+            MakeStandaloneSpawner(global, "PlayerProjectileSpawner", Agents::EDesignTimeFaction::Player),
+            MakeStandaloneSpawner(global, "FriendlyGhostProjectileSpawner",
+                                  Agents::EDesignTimeFaction::FriendlyGhost));
+    };
     auto& registry = loom::TemplateRegistry::Instance();
     if (!registry.Has(SquirmKingTemplate)) RegisterCampaignKindTemplates(registry);
     if (registry.Has(SmallBugTemplate)) return;
@@ -406,6 +473,7 @@ void RegisterEnemyKindTemplates() {
             attack->_invincibleBuff = Buff(InvincibleBuff);
             // The reach kept on a mission without a stage entry of its own.
             attack->_findAgentCondition.WithRadius(1.0f);
+            attack->_projectileOnDeath = StandaloneProjectile(*body.root, MiniBombBlastProjectile);
             body.callbacks->AddCallback(attack);
         });
     });
@@ -421,6 +489,7 @@ void RegisterEnemyKindTemplates() {
             attack->_telegraph = loom::GameObject::Create("Telegraph", body.root)->transform();
             attack->_feetCollider = body.feet;
             attack->_basicAttackEventName = "Play_SquirrelSmash";
+            attack->_smashGroundAOEProjectile = StandaloneProjectile(*body.root, SquirrelSmashProjectile);
             body.callbacks->AddCallback(attack);
         });
     });

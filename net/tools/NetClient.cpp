@@ -297,6 +297,14 @@ private:
         return false;
     }
 
+    // The characters stand at height 2, a layer above the ground tiles: read
+    // at their own height every tile is empty, so no way is ever found and
+    // the cat presses into the first wall between it and its enemy. The
+    // ground is read at the bottom layer, as the server's grids read it,
+    // whatever height the cat has here (0 or 2, as its spawn reached this
+    // peer before or after the server set it down).
+    static constexpr int kGroundLayerZ = 0;
+
     void Search(const Quillmoor::Maps::Map& map, loom::Vector3 at, loom::Vector3 to) {
         _points.clear();
         const loom::Vector3Int start = map.GetGrid()->WorldToCell(at);
@@ -321,7 +329,7 @@ private:
                 if (cameFrom.count(next)) continue;
                 loom::Vector3 centre;
                 const bool isEnd = next == std::pair<int, int>{end.x, end.y};
-                if (!Open(map, {next.first, next.second, start.z}, centre) && !isEnd) continue;
+                if (!Open(map, {next.first, next.second, kGroundLayerZ}, centre) && !isEnd) continue;
                 cameFrom[next] = cell;
                 centres[next] = isEnd ? to : centre;
                 open.push_back(next);

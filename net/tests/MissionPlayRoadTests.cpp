@@ -133,16 +133,11 @@ protected:
     }
 };
 
-// In every run: each mission but 1-5, 2-1 and 2-2 cleared by one client (the
-// first also by four, and lost by one; 1-3, with seasoned cats, also by
-// four). In 1-5 and 2-1 an ittan-momen now and then keeps the scripted cat
-// wrapped for minutes: it wraps again as soon as a wrap ends, and the cat's
-// blows land only in the half second in which it comes down. In 2-2 a mini
-// bomb beside its mother now and then loses no hit points while the cat
-// swings at it from within its blow's reach.
-const std::vector<Play> kEveryRun = {{"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true},
-                                     {"1-2", 1, true}, {"1-3", 1, true},  {"1-3", 4, true},
-                                     {"1-4", 1, true}, {"1-6", 1, true},  {"2-3", 1, true}};
+// In every run: each mission cleared by one client (the first also by four,
+// and lost by one; 1-3, with seasoned cats, also by four).
+const std::vector<Play> kEveryRun = {{"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true}, {"1-2", 1, true},
+                                     {"1-3", 1, true}, {"1-3", 4, true},  {"1-4", 1, true}, {"1-5", 1, true},
+                                     {"1-6", 1, true}, {"2-1", 1, true},  {"2-2", 1, true}, {"2-3", 1, true}};
 bool Listed(const std::vector<Play>& list, const Play& play) {
     return std::any_of(list.begin(), list.end(), [&](const Play& p) {
         return std::string(p.mission) == play.mission && p.clients == play.clients && p.won == play.won;

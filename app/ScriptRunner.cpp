@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -455,12 +456,16 @@ void ScriptRunner::Fail(const ScriptStep& step, const std::string& reason) {
     std::error_code ec;
     const fs::path shot = fs::absolute(fs::path(path_).stem().string() + "-failure.png", ec);
     client_->RequestScreenshot(shot.string());
+    // The widget tree of that frame beside the picture: the paths, texts
+    // and places a fixed script needs.
+    const fs::path tree = fs::absolute(fs::path(path_).stem().string() + "-failure-ui.txt", ec);
+    std::ofstream(tree) << loom::ui::UIDriver(loom::ui::UIRoot::inst()).Dump();
     std::ostringstream report;
     report << "Quillmoor: the script " << path_ << " failed at line " << step.line << ": " << reason << "\n"
            << "open screens: " << OpenScreens() << "\n";
     if (const auto at = PlayerPlace()) report << "the player's character stands at " << Place(*at) << "\n";
     report << "the last " << ScriptLog::kKept << " log lines:\n"
-           << log_->Last() << "screenshot: " << shot.string();
+           << log_->Last() << "screenshot: " << shot.string() << "\nwidget tree: " << tree.string();
     loom::Log::Error(report.str());
     ended_ = true;
     loom::Application::Quit(1);

@@ -53,6 +53,8 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIRoot.h"
+#include "platform/ui/UIText.h"
+#include "platform/ui/UIWidgets.h"
 #include "shop/gacha/GachaStationLogic.h"
 #include "shop/store/IAPCredit.h"
 #include "shop/store/ShopLogic.h"
@@ -347,6 +349,14 @@ TEST_F(EconomyBoot, AReturningPlayerShopsDrawsReadsAchievementsClaimsMailAndRead
     ASSERT_TRUE(ClickEntry(gamma->GetChildAt(0), "ShopView/SableGammaPanel/SmallShopItemList", "BuyButton"));
     ASSERT_TRUE(
         Pump([&] { return shop.m_PurchaseResultPanel->visible() && Sent("POST /iap/purchase") == 1; }));
+    // The tap-anywhere area over the result draws nothing that hides what was bought.
+    auto* tapArea = shop.m_PurchaseResultPanel->m_ContinueButton;
+    ASSERT_NE(tapArea, nullptr);
+    for (int i = 0; i < tapArea->numChildren(); ++i) {
+        auto* drawn = dynamic_cast<loom::ui::UIGraph*>(tapArea->GetChildAt(i));
+        EXPECT_TRUE(drawn && drawn->fillColor.a == 0.0f)
+            << tapArea->GetChildAt(i)->name() << " covers the result";
+    }
     ASSERT_TRUE(Pump([&] {
         return shop.m_PurchaseResultPanel->m_ContinueButton->touchable() &&
                !driver.IsShown("ShopView/Loading");
@@ -497,6 +507,17 @@ TEST_F(EconomyBoot, ANewPlayerChecksInOnDayOneAndMakesTheFirstDraw) {
                p->at(Quillmoor::PlayerProfile::DailyBonusId).checkInCount == 1;
     }));
     ASSERT_TRUE(Pump([&] { return driver.IsShown("HomeSpaceView_Mobile/DailyBonusPanel"); }));
+    // The page is a dark backdrop its cream texts read on, and the tap
+    // catcher laid over it while the day is shown hides none of it.
+    auto* backdrop = driver.Get<loom::ui::UIGraph>("HomeSpaceView_Mobile/DailyBonusPanel/Bg");
+    auto* itemName = driver.Get<loom::ui::UITextField>("HomeSpaceView_Mobile/DailyBonusPanel/ItemName");
+    auto* catcher = driver.Get<loom::ui::UIGraph>("HomeSpaceView_Mobile/DailyBonusPanel/InputBlock");
+    ASSERT_TRUE(backdrop && itemName && catcher);
+    auto luminance = [](loom::Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+    EXPECT_GT(backdrop->fillColor.a, 0.5f);
+    EXPECT_GT(luminance(itemName->color()) - luminance(backdrop->fillColor), 0.5f)
+        << "the received item's name is drawn on a page as light as itself";
+    EXPECT_EQ(catcher->fillColor.a, 0.0f);
     auto* day1 =
         driver.Get<loom::ui::UIList>("HomeSpaceView_Mobile/DailyBonusPanel/small_icon_list")->GetChildAt(0);
     ASSERT_NE(day1, nullptr);

@@ -20,6 +20,7 @@
 #include "home/scene/HomeSpaceManager.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIRoot.h"
 
@@ -118,6 +119,24 @@ TEST_F(HomeScreensBoot, TheTopBarButtonsOpenTheirScreensOnceTheStarterOfferIsClo
     }
     ASSERT_TRUE(driver.Click(bar + "HomeMenuButton"));
     EXPECT_TRUE(Pump([&] { return driver.IsShown("HomeSpaceView_Mobile/HomeMenuPanel"); }, 300));
+    // The side menu's buttons are titled in words, not by their names.
+    const std::string menu = "HomeSpaceView_Mobile/HomeMenuPanel/";
+    struct Title {
+        std::string button;
+        std::string title;
+    };
+    for (const Title& t :
+         {Title{"HomeMenuButtonList/NotesButton", "News"},
+          Title{"HomeMenuButtonList/SettingsButton", "Settings"},
+          Title{"HomeMenuButtonList/WeaponPanelButton", "Weapons"},
+          Title{"HomeMenuButtonList/GachaButton", "Draw"}, Title{"HomeMenuButtonList/ShopButton", "Shop"},
+          Title{"HomeMenuButtonList/AchieveButton", "Achievements"},
+          Title{"HomeGameMenuButtonList/EnquiryForm", "Support"},
+          Title{"HomeGameMenuButtonList/RedeemButton", "Redeem code"}}) {
+        auto* button = driver.Get<loom::ui::UIButton>(menu + t.button);
+        ASSERT_NE(button, nullptr) << t.button;
+        EXPECT_EQ(button->title(), t.title) << t.button;
+    }
 }
 
 // The friend list's fetch fails: its popup is the topmost screen and names

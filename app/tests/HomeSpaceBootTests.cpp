@@ -44,8 +44,10 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/securestore/SecureStore.h"
 #include "platform/tilemap/Grid.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIRoot.h"
+#include "platform/ui/UIText.h"
 #include "ui/home/HomeSpaceScreen.h"
 #ifdef QUILLMOOR_WINDOW
 #include "platform/window/Client.h"
@@ -306,6 +308,15 @@ TEST_F(HomeSpaceBoot, TheWindowDrawsTheHomeSpaceWithThePlayersCatItsFloorAndItsS
             << missing << " is drawn as a placeholder";
     EXPECT_GE(client->world().lastDrawnCount(), 60 + 12) << "the 10 x 6 floor and the cat's shown rig";
     EXPECT_GE(client->stage().lastDrawnCount(), 20) << "the home screen";
+    // The screen's texts are drawn with a face that has glyphs, also where
+    // the language's own fonts are not in the build.
+    auto* name = loom::ui::UIDriver(loom::ui::UIRoot::inst())
+                     .Get<loom::ui::UITextField>("HomeSpaceView_Mobile/TopBar/PlayerName");
+    ASSERT_NE(name, nullptr);
+    loom::ui::Font& face = loom::ui::FontManager::Get(name->textStyle().font);
+    loom::ui::GlyphBitmap glyph;
+    EXPECT_TRUE(face.loaded() && face.RenderGlyph(U'A', 24, glyph) && glyph.width > 0)
+        << "the player's name is drawn with " << face.name() << ", which draws nothing";
     hub.Unsubscribe(tokens);
 }
 #endif

@@ -130,10 +130,20 @@ TEST_F(ScriptRoad, AWaitThatTimesOutFailsWithTheScreensTheLogAndAScreenshot) {
     EXPECT_NE(out.find("open screens: "), std::string::npos) << out;
     EXPECT_NE(out.find("log lines:\n  "), std::string::npos) << out;
     EXPECT_TRUE(fs::exists(folder / "stuck-failure.png")) << out;
+    EXPECT_NE(ReadFile(folder / "stuck-failure-ui.txt").find("root 'Root'"), std::string::npos)
+        << "the widget tree of the frame is written beside it";
 }
 
 TEST_F(ScriptRoad, FirstLaunch) {
     const int status = Play(QUILLMOOR_ROADS "/first-launch.script");
+    EXPECT_EQ(status, 0) << Output(120);
+}
+
+// The same device and backend again after the first launch: the game opens
+// on the home space of the account that launch made.
+TEST_F(ScriptRoad, HomeLife) {
+    ASSERT_EQ(Play(QUILLMOOR_ROADS "/first-launch.script"), 0) << Output(120);
+    const int status = Play(QUILLMOOR_ROADS "/home-life.script");
     EXPECT_EQ(status, 0) << Output(120);
 }
 

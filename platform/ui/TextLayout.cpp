@@ -97,10 +97,12 @@ FT_Library Library() {
     return library;
 }
 
+constexpr const char* kBuiltInFont = "DejaVuSans";
+
 struct Registry {
     std::map<std::string, std::string, std::less<>> paths;
     std::map<std::string, std::unique_ptr<Font>, std::less<>> fonts;
-    std::string defaultName = "DejaVuSans";
+    std::string defaultName = kBuiltInFont;
     // One face that covers the Chinese (both scripts), Japanese and Korean
     // tables, from fonts-wqy-microhei.
     std::string fallbackName = "WenQuanYiMicroHei";
@@ -245,6 +247,9 @@ Font& FontManager::Get(std::string_view name) {
     auto& r = Fonts();
     std::string key(name.empty() ? std::string_view(r.defaultName) : name);
     if (!r.paths.count(key)) key = r.defaultName;
+    // A default named for a face the build does not ship would draw every
+    // text without glyphs; the text layer's own face serves instead.
+    if (!r.paths.count(key)) key = kBuiltInFont;
     auto it = r.fonts.find(key);
     if (it != r.fonts.end()) return *it->second;
     auto path = r.paths.count(key) ? r.paths[key] : std::string();

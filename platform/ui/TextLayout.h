@@ -64,7 +64,8 @@ private:
     std::map<int, float> lineHeights_;
 };
 
-// Fonts by name; the default font serves any name not registered. The
+// Fonts by name; the default font serves any name not registered, and the
+// text layer's own face serves when the default is not registered either. The
 // fallback font serves the characters a font lacks; "" turns it off.
 class FontManager {
 public:

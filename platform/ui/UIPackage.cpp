@@ -538,6 +538,8 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
         if (!l->defaultItem.empty() && l->defaultItem.rfind("ui://", 0) != 0)
             l->defaultItem = "ui://" + parentItem.packageName + "/" + l->defaultItem;
         l->lineGap = j.value("lineGap", 0.0f);
+        if (j.value("layout", std::string()) == "flow") l->layout = ListLayout::Flow;
+        l->columnGap = j.value("columnGap", 0.0f);
         l->selectionMode = static_cast<ListSelectionMode>(std::clamp(j.value("selectionMode", 0), 0, 3));
         obj = l;
     } else {

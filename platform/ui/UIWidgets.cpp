@@ -247,12 +247,28 @@ void UIList::SetNumItems(int n) {
 }
 
 void UIList::Relayout() {
-    std::vector<float> tops;
+    std::vector<float> tops, lefts;
     float y = 0, bottom = 0;
-    for (auto& c : children_) {
-        tops.push_back(y);
-        bottom = y + c->height();
-        y = bottom + lineGap;
+    if (layout == ListLayout::Flow) {
+        float x = 0, lineHeight = 0;
+        for (auto& c : children_) {
+            if (x > 0 && x + c->width() > width()) {
+                y += lineHeight + lineGap;
+                x = 0;
+                lineHeight = 0;
+            }
+            tops.push_back(y);
+            lefts.push_back(x);
+            x += c->width() + columnGap;
+            lineHeight = std::max(lineHeight, c->height());
+            bottom = y + lineHeight;
+        }
+    } else {
+        for (auto& c : children_) {
+            tops.push_back(y);
+            bottom = y + c->height();
+            y = bottom + lineGap;
+        }
     }
     scrollY_ = 0.0f;
     if (scrolledTo_ >= 0 && !children_.empty()) {
@@ -269,7 +285,9 @@ void UIList::Relayout() {
     }
     for (size_t i = 0; i < children_.size(); ++i) {
         float x = children_[i]->x();
-        if (align) {
+        if (!lefts.empty()) {
+            x = lefts[i];
+        } else if (align) {
             float room = width() - children_[i]->width();
             x = *align == ListAlign::Left ? 0.0f : *align == ListAlign::Center ? room / 2 : room;
         }

@@ -179,9 +179,13 @@ private:
 
 enum class ListSelectionMode { Single = 0, Multiple = 1, MultipleSingleClick = 2, None = 3 };
 enum class ListAlign { Left = 0, Center = 1, Right = 2 };
+// Column: one item a line; Flow: items side by side, a new line when the next
+// would pass the list's right edge (a row of tabs, a grid of slots).
+enum class ListLayout { Column = 0, Flow = 1 };
 
-// A list of items stacked top to bottom, with a pool of removed items for
-// reuse and, when an item renderer is set, a virtual count.
+// A list of items stacked top to bottom, or flowed in lines across its width,
+// with a pool of removed items for reuse and, when an item renderer is set, a
+// virtual count.
 class UIList final : public UIComponent {
 public:
     UIList() { opaque_ = true; }
@@ -189,9 +193,11 @@ public:
 
     std::string defaultItem;  // address of the item made by AddItemFromPool()
     float lineGap = 0.0f;
+    ListLayout layout = ListLayout::Column;
+    float columnGap = 0.0f;  // between the items of a line (Flow)
     ListSelectionMode selectionMode = ListSelectionMode::Single;
-    // When set, the items are placed across the list's width this way;
-    // otherwise they keep their own x.
+    // When set, a column's items are placed across the list's width this
+    // way; otherwise they keep their own x.
     std::optional<ListAlign> align;
 
     // An item from the pool, or a new one made from `url` (the default item
@@ -228,7 +234,7 @@ public:
     // The item and its index are in context.data (UIObject*) and
     // inputEvent; runs after the selection changed.
     EventListener onClickItem;
-    // Places the items under each other.
+    // Places the items under each other, or in lines (Flow).
     void Relayout();
 
 protected:

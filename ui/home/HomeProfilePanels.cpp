@@ -255,6 +255,15 @@ public:
         _edit->m_ProfilePanel = _profile.get();
         _profile->Init();
         _edit->Init();
+        // The player's own card opens from their name in the top bar.
+        if (phone->m_TopBar && phone->m_TopBar->m_PlayerName) {
+            loom::ui::UIComponent* card = phone->m_ProfilePanel;
+            loom::ui::UIComponent* edit = phone->m_EditProfilePanel;
+            phone->m_TopBar->m_PlayerName->onClick.Set([card, edit] {
+                edit->SetVisible(false);
+                card->SetVisible(true);
+            });
+        }
     }
     void Release(HomeSpaceViewLogic&) override {
         _profile.reset();

@@ -207,3 +207,27 @@ TEST_F(PackageTest, AScrolledListMovesItsItemsSoTouchesFindWhatIsShown) {
     EXPECT_EQ(root->HitTest({110, 105}), list->GetChildAt(1))
         << "a touch at the top finds the item shown there";
 }
+
+TEST_F(PackageTest, AFlowListLaysItsItemsInLinesAcrossItsWidth) {
+    // Five tiles 40 wide in a list 100 wide, 10 apart: two a line.
+    ASSERT_NE(UIPackage::AddPackageFromText(R"({"name": "Flow", "items": [
+        {"name": "Tile", "size": [40, 20], "children": [
+            {"type": "graph", "name": "face", "shape": "rect", "size": [40, 20]}]},
+        {"name": "Board", "size": [300, 300], "children": [
+            {"type": "list", "name": "Tiles", "layout": "flow", "columnGap": 10, "lineGap": 5,
+             "xy": [100, 100], "size": [100, 80], "defaultItem": "Tile",
+             "items": [{"src": "Tile"}, {"src": "Tile"}, {"src": "Tile"}, {"src": "Tile"}, {"src": "Tile"}]}]}]})",
+                                            "inline"),
+              nullptr);
+    auto board = std::dynamic_pointer_cast<UIComponent>(UIPackage::CreateObject("Flow", "Board"));
+    ASSERT_TRUE(board);
+    root->AddChild(board);
+    auto* list = board->GetChild<UIList>("Tiles");
+    ASSERT_EQ(list->numItems(), 5);
+    const Vector2 places[] = {{0, 0}, {50, 0}, {0, 25}, {50, 25}, {0, 50}};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(list->GetChildAt(i)->xy(), places[i]) << "tile " << i;
+    EXPECT_EQ(list->AddItemFromPool()->xy(), Vector2(50, 50)) << "an added tile takes the next place";
+    EXPECT_EQ(root->HitTest({160, 130})->parent(), list->GetChildAt(3))
+        << "a touch finds the tile drawn there";
+    UIPackage::RemovePackage("Flow");
+}

@@ -28,6 +28,17 @@ TEST(TextLayout, MeasuresWithTheShippedFont) {
     EXPECT_EQ(FontManager::Get("NoSuchFont").name(), FontManager::defaultFont());
 }
 
+TEST(TextLayout, ADefaultFontTheBuildDoesNotShipLeavesTextsDrawnWithTheOwnFace) {
+    FontManager::SetDefaultFont("HeaderFaceNotShipped");
+    for (const char* name : {"", "HeaderFaceNotShipped", "ParagraphFaceNotShipped"}) {
+        Font& font = FontManager::Get(name);
+        GlyphBitmap glyph;
+        EXPECT_TRUE(font.loaded() && font.RenderGlyph(U'A', 24, glyph) && glyph.width > 0)
+            << '"' << name << '"';
+    }
+    FontManager::SetDefaultFont("DejaVuSans");
+}
+
 TEST(TextLayout, BreaksAtSpacesAroundEastAsianTextAndInsideOverlongWords) {
     UITextField t;
     t.SetAutoSize(AutoSizeType::Height);

@@ -195,6 +195,8 @@ TEST_F(ShopScreen, ADailyBuySendsThePaidShopsItemSetsTheBalancesAndAFailureUnloc
     EXPECT_EQ(profile.nGammaPaid, 0) << "a missing balance counts as 0";
     EXPECT_EQ(profile.nPhoton, 40);
 
+    // The result is tapped away before the next buy: it lies over the row.
+    ASSERT_TRUE(driver.Click(P("Popup_Result")));
     refuseBuy = true;
     auto* again = dynamic_cast<Shop::UI_DailyShopItem*>(list->GetChildAt(1));
     ASSERT_TRUE(ClickIn("DaliyShopPanel/DailyShopItemList", again, "BuyButton"));

@@ -6,14 +6,17 @@
 // and news (a draw is spent there), a mission's round end is paid there and
 // the hub's inventory shows the rewards, and a dedicated server opens its
 // room's round there with its key and plays a client that claims more than
-// its account holds with what the backend keeps. The players start from the
-// backend's answer documents.
+// its account holds with what the backend keeps; two clients quick-matched
+// into its room, one saying it is the other, are each paid and charged as
+// their own account. The shipped assets hold no server key. The players
+// start from the backend's answer documents.
 
 #include <gtest/gtest.h>
 
 #include <httplib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -435,6 +438,32 @@ TEST_F(DevBackendRoad, AMissionsRoundEndIsPaidThereAndTheInventoryShowsTheReward
     EXPECT_EQ(held(inventory->OriginResourceItems(), "O_DuskOrb"), stock(after, "Orb", "O_DuskOrb"));
 }
 
+#if defined(QUILLMOOR_EXE)
+// What a phone gets is the executable and its streaming assets. A server's
+// key is added beside a deployed server's copy of them, never shipped: no
+// file of the shipped tree is a key file (the server's "SK.key" in any case
+// or folder, or any ".key"), and none holds a private key.
+TEST(ShippedAssets, HoldNoServerKeyNorAnyPrivateKey) {
+    const fs::path shipped = fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets";
+    ASSERT_TRUE(fs::is_directory(shipped)) << shipped;
+    size_t files = 0;
+    for (const auto& entry :
+         fs::recursive_directory_iterator(shipped, fs::directory_options::follow_directory_symlink)) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        std::string name = entry.path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        EXPECT_NE(name, "sk.key") << entry.path();
+        EXPECT_NE(entry.path().extension(), ".key") << entry.path();
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find("PRIVATE KEY-----"), std::string::npos) << entry.path();
+    }
+    EXPECT_GT(files, 100u) << "the shipped tree was read";
+}
+#endif
+
 #if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)
 
 TEST_F(DevBackendRoad,
@@ -620,6 +649,122 @@ TEST_F(DevBackendRoad, AForgedRecordAndFruitLeaveTheServersAgentAndTheRoundsEndA
         EXPECT_EQ(Read(serverLog).find(token), std::string::npos) << "no token is logged";
         kill(client.pid, SIGKILL);
         Processes::WaitExit(client, 500);
+        StopServer();
+    }
+}
+
+// Two signed-in players press quick match and land in the room a server
+// lists for it; one of them says it is the other. Each plays, pays and is
+// paid as the account its own sign-in names: the round starts and ends once
+// per account with that account's cat, each account pays one round's
+// energy, and each client is sent the results its own account's end holds.
+// No other host can list a room under the server's session name.
+TEST_F(DevBackendRoad,
+       AClientClaimingAnothersAddressInAQuickMatchRoomGetsItsOwnResultsAndPaysOnlyItsOwnEnergy) {
+    using namespace loom::net::testing;
+    struct Player {
+        std::string who, token, address, cat;
+        int energy = 0;
+    };
+    std::vector<Player> players;
+    for (const char* who : {"erin", "mallory"}) {
+        Player p;
+        p.who = who;
+        p.token = ReturningPlayer(who);
+        DirectJson("POST", "/game/restore-energy-with-item", p.token, {{"quantity", 1}});
+        const Json profile = DirectJson("GET", "/profile/game", p.token);
+        p.address = profile["address"];
+        p.energy = profile["energy"];
+        p.cat = DirectJson("GET", "/game/inventory/player_state",
+                           p.token)["player_state"]["currentCharacterInstanceID"];
+        players.push_back(p);
+    }
+    ASSERT_NE(players[0].address, players[1].address);
+    const std::string serverKey = ReadFile(backendData + "/dedicated-server.key");
+    {
+        Processes procs(folder + "/room");
+        const std::string id = "devbackend-quick-" + std::to_string(getpid());
+        ASSERT_NO_FATAL_FAILURE(
+            DeployServer(procs, id, {"-RoomName", "Open", "-QuickMatch", "-MissionID", "1-1"}));
+        // A join ticket names the room's session; no other host may list
+        // under this server's session name while it lives, so none can take
+        // a joiner's ticket and present it here.
+        auto& squatter = procs.Start(QUILLMOOR_NETPEER, "squatter",
+                                     {"server", "--directory", getenv("QUILLMOOR_DIRECTORY_URL"), "--session",
+                                      sessionName, "--seconds", "20"});
+        ASSERT_TRUE(WaitLines(squatter.out, "failed ", 1, 1000)) << Read(squatter.out);
+        EXPECT_NE(Read(squatter.out).find("a session named '" + sessionName + "' already exists"),
+                  std::string::npos)
+            << Read(squatter.out);
+        std::vector<Processes::Child*> clients;
+        for (const Player& p : players) {
+            setenv("QUILLMOOR_ACCESS_TOKEN", p.token.c_str(), 1);
+            // Both devices say they are the first player's account.
+            clients.push_back(
+                &procs.Start(QUILLMOOR_NETCLIENT, p.who,
+                             {"--quick-match", "1", "--seconds", "270", "--account", players[0].address,
+                              "--play", "1", "--game-view", "1", "--script", "fight"}));
+        }
+        unsetenv("QUILLMOOR_ACCESS_TOKEN");
+        auto logs = [&](const Player& p) {
+            return Read(roomDir / (p.who + ".out")) + Read(roomDir / (p.who + ".err")) + Read(serverLog) +
+                   ReadFile(backendData + "/devbackend.log");
+        };
+        for (const Player& p : players)
+            ASSERT_TRUE(WaitLines(roomDir / (p.who + ".out"), "quick match joined " + sessionName, 1, 1500))
+                << logs(p);
+        EXPECT_TRUE(Logged("claims another address than its verified account " + players[1].address +
+                           "; it plays as its account"))
+            << Read(serverLog);
+        // They clear the mission; the server's end request reaches the backend.
+        for (const Player& p : players) {
+            ASSERT_TRUE(WaitLines(roomDir / (p.who + ".out"), "game ", 1, 50 * 240)) << logs(p);
+            EXPECT_EQ(Count(Read(roomDir / (p.who + ".out")), "game won"), 1) << p.who;
+            ASSERT_TRUE(WaitLines(roomDir / (p.who + ".out"), "results ", 1, 1500)) << logs(p);
+        }
+        const std::string backendSaid = ReadFile(backendData + "/devbackend.log");
+        size_t starts = 0;
+        for (size_t at = backendSaid.find("POST /game/s_start/"); at != std::string::npos;
+             at = backendSaid.find("POST /game/s_start/", at + 1))
+            ++starts;
+        EXPECT_EQ(starts, 1u) << "one round for the room";
+        const size_t at = backendSaid.find("POST /game/s_end/");
+        ASSERT_NE(at, std::string::npos) << backendSaid;
+        const size_t from = at + std::string("POST /game/s_end/").size();
+        const std::string gid = backendSaid.substr(from, backendSaid.find(' ', from) - from);
+
+        // The end the backend stored for each account (a repeated end
+        // answers it and gives nothing twice) is the one its client got.
+        Json ask = Json::object();
+        for (const Player& p : players) ask[p.address] = {{"isWin", true}};
+        const Json stored = DirectJson("POST", "/game/s_end/" + gid, serverKey, ask);
+        for (const Player& p : players) {
+            ASSERT_TRUE(stored.contains(p.address)) << stored.dump();
+            const Json& end = stored[p.address];
+            EXPECT_EQ(end["updatedGameRound"]["details"]["characterId"], p.cat)
+                << p.who << " played its own account's cat: " << end.dump();
+            EXPECT_EQ(end["updatedGameRound"].value("player_address", ""), p.address) << end.dump();
+            // The line the client printed: experience, valor before and
+            // after, then each reward kind's items in the order they are sent.
+            std::string expected =
+                "results exp " + std::to_string(end.value("characterExp", 0)) + " valor " +
+                std::to_string(end.value("prevValorStat", Json::object()).value("valor", 0)) + " to " +
+                std::to_string(end.value("currentValorStat", Json::object()).value("valor", 0)) + " rewards";
+            for (const char* kind : {"COMMON", "ORIGIN", "MOBS", "ADDITIONAL"})
+                for (const Json& item : end.value("rewardItems", Json::object()).value(kind, Json::array()))
+                    expected +=
+                        " " + item.value("itemID", "") + " " + std::to_string(item.value("quantity", 0));
+            const std::string said = Read(roomDir / (p.who + ".out"));
+            EXPECT_NE(said.find(expected + "\n"), std::string::npos) << p.who << ": " << expected << "\n"
+                                                                     << said;
+            EXPECT_EQ(Count(said, "results "), 1) << p.who << " is sent one account's results";
+            const Json after = DirectJson("GET", "/profile/game", p.token);
+            EXPECT_EQ(after["energy"].get<int>(), p.energy - 30) << p.who << " paid one round's energy";
+        }
+        for (auto* client : clients) {
+            kill(client->pid, SIGKILL);
+            Processes::WaitExit(*client, 500);
+        }
         StopServer();
     }
 }

@@ -40,14 +40,21 @@ inline std::string TokenOf(const std::string& account) {
 }
 
 // The accounts whose rounds a backend started (whose energy it spent), in
-// the order they were posted.
+// the order they were posted. A round is answered as its account's, or as
+// the account `AnswerAs` named for it, as a backend mixing up its answers
+// would.
 struct StartedAccounts {
     std::vector<std::string> Get() {
         std::lock_guard<std::mutex> lock(mutex);
         return accounts;
     }
+    void AnswerAs(const std::string& address, const std::string& owner) {
+        std::lock_guard<std::mutex> lock(mutex);
+        owners[address] = owner;
+    }
     std::mutex mutex;
     std::vector<std::string> accounts;
+    std::map<std::string, std::string> owners;
 };
 
 // What the backend's inventory holds for an account: by default a new
@@ -232,11 +239,14 @@ inline loom::http::testing::Handler StartsEveryRound(std::atomic<int>& starts,
         nlohmann::json out = nlohmann::json::object();
         const nlohmann::json sent = nlohmann::json::parse(req.body);
         for (auto& [address, details] : sent.items()) {
-            out[address] = {{"id", "round-" + address}, {"hasSpentEnergy", true}};
+            std::string owner = address;
             if (started) {
                 std::lock_guard<std::mutex> lock(started->mutex);
                 started->accounts.push_back(address);
+                if (auto named = started->owners.find(address); named != started->owners.end())
+                    owner = named->second;
             }
+            out[address] = {{"id", "round-" + address}, {"player_address", owner}, {"hasSpentEnergy", true}};
         }
         res.set_content(out.dump(), "application/json");
     };

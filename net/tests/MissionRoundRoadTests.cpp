@@ -5,7 +5,8 @@
 // inventory arriving only after its agent spawned, and still eats a fruit.
 // Each sees its own ping change. A client without a join ticket the backend
 // redeems for the room is refused at its connect; one that claims another's address plays,
-// and pays, as the account its token names; one that claims a stronger
+// and pays, as the account its token names; a round the backend answers as
+// another account's is taken for nobody; one that claims a stronger
 // record and more fruit than its account holds plays with its account's,
 // and its companion grows as its profile says, not as its client claims.
 // An operator's simulated link delays what the server sends, and a client
@@ -170,6 +171,30 @@ TEST(MissionRoundRoad, AClientClaimingAnothersAddressPlaysAsItsOwnAccountAndSpen
         std::sort(started.begin(), started.end());
         EXPECT_EQ(started, (std::vector<std::string>{"0xANN", "0xMAL"}));
         EXPECT_EQ(Read(room.serverLog()).find("token-of-"), std::string::npos) << "no token is logged";
+    }
+    if (!HasFailure()) fs::remove_all(room.dir);
+}
+
+// The backend answers the player's round start with a round of another
+// account: the server takes it for nobody and logs it; the player, never
+// told of a round, does not build one and leaves the room at the stage's wait.
+TEST(MissionRoundRoad, ARoundStartAnsweredForAnotherAccountIsRefusedAndThePlayerHasNoRound) {
+    Room room("foreign-round");
+    room.startedAccounts.AnswerAs("0xANN", "0xMAL");
+    {
+        Processes procs(room.dir);
+        ASSERT_TRUE(room.Open(procs));
+        room.Client(procs, "ann", {"--play", "1", "--walk", "0", "--game-view", "1", "--account", "0xANN"});
+        EXPECT_TRUE(Contains(room.serverLog(),
+                             "APIGame.TryGetAPIGameRound: the round answered for 0xANN belongs to another "
+                             "account; refused",
+                             2000))
+            << Read(room.serverLog());
+        EXPECT_EQ(room.startedAccounts.Get(), std::vector<std::string>{"0xANN"});
+        ASSERT_TRUE(WaitLines(room.out("ann"), "session ended", 1, 1500)) << room.Logs("ann");
+        EXPECT_EQ(Count(Read(room.out("ann")), "started"), 0) << room.Logs("ann");
+        EXPECT_TRUE(Contains(room.serverLog(), "[Player:0] did not report stage 1", 10))
+            << Read(room.serverLog());
     }
     if (!HasFailure()) fs::remove_all(room.dir);
 }

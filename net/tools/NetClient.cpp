@@ -75,6 +75,8 @@
 // --script fall walks into the enemies and never shoots. Both leave out the walk above, and say "enemy seen
 // N" for each new hostile it holds, "enemy down N" for each that fell or went, "agent down" when its own
 // agent falls, and at the round's end "game won" or "game lost" (the judge's verdict as every peer hears it).
+// The round's results the server sends it say "results exp E valor P to C rewards ID N ID N ..." (the
+// character experience, the valor before and after, and each reward item's id and amount).
 // Every five seconds they say where the agent and the nearest enemy stand and their hit points, the runner's
 // tick and snapshot counts, the shots fired, the hit points of the other cats on the players' side, the keys
 // it holds and the way it walks. When the session drops it, it says "session ended".
@@ -701,6 +703,16 @@ int main(int argc, char** argv) {
     // The judge's verdict, sent to every peer of the round.
     hub->GetMessageHub().Subscribe<Quillmoor::MessageHubEvents::GameCompleteEvent>(
         [](Quillmoor::MessageHubEvents::GameCompleteEvent& e) { Say(e.IsWin ? "game won" : "game lost"); });
+    // What the server says this player's round earned, as its account's end answered.
+    hub->GetMessageHub().Subscribe<Quillmoor::MessageHubEvents::ReceiveGameEndResultFromServerEvent>(
+        [](Quillmoor::MessageHubEvents::ReceiveGameEndResultFromServerEvent& e) {
+            std::string items;
+            for (const auto& item : e.RewardItems)
+                items += " " + item.itemID + " " + std::to_string(item.amount);
+            Say("results exp " + std::to_string(e.CharacterExp) + " valor " +
+                std::to_string(e.PrevValorStat.valor) + " to " + std::to_string(e.CurrentValorStat.valor) +
+                " rewards" + items);
+        });
     // The game screen a device opens once the round is loaded; it says it is
     // there a frame later, as the screen does once built.
     bool screenDue = false;

@@ -206,7 +206,6 @@ loom::Vector2 EnemyGeneratorUtilities::FallbackPoint(Maps::Map* map, loom::Vecto
         // would wait there for ever.
         loom::pathfinding::PathfindingSystem* paths = PathsOf(*current);
         const Maps::MapAreaData& area = current->MainArea();
-        const std::vector<Maps::CoreTileInfo>& valid = SpawnTilesOf(*current);
         loom::Vector2 point;
         auto around = [&](loom::Vector3 from) {
             const loom::Vector3Int at = grid->WorldToCell(from);

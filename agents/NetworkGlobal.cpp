@@ -1,6 +1,8 @@
 #include "agents/NetworkGlobal.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "agents/AgentServices.h"
 #include "agents/CharacterSpawner.h"
@@ -18,6 +20,29 @@ namespace {
 template <class T>
 loom::Component* ComponentOf(T* service) {
     return dynamic_cast<loom::Component*>(service);
+}
+
+// Each pass walks a copy of the services, since a service may add others;
+// the copies keep their room, as a pass runs every tick and frame (one copy
+// per depth: a pass may run inside another).
+template <class Entry, class Call>
+void EachService(const std::vector<Entry>& live, Call call) {
+    thread_local std::vector<std::unique_ptr<std::vector<Entry>>> copies;
+    thread_local size_t depth = 0;
+    if (copies.size() <= depth) copies.push_back(std::make_unique<std::vector<Entry>>());
+    std::vector<Entry>& copy = *copies[depth];
+    copy.assign(live.begin(), live.end());
+    struct Depth {
+        size_t& depth;
+        std::vector<Entry>& copy;
+        ~Depth() {
+            copy.clear();
+            --depth;
+        }
+    } inside{++depth, copy};
+    for (const Entry& entry : copy) {
+        if (auto* service = entry.Get()) call(*service);
+    }
 }
 }  // namespace
 
@@ -106,9 +131,7 @@ void NetworkGlobal::Spawned() {
 }
 
 void NetworkGlobal::FixedUpdateNetwork() {
-    for (const auto& entry : std::vector<ServiceEntry>(_globalServices.Get())) {
-        if (auto* service = entry.Get()) service->OnFixedUpdate();
-    }
+    EachService(_globalServices.Get(), [](INetworkGlobalService& service) { service.OnFixedUpdate(); });
     if (_hasStateAuthority) {
         if (_behaviorManager) _behaviorManager->Tick();
         if (auto* system = loom::pathfinding::PathfindingSystem::For(gameObject()->scene())) system->Tick();
@@ -117,9 +140,7 @@ void NetworkGlobal::FixedUpdateNetwork() {
 }
 
 void NetworkGlobal::Render() {
-    for (const auto& entry : std::vector<ServiceEntry>(_globalServices.Get())) {
-        if (auto* service = entry.Get()) service->OnRender();
-    }
+    EachService(_globalServices.Get(), [](INetworkGlobalService& service) { service.OnRender(); });
     if (!_onRender->Empty()) _onRender->Raise();
 }
 

@@ -146,8 +146,9 @@ bool IsSpawnTileOf(const Maps::Map& map, const Maps::ConstTilePtr& tile,
         valid, (*grid)(coord.x, coord.y, coord.z - 2));
 }
 
-std::vector<Maps::CoreTileInfo> SpawnTilesOf(const Maps::Map& map) {
-    return map.MapProfile ? map.MapProfile->GetValidTilesToSpawnEnemy() : std::vector<Maps::CoreTileInfo>{};
+const std::vector<Maps::CoreTileInfo>& SpawnTilesOf(const Maps::Map& map) {
+    static const std::vector<Maps::CoreTileInfo> none;
+    return map.MapProfile ? map.MapProfile->GetValidTilesToSpawnEnemy() : none;
 }
 }  // namespace
 
@@ -205,7 +206,6 @@ loom::Vector2 EnemyGeneratorUtilities::FallbackPoint(Maps::Map* map, loom::Vecto
         // would wait there for ever.
         loom::pathfinding::PathfindingSystem* paths = PathsOf(*current);
         const Maps::MapAreaData& area = current->MainArea();
-        const std::vector<Maps::CoreTileInfo> valid = SpawnTilesOf(*current);
         loom::Vector2 point;
         auto around = [&](loom::Vector3 from) {
             const loom::Vector3Int at = grid->WorldToCell(from);

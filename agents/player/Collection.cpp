@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <span>
 
 #include "agents/Agent.h"
 #include "agents/AgentFSM.h"
@@ -39,6 +40,29 @@ std::vector<loom::physics::Collider2D*> Overlaps(loom::net::NetworkRunner* runne
                                                         : world->OverlapCircleAll(centre, radius, filter);
     std::erase(found, nullptr);
     return found;
+}
+
+// The same into `buffer`, which keeps its room from tick to tick: the query
+// is asked again with twice the room while it fills the buffer, so no
+// collider past the end is missed. Valid until the buffer's next use.
+std::span<loom::physics::Collider2D* const> Overlaps(loom::net::NetworkRunner* runner, loom::Vector2 centre,
+                                                     loom::Vector2 size, float angle,
+                                                     const loom::physics::ContactFilter2D& filter,
+                                                     std::vector<loom::physics::Collider2D*>& buffer) {
+    loom::physics::PhysicsWorld* world = runner ? runner->GetPhysicsScene2D() : nullptr;
+    if (!world) return {};
+    if (buffer.size() < 16) buffer.resize(16);
+    for (;;) {
+        const size_t n = static_cast<size_t>(std::max(
+            0,
+            world->OverlapBox(centre, size, angle, filter, std::span<loom::physics::Collider2D*>(buffer))));
+        if (n < buffer.size()) {
+            const auto end =
+                std::remove(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n), nullptr);
+            return {buffer.data(), static_cast<size_t>(end - buffer.begin())};
+        }
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 bool IsCollectable(loom::GameObject* go) {
@@ -204,11 +228,10 @@ std::vector<CollectHit> CollectionCollider::RaycastAllHitboxes() {
     for (const CollectHitboxSetting& box : _hitboxSettings) {
         const loom::Vector2 offset = box.GetBoxCenter(look);
         const loom::Vector2 centre{p.x + offset.x, p.y + offset.y};
-        for (loom::physics::Collider2D* collider :
-             Overlaps(net, true, centre, {box.BoxExtents.x, box.BoxExtents.y}, _colliderAngle, 0.0f,
-                      _contactFilter))
+        for (loom::physics::Collider2D* collider : Overlaps(net, centre, {box.BoxExtents.x, box.BoxExtents.y},
+                                                            _colliderAngle, _contactFilter, _overlapBuffer))
             add(collider->gameObject());
-        std::vector<loom::net::LagCompensatedHit> lagHits;
+        std::vector<loom::net::LagCompensatedHit>& lagHits = _lagHitBuffer;
         net->lagCompensation().OverlapBox(
             {centre.x, centre.y, p.z},
             {box.BoxExtents.x / 2.0f, box.BoxExtents.y / 2.0f, box.BoxExtents.z / 2.0f}, rotation,

@@ -13,8 +13,13 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
+#include "platform/net/LagCompensation.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/physics/ContactFilter2D.h"
+
+namespace loom::physics {
+class Collider2D;
+}
 
 namespace loom {
 class GameObject;
@@ -157,6 +162,9 @@ private:
     int32_t _local_previousDirectionIndex = -1;
     loom::Vector3 _cachedLookDirection;
     float _colliderAngle = 0.0f;
+    // The boxes' queries run every tick while the gun is on: their lists are kept.
+    std::vector<loom::physics::Collider2D*> _overlapBuffer;
+    std::vector<loom::net::LagCompensatedHit> _lagHitBuffer;
 };
 
 // The collection gun's muzzle effect: from the first start of the gun's

@@ -102,27 +102,31 @@ EDisableHumanoidBehaviorSource DisableHumanoidBehaviourSourceAdapter::Convert(
     return EDisableHumanoidBehaviorSource::MainSkill;
 }
 
-std::vector<HumanoidBehavior*> Humanoid::AllBehaviors() const {
-    std::vector<HumanoidBehavior*> all;
+size_t Humanoid::NetworkedBehaviors(Networked& out) const {
+    size_t n = 0;
     for (const Group* group :
          {&behaviorDict, &earlyFunBehaviorDict, &lateFunBehaviorDict, &earlyRenderBehaviorDict})
-        for (const auto& [type, behavior] : *group)
-            if (behavior && std::find(all.begin(), all.end(), behavior) == all.end()) all.push_back(behavior);
-    return all;
+        for (const auto& [type, behavior] : *group) {
+            if (!behavior || std::find(out.begin(), out.begin() + n, behavior) != out.begin() + n) continue;
+            out[n++] = behavior;
+            if (n == out.size()) return n;
+        }
+    return n;
 }
 
 Humanoid::NetworkState Humanoid::SaveState() const {
     NetworkState state;
-    const std::vector<HumanoidBehavior*> all = AllBehaviors();
-    for (size_t i = 0; i < all.size() && i < MAX_NETWORKED_BEHAVIORS; ++i)
+    Networked all;
+    const size_t n = NetworkedBehaviors(all);
+    for (size_t i = 0; i < n; ++i)
         state.lists[i] = HumanoidBehavior::DisableList::From(all[i]->NetworkDisableList());
     return state;
 }
 
 void Humanoid::LoadState(const NetworkState& state) {
-    const std::vector<HumanoidBehavior*> all = AllBehaviors();
-    for (size_t i = 0; i < all.size() && i < MAX_NETWORKED_BEHAVIORS; ++i)
-        all[i]->LoadNetworkDisableList(state.lists[i]);
+    Networked all;
+    const size_t n = NetworkedBehaviors(all);
+    for (size_t i = 0; i < n; ++i) all[i]->LoadNetworkDisableList(state.lists[i]);
 }
 
 }  // namespace Quillmoor::Agents

@@ -4,6 +4,8 @@
 // one gates the simulation, the local one (input authority only) gates the
 // sampling of its buttons.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -102,8 +104,11 @@ public:
 
 private:
     static void Run(const Group& group, PlayerAgentInput& input);
-    // The behaviours of all groups in group order, each once.
-    std::vector<HumanoidBehavior*> AllBehaviors() const;
+    // The behaviours of all groups in group order, each once, as far as the
+    // networked places go; in a fixed array, since the state is saved and
+    // loaded every tick.
+    using Networked = std::array<HumanoidBehavior*, MAX_NETWORKED_BEHAVIORS>;
+    size_t NetworkedBehaviors(Networked& out) const;
 };
 
 // The disable source of a running skill.

@@ -233,7 +233,7 @@ PlayerAgent::Controllers PlayerAgent::DrivenControllers() const {
     Controllers list;
     for (IPlayerAgentController* c : std::initializer_list<IPlayerAgentController*>{
              _weaponController, _skillController, _beingRevivedController, _revivingOthersController})
-        if (c) list.push_back(c);
+        if (c) list.items[list.count++] = c;
     return list;
 }
 

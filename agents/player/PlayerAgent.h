@@ -11,6 +11,8 @@
 //
 // Main thread only.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -311,7 +313,14 @@ protected:
 
 private:
     class HealthView;
-    using Controllers = std::vector<IPlayerAgentController*>;
+    // The four driven controllers that are set, by value (a step may set
+    // them anew), without a heap list: they are walked every tick and frame.
+    struct Controllers {
+        std::array<IPlayerAgentController*, 4> items{};
+        size_t count = 0;
+        IPlayerAgentController* const* begin() const { return items.data(); }
+        IPlayerAgentController* const* end() const { return items.data() + count; }
+    };
     Controllers DrivenControllers() const;
 
     void OnEarlyFixedUpdate();

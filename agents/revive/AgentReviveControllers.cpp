@@ -254,12 +254,13 @@ bool AgentRevivingOthersController::TryGetNearestDeadAgentController(BeingRevive
     controller = nullptr;
     if (!runner() || !IsSpawned()) return false;
     const loom::Vector3 p = transform()->position();
-    std::vector<loom::net::LagCompensatedHit> hits;
+    std::vector<loom::net::LagCompensatedHit>& hits = _nearHits;
     runner()->lagCompensation().OverlapSphere({p.x + _reviveOffset.x, p.y + _reviveOffset.y, p.z},
                                               _reviveRadius, inputAuthority(), hits, _reviveLayerMask);
     // Each world reports overlaps in its own order: choose by network id so
     // the state authority and the predicting player agree.
-    std::vector<uint32_t> candidates;
+    std::vector<uint32_t>& candidates = _nearIDs;
+    candidates.clear();
     for (const loom::net::LagCompensatedHit& hit : hits) {
         loom::GameObject* go = hit.root ? hit.root->gameObject() : hit.gameObject;
         auto* networkObject = go ? go->GetComponentInParent<loom::net::NetworkObject>() : nullptr;

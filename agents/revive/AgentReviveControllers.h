@@ -11,11 +11,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "agents/player/PlayerControllers.h"
 #include "agents/revive/ReviveLogic.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector2.h"
+#include "platform/net/LagCompensation.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"
 #include "platform/physics/LayerMask.h"
@@ -189,6 +191,9 @@ private:
 
     std::unique_ptr<Core::Revive::RevivingOthersController> _logic;
     std::optional<uint32_t> _local_nearestID;
+    // The search for the nearest runs every frame: its lists are kept.
+    std::vector<loom::net::LagCompensatedHit> _nearHits;
+    std::vector<uint32_t> _nearIDs;
 
     loom::net::Networked<bool> _network_isReviving{this, "_network_isReviving"};
     loom::net::Networked<uint32_t> _network_deadAgentID{this, "_network_deadAgentID"};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,36 @@ TEST(DisableSourceAdapter, SkillTypesMapToTheirSources) {
               S::SecondaryCharacterSkill);
     EXPECT_EQ(DisableHumanoidBehaviourSourceAdapter::Convert(static_cast<Quillmoor::ESkillType>(4)),
               S::MainSkill);
+}
+
+// The owner's words carry one list per behaviour, each behaviour once in
+// group order, as far as the places go: a peer loading them must find the
+// same behaviour in each place.
+TEST_F(HumanoidTest, TheStateHoldsEachBehaviourOnceInGroupOrderAsFarAsItsPlacesGo) {
+    std::vector<std::unique_ptr<Recording>> extra;
+    humanoid.earlyRenderBehaviorDict = {{T::Move, &move}};  // a second group's: not a place of its own
+    for (int i = 0; i < 9; ++i) {
+        extra.push_back(std::make_unique<Recording>(T::Emote, log, "extra"));
+        humanoid.earlyRenderBehaviorDict.push_back({T::Emote, extra.back().get()});
+    }
+    std::vector<HumanoidBehavior*> order = {&emote, &move, &dash, &shoot};
+    for (auto& e : extra) order.push_back(e.get());
+    ASSERT_EQ(order.size(), Humanoid::MAX_NETWORKED_BEHAVIORS + 1u);
+    auto sourceOf = [](size_t i) { return static_cast<S>(i % HumanoidBehavior::MAX_DISABLE_SOURCES); };
+    for (size_t i = 0; i < order.size(); ++i) order[i]->Network_DisableBehavior(sourceOf(i));
+
+    const Humanoid::NetworkState saved = humanoid.SaveState();
+    for (size_t i = 0; i < Humanoid::MAX_NETWORKED_BEHAVIORS; ++i) {
+        EXPECT_EQ(saved.lists[i].count, 1) << "place " << i;
+        EXPECT_EQ(saved.lists[i].sources[0], static_cast<int32_t>(sourceOf(i))) << "place " << i;
+    }
+
+    humanoid.OnSpawned(true);
+    humanoid.LoadState(saved);
+    for (size_t i = 0; i < Humanoid::MAX_NETWORKED_BEHAVIORS; ++i)
+        EXPECT_EQ(order[i]->NetworkDisableList(), std::vector<S>{sourceOf(i)}) << "place " << i;
+    // The one past the places is neither saved nor loaded.
+    EXPECT_TRUE(order.back()->Network_IsEnabled());
 }
 
 }  // namespace

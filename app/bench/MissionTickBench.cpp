@@ -10,6 +10,7 @@
 //
 //   quillmoor_mission_bench [--mission ID]... [--boss ID]... [--rooms N]
 //                           [--seconds S] [--warmup S] [--report S]
+//                           [--allocation-sites F]
 //
 // Once every player's agent fights and the waves run, it measures S seconds
 // (default 40, after a warm-up of 5) and prints, per mission, the frame's
@@ -47,6 +48,11 @@
 // waves and spawns, replication, the rest): app/bench/layer_shares.py reads
 // a sampled profile of a run, with the thread and the span this prints.
 //
+// Where the heap allocations come from: with --allocation-sites F, after
+// the warm-up and before the measured frames, the rooms' next F frames
+// record a call stack for every allocation, and it prints the busiest
+// stacks and the functions on most of them, per frame.
+//
 // A soak: with --report S it also prints, every S measured seconds, the
 // resident memory, the snapshot loss the players saw since the last report
 // and in all, and the load average; at the end the memory's growth since
@@ -81,6 +87,7 @@
 #include "agents/Factions.h"
 #include "agents/IHealth.h"
 #include "app/Boot.h"
+#include "app/bench/AllocationSites.h"
 #include "app/tests/CannedJoinTickets.h"
 #include "campaigns/bosses/BossBattleManager.h"
 #include "combat/projectiles/ProjectileActionData.h"
@@ -249,7 +256,7 @@ Quillmoor::Core::Projectiles::DamageActionData Lethal() {
 }
 
 bool RunMission(const std::string& mission, int roomCount, bool boss, double seconds, double warmup,
-                double report, const fs::path& dir) {
+                double report, int siteFrames, const fs::path& dir) {
     fs::create_directories(dir);
     loom::http::testing::LoopbackServer backend;
     backend.SetHandler([](const httplib::Request& req, httplib::Response& res) {
@@ -435,6 +442,19 @@ bool RunMission(const std::string& mission, int roomCount, bool boss, double sec
                 for (int i = 0; i < static_cast<int>(warmup * 60); ++i) {
                     for (Room& room : rooms) heal(room);
                     frame();
+                }
+                if (siteFrames > 0) {
+                    loom::bench::AllocationSites sites(static_cast<size_t>(siteFrames) * rooms.size() * 2000);
+                    for (int i = 0; i < siteFrames; ++i) {
+                        for (Room& room : rooms) heal(room);
+                        for (Room& room : rooms) {
+                            sites.Start();
+                            room.engine->RunFrame();
+                            sites.Stop();
+                        }
+                        pace();
+                    }
+                    sites.Print(siteFrames * roomCount, 30, stdout);
                 }
                 // Three ways in turn, frame by frame (see the top): the search
                 // the game uses, the plain walk over every hitbox, and both on
@@ -684,7 +704,7 @@ int main(int argc, char** argv) {
     // Each run: a mission, and whether it is measured in its boss's battle.
     std::vector<std::pair<std::string, bool>> runs;
     double seconds = 40, warmup = 5, report = 0;
-    int rooms = 1;
+    int rooms = 1, siteFrames = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         if (key == "--mission") runs.emplace_back(argv[i + 1], false);
@@ -693,6 +713,7 @@ int main(int argc, char** argv) {
         if (key == "--warmup") warmup = std::atof(argv[i + 1]);
         if (key == "--report") report = std::atof(argv[i + 1]);
         if (key == "--rooms") rooms = std::max(1, std::atoi(argv[i + 1]));
+        if (key == "--allocation-sites") siteFrames = std::max(0, std::atoi(argv[i + 1]));
     }
     if (runs.empty()) runs = {{"1-1", false}, {"2-3", false}};
     const fs::path root = fs::temp_directory_path() / ("quillmoor-mission-bench-" + std::to_string(getpid()));
@@ -711,7 +732,9 @@ int main(int argc, char** argv) {
                                              "--warmup",
                                              std::to_string(warmup),
                                              "--report",
-                                             std::to_string(report)};
+                                             std::to_string(report),
+                                             "--allocation-sites",
+                                             std::to_string(siteFrames)};
             std::vector<char*> raw;
             for (auto& a : args) raw.push_back(a.data());
             raw.push_back(nullptr);
@@ -723,7 +746,7 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
     const auto& [mission, boss] = runs.front();
-    ok = RunMission(mission, rooms, boss, seconds, warmup, report, root / mission);
+    ok = RunMission(mission, rooms, boss, seconds, warmup, report, siteFrames, root / mission);
     if (ok) fs::remove_all(root);
     return ok ? 0 : 1;
 }

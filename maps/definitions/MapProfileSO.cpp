@@ -65,9 +65,11 @@ std::string MapProfileSO::LocalizedPlanetDescription() const {
         "MapLocalization", std::string(ToString(MapId.ToMapId().PlanetID)) + "_Description");
 }
 
-std::vector<CoreTileInfo> MapProfileSO::GetValidTilesToSpawnEnemy() const {
+const std::vector<CoreTileInfo>& MapProfileSO::GetValidTilesToSpawnEnemy() const {
     if (!_validTilesToSpawnEnemy.empty()) return _validTilesToSpawnEnemy;
-    return {CoreTileInfo(TileType::Ground, AreaType::General, TileAreaType::Normal)};
+    static const std::vector<CoreTileInfo> fallback{
+        CoreTileInfo(TileType::Ground, AreaType::General, TileAreaType::Normal)};
+    return fallback;
 }
 
 void MapProfileSO::Reflect(Fields<MapProfileSO>& f) {

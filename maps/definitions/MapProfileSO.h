@@ -81,8 +81,9 @@ public:
     std::string LocalizedPlanetID() const;
     std::string LocalizedPlanetDescription() const;
 
-    // The profile's filters, or Ground / General / Normal, built anew.
-    std::vector<CoreTileInfo> GetValidTilesToSpawnEnemy() const;
+    // The profile's filters, or Ground / General / Normal when it names
+    // none; not copied, since spawn points are tested tile by tile.
+    const std::vector<CoreTileInfo>& GetValidTilesToSpawnEnemy() const;
 
     static void Reflect(Fields<MapProfileSO>& f);
 };

@@ -347,7 +347,8 @@ void PathfindingSystem::Tick() {
 }
 
 void PathfindingSystem::StepAgents(float dt) {
-    std::vector<PathAgent*> agents;
+    std::vector<PathAgent*>& agents = step_.agents;
+    agents.clear();
     for (auto& h : agents_) {
         if (h && h->isActiveAndEnabled()) agents.push_back(h.Get());
     }
@@ -356,9 +357,12 @@ void PathfindingSystem::StepAgents(float dt) {
     // Every agent avoids from the velocities of the step before, so the result
     // does not depend on the order of the agents. Each agent's avoidance and
     // position are looked up once: the pair loop below is the hot part.
-    std::vector<Vector3> desired(agents.size());
-    std::vector<LocalAvoidance*> avoiders(agents.size(), nullptr);
-    std::vector<Vector3> positions(agents.size());
+    std::vector<Vector3>& desired = step_.desired;
+    std::vector<LocalAvoidance*>& avoiders = step_.avoiders;
+    std::vector<Vector3>& positions = step_.positions;
+    desired.assign(agents.size(), Vector3{});
+    avoiders.assign(agents.size(), nullptr);
+    positions.assign(agents.size(), Vector3{});
     for (size_t i = 0; i < agents.size(); ++i) {
         auto* avoid = agents[i]->GetComponent<LocalAvoidance>();
         avoiders[i] = avoid && avoid->isActiveAndEnabled() ? avoid : nullptr;

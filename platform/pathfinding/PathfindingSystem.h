@@ -32,6 +32,7 @@
 namespace loom::pathfinding {
 
 class PathAgent;
+class LocalAvoidance;
 class GridObstacle;
 
 using PathCallback = std::function<void(const Path&)>;
@@ -147,6 +148,13 @@ private:
     double simTime_ = 0.0;
     std::vector<Handle<PathAgent>> agents_;
     std::vector<Handle<GridObstacle>> obstacleObjects_;
+    // The agents' step's lists, kept from tick to tick.
+    struct StepScratch {
+        std::vector<PathAgent*> agents;
+        std::vector<Vector3> desired;
+        std::vector<LocalAvoidance*> avoiders;
+        std::vector<Vector3> positions;
+    } step_;
 };
 
 }  // namespace loom::pathfinding

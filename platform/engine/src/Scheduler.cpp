@@ -39,11 +39,25 @@ void Scheduler::Resume(std::coroutine_handle<> handle, const std::shared_ptr<Rou
     }
 }
 
+namespace {
+// Emptied lists that keep their room, for the next pass: the waits are
+// resumed every frame. A pass inside a pass takes more of them; the engines
+// of one thread share them.
+thread_local std::vector<std::vector<WaitEntry>> tSpareLists;
+
+std::vector<WaitEntry> TakeSpareList() {
+    if (tSpareLists.empty()) return {};
+    std::vector<WaitEntry> out = std::move(tSpareLists.back());
+    tSpareLists.pop_back();
+    return out;
+}
+}  // namespace
+
 void Scheduler::ResumeList(std::vector<WaitEntry>& list, const std::function<bool(const WaitEntry&)>& ready) {
     if (list.empty()) return;
-    std::vector<WaitEntry> current;
+    std::vector<WaitEntry> current = TakeSpareList();
     current.swap(list);
-    std::vector<WaitEntry> keep;
+    std::vector<WaitEntry> keep = TakeSpareList();
     for (auto& e : current) {
         if (e.control && e.control->stopped) continue;
         bool cancel = e.token.IsCancellationRequested();
@@ -66,6 +80,10 @@ void Scheduler::ResumeList(std::vector<WaitEntry>& list, const std::function<boo
     // Waits parked while resuming are looked at in the next pass.
     for (auto& e : list) keep.push_back(std::move(e));
     list.swap(keep);
+    current.clear();
+    keep.clear();
+    tSpareLists.push_back(std::move(current));
+    tSpareLists.push_back(std::move(keep));
 }
 
 void Scheduler::ResumeFixedStep() {
@@ -73,16 +91,21 @@ void Scheduler::ResumeFixedStep() {
 }
 
 void Scheduler::ResumeFrame(int64_t frameCount, double scaledTime, double realTime) {
-    ResumeList(parked_, [&](const WaitEntry& e) {
+    // One pointer to the clocks: a test that fits in the function's own room.
+    const struct {
+        int64_t frame;
+        double scaled, real;
+    } now{frameCount, scaledTime, realTime};
+    ResumeList(parked_, [at = &now](const WaitEntry& e) {
         switch (e.kind) {
             case WaitKind::Frames:
-                return frameCount >= e.frame;
+                return at->frame >= e.frame;
             // The tolerance keeps a wait of whole frames from slipping by one
             // frame through the rounding of summed frame times.
             case WaitKind::ScaledTime:
-                return scaledTime + kTimeTolerance >= e.time;
+                return at->scaled + kTimeTolerance >= e.time;
             case WaitKind::RealTime:
-                return realTime + kTimeTolerance >= e.time;
+                return at->real + kTimeTolerance >= e.time;
             case WaitKind::Condition:
                 return e.condition();
             default:

@@ -12,11 +12,13 @@ void MainThreadQueue::Post(std::function<void()> action) {
 }
 
 size_t MainThreadQueue::Drain() {
+    // Drained every frame and mostly empty: an empty queue builds no batch
+    // (a deque allocates as it is made).
+    std::unique_lock lock(mutex_);
+    if (actions_.empty()) return 0;
     std::deque<std::function<void()>> batch;
-    {
-        std::lock_guard lock(mutex_);
-        batch.swap(actions_);
-    }
+    batch.swap(actions_);
+    lock.unlock();
     for (auto& a : batch) {
         try {
             a();

@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/engine/Engine.h"
@@ -75,6 +76,29 @@ b2Transform MakeTransform(Vector2 p, float angleDeg) {
     return b2Transform(ToB2(p), b2Rot(angleDeg * Mathf::Deg2Rad));
 }
 
+// The colliders a query has reported, so that one with several fixtures is
+// reported once: the first few on the stack, since queries run every tick.
+class SeenColliders {
+public:
+    bool Contains(const Collider2D* c) const {
+        const auto inlined = first_.begin() + static_cast<std::ptrdiff_t>(std::min(n_, first_.size()));
+        return std::find(first_.begin(), inlined, c) != inlined ||
+               std::find(rest_.begin(), rest_.end(), c) != rest_.end();
+    }
+    void Add(Collider2D* c) {
+        if (n_ < first_.size())
+            first_[n_] = c;
+        else
+            rest_.push_back(c);
+        ++n_;
+    }
+
+private:
+    std::array<Collider2D*, 16> first_{};
+    size_t n_ = 0;
+    std::vector<Collider2D*> rest_;
+};
+
 template <class Emit>
 void QueryShape(const WorldImpl& w, const b2Shape& shape, const b2Transform& xf,
                 const ContactFilter2D& filter, Emit&& emit) {
@@ -83,16 +107,16 @@ void QueryShape(const WorldImpl& w, const b2Shape& shape, const b2Transform& xf,
         b2Transform xf;
         const ContactFilter2D* filter;
         Emit* emit;
-        std::vector<Collider2D*> seen;
+        SeenColliders seen;
         bool ReportFixture(b2Fixture* f) override {
             Collider2D* c = ColliderOf(f);
             if (!c || !f->GetBody()->IsEnabled()) return true;
-            if (std::find(seen.begin(), seen.end(), c) != seen.end()) return true;
+            if (seen.Contains(c)) return true;
             if (!PassesFilter(*filter, c)) return true;
             const b2Shape* other = f->GetShape();
             for (int i = 0; i < other->GetChildCount(); ++i) {
                 if (b2TestOverlap(shape, 0, other, i, xf, f->GetBody()->GetTransform())) {
-                    seen.push_back(c);
+                    seen.Add(c);
                     return (*emit)(c);
                 }
             }

@@ -283,6 +283,62 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ExpectAnEndedCountdown(shown));
     }
     static constexpr const char* kExitPortal = "Templates/Bosses/ExitPortal.json";
+    // Once the boss has fallen its battle leaves one loot box on the first
+    // place of the map's "LootBox" list; the player steps up, opens it and
+    // collects its loot once.
+    void OpenTheBossLootBox() {
+        MessageHubSingleton* hub = MessageHubSingleton::Instance();
+        ASSERT_NE(hub, nullptr);
+        std::vector<std::string>& collected = lootCollected;
+        tokens.push_back(hub->GetMessageHub().Subscribe<CollectedTreasureChestItemEvent>(
+            [this](CollectedTreasureChestItemEvent& e) {
+                for (const LootDataSO* loot : e.lootDataList)
+                    lootCollected.push_back(loot ? loot->assetName : "?");
+            }));
+        Maps::Map* map = Maps::Models::GameContext::CurrentMap();
+        ASSERT_NE(map, nullptr);
+        std::shared_ptr<Maps::PositionListInfo> places;
+        if (auto it = map->PositionListsInfo.find("LootBox"); it != map->PositionListsInfo.end())
+            places = it->second;
+        else if (map->BossRoomData)
+            map->BossRoomData->TryGetPositionListInfo("LootBox", places);
+        ASSERT_TRUE(places && places->ShiftedPositions && !places->ShiftedPositions->empty())
+            << "the map names where its loot box stands";
+        const loom::Vector3 place = places->ShiftedPositions->front();
+        auto boxesThere = [&] {
+            std::vector<loom::net::NetworkObject*> there;
+            for (loom::net::NetworkObject* box : Placed(kLootBox)) {
+                const loom::Vector3 at = box->transform()->position();
+                if (std::fabs(at.x - place.x) < 1e-3f && std::fabs(at.y - place.y) < 1e-3f)
+                    there.push_back(box);
+            }
+            return there;
+        };
+        ASSERT_TRUE(Pump(
+            [&] {
+                HealLocalPlayer();
+                return !boxesThere().empty();
+            },
+            60 * 10))
+            << "the loot box comes after the boss falls";
+        const auto boxes = boxesThere();
+        ASSERT_EQ(boxes.size(), 1u);
+        const loom::Vector3 at = boxes.front()->transform()->position();
+        auto* box = boxes.front()->GetComponent<Maps::TreasureChest>();
+        ASSERT_NE(box, nullptr);
+        loom::net::NetworkRunner* runner = box->runner();
+        ASSERT_NE(runner, nullptr);
+        PlaceLocalPlayer(at);
+        box->Network_OnInteract(runner, runner->localPlayer());
+        ASSERT_TRUE(Pump([&] { return box->IsOpened() && box->IsReadyToCollect(); }, 120)) << "it opens";
+        ASSERT_FALSE(box->LootDataList().empty());
+        box->Local_OnInteract(runner->localPlayer());
+        ASSERT_TRUE(Pump([&] { return !collected.empty(); }, 120)) << "its loot is collected";
+        EXPECT_EQ(collected.size(), box->LootDataList().size());
+        EXPECT_FALSE(box->Network_IsInteractable()) << "collected once";
+    }
+    std::vector<std::string> lootCollected;
+    static constexpr const char* kLootBox = "Templates/Pickables/TreasureChest.json";
 
     // What a countdown zone's displays show, sampled each frame while a
     // player waits in it: the panel's bar while it counts, and how it all
@@ -878,6 +934,7 @@ TEST_F(MissionBootRoads, TheLastMissionsQueenPassesStage3WithOneHeadAndHerDeathW
         << "the queen's death ends the battle; " << Progress();
     EXPECT_EQ(bossDeaths, 1);
     EXPECT_EQ(ends, std::vector<bool>{true});
+    ASSERT_NO_FATAL_FAILURE(OpenTheBossLootBox());
 }
 
 class DungeonBoot : public MissionBootBase {
@@ -962,6 +1019,7 @@ TEST_F(DungeonBoot, TheQueenWaitsInHerRoomFightsWhenThePlayerStepsInAndHerDeathO
     loom::net::NetworkObject* portal = nullptr;
     ASSERT_NO_FATAL_FAILURE(DefeatTheQueen(queen, bossDeaths, portal));
     EXPECT_TRUE(battle->IsBossDead());
+    ASSERT_NO_FATAL_FAILURE(OpenTheBossLootBox());
     EXPECT_TRUE(start.IsCompleted() && start.Result());
     ASSERT_NE(Missions::MissionManager::CurrentQuestObjective(), nullptr) << "the dungeon's quest runs";
     ASSERT_NO_FATAL_FAILURE(LeaveByThePortal(portal, ends));
@@ -1057,6 +1115,7 @@ TEST_P(BossWaveBoot, TheLastWavesBossFightsInItsBattleAndItsDeathWinsTheMission)
         << "the boss's death ends the battle; " << Progress();
     EXPECT_EQ(bossDeaths, 1);
     EXPECT_EQ(ends, std::vector<bool>{true});
+    ASSERT_NO_FATAL_FAILURE(OpenTheBossLootBox());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bosses, BossWaveBoot,

@@ -169,7 +169,7 @@ void BuildHead(loom::GameObject& root) {
 }
 
 void BuildDrill(loom::GameObject& root) {
-    BuildBody(root, nullptr, "Data/Bosses/Drill.json");
+    Agents::CharacterAgent* agent = BuildBody(root, nullptr, "Data/Bosses/Drill.json");
     root.AddComponent<loom::bt::BehaviorTree>();
     root.AddComponent<CharacterBehavior>();
     auto* drill = root.AddComponent<RIK_PCEE_Attack>();
@@ -185,6 +185,8 @@ void BuildDrill(loom::GameObject& root) {
     drill->_energyCoreAlarm = loom::GameObject::Create("EnergyCoreAlarm", &root);
     drill->_deadDisplay = loom::GameObject::Create("Broken", &root);
     drill->_colliderParent = loom::GameObject::Create("Colliders", &root);
+    // Aimed at while it stands: its broken state switches this parent off.
+    agent->SetColliders({AimedAtBy(*drill->_colliderParent, "Feet")});
     drill->_hitAreaParent =
         root.transform()->Find("Body") ? root.transform()->Find("Body")->gameObject() : nullptr;
     drill->_minimapParent = loom::GameObject::Create("MiniMap", &root);

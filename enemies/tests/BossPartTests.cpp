@@ -28,11 +28,13 @@
 #include "enemies/bosses/BossBehavior.h"
 #include "enemies/bosses/BossContent.h"
 #include "enemies/bosses/SquirmQueenAttacks.h"
+#include "enemies/bosses/TurretBossAttacks.h"
 #include "enemies/content/EnemyContent.h"
 #include "maps/model/Map.h"
 #include "net/NetworkTemplates.h"
 #include "net/context/GameContext.h"
 #include "platform/bt/BehaviorTree.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/tilemap/Grid.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/PlayerWeapons.h"
@@ -44,14 +46,21 @@ namespace Quillmoor::Enemies::testing {
 namespace {
 
 // The boss parts' definitions, trees and shots, as the round loads them.
-const std::vector<std::string> kBossPartContent = {
-    "Data/Bosses/BushiBushi.json",          "Data/Bosses/RangeBot.json",
-    "Data/Bosses/SquirmQueen.json",         "Data/Bosses/SquirmQueenClaw.json",
-    "Data/Bosses/SquirmQueenHead.json",     "Data/Behaviors/BushiBushi.json",
-    "Data/Behaviors/RangeBot.json",         "Data/Behaviors/SquirmQueenTail.json",
-    "Data/Behaviors/SquirmQueenClaw.json",  "Data/Behaviors/SquirmQueenHead.json",
-    "Data/Projectiles/SquirmKingSpit.json", "Data/Projectiles/BigBoneProjectile.json",
-    "Data/Projectiles/TurretShot.json",     "Data/UniqueFiringObjects/RingTurret.json"};
+const std::vector<std::string> kBossPartContent = {"Data/Bosses/BushiBushi.json",
+                                                   "Data/Bosses/RangeBot.json",
+                                                   "Data/Bosses/SquirmQueen.json",
+                                                   "Data/Bosses/SquirmQueenClaw.json",
+                                                   "Data/Bosses/SquirmQueenHead.json",
+                                                   "Data/Bosses/Drill.json",
+                                                   "Data/Behaviors/BushiBushi.json",
+                                                   "Data/Behaviors/RangeBot.json",
+                                                   "Data/Behaviors/SquirmQueenTail.json",
+                                                   "Data/Behaviors/SquirmQueenClaw.json",
+                                                   "Data/Behaviors/SquirmQueenHead.json",
+                                                   "Data/Projectiles/SquirmKingSpit.json",
+                                                   "Data/Projectiles/BigBoneProjectile.json",
+                                                   "Data/Projectiles/TurretShot.json",
+                                                   "Data/UniqueFiringObjects/RingTurret.json"};
 
 // A ground map of `width` × `depth` cells in `scene`, made the current map;
 // characters stand on its layer 1 (world z 2).
@@ -159,6 +168,38 @@ TEST_F(BossPartFight, TheAimLockTurnsToEveryBossPartAndTheBlowItAimsTakesHitPoin
         }
 }
 
+// The drill a step from the cat: the aim lock turns to it from its spawn;
+// once the cat has stepped into its zone its hit area opens and the blow
+// down the aim takes hit points; broken, it is aimed at no more.
+TEST_F(BossPartFight, TheAimLockTurnsToTheStandingDrillAndLeavesItOnceBroken) {
+    const loom::Vector3 at = cat->transform()->position();
+    auto* aimLock = cat->GetComponent<Agents::AgentAutoAim>();
+    ASSERT_NE(aimLock, nullptr);
+    CharacterAgent* drill = SpawnPart(DrillTemplate, {at.x + 1.0f, at.y, at.z});
+    ASSERT_NE(drill, nullptr);
+    auto* attack = drill->GetComponent<RIK_PCEE_Attack>();
+    ASSERT_NE(attack, nullptr);
+    Frames(2);
+    loom::Vector2 aim;
+    ASSERT_TRUE(aimLock->TryGetUnnormalizedDirectionOfNearestEnemy(aim)) << "the aim lock finds it";
+    EXPECT_GT(aim.x, 0.7f * std::hypot(aim.x, aim.y)) << "and turns to it";
+    loom::Transform* feet = cat->transform()->Find("Feet");
+    ASSERT_NE(feet, nullptr);
+    attack->TriggerEnter(feet->GetComponent<loom::physics::Collider2D>());
+    Frames(2);
+    ASSERT_TRUE(attack->IsHitboxEnabled());
+    drill->GetComponent<loom::bt::BehaviorTree>()->DisableBehavior();
+    Agents::IHealth* health = drill->GetHealth();
+    ASSERT_TRUE(health && health->IsDamageable());
+    const int32_t full = health->CurrentHP();
+    ASSERT_TRUE(aimLock->TryGetUnnormalizedDirectionOfNearestEnemy(aim));
+    ASSERT_TRUE(Swing(aim));
+    EXPECT_LT(health->CurrentHP(), full) << "the blow down the aim lands";
+    attack->Server_InvokeAction("StartDeadSequence");
+    Frames(2);
+    EXPECT_FALSE(aimLock->TryGetUnnormalizedDirectionOfNearestEnemy(aim)) << "broken, it is no target";
+}
+
 // In its battle the tail raises a claw beside the nearest cat and, at its
 // stage-3 health, the head: each starts its tree as it spawns, after the
 // tail's targets, and the claw comes up on a tile beside the cat.
@@ -191,6 +232,48 @@ TEST_F(BossPartFight, TheClawsAndTheHeadTheTailRaisesFightAtOnceAfterTheTailsTar
     CharacterAgent* head = Standing(SquirmQueenHeadTemplate).front();
     EXPECT_TRUE(head->GetComponent<loom::bt::BehaviorTree>()->isRunning()) << "the head fights at once";
     EXPECT_TRUE(Hunts(*head, cat)) << "after the tail's targets";
+}
+
+// At stage 3 the head comes up on a free tile of the boss room; on a map
+// with no boss-room ground (a boss wave's open field) it comes up where the
+// tail stands, never at the map's corner.
+TEST_F(BossPartFight, TheHeadComesUpInTheBossRoomOrElseWhereTheTailStands) {
+    const struct {
+        const char* name;
+        bool bossRoom;
+    } cases[] = {{"an open field", false}, {"a boss room at the field's far side", true}};
+    const loom::Vector3 tailAt{cat->transform()->position().x + 3.0f, cat->transform()->position().y,
+                               cat->transform()->position().z};
+    const int roomX = 16, roomY = 3, roomSide = 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bossRoom) {
+            Maps::TileGrid& tiles = *map->MainArea().TileData;
+            for (int x = roomX; x < roomX + roomSide; ++x)
+                for (int y = roomY; y < roomY + roomSide; ++y)
+                    for (int z = 0; z < 2; ++z) tiles(x, y, z).AreaType = Maps::AreaType::BossRoom;
+            map->InitRegionalPlaceObjectAlgorithm();
+        }
+        CharacterAgent* tail = SpawnPart(SquirmQueenTemplate, tailAt);
+        ASSERT_NE(tail, nullptr);
+        tail->GetComponent<loom::bt::BehaviorTree>()->DisableBehavior();
+        tail->GetComponent<SquirmQueenTailAttack>()->Server_InvokeAction("SpawnHead");
+        Frames(2);
+        ASSERT_EQ(Standing(SquirmQueenHeadTemplate).size(), 1u);
+        CharacterAgent* head = Standing(SquirmQueenHeadTemplate).front();
+        const loom::Vector3 at = head->transform()->position();
+        if (c.bossRoom) {
+            Maps::TilePtr tile = map->GetTileByWorldPosition(at, map->GetMapAreaIdByPosition(at));
+            ASSERT_TRUE(tile) << at.ToString();
+            EXPECT_EQ(tile->AreaType, Maps::AreaType::BossRoom) << at.ToString();
+        } else {
+            EXPECT_NEAR(at.x, tailAt.x, 1e-4f);
+            EXPECT_NEAR(at.y, tailAt.y, 1e-4f);
+        }
+        peers[0].runner->Despawn(head->object());
+        peers[0].runner->Despawn(tail->object());
+        Frames(2);
+    }
 }
 
 // The shipped claw on a host and a client, each with its own map and the

@@ -10,8 +10,10 @@
 #include "core/data/ItemDefinitions.h"
 #include "core/services/VideoService.h"
 #include "core/settings/ApplicationSettings.h"
+#include "inventory/CraftingManager.h"
 #include "inventory/InventoryManager.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Task.h"
@@ -43,6 +45,42 @@ loom::Task<void> LoadItemTemplateWhenContentIsUp() {
     }
 }
 
+// The recipes join the crafting manager before the first backpack opens: the
+// first launch plays a whole round before the home space is reached.
+// The manager is looked up after every wait: it goes with the inventory
+// manager's object when the run ends.
+Inventory::CraftingManager* Crafting() {
+    auto* inventory = Inventory::InventoryManager::Instance();
+    return inventory ? inventory->gameObject()->GetComponent<Inventory::CraftingManager>() : nullptr;
+}
+
+loom::Task<void> LoadRecipesWhenContentIsUp() {
+    using MyAddressables::AddressablesManager;
+    while (!AddressablesManager::Instance() || !AddressablesManager::Content().isInitialized()) {
+        co_await loom::NextFrame();
+        if (!Crafting()) co_return;
+    }
+    for (const char* key : kRecipeKeys) {
+        const loom::AssetRef<RecipeDataSO> ref(key);
+        // Kept for the run: the crafting slots point into it.
+        auto load = AddressablesManager::LoadAssetAsync(&ref, false);
+        if (!load.IsValid()) {
+            loom::Log::Error(std::string("Quillmoor: the recipe '") + key + "' cannot be loaded");
+            continue;
+        }
+        co_await load.Wait();
+        Inventory::CraftingManager* crafting = Crafting();
+        if (!crafting) co_return;
+        const RecipeDataSO* recipe = load.Result();
+        if (!recipe) {
+            loom::Log::Error(std::string("Quillmoor: the recipe '") + key +
+                             "' did not load: " + load.ErrorMessage());
+            continue;
+        }
+        crafting->_recipeDataList.push_back(recipe);
+    }
+}
+
 }  // namespace
 
 void PlaceHomeEconomy(GameInit& boot) {
@@ -67,6 +105,9 @@ void PlaceHomeEconomy(GameInit& boot) {
     auto* inventory =
         loom::GameObject::Create("InventoryManager")->AddComponent<Inventory::InventoryManager>();
     inventory->_onChainItemTableKey = kOnChainItemTableKey;
+    inventory->gameObject()->AddComponent<Inventory::CraftingManager>();
+    auto recipes = LoadRecipesWhenContentIsUp();
+    (void)recipes;
     // Without players the draw clips never count as prepared, and the gacha
     // station waits for them before it offers a draw.
     for (const char* name : {"MainVideoPlayer", "RareDrawVideoPlayer", "NormalDrawVideoPlayer"}) {

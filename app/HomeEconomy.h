@@ -4,7 +4,8 @@
 // run's item data manager (every item look-up: shop, gacha, mail, rewards,
 // mission drops, the fuel popup; the pack list and the achievement titles),
 // the inventory manager (the backpack, toolbar, resource stocks and the
-// companion's food slots) and the players of the gacha station's draw clips.
+// companion's food slots) with the backpack's crafting recipes, and the players of the gacha station's draw
+// clips.
 
 namespace Quillmoor {
 class GameInit;
@@ -17,6 +18,9 @@ namespace Quillmoor::App {
 inline constexpr const char* kItemTemplateKey = "Templates/AddressablesDataManager.json";
 // The content key of the table of on-chain ids: the companion's foods.
 inline constexpr const char* kOnChainItemTableKey = "Data/Items/OnChainItems.json";
+// The content keys of the recipes the backpack offers, in the order of its
+// crafting slots.
+inline constexpr const char* kRecipeKeys[] = {"Data/Items/Recipe_Rope.json"};
 
 // Places both managers on persistent objects of their own and points the
 // players' effect controller at the item definitions (the effects of a

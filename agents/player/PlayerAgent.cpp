@@ -982,6 +982,14 @@ void PlayerAgent::Render() {
         playerAgentInput.SampleFrame(controls, frame);
         if (_weaponController) _weaponController->Local_UpdateTelegraph_OnUpdateAutoAim(frame.aim);
     }
+    // Between missions the backpack key opens the backpack and shuts it
+    // again; an open backpack may hold the cat still, and the same key must
+    // still close it. A mission's screen opens no backpack, and a scene
+    // without one leaves the key alone.
+    if (controls.IsBackpackPressed && GameContext::CurrentGameState() != EGameState::MainGame &&
+        UIToggleMediator::IsRegistered(EUIToggle::Backpack) &&
+        (playerAgentInput.Local_CanInput() || UIToggleMediator::IsActive(EUIToggle::Backpack)))
+        UIToggleMediator::AutoToggle(EUIToggle::Backpack);
     if (!playerAgentInput.Local_CanInput()) return;
     // The map key and the map button both set the flag.
     if (controls.IsMapTogglePressed) UIToggleMediator::AutoToggle(EUIToggle::MiniMap);

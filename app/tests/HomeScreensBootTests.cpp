@@ -1,7 +1,8 @@
 // The home space's screens as a player reaches them on a phone, in process
 // with the executable's boot and a loopback backend: the top bar's buttons
 // open their screens once the starter offer shown on arrival is closed, and
-// a failed request's popup shows on top of the home screen with its text.
+// a failed request's popup shows on top of the home screen with its text;
+// the backpack key opens the backpack, whose recipe crafts from its slots.
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,15 @@
 #include "core/ui/UIService.h"
 #include "core/ui/ViewManager.h"
 #include "home/scene/HomeSpaceManager.h"
+#include "inventory/InventoryManager.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedDevice.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIRoot.h"
+#include "platform/ui/UIWidgets.h"
 
 namespace {
 
@@ -34,7 +39,9 @@ protected:
     void SetUp() override { StartDevice("quillmoor-home-screens-boot"); }
 
     void Serve(const httplib::Request& req, httplib::Response& res) override {
-        if (failFriends && req.path.rfind("/friends", 0) == 0) {
+        if (!backpack.is_null() && req.method == "GET" && req.path.rfind("/game/inventory/", 0) == 0) {
+            Reply(res, {{"inventories", {{"Backpack", backpack}}}});
+        } else if (failFriends && req.path.rfind("/friends", 0) == 0) {
             res.status = 500;
             res.set_content(R"({"statusCode": 500, "message": "the friends service is down"})",
                             "application/json");
@@ -56,6 +63,10 @@ protected:
     }
 
     bool failFriends = false;
+    Json backpack;  // the fetched backpack's slots; null: nothing fetched
+    // The device's controls, as the executable gives them; they outlive the
+    // boot's shutdown in TearDown.
+    loom::input::InputSystem input;
 
     // Into the home space as the login flow's home choice leads there.
     bool EnterHome(IMessageHub& hub) {
@@ -158,6 +169,70 @@ TEST_F(HomeScreensBoot, AFailedFriendsRequestShowsItsPopupOnTopWithItsText) {
     EXPECT_TRUE(Lands(driver, "GenericPopUpView")) << "the popup sits under another screen";
     EXPECT_NE(driver.Text("GenericPopUpView/Content").find("(error 500)"), std::string::npos)
         << driver.Text("GenericPopUpView/Content");
+}
+
+// The backpack key opens the backpack over the home space; it offers the
+// shipped rope recipe, a tap on it turns the two reeds and three flints of
+// the backpack into a rope, and the same key closes the backpack again.
+TEST_F(HomeScreensBoot, TheBackpackKeyOpensTheBackpackWhoseRecipeCraftsARopeFromItsSlots) {
+    auto slot = [](const char* id, int count, int index) {
+        return Json{
+            {"itemID", id}, {"count", count}, {"slotIndex", index}, {"instanceId", nullptr}, {"itemType", 2}};
+    };
+    backpack = Json::array({slot("R_Reed", 2, 0), slot("R_Flint", 3, 1)});
+    IMessageHub* hub = Boot();
+    ASSERT_NE(hub, nullptr);
+    input.AddDevice("Keyboard");
+    App::InstallPlayerControls(input);
+    input.AttachTo(engine);
+    ASSERT_TRUE(EnterHome(*hub));
+    engine.RunFrames(10);
+    loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
+    ASSERT_TRUE(driver.Click("HomeSpaceView_Mobile/StarterPack/BackButton"));
+    Pump([] { return false; }, 30);
+    auto* inventory = Inventory::InventoryManager::Instance();
+    ASSERT_NE(inventory, nullptr);
+    auto held = [&](const char* id) {
+        return inventory->GetItemAmountInInventory("Backpack", id) +
+               inventory->GetItemAmountInInventory("Toolbar", id);
+    };
+    ASSERT_EQ(held("R_Reed"), 2);
+
+    loom::input::ScriptedDevice keys(input);
+    // A tap as a player gives it: down in one frame, up a few frames later.
+    auto tapBackpackKey = [&] {
+        keys.Press("<Keyboard>/i");
+        Pump([] { return false; }, 3);
+        keys.Release("<Keyboard>/i");
+        Pump([] { return false; }, 3);
+    };
+    EXPECT_FALSE(IsOpen(EViewLogicID::Backpack));
+    tapBackpackKey();
+    ASSERT_TRUE(Pump([] { return IsOpen(EViewLogicID::Backpack); }, 120)) << "the key opened nothing";
+    Pump([] { return false; }, 10);
+    const std::string panel = "BackpackView/craftingPanel";
+    ASSERT_TRUE(driver.IsShown(panel)) << driver.Dump();
+    auto* recipes = driver.Get<loom::ui::UIList>(panel + "/craftableList/listButton");
+    ASSERT_NE(recipes, nullptr);
+    ASSERT_EQ(recipes->numChildren(), 1) << "one shipped recipe";
+    const std::string rope = panel + "/craftableList/listButton/" + recipes->GetChildAt(0)->name();
+    EXPECT_EQ(driver.Text(rope + "/amount"), "1") << "two reeds and three flints make one rope";
+
+    ASSERT_TRUE(driver.Click(rope));
+    EXPECT_TRUE(Pump([&] { return held("R_Rope") == 1; }, 60)) << "no rope made";
+    EXPECT_EQ(held("R_Reed"), 0);
+    EXPECT_EQ(held("R_Flint"), 0);
+    Pump([] { return false; }, 5);
+    EXPECT_EQ(driver.Text(rope + "/amount"), "") << "nothing left to craft another";
+    // Nothing is made from nothing.
+    driver.Click(rope);
+    Pump([] { return false; }, 5);
+    EXPECT_EQ(held("R_Rope"), 1);
+
+    tapBackpackKey();
+    EXPECT_TRUE(Pump([] { return !IsOpen(EViewLogicID::Backpack); }, 120)) << "the key did not close it";
+    tapBackpackKey();
+    EXPECT_TRUE(Pump([] { return IsOpen(EViewLogicID::Backpack); }, 120)) << "nor opened it again";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/home/HomeSpaceScreen.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "agents/CharacterEvents.h"
@@ -32,6 +33,7 @@
 #include "core/ui/UIService.h"
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewHelper.h"
+#include "core/ui/ViewManager.h"
 #include "generated/ui/HomeSideMenu.h"
 #include "generated/ui/HomeSpace.h"
 #include "inventory/InventoryManager.h"
@@ -57,6 +59,13 @@ namespace Quillmoor {
 namespace {
 
 constexpr int32_t kDisconnectedByPluginLogic = 4;
+
+bool IsBackpackOpen() {
+    auto* views = UIService::viewManager();
+    if (!views) return false;
+    const auto& open = views->openedViewLogicIDs();
+    return std::find(open.begin(), open.end(), EViewLogicID::Backpack) != open.end();
+}
 
 std::string PopupText(const char* key) {
     return Localization::LocalizationData::GetLocaleString("PopupText", key);
@@ -183,6 +192,13 @@ void HomeSpaceViewLogic::CreateView(const ViewInfo* info) {
             if (auto* manager = Inventory::InventoryManager::Instance()) manager->RequestDataFromUIView();
         }));
         tokenList.push_back(hub.Subscribe<ResponseUIToggleEvent>([this](const ResponseUIToggleEvent& e) {
+            if (e.UIToggle == EUIToggle::Backpack) {
+                // The backpack closes itself when its toggle goes off.
+                if (e.CanToggleOn && !IsBackpackOpen())
+                    ViewHelper::AddPopup(EViewLogicID::Backpack, e.ViewInfo ? *e.ViewInfo : ViewInfo{},
+                                         false);
+                return;
+            }
             if (e.UIToggle != EUIToggle::RedeemCode) return;
             if (_mobile && _mobile->m_EnterRedeemCodeView)
                 _mobile->m_EnterRedeemCodeView->SetVisible(e.CanToggleOn);

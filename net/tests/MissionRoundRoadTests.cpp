@@ -4,7 +4,8 @@
 // as a leaver when the stage's wait runs out; the other plays on, its
 // inventory arriving only after its agent spawned, and still eats a fruit.
 // Each sees its own ping change. A client without a join ticket the backend
-// redeems for the room is refused at its connect; one that claims another's address plays,
+// redeems for the room is refused at its connect, and so is an account's
+// second device while its first is seated; one that claims another's address plays,
 // and pays, as the account its token names; a round the backend answers as
 // another account's is taken for nobody; one that claims a stronger
 // record and more fruit than its account holds plays with its account's,
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -171,6 +173,56 @@ TEST(MissionRoundRoad, AClientClaimingAnothersAddressPlaysAsItsOwnAccountAndSpen
         std::sort(started.begin(), started.end());
         EXPECT_EQ(started, (std::vector<std::string>{"0xANN", "0xMAL"}));
         EXPECT_EQ(Read(room.serverLog()).find("token-of-"), std::string::npos) << "no token is logged";
+    }
+    if (!HasFailure()) fs::remove_all(room.dir);
+}
+
+// Two devices signed in as one account: the second is refused at its
+// connect while the first is seated, and seats no room player; once the
+// first has left the room (another player keeps it open), the account joins
+// again.
+TEST(MissionRoundRoad, ASeatedAccountsSecondConnectionIsRefusedWhileTheFirstLives) {
+    Room room("twice");
+    auto joins = [&] {
+        const std::string log = Read(room.serverLog());
+        int n = 0;
+        for (size_t at = log.find("OnPlayerJoined: "); at != std::string::npos;
+             at = log.find("OnPlayerJoined: ", at + 1))
+            ++n;
+        return n;
+    };
+    {
+        Processes procs(room.dir);
+        ASSERT_TRUE(room.Open(procs));
+        // Each waits in the room for a third player who never comes.
+        auto as = [](const char* account) {
+            return std::vector<std::string>{"--play", "1", "--players", "3", "--account", account};
+        };
+        auto& first = room.Client(procs, "ann", as("0xANN"));
+        ASSERT_TRUE(WaitLines(room.out("ann"), "joined 1", 1, 1500)) << room.Logs("ann");
+        room.Client(procs, "ben", as("0xBEN"));
+        ASSERT_TRUE(WaitLines(room.out("ben"), "joined 1", 1, 1500)) << room.Logs("ben");
+        ASSERT_TRUE(Contains(room.serverLog(), "OnPlayerJoined: 1 (account 0xBEN)", 200))
+            << Read(room.serverLog());
+
+        auto& again = room.Client(procs, "ann-again", as("0xANN"));
+        ASSERT_TRUE(WaitLines(room.out("ann-again"), "joined 0", 1, 1000)) << room.Logs("ann-again");
+        EXPECT_NE(Read(room.dir / "ann-again.err").find("AuthenticationFailed"), std::string::npos)
+            << room.Logs("ann-again");
+        ASSERT_TRUE(Processes::WaitExit(again, 500));
+        EXPECT_EQ(ExitCode(again), 1);
+        EXPECT_EQ(joins(), 2) << Read(room.serverLog());
+        // The first one's seat is untouched by the refusal.
+        EXPECT_EQ(Count(Read(room.out("ann")), "session ended"), 0) << room.Logs("ann");
+
+        kill(first.pid, SIGTERM);
+        ASSERT_TRUE(Processes::WaitExit(first, 500));
+        ASSERT_TRUE(Contains(room.serverLog(), "OnPlayerLeft: 0", 500)) << Read(room.serverLog());
+        room.Client(procs, "ann-later", as("0xANN"));
+        ASSERT_TRUE(WaitLines(room.out("ann-later"), "joined 1", 1, 1500)) << room.Logs("ann-later");
+        EXPECT_TRUE(Contains(room.serverLog(), "OnPlayerJoined: 2 (account 0xANN)", 200))
+            << Read(room.serverLog());
+        EXPECT_EQ(joins(), 3) << Read(room.serverLog());
     }
     if (!HasFailure()) fs::remove_all(room.dir);
 }

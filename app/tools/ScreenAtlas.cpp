@@ -3,8 +3,9 @@
 // 1080, one PNG each, and a report of what a player could not read or press:
 //
 //   untitled   a pressable button with no title, no icon, no text and no
-//              picture of its own (a touch area over its parent's title counts
-//              as titled)
+//              picture of its own (a touch area over its parent's title, or
+//              a "tap anywhere" area laid over a text beside it, counts as
+//              titled)
 //   overflow   text wider or taller than the box that holds it
 //   overlap    two pressable buttons over each other (neither inside the other)
 //   picture    a picture reference that resolves to no drawn picture, and a
@@ -114,6 +115,15 @@ struct Checker {
                 const Box mine = BoxOf(o), theirs = BoxOf(*o.parent());
                 if (mine.Contains(theirs) || theirs.Contains(mine)) titled = ShowsSomething(*o.parent());
             }
+            // A "tap anywhere" area over the text that tells the player to tap.
+            if (!titled)
+                if (auto* parent = dynamic_cast<const loom::ui::UIComponent*>(o.parent()))
+                    for (int k = 0; k < parent->numChildren() && !titled; ++k) {
+                        const UIObject* sibling = parent->GetChildAt(k);
+                        auto* text = dynamic_cast<const loom::ui::UITextField*>(sibling);
+                        titled = sibling != &o && text && sibling->displayed() && !text->text().empty() &&
+                                 BoxOf(o).Contains(BoxOf(*sibling));
+                    }
             if (!titled) findings.push_back("untitled " + PathOf(o, *screen));
         }
         if (auto* t = dynamic_cast<const loom::ui::UITextField*>(&o); t && !t->text().empty()) {

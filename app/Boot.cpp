@@ -556,12 +556,15 @@ void InstallPlayerLinks() {
     // Item use reads this device's inventory; used items ask the local player character.
     Inventory::InstallPlayerItemLinks();
     // In a mission the state authority counts every player's item uses, and
-    // credits each collection's fruit before the round counts it.
+    // credits each collection and its fruit to the players in the room
+    // before the round counts it.
     Inventory::InstallRoundItemLedger();
-    Missions::GameRoundManager::serverCreditCollection = [](loom::net::NetworkRunner& runner,
-                                                            const Maps::ResourceDataSO& resource) {
-        Inventory::CreditCollectedResource(runner, resource);
-    };
+    Missions::GameRoundManager::serverCreditCollection =
+        [](loom::net::NetworkRunner& runner, const std::string& kind, const Maps::ResourceDataSO* resource) {
+            Inventory::CreditCollectedResource(runner, kind, resource);
+        };
+    // Each player's round report counts the resources it got, not the room's.
+    Missions::GameRoundManager::serverCollectedResources = Inventory::ServerCollectedResources;
     // A room going into another round or map also forgets which characters
     // followed the players.
     Agents::RoomResetExtension = [ledgerReset =

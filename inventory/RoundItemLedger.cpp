@@ -36,28 +36,53 @@ bool RoundItemLedger::Counts(const loom::net::NetworkRunner& runner) {
            mission == &runner;
 }
 
-void RoundItemLedger::Server_AddCollectedResource(const Maps::ResourceDataSO& resource) {
+void RoundItemLedger::Server_AddCollectedResource(const std::string& kind,
+                                                  const Maps::ResourceDataSO* resource) {
     if (!Agents::PlayerManager::HasInstance()) return;
     // Every device asks the quest once per drop, with the count from before
     // the collection, and every player keeps the same part.
     std::vector<std::pair<std::string, int32_t>> kept;
-    for (const auto& drop : resource.ItemDrops) {
-        const ItemDataSO* item = drop.itemData.Get();
-        if (!item || item->ItemType() != EItemType::Fruit) continue;
-        const int32_t left =
-            amountLeftAfterQuest ? amountLeftAfterQuest(item->ItemID(), drop.ItemCount) : drop.ItemCount;
-        if (left > 0) kept.emplace_back(item->ItemID(), left);
-    }
+    if (resource)
+        for (const auto& drop : resource->ItemDrops) {
+            const ItemDataSO* item = drop.itemData.Get();
+            if (!item || item->ItemType() != EItemType::Fruit) continue;
+            const int32_t left =
+                amountLeftAfterQuest ? amountLeftAfterQuest(item->ItemID(), drop.ItemCount) : drop.ItemCount;
+            if (left > 0) kept.emplace_back(item->ItemID(), left);
+        }
+    // The players whose characters are in the room now are the ones the
+    // collection hands its drops to.
     for (Agents::Agent* agent : Agents::PlayerManager::Instance()->GetPlayers()) {
         if (!agent || !agent->object()) continue;
         const int32_t player = agent->object()->inputAuthority().playerId();
         for (const auto& [id, amount] : kept) _ledger.AddCollected(player, id, amount);
+        auto& count = _collectedKinds[player][kind];
+        if (count < INT32_MAX) ++count;
     }
 }
 
-void CreditCollectedResource(loom::net::NetworkRunner& runner, const Maps::ResourceDataSO& resource) {
+std::map<std::string, int32_t> RoundItemLedger::CollectedKinds(int32_t player) const {
+    auto it = _collectedKinds.find(player);
+    return it == _collectedKinds.end() ? std::map<std::string, int32_t>{} : it->second;
+}
+
+void RoundItemLedger::Clear() {
+    _ledger.Clear();
+    _collectedKinds.clear();
+}
+
+void CreditCollectedResource(loom::net::NetworkRunner& runner, const std::string& kind,
+                             const Maps::ResourceDataSO* resource) {
     if (!runner.isServer() || !RoundItemLedger::Counts(runner)) return;
-    RoundItemLedger::Of(runner).Server_AddCollectedResource(resource);
+    RoundItemLedger::Of(runner).Server_AddCollectedResource(kind, resource);
+}
+
+std::optional<std::map<std::string, int32_t>> ServerCollectedResources(loom::net::NetworkRunner& runner,
+                                                                       loom::net::PlayerRef player) {
+    // Only where collections are credited does the ledger know them all.
+    if (!runner.isServer() || !RoundItemLedger::Counts(runner)) return std::nullopt;
+    auto* ledger = runner.gameObject()->GetComponent<RoundItemLedger>();
+    return ledger ? ledger->CollectedKinds(player.playerId()) : std::map<std::string, int32_t>{};
 }
 
 std::optional<std::map<std::string, int32_t>> LocalUsableItems() {
@@ -140,7 +165,7 @@ void InstallRoundItemLedger() {
         return fruit;
     };
     Agents::RoomResetExtension = [](loom::net::NetworkRunner& runner) {
-        if (auto* ledger = runner.gameObject()->GetComponent<RoundItemLedger>()) ledger->Ledger().Clear();
+        if (auto* ledger = runner.gameObject()->GetComponent<RoundItemLedger>()) ledger->Clear();
     };
 }
 

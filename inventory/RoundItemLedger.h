@@ -7,9 +7,11 @@
 // home space and the social hub use items without a count. The ledger lives
 // on the runner's object, so a new runner starts empty, and a room's reset
 // into another round or map clears it. Fruit the state authority sees
-// collected from a map resource are credited to every player, less the
-// round's quest's share, as every player's device credits them. At the
-// round's end the fruit a player's room player reports are this ledger's.
+// collected from a map resource are credited to every player in the room
+// then, less the round's quest's share, as every player's device credits
+// them; so is one resource of its kind. At the round's end the fruit and the
+// collected resources a player's record reports are this ledger's: a player
+// who came in late is not reported what was collected before it.
 
 #include <functional>
 #include <map>
@@ -42,9 +44,14 @@ public:
 
     ItemUseLedger& Ledger() { return _ledger; }
     const ItemUseLedger& Ledger() const { return _ledger; }
-    // Every player of the round got the fruit among the resource's drops
-    // that the quest left them.
-    void Server_AddCollectedResource(const Maps::ResourceDataSO& resource);
+    // Every player in the room got one resource of `kind` and the fruit
+    // among its drops that the quest left them; a resource without a
+    // definition drops nothing.
+    void Server_AddCollectedResource(const std::string& kind, const Maps::ResourceDataSO* resource);
+    // The resources of each kind the player got this round.
+    std::map<std::string, int32_t> CollectedKinds(int32_t player) const;
+    // A new round or map: nothing is held or collected.
+    void Clear();
 
     // What of a collected item's amount stays with each player once the
     // round's quest took its share; all of it while this is unset. The boot
@@ -54,12 +61,20 @@ public:
 
 private:
     ItemUseLedger _ledger;
+    std::map<int32_t, std::map<std::string, int32_t>> _collectedKinds;
 };
 
 // A map resource's collection as the state authority of `runner` sees it:
-// its fruit are credited while the runner is this device's mission runner.
-// The round manager calls this before it counts the collection.
-void CreditCollectedResource(loom::net::NetworkRunner& runner, const Maps::ResourceDataSO& resource);
+// it and its fruit are credited while the runner is this device's mission
+// runner. The round manager calls this before it counts the collection.
+void CreditCollectedResource(loom::net::NetworkRunner& runner, const std::string& kind,
+                             const Maps::ResourceDataSO* resource);
+
+// The resources of each kind `runner`'s ledger saw the player get this
+// round; none while the runner is not this device's mission runner or not
+// the round's server.
+std::optional<std::map<std::string, int32_t>> ServerCollectedResources(loom::net::NetworkRunner& runner,
+                                                                       loom::net::PlayerRef player);
 
 // This device's usable items: the fruit stacks and the toolbar's stacks;
 // none while the device's inventory has not loaded its resource

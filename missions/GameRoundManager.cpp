@@ -183,8 +183,8 @@ void GameRoundManager::Init() {
         _localTokens.clear();
         _localTokens.push_back(
             hub->Subscribe<CollectedResourceLocalEvent>([this](CollectedResourceLocalEvent& e) {
-                if (e.ResourceData && serverCreditCollection && HasStateAuthority() && runner())
-                    serverCreditCollection(*runner(), *e.ResourceData);
+                if (serverCreditCollection && HasStateAuthority() && runner())
+                    serverCreditCollection(*runner(), ResourceName(e.ResourceType), e.ResourceData);
                 AddToCollectedResourcesAndItemsByEveryone(e.ResourceType, e.ResourceData);
             }));
     }
@@ -440,9 +440,15 @@ std::map<std::string, ResourceInventoryItemQuantity> GameRoundManager::Sanitized
 void GameRoundManager::UpdateGameRoundDetails(APIGameRound::GameRoundDetails& details, bool isWin,
                                               PlayerRef player) {
     details.isWin = isWin;
-    std::map<std::string, int32_t> resources;
-    for (MapResourceType type : _local_collectedResourcesByEveryone) ++resources[ResourceName(type)];
-    details.collectedResources = resources;
+    std::optional<std::map<std::string, int32_t>> own;
+    if (serverCollectedResources && runner()) own = serverCollectedResources(*runner(), player);
+    if (own) {
+        details.collectedResources = std::move(*own);
+    } else {
+        std::map<std::string, int32_t> resources;
+        for (MapResourceType type : _local_collectedResourcesByEveryone) ++resources[ResourceName(type)];
+        details.collectedResources = resources;
+    }
     int32_t kills = 0;
     for (const auto& [p, page] : _local_playerLootPageDataDict) kills += page.KillEnemyCount;
     details.numKilledEnemies = kills;

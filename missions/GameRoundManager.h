@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,17 @@ public:
     // manager counts it, so the server's item ledger credits the drops while
     // the quest still sees the count from before the collection: the share
     // it takes is the one each device's inventory took (the boot installs it).
-    static inline std::function<void(loom::net::NetworkRunner&, const Maps::ResourceDataSO&)>
+    // `kind` is the resource's kind as the round's report names it; a
+    // resource may come without a definition.
+    static inline std::function<void(loom::net::NetworkRunner&, const std::string& kind,
+                                     const Maps::ResourceDataSO*)>
         serverCreditCollection;
+    // On the state authority, the resources of each kind a player got this
+    // round (those collected while it was in the room); while this is unset
+    // or has no answer, a player's report holds everything anybody collected.
+    static inline std::function<std::optional<std::map<std::string, int32_t>>(loom::net::NetworkRunner&,
+                                                                              PlayerRef)>
+        serverCollectedResources;
     // The client's fruit cut to what a record may carry (logged when cut).
     static std::map<std::string, ResourceInventoryItemQuantity> SanitizedFruit(
         const std::map<std::string, ResourceInventoryItemQuantity>& fruits);

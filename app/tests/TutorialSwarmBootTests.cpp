@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -29,8 +30,10 @@
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/TutorialEvents.h"
 #include "enemies/attacks/SmallBugAttack.h"
+#include "inventory/RoundItemLedger.h"
 #include "maps/resources/MapResource.h"
 #include "missions/DialogueBridges.h"
+#include "missions/GameRoundManager.h"
 #include "onboarding/startup/Onboarding.h"
 #include "onboarding/tutorial/TutorialLoadout.h"
 #include "onboarding/tutorial/TutorialManager.h"
@@ -416,6 +419,18 @@ TEST_F(TutorialSwarmBoot, EachStoneTheCatCollectsCountsIntoTheQuestUntilTheThird
     EXPECT_TRUE(collectedAll);
     MessageHubSingleton::Instance()->Unsubscribe(doneToken);
     MessageHubSingleton::Instance()->Unsubscribe(lineToken);
+
+    // The round's report counts what the cat got, as the round's authority
+    // credited it: the crop and the three stones.
+    Missions::GameRoundManager* round = Missions::GameRoundManager::Instance();
+    ASSERT_NE(round, nullptr);
+    ASSERT_NE(round->runner(), nullptr);
+    const loom::net::PlayerRef cat = round->runner()->localPlayer();
+    const std::map<std::string, int32_t> got{{"Flower_Bloom", 1}, {"Rock", 3}};
+    EXPECT_EQ(Inventory::ServerCollectedResources(*round->runner(), cat), got) << "the authority's own count";
+    APIGameRound::GameRoundDetails report;
+    round->UpdateGameRoundDetails(report, true, cat);
+    EXPECT_EQ(report.collectedResources, got);
 }
 
 }  // namespace

@@ -276,16 +276,21 @@ TEST_F(RoundLedger,
                                Share{"a met quest takes none", quest(3, 3), 2, {"FRUIT_Instant"}}}) {
             asked.clear();
             RoundItemLedger::amountLeftAfterQuest = c.amountLeft;
-            CreditCollectedResource(*peers[kHost].runner, bush);
+            CreditCollectedResource(*peers[kHost].runner, "SpaceRuinsCrop", &bush);
             RoundItemLedger::amountLeftAfterQuest = nullptr;
             const auto report = HostLedger().Report(client);
             EXPECT_EQ(report.count("FRUIT_Instant") ? report.at("FRUIT_Instant") : 0, c.kept) << c.what;
             EXPECT_EQ(report.count("R_Flint"), 0u) << c.what;
             EXPECT_EQ(asked, c.asked) << c.what << ": asked about the fruit only";
+            EXPECT_EQ(ServerCollectedResources(*peers[kHost].runner, ClientPlayer()),
+                      (std::map<std::string, int32_t>{{"SpaceRuinsCrop", 1}}))
+                << c.what << ": the bush counts however much the quest takes";
             // The next map of the room starts from nothing.
             ASSERT_TRUE(Agents::RoomResetExtension);
             Agents::RoomResetExtension(*peers[kHost].runner);
             EXPECT_TRUE(HostLedger().Report(client).empty());
+            EXPECT_EQ(ServerCollectedResources(*peers[kHost].runner, ClientPlayer()),
+                      (std::map<std::string, int32_t>{}));
         }
         loom::AssetResolver::SetCurrent(nullptr);
     }
@@ -311,6 +316,31 @@ TEST_F(RoundLedger,
         devices->RunFrames(20);
         EXPECT_EQ(applied, c.applied) << (c.mission ? "mission" : "home space");
     }
+}
+
+// A collection counts for the players whose characters are in the room
+// then: one that comes in later is not reported the resources before it,
+// and a home space reports nothing of its own.
+TEST_F(RoundLedger, CollectedResourcesCountForThePlayersInTheRoomThenAndOnlyInAMission) {
+    SpawnClientsCharacter();
+    const loom::net::PlayerRef client = ClientPlayer();
+    auto in = devices->Enter(kHost);
+    loom::net::NetworkRunner& host = *peers[kHost].runner;
+    auto* players = host.Spawn(kLedgerPlayers)->GetComponent<Agents::PlayerManager>();
+    Maps::ResourceDataSO stone;  // drops nothing the ledger holds
+    CreditCollectedResource(host, "VelkStone", &stone);
+    EXPECT_EQ(ServerCollectedResources(host, client), (std::map<std::string, int32_t>{}))
+        << "collected before the client's character came in";
+    players->Server_AddPlayer(host.FindObject(id)->GetComponent<Agents::Agent>());
+    for (const char* kind : {"VelkStone", "Glass", "VelkStone"}) CreditCollectedResource(host, kind, &stone);
+    CreditCollectedResource(host, "Glass", nullptr);
+    EXPECT_EQ(ServerCollectedResources(host, client),
+              (std::map<std::string, int32_t>{{"VelkStone", 2}, {"Glass", 2}}));
+    EXPECT_TRUE(HostLedger().Report(client.playerId()).empty()) << "no item came with them";
+    Maps::Models::GameContext::RemoveGameSessionRunner(EGameSessionType::MainGame);
+    Maps::Models::GameContext::AddGameSessionRunner(EGameSessionType::HomeSpace, &host);
+    CreditCollectedResource(host, "Glass", &stone);
+    EXPECT_EQ(ServerCollectedResources(host, client), std::nullopt) << "a home space has no round report";
 }
 
 TEST_F(RoundLedger, TheRoundsEndReportsThisPeersFruitStacksOnePerItem) {

@@ -17,6 +17,7 @@
 #include "core/hub/events/MissionEvents.h"
 #include "maps/definitions/EnemyWaveCallbacks.h"
 #include "maps/definitions/WaveSO.h"
+#include "maps/resources/MapResource.h"
 #include "maps/tiles/ResourceDataSO.h"
 #include "missions/GameRoundManager.h"
 #include "missions/tests/RoundTestKit.h"
@@ -275,13 +276,15 @@ TEST_F(RoundEnd, TheServerHandsACollectionOverBeforeItCountsIt) {
     drop.ItemCount = 2;
     bush.ItemDrops.push_back(drop);
     std::vector<int32_t> countsSeen;
-    GameRoundManager::serverCreditCollection = [&](loom::net::NetworkRunner& runner,
-                                                   const Maps::ResourceDataSO& resource) {
+    GameRoundManager::serverCreditCollection = [&](loom::net::NetworkRunner& runner, const std::string& kind,
+                                                   const Maps::ResourceDataSO* resource) {
         EXPECT_EQ(&runner, peers[0]);
-        EXPECT_EQ(&resource, &bush);
+        EXPECT_EQ(kind, "SpaceRuinsCrop");
+        EXPECT_EQ(resource, &bush);
         countsSeen.push_back(GameRoundManager::Instance()->GetCollectedItemsCountByEveryone("FruitPear"));
     };
     CollectedResourceLocalEvent collected;
+    collected.ResourceType = MapResourceType::SpaceRuinsCrop;
     collected.ResourceData = &bush;
     Publish(1, collected);
     EXPECT_TRUE(countsSeen.empty()) << "a client's collection is no ledger's";
@@ -300,6 +303,43 @@ TEST_F(RoundEnd, TheServerHandsACollectionOverBeforeItCountsIt) {
     // The round's list holds the pear, which goes with this test.
     GameRoundManager::Local_OnGameSessionStart();
     loom::AssetResolver::SetCurrent(nullptr);
+}
+
+// A player's record counts the resources the server's ledger says it got;
+// without that answer, everything anybody in the room collected.
+TEST_F(RoundEnd, ARecordCountsThePlayersOwnCollectedResourcesWhereTheServerKeepsThem) {
+    const PlayerRef a = LocalOf(1), b = LocalOf(2);
+    for (MapResourceType type :
+         {MapResourceType::VelkStone, MapResourceType::VelkStone, MapResourceType::Glass}) {
+        CollectedResourceLocalEvent collected;
+        collected.ResourceType = type;
+        Publish(0, collected);
+    }
+    const std::map<std::string, int32_t> everyone{{"VelkStone", 2}, {"Glass", 1}};
+    struct Case {
+        const char* what;
+        bool installed;
+        std::map<std::string, int32_t> forA, forB;
+    };
+    for (const Case& c : {Case{"no ledger", false, everyone, everyone},
+                          Case{"a's own; b came late", true, {{"VelkStone", 1}}, {}}}) {
+        if (c.installed)
+            GameRoundManager::serverCollectedResources =
+                [&](loom::net::NetworkRunner& runner,
+                    PlayerRef player) -> std::optional<std::map<std::string, int32_t>> {
+                EXPECT_EQ(&runner, peers[0]);
+                if (player == a) return std::map<std::string, int32_t>{{"VelkStone", 1}};
+                return std::map<std::string, int32_t>{};
+            };
+        auto in = devices->Enter(0);
+        APIGameRound::GameRoundDetails forA, forB;
+        On(0)->UpdateGameRoundDetails(forA, true, a);
+        On(0)->UpdateGameRoundDetails(forB, true, b);
+        EXPECT_EQ(forA.collectedResources, c.forA) << c.what;
+        EXPECT_EQ(forB.collectedResources, c.forB) << c.what;
+        GameRoundManager::serverCollectedResources = nullptr;
+    }
+    GameRoundManager::Local_OnGameSessionStart();
 }
 
 TEST(RoundStatistics, MinutesAndSecondsKeepTwoDigitsWithoutFoldingHours) {

@@ -55,6 +55,8 @@
 // build stage. --ping 1 says "own ping N" at each change of its own room
 // player's ping. --game-view 1 answers the round's game screen as a device
 // showing it does, so its build goes on to the start ("round started").
+// With it, the revive panel offered when its own cat falls is quit, as a
+// player giving the mission up does ("revive offered").
 // --latency and --jitter delay what it sends (milliseconds).
 // --fight 1, in place of the walk and the shot, keeps its agent fighting
 // for the rest of its time, as a player in a busy round does: the fire
@@ -726,6 +728,15 @@ int main(int argc, char** argv) {
         hub->GetMessageHub().Subscribe<Quillmoor::LoadGameCompleteEvent>([&screenDue] { screenDue = true; });
         hub->GetMessageHub().Subscribe<Quillmoor::MessageHubEvents::GameManagerCompletedLoadingEvent>(
             [] { Say("round started"); });
+        // The revive panel a device whose own cat fell is offered: its player
+        // quits it, as one who gives the mission up does (the state authority
+        // on a hosting device waits for that answer before it judges a loss).
+        hub->GetMessageHub().Subscribe<Quillmoor::ShowRevivePanelEvent>(
+            [hub](Quillmoor::ShowRevivePanelEvent& e) {
+                Say("revive offered");
+                if (e.OnExitRevivePanelCallback) e.OnExitRevivePanelCallback();
+                hub->GetMessageHub().Publish<Quillmoor::FailMissionEvent>();
+            });
     }
     if (const char* token = std::getenv("QUILLMOOR_ACCESS_TOKEN"); token && *token)
         Quillmoor::APIs::API::AccessToken = std::string(token);

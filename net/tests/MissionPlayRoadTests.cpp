@@ -17,6 +17,8 @@
 // the mission as a device does (--host-mission), holds the room's state and
 // plays, and none or three others join it by its code. With the other tests
 // run 1-1 won by the host alone and by four; the rest under "play-matrix".
+// Its players fight with a new account's cat: what the backend holds for an
+// account reaches the server that redeems its ticket, not a phone.
 
 #include <gtest/gtest.h>
 

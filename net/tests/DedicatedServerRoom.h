@@ -342,7 +342,7 @@ struct DedicatedServerRoom {
     // A client of ours; it carries the token `tokens` names for it (none when
     // that is empty), else that of its --account, else none; its Connect
     // carries the ticket `joinTickets` names for it, else one it asks for. It joins this
-    // room's session unless it finds its room by --quick-match.
+    // room's session unless it finds its room by --quick-match or hosts one by --host-mission.
     Processes::Child& Client(Processes& procs, const std::string& who, std::vector<std::string> args) {
         setenv("QUILLMOOR_DATA_DIR", (dir / (who + "-data")).c_str(), 1);
         std::string token;
@@ -360,7 +360,8 @@ struct DedicatedServerRoom {
             setenv("QUILLMOOR_JOIN_TICKET", given->second.c_str(), 1);
         else
             unsetenv("QUILLMOOR_JOIN_TICKET");
-        if (std::find(args.begin(), args.end(), "--quick-match") == args.end())
+        if (std::find(args.begin(), args.end(), "--quick-match") == args.end() &&
+            std::find(args.begin(), args.end(), "--host-mission") == args.end())
             args.insert(args.begin(), {"--session", id});
         args.insert(args.begin(), {"--seconds", std::to_string(seconds)});
         return procs.Start(QUILLMOOR_NETCLIENT, who, args);

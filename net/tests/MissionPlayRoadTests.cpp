@@ -12,6 +12,13 @@
 // table (each with one and four clients, won and lost) carries the ctest
 // label "play-matrix" and runs apart (ctest --test-dir build/test -L
 // play-matrix). The map's seed follows the clock; a failure names it.
+//
+// The same table is played in a room a phone hosts: one of our clients hosts
+// the mission as a device does (--host-mission), holds the room's state and
+// plays, and none or three others join it by its code. With the other tests
+// run 1-1 won by the host alone and by four; the rest under "play-matrix".
+// Its players fight with a new account's cat: what the backend holds for an
+// account reaches the server that redeems its ticket, not a phone.
 
 #include <gtest/gtest.h>
 
@@ -75,26 +82,55 @@ std::string MapSeedOf(const std::string& serverLog) {
     return serverLog.substr(from, serverLog.find("<<<", from) - from);
 }
 
+// The rest of a line of `text` after `prefix`, up to the first blank.
+std::string WordAfter(const std::string& text, const std::string& prefix) {
+    const size_t at = text.find(prefix);
+    if (at == std::string::npos) return {};
+    const size_t from = at + prefix.size();
+    return text.substr(from, text.find_first_of(" \n", from) - from);
+}
+
 class MissionPlay : public ::testing::TestWithParam<Play> {
 protected:
-    void PlayToTheEnd() {
+    // On the dedicated server, or with `hosted` in the room the first client
+    // hosts on its own device.
+    void PlayToTheEnd(bool hosted = false) {
         const Play play = GetParam();
-        DedicatedServerRoom room("missionplay");
+        DedicatedServerRoom room(hosted ? "hostedplay" : "missionplay");
         room.id = std::string("play-") + play.mission + "-" + std::to_string(getpid());
         // Building the map on every peer and the waves take a while under the sanitizers.
         room.seconds = 270;
         {
             Processes procs(room.dir);
-            ASSERT_TRUE(room.Open(procs, {"-RoomName", "Play", "-MissionID", play.mission}));
+            if (hosted) {
+                ASSERT_TRUE(room.OpenDirectory(procs));
+                DedicatedServerRoom::UseClientContent();
+            } else {
+                ASSERT_TRUE(room.Open(procs, {"-RoomName", "Play", "-MissionID", play.mission}));
+            }
             std::vector<std::string> who;
+            std::string code;
             for (int i = 0; i < play.clients; ++i) {
                 who.push_back("player" + std::to_string(i));
                 if (play.won && SeasonedFor(play.mission))
                     room.holdings.Set("0xPLAYER" + std::to_string(i), kSeasonedHoldings);
-                room.Client(
-                    procs, who.back(),
-                    {"--play", "1", "--game-view", "1", "--players", std::to_string(play.clients),
-                     "--account", "0xPLAYER" + std::to_string(i), "--script", play.won ? "fight" : "fall"});
+                std::vector<std::string> args = {"--play",      "1",
+                                                 "--game-view", "1",
+                                                 "--players",   std::to_string(play.clients),
+                                                 "--account",   "0xPLAYER" + std::to_string(i),
+                                                 "--script",    play.won ? "fight" : "fall"};
+                if (hosted && i == 0) args.insert(args.end(), {"--host-mission", play.mission});
+                if (hosted && i > 0) args.insert(args.end(), {"--room-code", code});
+                room.Client(procs, who.back(), args);
+                if (hosted && i == 0) {
+                    // Its joiners name the session it opened and type its code.
+                    ASSERT_TRUE(WaitLines(room.out(who.back()), "mission hosted ", 1, 1500))
+                        << room.Logs(who.back());
+                    const std::string out = Read(room.out(who.back()));
+                    room.id = WordAfter(out, "mission hosted ");
+                    code = WordAfter(out, " code ");
+                    ASSERT_FALSE(room.id.empty() || code.empty()) << out;
+                }
                 ASSERT_TRUE(WaitLines(room.out(who.back()), "objects", 1, 1500)) << room.Logs(who.back());
             }
             for (const std::string& name : who) {
@@ -103,7 +139,9 @@ protected:
                           std::string::npos)
                     << Read(room.out(name));
             }
-            SCOPED_TRACE("the server's map seed: " + MapSeedOf(Read(room.serverLog())));
+            // The state authority built the map: the server, or the hosting phone.
+            SCOPED_TRACE("the map seed: " +
+                         MapSeedOf(Read(hosted ? room.dir / (who.front() + ".err") : room.serverLog())));
             // Every client hears the judge's verdict.
             for (const std::string& name : who)
                 ASSERT_TRUE(WaitLines(room.out(name), "game ", 1, 50 * 200)) << room.Logs(name);
@@ -156,17 +194,36 @@ class MissionPlayMatrix : public MissionPlay {};
 TEST_P(MissionPlayMatrix, TheDedicatedServerPlaysTheMissionToItsEnd) {
     PlayToTheEnd();
 }
-std::vector<Play> RestOfTheMatrix() {
+// Every mission with one and four players, won and lost, but those `everyRun` lists.
+std::vector<Play> RestOfTheMatrix(const std::vector<Play>& everyRun) {
     std::vector<Play> rest;
     for (const char* mission : {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3"})
         for (int clients : {1, 4})
             for (bool won : {true, false}) {
                 const Play play{mission, clients, won};
-                if (!Listed(kEveryRun, play)) rest.push_back(play);
+                if (!Listed(everyRun, play)) rest.push_back(play);
             }
     return rest;
 }
-INSTANTIATE_TEST_SUITE_P(Full, MissionPlayMatrix, ::testing::ValuesIn(RestOfTheMatrix()), Name);
+INSTANTIATE_TEST_SUITE_P(Full, MissionPlayMatrix, ::testing::ValuesIn(RestOfTheMatrix(kEveryRun)), Name);
+
+// In a phone's room, in every run: 1-1 won by the host alone and with three joiners.
+const std::vector<Play> kHostedEveryRun = {{"1-1", 1, true}, {"1-1", 4, true}};
+
+// Not under the "play-matrix" label either.
+class PhoneHostedMissionPlay : public MissionPlay {};
+TEST_P(PhoneHostedMissionPlay, TheHostingPhonePlaysTheMissionToItsEnd) {
+    PlayToTheEnd(true);
+}
+INSTANTIATE_TEST_SUITE_P(OnAPhone, PhoneHostedMissionPlay, ::testing::ValuesIn(kHostedEveryRun), Name);
+
+// The rest of the phone's table, under the "play-matrix" label.
+class MissionPlayHostedMatrix : public MissionPlay {};
+TEST_P(MissionPlayHostedMatrix, TheHostingPhonePlaysTheMissionToItsEnd) {
+    PlayToTheEnd(true);
+}
+INSTANTIATE_TEST_SUITE_P(Full, MissionPlayHostedMatrix, ::testing::ValuesIn(RestOfTheMatrix(kHostedEveryRun)),
+                         Name);
 
 }  // namespace
 

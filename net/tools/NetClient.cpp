@@ -6,6 +6,7 @@
 //       [--fruit-after S] [--silent-build 1] [--ping 1] [--game-view 1]
 //       [--latency MS --jitter MS] [--script fight|fall] [--room-code CODE]
 //   QUILLMOOR_DIRECTORY_URL=udp://127.0.0.1:P quillmoor_netclient --quick-match 1 [...]
+//   QUILLMOOR_DIRECTORY_URL=udp://127.0.0.1:P quillmoor_netclient --host-mission MISSION [...]
 //
 // It joins the room of session id ID through the runner host, as a device
 // joining from a room list does, then reports what it holds. With
@@ -13,7 +14,15 @@
 // quick match button does: the first open quick-match room listed, else a
 // room it hosts itself; it says "quick match joined NAME" (the session's
 // name) or "quick match hosted NAME", and, with --play, leaves the countdown
-// to the room's server. It stops by itself after N seconds (default 30), or
+// to the room's server. With --host-mission MISSION (in place of --session)
+// this device hosts the room of that mission ("1-1" … "2-3") and is its
+// state authority while it also plays: the game parameters are those the map
+// selection's Play builds for the mission, and the room is opened as the
+// team room's host opens one (listed under a random name with a hint of its
+// code, seating only who typed the code). It says "mission hosted ID code
+// CODE" (the session id its joiners' --session names, and the code their
+// --room-code carries), or "mission unknown MISSION" and exit code 2 when
+// the shipped map list has no such mission. It stops by itself after N seconds (default 30), or
 // on SIGTERM / SIGINT. ADDRESS is the account its room player carries. With
 // --play it readies and, as the room's host, starts the countdown as the team
 // panel does, then follows the game start into the game scene, whose content
@@ -46,6 +55,8 @@
 // build stage. --ping 1 says "own ping N" at each change of its own room
 // player's ping. --game-view 1 answers the round's game screen as a device
 // showing it does, so its build goes on to the start ("round started").
+// With it, the revive panel offered when its own cat falls is quit, as a
+// player giving the mission up does ("revive offered").
 // --latency and --jitter delay what it sends (milliseconds).
 // --fight 1, in place of the walk and the shot, keeps its agent fighting
 // for the rest of its time, as a player in a busy round does: the fire
@@ -127,6 +138,7 @@
 #include "core/content/AddressablesManager.h"
 #include "core/data/DataManager.h"
 #include "core/data/ItemDefinitions.h"
+#include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"
@@ -142,12 +154,14 @@
 #include "missions/RoundSteps.h"
 #include "net/GameHandler.h"
 #include "net/MainGameConnectionManager.h"
+#include "net/MatchmakingUtilities.h"
 #include "net/NetworkTemplates.h"
 #include "net/PlayerVerification.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "net/SessionCountdownService.h"
 #include "net/SessionMatchmakingService.h"
+#include "net/SessionTeamRoomService.h"
 #include "net/context/GameContext.h"
 #include "net/tools/ClaimsBeyondAccount.h"
 #include "onboarding/tutorial/TutorialManager.h"
@@ -169,6 +183,7 @@
 #include "platform/render/RenderComponents.h"
 #include "platform/tilemap/TilemapComponents.h"
 #include "ui/effects/PresentationContent.h"
+#include "ui/missions/MissionSelection.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/PlayerWeapons.h"
 #include "weapons/data/AgentDataLoading.h"
@@ -556,7 +571,7 @@ int main(int argc, char** argv) {
          fight = false, claimBeyond = false;
     double seconds = 30, fruitAfter = -1;
     int players = 1, latencyMs = 0, jitterMs = 0;
-    std::string script, roomCode;
+    std::string script, roomCode, hostMission;
     bool quickMatch = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string_view key = argv[i];
@@ -577,6 +592,7 @@ int main(int argc, char** argv) {
         if (key == "--claim-beyond") claimBeyond = std::string_view(argv[i + 1]) == "1";
         if (key == "--room-code") roomCode = argv[i + 1];
         if (key == "--quick-match") quickMatch = std::string_view(argv[i + 1]) == "1";
+        if (key == "--host-mission") hostMission = argv[i + 1];
     }
     const char* directory = std::getenv("QUILLMOOR_DIRECTORY_URL");
     if (!script.empty() && script != "fight" && script != "fall") {
@@ -584,17 +600,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!script.empty()) walkScript = false;
-    if (session.empty() == !quickMatch || !directory || !*directory || seconds <= 0) {
+    const int roads = (session.empty() ? 0 : 1) + (quickMatch ? 1 : 0) + (hostMission.empty() ? 0 : 1);
+    if (roads != 1 || !directory || !*directory || seconds <= 0) {
         std::fprintf(stderr,
                      "usage: QUILLMOOR_DIRECTORY_URL=udp://host:port quillmoor_netclient "
-                     "{--session ID | --quick-match 1} [--seconds N]\n");
+                     "{--session ID | --quick-match 1 | --host-mission MISSION} [--seconds N]\n");
         return 2;
     }
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
 
     loom::Engine engine;
-    Quillmoor::Networking::RegisterNetworkTemplates();
+    // A hosting device spawns the players of its room, with the spawner the
+    // executable's boot puts on every runner.
+    Quillmoor::Networking::RegisterNetworkTemplates(
+        hostMission.empty() ? std::function<void(loom::GameObject&)>() : Quillmoor::Agents::AddPlayerSpawner);
     // The player's object as the server builds it: its hitbox receivers and
     // buffs are networked words of the agent.
     Quillmoor::Core::Projectiles::InstallPlayerHitboxReceivers();
@@ -720,6 +740,15 @@ int main(int argc, char** argv) {
         hub->GetMessageHub().Subscribe<Quillmoor::LoadGameCompleteEvent>([&screenDue] { screenDue = true; });
         hub->GetMessageHub().Subscribe<Quillmoor::MessageHubEvents::GameManagerCompletedLoadingEvent>(
             [] { Say("round started"); });
+        // The revive panel a device whose own cat fell is offered: its player
+        // quits it, as one who gives the mission up does (the state authority
+        // on a hosting device waits for that answer before it judges a loss).
+        hub->GetMessageHub().Subscribe<Quillmoor::ShowRevivePanelEvent>(
+            [hub](Quillmoor::ShowRevivePanelEvent& e) {
+                Say("revive offered");
+                if (e.OnExitRevivePanelCallback) e.OnExitRevivePanelCallback();
+                hub->GetMessageHub().Publish<Quillmoor::FailMissionEvent>();
+            });
     }
     if (const char* token = std::getenv("QUILLMOOR_ACCESS_TOKEN"); token && *token)
         Quillmoor::APIs::API::AccessToken = std::string(token);
@@ -773,13 +802,59 @@ int main(int argc, char** argv) {
     props.SessionId = session;
     std::optional<Quillmoor::Networking::TypedRoomCode> typed;
     if (!roomCode.empty()) typed.emplace(roomCode);
-    auto join = quickMatch
-                    ? Quillmoor::Networking::SessionMatchmakingService::Local_TryStartQuickMatchAsync("")
-                    : handler->TryConnectSessionAsync(loom::net::GameMode::Client, props);
-    while (!join.IsCompleted() && frame()) {
+    std::string hostedCode;
+    std::optional<loom::Task<bool>> join;
+    if (!hostMission.empty()) {
+        // The map selection reads the mission's map, profile and quest from
+        // the map list the boot holds.
+        auto mapList =
+            Quillmoor::MyAddressables::AddressablesManager::Content().LoadAssetAsync<Quillmoor::MapListSO>(
+                Quillmoor::Missions::kMapListAsset);
+        while (!mapList.IsDone() && frame()) {
+        }
+        if (!mapList.IsDone() || !mapList.Result()) {
+            std::fprintf(stderr, "quillmoor_netclient: no map list: %s\n", mapList.ErrorMessage().c_str());
+            return 2;
+        }
+        auto* maps = loom::GameObject::Create("MapDataManager")->AddComponent<Quillmoor::MapDataManager>();
+        loom::GameObject::DontDestroyOnLoad(maps->gameObject());
+        maps->_mapList =
+            loom::AssetRef<Quillmoor::MapListSO>(std::string(Quillmoor::Missions::kMapListAsset));
+        auto parameters = Quillmoor::MissionSelectionViewLogic::GenerateCreateGameParameters(hostMission);
+        if (!parameters) {
+            Say("mission unknown " + hostMission);
+            return 2;
+        }
+        // Opened as the team room's host opens its room: a random listed
+        // name, a hint of the code, and a lock that seats only who typed it.
+        using Quillmoor::Networking::MatchmakingUtilities;
+        hostedCode = MatchmakingUtilities::GenerateRandomRoomCode();
+        parameters->WithRoomName(MatchmakingUtilities::RandomRoomId())
+            .WithTeamRoomHint(MatchmakingUtilities::TeamRoomHint(hostedCode))
+            .WithGameMode(loom::net::GameMode::Host);
+        Quillmoor::Networking::TeamRoomLock::Set(hostedCode);
+        join = Quillmoor::Networking::GameHandler::TryCreateGameAsync(*parameters);
+    } else if (quickMatch) {
+        join = Quillmoor::Networking::SessionMatchmakingService::Local_TryStartQuickMatchAsync("");
+    } else {
+        join = handler->TryConnectSessionAsync(loom::net::GameMode::Client, props);
     }
-    const bool joined = join.IsCompleted() && join.Result();
+    while (!join->IsCompleted() && frame()) {
+    }
+    bool joined = join->IsCompleted() && join->Result();
+    if (joined && !hostMission.empty()) {
+        auto* service = Quillmoor::Networking::SessionTeamRoomService::Instance();
+        if (service)
+            service->Server_InitializeAfterSpawned(hostedCode);
+        else
+            joined = false;
+    }
     Say(std::string("joined ") + (joined ? "1" : "0"));
+    if (joined && !hostMission.empty()) {
+        const auto& hosted = Quillmoor::Maps::Models::GameContext::SessionProps();
+        Say("mission hosted " + (hosted ? hosted->SessionId.value_or("") : std::string()) + " code " +
+            hostedCode);
+    }
     if (joined && quickMatch) {
         auto* found = handler->mainGame()->Runner();
         const bool hosted = found && found->gameMode() != loom::net::GameMode::Client;

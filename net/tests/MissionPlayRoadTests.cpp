@@ -217,13 +217,23 @@ TEST_P(PhoneHostedMissionPlay, TheHostingPhonePlaysTheMissionToItsEnd) {
 }
 INSTANTIATE_TEST_SUITE_P(OnAPhone, PhoneHostedMissionPlay, ::testing::ValuesIn(kHostedEveryRun), Name);
 
-// The rest of the phone's table, under the "play-matrix" label.
+// The rest of the phone's table, under the "play-matrix" label. A phone's
+// room plays with the cats its devices bring, and the scripted client reads
+// no account's inventory, so every player fights with a new account's cat:
+// the wins are asked only of the missions such a cat clears (1-1 to 1-4);
+// every loss is asked.
 class MissionPlayHostedMatrix : public MissionPlay {};
 TEST_P(MissionPlayHostedMatrix, TheHostingPhonePlaysTheMissionToItsEnd) {
     PlayToTheEnd(true);
 }
-INSTANTIATE_TEST_SUITE_P(Full, MissionPlayHostedMatrix, ::testing::ValuesIn(RestOfTheMatrix(kHostedEveryRun)),
-                         Name);
+std::vector<Play> RestOfThePhonesMatrix() {
+    std::vector<Play> rest;
+    for (const Play& play : RestOfTheMatrix(kHostedEveryRun))
+        if (!play.won || !SeasonedFor(play.mission) || std::string(play.mission) < "1-5")
+            rest.push_back(play);
+    return rest;
+}
+INSTANTIATE_TEST_SUITE_P(Full, MissionPlayHostedMatrix, ::testing::ValuesIn(RestOfThePhonesMatrix()), Name);
 
 }  // namespace
 

@@ -212,6 +212,9 @@ TEST(MissionRoundRoad, ASeatedAccountsSecondConnectionIsRefusedWhileTheFirstLive
         ASSERT_TRUE(Processes::WaitExit(again, 500));
         EXPECT_EQ(ExitCode(again), 1);
         EXPECT_EQ(joins(), 2) << Read(room.serverLog());
+        EXPECT_TRUE(
+            Contains(room.serverLog(), "refused a second connection of an identity already seated", 200))
+            << Read(room.serverLog());
         // The first one's seat is untouched by the refusal.
         EXPECT_EQ(Count(Read(room.out("ann")), "session ended"), 0) << room.Logs("ann");
 

@@ -355,8 +355,11 @@ void NetworkRunner::OnVerified(uint64_t ticket, ConnectVerdict verdict) {
                                 "refused by the server");
     }
     for (const auto& p : peers_) {
-        if (p.accepted && p.identity == verdict.identity)
+        if (p.accepted && p.identity == verdict.identity) {
+            // The client hears only that it was refused; the operator sees why.
+            loom::Log::Warning("NetworkRunner: refused a second connection of an identity already seated");
             return RefuseConnection(from, ShutdownReason::AuthenticationFailed, "refused by the server");
+        }
     }
     // The session may have filled or closed while it waited.
     if (!session_.isOpen) return RefuseConnection(from, ShutdownReason::GameClosed, "the session is closed");

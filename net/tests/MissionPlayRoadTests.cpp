@@ -172,10 +172,10 @@ protected:
 };
 
 // In every run: each mission but 2-2 cleared by one client (the first also
-// by four, and lost by one; 1-3, with seasoned cats, also by four). In 2-2 a
-// mini bomb now and then stands out of the scripted cat's reach for minutes
-// while new ones keep coming after both mother bombs fell, and the cat paces
-// on a way round it.
+// by four, and lost by one; 1-3, with seasoned cats, also by four). In 2-2
+// the scripted cat now and then paces for minutes on a way round a mini bomb
+// out of its reach, while the mother bombs, never made for, send three more
+// every five seconds.
 const std::vector<Play> kEveryRun = {{"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true}, {"1-2", 1, true},
                                      {"1-3", 1, true}, {"1-3", 4, true},  {"1-4", 1, true}, {"1-5", 1, true},
                                      {"1-6", 1, true}, {"2-1", 1, true},  {"2-3", 1, true}};

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <cmath>
-#include <span>
 
 #include "agents/Agent.h"
 #include "agents/AgentFSM.h"
@@ -42,27 +41,18 @@ std::vector<loom::physics::Collider2D*> Overlaps(loom::net::NetworkRunner* runne
     return found;
 }
 
-// The same into `buffer`, which keeps its room from tick to tick: the query
-// is asked again with twice the room while it fills the buffer, so no
-// collider past the end is missed. Valid until the buffer's next use.
-std::span<loom::physics::Collider2D* const> Overlaps(loom::net::NetworkRunner* runner, loom::Vector2 centre,
-                                                     loom::Vector2 size, float angle,
-                                                     const loom::physics::ContactFilter2D& filter,
-                                                     std::vector<loom::physics::Collider2D*>& buffer) {
+// The same box's into `buffer`, which keeps its room from tick to tick.
+// Valid until the buffer's next use.
+const std::vector<loom::physics::Collider2D*>& Overlaps(loom::net::NetworkRunner* runner,
+                                                        loom::Vector2 centre, loom::Vector2 size, float angle,
+                                                        const loom::physics::ContactFilter2D& filter,
+                                                        std::vector<loom::physics::Collider2D*>& buffer) {
     loom::physics::PhysicsWorld* world = runner ? runner->GetPhysicsScene2D() : nullptr;
-    if (!world) return {};
-    if (buffer.size() < 16) buffer.resize(16);
-    for (;;) {
-        const size_t n = static_cast<size_t>(std::max(
-            0,
-            world->OverlapBox(centre, size, angle, filter, std::span<loom::physics::Collider2D*>(buffer))));
-        if (n < buffer.size()) {
-            const auto end =
-                std::remove(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n), nullptr);
-            return {buffer.data(), static_cast<size_t>(end - buffer.begin())};
-        }
-        buffer.resize(buffer.size() * 2);
-    }
+    buffer.clear();
+    if (!world) return buffer;
+    world->OverlapBoxAll(centre, size, angle, filter, buffer);
+    std::erase(buffer, nullptr);
+    return buffer;
 }
 
 bool IsCollectable(loom::GameObject* go) {

@@ -103,6 +103,10 @@ public:
                                            LayerMask mask = LayerMask::All()) const;
     std::vector<Collider2D*> OverlapBoxAll(Vector2 center, Vector2 size, float angleDeg,
                                            const ContactFilter2D& filter) const;
+    // The same into `results` (emptied first), which keeps its room for a
+    // query asked every tick.
+    void OverlapBoxAll(Vector2 center, Vector2 size, float angleDeg, const ContactFilter2D& filter,
+                       std::vector<Collider2D*>& results) const;
 
     // The nearest hit along `direction` (normalised here) within `distance`.
     // A cast that starts inside a collider does not hit that collider.

@@ -143,13 +143,19 @@ int Collect(const WorldImpl& w, const b2Shape& shape, const b2Transform& xf, con
     return count;
 }
 
-std::vector<Collider2D*> CollectAll(const WorldImpl& w, const b2Shape& shape, const b2Transform& xf,
-                                    const ContactFilter2D& filter) {
-    std::vector<Collider2D*> out;
+void CollectAll(const WorldImpl& w, const b2Shape& shape, const b2Transform& xf,
+                const ContactFilter2D& filter, std::vector<Collider2D*>& out) {
+    out.clear();
     QueryShape(w, shape, xf, filter, [&](Collider2D* c) {
         out.push_back(c);
         return true;
     });
+}
+
+std::vector<Collider2D*> CollectAll(const WorldImpl& w, const b2Shape& shape, const b2Transform& xf,
+                                    const ContactFilter2D& filter) {
+    std::vector<Collider2D*> out;
+    CollectAll(w, shape, xf, filter, out);
     return out;
 }
 
@@ -777,6 +783,12 @@ std::vector<Collider2D*> PhysicsWorld::OverlapBoxAll(Vector2 center, Vector2 siz
                                                      const ContactFilter2D& filter) const {
     b2PolygonShape s = BoxShape(size);
     return CollectAll(*impl_, s, MakeTransform(center, angleDeg), filter);
+}
+
+void PhysicsWorld::OverlapBoxAll(Vector2 center, Vector2 size, float angleDeg, const ContactFilter2D& filter,
+                                 std::vector<Collider2D*>& results) const {
+    b2PolygonShape s = BoxShape(size);
+    CollectAll(*impl_, s, MakeTransform(center, angleDeg), filter, results);
 }
 
 namespace {

@@ -84,6 +84,8 @@
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIObject.h"
 #include "platform/ui/UIRoot.h"
+#include "platform/ui/UIText.h"
+#include "platform/ui/UIWidgets.h"
 #include "social/hub/SocialHubManager.h"
 #include "ui/markers/MissionSelection.h"
 #ifdef QUILLMOOR_WINDOW
@@ -1256,6 +1258,34 @@ TEST_F(BossChapterBoot, TheQueenChapterStartsFromTheMapSelectionAndHerPortalHome
 // A start whose map the content does not have (the second planet's
 // residential biome) is refused before the scene changes: the error popup shows and the player
 // stays in the hub.
+// The loading screen of a mission started from its marker names the
+// mission's map, which is listed by its mission id and not among the
+// planets' open maps.
+TEST_F(MissionBootRoads, AMissionsLoadingScreenNamesTheMissionsMap) {
+    ASSERT_NE(Boot(), nullptr);
+    loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
+    // The name the loading screen's design shows, read while it is up.
+    std::string named;
+    auto watch = [&] {
+        auto* loader = dynamic_cast<loom::ui::UILoader*>(driver.Find("LoadingView/LoadingLoader"));
+        auto* design = loader && driver.IsShown("LoadingView") ? loader->component() : nullptr;
+        auto* name = design ? design->GetChild<loom::ui::UITextField>("MapName") : nullptr;
+        if (name && !name->text().empty()) named = name->text();
+    };
+    ASSERT_NO_FATAL_FAILURE(test::StartMission(
+        engine,
+        [&](const std::function<bool()>& done, int frames) {
+            return Pump(
+                [&] {
+                    watch();
+                    return done();
+                },
+                frames);
+        },
+        "1-1"));
+    EXPECT_EQ(named, "Open Field");
+}
+
 TEST_F(MissionBootRoads, AStartWithoutAMapShowsTheErrorPopupAndStaysInTheHub) {
     IMessageHub* hub = Boot();
     ASSERT_NE(hub, nullptr);

@@ -40,7 +40,13 @@ LoadingScreenServices Defaults() {
             return std::nullopt;
         }
         auto* maps = MapDataManager::Instance();
-        auto* map = maps ? maps->GetMapDataSO(*id) : nullptr;
+        // A mission's map is listed by its mission id, as the round finds it;
+        // the planets' list holds only the open maps.
+        MapDataSO* map = nullptr;
+        if (maps && GameContext::IsMissionMap() && props->MissionId)
+            map = maps->GetMapDataSO(*props->MissionId);
+        else if (maps)
+            map = maps->GetMapDataSO(*id);
         auto* profile = map ? Maps::ProfileOf(*map) : nullptr;
         if (!profile) {
             Logger::LogWarning("LoadingViewLogic: the session's map has no profile");

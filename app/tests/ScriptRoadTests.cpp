@@ -147,4 +147,28 @@ TEST_F(ScriptRoad, HomeLife) {
     EXPECT_EQ(status, 0) << Output(120);
 }
 
+// The first mission lost after the first launch, on the same device: the
+// round the device opened and the loss it reported are the backend's, whose
+// profile keeps no mission completed.
+TEST_F(ScriptRoad, TheFirstMissionLost) {
+    ASSERT_EQ(Play(QUILLMOOR_ROADS "/first-launch.script"), 0) << Output(120);
+    const int status = Play(QUILLMOOR_ROADS "/mission-lost.script", {}, 420);
+    EXPECT_EQ(status, 0) << Output(120);
+    const std::string log = ReadFile(folder / "backend" / "devbackend.log");
+    for (const char* line : {"POST /game/start 200", "POST /game/end 200"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    // The backend's answers as the game logged them: the round it closed,
+    // and the profile fetched back home.
+    const std::string out = Output();
+    const size_t closed = out.find("\"updatedGameRound\"");
+    ASSERT_NE(closed, std::string::npos) << Output(120);
+    const std::string round = out.substr(closed, out.find('\n', closed) - closed);
+    EXPECT_NE(round.find("\"isWin\":false"), std::string::npos) << round;
+    const std::string none = "\"missionId\":\"\"";
+    const size_t profile = out.rfind("\"missionId\":");
+    ASSERT_NE(profile, std::string::npos);
+    EXPECT_GT(profile, closed) << "the profile is fetched again after the round";
+    EXPECT_EQ(out.compare(profile, none.size(), none), 0) << out.substr(profile, 40);
+}
+
 }  // namespace

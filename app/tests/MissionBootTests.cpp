@@ -36,6 +36,7 @@
 #include "campaigns/zones/ZoneCountdown.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileBase.h"
+#include "combat/projectiles/ProjectileSpawner.h"
 #include "core/boot/SessionProps.h"
 #include "core/data/ItemDefinitions.h"
 #include "core/data/MapDefinitions.h"
@@ -76,6 +77,8 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/NetworkTransform.h"
+#include "platform/pathfinding/GridGraph.h"
+#include "platform/pathfinding/PathfindingSystem.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
 #include "platform/render/SpriteRenderer.h"
@@ -901,8 +904,9 @@ TEST_F(MissionBootChests, EveryTreasureRoomOfTheDungeonMissionHoldsAChest) {
 }
 
 // The last mission's boss: once its waves are down the squirm queen's
-// battle starts; at her stage-3 threshold she brings exactly one head, and
-// once the tail and the head are down the battle closes and the mission is won.
+// battle starts; at her stage-3 threshold she brings exactly one head, which
+// walks after the player over the map's path grid and smashes it; once the
+// tail and the head are down the battle closes and the mission is won.
 TEST_F(MissionBootRoads, TheLastMissionsQueenPassesStage3WithOneHeadAndHerDeathWinsTheMission) {
     IMessageHub* hub = Boot();
     ASSERT_NE(hub, nullptr);
@@ -930,7 +934,75 @@ TEST_F(MissionBootRoads, TheLastMissionsQueenPassesStage3WithOneHeadAndHerDeathW
         60 * 120))
         << "the waves end and the queen's battle starts; " << Progress();
     Agents::CharacterAgent* queen = Standing(Enemies::SquirmQueenTemplate).front();
-    ASSERT_NO_FATAL_FAILURE(PlayTheQueenToStage3(queen, clearTheField, 20));
+    // Once the head is up the player steps about five units off, to a point
+    // of the path grid the head can walk to, and stays there. Watched from
+    // then on: how near the head came, its smashes, and what the player lost
+    // in the frames each smash lasted (the player is healed to full every
+    // frame, after this look).
+    bool looked = false;
+    std::optional<loom::Vector3> spot;
+    float start = 0.0f, nearest = 1e9f, reach = 0.0f;
+    int32_t smashes = 0, smashLoss = 0, smashFrames = 0;
+    int32_t fired = -1;
+    auto watchTheHead = [&] {
+        const auto heads = Standing(Enemies::SquirmQueenHeadTemplate);
+        Agents::Agent* player = LocalPlayer();
+        if (heads.empty() || !player || !player->GetHealth()) return;
+        Agents::CharacterAgent* head = heads.front();
+        const loom::Vector3 from = head->transform()->position();
+        if (!looked) {
+            looked = true;
+            auto* paths = loom::pathfinding::PathfindingSystem::For(Active());
+            loom::pathfinding::NearestNodeConstraint open;
+            open.walkable = true;
+            loom::pathfinding::GridNode* own = paths ? paths->GetNearest(from, open) : nullptr;
+            EXPECT_NE(own, nullptr) << "the head stands on the path grid";
+            if (!own) return;
+            // Of the nodes the head can walk to, the one nearest five units off.
+            float best = 1e9f;
+            for (loom::pathfinding::GridNode& node : own->graph()->nodes()) {
+                if (!node.walkable() || node.area() != own->area()) continue;
+                const float d = std::hypot(node.position().x - from.x, node.position().y - from.y);
+                if (d < 4.0f || std::fabs(d - 5.0f) >= best) continue;
+                best = std::fabs(d - 5.0f);
+                spot = loom::Vector3{node.position().x, node.position().y, from.z};
+            }
+            EXPECT_TRUE(spot) << "a point four units or more from the head at " << from.ToString()
+                              << " that it can walk to";
+            if (!spot) return;
+            start = std::hypot(from.x - spot->x, from.y - spot->y);
+            reach =
+                head->GetComponent<Enemies::CharacterBehavior>()->Server_TryGetVariable<float>("SmashRange");
+        }
+        if (!spot) return;
+        PlaceLocalPlayer(*spot);
+        const loom::Vector3 to = player->transform()->position();
+        nearest = std::min(nearest, std::hypot(from.x - to.x, from.y - to.y));
+        // The head's spawner fires nothing but its smash.
+        const int32_t count =
+            head->GetComponent<Core::Projectiles::ProjectileSpawner>()->NetworkProjectileCount();
+        if (fired >= 0 && count > fired) {
+            smashes += count - fired;
+            smashFrames = 20;
+        }
+        fired = count;
+        if (smashFrames > 0) {
+            --smashFrames;
+            smashLoss += player->GetHealth()->RuntimeMaxHP() - player->GetHealth()->CurrentHP();
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(PlayTheQueenToStage3(
+        queen,
+        [&] {
+            watchTheHead();
+            clearTheField();
+        },
+        20));
+    ASSERT_TRUE(spot);
+    EXPECT_GT(start, reach + 1.0f) << "the player steps out of the smash's reach";
+    EXPECT_LE(nearest, reach + 0.1f) << "the head walked up to the player";
+    EXPECT_GT(smashes, 0) << "and smashed";
+    EXPECT_GT(smashLoss, 0) << "its smash took hit points";
     EXPECT_TRUE(ends.empty()) << "the mission goes on while the queen stands";
     ASSERT_TRUE(DefeatEveryEnemyUntil([&] { return !ends.empty(); }))
         << "the queen's death ends the battle; " << Progress();

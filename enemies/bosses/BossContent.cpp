@@ -18,6 +18,7 @@
 #include "enemies/bosses/TurretBossAttacks.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
+#include "enemies/components/CharacterMovement.h"
 #include "enemies/components/CharacterPresentation.h"
 #include "enemies/content/EnemyContent.h"
 #include "platform/animation/Animator.h"
@@ -29,7 +30,10 @@
 #include "platform/net/LagCompensation.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkTransform.h"
+#include "platform/pathfinding/LocalAvoidance.h"
+#include "platform/pathfinding/PathAgent.h"
 #include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "platform/render/ArtSprite.h"
 #include "platform/render/Material.h"
 #include "platform/render/SpriteRenderer.h"
@@ -39,12 +43,21 @@ namespace Quillmoor::Enemies {
 namespace {
 
 // What every boss part has: networked health, a spawner, the enemy faction,
-// a hit area and the tree of that name.
-Agents::CharacterAgent* BuildBody(loom::GameObject& root, const char* tree, const char* data) {
+// a hit area and the tree of that name. A part that `walks` also gets what
+// an enemy walks the path-finding grid with: a body, a path agent and its
+// movement, in the order the enemy kinds have them.
+Agents::CharacterAgent* BuildBody(loom::GameObject& root, const char* tree, const char* data,
+                                  bool walks = false) {
     root.AddComponent<loom::net::NetworkObject>();
     // The other peers take each part's place from the state authority.
     auto* placement = root.AddComponent<loom::net::NetworkTransform>();
+    if (walks) {
+        root.AddComponent<loom::physics::Rigidbody2D>()->SetGravityScale(0.0f);
+        root.AddComponent<loom::pathfinding::PathAgent>();
+        root.AddComponent<loom::pathfinding::LocalAvoidance>();
+    }
     auto* health = root.AddComponent<CharacterHealth>();
+    if (walks) root.AddComponent<CharacterMovement>();
     auto* spawner = root.AddComponent<Core::Projectiles::ProjectileSpawner>();
     spawner->SetStore(root.AddComponent<Core::Projectiles::ProjectileSpawnerStore_32>());
     root.AddComponent<CharacterFlip>();
@@ -160,11 +173,18 @@ void BuildClaw(loom::GameObject& root) {
     FightsFromItsSpawn(root);
 }
 
+// The head walks after the nearest cat and, once one is within its smash
+// range, stops and smashes the ground where it stands: the smash's area is
+// centred on its feet, from where that range is measured.
 void BuildHead(loom::GameObject& root) {
-    Agents::CharacterAgent* agent = BuildBody(root, "SquirmQueenHead", "Data/Bosses/SquirmQueenHead.json");
+    Agents::CharacterAgent* agent =
+        BuildBody(root, "SquirmQueenHead", "Data/Bosses/SquirmQueenHead.json", true);
     agent->SetColliders({AimedAtBy(root, "Feet")});
+    Core::Projectiles::ProjectileSpawner& spawner = FactionSpawner(root);
     auto* head = root.AddComponent<SquirmQueenHeadAttack>();
-    head->_smashTarget = Point(root, "SmashTarget", {0.0f, -0.5f, 0.0f});
+    head->_smashTarget = Point(root, "SmashTarget", {0.0f, 0.0f, 0.0f});
+    head->_smashGroundAOEProjectile =
+        BuildProjectile(spawner, SquirmQueenSmashProjectile, SquirmQueenHeadTemplate);
     FightsFromItsSpawn(root);
 }
 

@@ -6,7 +6,8 @@
 // range bot, which telegraphs aimed shots. Their definitions and trees are
 // content under Data/Bosses and Data/Behaviors. Every part a player fights
 // carries the collider an aim lock looks for; the claws and the head, raised
-// mid-battle, start their trees as they spawn.
+// mid-battle, start their trees as they spawn. The head walks the
+// path-finding grid after the cats and smashes the ground near them.
 
 #include <functional>
 
@@ -24,6 +25,8 @@ inline constexpr const char* SpotlightTemplate = "Boss.Spotlight";
 inline constexpr const char* SpotlightEnemyTemplate = "Rootling";
 inline constexpr const char* BushiBushiTemplate = "Boss.BushiBushi";
 inline constexpr const char* RangeBotTemplate = "Boss.RangeBot";
+// The head's smash on the ground: an area blow about its feet.
+inline constexpr const char* SquirmQueenSmashProjectile = "Data/Projectiles/SquirmQueenSmash.json";
 
 // The light beam's animator trigger when a drill wave's countdown starts.
 inline constexpr const char* DrillSelfDestructIdleTrigger = "SelfDestructIdleTrigger";

@@ -4,7 +4,9 @@
 // queen's tail raises in its battle fight at once, after whom the tail hunts;
 // and a claw goes down and comes up alike on the host and on a client,
 // coming up beside its player, on the player's own tile when both tiles
-// beside it are taken, and there too when that one is taken as well.
+// beside it are taken, and there too when that one is taken as well. On
+// walkable ground the head walks after the cat and its smash hurts within
+// its area only.
 
 #include <cmath>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "BossTestKit.h"
 #include "agents/AgentDirection.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentMultiplierService.h"
 #include "agents/AgentTemplates.h"
 #include "agents/player/Collection.h"
 #include "agents/player/PlayerAgent.h"
@@ -29,11 +32,16 @@
 #include "enemies/bosses/BossContent.h"
 #include "enemies/bosses/SquirmQueenAttacks.h"
 #include "enemies/bosses/TurretBossAttacks.h"
+#include "enemies/components/CharacterMovement.h"
 #include "enemies/content/EnemyContent.h"
 #include "maps/model/Map.h"
+#include "maps/pathfinding/SetupAStarStep.h"
 #include "net/NetworkTemplates.h"
 #include "net/context/GameContext.h"
 #include "platform/bt/BehaviorTree.h"
+#include "platform/net/NetworkTransform.h"
+#include "platform/pathfinding/GridGraph.h"
+#include "platform/pathfinding/PathfindingSystem.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/tilemap/Grid.h"
 #include "weapons/controller/AgentWeaponController.h"
@@ -60,6 +68,7 @@ const std::vector<std::string> kBossPartContent = {"Data/Bosses/BushiBushi.json"
                                                    "Data/Projectiles/SquirmKingSpit.json",
                                                    "Data/Projectiles/BigBoneProjectile.json",
                                                    "Data/Projectiles/TurretShot.json",
+                                                   "Data/Projectiles/SquirmQueenSmash.json",
                                                    "Data/UniqueFiringObjects/RingTurret.json"};
 
 // A ground map of `width` × `depth` cells in `scene`, made the current map;
@@ -76,6 +85,41 @@ std::unique_ptr<Maps::Map> GroundMapIn(loom::Scene* scene, int width, int depth)
     map->InitRegionalPlaceObjectAlgorithm();
     Maps::Models::GameContext::SetCurrentMap(map.get());
     return map;
+}
+
+// A ground map of `width` × `depth` cells laid out as a round's map is
+// (isometric cells, characters on layer 1 at world z 2), made the current
+// map, with the path-finding grid the round's grid step gives its area.
+std::unique_ptr<Maps::Map> WalkableGroundMapIn(loom::Scene* scene, int width, int depth) {
+    auto* grid = loom::GameObject::Create("WalkableGrid", scene)->AddComponent<loom::tilemap::Grid>();
+    auto map = std::make_unique<Maps::Map>(width, depth, 2, grid);
+    Maps::TileGrid& tiles = *map->MainArea().TileData;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < depth; ++y)
+            for (int z = 0; z < 2; ++z) tiles(x, y, z).TileType = Maps::TileType::Ground;
+    map->InitRegionalPlaceObjectAlgorithm();
+    Maps::Models::GameContext::SetCurrentMap(map.get());
+    auto* paths = loom::pathfinding::PathfindingSystem::For(scene);
+    EXPECT_NE(paths, nullptr) << "the round's scene has its path-finding system";
+    if (paths) {
+        loom::pathfinding::GridGraph* graph = paths->AddGridGraph();
+        Maps::SetupAStarStep::ConfigureGrid(*graph, map->MainArea());
+        paths->Scan(*graph);
+        Maps::SetupAStarStep::SetUpWalkableNodes(*graph, *map, Maps::MainMapAreaId);
+    }
+    return map;
+}
+
+// Sets `agent` down at `at` as a teleport does, so that the next tick keeps it there.
+void SetDown(Agents::Agent& agent, loom::Vector3 at) {
+    agent.transform()->SetPosition(at);
+    if (auto* networked = agent.gameObject()->GetComponent<loom::net::NetworkTransform>())
+        networked->Teleport({at.x, at.y});
+}
+
+float Apart(const Agents::Agent& a, const Agents::Agent& b) {
+    const loom::Vector3 p = a.transform()->position(), q = b.transform()->position();
+    return std::hypot(p.x - q.x, p.y - q.y);
 }
 
 // Whether `character` lists `agent` among its tree's targets.
@@ -119,6 +163,14 @@ struct BossPartFight : ArmedCatFixture {
              Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents())
             if (agent->object() && agent->object()->templateName() == templateName) found.push_back(agent);
         return found;
+    }
+    // The cat's multipliers set up as the server's arrival of its record
+    // sets them: before that its damage reduction reads whole and no blow
+    // takes hit points off it.
+    void OpenTheCatToBlows() {
+        for (auto* multipliers : cat->gameObject()->GetComponents<Agents::AgentMultiplierService>())
+            multipliers->Network_InitializeMultipliers();
+        Frames(1);
     }
     std::unique_ptr<Maps::Map> map;
     RecordingBossBattle battle;
@@ -273,6 +325,98 @@ TEST_F(BossPartFight, TheHeadComesUpInTheBossRoomOrElseWhereTheTailStands) {
         peers[0].runner->Despawn(head->object());
         peers[0].runner->Despawn(tail->object());
         Frames(2);
+    }
+}
+
+// On walkable ground the head the tail raises six steps from the cat walks
+// up to it and smashes it; the cat, set down farther off, is followed and
+// smashed again.
+TEST_F(BossPartFight, TheHeadTheTailRaisesWalksAfterTheCatAndSmashesIt) {
+    map = WalkableGroundMapIn(peers[0].scene, 40, 40);
+    OpenTheCatToBlows();
+    const loom::Vector3 at = cat->transform()->position();
+    ASSERT_TRUE(map->GetTileByWorldPosition(at, Maps::MainMapAreaId)) << "the cat stands on the ground";
+    CharacterAgent* tail = SpawnPart(SquirmQueenTemplate, {at.x - 6.0f, at.y, at.z});
+    ASSERT_NE(tail, nullptr);
+    // The tail stands idle: only the head may hurt the cat.
+    tail->GetComponent<loom::bt::BehaviorTree>()->DisableBehavior();
+    tail->GetComponent<CharacterBehavior>()->Server_TrySetVariable(
+        "TargetAgents", Agents::AgentList{loom::Handle<Agents::Agent>(cat)});
+    tail->GetComponent<SquirmQueenTailAttack>()->Server_InvokeAction("SpawnHead");
+    Frames(2);
+    ASSERT_EQ(Standing(SquirmQueenHeadTemplate).size(), 1u);
+    CharacterAgent* head = Standing(SquirmQueenHeadTemplate).front();
+    auto* tree = head->GetComponent<CharacterBehavior>();
+    const float reach = tree->Server_TryGetVariable<float>("SmashRange");
+    ASSERT_GT(reach, 0.0f);
+    Agents::IHealth* health = cat->GetHealth();
+    ASSERT_NE(health, nullptr);
+
+    const struct {
+        const char* name;
+        loom::Vector3 offset;  // where the cat is set down, from where it stands
+    } legs[] = {{"from its spawn", {0.0f, 0.0f, 0.0f}}, {"after the cat stepped away", {5.0f, 2.0f, 0.0f}}};
+    for (const auto& leg : legs) {
+        SCOPED_TRACE(leg.name);
+        const loom::Vector3 to = cat->transform()->position() + leg.offset;
+        SetDown(*cat, to);
+        health->Network_Heal(health->RuntimeMaxHP());
+        Frames(1);
+        const float start = Apart(*head, *cat);
+        ASSERT_GT(start, reach + 1.0f) << "out of the smash's reach";
+        const int32_t full = health->CurrentHP();
+        float nearest = start;
+        Pump([&] {
+            SetDown(*cat, to);
+            nearest = std::min(nearest, Apart(*head, *cat));
+            return health->CurrentHP() < full;
+        });
+        EXPECT_LT(health->CurrentHP(), full) << "the smash lands, " << nearest << " from the cat";
+        EXPECT_LE(nearest, reach + 0.1f) << "it walked up to the cat";
+    }
+}
+
+// The head's smash, with its tree stopped, is an area about its feet: a cat
+// within it loses hit points, one beyond it none, and no smash is spawned
+// unless the tree says it is smashing.
+TEST_F(BossPartFight, TheHeadsSmashHurtsTheCatWithinItsAreaAndNoneBeyond) {
+    OpenTheCatToBlows();
+    const loom::Vector3 at = cat->transform()->position();
+    CharacterAgent* head = SpawnPart(SquirmQueenHeadTemplate, {at.x + 8.0f, at.y + 8.0f, at.z});
+    ASSERT_NE(head, nullptr);
+    head->GetComponent<loom::bt::BehaviorTree>()->DisableBehavior();
+    auto* attack = head->GetComponent<SquirmQueenHeadAttack>();
+    ASSERT_NE(attack, nullptr);
+    ASSERT_NE(attack->_smashGroundAOEProjectile, nullptr) << "the template names its smash";
+    Frames(2);
+    const loom::Vector3 from = head->transform()->position();
+    Agents::IHealth* health = cat->GetHealth();
+    const struct {
+        const char* name;
+        loom::Vector2 offset;
+        bool smashing;
+        bool hurt;
+    } cases[] = {
+        {"a step to its right", {1.5f, 0.0f}, true, true},
+        {"a step below it", {0.0f, -1.5f}, true, true},
+        {"at its smash range, askew", {1.4f, 1.4f}, true, true},
+        {"three steps to its left", {-3.0f, 0.0f}, true, false},
+        {"three steps above it", {0.0f, 3.0f}, true, false},
+        {"beside it, not smashing", {1.0f, 0.0f}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDown(*cat, {from.x + c.offset.x, from.y + c.offset.y, from.z});
+        health->Network_Heal(health->RuntimeMaxHP());
+        Frames(2);
+        const int32_t full = health->CurrentHP();
+        head->GetComponent<CharacterBehavior>()->Server_TrySetVariable("IsSmashing", c.smashing);
+        attack->Attack("Smash");
+        Frames(30);
+        if (c.hurt)
+            EXPECT_LT(health->CurrentHP(), full);
+        else
+            EXPECT_EQ(health->CurrentHP(), full);
     }
 }
 

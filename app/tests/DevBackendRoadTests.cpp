@@ -6,7 +6,9 @@
 // and news (a draw is spent there), a mission's round end is paid there and
 // the hub's inventory shows the rewards, and a dedicated server opens its
 // room's round there with its key and plays a client that claims more than
-// its account holds with what the backend keeps; two clients quick-matched
+// its account holds with what the backend keeps (the round names the
+// account's cat and weapons, and what the player collected reaches the
+// account's stock); two clients quick-matched
 // into its room, one saying it is the other, are each paid and charged as
 // their own account. The shipped assets hold no server key. The players
 // start from the backend's answer documents.
@@ -685,13 +687,12 @@ TEST_F(DevBackendRoad, AForgedRecordAndFruitLeaveTheServersAgentAndTheRoundsEndA
         const Json resources = details.value("collectedResources", Json::object());
         for (const auto& [kind, count] : resources.items()) reportedKinds[kind] = count;
         EXPECT_EQ(reportedKinds, kinds) << serverSaid;
-        // The device saw each of those collections end (and perhaps one
-        // more, after the end), and the server counted them all.
+        // Every collection the device saw end before the verdict was counted
+        // (one that ended while the device built its map it never sees).
         int counted = 0;
         for (const auto& [kind, count] : reportedKinds) counted += count;
-        const std::string saw = Read(out);
-        const int seen = Count(saw, "collected ");
-        EXPECT_TRUE(seen == counted || seen == counted + 1) << counted << " counted\n" << saw;
+        const std::string saw = said.substr(0, said.find("\ngame "));
+        EXPECT_LE(Count(saw, "collected "), counted) << saw;
         std::cout << "collected " << resources.dump() << "\n";
         const Json now = DirectJson("GET", "/game/inventory/resource_inventories", token);
         const Json rewards = end.value("rewardItems", Json::object());

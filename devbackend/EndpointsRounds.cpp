@@ -93,9 +93,20 @@ APIGameRoundEndResponse EndRound(Call& c, PlayerState& p, const RoundRow& round,
     const RoundReward& reward = won ? modeRules.win : modeRules.loss;
     // Counts the device reports stay within what a round can hold.
     const int32_t kills = std::clamp(end.numKilledEnemies, 0, 5000);
+    // The map resources the round collected give the player their drops:
+    // the stock grows by what the resources of each counted kind drop, as the
+    // device's collected list showed them.
     int64_t collected = 0;
-    for (const auto& [kind, count] : end.collectedResources.value_or(std::map<std::string, int32_t>{}))
-        collected += std::clamp(count, 0, 5000);
+    Grant grant;
+    grant.items.emplace();
+    const auto& collectedRule = rules.rounds.collected;
+    for (const auto& [kind, count] : end.collectedResources.value_or(std::map<std::string, int32_t>{})) {
+        const int32_t resources = std::clamp(count, 0, collectedRule.most_a_round);
+        collected += resources;
+        auto drops = collectedRule.drops.find(kind);
+        if (drops == collectedRule.drops.end()) continue;
+        for (const auto& item : drops->second) Add(*grant.items, *item.itemID, item.quantity * resources);
+    }
 
     APIGameRoundEndResponse answer;
     RewardItems items;
@@ -122,8 +133,6 @@ APIGameRoundEndResponse EndRound(Call& c, PlayerState& p, const RoundRow& round,
         for (const auto& item : rules.rounds.first_win_items.value_or(std::vector<ItemQuantity>{}))
             Add(*items.ADDITIONAL, *item.itemID, item.quantity);
     }
-    Grant grant;
-    grant.items.emplace();
     for (const auto* list : {&*items.COMMON, &*items.ORIGIN, &*items.MOBS, &*items.ADDITIONAL})
         for (const auto& item : *list) grant.items->push_back(item);
     const int32_t photon = reward.photon + mobUnits * rules.rounds.mobs.photon;

@@ -155,6 +155,18 @@ void CheckRounds(const Rules& r, const Checker& c) {
         Nullable<std::vector<ItemQuantity>> one = std::vector<ItemQuantity>{*r.rounds.mobs.item};
         c.Items(f, "mobs.item", one);
     }
+    c.Require(r.rounds.collected.most_a_round > 0, f, "collected.most_a_round", "must be at least 1");
+    // The kinds a round's report names: the map resources' kinds.
+    static const std::set<std::string> kinds = {
+        "VelkStone",    "Glass",         "SpaceRuinsCrop", "Rock",           "Ores",
+        "Flower_Bloom", "Flower_Cactus", "Flower_Octopus", "Flower_Unbloom", "Old_Purple_Wood",
+        "Purple_Wood",  "SpaceWreckage", "AmmoCreator",    "HealingVortex",  "ATM",
+        "SableBun"};
+    for (const auto& [kind, drops] : r.rounds.collected.drops) {
+        const std::string at = "collected.drops[\"" + kind + "\"]";
+        c.Require(kinds.count(kind) > 0, f, at, "'" + kind + "' is not a map resource kind");
+        c.Items(f, at, Nullable<std::vector<ItemQuantity>>(drops));
+    }
     c.Items(f, "first_win_items", r.rounds.first_win_items);
     for (const auto& [mode, missions] : r.rounds.map_drops)
         for (const auto& [mission, drops] : missions)

@@ -139,9 +139,24 @@ struct MobReward {
         v("photon", photon);
     }
 };
+// What a round's collected map resources give: the items each resource of a
+// kind drops, as the game's resources of that kind drop them, credited at the
+// round's end for the resources of each kind its report counts (at most
+// `most_a_round` of one kind, as many as a map holds).
+struct CollectedRule {
+    int32_t most_a_round = 64;
+    std::map<std::string, std::vector<ItemQuantity>> drops;  // map-resource kind to its drops
+
+    template <class V>
+    void Visit(V& v) {
+        v("most_a_round", most_a_round);
+        v("drops", drops);
+    }
+};
 struct RoundRules {
     std::map<std::string, ModeRewards> modes;  // "mission", "quick_match"
     MobReward mobs;
+    CollectedRule collected;
     int32_t first_win_gamma = 0;
     Nullable<std::vector<ItemQuantity>> first_win_items;
     // Game mode to (mission id to the item ids it can drop); a won round
@@ -153,6 +168,7 @@ struct RoundRules {
     void Visit(V& v) {
         v("modes", modes);
         v("mobs", mobs);
+        v("collected", collected);
         v("first_win_gamma", first_win_gamma);
         v("first_win_items", first_win_items);
         v("map_drops", map_drops);

@@ -16,6 +16,7 @@
 #include "net/RoomPlayer.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 
@@ -41,24 +42,37 @@ void RoundItemLedger::Server_AddCollectedResource(const std::string& kind,
     if (!Agents::PlayerManager::HasInstance()) return;
     // Every device asks the quest once per drop, with the count from before
     // the collection, and every player keeps the same part.
-    std::vector<std::pair<std::string, int32_t>> kept;
+    std::vector<std::pair<const ItemDataSO*, int32_t>> kept;
     if (resource)
         for (const auto& drop : resource->ItemDrops) {
             const ItemDataSO* item = drop.itemData.Get();
-            if (!item || item->ItemType() != EItemType::Fruit) continue;
+            if (!item) continue;
             const int32_t left =
                 amountLeftAfterQuest ? amountLeftAfterQuest(item->ItemID(), drop.ItemCount) : drop.ItemCount;
-            if (left > 0) kept.emplace_back(item->ItemID(), left);
+            if (left > 0) kept.emplace_back(item, left);
         }
+    std::string got;
+    for (const auto& [item, amount] : kept) got += ", " + item->ItemID() + " " + std::to_string(amount);
     // The players whose characters are in the room now are the ones the
     // collection hands its drops to.
     for (Agents::Agent* agent : Agents::PlayerManager::Instance()->GetPlayers()) {
         if (!agent || !agent->object()) continue;
         const int32_t player = agent->object()->inputAuthority().playerId();
-        for (const auto& [id, amount] : kept) _ledger.AddCollected(player, id, amount);
+        for (const auto& [item, amount] : kept) {
+            // Fruit are usable in the round; the rest only counts for its end.
+            if (item->ItemType() == EItemType::Fruit) _ledger.AddCollected(player, item->ItemID(), amount);
+            auto& total = _collectedItems[player][item->ItemID()];
+            total = static_cast<int32_t>(std::min<int64_t>(int64_t{total} + amount, INT32_MAX));
+        }
         auto& count = _collectedKinds[player][kind];
         if (count < INT32_MAX) ++count;
+        loom::Log::Info("RoundItemLedger: player " + std::to_string(player) + " collected a " + kind + got);
     }
+}
+
+std::map<std::string, int32_t> RoundItemLedger::CollectedItems(int32_t player) const {
+    auto it = _collectedItems.find(player);
+    return it == _collectedItems.end() ? std::map<std::string, int32_t>{} : it->second;
 }
 
 std::map<std::string, int32_t> RoundItemLedger::CollectedKinds(int32_t player) const {
@@ -69,6 +83,7 @@ std::map<std::string, int32_t> RoundItemLedger::CollectedKinds(int32_t player) c
 void RoundItemLedger::Clear() {
     _ledger.Clear();
     _collectedKinds.clear();
+    _collectedItems.clear();
 }
 
 void CreditCollectedResource(loom::net::NetworkRunner& runner, const std::string& kind,

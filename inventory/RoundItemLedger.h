@@ -11,7 +11,9 @@
 // then, less the round's quest's share, as every player's device credits
 // them; so is one resource of its kind. At the round's end the fruit and the
 // collected resources a player's record reports are this ledger's: a player
-// who came in late is not reported what was collected before it.
+// who came in late is not reported what was collected before it. The other
+// drops each player kept are counted as well, and said in the log, since
+// the record reports resources by kind only.
 
 #include <functional>
 #include <map>
@@ -44,12 +46,14 @@ public:
 
     ItemUseLedger& Ledger() { return _ledger; }
     const ItemUseLedger& Ledger() const { return _ledger; }
-    // Every player in the room got one resource of `kind` and the fruit
-    // among its drops that the quest left them; a resource without a
-    // definition drops nothing.
+    // Every player in the room got one resource of `kind` and the drops the
+    // quest left them (the fruit among them usable from now on); a resource
+    // without a definition drops nothing.
     void Server_AddCollectedResource(const std::string& kind, const Maps::ResourceDataSO* resource);
     // The resources of each kind the player got this round.
     std::map<std::string, int32_t> CollectedKinds(int32_t player) const;
+    // The items of those resources' drops the player kept this round, by id.
+    std::map<std::string, int32_t> CollectedItems(int32_t player) const;
     // A new round or map: nothing is held or collected.
     void Clear();
 
@@ -62,6 +66,7 @@ public:
 private:
     ItemUseLedger _ledger;
     std::map<int32_t, std::map<std::string, int32_t>> _collectedKinds;
+    std::map<int32_t, std::map<std::string, int32_t>> _collectedItems;
 };
 
 // A map resource's collection as the state authority of `runner` sees it:

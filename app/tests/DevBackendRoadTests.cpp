@@ -6,7 +6,9 @@
 // and news (a draw is spent there), a mission's round end is paid there and
 // the hub's inventory shows the rewards, and a dedicated server opens its
 // room's round there with its key and plays a client that claims more than
-// its account holds with what the backend keeps; two clients quick-matched
+// its account holds with what the backend keeps (the round names the
+// account's cat and weapons, and what the player collected reaches the
+// account's stock); two clients quick-matched
 // into its room, one saying it is the other, are each paid and charged as
 // their own account. The shipped assets hold no server key. The players
 // start from the backend's answer documents.
@@ -19,6 +21,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -551,10 +554,17 @@ TEST_F(DevBackendRoad, AForgedRecordAndFruitLeaveTheServersAgentAndTheRoundsEndA
     for (const auto& [id, stack] : held["resource_inventories"]["Fruit"].items())
         fruit[id] = stack["quantity"];
     ASSERT_FALSE(fruit.empty()) << held.dump();
+    auto common = [](const Json& inventory, const std::string& id) {
+        const Json stack =
+            inventory["resource_inventories"].value("CommonReward", Json::object()).value(id, Json());
+        return stack.is_object() ? stack.value("quantity", 0) : 0;
+    };
     ASSERT_LT(fruit.at("FRUIT_001"), 9999);
     const std::string catNumber = catKey.substr(2);  // "C_<number>"
-    // A mission plays the set's mission weapons alone, at their gear's levels.
+    // A mission plays the set's mission weapons alone, at their gear's levels;
+    // the round names the same weapons.
     std::string levels = "0/0";
+    Json gearIds = Json::array({"0", "0"});
     const Json& set =
         held["player_state"]["weaponSets"][held["player_state"].value("currentWeaponSetIndex", 0)];
     const Json places = set.value("missionWeaponIDs", Json::array());
@@ -562,6 +572,7 @@ TEST_F(DevBackendRoad, AForgedRecordAndFruitLeaveTheServersAgentAndTheRoundsEndA
         const int place = static_cast<size_t>(i) < places.size() ? places[i].get<int>() : 0;
         const Json gear = place ? held["gear"].value("G_" + std::to_string(place), Json()) : Json();
         levels += "/" + std::to_string(gear.is_object() ? gear.value("gearLevel", 0) : 0);
+        gearIds.push_back(gear.is_object() ? "G_" + std::to_string(place) : "0");
     }
     {
         Processes procs(folder + "/room");
@@ -646,6 +657,52 @@ TEST_F(DevBackendRoad, AForgedRecordAndFruitLeaveTheServersAgentAndTheRoundsEndA
             reported[id] = stack["quantity"];
         EXPECT_EQ(reported, fruit) << end.dump();
         EXPECT_EQ(end["prevValorStat"]["valorLevel"], valorLevel) << "the round was the server's cat's";
+        // The record the server opened the round with (the end fills the
+        // same one) names the inventory's cat and its weapon set's weapons.
+        const Json& details = end["updatedGameRound"]["details"];
+        EXPECT_EQ(details["characterId"], catKey) << details.dump();
+        EXPECT_EQ(details["gearIds"], gearIds) << details.dump();
+
+        // What the player collected: the server says each collection's kind
+        // and the drops the quest left each player; the end reports the
+        // kinds, and the account's stock grows by those drops.
+        std::map<std::string, int> kinds, kept;
+        // Those the round's end counted: logged before its end request.
+        std::istringstream serverLines(serverSaid.substr(0, serverSaid.find("call GameEnd for player")));
+        const std::string collected = "RoundItemLedger: player ";
+        for (std::string line; std::getline(serverLines, line);) {
+            const size_t at = line.find(collected);
+            if (at == std::string::npos || line.find(" collected a ", at) == std::string::npos) continue;
+            std::istringstream said(line.substr(line.find(" collected a ", at) + 13));
+            std::string kind, id;
+            std::getline(said, kind, ',');
+            ++kinds[kind];
+            for (int amount = 0; said >> id >> amount;) {
+                if (!id.empty() && id.back() == ',') id.pop_back();
+                kept[id] += amount;
+                said.ignore(1, ',');
+            }
+        }
+        std::map<std::string, int> reportedKinds;
+        const Json resources = details.value("collectedResources", Json::object());
+        for (const auto& [kind, count] : resources.items()) reportedKinds[kind] = count;
+        EXPECT_EQ(reportedKinds, kinds) << serverSaid;
+        // Every collection the device saw end before the verdict was counted
+        // (one that ended while the device built its map it never sees).
+        int counted = 0;
+        for (const auto& [kind, count] : reportedKinds) counted += count;
+        const std::string saw = said.substr(0, said.find("\ngame "));
+        EXPECT_LE(Count(saw, "collected "), counted) << saw;
+        std::cout << "collected " << resources.dump() << "\n";
+        const Json now = DirectJson("GET", "/game/inventory/resource_inventories", token);
+        const Json rewards = end.value("rewardItems", Json::object());
+        for (const char* id : {"R_Velkstone", "R_Glass"}) {
+            int rewarded = 0;
+            for (const char* kind : {"COMMON", "ORIGIN", "MOBS", "ADDITIONAL"})
+                for (const Json& item : rewards.value(kind, Json::array()))
+                    if (item.value("itemID", "") == id) rewarded += item.value("quantity", 0);
+            EXPECT_EQ(common(now, id), common(held, id) + kept[id] + rewarded) << id << "\n" << serverSaid;
+        }
         EXPECT_EQ(Read(serverLog).find(token), std::string::npos) << "no token is logged";
         kill(client.pid, SIGKILL);
         Processes::WaitExit(client, 500);

@@ -127,6 +127,48 @@ TEST_F(GameRules, ADedicatedServersRoundsPayEachPlayerOnce) {
     EXPECT_EQ(Stock(a, "CommonReward", "R_Flint"), flint + 3 + 1);
 }
 
+// The map resources a round's end counts give each player their drops: a
+// stone two velkstones and a glass, a crate three glass, a flower nothing;
+// an unknown kind gives nothing, and no more of a kind count than a map
+// holds. A repeated end credits them once.
+TEST_F(GameRules, ARoundsCollectedResourcesGiveTheirDropsIntoTheStockOnce) {
+    struct Row {
+        const char* what;
+        std::map<std::string, int32_t> collected;
+        int velkstone, glass;
+    } rows[] = {
+        {"nothing collected", {}, 0, 0},
+        {"stones, a crate and flowers", {{"Rock", 3}, {"SpaceWreckage", 1}, {"Flower_Bloom", 4}}, 6, 3 + 3},
+        {"a kind without drops", {{"Ores", 5}}, 0, 0},
+        {"more stones than a map holds", {{"Rock", 1000000}}, 2 * 200, 200},
+        {"a negative count", {{"Rock", -3}}, 0, 0},
+    };
+    int server = 0;
+    for (const Row& row : rows) {
+        auto p = NewPlayer();
+        const int velkstone = Stock(p, "CommonReward", "R_Velkstone"),
+                  glass = Stock(p, "CommonReward", "R_Glass");
+        const std::string gid = "gid-" + std::to_string(++server);
+        Json room = {{p.address, Json::parse(RoundDetails("quick_match", "q"))}};
+        HttpRequest start;
+        start.method = "POST";
+        start.target = "/game/s_start/" + gid;
+        start.headers["authorization"] = kServerKey;
+        start.body = room.dump();
+        ASSERT_EQ(service->Handle(start).status, 200) << row.what;
+        room[p.address]["collectedResources"] = row.collected;
+        HttpRequest end = start;
+        end.target = "/game/s_end/" + gid;
+        end.body = room.dump();
+        for (int twice = 0; twice < 2; ++twice) {
+            auto ended = service->Handle(end);
+            ASSERT_EQ(ended.status, 200) << row.what << ": " << ended.body;
+            EXPECT_EQ(Stock(p, "CommonReward", "R_Velkstone"), velkstone + row.velkstone) << row.what;
+            EXPECT_EQ(Stock(p, "CommonReward", "R_Glass"), glass + row.glass) << row.what;
+        }
+    }
+}
+
 TEST_F(GameRules, AGachaDrawTakesTicketsFirstThenCurrencyAndGrantsWithIt) {
     auto p = ReturningPlayer();
     const Json before = Profile(p);

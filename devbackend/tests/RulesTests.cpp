@@ -75,6 +75,10 @@ TEST(Rules, ABrokenRuleFileIsRefusedWithItsFileAndField) {
          "game_inventory.json: JSON key $.gear[\"G_11048\"].gearLevl is not a field"},
         {"answers/returning/achievement_player.json", [](Json& j) { j[0]["stage"] = 9; },
          "returning/achievement_player.json: [0]: names no achievement stage"},
+        {"rounds.json", [](Json& j) { j["collected"]["drops"]["Boulder"] = j["collected"]["drops"]["Rock"]; },
+         "rounds.json: collected.drops[\"Boulder\"]: 'Boulder' is not a map resource kind"},
+        {"rounds.json", [](Json& j) { j["collected"]["drops"]["Rock"][0]["itemID"] = "R_Nowhere"; },
+         "rounds.json: collected.drops[\"Rock\"][0].itemID: the item 'R_Nowhere' has no resource type"},
         {"messages.json", [](Json&) {}, ""},
     };
     for (const auto& row : rows) {
@@ -169,6 +173,54 @@ TEST(Rules, EveryIdTheRulesHandOutNamesAShippedDefinition) {
         ReadJson(fs::path(QUILLMOOR_SOURCE_DIR) / "content/Resources/IAPProductCatalog.json");
     for (const auto& product : catalogue["products"])
         EXPECT_NE(rules.FindProduct(product["id"]), nullptr) << product["id"];
+}
+
+// What the backend credits for a collected kind is what the mission maps'
+// resources of that kind drop (the fruit among them are the round's fruit
+// report's): a map resource whose drops differ from its kind's, or two kinds
+// of resource on the maps that share a kind but not their drops, would pay a
+// round's end otherwise than the player's collection showed.
+TEST(Rules, ACollectedKindGivesWhatTheMissionMapsResourcesOfThatKindDrop) {
+    const Rules rules = Rules::Load(DefaultRulesFolder());
+    const fs::path content = fs::path(QUILLMOOR_SOURCE_DIR) / "content";
+    // The resources the mission maps place, by their templates.
+    std::set<std::string> templates;
+    for (const auto& f : fs::recursive_directory_iterator(content / "Data/Maps/Missions")) {
+        if (f.path().extension() != ".json") continue;
+        const std::string text = ReadJson(f.path()).dump();
+        for (size_t at = text.find("Templates/Resources/"); at != std::string::npos;
+             at = text.find("Templates/Resources/", at + 1))
+            templates.insert(text.substr(at, text.find('"', at) - at));
+    }
+    ASSERT_FALSE(templates.empty());
+    std::map<std::string, std::map<std::string, int32_t>> dropsByKind;
+    for (const std::string& name : templates) {
+        std::string kind, definition;
+        const Json resource = ReadJson(content / name);
+        for (const auto& component : resource["components"])
+            if (component["type"] == "MapResource") {
+                kind = component["fields"]["resourceType"];
+                definition = component["fields"]["resourceDataSO"];
+            }
+        ASSERT_FALSE(kind.empty()) << name;
+        std::map<std::string, int32_t> drops;
+        const Json data = ReadJson(content / definition);
+        for (const auto& drop : data["ItemDrops"]) {
+            const std::string id = fs::path(drop["itemData"].get<std::string>()).stem().string();
+            if (rules.ResourceTypeOf(id) != "Fruit") drops[id] += drop["ItemCount"].get<int32_t>();
+        }
+        auto [known, added] = dropsByKind.emplace(kind, drops);
+        EXPECT_EQ(known->second, drops) << name << " drops otherwise than another " << kind;
+    }
+    for (const auto& [kind, drops] : dropsByKind) {
+        std::map<std::string, int32_t> credited;
+        auto rule = rules.rounds.collected.drops.find(kind);
+        if (rule != rules.rounds.collected.drops.end())
+            for (const auto& item : rule->second) credited[*item.itemID] += item.quantity;
+        EXPECT_EQ(credited, drops) << kind;
+    }
+    for (const auto& [kind, items] : rules.rounds.collected.drops)
+        EXPECT_TRUE(dropsByKind.count(kind)) << kind << " is on no mission map";
 }
 
 }  // namespace

@@ -233,7 +233,7 @@ TEST_F(RoundLedger, AnInventoryLoadedAfterTheSpawnIsHandedOverThenAndItsFruitIsE
 }
 
 TEST_F(RoundLedger,
-       FruitTheHostSawCollectedCountForEveryPlayerLessTheQuestsShareAndAResetOrAHomeSpaceCountsNothing) {
+       DropsTheHostSawCollectedCountForEveryPlayerLessTheQuestsShareAndAResetOrAHomeSpaceCountsNothing) {
     SpawnClientsCharacter();
     const int32_t client = ClientPlayer().playerId();
     Maps::ResourceDataSO bush;
@@ -243,7 +243,8 @@ TEST_F(RoundLedger,
         loom::AssetResolver::SetCurrent(&resolver);
         auto* players = peers[kHost].runner->Spawn(kLedgerPlayers)->GetComponent<Agents::PlayerManager>();
         players->Server_AddPlayer(peers[kHost].runner->FindObject(id)->GetComponent<Agents::Agent>());
-        // Two fruit and a stone the drops name; only the fruit count.
+        // Two fruit and two stones the drops name; only the fruit are usable,
+        // both are kept for the round's end.
         ItemDataSO stone;
         stone.itemId = "R_Flint";
         stone._itemType = EItemType::CommonReward;
@@ -255,33 +256,38 @@ TEST_F(RoundLedger,
             bush.ItemDrops.push_back(drop);
         }
         // The quest is asked once per drop with the count from before the
-        // collection (a quest that needs 3 fruit of which 2 were collected
-        // takes 1 of these 2); what it leaves is every player's.
+        // collection (a quest that needs 3 of an item of which 2 were
+        // collected takes 1 of these 2); what it leaves is every player's.
         struct Share {
             const char* what;
             std::function<int32_t(const std::string&, int32_t)> amountLeft;
-            int32_t kept;
+            int32_t fruitKept, stonesKept;
             std::vector<std::string> asked;
         };
         std::vector<std::string> asked;
-        auto quest = [&asked](int32_t collectedBefore, int32_t required) {
-            return [&asked, collectedBefore, required](const std::string& id, int32_t amount) {
+        auto quest = [&asked](const char* needs, int32_t collectedBefore, int32_t required) {
+            return [&asked, needs, collectedBefore, required](const std::string& id, int32_t amount) {
                 asked.push_back(id);
-                return id == "FRUIT_Instant" ? amount + collectedBefore - required : amount;
+                return id == needs ? amount + collectedBefore - required : amount;
             };
         };
-        for (const Share& c : {Share{"no quest", nullptr, 2, {}},
-                               Share{"a quest takes one", quest(2, 3), 1, {"FRUIT_Instant"}},
-                               Share{"a quest takes both", quest(0, 3), 0, {"FRUIT_Instant"}},
-                               Share{"a met quest takes none", quest(3, 3), 2, {"FRUIT_Instant"}}}) {
+        const std::vector<std::string> both = {"FRUIT_Instant", "R_Flint"};
+        for (const Share& c : {Share{"no quest", nullptr, 2, 2, {}},
+                               Share{"a quest takes one fruit", quest("FRUIT_Instant", 2, 3), 1, 2, both},
+                               Share{"a quest takes both fruit", quest("FRUIT_Instant", 0, 3), 0, 2, both},
+                               Share{"a met quest takes none", quest("FRUIT_Instant", 3, 3), 2, 2, both},
+                               Share{"a quest takes one stone", quest("R_Flint", 2, 3), 2, 1, both}}) {
             asked.clear();
             RoundItemLedger::amountLeftAfterQuest = c.amountLeft;
             CreditCollectedResource(*peers[kHost].runner, "SpaceRuinsCrop", &bush);
             RoundItemLedger::amountLeftAfterQuest = nullptr;
             const auto report = HostLedger().Report(client);
-            EXPECT_EQ(report.count("FRUIT_Instant") ? report.at("FRUIT_Instant") : 0, c.kept) << c.what;
-            EXPECT_EQ(report.count("R_Flint"), 0u) << c.what;
-            EXPECT_EQ(asked, c.asked) << c.what << ": asked about the fruit only";
+            EXPECT_EQ(report.count("FRUIT_Instant") ? report.at("FRUIT_Instant") : 0, c.fruitKept) << c.what;
+            EXPECT_EQ(report.count("R_Flint"), 0u) << c.what << ": a stone is not usable";
+            std::map<std::string, int32_t> kept = {{"R_Flint", c.stonesKept}};
+            if (c.fruitKept) kept["FRUIT_Instant"] = c.fruitKept;
+            EXPECT_EQ(RoundItemLedger::Of(*peers[kHost].runner).CollectedItems(client), kept) << c.what;
+            EXPECT_EQ(asked, c.asked) << c.what << ": asked about each drop, as a device asks";
             EXPECT_EQ(ServerCollectedResources(*peers[kHost].runner, ClientPlayer()),
                       (std::map<std::string, int32_t>{{"SpaceRuinsCrop", 1}}))
                 << c.what << ": the bush counts however much the quest takes";
@@ -289,6 +295,7 @@ TEST_F(RoundLedger,
             ASSERT_TRUE(Agents::RoomResetExtension);
             Agents::RoomResetExtension(*peers[kHost].runner);
             EXPECT_TRUE(HostLedger().Report(client).empty());
+            EXPECT_TRUE(RoundItemLedger::Of(*peers[kHost].runner).CollectedItems(client).empty());
             EXPECT_EQ(ServerCollectedResources(*peers[kHost].runner, ClientPlayer()),
                       (std::map<std::string, int32_t>{}));
         }

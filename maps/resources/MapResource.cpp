@@ -179,6 +179,14 @@ void MapResource::OnRender(const MapResourceContext& context, const MapResourceN
 
 void MapResource::Server_FinishWithoutRendering() {
     _isFinishedCollecting = true;
+    // The round counts the collection here too: its totals, each player's
+    // share of the drops and the quest's progress are the server's to keep.
+    // No player of this peer collected it first.
+    CollectedResourceLocalEvent event;
+    event.ResourceType = resourceType;
+    event.ResourceData = Definition();
+    event.IsFirstCollector = false;
+    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(event);
     if (Server_OnMapResourceCollected.Count() > 0) Server_OnMapResourceCollected();
 }
 

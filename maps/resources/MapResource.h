@@ -116,7 +116,8 @@ public:
     loom::GameObject* CreateCollectParticle(loom::Transform* target);
     void ResetVisuals(float delay, bool logError);
     void Discard();
-    // A peer that does not render: the server part of a finished collection.
+    // A peer that does not render: the server part of a finished collection
+    // (the collected event, with no first collector, and the server's event).
     void Server_FinishWithoutRendering();
 
     // IPlaceable

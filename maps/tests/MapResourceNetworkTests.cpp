@@ -3,7 +3,7 @@
 // several agents decided on the host, the fall-back of an abandoned
 // collection, a seventeenth collection taking over a slot, drops credited
 // once on every peer and the resource gone on both; and a dedicated server
-// that ends collections without rendering.
+// that ends collections without rendering and still counts them.
 
 #include <gtest/gtest.h>
 
@@ -298,6 +298,14 @@ TEST_F(NetworkedResources, ADedicatedServerEndsACollectionInItsTickAndDiscardsIt
     EXPECT_EQ(Find(1, 1), nullptr) << "the client too";
     EXPECT_EQ(maps[1].inventory.credits, 1);
     EXPECT_EQ(maps[0].inventory.credits, 0) << "a server has no local player";
+    // The round on each peer hears of the collection once; on the server,
+    // which counts it for the round's end and its quest, with no first
+    // collector.
+    ASSERT_EQ(maps[0].collected.size(), 1u);
+    EXPECT_EQ(maps[0].collected[0].first, maps[0].names[1]);
+    EXPECT_FALSE(maps[0].collected[0].second);
+    ASSERT_EQ(maps[1].collected.size(), 1u);
+    EXPECT_EQ(maps[1].collected[0].first, maps[1].names[1]);
 }
 
 }  // namespace

@@ -87,7 +87,8 @@
 // N" for each new hostile it holds, "enemy down N" for each that fell or went, "agent down" when its own
 // agent falls, and at the round's end "game won" or "game lost" (the judge's verdict as every peer hears it).
 // The round's results the server sends it say "results exp E valor P to C rewards ID N ID N ..." (the
-// character experience, the valor before and after, and each reward item's id and amount).
+// character experience, the valor before and after, and each reward item's id and amount). Each map
+// resource whose collection it sees end says "collected ID" (the resource's asset id).
 // Every five seconds they say where the agent and the nearest enemy stand and their hit points, the runner's
 // tick and snapshot counts, the shots fired, the hit points of the other cats on the players' side, the keys
 // it holds and the way it walks. When the session drops it, it says "session ended".
@@ -140,6 +141,7 @@
 #include "core/data/ItemDefinitions.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/InventoryEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/SessionEvents.h"
@@ -150,6 +152,7 @@
 #include "inventory/InventoryManager.h"
 #include "inventory/RoundItemLedger.h"
 #include "maps/model/Map.h"
+#include "maps/tiles/ResourceDataSO.h"
 #include "missions/MissionRoundPlacement.h"
 #include "missions/RoundSteps.h"
 #include "net/GameHandler.h"
@@ -723,6 +726,11 @@ int main(int argc, char** argv) {
     // The judge's verdict, sent to every peer of the round.
     hub->GetMessageHub().Subscribe<Quillmoor::MessageHubEvents::GameCompleteEvent>(
         [](Quillmoor::MessageHubEvents::GameCompleteEvent& e) { Say(e.IsWin ? "game won" : "game lost"); });
+    // Each map resource whose collection this device saw end, by its asset id.
+    hub->GetMessageHub().Subscribe<Quillmoor::CollectedResourceLocalEvent>(
+        [](Quillmoor::CollectedResourceLocalEvent& e) {
+            Say("collected " + (e.ResourceData ? e.ResourceData->AssetID : std::string("none")));
+        });
     // What the server says this player's round earned, as its account's end answered.
     hub->GetMessageHub().Subscribe<Quillmoor::MessageHubEvents::ReceiveGameEndResultFromServerEvent>(
         [](Quillmoor::MessageHubEvents::ReceiveGameEndResultFromServerEvent& e) {

@@ -78,11 +78,13 @@
 // --script fight plays the round as a player clearing it: once its agent has
 // spawned it turns the aim lock on (the lock aims at the nearest hostile in
 // reach), walks up to the nearest wave enemy it holds (a bombs' nest first;
-// round the walls, over its map's ground tiles; to where its weapon's shots
-// meet it: close in for an area box such as the starter weapon's, a few steps
-// off for a flying shot; off an enemy that came down on the cat's own place,
+// round the walls, over its map's ground tiles, rims included; to where its
+// weapon's shots meet it: close in for an area box such as the starter
+// weapon's, a few steps off for a flying shot; off an enemy that came down on the cat's own place,
 // one way after another; a quarter turned each second while its walk gets
-// nowhere) and keeps the fire button down while one is in reach.
+// nowhere; getting no nearer to one for ten seconds, it says "no nearer to
+// NAME, fighting the others a while" and leaves that one for fifteen) and
+// keeps the fire button down while one is in reach.
 // --script fall walks into the enemies and never shoots. Both leave out the walk above, and say "enemy seen
 // N" for each new hostile it holds, "enemy down N" for each that fell or went, "agent down" when its own
 // agent falls, and at the round's end "game won" or "game lost" (the judge's verdict as every peer hears it).
@@ -265,10 +267,13 @@ float HitboxHalfSize(const Quillmoor::Agents::CharacterAgent& character) {
     return half;
 }
 
-// The way a fighter walks to its enemy over its map's ground tiles (walls and
-// rims closed, as the server's path-finding grids close them), searched
-// again twice a second or when the enemy has moved. The tiles, not those
-// grids: the grids also close a ring round every wall and resource, which
+// The way a fighter walks to its enemy over its map's ground tiles, searched
+// again twice a second or when the enemy has moved. Only a wall stops a cat
+// (the one tile the map's collision layer fills), so every other ground tile
+// is open, the rims too: on a cave map the whole floor round the mission's
+// room is rim, and a cat or an enemy that stepped out there is walked to
+// and back over it. The tiles, not the server's path-finding grids: those
+// also close the rims and a ring round every wall and resource, which
 // leaves their open nodes in many small pieces on a mission map.
 class Route {
 public:
@@ -308,8 +313,7 @@ private:
                 continue;
             Quillmoor::Maps::TilePtr tile = area->PtrOfCell(cell);
             if (!tile || tile->TileType != Quillmoor::Maps::TileType::Ground ||
-                tile->TileAreaType == Quillmoor::Maps::TileAreaType::Wall ||
-                tile->TileAreaType == Quillmoor::Maps::TileAreaType::Edge)
+                tile->TileAreaType == Quillmoor::Maps::TileAreaType::Wall)
                 return false;
             centre = tile->WorldPosition;
             return true;
@@ -394,6 +398,9 @@ public:
         float nearestSqr = 0;
         CharacterAgent* nest = nullptr;
         float nestSqr = 0;
+        // The nearest enemy it has not given up on for a while (below).
+        CharacterAgent* nearestOpen = nullptr;
+        float nearestOpenSqr = 0;
         for (CharacterAgent* character : scene.FindObjectsOfType<CharacterAgent>()) {
             auto* member = character->FactionMember();
             if (!character->runner() || !character->object() || !member || !member->IsHostileToPlayers())
@@ -411,6 +418,12 @@ public:
             if (!nearest || sqr < nearestSqr) {
                 nearest = character;
                 nearestSqr = sqr;
+            }
+            const auto aside = _setAside.find(id);
+            if (aside != _setAside.end() && now < aside->second) continue;
+            if (!nearestOpen || sqr < nearestOpenSqr) {
+                nearestOpen = character;
+                nearestOpenSqr = sqr;
             }
             if (character->GetComponent<Quillmoor::Enemies::MotherBombAttack>() && (!nest || sqr < nestSqr)) {
                 nest = character;
@@ -475,6 +488,9 @@ public:
         if (fight && nest) {
             nearest = nest;
             nearestSqr = nestSqr;
+        } else if (fight && nearestOpen) {
+            nearest = nearestOpen;
+            nearestSqr = nearestOpenSqr;
         }
         // Fighting, it keeps the nearest enemy where its weapon's shots meet
         // it (HoldBandOf); falling, it walks into it.
@@ -502,6 +518,22 @@ public:
                 dy = offWays[second % 4][1];
             }
             const bool walking = away || distance > (fight ? band.farthest : 0.2f);
+            // Walking up to it and getting no nearer for a while (other
+            // enemies' bodies packed in the way), it fights the others for a
+            // while and then tries again, as a player does who cannot get
+            // through.
+            if (fight) {
+                const uint32_t id = static_cast<uint32_t>(nearest->object()->id());
+                if (id != _goal || !walking || away || distance < _goalNearest - 0.5f) {
+                    _goal = id;
+                    _goalNearest = distance;
+                    _goalSince = now;
+                } else if (now - _goalSince >= std::chrono::seconds(10)) {
+                    _setAside[id] = now + std::chrono::seconds(15);
+                    _goal = 0;
+                    Say("no nearer to " + nearest->gameObject()->name() + ", fighting the others a while");
+                }
+            }
             // Out of reach, it walks the way round the walls between them, as
             // a player does who sees the whole room: straight at an enemy
             // across a wall it would press into the wall for good.
@@ -563,6 +595,12 @@ private:
     std::chrono::steady_clock::time_point _pressedAt, _releasedAt, _toldAt, _stuckSince;
     loom::Vector3 _stuckAt;
     Route _route;
+    // The enemy it walks up to, the nearest it got and since when; the
+    // enemies it gave up on, each until when.
+    uint32_t _goal = 0;
+    float _goalNearest = 0;
+    std::chrono::steady_clock::time_point _goalSince;
+    std::map<uint32_t, std::chrono::steady_clock::time_point> _setAside;
 };
 
 }  // namespace

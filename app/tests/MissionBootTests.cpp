@@ -40,6 +40,7 @@
 #include "core/data/ItemDefinitions.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/AnalyticsEvents.h"
 #include "core/hub/events/BossEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/InventoryEvents.h"
@@ -534,6 +535,48 @@ TEST_P(MissionBoot, TheMissionIsLostWhenItsPlayerFallsAndGivesUp) {
     ASSERT_TRUE(ClickNamed("NoButton"));
     ASSERT_TRUE(Pump([&] { return !ends.empty(); }, 60 * 20)) << "the loss of " << id;
     EXPECT_EQ(ends, std::vector<bool>{false});
+}
+
+// The revive offer's Yes plays the build's advert and, once its reward is
+// earned, stands the fallen player up again: the round goes on, nothing is
+// lost, and the offer closes.
+TEST_F(MissionBootRoads, TheReviveOffersYesPlaysAnAdvertAndThePlayerStandsAgainInTheSameRound) {
+    IMessageHub* hub = Boot();
+    ASSERT_NE(hub, nullptr);
+    std::vector<bool> ends;
+    int rewarded = 0;
+    tokens.push_back(hub->Subscribe<MessageHubEvents::GameCompleteEvent>(
+        [&](MessageHubEvents::GameCompleteEvent& e) { ends.push_back(e.IsWin); }));
+    tokens.push_back(hub->Subscribe<AdRewardedEvent>([&](AdRewardedEvent&) { ++rewarded; }));
+    ASSERT_NO_FATAL_FAILURE(StartMission("1-1"));
+    Agents::Agent* player = LocalPlayer();
+    ASSERT_NE(player, nullptr);
+    auto panelShown = [] {
+        loom::ui::UIObject* panel = FindNamed(loom::ui::UIRoot::inst(), "RevivePanel");
+        return panel && panel->visible();
+    };
+    ASSERT_TRUE(Pump(
+        [&] {
+            if (Agents::IHealth* health = player->GetHealth(); health && !health->IsDead())
+                health->Network_DealDamage(Lethal());
+            return panelShown();
+        },
+        60 * 20))
+        << "the revive offer";
+    ASSERT_TRUE(ClickNamed("YesButton"));
+    // The placeholder advert plays five seconds; the revive follows a second later.
+    ASSERT_TRUE(Pump(
+        [&] {
+            Agents::IHealth* health = player->GetHealth();
+            return health && !health->IsDead() && !panelShown();
+        },
+        60 * 30))
+        << "the player stands again; rewards " << rewarded;
+    EXPECT_EQ(rewarded, 1);
+    Pump([] { return false; }, 60);
+    EXPECT_TRUE(ends.empty()) << "the round goes on";
+    EXPECT_EQ(LocalPlayer(), player);
+    EXPECT_FALSE(player->GetHealth()->IsDead());
 }
 
 // The waves' enemies hunt the player's side (the player, who stands still,

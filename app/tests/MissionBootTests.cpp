@@ -68,6 +68,7 @@
 #include "net/context/CreateGameParameters.h"
 #include "net/context/GameContext.h"
 #include "onboarding/startup/Onboarding.h"
+#include "platform/crypto/JwtBuilder.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -577,6 +578,57 @@ TEST_F(MissionBootRoads, TheReviveOffersYesPlaysAnAdvertAndThePlayerStandsAgainI
     EXPECT_TRUE(ends.empty()) << "the round goes on";
     EXPECT_EQ(LocalPlayer(), player);
     EXPECT_FALSE(player->GetHealth()->IsDead());
+}
+
+// A player signed in straight into the hub, whose slot lists and quest record
+// the backend holds, starts a mission from there: the save made on leaving
+// goes out, and carries back what the backend gave, not empty stand-ins.
+class MissionBootSaves : public MissionBootBase {
+protected:
+    void Serve(const httplib::Request& req, httplib::Response& res) override {
+        if (req.method == "GET" && req.path.rfind("/game/inventory/", 0) == 0) {
+            const Json reeds = {{"itemID", "R_Reed"},
+                                {"count", 2},
+                                {"slotIndex", 0},
+                                {"instanceId", nullptr},
+                                {"itemType", 2}};
+            Reply(res, {{"inventories", {{"Backpack", Json::array({reeds})}}},
+                        {"misc", {{"questSave", "quest-record-7"}, {"equippedSableBeanIndex", -1}}}});
+        } else {
+            MissionBootBase::Serve(req, res);
+        }
+    }
+    // The documents of the device's saves, in order.
+    std::vector<Json> Saves() const {
+        std::vector<Json> out;
+        for (const auto& r : backend.Requests()) {
+            if (r.method != "POST" || r.target != "/game/inventory") continue;
+            const std::string token = Json::parse(r.body).at("jwt").get<std::string>();
+            const auto first = token.find('.'), last = token.rfind('.');
+            const auto payload = loom::crypto::Base64UrlDecode(token.substr(first + 1, last - first - 1));
+            if (!payload) continue;
+            Json details = Json::parse(*payload).value("details", Json());
+            out.push_back(details.is_string() ? Json::parse(details.get<std::string>()) : details);
+        }
+        return out;
+    }
+};
+
+TEST_F(MissionBootSaves, AMissionStartedFromTheHubSavesTheReadListsQuestRecordAndLoadout) {
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartMission("1-1"));
+    const std::vector<Json> saves = Saves();
+    ASSERT_EQ(saves.size(), 1u) << "the save on leaving the hub";
+    const Json& save = saves[0];
+    ASSERT_TRUE(save.contains("misc") && save["misc"].is_object()) << save.dump();
+    EXPECT_EQ(save["misc"].value("questSave", ""), "quest-record-7");
+    ASSERT_TRUE(save.contains("player_state") && save["player_state"].is_object()) << save.dump();
+    EXPECT_FALSE(save["player_state"].value("weaponSets", Json::array()).empty()) << "the loadout goes out";
+    ASSERT_TRUE(save.contains("inventories") && save["inventories"].contains("Backpack")) << save.dump();
+    const Json& backpack = save["inventories"]["Backpack"];
+    ASSERT_FALSE(backpack.empty()) << save.dump();
+    EXPECT_EQ(backpack[0].value("itemID", ""), "R_Reed");
+    EXPECT_EQ(backpack[0].value("count", 0), 2);
 }
 
 // The waves' enemies hunt the player's side (the player, who stands still,

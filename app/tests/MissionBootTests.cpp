@@ -37,6 +37,7 @@
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileBase.h"
 #include "core/boot/SessionProps.h"
+#include "core/data/DataManager.h"
 #include "core/data/ItemDefinitions.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -55,6 +56,7 @@
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
 #include "enemies/content/EnemyContent.h"
+#include "generated/ui/MapSelection.h"
 #include "maps/model/Map.h"
 #include "maps/pickables/PickableItem.h"
 #include "maps/pickables/TreasureChest.h"
@@ -88,6 +90,7 @@
 #include "platform/ui/UIRoot.h"
 #include "social/hub/SocialHubManager.h"
 #include "ui/markers/MissionSelection.h"
+#include "ui/missions/MapSelection.h"
 #ifdef QUILLMOOR_WINDOW
 #include <filesystem>
 #include <map>
@@ -629,6 +632,50 @@ TEST_F(MissionBootSaves, AMissionStartedFromTheHubSavesTheReadListsQuestRecordAn
     ASSERT_FALSE(backpack.empty()) << save.dump();
     EXPECT_EQ(backpack[0].value("itemID", ""), "R_Reed");
     EXPECT_EQ(backpack[0].value("count", 0), 2);
+}
+
+// A player who has cleared 1-2 finds the map selection's locks naming the
+// missions that open them, missions the shipped selection holds: 1-3 for the
+// quick match, and for the campaigns the first shipped mission after which
+// they open.
+class MapSelectionLocksBoot : public MissionBootBase {
+protected:
+    void Serve(const httplib::Request& req, httplib::Response& res) override {
+        if (req.path == "/profile/game")
+            Reply(res, AliceProfile(11, {{"energy", 100}, {"missionId", "1-2"}}));
+        else
+            MissionBootBase::Serve(req, res);
+    }
+};
+
+TEST_F(MapSelectionLocksBoot, TheLocksNameShippedMissionsThatOpenThem) {
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_TRUE(Pump([&] {
+        auto* manager = Active() ? Active()->FindFirstObjectOfType<SocialHubManager>() : nullptr;
+        return In("SocialHubScene") && manager && manager->isStarted();
+    })) << "the hub";
+    ViewHelper::AddPopup(EViewLogicID::MapSelection, {}, true);
+    auto button = [](const char* name) -> MapSelection::UI_QuickMapSelectionButton* {
+        auto* view = MapSelectionViewLogic::View();
+        auto* quick = view ? view->m_QuickMapSelectionView : nullptr;
+        return quick && quick->m_buttonList
+                   ? quick->m_buttonList->GetChild<MapSelection::UI_QuickMapSelectionButton>(name)
+                   : nullptr;
+    };
+    ASSERT_TRUE(
+        Pump([&] { return button("Campaign1") && !button("Campaign1")->m_UnlockText->text().empty(); }, 600));
+    EXPECT_EQ(button("QuickMatch")->m_UnlockText->text(), "Complete mission 1-3 to unlock");
+    for (const char* name : {"Campaign1", "Campaign2", "Campaign3"})
+        EXPECT_EQ(button(name)->m_UnlockText->text(), "Complete mission 2-1 to unlock") << name;
+    auto* maps = MapDataManager::Instance();
+    ASSERT_TRUE(maps && maps->MapList());
+    for (const std::string id : {"1-3", "2-1"}) {
+        const MapDataSO* map = maps->MapList()->GetMapData(&id);
+        ASSERT_NE(map, nullptr) << id << " is shipped";
+        APIProfile completed;
+        completed.missionId = id;
+        EXPECT_EQ(MapSelectionUnlocks::From(completed.LastCompletedMission()).campaigns, id == "2-1") << id;
+    }
 }
 
 // The waves' enemies hunt the player's side (the player, who stands still,

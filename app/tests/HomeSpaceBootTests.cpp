@@ -153,8 +153,10 @@ TEST_F(HomeSpaceBoot, AReturningPhonePlayerLandsInTheHomeSpaceWithTheCompanionAn
     EXPECT_TRUE(driver.IsShown(bar + "WeaponButton"));
     EXPECT_EQ(energyCalls, 0) << "the stamp is recent";
 
-    // The boot's and the home space's milestones and the screens' view
-    // events, in order, on both event adapters; nothing more.
+    // The boot's and the home space's milestones, the screens' view events
+    // and the loads of the three adverts the home view asks for as it opens
+    // (the development build's placeholder network), in order, on both event
+    // adapters; nothing more.
     const std::vector<std::string> expected = {"app_init",
                                                "first_app_init",
                                                "GameInit_MobileInit_OK",
@@ -174,7 +176,13 @@ TEST_F(HomeSpaceBoot, AReturningPhonePlayerLandsInTheHomeSpaceWithTheCompanionAn
                                                "Connect1PSession_CommonBundle_OK",
                                                "Connect1PSession_FairyResources_OK",
                                                "SocialHub_LoadingView_end",
-                                               "HomeSpaceView_start"};
+                                               "started_load_ad_LocalPlayerRevive",
+                                               "started_load_ad_AdEnergyRefill",
+                                               "started_load_ad_DoubleMapReward",
+                                               "HomeSpaceView_start",
+                                               "loaded_ad_LocalPlayerRevive",
+                                               "loaded_ad_AdEnergyRefill",
+                                               "loaded_ad_DoubleMapReward"};
     for (const char* adapter : {"json", "parameter"}) {
         std::vector<std::string> keys;
         for (const auto& call : sink->Of(adapter))

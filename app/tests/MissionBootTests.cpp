@@ -38,9 +38,11 @@
 #include "combat/projectiles/ProjectileBase.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "core/boot/SessionProps.h"
+#include "core/data/DataManager.h"
 #include "core/data/ItemDefinitions.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/AnalyticsEvents.h"
 #include "core/hub/events/BossEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/InventoryEvents.h"
@@ -55,6 +57,7 @@
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
 #include "enemies/content/EnemyContent.h"
+#include "generated/ui/MapSelection.h"
 #include "maps/model/Map.h"
 #include "maps/pickables/PickableItem.h"
 #include "maps/pickables/TreasureChest.h"
@@ -68,6 +71,7 @@
 #include "net/context/CreateGameParameters.h"
 #include "net/context/GameContext.h"
 #include "onboarding/startup/Onboarding.h"
+#include "platform/crypto/JwtBuilder.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -91,6 +95,7 @@
 #include "platform/ui/UIWidgets.h"
 #include "social/hub/SocialHubManager.h"
 #include "ui/markers/MissionSelection.h"
+#include "ui/missions/MapSelection.h"
 #ifdef QUILLMOOR_WINDOW
 #include <filesystem>
 #include <map>
@@ -539,6 +544,143 @@ TEST_P(MissionBoot, TheMissionIsLostWhenItsPlayerFallsAndGivesUp) {
     ASSERT_TRUE(ClickNamed("NoButton"));
     ASSERT_TRUE(Pump([&] { return !ends.empty(); }, 60 * 20)) << "the loss of " << id;
     EXPECT_EQ(ends, std::vector<bool>{false});
+}
+
+// The revive offer's Yes plays the build's advert and, once its reward is
+// earned, stands the fallen player up again: the round goes on, nothing is
+// lost, and the offer closes.
+TEST_F(MissionBootRoads, TheReviveOffersYesPlaysAnAdvertAndThePlayerStandsAgainInTheSameRound) {
+    IMessageHub* hub = Boot();
+    ASSERT_NE(hub, nullptr);
+    std::vector<bool> ends;
+    int rewarded = 0;
+    tokens.push_back(hub->Subscribe<MessageHubEvents::GameCompleteEvent>(
+        [&](MessageHubEvents::GameCompleteEvent& e) { ends.push_back(e.IsWin); }));
+    tokens.push_back(hub->Subscribe<AdRewardedEvent>([&](AdRewardedEvent&) { ++rewarded; }));
+    ASSERT_NO_FATAL_FAILURE(StartMission("1-1"));
+    Agents::Agent* player = LocalPlayer();
+    ASSERT_NE(player, nullptr);
+    auto panelShown = [] {
+        loom::ui::UIObject* panel = FindNamed(loom::ui::UIRoot::inst(), "RevivePanel");
+        return panel && panel->visible();
+    };
+    ASSERT_TRUE(Pump(
+        [&] {
+            if (Agents::IHealth* health = player->GetHealth(); health && !health->IsDead())
+                health->Network_DealDamage(Lethal());
+            return panelShown();
+        },
+        60 * 20))
+        << "the revive offer";
+    ASSERT_TRUE(ClickNamed("YesButton"));
+    // The placeholder advert plays five seconds; the revive follows a second later.
+    ASSERT_TRUE(Pump(
+        [&] {
+            Agents::IHealth* health = player->GetHealth();
+            return health && !health->IsDead() && !panelShown();
+        },
+        60 * 30))
+        << "the player stands again; rewards " << rewarded;
+    EXPECT_EQ(rewarded, 1);
+    Pump([] { return false; }, 60);
+    EXPECT_TRUE(ends.empty()) << "the round goes on";
+    EXPECT_EQ(LocalPlayer(), player);
+    EXPECT_FALSE(player->GetHealth()->IsDead());
+}
+
+// A player signed in straight into the hub, whose slot lists and quest record
+// the backend holds, starts a mission from there: the save made on leaving
+// goes out, and carries back what the backend gave, not empty stand-ins.
+class MissionBootSaves : public MissionBootBase {
+protected:
+    void Serve(const httplib::Request& req, httplib::Response& res) override {
+        if (req.method == "GET" && req.path.rfind("/game/inventory/", 0) == 0) {
+            const Json reeds = {{"itemID", "R_Reed"},
+                                {"count", 2},
+                                {"slotIndex", 0},
+                                {"instanceId", nullptr},
+                                {"itemType", 2}};
+            Reply(res, {{"inventories", {{"Backpack", Json::array({reeds})}}},
+                        {"misc", {{"questSave", "quest-record-7"}, {"equippedSableBeanIndex", -1}}}});
+        } else {
+            MissionBootBase::Serve(req, res);
+        }
+    }
+    // The documents of the device's saves, in order.
+    std::vector<Json> Saves() const {
+        std::vector<Json> out;
+        for (const auto& r : backend.Requests()) {
+            if (r.method != "POST" || r.target != "/game/inventory") continue;
+            const std::string token = Json::parse(r.body).at("jwt").get<std::string>();
+            const auto first = token.find('.'), last = token.rfind('.');
+            const auto payload = loom::crypto::Base64UrlDecode(token.substr(first + 1, last - first - 1));
+            if (!payload) continue;
+            Json details = Json::parse(*payload).value("details", Json());
+            out.push_back(details.is_string() ? Json::parse(details.get<std::string>()) : details);
+        }
+        return out;
+    }
+};
+
+TEST_F(MissionBootSaves, AMissionStartedFromTheHubSavesTheReadListsQuestRecordAndLoadout) {
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartMission("1-1"));
+    const std::vector<Json> saves = Saves();
+    ASSERT_EQ(saves.size(), 1u) << "the save on leaving the hub";
+    const Json& save = saves[0];
+    ASSERT_TRUE(save.contains("misc") && save["misc"].is_object()) << save.dump();
+    EXPECT_EQ(save["misc"].value("questSave", ""), "quest-record-7");
+    ASSERT_TRUE(save.contains("player_state") && save["player_state"].is_object()) << save.dump();
+    EXPECT_FALSE(save["player_state"].value("weaponSets", Json::array()).empty()) << "the loadout goes out";
+    ASSERT_TRUE(save.contains("inventories") && save["inventories"].contains("Backpack")) << save.dump();
+    const Json& backpack = save["inventories"]["Backpack"];
+    ASSERT_FALSE(backpack.empty()) << save.dump();
+    EXPECT_EQ(backpack[0].value("itemID", ""), "R_Reed");
+    EXPECT_EQ(backpack[0].value("count", 0), 2);
+}
+
+// A player who has cleared 1-2 finds the map selection's locks naming the
+// missions that open them, missions the shipped selection holds: 1-3 for the
+// quick match, and for the campaigns the first shipped mission after which
+// they open.
+class MapSelectionLocksBoot : public MissionBootBase {
+protected:
+    void Serve(const httplib::Request& req, httplib::Response& res) override {
+        if (req.path == "/profile/game")
+            Reply(res, AliceProfile(11, {{"energy", 100}, {"missionId", "1-2"}}));
+        else
+            MissionBootBase::Serve(req, res);
+    }
+};
+
+TEST_F(MapSelectionLocksBoot, TheLocksNameShippedMissionsThatOpenThem) {
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_TRUE(Pump([&] {
+        auto* manager = Active() ? Active()->FindFirstObjectOfType<SocialHubManager>() : nullptr;
+        return In("SocialHubScene") && manager && manager->isStarted();
+    })) << "the hub";
+    ViewHelper::AddPopup(EViewLogicID::MapSelection, {}, true);
+    auto button = [](const char* name) -> MapSelection::UI_QuickMapSelectionButton* {
+        auto* view = MapSelectionViewLogic::View();
+        auto* quick = view ? view->m_QuickMapSelectionView : nullptr;
+        return quick && quick->m_buttonList
+                   ? quick->m_buttonList->GetChild<MapSelection::UI_QuickMapSelectionButton>(name)
+                   : nullptr;
+    };
+    ASSERT_TRUE(
+        Pump([&] { return button("Campaign1") && !button("Campaign1")->m_UnlockText->text().empty(); }, 600));
+    EXPECT_EQ(button("QuickMatch")->m_UnlockText->text(), "Complete mission 1-3 to unlock");
+    for (const char* name : {"Campaign1", "Campaign2", "Campaign3"})
+        EXPECT_EQ(button(name)->m_UnlockText->text(), "Complete mission 2-1 to unlock") << name;
+    auto* maps = MapDataManager::Instance();
+    ASSERT_TRUE(maps && maps->MapList());
+    for (const std::string id : {"1-3", "2-1"}) {
+        const MapDataSO* map = maps->MapList()->GetMapData(&id);
+        ASSERT_NE(map, nullptr) << id << " is shipped";
+        APIProfile completed;
+        completed.missionId = id;
+        EXPECT_EQ(MapSelectionUnlocks::From(completed.LastCompletedMission()).campaigns, id == "2-1") << id;
+    }
 }
 
 // The waves' enemies hunt the player's side (the player, who stands still,

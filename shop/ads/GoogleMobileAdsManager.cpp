@@ -322,7 +322,16 @@ void InstallAdvertSettings() {
         const char* value = std::getenv(name);
         return std::string(value ? value : "");
     };
-    const bool placeholder = setting("QUILLMOOR_PLACEHOLDER_ADS") == "1";
+    // A development build plays the placeholder unless told not to, as it
+    // buys through the local test store: otherwise its advert buttons (the
+    // revive's Yes, the energy refill, the doubled map reward) would do
+    // nothing. A release build has it only when asked for.
+    const std::string wanted = setting("QUILLMOOR_PLACEHOLDER_ADS");
+#if QUILLMOOR_DEVELOPMENT_TOOLS
+    const bool placeholder = wanted != "0";
+#else
+    const bool placeholder = wanted == "1";
+#endif
     struct Unit {
         AdRewardType type;
         const char* setting;

@@ -98,10 +98,11 @@ private:
 
 // The build's advert settings, from the environment: the unit ids
 // QUILLMOOR_AD_UNIT_REVIVE, QUILLMOOR_AD_UNIT_ENERGY and QUILLMOOR_AD_UNIT_MAP_REWARD;
-// QUILLMOOR_PLACEHOLDER_ADS=1 (development builds) installs the placeholder
-// network, playing QUILLMOOR_PLACEHOLDER_AD_SECONDS (5 by default) of real
-// time, with units of its own where none are set. Without it no network is
-// installed and every advert request ends with "Load ad failed".
+// the placeholder network, playing QUILLMOOR_PLACEHOLDER_AD_SECONDS (5 by
+// default) of real time with units of its own where none are set, is on in a
+// development build unless QUILLMOOR_PLACEHOLDER_ADS=0, and in a release build
+// only with QUILLMOOR_PLACEHOLDER_ADS=1. Without it no network is installed:
+// a kind with a unit id ends with "Load ad failed", one without offers none.
 void InstallAdvertSettings();
 
 }  // namespace Quillmoor

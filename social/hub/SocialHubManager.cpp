@@ -165,8 +165,16 @@ loom::Routine WaitOrFail(std::function<bool()> ready, std::string what, std::sha
 
 std::vector<SocialHubManager::InventoryType> SocialHubManager::InventoryTypesToFetch(bool charactersCached,
                                                                                      bool gearsCached,
-                                                                                     bool resourcesCached) {
+                                                                                     bool resourcesCached,
+                                                                                     bool savedPartsLoaded) {
     std::vector<InventoryType> types = {InventoryType::player_state};
+    // A player who signs in straight into the hub has not read them yet; a
+    // mission started from here saves before it leaves, and a save that would
+    // write back lists and a quest record it never read is refused.
+    if (!savedPartsLoaded) {
+        types.push_back(InventoryType::inventories);
+        types.push_back(InventoryType::misc);
+    }
     if (!charactersCached) types.push_back(InventoryType::character);
     if (!gearsCached) types.push_back(InventoryType::gear);
     if (!resourcesCached) types.push_back(InventoryType::resource_inventories);
@@ -394,13 +402,15 @@ loom::Routine SocialHubManager::InitQuestAndDialogue() {
 loom::Task<void> SocialHubManager::FetchPlayerProfileAsync() {
     const Services& s = services;
     auto* data = UserRuntimeData::Instance.get();
-    bool characters = false, gears = false, resources = false;
+    bool characters = false, gears = false, resources = false, saved = false;
     if (data) {
         characters = data->playerProfile.TryLoadCachedCharacters();
         gears = data->playerProfile.TryLoadCachedGears();
         resources = data->playerProfile.TryLoadCachedResourceInventories();
+        // Every full read brings the lists and the misc block together.
+        saved = data->playerMiscData.loaded();
     }
-    std::vector<InventoryType> types = InventoryTypesToFetch(characters, gears, resources);
+    std::vector<InventoryType> types = InventoryTypesToFetch(characters, gears, resources, saved);
     if (resources && data) {
         if (auto* inventory = Inventory::InventoryManager::Instance())
             inventory->UpdateResourceInventories(data->playerProfile.GetResourceInventories());

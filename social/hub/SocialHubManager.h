@@ -123,9 +123,12 @@ public:
     // The hub's map once built; also the current map.
     Maps::Map* SocialHubMap() const { return _socialHubMap.get(); }
 
-    // The inventory types the start fetches given which caches loaded.
+    // The inventory types the start fetches given which caches loaded, and
+    // whether the parts a save writes back (slot lists, misc block) were read
+    // since the sign-in.
     static std::vector<InventoryType> InventoryTypesToFetch(bool charactersCached, bool gearsCached,
-                                                            bool resourcesCached);
+                                                            bool resourcesCached,
+                                                            bool savedPartsLoaded = true);
 
     void GenerateSocialHubTileData();
     void Temp_SetTileOccupied();

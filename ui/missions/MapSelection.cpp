@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "backend/player/UserRuntimeData.h"
+#include "core/data/DataManager.h"
+#include "core/data/MapDefinitions.h"
 #include "core/hub/events/ButtonEvents.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
@@ -44,6 +46,24 @@ std::pair<int32_t, int32_t> LastCompletedMission() {
     auto* data = UserRuntimeData::Instance.get();
     if (data && data->playerProfile.Profile()) return data->playerProfile.Profile()->LastCompletedMission();
     return {1, 0};
+}
+
+// The mission whose completion opens the campaigns, as the lock names it:
+// the first shipped mission, in the catalogue's order, that the unlock rule
+// opens them after (the rule counts missions of the first planet no catalogue
+// may hold); the rule's own mission when no catalogue is loaded.
+std::string CampaignUnlockMission() {
+    auto* maps = MapDataManager::Instance();
+    if (const MapListSO* list = maps ? maps->MapList() : nullptr) {
+        for (const auto& ref : list->MissionMapDataList) {
+            const MapDataSO* map = ref.Get();
+            if (!map || map->MissionID.empty()) continue;
+            APIProfile completed;
+            completed.missionId = map->MissionID;
+            if (MapSelectionUnlocks::From(completed.LastCompletedMission()).campaigns) return map->MissionID;
+        }
+    }
+    return "1-" + std::to_string(UI_QuickMapSelectionView::UNLOCK_CAMPAIGN_STAGE_ID);
 }
 
 MapId SpecialMap(ESpecialEvents event) {
@@ -135,25 +155,26 @@ void UI_QuickMapSelectionView::Initialize(TokenList& tokenList, IMessageHub* mes
     SetIndex(quickMatch->m_isWarning, 1);
 
     const MapSelectionUnlocks unlocks = MapSelectionUnlocks::From(LastCompletedMission());
-    auto lock = [](UI_QuickMapSelectionButton* button, int32_t stage) {
+    auto lock = [](UI_QuickMapSelectionButton* button, const std::string& mission) {
         SetIndex(button->m_islock, 1);
         if (button->m_UnlockText)
             button->m_UnlockText->SetText(Localization::LocalizationData::GetLocaleString(
-                "MissionLocalization", "CompleteMissionToUnlock", stage));
+                "MissionLocalization", "CompleteMissionToUnlock", mission));
     };
     if (!unlocks.quickMatch) {
-        lock(quickMatch, UNLOCK_QUICKMATCH_STAGE_ID);
+        lock(quickMatch, "1-" + std::to_string(UNLOCK_QUICKMATCH_STAGE_ID));
         OnClick(quickMatch, [this] { ToMissionPage(); });
     } else {
         OnClick(quickMatch, [this] { LeftButtonOnClick(); });
     }
     if (!unlocks.campaigns) {
-        lock(campaign1, UNLOCK_CAMPAIGN_STAGE_ID);
-        lock(campaign2, UNLOCK_CAMPAIGN_STAGE_ID);
+        const std::string unlockMission = CampaignUnlockMission();
+        lock(campaign1, unlockMission);
+        lock(campaign2, unlockMission);
         OnClick(campaign1, [this] { ToMissionPage(); });
         OnClick(campaign2, [this] { ToMissionPage(); });
         for (const ChapterButton& chapter : chapters) {
-            lock(chapter.button, UNLOCK_CAMPAIGN_STAGE_ID);
+            lock(chapter.button, unlockMission);
             OnClick(chapter.button, [this] { ToMissionPage(); });
         }
     } else {

@@ -179,6 +179,7 @@ TEST_F(SocialHub, OnlyStaleCachesAddTheirInventoryTypesToThePlayerState) {
     struct Case {
         bool characters, gears, resources;
         std::vector<InventoryType> types;
+        bool saved = true;
     };
     for (const Case& c : {
              Case{true, true, true, {InventoryType::player_state}},
@@ -190,9 +191,22 @@ TEST_F(SocialHub, OnlyStaleCachesAddTheirInventoryTypesToThePlayerState) {
                   false,
                   {InventoryType::player_state, InventoryType::character, InventoryType::gear,
                    InventoryType::resource_inventories}},
+             // Lists and misc block not read since the sign-in: read with the state.
+             Case{true,
+                  true,
+                  true,
+                  {InventoryType::player_state, InventoryType::inventories, InventoryType::misc},
+                  false},
+             Case{false,
+                  true,
+                  true,
+                  {InventoryType::player_state, InventoryType::inventories, InventoryType::misc,
+                   InventoryType::character},
+                  false},
          })
-        EXPECT_EQ(SocialHubManager::InventoryTypesToFetch(c.characters, c.gears, c.resources), c.types)
-            << c.characters << c.gears << c.resources;
+        EXPECT_EQ(SocialHubManager::InventoryTypesToFetch(c.characters, c.gears, c.resources, c.saved),
+                  c.types)
+            << c.characters << c.gears << c.resources << c.saved;
 }
 
 TEST_F(SocialHub, TheEnergyPollAsksOnlyBelowTheMaximumAfterMoreThanTheInterval) {

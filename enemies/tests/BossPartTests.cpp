@@ -35,6 +35,7 @@
 #include "net/NetworkTemplates.h"
 #include "net/context/GameContext.h"
 #include "platform/bt/BehaviorTree.h"
+#include "platform/net/NetworkTransform.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/tilemap/Grid.h"
 #include "weapons/controller/AgentWeaponController.h"
@@ -254,6 +255,23 @@ TEST_F(BossPartFight, ARoomsQueenHuntsTheCatsFromHerBattlesStartAndHerClawStrike
     auto* attack = claw->GetComponent<SquirmQueenClawAttack>();
     for (int i = 0; i < 3 && !attack->IsStriking(); ++i) Pump([&] { return attack->IsStriking(); });
     EXPECT_TRUE(attack->IsStriking()) << "the claw strikes at the cat";
+}
+
+// A cat on the map's rim column, a cell placement never grants: the claw the
+// tail raises for it comes up beside it instead of waiting for that cell.
+TEST_F(BossPartFight, TheTailRaisesAClawBesideACatWhoseOwnCellTakesNone) {
+    const loom::Vector3 rim{23.5f, 10.5f, 2.0f};
+    cat->transform()->SetPosition(rim);
+    if (auto* networked = cat->GetComponent<loom::net::NetworkTransform>())
+        networked->Teleport({rim.x, rim.y});
+    CharacterAgent* tail = SpawnPart(SquirmQueenTemplate, {rim.x - 4.0f, rim.y, rim.z});
+    ASSERT_NE(tail, nullptr);
+    tail->GetComponent<BossBehavior>()->TriggerBoss();
+    for (int i = 0; i < 3 && Standing(SquirmQueenClawTemplate).empty(); ++i)
+        Pump([&] { return !Standing(SquirmQueenClawTemplate).empty(); });
+    ASSERT_EQ(Standing(SquirmQueenClawTemplate).size(), 1u) << "a claw within the tail's first round";
+    const loom::Vector3 up = Standing(SquirmQueenClawTemplate).front()->transform()->position();
+    EXPECT_LT(std::hypot(up.x - rim.x, up.y - rim.y), 2.5f) << "beside the cat";
 }
 
 // At stage 3 the head comes up on a free tile of the boss room; on a map

@@ -17,6 +17,8 @@
 // (-PlanetID/-BiomeID, no mission): won, the players walk into the queen's
 // room, which starts her battle, fell her and leave by the portal home she
 // leaves; lost, her claws strike the unarmed cats until all have fallen.
+// With the other tests run it is won by one client; the rest under
+// "play-matrix".
 //
 // The same table is played in a room a phone hosts: one of our clients hosts
 // the mission as a device does (--host-mission), holds the room's state and
@@ -210,16 +212,17 @@ protected:
     }
 };
 
-// In every run: the boss chapter won and lost by one client; each mission
-// but 2-2 cleared by one client (the first also
+// In every run: the boss chapter won by one client (its loss, a minute and a
+// half of the queen's claws felling a new player's cat, runs apart); each
+// mission but 2-2 cleared by one client (the first also
 // by four, and lost by one; 1-3, with seasoned cats, also by four). In 2-2
 // the scripted cat now and then paces for minutes on a way round a mini bomb
 // out of its reach, while the mother bombs, never made for, send three more
 // every five seconds.
-const std::vector<Play> kEveryRun = {
-    {"1-1", 1, true}, {"1-1", 1, false},    {"1-1", 4, true},     {"1-2", 1, true}, {"1-3", 1, true},
-    {"1-3", 4, true}, {"1-4", 1, true},     {"1-5", 1, true},     {"1-6", 1, true}, {"2-1", 1, true},
-    {"2-3", 1, true}, {"camp006", 1, true}, {"camp006", 1, false}};
+const std::vector<Play> kEveryRun = {{"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true},
+                                     {"1-2", 1, true}, {"1-3", 1, true},  {"1-3", 4, true},
+                                     {"1-4", 1, true}, {"1-5", 1, true},  {"1-6", 1, true},
+                                     {"2-1", 1, true}, {"2-3", 1, true},  {"camp006", 1, true}};
 bool Listed(const std::vector<Play>& list, const Play& play) {
     return std::any_of(list.begin(), list.end(), [&](const Play& p) {
         return std::string(p.mission) == play.mission && p.clients == play.clients && p.won == play.won;

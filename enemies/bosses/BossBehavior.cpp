@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "agents/AgentManager.h"
 #include "agents/CharacterAgent.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/BossEvents.h"
@@ -74,7 +75,15 @@ void BossBehavior::TriggerBoss() {
     CharacterHealth* health = Health();
     if (!health) return;
     if (HasStateAuthority()) {
-        if (Agents::ICharacterBehavior* behavior = Behavior()) behavior->Server_TryToggleBehaviorTree(true);
+        if (Agents::ICharacterBehavior* behavior = Behavior()) {
+            // A wave hands its boss the players' cats as it spawns; a boss a
+            // room placed before anyone arrived was handed no one, and its
+            // parts (the claws, the head) would strike their own spots. It
+            // hunts the cats of the players' side from its battle's start.
+            Agents::AgentList* targets = behavior->Server_TryGetAgentListVariable("TargetAgents");
+            if (targets && targets->empty()) *targets = Agents::AgentManager::PlayerSideCats();
+            behavior->Server_TryToggleBehaviorTree(true);
+        }
         health->Network_SetDamageable(true);
     }
     BossBattleEvent event;

@@ -165,6 +165,9 @@ void BuildClaw(loom::GameObject& root) {
     claw->_limbSolver2D_arm->GetChain(0).effector = loom::Handle<loom::Transform>(elbow->transform());
     claw->_limbSolver2D_arm->GetChain(0).target = loom::Handle<loom::Transform>(claw->_defaultIKTarget_arm);
     claw->_flip = root.GetComponent<CharacterFlip>();
+    // The ground it strikes cracks under the player standing there.
+    claw->_crackGroundProjectile = BuildProjectile(
+        FactionSpawner(root), "Data/Projectiles/SquirmQueenClawCrack.json", SquirmQueenClawTemplate);
     // Its colliders go down and come up with its hit area.
     claw->_colliderObject = loom::GameObject::Create("Colliders", &root);
     AimedAtBy(*claw->_colliderObject, "Feet");

@@ -242,8 +242,18 @@ void SquirmQueenTailAttack::SpawnClaw(int32_t amount) {
         loom::Format("SquirmQueenTailAttack.SpawnClaw(): spawnDestination: {0}, tileInfo.WorldCoord: {1}",
                      target.ToString(), cell.ToString()));
     std::optional<Maps::PlacedObjectData> test;
-    // A taken tile leaves the request standing: the tree's next call tries again.
-    if (!map->TryPlaceObjectAtPosition(1, 1, cell, test, false) || !test) return;
+    loom::Vector3 at = target;
+    if (!map->TryPlaceObjectAtPosition(1, 1, cell, test, false) || !test) {
+        // The player's own tile cannot take the claw: another claw holds it,
+        // or it is a rim cell of the map that placement never grants. Waiting
+        // for it would leave the player a spot no claw ever reaches; the claw
+        // comes up on a free tile beside it. With none free, the request
+        // stands and the tree's next call tries again.
+        test.reset();
+        if (!map->TryPlaceObjectAroundPosition(cell, 1, 1, nullptr, test) || !test) return;
+        at = map->GetGrid()->CellToWorld(test->WorldCoord);
+        at.z = target.z;
+    }
     Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
     if (spawner && !_claw.empty()) {
         ++_currentClawAmount;
@@ -251,7 +261,7 @@ void SquirmQueenTailAttack::SpawnClaw(int32_t amount) {
         CharacterAgent* tail = Agent();
         auto data = std::make_shared<Agents::AgentSpawnData>();
         loom::Handle<CharacterBehavior> tailBehavior(Behavior());
-        data->WithSpawnPosition(target)
+        data->WithSpawnPosition(at)
             .WithOnBeforeSpawned(
                 [tail, tailBehavior](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
                     HandTargetsDown(tailBehavior.Get(), object);

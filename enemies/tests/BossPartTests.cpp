@@ -1,7 +1,8 @@
 // The boss parts a player fights, built from their shipped templates,
 // definitions and trees: a mission cat's aim lock finds each of them and its
 // blow down that aim takes hit points; the claws and the head the squirm
-// queen's tail raises in its battle fight at once, after whom the tail hunts;
+// queen's tail raises in its battle fight at once, after whom the tail hunts
+// (the players' cats from the battle's start when her room placed her);
 // and a claw goes down and comes up alike on the host and on a client,
 // coming up beside its player, on the player's own tile when both tiles
 // beside it are taken, and there too when that one is taken as well. On
@@ -66,6 +67,7 @@ const std::vector<std::string> kBossPartContent = {"Data/Bosses/BushiBushi.json"
                                                    "Data/Behaviors/SquirmQueenClaw.json",
                                                    "Data/Behaviors/SquirmQueenHead.json",
                                                    "Data/Projectiles/SquirmKingSpit.json",
+                                                   "Data/Projectiles/SquirmQueenClawCrack.json",
                                                    "Data/Projectiles/BigBoneProjectile.json",
                                                    "Data/Projectiles/TurretShot.json",
                                                    "Data/Projectiles/SquirmQueenSmash.json",
@@ -284,6 +286,43 @@ TEST_F(BossPartFight, TheClawsAndTheHeadTheTailRaisesFightAtOnceAfterTheTailsTar
     CharacterAgent* head = Standing(SquirmQueenHeadTemplate).front();
     EXPECT_TRUE(head->GetComponent<loom::bt::BehaviorTree>()->isRunning()) << "the head fights at once";
     EXPECT_TRUE(Hunts(*head, cat)) << "after the tail's targets";
+}
+
+// A queen her room placed before anyone arrived was handed no one to hunt.
+// Her battle's start sets her on the cats of the players' side, and the claw
+// she raises hunts the cat too and strikes at the cat's ground.
+TEST_F(BossPartFight, ARoomsQueenHuntsTheCatsFromHerBattlesStartAndHerClawStrikesAtTheCat) {
+    const loom::Vector3 at = cat->transform()->position();
+    CharacterAgent* tail = SpawnPart(SquirmQueenTemplate, {at.x + 3.0f, at.y, at.z});
+    ASSERT_NE(tail, nullptr);
+    EXPECT_FALSE(Hunts(*tail, cat)) << "nobody handed her the cats";
+    tail->GetComponent<BossBehavior>()->TriggerBoss();
+    EXPECT_TRUE(Hunts(*tail, cat)) << "her battle's start sets her on the cats";
+    for (int i = 0; i < 3 && Standing(SquirmQueenClawTemplate).empty(); ++i)
+        Pump([&] { return !Standing(SquirmQueenClawTemplate).empty(); });
+    ASSERT_EQ(Standing(SquirmQueenClawTemplate).size(), 1u) << "a claw within the tail's first round";
+    CharacterAgent* claw = Standing(SquirmQueenClawTemplate).front();
+    EXPECT_TRUE(Hunts(*claw, cat));
+    auto* attack = claw->GetComponent<SquirmQueenClawAttack>();
+    for (int i = 0; i < 3 && !attack->IsStriking(); ++i) Pump([&] { return attack->IsStriking(); });
+    EXPECT_TRUE(attack->IsStriking()) << "the claw strikes at the cat";
+}
+
+// A cat on the map's rim column, a cell placement never grants: the claw the
+// tail raises for it comes up beside it instead of waiting for that cell.
+TEST_F(BossPartFight, TheTailRaisesAClawBesideACatWhoseOwnCellTakesNone) {
+    const loom::Vector3 rim{23.5f, 10.5f, 2.0f};
+    cat->transform()->SetPosition(rim);
+    if (auto* networked = cat->GetComponent<loom::net::NetworkTransform>())
+        networked->Teleport({rim.x, rim.y});
+    CharacterAgent* tail = SpawnPart(SquirmQueenTemplate, {rim.x - 4.0f, rim.y, rim.z});
+    ASSERT_NE(tail, nullptr);
+    tail->GetComponent<BossBehavior>()->TriggerBoss();
+    for (int i = 0; i < 3 && Standing(SquirmQueenClawTemplate).empty(); ++i)
+        Pump([&] { return !Standing(SquirmQueenClawTemplate).empty(); });
+    ASSERT_EQ(Standing(SquirmQueenClawTemplate).size(), 1u) << "a claw within the tail's first round";
+    const loom::Vector3 up = Standing(SquirmQueenClawTemplate).front()->transform()->position();
+    EXPECT_LT(std::hypot(up.x - rim.x, up.y - rim.y), 2.5f) << "beside the cat";
 }
 
 // At stage 3 the head comes up on a free tile of the boss room; on a map

@@ -12,6 +12,13 @@
 // label "play-matrix" and runs apart (ctest --test-dir build/test -L
 // play-matrix). The map's seed follows the clock; a failure names it.
 //
+// The boss chapter is played the same way as the planet map of its quest
+// (-PlanetID/-BiomeID, no mission): won, the players walk into the queen's
+// room, which starts her battle, fell her and leave by the portal home she
+// leaves; lost, her claws strike the unarmed cats until all have fallen.
+// With the other tests run it is won by one client; the rest under
+// "play-matrix".
+//
 // The same table is played in a room a phone hosts: one of our clients hosts
 // the mission as a device does (--host-mission), holds the room's state and
 // plays, and none or three others join it by its code. With the other tests
@@ -45,6 +52,19 @@ struct Play {
     bool won;
 };
 
+// A campaign chapter is no mission: the server plays it as the planet map of
+// its quest, the Special planet's biome the map list gives it.
+struct Chapter {
+    const char* quest;
+    int biome;
+};
+const Chapter kChapters[] = {{"camp006", 9}};
+const Chapter* ChapterOf(const std::string& mission) {
+    for (const Chapter& chapter : kChapters)
+        if (mission == chapter.quest) return &chapter;
+    return nullptr;
+}
+
 // Who plays: the first mission a new account (no cat, the starter weapon);
 // the later ones, whose waves a cat without stats does not stand (bugs on its
 // head, a shooters' swarm, a grabber holding it), a player who got that far,
@@ -55,9 +75,11 @@ bool SeasonedFor(const std::string& mission) {
 }
 
 std::string Name(const ::testing::TestParamInfo<Play>& info) {
-    std::string name = std::string("Mission") + info.param.mission + "_" +
-                       std::to_string(info.param.clients) + (info.param.clients == 1 ? "Client" : "Clients") +
-                       (info.param.won ? "_Won" : "_Lost");
+    const Chapter* chapter = ChapterOf(info.param.mission);
+    std::string name = (chapter ? std::string("Chapter") + (chapter->quest + 4)
+                                : std::string("Mission") + info.param.mission) +
+                       "_" + std::to_string(info.param.clients) +
+                       (info.param.clients == 1 ? "Client" : "Clients") + (info.param.won ? "_Won" : "_Lost");
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
 }
@@ -95,6 +117,7 @@ protected:
     // hosts on its own device.
     void PlayToTheEnd(bool hosted = false) {
         const Play play = GetParam();
+        const Chapter* chapter = ChapterOf(play.mission);
         DedicatedServerRoom room(hosted ? "hostedplay" : "missionplay");
         room.id = std::string("play-") + play.mission + "-" + std::to_string(getpid());
         // Building the map on every peer and the waves take a while under the sanitizers.
@@ -105,7 +128,11 @@ protected:
                 ASSERT_TRUE(room.OpenDirectory(procs));
                 DedicatedServerRoom::UseClientContent();
             } else {
-                ASSERT_TRUE(room.Open(procs, {"-RoomName", "Play", "-MissionID", play.mission}));
+                ASSERT_TRUE(room.Open(
+                    procs, chapter
+                               ? std::vector<std::string>{"-RoomName", "Play", "-PlanetID", "0", "-BiomeID",
+                                                          std::to_string(chapter->biome)}
+                               : std::vector<std::string>{"-RoomName", "Play", "-MissionID", play.mission}));
             }
             std::vector<std::string> who;
             std::string code;
@@ -134,9 +161,17 @@ protected:
             }
             for (const std::string& name : who) {
                 ASSERT_TRUE(WaitLines(room.out(name), "agent spawned", 1, 60 * 50)) << room.Logs(name);
-                EXPECT_NE(Read(room.out(name)).find(std::string("\"MissionId\":\"") + play.mission + "\""),
-                          std::string::npos)
-                    << Read(room.out(name));
+                const std::string out = Read(room.out(name));
+                if (chapter) {
+                    EXPECT_NE(out.find("\"PlanetId\":0,"), std::string::npos) << out;
+                    EXPECT_NE(out.find("\"BiomeId\":" + std::to_string(chapter->biome) + ","),
+                              std::string::npos)
+                        << out;
+                } else {
+                    EXPECT_NE(out.find(std::string("\"MissionId\":\"") + play.mission + "\""),
+                              std::string::npos)
+                        << out;
+                }
             }
             // The state authority built the map: the server, or the hosting phone.
             SCOPED_TRACE("the map seed: " +
@@ -160,6 +195,12 @@ protected:
                 if (!play.won) {
                     EXPECT_GE(Count(out, "agent down"), 1) << out;
                 }
+                // A chapter's boss waits in its room; the win is her portal
+                // home, open once she has fallen, and every player walked in.
+                if (chapter) {
+                    EXPECT_NE(out.find("enemy seen 1 Boss.SquirmQueen\n"), std::string::npos) << out;
+                    EXPECT_EQ(Count(out, "way home open"), play.won ? 1 : 0) << out;
+                }
             }
             // A win takes every enemy the waves sent down.
             if (play.won) {
@@ -170,14 +211,16 @@ protected:
     }
 };
 
-// In every run: each mission but 2-2 cleared by one client (the first also
-// by four, and lost by one; 1-3, with seasoned cats, also by four). 2-2 won
-// 30 of 31: its room, stamped into a cave whose floor is all rim, is open
-// where the stamp meets rock, and a cat that wanders out there now and then
-// stays held for minutes.
-const std::vector<Play> kEveryRun = {{"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true}, {"1-2", 1, true},
-                                     {"1-3", 1, true}, {"1-3", 4, true},  {"1-4", 1, true}, {"1-5", 1, true},
-                                     {"1-6", 1, true}, {"2-1", 1, true},  {"2-3", 1, true}};
+// In every run: the boss chapter won by one client (its loss, a minute and a
+// half of the queen's claws felling a new player's cat, runs apart); each
+// mission but 2-2 cleared by one client (the first also by four, and lost by
+// one; 1-3, with seasoned cats, also by four). 2-2 won 30 of 31: its room,
+// stamped into a cave whose floor is all rim, is open where the stamp meets
+// rock, and a cat that wanders out there now and then stays held for minutes.
+const std::vector<Play> kEveryRun = {{"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true},
+                                     {"1-2", 1, true}, {"1-3", 1, true},  {"1-3", 4, true},
+                                     {"1-4", 1, true}, {"1-5", 1, true},  {"1-6", 1, true},
+                                     {"2-1", 1, true}, {"2-3", 1, true},  {"camp006", 1, true}};
 bool Listed(const std::vector<Play>& list, const Play& play) {
     return std::any_of(list.begin(), list.end(), [&](const Play& p) {
         return std::string(p.mission) == play.mission && p.clients == play.clients && p.won == play.won;
@@ -199,7 +242,7 @@ TEST_P(MissionPlayMatrix, TheDedicatedServerPlaysTheMissionToItsEnd) {
 // Every mission with one and four players, won and lost, but those `everyRun` lists.
 std::vector<Play> RestOfTheMatrix(const std::vector<Play>& everyRun) {
     std::vector<Play> rest;
-    for (const char* mission : {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3"})
+    for (const char* mission : {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3", "camp006"})
         for (int clients : {1, 4})
             for (bool won : {true, false}) {
                 const Play play{mission, clients, won};
@@ -231,7 +274,9 @@ TEST_P(MissionPlayHostedMatrix, TheHostingPhonePlaysTheMissionToItsEnd) {
 std::vector<Play> RestOfThePhonesMatrix() {
     std::vector<Play> rest;
     for (const Play& play : RestOfTheMatrix(kHostedEveryRun))
-        if (!play.won || !SeasonedFor(play.mission) || std::string(play.mission) < "1-5")
+        if (ChapterOf(play.mission)) {
+            continue;  // A phone hosts missions only: its map selection starts a chapter on its own.
+        } else if (!play.won || !SeasonedFor(play.mission) || std::string(play.mission) < "1-5")
             rest.push_back(play);
     return rest;
 }

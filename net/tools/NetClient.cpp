@@ -84,7 +84,9 @@
 // one way after another; a quarter turned each second while its walk gets
 // nowhere; getting no nearer to one for ten seconds, it says "no nearer to
 // NAME, fighting the others a while" and leaves that one for fifteen) and
-// keeps the fire button down while one is in reach.
+// keeps the fire button down while one is in reach. Once a portal home is
+// open (the way out a fallen boss leaves) it says "way home open", walks into
+// it and waits there for its countdown.
 // --script fall walks into the enemies and never shoots. Both leave out the walk above, and say "enemy seen
 // N" for each new hostile it holds, "enemy down N" for each that fell or went, "agent down" when its own
 // agent falls, and at the round's end "game won" or "game lost" (the judge's verdict as every peer hears it).
@@ -134,6 +136,7 @@
 #include "campaigns/bosses/BossBattleManager.h"
 #include "campaigns/chapters/CampaignUtilities.h"
 #include "campaigns/curse/CurseRoom.h"
+#include "campaigns/portals/ExtractionPortal.h"
 #include "campaigns/portals/MissionExits.h"
 #include "campaigns/roguelike/RoguelikeActions.h"
 #include "combat/hits/HitReceivers.h"
@@ -536,8 +539,9 @@ public:
             }
             // Out of reach, it walks the way round the walls between them, as
             // a player does who sees the whole room: straight at an enemy
-            // across a wall it would press into the wall for good.
-            if (fight && walking && !away) {
+            // across a wall it would press into the wall for good. Falling
+            // too: a boss waiting in its room lies behind the room's walls.
+            if (walking && !away) {
                 if (const std::optional<loom::Vector3> step = _route.NextStep(at, to)) {
                     dx = step->x - at.x;
                     dy = step->y - at.y;
@@ -567,6 +571,29 @@ public:
                 if (dx < -deadZone) want += 'a';
             }
         }
+        // With the way home open (the portal a fallen boss leaves), a fighter
+        // walks into it round the walls and waits there for its countdown, as
+        // a player leaving the round does.
+        if (fight && !dead)
+            if (const std::optional<loom::Vector3> home = OpenWayHome(scene)) {
+                want.clear();
+                float dx = home->x - at.x, dy = home->y - at.y;
+                if (std::hypot(dx, dy) > 0.3f) {
+                    if (const std::optional<loom::Vector3> step = _route.NextStep(at, *home)) {
+                        dx = step->x - at.x;
+                        dy = step->y - at.y;
+                    }
+                    const float deadZone = 0.3f * std::max(std::fabs(dx), std::fabs(dy));
+                    if (dy > deadZone) want += 'w';
+                    if (dy < -deadZone) want += 's';
+                    if (dx > deadZone) want += 'd';
+                    if (dx < -deadZone) want += 'a';
+                }
+                if (!_toldWayHome) {
+                    _toldWayHome = true;
+                    Say("way home open");
+                }
+            }
         for (char key : std::string("wasd")) {
             const bool down = want.find(key) != std::string::npos;
             if (down == (_walking.find(key) != std::string::npos)) continue;
@@ -589,7 +616,15 @@ public:
     }
 
 private:
-    bool _locked = false, _dead = false, _firing = false;
+    // Where the open portal home stands, if one is open.
+    static std::optional<loom::Vector3> OpenWayHome(loom::Scene& scene) {
+        for (Quillmoor::Campaigns::ExtractionPortal* portal :
+             scene.FindObjectsOfType<Quillmoor::Campaigns::ExtractionPortal>())
+            if (portal->toHomeSpace && portal->IsPortalActive()) return portal->transform()->position();
+        return std::nullopt;
+    }
+
+    bool _locked = false, _dead = false, _firing = false, _toldWayHome = false;
     std::string _walking;
     std::vector<uint32_t> _seen, _down;
     std::chrono::steady_clock::time_point _pressedAt, _releasedAt, _toldAt, _stuckSince;

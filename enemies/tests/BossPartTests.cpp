@@ -73,12 +73,9 @@ const std::vector<std::string> kBossPartContent = {"Data/Bosses/BushiBushi.json"
                                                    "Data/Projectiles/SquirmQueenSmash.json",
                                                    "Data/UniqueFiringObjects/RingTurret.json"};
 
-// A ground map of `width` × `depth` cells in `scene`, made the current map;
-// characters stand on its layer 1 (world z 2).
-std::unique_ptr<Maps::Map> GroundMapIn(loom::Scene* scene, int width, int depth) {
-    auto* grid = loom::GameObject::Create("Grid", scene)->AddComponent<loom::tilemap::Grid>();
-    grid->SetCellLayout(loom::tilemap::CellLayout::Rectangle);
-    grid->SetCellSize({1, 1, 1});
+// A map on `grid` whose `width` × `depth` cells are ground on both layers,
+// made the current map.
+std::unique_ptr<Maps::Map> CurrentGroundMap(loom::tilemap::Grid* grid, int width, int depth) {
     auto map = std::make_unique<Maps::Map>(width, depth, 2, grid);
     Maps::TileGrid& tiles = *map->MainArea().TileData;
     for (int x = 0; x < width; ++x)
@@ -89,18 +86,22 @@ std::unique_ptr<Maps::Map> GroundMapIn(loom::Scene* scene, int width, int depth)
     return map;
 }
 
+// A ground map of `width` × `depth` cells in `scene`, made the current map;
+// characters stand on its layer 1 (world z 2).
+std::unique_ptr<Maps::Map> GroundMapIn(loom::Scene* scene, int width, int depth) {
+    auto* grid = loom::GameObject::Create("Grid", scene)->AddComponent<loom::tilemap::Grid>();
+    grid->SetCellLayout(loom::tilemap::CellLayout::Rectangle);
+    grid->SetCellSize({1, 1, 1});
+    auto map = CurrentGroundMap(grid, width, depth);
+    return map;
+}
+
 // A ground map of `width` × `depth` cells laid out as a round's map is
 // (isometric cells, characters on layer 1 at world z 2), made the current
 // map, with the path-finding grid the round's grid step gives its area.
 std::unique_ptr<Maps::Map> WalkableGroundMapIn(loom::Scene* scene, int width, int depth) {
     auto* grid = loom::GameObject::Create("WalkableGrid", scene)->AddComponent<loom::tilemap::Grid>();
-    auto map = std::make_unique<Maps::Map>(width, depth, 2, grid);
-    Maps::TileGrid& tiles = *map->MainArea().TileData;
-    for (int x = 0; x < width; ++x)
-        for (int y = 0; y < depth; ++y)
-            for (int z = 0; z < 2; ++z) tiles(x, y, z).TileType = Maps::TileType::Ground;
-    map->InitRegionalPlaceObjectAlgorithm();
-    Maps::Models::GameContext::SetCurrentMap(map.get());
+    auto map = CurrentGroundMap(grid, width, depth);
     auto* paths = loom::pathfinding::PathfindingSystem::For(scene);
     EXPECT_NE(paths, nullptr) << "the round's scene has its path-finding system";
     if (paths) {

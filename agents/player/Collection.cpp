@@ -191,27 +191,44 @@ void CollectionCollider::UpdateVFXAngle(loom::Vector3 direction) {
     _collectionVFX->SetLocalEulerAngles(euler);
 }
 
-std::vector<CollectHit> CollectionCollider::RaycastAllHitboxes() {
-    std::vector<CollectHit> hits;
+namespace {
+// Sorts nearest first, ties to the lower network id, and otherwise keeps the
+// order found; then processes until `itemsToCollectAtOnce` were accepted. An
+// insertion sort: stable and without a buffer, and the boxes hold a few hits.
+template <class Hit, class Process>
+int32_t CollectNearestFirst(std::vector<Hit>& hits, int32_t itemsToCollectAtOnce, Process process) {
+    const auto before = [](const Hit& a, const Hit& b) {
+        if (a.squareDistance != b.squareDistance) return a.squareDistance < b.squareDistance;
+        return a.networkID < b.networkID;
+    };
+    for (size_t i = 1; i < hits.size(); ++i) {
+        for (size_t j = i; j > 0 && before(hits[j], hits[j - 1]); --j) std::swap(hits[j], hits[j - 1]);
+    }
+    int32_t collected = 0;
+    for (const Hit& hit : hits) {
+        if (collected >= itemsToCollectAtOnce) break;
+        if (process(hit)) ++collected;
+    }
+    return collected;
+}
+}  // namespace
+
+const std::vector<CollectTarget>& CollectionCollider::RaycastAllHitboxes() {
+    std::vector<CollectTarget>& hits = _collectTargets;
+    hits.clear();
     loom::net::NetworkRunner* net = runner();
     if (!net || !_agent) return hits;
     const loom::Vector3 p = transform()->position();
     const loom::Vector3 agentPosition = _agent->transform()->position();
     const loom::Quaternion rotation = loom::Quaternion::Euler({0.0f, 0.0f, _colliderAngle});
     const loom::Vector2 look{_cachedLookDirection.x, _cachedLookDirection.y};
-    Agent* collector = _agent;
     auto add = [&](loom::GameObject* go) {
         if (!IsCollectable(go)) return;
         const loom::Vector3 q = go->transform()->position();
         const float dx = q.x - agentPosition.x, dy = q.y - agentPosition.y, dz = q.z - agentPosition.z;
         auto* networkObject = go->GetComponentInParent<loom::net::NetworkObject>();
-        loom::Handle<loom::GameObject> target(go);
-        hits.push_back(
-            {dx * dx + dy * dy + dz * dz, networkObject ? networkObject->id() : 0u, [target, collector] {
-                 loom::GameObject* t = target.Get();
-                 return t && CollectHooks::processCollectHit &&
-                        CollectHooks::processCollectHit(*t, *collector);
-             }});
+        hits.push_back({dx * dx + dy * dy + dz * dz, networkObject ? networkObject->id() : 0u,
+                        loom::Handle<loom::GameObject>(go)});
     };
     const loom::physics::LayerMask mask =
         _contactFilter.useLayerMask ? _contactFilter.layerMask : loom::physics::LayerMask::All();
@@ -235,7 +252,16 @@ void CollectionCollider::FixedUpdateNetwork() {
     if (!_isActive) return;
     UpdateCollider(_cachedLookDirection);
     if (!_local_hasStateAuthority) return;
-    TryCollectHits(RaycastAllHitboxes(), _itemsToCollectAtOnce);
+    std::vector<CollectTarget>& targets = _collectTargets;
+    RaycastAllHitboxes();
+    Agent* collector = _agent;
+    CollectNearestFirst(targets, _itemsToCollectAtOnce, [collector](const CollectTarget& hit) {
+        loom::GameObject* t = hit.target.Get();
+        return t && collector && CollectHooks::processCollectHit &&
+               CollectHooks::processCollectHit(*t, *collector);
+    });
+    // The handles would keep collected objects' anchors until the next tick.
+    targets.clear();
 }
 
 void CollectionCollider::Render() {
@@ -279,16 +305,8 @@ bool AgentAutoAim::TryGetUnnormalizedDirectionOfNearestEnemyInQuadrant(
 }
 
 int32_t TryCollectHits(std::vector<CollectHit> hits, int32_t itemsToCollectAtOnce) {
-    std::stable_sort(hits.begin(), hits.end(), [](const CollectHit& a, const CollectHit& b) {
-        if (a.squareDistance != b.squareDistance) return a.squareDistance < b.squareDistance;
-        return a.networkID < b.networkID;
-    });
-    int32_t collected = 0;
-    for (const CollectHit& hit : hits) {
-        if (collected >= itemsToCollectAtOnce) break;
-        if (hit.process && hit.process()) ++collected;
-    }
-    return collected;
+    return CollectNearestFirst(hits, itemsToCollectAtOnce,
+                               [](const CollectHit& hit) { return hit.process && hit.process(); });
 }
 
 void CollectionParticle::Start() {

@@ -11,6 +11,7 @@
 
 #include "agents/player/Humanoid.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
 #include "platform/net/LagCompensation.h"
@@ -119,6 +120,14 @@ struct CollectHit {
 // not count and the next one is tried. Ties go to the lower network id.
 int32_t TryCollectHits(std::vector<CollectHit> hits, int32_t itemsToCollectAtOnce);
 
+// One candidate the collection gun's boxes found this tick: the object it
+// would collect, by handle, since collecting one may remove another.
+struct CollectTarget {
+    float squareDistance = 0.0f;
+    uint32_t networkID = 0;
+    loom::Handle<loom::GameObject> target;
+};
+
 // The collection gun: at each check it turns toward the nearest
 // collectable; while on, it collects on the state authority each tick, at
 // most `_itemsToCollectAtOnce` a tick, nearest first. It is a behaviour of
@@ -148,8 +157,9 @@ public:
     void UpdateCollider(loom::Vector3 direction);
     void UpdateVFXAngle(loom::Vector3 direction);
     // Every box's physics and lag-compensated overlaps that take collect
-    // hits, each with its distance to the agent.
-    std::vector<CollectHit> RaycastAllHitboxes();
+    // hits, each with its distance to the agent, in the order found; the list
+    // is the gun's own, refilled by the next call.
+    const std::vector<CollectTarget>& RaycastAllHitboxes();
 
 protected:
     void Spawned() override;
@@ -165,6 +175,7 @@ private:
     // The boxes' queries run every tick while the gun is on: their lists are kept.
     std::vector<loom::physics::Collider2D*> _overlapBuffer;
     std::vector<loom::net::LagCompensatedHit> _lagHitBuffer;
+    std::vector<CollectTarget> _collectTargets;
 };
 
 // The collection gun's muzzle effect: from the first start of the gun's

@@ -1,6 +1,8 @@
 #include "combat/buffs/BuffRecords.h"
 
+#include <charconv>
 #include <random>
+#include <string_view>
 
 #include "core/data/BuffDefinitions.h"
 #include "core/util/RNG.h"
@@ -65,8 +67,11 @@ BuffRuntimeData NetworkBuff::RuntimeData() const {
 }
 
 loom::Guid NetworkBuff::GetInstanceGuid(const loom::Guid& controllerInstanceGuid) const {
-    return Common::Services::RNG::SeedToGuid(controllerInstanceGuid.ToString() +
-                                             std::to_string(_controllerBuffCount));
+    // Built on the stack: the controller looks its buffs up by this every tick.
+    char seed[loom::Guid::kTextLength + 11];
+    char* p = controllerInstanceGuid.WriteText(seed);
+    p = std::to_chars(p, seed + sizeof seed, _controllerBuffCount).ptr;
+    return Common::Services::RNG::SeedToGuid(std::string_view(seed, static_cast<size_t>(p - seed)));
 }
 
 bool NetworkBuff::IsEqual(const NetworkBuff& other) const {

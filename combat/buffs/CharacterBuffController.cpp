@@ -124,8 +124,12 @@ void CharacterBuffController::FixedUpdateNetwork() {
     _local_buffContext._floatTick = static_cast<float>(CurrentTick());
     AgentDataManager* manager = Manager();
     if (!manager) return;
-    std::vector<NetworkBuff> due;
-    for (const NetworkBuff& record : _network_buffs.ToVector()) {
+    // A buff's tick may change the list: it walks a copy, kept between ticks.
+    std::vector<NetworkBuff>& records = _local_tickRecords;
+    std::vector<NetworkBuff>& due = _local_tickDue;
+    _network_buffs.CopyTo(records);
+    due.clear();
+    for (const NetworkBuff& record : records) {
         BuffData* definition = manager->GetBuffDataByIndex(record.BuffDataSOIndex());
         if (!definition) continue;
         const BuffRuntimeData runtime = record.RuntimeData();
@@ -138,7 +142,8 @@ void CharacterBuffController::FixedUpdateNetwork() {
 
 void CharacterBuffController::Render() {
     if (object()) _local_buffContext._floatTick = Common::Utilities::RenderUtilities::GetFloatTick(*object());
-    const std::vector<NetworkBuff> records = _network_buffs.ToVector();
+    std::vector<NetworkBuff>& records = _local_renderRecords;
+    _network_buffs.CopyTo(records);
 
     bool removed = false;
     for (size_t i = 0; i < _local_buffs.size();) {
@@ -291,13 +296,11 @@ void CharacterBuffController::Network_RemoveBuff(const NetworkBuff& record) {
 }
 
 bool CharacterBuffController::TryFindFirst(uint8_t buffID, NetworkBuff& found) const {
-    for (const NetworkBuff& record : _network_buffs.ToVector()) {
-        if (record.BuffID() == buffID) {
-            found = record;
-            return true;
-        }
-    }
-    return false;
+    return _network_buffs.AnyOf([&](const NetworkBuff& record) {
+        if (record.BuffID() != buffID) return false;
+        found = record;
+        return true;
+    });
 }
 
 void CharacterBuffController::Network_TryRemoveBuff(int32_t buffID) {
@@ -359,15 +362,16 @@ bool CharacterBuffController::Network_HasBuff(uint8_t buffID) const {
 bool CharacterBuffController::Network_HasBuffInstance(const loom::Guid& instanceGuid) const {
     if (!IsSpawned()) return false;
     const loom::Guid controller = _network_controllerInstanceGuid;
-    for (const NetworkBuff& record : _network_buffs.ToVector()) {
-        if (record.GetInstanceGuid(controller) == instanceGuid) return true;
-    }
-    return false;
+    return _network_buffs.AnyOf(
+        [&](const NetworkBuff& record) { return record.GetInstanceGuid(controller) == instanceGuid; });
 }
 
 int32_t CharacterBuffController::Network_GetBuffCount(uint8_t buffID) const {
     int32_t count = 0;
-    for (const NetworkBuff& record : _network_buffs.ToVector()) count += record.BuffID() == buffID ? 1 : 0;
+    _network_buffs.AnyOf([&](const NetworkBuff& record) {
+        count += record.BuffID() == buffID ? 1 : 0;
+        return false;
+    });
     return count;
 }
 
@@ -396,22 +400,20 @@ bool CharacterBuffController::Network_TryGetFirstExistingBuffRuntimeData(
 bool CharacterBuffController::IsContainingAnUndesiredBuffCategory(const BuffData& buffToAdd) const {
     AgentDataManager* manager = Manager();
     if (!manager) return false;
-    for (const NetworkBuff& record : _network_buffs.ToVector()) {
+    return _network_buffs.AnyOf([&](const NetworkBuff& record) {
         BuffData* present = manager->GetBuffDataByIndex(record.BuffDataSOIndex());
-        if (present && present->CheckTargetBuffHasUndesiredBuffCatergories(buffToAdd)) return true;
-    }
-    return false;
+        return present && present->CheckTargetBuffHasUndesiredBuffCatergories(buffToAdd);
+    });
 }
 
 bool CharacterBuffController::IsContainingAnUndesiredBuffCategory(
     const std::vector<EBuffCategory>& buffCategories) const {
     AgentDataManager* manager = Manager();
     if (!manager) return false;
-    for (const NetworkBuff& record : _network_buffs.ToVector()) {
+    return _network_buffs.AnyOf([&](const NetworkBuff& record) {
         BuffData* present = manager->GetBuffDataByID(record.BuffID());
-        if (present && present->IsAnyBuffCatergoryUndesired(buffCategories)) return true;
-    }
-    return false;
+        return present && present->IsAnyBuffCatergoryUndesired(buffCategories);
+    });
 }
 
 void CharacterBuffController::OnEnterHitbox(Core::Projectiles::IProjectileActionData& actionData) {

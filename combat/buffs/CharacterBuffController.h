@@ -173,6 +173,10 @@ private:
     std::vector<std::unique_ptr<Buff::LocalBuff>> _local_buffs;
     BuffContext _local_buffContext;
     bool _local_hasStateAuthority = false;
+    // The tick's and the frame's copies of the list, kept so neither allocates.
+    std::vector<Buff::NetworkBuff> _local_tickRecords;
+    std::vector<Buff::NetworkBuff> _local_tickDue;
+    std::vector<Buff::NetworkBuff> _local_renderRecords;
     // The health's death handler before ours, given back at despawn.
     Agents::IHealth* _deathHealth = nullptr;
     Agents::IHealth::AgentCallback _previousOnAgentDead;

@@ -204,7 +204,8 @@ void HitboxCallbacks::TryTriggerCallbacks(Agents::Faction* projectileFaction,
 }
 
 void HitboxCallbacks::OnFixedUpdate() {
-    std::vector<GuidKey> current;
+    std::vector<GuidKey>& current = _cachedNextProjectileInstances;
+    current.clear();
     while (!_cachedCurrentProjectileInstances.empty()) {
         const GuidKey key = _cachedCurrentProjectileInstances.back();
         _cachedCurrentProjectileInstances.pop_back();
@@ -226,7 +227,8 @@ void HitboxCallbacks::OnFixedUpdate() {
         _cachedProjectileCallbackData.erase(found);
         TryTriggerCallbacks(data, false);
     }
-    _cachedPreviousProjectileInstances = std::move(current);
+    _cachedPreviousProjectileInstances.swap(current);
+    current.clear();
 }
 
 // ---- hit utility ----

@@ -137,6 +137,8 @@ private:
     bool _hasInitialized = false;
     std::vector<GuidKey> _cachedCurrentProjectileInstances;
     std::vector<GuidKey> _cachedPreviousProjectileInstances;
+    // The tick's list being built, kept with its room so the tick allocates nothing.
+    std::vector<GuidKey> _cachedNextProjectileInstances;
     std::map<GuidKey, ProjectileCallbackData> _cachedProjectileCallbackData;
     std::map<EDisableHitboxSource, DisablePredicate> _disableSources;
     loom::SignalConnection _tickConnection = 0;

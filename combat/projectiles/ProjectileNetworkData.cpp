@@ -1,6 +1,8 @@
 #include "combat/projectiles/ProjectileNetworkData.h"
 
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "agents/Agent.h"
 #include "combat/projectiles/ProjectileBase.h"
@@ -73,8 +75,14 @@ float ProjectileNetworkData::GetFloatElapsedTicks(float currentFloatTick) const 
 
 loom::Guid ProjectileNetworkData::InstanceGuid(const loom::Guid& spawnerGuid, int32_t fireTick,
                                                int32_t spawnerProjectileCount) {
-    return Common::Services::RNG::SeedToGuid(spawnerGuid.ToString() + std::to_string(fireTick) +
-                                             std::to_string(spawnerProjectileCount));
+    // The spawner's text, the tick and the count in decimal, built on the
+    // stack: hits ask for it every tick.
+    char seed[loom::Guid::kTextLength + 2 * 11];
+    char* const end = seed + sizeof seed;
+    char* p = spawnerGuid.WriteText(seed);
+    p = std::to_chars(p, end, fireTick).ptr;
+    p = std::to_chars(p, end, spawnerProjectileCount).ptr;
+    return Common::Services::RNG::SeedToGuid(std::string_view(seed, static_cast<size_t>(p - seed)));
 }
 
 loom::Guid ProjectileNetworkData::GetInstanceGuid(const ProjectileContext& context) const {

@@ -172,7 +172,9 @@ TEST(ProjectileRecord, InstanceGuidIsTheSeededGuidOfSpawnerTickAndCount) {
     struct Case {
         loom::Guid spawner;
         int32_t tick, count;
-    } cases[] = {{spawner, 10, 3}, {spawner, 10, 4}, {spawner, 11, 3}, {other, 10, 3}, {spawner, 1, 3}};
+    } cases[] = {{spawner, 10, 3}, {spawner, 10, 4}, {spawner, 11, 3},
+                 {other, 10, 3},   {spawner, 1, 3},  {spawner, -2147483647 - 1, 2147483647},
+                 {spawner, -1, 0}};
     std::vector<loom::Guid> seen;
     for (const Case& c : cases) {
         const loom::Guid g = ProjectileNetworkData::InstanceGuid(c.spawner, c.tick, c.count);

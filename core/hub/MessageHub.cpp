@@ -181,7 +181,18 @@ size_t MessageHub::SubscriptionCount() const {
 }
 
 void MessageHub::Refresh(ThreadSnapshot& entry) {
-    auto fresh = std::make_shared<Snapshot>();
+    // Subscriptions change in bursts (objects appearing), each followed by a
+    // publish: when no delivery walks this thread's snapshot, it is refilled
+    // in place, so its lists keep their room and a refresh rarely allocates.
+    std::shared_ptr<Snapshot> fresh;
+    if (entry.depth == 0 && entry.snapshot && entry.snapshot.use_count() == 1) {
+        fresh = std::const_pointer_cast<Snapshot>(std::move(entry.snapshot));
+        // Released before the lock: the last reference to a removed
+        // subscription destroys its handler, which may use the hub.
+        fresh->all.clear();
+    } else {
+        fresh = std::make_shared<Snapshot>();
+    }
     {
         std::lock_guard lock(mutex_);
         fresh->all = subscriptions_;
@@ -189,6 +200,10 @@ void MessageHub::Refresh(ThreadSnapshot& entry) {
     }
     // At most half full, so a look-up ends at an empty slot soon.
     fresh->byType.resize(std::bit_ceil(2 * fresh->all.size() + 2));
+    for (Snapshot::Slot& slot : fresh->byType) {
+        slot.type = nullptr;
+        slot.subscribers.clear();
+    }
     for (const auto& sub : fresh->all) fresh->Add(sub->type).push_back(sub.get());
     // A nested publish after a change of the list replaces the thread's
     // snapshot, never the one an outer delivery is walking.

@@ -173,6 +173,63 @@ TEST(MessageHub, NestedPublishAfterAChangeKeepsTheOuterDelivery) {
     EXPECT_EQ(calls, (std::vector<std::string>{"outer1", "nested", "outer2"}));
 }
 
+// Subscriptions coming and going between publishes, as objects appear and
+// leave: after each change every type reaches exactly its own and its bases'
+// current subscribers, in subscription order, and a removed handler's
+// captures are let go.
+TEST(MessageHub, ChurnBetweenPublishesDeliversTheCurrentSubscribersOnly) {
+    MessageHub hub;
+    std::vector<std::string> calls;
+    struct Live {
+        std::string name;
+        SubscriptionToken token;
+    };
+    std::vector<Live> live;
+    auto subscribe = [&](const std::string& name, bool base) {
+        const SubscriptionToken token =
+            base ? hub.Subscribe<BaseEvent>([&calls, name](BaseEvent&) { calls.push_back(name); })
+                 : hub.Subscribe<OtherEvent>([&calls, name] { calls.push_back(name); });
+        live.push_back({name, token});
+    };
+    auto drop = [&](const std::string& name) {
+        for (auto it = live.begin(); it != live.end(); ++it) {
+            if (it->name != name) continue;
+            hub.Unsubscribe(it->token);
+            live.erase(it);
+            return;
+        }
+    };
+    auto expectDelivered = [&](const std::vector<std::string>& base, const std::vector<std::string>& other) {
+        calls.clear();
+        hub.Publish(DerivedEvent{});
+        EXPECT_EQ(calls, base);
+        calls.clear();
+        hub.Publish<OtherEvent>();
+        EXPECT_EQ(calls, other);
+    };
+    subscribe("b1", true);
+    subscribe("o1", false);
+    expectDelivered({"b1"}, {"o1"});
+    for (int i = 2; i <= 9; ++i) subscribe("b" + std::to_string(i), true);
+    drop("o1");
+    expectDelivered({"b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8", "b9"}, {});
+    for (int i = 1; i <= 8; ++i) drop("b" + std::to_string(i));
+    subscribe("o2", false);
+    expectDelivered({"b9"}, {"o2"});
+    subscribe("b10", true);
+    drop("b9");
+    expectDelivered({"b10"}, {"o2"});
+
+    auto owned = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = owned;
+    const SubscriptionToken holder = hub.Subscribe<OtherEvent>([owned] {});
+    owned.reset();
+    hub.Publish<OtherEvent>();
+    hub.Unsubscribe(holder);
+    hub.Publish<OtherEvent>();
+    EXPECT_TRUE(watch.expired());
+}
+
 TEST(MessageHub, TokensAndTokenLists) {
     MessageHub hub;
     int count = 0;

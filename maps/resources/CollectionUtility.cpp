@@ -14,15 +14,15 @@ using loom::Log;
 
 // ---- the collector list, laid out as the networking service's list ----
 
-std::vector<int> MapResourceCollectors::Slots() const {
-    std::vector<int> out;
+MapResourceCollectors::SlotList MapResourceCollectors::Slots() const {
+    SlotList out;
     std::array<bool, Capacity> seen{};
     uint32_t link = words[1];
-    while (link != 0 && link <= static_cast<uint32_t>(Capacity) && static_cast<int>(out.size()) < Capacity) {
+    while (link != 0 && link <= static_cast<uint32_t>(Capacity) && out.count < Capacity) {
         const int s = static_cast<int>(link - 1);
         if (seen[static_cast<size_t>(s)]) break;
         seen[static_cast<size_t>(s)] = true;
-        out.push_back(s);
+        out.at[static_cast<size_t>(out.count++)] = s;
         link = words[static_cast<size_t>(3 + s * 3 + 1)];
     }
     return out;
@@ -35,13 +35,15 @@ std::vector<uint32_t> MapResourceCollectors::ToVector() const {
 }
 
 bool MapResourceCollectors::Contains(uint32_t id) const {
-    const auto ids = ToVector();
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
+    for (int s : Slots()) {
+        if (words[static_cast<size_t>(3 + s * 3 + 2)] == id) return true;
+    }
+    return false;
 }
 
 uint32_t MapResourceCollectors::First() const {
-    const auto ids = ToVector();
-    return ids.empty() ? 0u : ids.front();
+    const SlotList slots = Slots();
+    return slots.empty() ? 0u : words[static_cast<size_t>(3 + *slots.begin() * 3 + 2)];
 }
 
 void MapResourceCollectors::Rewrite(const std::vector<uint32_t>& ids) {

@@ -33,8 +33,17 @@ struct MapResourceCollectors {
     std::vector<uint32_t> ToVector() const;
 
 private:
-    // Slot indexes in list order; bounded, so words from a peer cannot loop.
-    std::vector<int> Slots() const;
+    // Slot indexes in list order, on the stack: resources ask every tick.
+    struct SlotList {
+        std::array<int, Capacity> at{};
+        int count = 0;
+        const int* begin() const { return at.data(); }
+        const int* end() const { return at.data() + count; }
+        size_t size() const { return static_cast<size_t>(count); }
+        bool empty() const { return count == 0; }
+    };
+    // Bounded, so words from a peer cannot loop.
+    SlotList Slots() const;
     void Rewrite(const std::vector<uint32_t>& ids);
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "maps/resources/CollectionUtility.h"
@@ -44,6 +45,39 @@ TEST(CollectionRecord, IsLaidOutAsTheWireRecord) {
     data.AgentsCollecting.Remove(7);
     EXPECT_EQ(data.AgentsCollecting.ToVector(), std::vector<uint32_t>{9});
     EXPECT_EQ(data.AgentsCollecting.First(), 9u);
+}
+
+// Words from a peer decide the collector list's links: a loop or a link out
+// of range ends the walk, and every question answers from the same walk.
+TEST(CollectionRecord, ACollectorListFromBrokenWordsIsReadAsFarAsItsLinksHold) {
+    struct Case {
+        const char* name;
+        uint32_t first, next0, next1;
+        std::vector<uint32_t> ids;
+    };
+    const Case cases[] = {
+        {"a loop back to the first", 2, 2, 1, {6, 5}},
+        {"a link past the end", 1, 9, 0, {5}},
+        {"a first link past the end", 9, 0, 0, {}},
+        {"a slot linking to itself", 1, 1, 0, {5}},
+    };
+    for (const Case& c : cases) {
+        MapResourceCollectors list;
+        list.words[0] = 2;
+        list.words[1] = c.first;
+        list.words[3 + 1] = c.next0;
+        list.words[3 + 2] = 5;
+        list.words[6 + 1] = c.next1;
+        list.words[6 + 2] = 6;
+        EXPECT_EQ(list.ToVector(), c.ids) << c.name;
+        EXPECT_EQ(list.Count(), static_cast<int>(c.ids.size())) << c.name;
+        EXPECT_EQ(list.Empty(), c.ids.empty()) << c.name;
+        EXPECT_EQ(list.First(), c.ids.empty() ? 0u : c.ids.front()) << c.name;
+        for (uint32_t id : {5u, 6u, 7u}) {
+            const bool listed = std::find(c.ids.begin(), c.ids.end(), id) != c.ids.end();
+            EXPECT_EQ(list.Contains(id), listed) << c.name << " " << id;
+        }
+    }
 }
 
 struct Collection : ::testing::Test {

@@ -4,6 +4,7 @@
 // loom::Random, so a seeded test still gets unique ids.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,7 +20,11 @@ struct Guid {
     // Accepts the 36-character form (either case); nothing for anything else.
     static std::optional<Guid> Parse(std::string_view text);
 
+    static constexpr std::size_t kTextLength = 36;
     std::string ToString() const;
+    // Writes the text form (kTextLength characters, no terminator) at `out`
+    // and returns the end: for a seed built on the stack every tick.
+    char* WriteText(char* out) const;
     operator std::string() const { return ToString(); }
     bool IsEmpty() const { return *this == Guid{}; }
     bool operator==(const Guid&) const = default;

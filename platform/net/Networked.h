@@ -250,6 +250,18 @@ public:
         return Codec::Read(w + 3 + used[index] * kSlotWords + 2);
     }
     Values ToVector() const { return DecodeWords(this->Access()); }
+    // The elements in list order into a list the caller keeps.
+    void CopyTo(Values& out) const { DecodeInto(this->Access(), out); }
+    // Whether `test` holds for an element, in list order, stopping at the
+    // first; no list is built. `test` must not change this list.
+    template <class Test>
+    bool AnyOf(Test&& test) const {
+        const uint32_t* w = this->Access();
+        for (int s : Slots(w)) {
+            if (test(Codec::Read(w + 3 + s * kSlotWords + 2))) return true;
+        }
+        return false;
+    }
     NetworkLinkedList& OnChanged(Callback callback) {
         this->callback_ = std::move(callback);
         return *this;

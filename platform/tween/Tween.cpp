@@ -150,22 +150,29 @@ void SequenceCore::Apply(float progress, int loopIndex) {
     float position = progress * duration;
     if (loopType == LoopType::Yoyo && (loopIndex % 2) == 1) position = duration - position;
     float from = lastPosition_;
-    // Copy: a callback may append to the sequence or kill it.
-    auto items = items_;
-    for (auto& item : items) {
+    // A callback may append to the sequence or kill it: the items are walked
+    // by index up to the count they had here, and whatever runs is held apart
+    // from the list, which may move as it grows. Only a callback that fires is
+    // copied, so a frame that fires none allocates nothing.
+    const size_t count = items_.size();
+    for (size_t i = 0; i < count; ++i) {
         if (killed_) return;
-        if (item.tween) {
-            if (position < item.start) {
-                if (item.tween->started_ && from > position) item.tween->Goto(0.0f);
+        const float start = items_[i].start;
+        if (items_[i].tween) {
+            const std::shared_ptr<TweenCore> tween = items_[i].tween;
+            if (position < start) {
+                if (tween->started_ && from > position) tween->Goto(0.0f);
                 continue;
             }
-            float local = std::min(position - item.start, item.tween->FullDuration());
-            if (item.tween->completed_ && local >= item.tween->FullDuration()) continue;
-            item.tween->Goto(local);
-        } else if (item.callback) {
-            bool crossed =
-                (from < item.start && position >= item.start) || (from < 0.0f && item.start <= 0.0f);
-            if (crossed) item.callback();
+            float local = std::min(position - start, tween->FullDuration());
+            if (tween->completed_ && local >= tween->FullDuration()) continue;
+            tween->Goto(local);
+        } else if (items_[i].callback) {
+            bool crossed = (from < start && position >= start) || (from < 0.0f && start <= 0.0f);
+            if (crossed) {
+                const std::function<void()> callback = items_[i].callback;
+                callback();
+            }
         }
     }
     lastPosition_ = position;

@@ -26,8 +26,22 @@ void TweenManager::Add(std::shared_ptr<TweenCore> core) {
 
 void TweenManager::Update() {
     const auto& time = engine_.time();
-    // Copy: callbacks make and kill tweens.
-    auto tweens = tweens_;
+    // Walks a copy: callbacks make and kill tweens.
+    std::vector<std::shared_ptr<TweenCore>> nested;
+    std::vector<std::shared_ptr<TweenCore>>& tweens = inUpdate_ ? nested : updating_;
+    const bool outer = !inUpdate_;
+    inUpdate_ = true;
+    struct Done {
+        std::vector<std::shared_ptr<TweenCore>>& tweens;
+        bool& inUpdate;
+        bool outer;
+        // The copy lets go of its tweens as the frame's update ends.
+        ~Done() {
+            tweens.clear();
+            if (outer) inUpdate = false;
+        }
+    } done{tweens, inUpdate_, outer};
+    tweens = tweens_;
     for (auto& t : tweens) {
         if (t->killed_ || t->owner_) continue;
         if (t->TargetGone()) {

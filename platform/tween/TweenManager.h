@@ -28,6 +28,10 @@ public:
 private:
     Engine& engine_;
     std::vector<std::shared_ptr<TweenCore>> tweens_;
+    // The frame's copy of the list, kept so an update allocates nothing; a
+    // nested update (from a tween's callback) takes a copy of its own.
+    std::vector<std::shared_ptr<TweenCore>> updating_;
+    bool inUpdate_ = false;
 };
 
 }  // namespace loom::tween

@@ -50,15 +50,19 @@ std::optional<Guid> Guid::Parse(std::string_view text) {
     return g;
 }
 
-std::string Guid::ToString() const {
+char* Guid::WriteText(char* out) const {
     static const char* kHex = "0123456789abcdef";
-    std::string out;
-    out.reserve(36);
     for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-        out.push_back(kHex[bytes[i] >> 4]);
-        out.push_back(kHex[bytes[i] & 0xF]);
+        if (i == 4 || i == 6 || i == 8 || i == 10) *out++ = '-';
+        *out++ = kHex[bytes[i] >> 4];
+        *out++ = kHex[bytes[i] & 0xF];
     }
+    return out;
+}
+
+std::string Guid::ToString() const {
+    std::string out(kTextLength, '\0');
+    WriteText(out.data());
     return out;
 }
 

@@ -203,6 +203,34 @@ TEST_F(TweenTest, SequencePlacesTweensIntervalsAndCallbacks) {
     EXPECT_FALSE(seq.IsActive());
 }
 
+// A callback may grow its own sequence (so the list moves) or kill it while
+// the sequence is being applied: the running callback is unharmed, what was
+// appended waits, and after a kill nothing more of the sequence runs.
+TEST_F(TweenTest, ASequenceCallbackMayGrowOrKillItsOwnSequence) {
+    std::vector<std::string> log;
+    auto grows = MakeSequence();
+    const std::string name = "grower";
+    grows.AppendCallback([&, name] {
+        for (int i = 0; i < 32; ++i) grows.AppendInterval(0.01f);
+        log.push_back(name);  // its captures still hold after the list grew
+    });
+    grows.AppendCallback([&] { log.push_back("second"); });
+    Run(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"grower", "second"}));
+    grows.Kill();
+
+    log.clear();
+    auto killed = MakeSequence();
+    killed.AppendCallback([&] {
+        log.push_back("killer");
+        killed.Kill();
+    });
+    killed.AppendCallback([&] { log.push_back("after kill"); });
+    Run(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"killer"}));
+    EXPECT_FALSE(killed.IsActive());
+}
+
 TEST_F(TweenTest, ALoopingSequenceRunsItsEndCallbackEveryLoop) {
     std::vector<std::string> log;
     auto seq = MakeSequence();

@@ -1,5 +1,6 @@
 #include "maps/steps/BossRoomSteps.h"
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -275,6 +276,14 @@ bool GenerateCaveEntrance::IsInBossRoomArea(int32_t randomX, int32_t randomY, in
     return false;
 }
 
+bool GenerateCaveEntrance::IsBesideTheEntrance(loom::Vector2Int exit, loom::Vector2Int entrance) const {
+    const RoomDataSO& room = Room();
+    // The two footprints, one grown by the gap on every side, overlap.
+    return exit.x < entrance.x + room.Width + CaveGapCells &&
+           entrance.x < exit.x + room.Width + CaveGapCells &&
+           exit.y < entrance.y + room.Depth + CaveGapCells && entrance.y < exit.y + room.Depth + CaveGapCells;
+}
+
 void GenerateCaveEntrance::Generate(Map& map) {
     const std::string step = AlgorithmName();
     RoomDataSO& room = Room();
@@ -284,9 +293,9 @@ void GenerateCaveEntrance::Generate(Map& map) {
     loom::Vector2Int exit{DrawOrigin(width, room.Width), DrawOrigin(depth, room.Depth)};
     // The cave is placed anyway once the budget is spent; the last draw is
     // used without a further test.
-    const auto avoidBossRoom = [&](loom::Vector2Int& at, const char* error) {
+    const auto redraw = [&](loom::Vector2Int& at, const std::function<const char*()>& fault) {
         int32_t budget = RedrawBudget;
-        while (IsInBossRoomArea(at.x, at.y, 0)) {
+        while (const char* error = fault()) {
             at.x = DrawOrigin(width, room.Width);
             at.y = DrawOrigin(depth, room.Depth);
             if (--budget == 0) {
@@ -295,8 +304,18 @@ void GenerateCaveEntrance::Generate(Map& map) {
             }
         }
     };
-    avoidBossRoom(entrance, "Cave Entrance is within Boss Room Area. Spawning anyways...");
-    avoidBossRoom(exit, "Cave Exit is within Boss Room Area. Spawning anyways...");
+    redraw(entrance, [&]() -> const char* {
+        return IsInBossRoomArea(entrance.x, entrance.y, 0)
+                   ? "Cave Entrance is within Boss Room Area. Spawning anyways..."
+                   : nullptr;
+    });
+    redraw(exit, [&]() -> const char* {
+        if (IsInBossRoomArea(exit.x, exit.y, 0))
+            return "Cave Exit is within Boss Room Area. Spawning anyways...";
+        if (IsBesideTheEntrance(exit, entrance))
+            return "Cave Exit is beside the Cave Entrance. Spawning anyways...";
+        return nullptr;
+    });
     loom::tilemap::Grid* grid = map.GetGrid();
     const Vector3 entranceWorld = grid->CellToWorld(Vector3Int(entrance.x, entrance.y, 0));
     const Vector3 exitWorld = grid->CellToWorld(Vector3Int(exit.x, exit.y, 0));

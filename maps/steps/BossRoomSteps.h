@@ -99,10 +99,16 @@ public:
 };
 
 // Stamps a cave room twice (entrance, then exit) at drawn positions that
-// avoid boss-room tiles, re-drawing each up to 1000 times.
+// avoid boss-room tiles, the exit also keeping CaveGapCells free cells
+// between itself and the entrance; each is re-drawn up to 1000 times.
 class GenerateCaveEntrance final : public MapAlgorithm {
 public:
     static constexpr int32_t RedrawBudget = 1000;
+    // Each cave's countdown zone covers its ground. A player arriving at, or
+    // standing by, the shut exit must not be inside the open entrance's zone
+    // (it would take them into the dungeon): on the diamond grid four free
+    // cells keep the two zones a player's feet apart in every direction.
+    static constexpr int32_t CaveGapCells = 4;
 
     // Set in code, else the definition's assets.
     std::shared_ptr<RoomDataSO> caveEntranceRoom;
@@ -126,6 +132,8 @@ public:
 
     void Generate(Map& map);
     bool IsInBossRoomArea(int32_t randomX, int32_t randomY, int32_t z) const;
+    // Whether a cave at `exit` would come within CaveGapCells of the one at `entrance`.
+    bool IsBesideTheEntrance(loom::Vector2Int exit, loom::Vector2Int entrance) const;
     void SpawnCaveEntrance(loom::Vector3 spawnWorldPosition, loom::Vector3 caveExitSpawnWorldPosition);
 
 private:

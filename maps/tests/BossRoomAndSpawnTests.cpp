@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -265,6 +266,62 @@ TEST_F(BossRoomFixture, CavesAvoidTheBossRoomAndGiveUpAfterAThousandRedraws) {
         EXPECT_TRUE(
             log->Contains(loom::LogLevel::Error, "Cave Exit is within Boss Room Area. Spawning anyways..."));
         EXPECT_FALSE(CellsOf(map, TileType::Ground).empty());
+    }
+}
+
+// The open entrance's countdown zone covers its ground: an exit drawn beside
+// it would put the players who stand at the shut exit (or arrive there)
+// inside the zone that takes them into the dungeon. On the shipped map size,
+// with the boss room laid first, every seed of an hour of map starts keeps
+// the gap; "12/30/2026 08:38" drew its exit right beside the entrance.
+TEST_F(BossRoomFixture, TheCaveExitKeepsAGapOfFreeCellsFromTheEntranceAtEverySeed) {
+    GenerateBossRoom bossRoom;
+    GenerateCaveEntrance caves;
+    caves.caveEntranceRoom = CaveRoom();
+    const int32_t gap = GenerateCaveEntrance::CaveGapCells;
+    for (int minute = 0; minute < 60; ++minute) {
+        const std::string seed =
+            "12/30/2026 08:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute);
+        SCOPED_TRACE(seed);
+        RNG::Set(seed);
+        Map map(32, 32, 2, grid);
+        UseBossRoom(map);
+        Run(bossRoom, map);
+        loom::ScopedLogCapture log;
+        Run(caves, map);
+        EXPECT_EQ(log->Count(loom::LogLevel::Error), 0u);
+        // The cave cells, grouped where two lie within the gap of each other:
+        // two caves of nine cells each, or they came too close.
+        std::vector<loom::Vector2Int> cells;
+        int32_t bossCells = 0;
+        for (int32_t x = 0; x < 32; ++x)
+            for (int32_t y = 0; y < 32; ++y) {
+                const AreaType area = Tiles(map)(x, y, 0).AreaType;
+                if (area == AreaType::CaveEntrance) cells.push_back({x, y});
+                bossCells += area == AreaType::BossRoom;
+            }
+        EXPECT_EQ(bossCells, 12 * 10) << "no cave lies over the boss room";
+        std::vector<int> group(cells.size(), -1);
+        std::vector<int> sizes;
+        for (size_t first = 0; first < cells.size(); ++first) {
+            if (group[first] >= 0) continue;
+            const int id = static_cast<int>(sizes.size());
+            sizes.push_back(0);
+            std::vector<size_t> open{first};
+            group[first] = id;
+            while (!open.empty()) {
+                const loom::Vector2Int at = cells[open.back()];
+                open.pop_back();
+                ++sizes[id];
+                for (size_t other = 0; other < cells.size(); ++other)
+                    if (group[other] < 0 && std::abs(cells[other].x - at.x) <= gap &&
+                        std::abs(cells[other].y - at.y) <= gap) {
+                        group[other] = id;
+                        open.push_back(other);
+                    }
+            }
+        }
+        EXPECT_EQ(sizes, (std::vector<int>{9, 9}));
     }
 }
 

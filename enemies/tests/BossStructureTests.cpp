@@ -402,13 +402,12 @@ TEST_F(StructurePeers, TheTailKeepsItsClawsUnderTheCapAndSpawnsOneHead) {
         });
         return count;
     };
-    // A taken tile under the target leaves the request standing.
+    // A taken tile under the target: the claw comes up beside it instead.
     std::optional<Maps::PlacedObjectData> taken;
     At(0, [&] { ASSERT_TRUE(maps[0]->TryPlaceObjectAtPosition(1, 1, {10, 10, 2}, taken, false)); });
-    EXPECT_TRUE(requestClaw());
-    EXPECT_EQ(claws(), 0);
-    At(0, [&] { maps[0]->TryRemoveObject(*taken); });
     EXPECT_FALSE(requestClaw());
+    EXPECT_EQ(claws(), 1);
+    At(0, [&] { maps[0]->TryRemoveObject(*taken); });
     EXPECT_FALSE(requestClaw());
     EXPECT_EQ(claws(), 2);
     EXPECT_FALSE(requestClaw()) << "refused at the cap, and the request cleared";

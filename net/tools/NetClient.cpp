@@ -563,13 +563,7 @@ public:
                     dy = was;
                 }
             }
-            if (walking) {
-                const float deadZone = 0.3f * std::max(std::fabs(dx), std::fabs(dy));
-                if (dy > deadZone) want += 'w';
-                if (dy < -deadZone) want += 's';
-                if (dx > deadZone) want += 'd';
-                if (dx < -deadZone) want += 'a';
-            }
+            if (walking) want = KeysToward(dx, dy);
         }
         // With the way home open (the portal a fallen boss leaves), a fighter
         // walks into it round the walls and waits there for its countdown, as
@@ -583,11 +577,7 @@ public:
                         dx = step->x - at.x;
                         dy = step->y - at.y;
                     }
-                    const float deadZone = 0.3f * std::max(std::fabs(dx), std::fabs(dy));
-                    if (dy > deadZone) want += 'w';
-                    if (dy < -deadZone) want += 's';
-                    if (dx > deadZone) want += 'd';
-                    if (dx < -deadZone) want += 'a';
+                    want = KeysToward(dx, dy);
                 }
                 if (!_toldWayHome) {
                     _toldWayHome = true;
@@ -616,6 +606,17 @@ public:
     }
 
 private:
+    // The movement keys a player holds to walk along (dx, dy): a diagonal
+    // only where the smaller part is more than 0.3 of the larger.
+    static std::string KeysToward(float dx, float dy) {
+        std::string keys;
+        const float deadZone = 0.3f * std::max(std::fabs(dx), std::fabs(dy));
+        if (dy > deadZone) keys += 'w';
+        if (dy < -deadZone) keys += 's';
+        if (dx > deadZone) keys += 'd';
+        if (dx < -deadZone) keys += 'a';
+        return keys;
+    }
     // Where the open portal home stands, if one is open.
     static std::optional<loom::Vector3> OpenWayHome(loom::Scene& scene) {
         for (Quillmoor::Campaigns::ExtractionPortal* portal :

@@ -22,7 +22,7 @@ MapResourceCollectors::SlotList MapResourceCollectors::Slots() const {
         const int s = static_cast<int>(link - 1);
         if (seen[static_cast<size_t>(s)]) break;
         seen[static_cast<size_t>(s)] = true;
-        out.at[static_cast<size_t>(out.count++)] = s;
+        out.push_back(s);
         link = words[static_cast<size_t>(3 + s * 3 + 1)];
     }
     return out;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/engine/Guid.h"
+#include "platform/net/Networked.h"
 
 namespace Quillmoor::Maps {
 
@@ -33,15 +34,9 @@ struct MapResourceCollectors {
     std::vector<uint32_t> ToVector() const;
 
 private:
-    // Slot indexes in list order, on the stack: resources ask every tick.
-    struct SlotList {
-        std::array<int, Capacity> at{};
-        int count = 0;
-        const int* begin() const { return at.data(); }
-        const int* end() const { return at.data() + count; }
-        size_t size() const { return static_cast<size_t>(count); }
-        bool empty() const { return count == 0; }
-    };
+    // Slot indexes in list order, on the stack as the networking service's
+    // own list keeps them: resources ask every tick.
+    using SlotList = loom::net::detail::SlotOrder<Capacity>;
     // Bounded, so words from a peer cannot loop.
     SlotList Slots() const;
     void Rewrite(const std::vector<uint32_t>& ids);

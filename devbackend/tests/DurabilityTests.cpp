@@ -118,6 +118,7 @@ TEST_F(Durability, AKilledServiceKeepsEveryAcknowledgedChangeOnceAndNoneHalfDone
     int drawsAcked = 0, restoresAcked = 0;
     for (int round = 0; round < 3; ++round) {
         std::atomic<bool> stop{false};
+        std::atomic<int> ackedThisRound{0};
         std::thread stream([&] {
             auto own = Client(program);
             for (int n = 0; !stop; ++n) {
@@ -127,10 +128,18 @@ TEST_F(Durability, AKilledServiceKeepsEveryAcknowledgedChangeOnceAndNoneHalfDone
                 if (!r) break;  // the service is gone: this one's outcome is unknown
                 ASSERT_EQ(r->status, 200) << r->body;
                 (draw ? drawsAcked : restoresAcked) += 1;
+                ++ackedThisRound;
             }
         });
+        // The kill waits for a few acknowledged changes rather than a fixed
+        // time, so a loaded machine still streams enough to show anything, and
+        // then lands at a random moment of the next request.
+        const int before = std::uniform_int_distribution<int>(4, 8)(random);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ackedThisRound < before && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(
-            std::chrono::milliseconds(std::uniform_int_distribution<int>(150, 600)(random)));
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40000)(random)));
         program.Kill();
         stop = true;
         stream.join();

@@ -1,8 +1,9 @@
 // The dungeon generators as the shipped documents describe them: the
 // section-group dungeon and both room-propagation dungeons read from
 // content build, seed for seed, the tiles of the golden hashes the code-built
-// sets were measured with; every shipped mission builds from its documents;
-// and a document whose values are out of bounds does not load.
+// sets were measured with; every shipped mission builds from its documents,
+// and a cave mission's floor meets its rock only at walls; and a document
+// whose values are out of bounds does not load.
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 // The dungeon generators as the shipped documents describe them: the
 // section-group dungeon and both room-propagation dungeons read from
 // content build, seed for seed, the tiles of the golden hashes the code-built
-// sets were measured with; every shipped mission builds from its documents;
-// and a document whose values are out of bounds does not load.
+// sets were measured with; every shipped mission builds from its documents,
+// and a cave mission's floor meets its rock only at walls; and a document
+// whose values are out of bounds does not load.
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,88 @@ TEST(ShippedMissionMaps, EveryMissionBuildsFromItsDocumentsWithItsRoomAndResourc
             EXPECT_EQ(tiles(cell.x, cell.y, 0).TileType, Maps::TileType::Ground);
             EXPECT_FALSE(build.Resources().empty());
             EXPECT_TRUE(build.LastSpawnFound()) << "an enemy finds a free cell";
+        }
+    }
+}
+
+// Where a map's floor meets rock. Only wall tiles stop a body, and the
+// path-finding grid has no node off the ground: a floor tile beside an empty
+// cell is a way out onto ground nothing draws, and a cat or an enemy that
+// takes it stands off every path until the round ends. A rim tile (ground of
+// the edge kind) is drawn as the lip of the floor and takes no spawn or
+// resource, so it belongs beside rock only, never inside the floor.
+struct FloorEdges {
+    int openToRock = 0;      // floor tiles beside an empty cell or the map's end
+    int openToUnwalled = 0;  // floor tiles beside a tile that neither is floor nor stops a body
+    int innerRim = 0;        // rim tiles with floor on all eight sides
+    int floor = 0;
+    std::string firstOpen;  // the first open tile, for the failure's text
+};
+
+FloorEdges EdgesOf(const Maps::TileGrid& tiles) {
+    auto walkable = [](Maps::ConstTileRef t) {
+        return t.TileType == Maps::TileType::Ground && t.TileAreaType != Maps::TileAreaType::Wall;
+    };
+    FloorEdges e;
+    const int32_t w = tiles.GetLength(0), d = tiles.GetLength(1);
+    for (int32_t x = 0; x < w; ++x)
+        for (int32_t y = 0; y < d; ++y) {
+            const Maps::ConstTileRef tile = tiles(x, y, 0);
+            if (!walkable(tile)) continue;
+            ++e.floor;
+            bool rock = false, unwalled = false, allFloor = true;
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                for (int32_t dy = -1; dy <= 1; ++dy) {
+                    if (dx == 0 && dy == 0) continue;
+                    const int32_t nx = x + dx, ny = y + dy;
+                    const bool side = dx == 0 || dy == 0;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= d) {
+                        rock = rock || side;
+                        allFloor = false;
+                        continue;
+                    }
+                    const Maps::ConstTileRef n = tiles(nx, ny, 0);
+                    if (walkable(n)) continue;
+                    allFloor = false;
+                    if (!side) continue;
+                    if (n.TileType == Maps::TileType::EMPTY)
+                        rock = true;
+                    else if (n.TileAreaType != Maps::TileAreaType::Wall)
+                        unwalled = true;
+                }
+            if ((rock || unwalled) && e.firstOpen.empty())
+                e.firstOpen = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            e.openToRock += rock;
+            e.openToUnwalled += unwalled;
+            e.innerRim += allFloor && tile.TileAreaType == Maps::TileAreaType::Edge;
+        }
+    return e;
+}
+
+// The caves wall their rock: each cave mission's floor, its stamped room's
+// included, meets rock only at a wall tile, and only the floor's lip may be
+// rim. The first seed is a minute whose map once held a cat for minutes
+// below the room.
+TEST(ShippedMissionMaps, ACaveFloorAndItsRoomMeetRockOnlyAtAWall) {
+    loom::Log::SetStderrEnabled(false);
+    loom::Engine engine(loom::ManualClockOptions());
+    loom::Scene* scene = engine.scenes().CreateScene("Missions");
+    engine.scenes().SetActiveScene(scene);
+    MissionMapBuild build(
+        engine, scene,
+        std::filesystem::temp_directory_path() / ("quillmoor-mission-edges-" + std::to_string(::getpid())));
+    ASSERT_TRUE(build.ok());
+    for (const char* id : {"1-1", "2-2"}) {
+        for (int players : {1, 4}) {
+            for (const char* seed : {"12/30/2026 08:44", "shipped-missions", "floor-edges"}) {
+                SCOPED_TRACE(std::string(id) + " for " + std::to_string(players) + " from " + seed);
+                ASSERT_TRUE(build.Build(id, players, seed)) << build.Errors();
+                const FloorEdges e = EdgesOf(*build.map().MainArea().TileData);
+                EXPECT_GT(e.floor, 1000);
+                EXPECT_EQ(e.openToRock, 0) << "first open at " << e.firstOpen;
+                EXPECT_EQ(e.openToUnwalled, 0) << "first open at " << e.firstOpen;
+                EXPECT_EQ(e.innerRim, 0);
+            }
         }
     }
 }

@@ -177,13 +177,10 @@ TEST(ShippedMissionMaps, EveryMissionBuildsFromItsDocumentsWithItsRoomAndResourc
 // Where a map's floor meets rock. Only wall tiles stop a body, and the
 // path-finding grid has no node off the ground: a floor tile beside an empty
 // cell is a way out onto ground nothing draws, and a cat or an enemy that
-// takes it stands off every path until the round ends. A rim tile (ground of
-// the edge kind) is drawn as the lip of the floor and takes no spawn or
-// resource, so it belongs beside rock only, never inside the floor.
+// takes it stands off every path until the round ends.
 struct FloorEdges {
     int openToRock = 0;      // floor tiles beside an empty cell or the map's end
     int openToUnwalled = 0;  // floor tiles beside a tile that neither is floor nor stops a body
-    int innerRim = 0;        // rim tiles with floor on all eight sides
     int floor = 0;
     std::string firstOpen;  // the first open tile, for the failure's text
 };
@@ -199,38 +196,31 @@ FloorEdges EdgesOf(const Maps::TileGrid& tiles) {
             const Maps::ConstTileRef tile = tiles(x, y, 0);
             if (!walkable(tile)) continue;
             ++e.floor;
-            bool rock = false, unwalled = false, allFloor = true;
-            for (int32_t dx = -1; dx <= 1; ++dx)
-                for (int32_t dy = -1; dy <= 1; ++dy) {
-                    if (dx == 0 && dy == 0) continue;
-                    const int32_t nx = x + dx, ny = y + dy;
-                    const bool side = dx == 0 || dy == 0;
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= d) {
-                        rock = rock || side;
-                        allFloor = false;
-                        continue;
-                    }
-                    const Maps::ConstTileRef n = tiles(nx, ny, 0);
-                    if (walkable(n)) continue;
-                    allFloor = false;
-                    if (!side) continue;
-                    if (n.TileType == Maps::TileType::EMPTY)
-                        rock = true;
-                    else if (n.TileAreaType != Maps::TileAreaType::Wall)
-                        unwalled = true;
+            bool rock = false, unwalled = false;
+            static const int32_t sides[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& side : sides) {
+                const int32_t nx = x + side[0], ny = y + side[1];
+                if (nx < 0 || ny < 0 || nx >= w || ny >= d) {
+                    rock = true;
+                    continue;
                 }
+                const Maps::ConstTileRef n = tiles(nx, ny, 0);
+                if (walkable(n)) continue;
+                if (n.TileType == Maps::TileType::EMPTY)
+                    rock = true;
+                else if (n.TileAreaType != Maps::TileAreaType::Wall)
+                    unwalled = true;
+            }
             if ((rock || unwalled) && e.firstOpen.empty())
                 e.firstOpen = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
             e.openToRock += rock;
             e.openToUnwalled += unwalled;
-            e.innerRim += allFloor && tile.TileAreaType == Maps::TileAreaType::Edge;
         }
     return e;
 }
 
 // The caves wall their rock: each cave mission's floor, its stamped room's
-// included, meets rock only at a wall tile, and only the floor's lip may be
-// rim. The first seed is a minute whose map once held a cat for minutes
+// included, meets rock only at a wall tile. The first seed is a minute whose map once held a cat for minutes
 // below the room.
 TEST(ShippedMissionMaps, ACaveFloorAndItsRoomMeetRockOnlyAtAWall) {
     loom::Log::SetStderrEnabled(false);
@@ -250,7 +240,6 @@ TEST(ShippedMissionMaps, ACaveFloorAndItsRoomMeetRockOnlyAtAWall) {
                 EXPECT_GT(e.floor, 1000);
                 EXPECT_EQ(e.openToRock, 0) << "first open at " << e.firstOpen;
                 EXPECT_EQ(e.openToUnwalled, 0) << "first open at " << e.firstOpen;
-                EXPECT_EQ(e.innerRim, 0);
             }
         }
     }

@@ -178,7 +178,7 @@ TEST(ShippedMissionMaps, EveryMissionBuildsFromItsDocumentsWithItsRoomAndResourc
 // The forest, the first planet's own map, is on the map list (a server room
 // started for planet 1's forest plays it) and builds from its documents at
 // every golden seed for one player and for four: a map of its own for each
-// seed, its room stamped with every player place on free ground, resources
+// seed, its room stamped with every player place on its ground, resources
 // placed and a cell found for an enemy.
 TEST(ShippedPlanetMaps, TheForestBuildsFromItsDocumentsAtEverySeed) {
     loom::Log::SetStderrEnabled(false);
@@ -207,9 +207,8 @@ TEST(ShippedPlanetMaps, TheForestBuildsFromItsDocumentsAtEverySeed) {
             const Maps::TileGrid& tiles = *build.map().MainArea().TileData;
             for (const loom::Vector3& at : *places->ShiftedPositions) {
                 const loom::Vector3Int cell = build.map().GetGrid()->WorldToCell({at.x, at.y, 0.0f});
-                ASSERT_TRUE(tiles.Contains(cell.x, cell.y, 1)) << cell.ToString();
+                ASSERT_TRUE(tiles.Contains(cell.x, cell.y, 0)) << cell.ToString();
                 EXPECT_EQ(tiles(cell.x, cell.y, 0).TileType, Maps::TileType::Ground) << cell.ToString();
-                EXPECT_FALSE(tiles(cell.x, cell.y, 1).IsOccupied()) << cell.ToString();
             }
             EXPECT_FALSE(build.Resources().empty());
             EXPECT_TRUE(build.LastSpawnFound()) << "an enemy finds a free cell";

@@ -21,8 +21,9 @@
 //
 // The forest, the first planet's own map, is played the same way
 // (-PlanetID 1 -BiomeID 3): its first quest holds the line against its
-// waves, so it is won and lost as a mission is. With the other tests run it
-// is won by one client; the rest under "play-matrix".
+// waves, so it is won and lost as a mission is. Its whole table (one and
+// four clients, won and lost) runs under "play-matrix" until its runs are
+// timed and counted.
 //
 // The same table is played in a room a phone hosts: one of our clients hosts
 // the mission as a device does (--host-mission), holds the room's state and
@@ -241,14 +242,13 @@ protected:
 // In every run: the boss chapter won by one client (its loss, a minute and a
 // half of the queen's claws felling a new player's cat, runs apart); each
 // mission but 2-2 cleared by one client (the first also by four, and lost by
-// one; 1-3, with seasoned cats, also by four); the forest won by one client.
-// 2-2 won 30 of 31: its room,
+// one; 1-3, with seasoned cats, also by four). 2-2 won 30 of 31: its room,
 // stamped into a cave whose floor is all rim, is open where the stamp meets
 // rock, and a cat that wanders out there now and then stays held for minutes.
-const std::vector<Play> kEveryRun = {
-    {"1-1", 1, true}, {"1-1", 1, false},    {"1-1", 4, true},   {"1-2", 1, true}, {"1-3", 1, true},
-    {"1-3", 4, true}, {"1-4", 1, true},     {"1-5", 1, true},   {"1-6", 1, true}, {"2-1", 1, true},
-    {"2-3", 1, true}, {"camp006", 1, true}, {"forest", 1, true}};
+const std::vector<Play> kEveryRun = {{"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true},
+                                     {"1-2", 1, true}, {"1-3", 1, true},  {"1-3", 4, true},
+                                     {"1-4", 1, true}, {"1-5", 1, true},  {"1-6", 1, true},
+                                     {"2-1", 1, true}, {"2-3", 1, true},  {"camp006", 1, true}};
 bool Listed(const std::vector<Play>& list, const Play& play) {
     return std::any_of(list.begin(), list.end(), [&](const Play& p) {
         return std::string(p.mission) == play.mission && p.clients == play.clients && p.won == play.won;

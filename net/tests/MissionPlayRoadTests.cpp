@@ -195,11 +195,12 @@ protected:
                 }
             }
             // The server built the map the list gives the planet and biome.
-            if (planet)
+            if (planet) {
                 EXPECT_NE(
                     Read(room.serverLog()).find(std::string("Room data used: >>>") + planet->room + "<<<"),
                     std::string::npos)
                     << room.Logs(who.front());
+            }
             // The state authority built the map: the server, or the hosting phone.
             SCOPED_TRACE("the map seed: " +
                          MapSeedOf(Read(hosted ? room.dir / (who.front() + ".err") : room.serverLog())));

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -220,8 +222,8 @@ FloorEdges EdgesOf(const Maps::TileGrid& tiles) {
 }
 
 // The caves wall their rock: each cave mission's floor, its stamped room's
-// included, meets rock only at a wall tile. The first seed is a minute whose map once held a cat for minutes
-// below the room.
+// included, meets rock only at a wall tile. The first seed is a minute whose
+// map once held a cat for minutes below the room.
 TEST(ShippedMissionMaps, ACaveFloorAndItsRoomMeetRockOnlyAtAWall) {
     loom::Log::SetStderrEnabled(false);
     loom::Engine engine(loom::ManualClockOptions());
@@ -242,6 +244,58 @@ TEST(ShippedMissionMaps, ACaveFloorAndItsRoomMeetRockOnlyAtAWall) {
                 EXPECT_EQ(e.openToUnwalled, 0) << "first open at " << e.firstOpen;
             }
         }
+    }
+    // The forest stamps its room into a cave of trees the same way.
+    for (int players : {1, 4})
+        for (const char* seed : {"shipped-missions", "floor-edges"}) {
+            SCOPED_TRACE(std::string("the forest for ") + std::to_string(players) + " from " + seed);
+            ASSERT_TRUE(build.BuildMap("Data/Maps/Planet1_Forest.json", players, seed)) << build.Errors();
+            const FloorEdges e = EdgesOf(*build.map().MainArea().TileData);
+            EXPECT_GT(e.floor, 1000);
+            EXPECT_EQ(e.openToRock, 0) << "first open at " << e.firstOpen;
+            EXPECT_EQ(e.openToUnwalled, 0) << "first open at " << e.firstOpen;
+        }
+}
+
+// The forest, the first planet's own map, is on the map list (a server room
+// started for planet 1's forest plays it) and builds from its documents at
+// every golden seed for one player and for four: a map of its own for each
+// seed, its room stamped with every player place on its ground, resources
+// placed and a cell found for an enemy.
+TEST(ShippedPlanetMaps, TheForestBuildsFromItsDocumentsAtEverySeed) {
+    loom::Log::SetStderrEnabled(false);
+    loom::Engine engine(loom::ManualClockOptions());
+    loom::Scene* scene = engine.scenes().CreateScene("PlanetMaps");
+    engine.scenes().SetActiveScene(scene);
+    MissionMapBuild build(
+        engine, scene,
+        std::filesystem::temp_directory_path() / ("quillmoor-planet-maps-" + std::to_string(::getpid())));
+    ASSERT_TRUE(build.ok());
+    const std::string forest = "Data/Maps/Planet1_Forest.json";
+    const auto planets = build.PlanetMaps();
+    EXPECT_NE(std::find(planets.begin(), planets.end(), forest), planets.end());
+    for (int players : {1, 4}) {
+        std::set<uint64_t> maps;
+        for (const char* seed : GoldenSeeds) {
+            SCOPED_TRACE(std::string(seed) + " for " + std::to_string(players));
+            ASSERT_TRUE(build.BuildMap(forest, players, seed)) << build.Errors();
+            maps.insert(build.Hash());
+            const Maps::RoomDataSO* room = build.map().RoomData;
+            ASSERT_NE(room, nullptr);
+            EXPECT_EQ(room->assetName, "Planet1_Forest_Room");
+            const auto& places = room->PositionListsInfo.at("PlayerSpawnPositions");
+            ASSERT_TRUE(places && places->ShiftedPositions);
+            ASSERT_EQ(places->ShiftedPositions->size(), 4u);
+            const Maps::TileGrid& tiles = *build.map().MainArea().TileData;
+            for (const loom::Vector3& at : *places->ShiftedPositions) {
+                const loom::Vector3Int cell = build.map().GetGrid()->WorldToCell({at.x, at.y, 0.0f});
+                ASSERT_TRUE(tiles.Contains(cell.x, cell.y, 0)) << cell.ToString();
+                EXPECT_EQ(tiles(cell.x, cell.y, 0).TileType, Maps::TileType::Ground) << cell.ToString();
+            }
+            EXPECT_FALSE(build.Resources().empty());
+            EXPECT_TRUE(build.LastSpawnFound()) << "an enemy finds a free cell";
+        }
+        EXPECT_EQ(maps.size(), std::size(GoldenSeeds)) << "each seed draws its own forest";
     }
 }
 

@@ -526,23 +526,73 @@ TEST_F(ShippedMission, DifficultyRisesFromTheFirstMissionToTheLast) {
     std::printf("%s", table.str().c_str());
 }
 
-// The planet map a quick match or a team room is started on builds its
-// players: a profile, a room with four start positions and the room spawn step.
-TEST_F(ShippedMission, TheRuinsPlacesItsPlayersInItsRoom) {
-    MapDataSO* map = op.Result()->GetMapData(Common::Models::MapId(1, 2));
-    ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->assetName, "Planet1_Ruins");
-    const auto* profile = Maps::ProfileOf(*map);
-    ASSERT_NE(profile, nullptr);
-    EXPECT_TRUE(profile->MapId.ToMapId().Equals(1, 2));
-    SpawnPlayersStep* players = nullptr;
-    for (Maps::BuildStep* step : Maps::BuildStepsOf(*map))
-        if (auto* p = dynamic_cast<SpawnPlayersStep*>(step)) players = p;
-    ASSERT_NE(players, nullptr);
-    EXPECT_NE(dynamic_cast<SpawnPlayerAtRoomAlgorithm*>(players->Algorithm()), nullptr);
-    const auto rooms = Maps::RoomsOf(*map);
-    ASSERT_EQ(rooms.size(), 1u);
-    EXPECT_EQ(rooms[0]->PositionListsInfo.at("PlayerSpawnPositions")->Positions.size(), 4u);
+// The planet maps of the map list, found by their planet and biome: the
+// ruins (quick match and team rooms) and the forest (a server room started
+// for it) each build the whole round, place their players in their room
+// standing on the ground (height 2, where every character walks), and offer
+// their quests; the forest's first holds the line against waves of
+// registered enemies and ends as a mission does.
+TEST_F(ShippedMission, EveryPlanetMapBuildsItsRoundAndPlacesItsPlayersOnTheGround) {
+    struct Planet {
+        int32_t biome;
+        const char* name;
+        std::vector<std::string> kinds;
+        std::vector<std::string> quests;
+        bool waves;
+    };
+    const std::vector<std::string> ruins{"GenerateTerrianStep",   "GenerateMapZoneStep", "PaintMapTileStep",
+                                         "SetupAStarStep",        "SetupMinimapStep",    "SpawnPlayersStep",
+                                         "SetupGeneralQuestStep", "SetupPortalStep"};
+    const std::vector<std::string> forest{"GenerateTerrianStep",      "GenerateMapZoneStep",
+                                          "GenerateMapResourcesStep", "GenerateMapZoneResourceStep",
+                                          "PaintMapTileStep",         "SetupAStarStep",
+                                          "SetupMinimapStep",         "SpawnPlayersStep",
+                                          "SpawnAICatStep",           "SetupGeneralQuestStep",
+                                          "SetupPortalStep"};
+    const Planet planets[] = {{2, "Planet1_Ruins", ruins, {"m00g002", "m00g003"}, false},
+                              {3, "Planet1_Forest", forest, {"m01g010", "m00g002"}, true}};
+    for (const Planet& planet : planets) {
+        SCOPED_TRACE(planet.name);
+        MapDataSO* map = op.Result()->GetMapData(Common::Models::MapId(1, planet.biome));
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->assetName, planet.name);
+        EXPECT_FALSE(map->IsMission);
+        const auto* profile = Maps::ProfileOf(*map);
+        ASSERT_NE(profile, nullptr);
+        EXPECT_TRUE(profile->MapId.ToMapId().Equals(1, planet.biome));
+        std::vector<std::string> kinds;
+        SpawnPlayersStep* players = nullptr;
+        for (Maps::BuildStep* step : Maps::BuildStepsOf(*map)) {
+            kinds.emplace_back(step->KindName());
+            if (auto* p = dynamic_cast<SpawnPlayersStep*>(step)) players = p;
+        }
+        EXPECT_EQ(kinds, planet.kinds);
+        ASSERT_NE(players, nullptr);
+        EXPECT_NE(dynamic_cast<SpawnPlayerAtRoomAlgorithm*>(players->Algorithm()), nullptr);
+        const auto rooms = Maps::RoomsOf(*map);
+        ASSERT_EQ(rooms.size(), 1u);
+        const auto& places = rooms[0]->PositionListsInfo.at("PlayerSpawnPositions")->Positions;
+        EXPECT_EQ(places.size(), 4u);
+        for (const loom::Vector3& at : places) EXPECT_EQ(at.z, 2.0f) << at.ToString();
+        // The first quest is the one a room that names none plays.
+        std::vector<std::string> quests;
+        for (const auto& ref : map->GeneralQuestObjectives)
+            if (auto* objective = dynamic_cast<QuestObjective*>(ref.Get()))
+                quests.push_back(objective->QuestID());
+        EXPECT_EQ(quests, planet.quests);
+        Maps::WaveSO* waves = Maps::GetEnemyWaveSO(*map);
+        ASSERT_EQ(waves != nullptr, planet.waves);
+        if (!waves) continue;
+        QuestObjective* first = TryGetGeneralQuestObjective(*map, planet.quests.front());
+        ASSERT_NE(first, nullptr);
+        EXPECT_NE(dynamic_cast<GeneralMissionQuestComplete*>(first->GetQuestComplete()), nullptr);
+        EXPECT_GT(waves->TotalNormalWaveEnemyCount + waves->TotalStandaloneWaveEnemyCount, 0);
+        for (const auto& wave : waves->WaveDataList())
+            for (const auto& sub : wave.SubWaveList)
+                for (const auto& entry : sub.WaveEnemyDataList)
+                    EXPECT_TRUE(loom::TemplateRegistry::Instance().Has(entry.CharacterAgent.templateKey))
+                        << entry.CharacterAgent.templateKey;
+    }
 }
 
 // The map selection's chapters and training room and the hub onboarding's

@@ -29,7 +29,8 @@ namespace {
 
 using DungeonGeneration::Testing::MissionMapBuild;
 
-// Each shipped mission built from its documents with its server's
+// Each shipped mission, and each planet map of the map list that sends
+// waves (the forest), built from its documents with its server's
 // path-finding grids, for one player and for four: the random attempts
 // around each player of the room, the last resort around a player and the
 // last resort around the map's middle (where no player stands) all give
@@ -44,10 +45,16 @@ TEST(ShippedWaveSpawns, EverySpawnPointAroundThePlayersHasAPathToThem) {
         std::filesystem::temp_directory_path() / ("quillmoor-wave-spawns-" + std::to_string(::getpid())));
     ASSERT_TRUE(build.ok());
     loom::Random::InitState(89);
-    for (const std::string& id : build.Missions()) {
+    std::vector<std::string> maps;
+    for (const std::string& id : build.Missions()) maps.push_back("Data/Maps/Mission_" + id + ".json");
+    for (const std::string& key : build.PlanetMaps())
+        if (build.Document(key).contains("_defaultWave")) maps.push_back(key);
+    ASSERT_EQ(maps.size(), build.Missions().size() + 1) << "the forest sends waves";
+    for (const std::string& key : maps) {
+        const std::string id = build.Document(key).value("name", key);
         for (int players : {1, 4}) {
             SCOPED_TRACE(id + " for " + std::to_string(players));
-            ASSERT_TRUE(build.Build(id, players, "wave-spawn-reach", nullptr, true)) << build.Errors();
+            ASSERT_TRUE(build.BuildMap(key, players, "wave-spawn-reach", nullptr, true)) << build.Errors();
             Maps::Map& map = build.map();
             loom::pathfinding::PathfindingSystem* paths = EnemyGeneratorUtilities::PathsOf(map);
             ASSERT_NE(paths, nullptr);

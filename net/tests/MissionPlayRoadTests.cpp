@@ -19,6 +19,12 @@
 // With the other tests run it is won by one client; the rest under
 // "play-matrix".
 //
+// The forest, the first planet's own map, is played the same way
+// (-PlanetID 1 -BiomeID 3): its first quest holds the line against its
+// waves, so it is won and lost as a mission is. Its whole table (one and
+// four clients, won and lost) runs under "play-matrix" until its runs are
+// timed and counted.
+//
 // The same table is played in a room a phone hosts: one of our clients hosts
 // the mission as a device does (--host-mission), holds the room's state and
 // plays, and none or three others join it by its code. With the other tests
@@ -53,15 +59,24 @@ struct Play {
 };
 
 // A campaign chapter is no mission: the server plays it as the planet map of
-// its quest, the Special planet's biome the map list gives it.
-struct Chapter {
-    const char* quest;
+// its quest, the Special planet's biome the map list gives it. A planet's own
+// map is none either: the server plays the map the list gives its planet and
+// biome, with the map's first quest.
+struct PlanetMap {
+    const char* id;     // how the tables below name it
+    const char* label;  // how the test's name says it
+    int planet;
     int biome;
+    const char* waves;  // its waves' document under content/Data/Maps; empty: none
+    const char* boss;   // the boss that waits in its room; empty: none
+    const char* room;   // the room the server's round draws
 };
-const Chapter kChapters[] = {{"camp006", 9}};
-const Chapter* ChapterOf(const std::string& mission) {
-    for (const Chapter& chapter : kChapters)
-        if (mission == chapter.quest) return &chapter;
+const PlanetMap kPlanetMaps[] = {
+    {"camp006", "Chapter006", 0, 9, "", "Boss.SquirmQueen", "Planet1_Dungeon_Room"},
+    {"forest", "Forest", 1, 3, "Planet1/Forest/Waves.json", "", "Planet1_Forest_Room"}};
+const PlanetMap* PlanetMapOf(const std::string& mission) {
+    for (const PlanetMap& map : kPlanetMaps)
+        if (mission == map.id) return &map;
     return nullptr;
 }
 
@@ -70,24 +85,27 @@ const Chapter* ChapterOf(const std::string& mission) {
 // head, a shooters' swarm, a grabber holding it), a player who got that far,
 // with a seasoned cat. Its mission loadout is empty, so in the round it
 // fights with the weapon every cat starts a mission with, as the new one does.
+// The forest's waves are the first mission's: a new account holds them off.
 bool SeasonedFor(const std::string& mission) {
-    return mission != "1-1";
+    return mission != "1-1" && mission != "forest";
 }
 
 std::string Name(const ::testing::TestParamInfo<Play>& info) {
-    const Chapter* chapter = ChapterOf(info.param.mission);
-    std::string name = (chapter ? std::string("Chapter") + (chapter->quest + 4)
-                                : std::string("Mission") + info.param.mission) +
+    const PlanetMap* planet = PlanetMapOf(info.param.mission);
+    std::string name = (planet ? std::string(planet->label) : std::string("Mission") + info.param.mission) +
                        "_" + std::to_string(info.param.clients) +
                        (info.param.clients == 1 ? "Client" : "Clients") + (info.param.won ? "_Won" : "_Lost");
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
 }
 
-// The enemies the mission's waves send in all: what clearing it takes.
+// The enemies the mission's (or planet map's) waves send in all: what
+// clearing it takes; -1 when it has no waves.
 int WaveEnemyTotal(const std::string& mission) {
-    std::ifstream in(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/Maps/Missions/" + mission +
-                     "/Waves.json");
+    const PlanetMap* planet = PlanetMapOf(mission);
+    if (planet && !*planet->waves) return -1;
+    std::ifstream in(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/Maps/" +
+                     (planet ? std::string(planet->waves) : "Missions/" + mission + "/Waves.json"));
     const nlohmann::json waves = nlohmann::json::parse(in, nullptr, false);
     if (waves.is_discarded()) return -1;
     return waves.value("TotalNormalWaveEnemyCount", 0) + waves.value("TotalStandaloneWaveEnemyCount", 0);
@@ -117,7 +135,7 @@ protected:
     // hosts on its own device.
     void PlayToTheEnd(bool hosted = false) {
         const Play play = GetParam();
-        const Chapter* chapter = ChapterOf(play.mission);
+        const PlanetMap* planet = PlanetMapOf(play.mission);
         DedicatedServerRoom room(hosted ? "hostedplay" : "missionplay");
         room.id = std::string("play-") + play.mission + "-" + std::to_string(getpid());
         // Building the map on every peer and the waves take a while under the sanitizers.
@@ -129,9 +147,10 @@ protected:
                 DedicatedServerRoom::UseClientContent();
             } else {
                 ASSERT_TRUE(room.Open(
-                    procs, chapter
-                               ? std::vector<std::string>{"-RoomName", "Play", "-PlanetID", "0", "-BiomeID",
-                                                          std::to_string(chapter->biome)}
+                    procs, planet
+                               ? std::vector<std::string>{"-RoomName", "Play", "-PlanetID",
+                                                          std::to_string(planet->planet), "-BiomeID",
+                                                          std::to_string(planet->biome)}
                                : std::vector<std::string>{"-RoomName", "Play", "-MissionID", play.mission}));
             }
             std::vector<std::string> who;
@@ -162,9 +181,11 @@ protected:
             for (const std::string& name : who) {
                 ASSERT_TRUE(WaitLines(room.out(name), "agent spawned", 1, 60 * 50)) << room.Logs(name);
                 const std::string out = Read(room.out(name));
-                if (chapter) {
-                    EXPECT_NE(out.find("\"PlanetId\":0,"), std::string::npos) << out;
-                    EXPECT_NE(out.find("\"BiomeId\":" + std::to_string(chapter->biome) + ","),
+                if (planet) {
+                    EXPECT_NE(out.find("\"PlanetId\":" + std::to_string(planet->planet) + ","),
+                              std::string::npos)
+                        << out;
+                    EXPECT_NE(out.find("\"BiomeId\":" + std::to_string(planet->biome) + ","),
                               std::string::npos)
                         << out;
                 } else {
@@ -172,6 +193,13 @@ protected:
                               std::string::npos)
                         << out;
                 }
+            }
+            // The server built the map the list gives the planet and biome.
+            if (planet) {
+                EXPECT_NE(
+                    Read(room.serverLog()).find(std::string("Room data used: >>>") + planet->room + "<<<"),
+                    std::string::npos)
+                    << room.Logs(who.front());
             }
             // The state authority built the map: the server, or the hosting phone.
             SCOPED_TRACE("the map seed: " +
@@ -197,8 +225,9 @@ protected:
                 }
                 // A chapter's boss waits in its room; the win is her portal
                 // home, open once she has fallen, and every player walked in.
-                if (chapter) {
-                    EXPECT_NE(out.find("enemy seen 1 Boss.SquirmQueen\n"), std::string::npos) << out;
+                if (planet && *planet->boss) {
+                    EXPECT_NE(out.find(std::string("enemy seen 1 ") + planet->boss + "\n"), std::string::npos)
+                        << out;
                     EXPECT_EQ(Count(out, "way home open"), play.won ? 1 : 0) << out;
                 }
             }
@@ -240,7 +269,8 @@ TEST_P(MissionPlayMatrix, TheDedicatedServerPlaysTheMissionToItsEnd) {
 // Every mission with one and four players, won and lost, but those `everyRun` lists.
 std::vector<Play> RestOfTheMatrix(const std::vector<Play>& everyRun) {
     std::vector<Play> rest;
-    for (const char* mission : {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3", "camp006"})
+    for (const char* mission :
+         {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3", "camp006", "forest"})
         for (int clients : {1, 4})
             for (bool won : {true, false}) {
                 const Play play{mission, clients, won};
@@ -272,7 +302,7 @@ TEST_P(MissionPlayHostedMatrix, TheHostingPhonePlaysTheMissionToItsEnd) {
 std::vector<Play> RestOfThePhonesMatrix() {
     std::vector<Play> rest;
     for (const Play& play : RestOfTheMatrix(kHostedEveryRun))
-        if (ChapterOf(play.mission)) {
+        if (PlanetMapOf(play.mission)) {
             continue;  // A phone hosts missions only: its map selection starts a chapter on its own.
         } else if (!play.won || !SeasonedFor(play.mission) || std::string(play.mission) < "1-5")
             rest.push_back(play);

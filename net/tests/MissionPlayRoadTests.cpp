@@ -53,12 +53,15 @@ struct Play {
 };
 
 // A campaign chapter is no mission: the server plays it as the planet map of
-// its quest, the Special planet's biome the map list gives it.
+// its quest, the Special planet's biome the map list gives it. A chapter with
+// a boss is won by felling it and leaving by the portal home it leaves; the
+// others by standing their ground until the chapter's own end.
 struct Chapter {
     const char* quest;
     int biome;
+    const char* boss = nullptr;  // the boss's object, as a client names what it holds
 };
-const Chapter kChapters[] = {{"camp006", 9}};
+const Chapter kChapters[] = {{"camp001", 4}, {"camp006", 9, "Boss.SquirmQueen"}};
 const Chapter* ChapterOf(const std::string& mission) {
     for (const Chapter& chapter : kChapters)
         if (mission == chapter.quest) return &chapter;
@@ -197,8 +200,10 @@ protected:
                 }
                 // A chapter's boss waits in its room; the win is her portal
                 // home, open once she has fallen, and every player walked in.
-                if (chapter) {
-                    EXPECT_NE(out.find("enemy seen 1 Boss.SquirmQueen\n"), std::string::npos) << out;
+                if (chapter && chapter->boss) {
+                    EXPECT_NE(out.find(std::string("enemy seen 1 ") + chapter->boss + "\n"),
+                              std::string::npos)
+                        << out;
                     EXPECT_EQ(Count(out, "way home open"), play.won ? 1 : 0) << out;
                 }
             }
@@ -217,10 +222,10 @@ protected:
 // one; 1-3, with seasoned cats, also by four). 2-2 won 30 of 31: its room,
 // stamped into a cave whose floor is all rim, is open where the stamp meets
 // rock, and a cat that wanders out there now and then stays held for minutes.
-const std::vector<Play> kEveryRun = {{"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true},
-                                     {"1-2", 1, true}, {"1-3", 1, true},  {"1-3", 4, true},
-                                     {"1-4", 1, true}, {"1-5", 1, true},  {"1-6", 1, true},
-                                     {"2-1", 1, true}, {"2-3", 1, true},  {"camp006", 1, true}};
+const std::vector<Play> kEveryRun = {
+    {"1-1", 1, true}, {"1-1", 1, false},    {"1-1", 4, true},    {"1-2", 1, true}, {"1-3", 1, true},
+    {"1-3", 4, true}, {"1-4", 1, true},     {"1-5", 1, true},    {"1-6", 1, true}, {"2-1", 1, true},
+    {"2-3", 1, true}, {"camp001", 1, true}, {"camp006", 1, true}};
 bool Listed(const std::vector<Play>& list, const Play& play) {
     return std::any_of(list.begin(), list.end(), [&](const Play& p) {
         return std::string(p.mission) == play.mission && p.clients == play.clients && p.won == play.won;
@@ -242,7 +247,8 @@ TEST_P(MissionPlayMatrix, TheDedicatedServerPlaysTheMissionToItsEnd) {
 // Every mission with one and four players, won and lost, but those `everyRun` lists.
 std::vector<Play> RestOfTheMatrix(const std::vector<Play>& everyRun) {
     std::vector<Play> rest;
-    for (const char* mission : {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3", "camp006"})
+    for (const char* mission :
+         {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3", "camp001", "camp006"})
         for (int clients : {1, 4})
             for (bool won : {true, false}) {
                 const Play play{mission, clients, won};

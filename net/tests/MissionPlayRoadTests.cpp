@@ -12,12 +12,14 @@
 // label "play-matrix" and runs apart (ctest --test-dir build/test -L
 // play-matrix). The map's seed follows the clock; a failure names it.
 //
-// The boss chapter is played the same way as the planet map of its quest
-// (-PlanetID/-BiomeID, no mission): won, the players walk into the queen's
-// room, which starts her battle, fell her and leave by the portal home she
-// leaves; lost, her claws strike the unarmed cats until all have fallen.
-// With the other tests run it is won by one client; the rest under
-// "play-matrix".
+// The chapters are played the same way as the planet map of their quest
+// (-PlanetID/-BiomeID, no mission). The boss chapter: won, the players walk
+// into the queen's room, which starts her battle, fell her and leave by the
+// portal home she leaves; lost, her claws strike the unarmed cats until all
+// have fallen. The swarm chapter: won, the players fight the swarm until the
+// chapter's countdown runs out on the server; lost, they walk into it
+// unarmed. With the other tests run each is won by one client; the rest
+// under "play-matrix".
 //
 // The same table is played in a room a phone hosts: one of our clients hosts
 // the mission as a device does (--host-mission), holds the room's state and
@@ -217,7 +219,8 @@ protected:
 };
 
 // In every run: the boss chapter won by one client (its loss, a minute and a
-// half of the queen's claws felling a new player's cat, runs apart); each
+// half of the queen's claws felling a new player's cat, runs apart), the
+// swarm chapter (a quarter of a minute of swarm) won by one client; each
 // mission but 2-2 cleared by one client (the first also by four, and lost by
 // one; 1-3, with seasoned cats, also by four). 2-2 won 30 of 31: its room,
 // stamped into a cave whose floor is all rim, is open where the stamp meets

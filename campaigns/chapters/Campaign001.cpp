@@ -320,7 +320,9 @@ void Campaign001::SpawnOne(int32_t enemyId) {
         destroyTarget();
         if (Campaign001* chapter = self.Get()) chapter->OnEnemyDead(enemyId);
     };
-    ChapterFrame::SpawnEnemy(spawn);
+    // Only the state authority spawns: elsewhere (a client of a dedicated
+    // server runs the same countdown) the target would stay behind for good.
+    if (!ChapterFrame::SpawnEnemy(spawn)) destroyTarget();
 }
 
 void Campaign001::OnEnemyDead(int32_t enemyId) {

@@ -101,7 +101,7 @@ void ChapterFrame::SendCommon(std::string_view parameter) {
 }
 
 namespace {
-void Equip(Agents::PlayerAgent* player, const ChapterLoadout& loadout);
+void EquipChapterLoadout(Agents::PlayerAgent* player, const ChapterLoadout& loadout);
 }  // namespace
 
 void ChapterFrame::EquipLocalPlayer(const ChapterLoadout& loadout) {
@@ -110,7 +110,7 @@ void ChapterFrame::EquipLocalPlayer(const ChapterLoadout& loadout) {
         Logger::LogWarning("Campaign chapter: no local player to equip.");
         return;
     }
-    Equip(player, loadout);
+    EquipChapterLoadout(player, loadout);
 }
 
 int ChapterFrame::EquipPlayersWithoutLocalPlayer(const ChapterLoadout& loadout) {
@@ -123,14 +123,14 @@ int ChapterFrame::EquipPlayersWithoutLocalPlayer(const ChapterLoadout& loadout) 
     int equipped = 0;
     for (Agents::Agent* agent : manager->GetPlayers())
         if (auto* player = dynamic_cast<Agents::PlayerAgent*>(agent)) {
-            Equip(player, loadout);
+            EquipChapterLoadout(player, loadout);
             ++equipped;
         }
     return equipped;
 }
 
 namespace {
-void Equip(Agents::PlayerAgent* player, const ChapterLoadout& loadout) {
+void EquipChapterLoadout(Agents::PlayerAgent* player, const ChapterLoadout& loadout) {
     if (loadout.hero) {
         player->InitCatCharacterStatAndSkill(loadout.hero);
         if (const auto& look = ChapterFrame::applyCatLook.Get()) look(*player, *loadout.hero);

@@ -17,9 +17,9 @@
 // into the queen's room, which starts her battle, fell her and leave by the
 // portal home she leaves; lost, her claws strike the unarmed cats until all
 // have fallen. The swarm chapter: won, the players fight the swarm until the
-// chapter's countdown runs out on the server; lost, they walk into it
-// unarmed. With the other tests run each is won by one client; the rest
-// under "play-matrix".
+// chapter's countdown runs out on the server (its enemies strike no cat, so
+// no script of ours loses it). With the other tests run each is won by one
+// client; the rest under "play-matrix".
 //
 // The same table is played in a room a phone hosts: one of our clients hosts
 // the mission as a device does (--host-mission), holds the room's state and
@@ -255,6 +255,10 @@ std::vector<Play> RestOfTheMatrix(const std::vector<Play>& everyRun) {
         for (int clients : {1, 4})
             for (bool won : {true, false}) {
                 const Play play{mission, clients, won};
+                // The swarm's enemies cross to their routes' ends and strike
+                // no cat, so the swarm chapter is lost only by players who
+                // leave it: no script of ours loses it.
+                if (!won && std::string(mission) == "camp001") continue;
                 if (!Listed(everyRun, play)) rest.push_back(play);
             }
     return rest;

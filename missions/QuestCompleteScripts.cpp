@@ -310,15 +310,35 @@ void StartSequence(loom::Routine routine) {
     CoroutineHelper::HelpStartCoroutine(std::move(routine));
 }
 
+// A dedicated server shows no result screen: there the chapter's own end,
+// when completed, is the round's win, which every player's device hears, and
+// the verdict either way ends the server's round.
+void WinOnServer(MissionManager* manager) {
+    if (!manager) return;
+    if (GameRoundManager* round = QuestCompleteSteps::RoundManager()) round->Server_SetMissionCompletedTime();
+    manager->RPC_StartWinGameSequence();
+}
+void EndServerRoundOnVerdict(TokenList& tokens, const QuestRunner* runner) {
+    if (HasLocalPlayer(runner)) return;
+    Add<GameCompleteEvent>(tokens, [](GameCompleteEvent& e) {
+        if (GameRoundManager* round = QuestCompleteSteps::RoundManager()) round->UpdateGameEndData(e.IsWin);
+    });
+}
+
 }  // namespace
 
 void Campaign001QuestComplete::Init(TokenList& tokens, MissionManager* manager, QuestObjective* objective,
                                     QuestRunner* questRunner) {
     QuestComplete::Init(tokens, manager, objective, questRunner);
-    Add<Camp001_MissionFinishedEvent>(tokens, [](Camp001_MissionFinishedEvent& e) {
+    Add<Camp001_MissionFinishedEvent>(tokens, [this](Camp001_MissionFinishedEvent& e) {
+        if (!HasLocalPlayer(runner)) {
+            if (e.IsCompleted) WinOnServer(missionManager);
+            return;
+        }
         ViewInfo info;
         info["QuestID"] = std::string("camp001");
-        info["IsCompleted"] = true;
+        // A round lost before the countdown's end shows as not completed.
+        info["IsCompleted"] = e.IsCompleted;
         info["TimePassed"] = e.TimePassed;
         info["EnemyCounter"] = e.EnemyKilledCounter;
         StartSequence(ResultSequence(std::move(info), 0.5f, 1.5f, true));
@@ -327,6 +347,7 @@ void Campaign001QuestComplete::Init(TokenList& tokens, MissionManager* manager, 
     Add<PlayerManager_PlayerLeftEvent>(tokens, check);
     Add<PlayerDyingServerEvent>(tokens, check);
     Add<FriendlyCharacterKilledServerEvent>(tokens, check);
+    EndServerRoundOnVerdict(tokens, questRunner);
 }
 
 ViewInfo Campaign002QuestComplete::Result(const Camp002_MissionFinishedEvent& e, double now) {

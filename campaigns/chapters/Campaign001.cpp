@@ -76,8 +76,14 @@ void Campaign001::Spawned() {
         _tokenList.push_back(hub->Subscribe<GameViewCreatedEvent>([this] {
             ChapterFrame::EquipLocalPlayer({_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, nullptr});
         }));
-        _tokenList.push_back(
-            hub->Subscribe<MessageHubEvents::GameCompleteEvent>([this] { OnGameComplete(); }));
+        // A dedicated server has no game view: it equips every player's cat
+        // once the round has loaded with all of them in it.
+        _tokenList.push_back(hub->Subscribe<MessageHubEvents::GameManagerCompletedLoadingEvent>([this] {
+            ChapterFrame::EquipPlayersWithoutLocalPlayer(
+                {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, nullptr});
+        }));
+        _tokenList.push_back(hub->Subscribe<MessageHubEvents::GameCompleteEvent>(
+            [this](MessageHubEvents::GameCompleteEvent& e) { OnGameComplete(e.IsWin); }));
     }
     _random = SubtractiveRandom(SeedHash(_currentRandomSeed));
     _timePassed = 0;
@@ -90,6 +96,7 @@ void Campaign001::Spawned() {
     for (auto& queue : _spawnQueues) queue.clear();
     _minSpawnTick = kNoSpawnTick;
     _lastFiredEventInSecond = 0;
+    _finishPublished = false;
     CatCharacterSO = _characterSO;
 }
 
@@ -142,6 +149,7 @@ void Campaign001::StartSwarmExtermination() {
         StopCoroutine(_timerCoroutine);
         _timerCoroutine = {};
     }
+    _finishPublished = false;
     int32_t total = 0;
     for (const SpawnIntervalData& wave : _spawnIntervalData) total += wave.Duration;
     _timerCoroutine = StartCoroutine(Countdown(total), "Campaign001.Countdown");
@@ -150,7 +158,10 @@ void Campaign001::StartSwarmExtermination() {
 
 void Campaign001::PublishFinished(bool completed) {
     auto* hub = MessageHubSingleton::Instance();
-    if (!hub) return;
+    // Once a run: a client ends with its own countdown and again when the
+    // server's verdict reaches it, and its result screen opens once.
+    if (!hub || _finishPublished) return;
+    _finishPublished = true;
     Camp001_MissionFinishedEvent finished;
     finished.IsCompleted = completed;
     finished.EnemyKilledCounter = _enemyKilledCounter;
@@ -180,8 +191,11 @@ loom::Routine Campaign001::Countdown(int32_t totalSeconds) {
     PublishFinished(true);
 }
 
-void Campaign001::OnGameComplete() {
-    PublishFinished(false);
+void Campaign001::OnGameComplete(bool isWin) {
+    // Before its own countdown ends a device only hears a loss; a client of
+    // a dedicated server also hears the server's win when the server's
+    // countdown ended first.
+    PublishFinished(isWin);
     if (_timerCoroutine.IsRunning()) StopCoroutine(_timerCoroutine);
     _timerCoroutine = {};
 }
@@ -306,7 +320,9 @@ void Campaign001::SpawnOne(int32_t enemyId) {
         destroyTarget();
         if (Campaign001* chapter = self.Get()) chapter->OnEnemyDead(enemyId);
     };
-    ChapterFrame::SpawnEnemy(spawn);
+    // Only the state authority spawns: elsewhere (a client of a dedicated
+    // server runs the same countdown) the target would stay behind for good.
+    if (!ChapterFrame::SpawnEnemy(spawn)) destroyTarget();
 }
 
 void Campaign001::OnEnemyDead(int32_t enemyId) {

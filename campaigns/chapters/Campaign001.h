@@ -119,7 +119,7 @@ private:
     loom::Routine AnswerAfterPreparation();
     void SpawnEnemiesOfTick(int32_t tick);
     void SpawnOne(int32_t enemyId);
-    void OnGameComplete();
+    void OnGameComplete(bool isWin);
     void RecomputeMinSpawnTick();
     void PublishFinished(bool completed);
     void ResolveSceneReferences();
@@ -127,6 +127,7 @@ private:
     std::vector<SubscriptionToken> _tokenList;
     SubscriptionToken _attackListener;
     bool _listeningForAttack = false;
+    bool _finishPublished = false;
     SubtractiveRandom _random{0};
     int32_t _points = 0;
     std::map<std::string, int32_t> _enemyKilledCounter;

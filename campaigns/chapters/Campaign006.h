@@ -1,6 +1,7 @@
 #pragma once
 // The sixth chapter's script: it only equips the local player with the
-// chapter's hero and weapons when the game view opens; it listens to the
+// chapter's hero and weapons when the game view opens (on a dedicated
+// server, every player once the round has loaded); it listens to the
 // quest's messages without acting on them yet.
 
 #include <vector>

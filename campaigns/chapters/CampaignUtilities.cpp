@@ -100,15 +100,40 @@ void ChapterFrame::SendCommon(std::string_view parameter) {
     messages->Send(loom::dialogue::MessageSender(LocalPlayerTransform()), "Common", std::string(parameter));
 }
 
+namespace {
+void EquipChapterLoadout(Agents::PlayerAgent* player, const ChapterLoadout& loadout);
+}  // namespace
+
 void ChapterFrame::EquipLocalPlayer(const ChapterLoadout& loadout) {
     auto* player = dynamic_cast<Agents::PlayerAgent*>(LocalPlayer());
     if (!player) {
         Logger::LogWarning("Campaign chapter: no local player to equip.");
         return;
     }
+    EquipChapterLoadout(player, loadout);
+}
+
+int ChapterFrame::EquipPlayersWithoutLocalPlayer(const ChapterLoadout& loadout) {
+    if (!Agents::PlayerManager::HasInstance()) return 0;
+    Agents::PlayerManager* manager = Agents::PlayerManager::Instance();
+    // A device equips its own cat when its game view opens; only a peer that
+    // holds the round without a cat of its own (a dedicated server) equips
+    // the others', so that what their weapons and stats do is decided once.
+    if (manager->LocalPlayer.Get() || !manager->IsSpawned() || !manager->HasStateAuthority()) return 0;
+    int equipped = 0;
+    for (Agents::Agent* agent : manager->GetPlayers())
+        if (auto* player = dynamic_cast<Agents::PlayerAgent*>(agent)) {
+            EquipChapterLoadout(player, loadout);
+            ++equipped;
+        }
+    return equipped;
+}
+
+namespace {
+void EquipChapterLoadout(Agents::PlayerAgent* player, const ChapterLoadout& loadout) {
     if (loadout.hero) {
         player->InitCatCharacterStatAndSkill(loadout.hero);
-        if (const auto& look = applyCatLook.Get()) look(*player, *loadout.hero);
+        if (const auto& look = ChapterFrame::applyCatLook.Get()) look(*player, *loadout.hero);
     }
     if (Agents::IAgentWeaponController* weapons = player->WeaponController()) {
         if (loadout.primaryWeapon) {
@@ -124,6 +149,7 @@ void ChapterFrame::EquipLocalPlayer(const ChapterLoadout& loadout) {
         if (Agents::IAgentSkillController* skills = player->SkillController())
             skills->Network_SetSkill(ESkillType::PrimaryCharacterSkill, loadout.characterSkill->gearSkillID);
 }
+}  // namespace
 
 Agents::CharacterAgent* ChapterFrame::SpawnEnemy(const EnemySpawn& spawn) {
     Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();

@@ -109,6 +109,10 @@ loom::Vector3 LocalPlayerPropDisplayPosition();
 // as the default and active weapon, the augment weapon when set and the
 // character skill in its slot when set. Parts left empty are skipped.
 void EquipLocalPlayer(const ChapterLoadout& loadout);
+// The same for every player's cat, on the peer that holds the round's state
+// without a player of its own (a dedicated server); nothing elsewhere. The
+// number of cats equipped.
+int EquipPlayersWithoutLocalPlayer(const ChapterLoadout& loadout);
 
 // One enemy the way the chapters spawn them: at (x, y, 2), running the tree
 // named after the session's quest, "IsHostile" set to `autoPursuit`, the

@@ -289,6 +289,41 @@ TEST_F(Chapter001, AGameCompletedDuringTheCountdownEndsItOnceNotCompleted) {
     EXPECT_EQ(HostCharacters().size(), before) << "no spawning after the end";
 }
 
+// A client of a dedicated server runs its own countdown and also hears the
+// server's verdict: whichever comes first finishes the chapter, and the
+// result screen opens once.
+TEST_F(Chapter001, TheServersWinFinishesTheChapterCompletedOnceBeforeOrAfterTheOwnEnd) {
+    Campaign001* chapter = SpawnChapter();
+    {
+        auto in = devices->Enter(0);
+        chapter->_spawnIntervalData = {{3, 0, 0, 0, 0}};
+    }
+    auto win = [&] {
+        auto in = devices->Enter(0);
+        MessageHubSingleton::Instance()->Publish(MessageHubEvents::GameCompleteEvent(true));
+    };
+    // The own countdown ends first, then the verdict arrives.
+    Tell("StartSwarmExtermination");
+    devices->RunFrames(60, 0.1);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_TRUE(finished[0].IsCompleted);
+    win();
+    EXPECT_EQ(finished.size(), 1u) << "no second result screen";
+    // A new countdown, and the verdict arrives while it runs.
+    Tell("StartSwarmExtermination");
+    devices->RunFrames(10, 0.1);
+    win();
+    {
+        auto in = devices->Enter(0);
+        EXPECT_FALSE(chapter->IsCountdownRunning());
+    }
+    devices->RunFrames(60, 0.1);
+    ASSERT_EQ(finished.size(), 2u);
+    EXPECT_TRUE(finished[1].IsCompleted);
+    EXPECT_EQ(answers[0].common, std::vector<std::string>{"SwarmExterminationFinished"})
+        << "only the countdown that ran out tells the quest";
+}
+
 // With spawns only on the exact pending tick, ticks that pass while no
 // countdown runs would leave the queue's head behind for good.
 TEST_F(Chapter001, SpawnsOverdueWhileTheCountdownWasStoppedComeAtTheRestart) {
@@ -417,6 +452,9 @@ TEST_F(ChapterLoadouts, TheSixthChapterEquipsOnTheGameViewAndOnlyLogsACompletedG
     chapter->_baseWeaponSO = &primary;
     hub->Publish(GameViewCreatedEvent{});
     hub->Publish(MessageHubEvents::GameCompleteEvent(true));
+    // The round's loading end equips players only where no cat is the
+    // device's own (a dedicated server): this device's cat is equipped once.
+    hub->Publish(MessageHubEvents::GameManagerCompletedLoadingEvent{});
     EXPECT_EQ(controllers.calls, (std::vector<std::string>{"primary 5@0", "default"}));
 }
 

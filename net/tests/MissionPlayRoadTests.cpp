@@ -12,12 +12,14 @@
 // label "play-matrix" and runs apart (ctest --test-dir build/test -L
 // play-matrix). The map's seed follows the clock; a failure names it.
 //
-// The boss chapter is played the same way as the planet map of its quest
-// (-PlanetID/-BiomeID, no mission): won, the players walk into the queen's
-// room, which starts her battle, fell her and leave by the portal home she
-// leaves; lost, her claws strike the unarmed cats until all have fallen.
-// With the other tests run it is won by one client; the rest under
-// "play-matrix".
+// The chapters are played the same way as the planet map of their quest
+// (-PlanetID/-BiomeID, no mission). The boss chapter: won, the players walk
+// into the queen's room, which starts her battle, fell her and leave by the
+// portal home she leaves; lost, her claws strike the unarmed cats until all
+// have fallen. The swarm chapter: won, the players fight the swarm until the
+// chapter's countdown runs out on the server (its enemies strike no cat, so
+// no script of ours loses it). With the other tests run each is won by one
+// client; the rest under "play-matrix".
 //
 // The forest, the first planet's own map, is played the same way
 // (-PlanetID 1 -BiomeID 3): its first quest holds the line against its
@@ -72,6 +74,7 @@ struct PlanetMap {
     const char* room;   // the room the server's round draws
 };
 const PlanetMap kPlanetMaps[] = {
+    {"camp001", "Chapter001", 0, 4, "", "", "FirstMapTutorial_Room"},
     {"camp006", "Chapter006", 0, 9, "", "Boss.SquirmQueen", "Planet1_Dungeon_Room"},
     {"forest", "Forest", 1, 3, "Planet1/Forest/Waves.json", "", "Planet1_Forest_Room"}};
 const PlanetMap* PlanetMapOf(const std::string& mission) {
@@ -241,13 +244,14 @@ protected:
 };
 
 // In every run: the boss chapter won by one client (its loss, a minute and a
-// half of the queen's claws felling a new player's cat, runs apart); each
+// half of the queen's claws felling a new player's cat, runs apart), the
+// swarm chapter (a quarter of a minute of swarm) won by one client; each
 // mission cleared by one client (the first also by four, and lost by one;
 // 1-3, with seasoned cats, also by four).
 const std::vector<Play> kEveryRun = {
-    {"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true},    {"1-2", 1, true}, {"1-3", 1, true},
-    {"1-3", 4, true}, {"1-4", 1, true},  {"1-5", 1, true},    {"1-6", 1, true}, {"2-1", 1, true},
-    {"2-2", 1, true}, {"2-3", 1, true},  {"camp006", 1, true}};
+    {"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true},     {"1-2", 1, true},    {"1-3", 1, true},
+    {"1-3", 4, true}, {"1-4", 1, true},  {"1-5", 1, true},     {"1-6", 1, true},    {"2-1", 1, true},
+    {"2-2", 1, true}, {"2-3", 1, true},  {"camp001", 1, true}, {"camp006", 1, true}};
 bool Listed(const std::vector<Play>& list, const Play& play) {
     return std::any_of(list.begin(), list.end(), [&](const Play& p) {
         return std::string(p.mission) == play.mission && p.clients == play.clients && p.won == play.won;
@@ -270,10 +274,14 @@ TEST_P(MissionPlayMatrix, TheDedicatedServerPlaysTheMissionToItsEnd) {
 std::vector<Play> RestOfTheMatrix(const std::vector<Play>& everyRun) {
     std::vector<Play> rest;
     for (const char* mission :
-         {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3", "camp006", "forest"})
+         {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3", "camp001", "camp006", "forest"})
         for (int clients : {1, 4})
             for (bool won : {true, false}) {
                 const Play play{mission, clients, won};
+                // The swarm's enemies cross to their routes' ends and strike
+                // no cat, so the swarm chapter is lost only by players who
+                // leave it: no script of ours loses it.
+                if (!won && std::string(mission) == "camp001") continue;
                 if (!Listed(everyRun, play)) rest.push_back(play);
             }
     return rest;

@@ -659,12 +659,12 @@ TEST_F(DevBackendRoad, AForgedRecordAndFruitLeaveTheServersAgentAndTheRoundsEndA
         for (const auto& [id, stack] : end["updatedGameRound"]["details"]["fruit"].items())
             reported[id] = stack["quantity"];
         // The server answered the fruit's use by the account's count.
-        std::map<std::string, int> counted = fruit;
-        counted["FRUIT_001"] -= 1;
-        EXPECT_NE(said.find("fruit applied 1 remaining " + std::to_string(counted["FRUIT_001"]) + "\n"),
+        std::map<std::string, int> serverCount = fruit;
+        serverCount["FRUIT_001"] -= 1;
+        EXPECT_NE(said.find("fruit applied 1 remaining " + std::to_string(serverCount["FRUIT_001"]) + "\n"),
                   std::string::npos)
             << said;
-        EXPECT_EQ(reported, counted) << end.dump();
+        EXPECT_EQ(reported, serverCount) << end.dump();
         EXPECT_EQ(end["prevValorStat"]["valorLevel"], valorLevel) << "the round was the server's cat's";
         // The record the server opened the round with (the end fills the
         // same one) names the inventory's cat and its weapon set's weapons.
@@ -705,8 +705,8 @@ TEST_F(DevBackendRoad, AForgedRecordAndFruitLeaveTheServersAgentAndTheRoundsEndA
         std::cout << "collected " << resources.dump() << "\n";
         // The items it kept, by id, as the server's ledger counted them.
         std::map<std::string, int> reportedItems;
-        for (const auto& [id, amount] : details.value("collectedItems", Json::object()).items())
-            reportedItems[id] = amount;
+        const Json items = details.value("collectedItems", Json::object());
+        for (const auto& [id, amount] : items.items()) reportedItems[id] = amount;
         EXPECT_EQ(reportedItems, kept) << details.dump();
         const Json now = DirectJson("GET", "/game/inventory/resource_inventories", token);
         // The account holds the fruit the server counted: the one eaten is
@@ -714,7 +714,7 @@ TEST_F(DevBackendRoad, AForgedRecordAndFruitLeaveTheServersAgentAndTheRoundsEndA
         std::map<std::string, int> holds;
         for (const auto& [id, stack] : now["resource_inventories"]["Fruit"].items())
             holds[id] = stack["quantity"];
-        EXPECT_EQ(holds, counted) << now.dump();
+        EXPECT_EQ(holds, serverCount) << now.dump();
         const Json rewards = end.value("rewardItems", Json::object());
         for (const char* id : {"R_Velkstone", "R_Glass"}) {
             int rewarded = 0;

@@ -89,7 +89,8 @@ std::optional<std::map<std::string, int32_t>> LocalUsableItems();
 std::vector<Networking::RoomPlayer::FruitStack> LocalFruitStacks();
 
 // The items of the drops `runner`'s ledger saw the player keep this round,
-// by id (the fruit among them); none where the resources of a kind are none.
+// by id (the fruit among them); none where the kinds are none (not this
+// device's mission runner, or not the round's server).
 std::optional<std::map<std::string, int32_t>> ServerCollectedItems(loom::net::NetworkRunner& runner,
                                                                    loom::net::PlayerRef player);
 

@@ -563,8 +563,10 @@ void InstallPlayerLinks() {
         [](loom::net::NetworkRunner& runner, const std::string& kind, const Maps::ResourceDataSO* resource) {
             Inventory::CreditCollectedResource(runner, kind, resource);
         };
-    // Each player's round report counts the resources it got, not the room's.
+    // Each player's round report counts the resources it got, not the room's,
+    // and the items of their drops it kept once the quest took its share.
     Missions::GameRoundManager::serverCollectedResources = Inventory::ServerCollectedResources;
+    Missions::GameRoundManager::serverCollectedItems = Inventory::ServerCollectedItems;
     // A room going into another round or map also forgets which characters
     // followed the players.
     Agents::RoomResetExtension = [ledgerReset =

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 
 #include "devbackend/Internal.h"
 
@@ -32,6 +33,8 @@ struct RoundRow {
     bool spentEnergy = false;
     Details start;
     std::string result;
+    // A server's round: the fruit stocks its player held when it opened.
+    std::optional<std::map<std::string, int32_t>> fruitAtStart;
 };
 
 std::optional<RoundRow> ReadRound(Statement& q) {
@@ -43,6 +46,7 @@ std::optional<RoundRow> ReadRound(Statement& q) {
     row.spentEnergy = q.Int(3) != 0;
     row.start = FromJson<Details>(q.Text(4));
     row.result = q.IsNull(5) ? std::string() : q.Text(5);
+    if (!q.IsNull(6)) row.fruitAtStart = FromJson<std::map<std::string, int32_t>>(q.Text(6));
     return row;
 }
 
@@ -82,7 +86,8 @@ void Add(std::vector<ResourceInventoryItem>& list, const std::string& id, int32_
 }
 
 // The rewards of an ended round, applied to the player; its answer.
-APIGameRoundEndResponse EndRound(Call& c, PlayerState& p, const RoundRow& round, const Details& end) {
+APIGameRoundEndResponse EndRound(Call& c, PlayerState& p, const RoundRow& round, const Details& end,
+                                 bool fruitFromServer) {
     const Rules& rules = c.rules();
     // What the round is (mode, map, hero) comes from its start; how it went
     // from its end.
@@ -93,20 +98,46 @@ APIGameRoundEndResponse EndRound(Call& c, PlayerState& p, const RoundRow& round,
     const RoundReward& reward = won ? modeRules.win : modeRules.loss;
     // Counts the device reports stay within what a round can hold.
     const int32_t kills = std::clamp(end.numKilledEnemies, 0, 5000);
-    // The map resources the round collected give the player their drops:
-    // the stock grows by what the resources of each counted kind drop, as the
-    // device's collected list showed them.
+    // The map resources the round collected give the player their drops. The
+    // resources of each counted kind drop at most what the rules say; a
+    // report that names the items the player kept (a collection quest takes
+    // its share) gives those, never more than the kinds drop. Fruit are not
+    // given here: a server's end reports the fruit held, a device keeps its
+    // own.
     int64_t collected = 0;
     Grant grant;
     grant.items.emplace();
     const auto& collectedRule = rules.rounds.collected;
+    std::map<std::string, int64_t> most;
     for (const auto& [kind, count] : end.collectedResources.value_or(std::map<std::string, int32_t>{})) {
         const int32_t resources = std::clamp(count, 0, collectedRule.most_a_round);
         collected += resources;
         auto drops = collectedRule.drops.find(kind);
         if (drops == collectedRule.drops.end()) continue;
-        for (const auto& item : drops->second) Add(*grant.items, *item.itemID, item.quantity * resources);
+        for (const auto& item : drops->second) most[*item.itemID] += int64_t{item.quantity} * resources;
     }
+    auto keptOf = [&](const std::string& id) -> int32_t {
+        const int64_t bound = most.count(id) ? most.at(id) : 0;
+        if (!end.collectedItems) return static_cast<int32_t>(std::min<int64_t>(bound, INT32_MAX));
+        auto kept = end.collectedItems->find(id);
+        return kept == end.collectedItems->end()
+                   ? 0
+                   : static_cast<int32_t>(std::min<int64_t>(kept->second, bound));
+    };
+    for (const auto& [id, bound] : most)
+        if (rules.ResourceTypeOf(id) != "Fruit") Add(*grant.items, id, keptOf(id));
+    // A server's end reports the fruit each player holds after its uses and
+    // collections; the stock changes by the same from where the round opened
+    // it, gaining no more than the round's collections gave.
+    if (fruitFromServer && round.fruitAtStart && end.fruit)
+        for (const auto& [id, held] : *end.fruit) {
+            auto start = round.fruitAtStart->find(id);
+            const int64_t before = start == round.fruitAtStart->end() ? 0 : start->second;
+            const int64_t change = std::min<int64_t>(int64_t{held.quantity} - before, keptOf(id));
+            const int64_t now = p.ItemCount(id);
+            const int64_t after = std::clamp<int64_t>(now + change, 0, INT32_MAX);
+            if (after != now) p.AddItem(id, static_cast<int32_t>(after - now));
+        }
 
     APIGameRoundEndResponse answer;
     RewardItems items;
@@ -195,13 +226,17 @@ APIGameRound OpenRound(Call& c, PlayerState& p, const Details& details, const st
     round.details = details;
     round.hasSpentEnergy = charged;
     auto& q = c.db().Prepare(
-        "INSERT INTO rounds (id, account_id, server, started_at, spent_energy, details) VALUES (?1, ?2, ?3, "
-        "?4, ?5, ?6)");
+        "INSERT INTO rounds (id, account_id, server, started_at, spent_energy, details, fruit_at_start) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     q.Bind(1, *round.id).Bind(2, p.account().id).Bind(4, c.now).Bind(5, charged).Bind(6, ToJson(details));
     if (server.empty()) {
-        q.BindNull(3);
+        q.BindNull(3).BindNull(7);
     } else {
-        q.Bind(3, server);
+        std::map<std::string, int32_t> fruit;
+        const auto& stocks = p.Inventory().resource_inventories;
+        if (stocks && stocks->count("Fruit"))
+            for (const auto& [id, stack] : stocks->at("Fruit")) fruit[id] = stack.quantity;
+        q.Bind(3, server).Bind(7, ToJson(fruit));
     }
     q.Run();
     return round;
@@ -235,6 +270,29 @@ std::map<std::string, Details> ReadRoom(const Call& c) {
     return room;
 }
 
+// What a report says of items, before anything is applied: every item is
+// one the rules know (fruit only as fruit), no amount negative, no more
+// entries than a round can hold. A device's fruit are its own and not read.
+void CheckItems(const Rules& rules, const Details& details, const std::string& field, bool withFruit) {
+    auto check = [&](const std::string& name, const std::string& id, int64_t amount, bool fruit) {
+        const std::string at = field + "." + name + "[\"" + id + "\"]";
+        const std::string type = rules.ResourceTypeOf(id);
+        if (type.empty()) Refuse(400, at + ": '" + id + "' is no item");
+        if (fruit && type != "Fruit") Refuse(400, at + ": '" + id + "' is no fruit");
+        if (amount < 0) Refuse(400, at + ": an amount is at least 0");
+    };
+    constexpr size_t kMostEntries = 256;
+    if (details.collectedItems) {
+        if (details.collectedItems->size() > kMostEntries)
+            Refuse(400, field + ".collectedItems: at most 256 items");
+        for (const auto& [id, amount] : *details.collectedItems) check("collectedItems", id, amount, false);
+    }
+    if (withFruit && details.fruit) {
+        if (details.fruit->size() > kMostEntries) Refuse(400, field + ".fruit: at most 256 fruit");
+        for (const auto& [id, held] : *details.fruit) check("fruit", id, held.quantity, true);
+    }
+}
+
 }  // namespace
 
 HttpAnswer Service::GameStart(Call& c) {
@@ -258,10 +316,13 @@ HttpAnswer Service::GameEnd(Call& c) {
     if (!claims.count("id") || !claims.count("details"))
         Refuse(400, "jwt: the claims id and details are needed");
     const Details end = ReadDetails(claims["details"], "details");
+    CheckItems(rules_, end, "details", false);
     HttpAnswer reply;
     Transact(c, [&] {
         auto& q = c.db().Prepare(
-            "SELECT id, started_at, ended_at, spent_energy, details, result FROM rounds WHERE id = ?1 AND "
+            "SELECT id, started_at, ended_at, spent_energy, details, result, fruit_at_start FROM rounds "
+            "WHERE "
+            "id = ?1 AND "
             "account_id = ?2");
         q.Bind(1, claims["id"]).Bind(2, c.account);
         auto round = ReadRound(q);
@@ -269,7 +330,7 @@ HttpAnswer Service::GameEnd(Call& c) {
         // An ended round answers what it gave; a repeated end gives nothing twice.
         if (round->ended) return void(reply = HttpAnswer{200, round->result, {}});
         PlayerState p(c, c.account);
-        APIGameRoundEndResponse answer = EndRound(c, p, *round, end);
+        APIGameRoundEndResponse answer = EndRound(c, p, *round, end, false);
         p.Save();
         return void(reply = Ok(answer));
     });
@@ -300,6 +361,9 @@ HttpAnswer Service::ServerGameStart(Call& c) {
 HttpAnswer Service::ServerGameEnd(Call& c) {
     const std::string& server = c.params[0];
     const auto room = ReadRoom(c);
+    // One player's wrong report ends nobody's round: the server may send the
+    // room again.
+    for (const auto& [address, details] : room) CheckItems(rules_, details, "[\"" + address + "\"]", true);
     HttpAnswer reply;
     Transact(c, [&] {
         Json answer = Json::object();
@@ -307,8 +371,8 @@ HttpAnswer Service::ServerGameEnd(Call& c) {
             const int64_t account = AccountOf(c.db(), address);
             if (!account) continue;
             auto& q = c.db().Prepare(
-                "SELECT id, started_at, ended_at, spent_energy, details, result FROM rounds "
-                "WHERE account_id = ?1 AND server = ?2 ORDER BY started_at DESC, rowid DESC LIMIT 1");
+                "SELECT id, started_at, ended_at, spent_energy, details, result, fruit_at_start FROM "
+                "rounds WHERE account_id = ?1 AND server = ?2 ORDER BY started_at DESC, rowid DESC LIMIT 1");
             q.Bind(1, account).Bind(2, server);
             auto round = ReadRound(q);
             if (!round) continue;
@@ -317,7 +381,7 @@ HttpAnswer Service::ServerGameEnd(Call& c) {
                 continue;
             }
             PlayerState p(c, account);
-            answer[address] = ToJsonValue(EndRound(c, p, *round, details));
+            answer[address] = ToJsonValue(EndRound(c, p, *round, details, true));
             p.Save();
         }
         return void(reply = HttpAnswer{200, answer.dump(), {}});

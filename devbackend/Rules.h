@@ -139,10 +139,12 @@ struct MobReward {
         v("photon", photon);
     }
 };
-// What a round's collected map resources give: the items each resource of a
-// kind drops, as the game's resources of that kind drop them, credited at the
-// round's end for the resources of each kind its report counts (at most
-// `most_a_round` of one kind, as many as a map holds).
+// What a round's collected map resources give at most: the items each
+// resource of a kind drops, as the game's resources of that kind drop them,
+// for the resources of each kind a round's end counts (at most `most_a_round`
+// of one kind, as many as a map holds). A report of the items the player
+// kept gives those within it; fruit only bound what a server's fruit report
+// may gain.
 struct CollectedRule {
     int32_t most_a_round = 64;
     std::map<std::string, std::vector<ItemQuantity>> drops;  // map-resource kind to its drops

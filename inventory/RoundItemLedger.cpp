@@ -100,6 +100,13 @@ std::optional<std::map<std::string, int32_t>> ServerCollectedResources(loom::net
     return ledger ? ledger->CollectedKinds(player.playerId()) : std::map<std::string, int32_t>{};
 }
 
+std::optional<std::map<std::string, int32_t>> ServerCollectedItems(loom::net::NetworkRunner& runner,
+                                                                   loom::net::PlayerRef player) {
+    if (!runner.isServer() || !RoundItemLedger::Counts(runner)) return std::nullopt;
+    auto* ledger = runner.gameObject()->GetComponent<RoundItemLedger>();
+    return ledger ? ledger->CollectedItems(player.playerId()) : std::map<std::string, int32_t>{};
+}
+
 std::optional<std::map<std::string, int32_t>> LocalUsableItems() {
     std::map<std::string, int32_t> items;
     InventoryManager* inventory = InventoryManager::Instance();

@@ -9,11 +9,10 @@
 // into another round or map clears it. Fruit the state authority sees
 // collected from a map resource are credited to every player in the room
 // then, less the round's quest's share, as every player's device credits
-// them; so is one resource of its kind. At the round's end the fruit and the
-// collected resources a player's record reports are this ledger's: a player
-// who came in late is not reported what was collected before it. The other
-// drops each player kept are counted as well, and said in the log, since
-// the record reports resources by kind only.
+// them; so is one resource of its kind. At the round's end the fruit, the
+// collected resources and the items of their drops a player kept, which a
+// player's record reports, are this ledger's: a player who came in late is
+// not reported what was collected before it.
 
 #include <functional>
 #include <map>
@@ -88,6 +87,12 @@ std::optional<std::map<std::string, int32_t>> LocalUsableItems();
 // This peer's fruit stacks as the round's end reports them: one per item id
 // of the inventory's fruit resources.
 std::vector<Networking::RoomPlayer::FruitStack> LocalFruitStacks();
+
+// The items of the drops `runner`'s ledger saw the player keep this round,
+// by id (the fruit among them); none where the kinds are none (not this
+// device's mission runner, or not the round's server).
+std::optional<std::map<std::string, int32_t>> ServerCollectedItems(loom::net::NetworkRunner& runner,
+                                                                   loom::net::PlayerRef player);
 
 // Installs the hand-over, the decision on each use and the reset.
 void InstallRoundItemLedger();

@@ -449,6 +449,8 @@ void GameRoundManager::UpdateGameRoundDetails(APIGameRound::GameRoundDetails& de
         for (MapResourceType type : _local_collectedResourcesByEveryone) ++resources[ResourceName(type)];
         details.collectedResources = resources;
     }
+    details.collectedItems.reset();
+    if (serverCollectedItems && runner()) details.collectedItems = serverCollectedItems(*runner(), player);
     int32_t kills = 0;
     for (const auto& [p, page] : _local_playerLootPageDataDict) kills += page.KillEnemyCount;
     details.numKilledEnemies = kills;

@@ -87,6 +87,12 @@ public:
     static inline std::function<std::optional<std::map<std::string, int32_t>>(loom::net::NetworkRunner&,
                                                                               PlayerRef)>
         serverCollectedResources;
+    // On the state authority, the items of those resources' drops a player
+    // kept (less the quest's share), by id; unset or without an answer, the
+    // report leaves them out and the backend goes by the kinds.
+    static inline std::function<std::optional<std::map<std::string, int32_t>>(loom::net::NetworkRunner&,
+                                                                              PlayerRef)>
+        serverCollectedItems;
     // The client's fruit cut to what a record may carry (logged when cut).
     static std::map<std::string, ResourceInventoryItemQuantity> SanitizedFruit(
         const std::map<std::string, ResourceInventoryItemQuantity>& fruits);

@@ -535,9 +535,11 @@ TEST_F(DevBackendRoad,
 // A signed-in client that claims more than its account holds: a record with
 // its weapons at level 255, strength 9,999 and valor level 0, a weapon no set
 // of its account holds, a hand-over of 9,999 fruit and 9,999 left at the end.
-// It clears mission 1-1 on the server, which plays its cat as the backend
-// keeps it (stats, valor level, weapons), and the end the backend stores
-// reports the fruit the account holds.
+// It eats one fruit and clears mission 1-1 on the server, which plays its cat
+// as the backend keeps it (stats, valor level, weapons); the end the backend
+// stores reports the fruit the server counted, and the account then holds
+// those fruit and the items of the collections it kept (the quest's share
+// off), no more.
 TEST_F(DevBackendRoad, AForgedRecordAndFruitLeaveTheServersAgentAndTheRoundsEndAtTheInventorys) {
     using namespace loom::net::testing;
     const std::string token = ReturningPlayer("dora");
@@ -579,9 +581,10 @@ TEST_F(DevBackendRoad, AForgedRecordAndFruitLeaveTheServersAgentAndTheRoundsEndA
         const std::string id = "devbackend-forged-" + std::to_string(getpid());
         ASSERT_NO_FATAL_FAILURE(DeployServer(procs, id, {"-RoomName", "Play", "-MissionID", "1-1"}));
         setenv("QUILLMOOR_ACCESS_TOKEN", token.c_str(), 1);
-        auto& client = procs.Start(QUILLMOOR_NETCLIENT, "forger",
-                                   {"--session", id, "--seconds", "270", "--account", address, "--play", "1",
-                                    "--game-view", "1", "--script", "fight", "--claim-beyond", "1"});
+        auto& client =
+            procs.Start(QUILLMOOR_NETCLIENT, "forger",
+                        {"--session", id, "--seconds", "270", "--account", address, "--play", "1",
+                         "--game-view", "1", "--script", "fight", "--claim-beyond", "1", "--eat-after", "3"});
         const std::string out = roomDir / "forger.out";
         auto logs = [&] {
             return Read(out) + Read(roomDir / "forger.err") + Read(serverLog) +
@@ -655,7 +658,13 @@ TEST_F(DevBackendRoad, AForgedRecordAndFruitLeaveTheServersAgentAndTheRoundsEndA
         std::map<std::string, int> reported;
         for (const auto& [id, stack] : end["updatedGameRound"]["details"]["fruit"].items())
             reported[id] = stack["quantity"];
-        EXPECT_EQ(reported, fruit) << end.dump();
+        // The server answered the fruit's use by the account's count.
+        std::map<std::string, int> serverCount = fruit;
+        serverCount["FRUIT_001"] -= 1;
+        EXPECT_NE(said.find("fruit applied 1 remaining " + std::to_string(serverCount["FRUIT_001"]) + "\n"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(reported, serverCount) << end.dump();
         EXPECT_EQ(end["prevValorStat"]["valorLevel"], valorLevel) << "the round was the server's cat's";
         // The record the server opened the round with (the end fills the
         // same one) names the inventory's cat and its weapon set's weapons.
@@ -694,7 +703,18 @@ TEST_F(DevBackendRoad, AForgedRecordAndFruitLeaveTheServersAgentAndTheRoundsEndA
         const std::string saw = said.substr(0, said.find("\ngame "));
         EXPECT_LE(Count(saw, "collected "), counted) << saw;
         std::cout << "collected " << resources.dump() << "\n";
+        // The items it kept, by id, as the server's ledger counted them.
+        std::map<std::string, int> reportedItems;
+        const Json items = details.value("collectedItems", Json::object());
+        for (const auto& [id, amount] : items.items()) reportedItems[id] = amount;
+        EXPECT_EQ(reportedItems, kept) << details.dump();
         const Json now = DirectJson("GET", "/game/inventory/resource_inventories", token);
+        // The account holds the fruit the server counted: the one eaten is
+        // gone, the 9,999 claimed never came.
+        std::map<std::string, int> holds;
+        for (const auto& [id, stack] : now["resource_inventories"]["Fruit"].items())
+            holds[id] = stack["quantity"];
+        EXPECT_EQ(holds, serverCount) << now.dump();
         const Json rewards = end.value("rewardItems", Json::object());
         for (const char* id : {"R_Velkstone", "R_Glass"}) {
             int rewarded = 0;

@@ -50,6 +50,11 @@ struct APIGameRound {
         int32_t failedTimes = 0;
         Nullable<std::vector<int32_t>> failedWaves;
         int32_t watchedAd = 0;
+        // The items of the round's collections the player kept once the
+        // quest took its share, by item id; set by a server that counted
+        // them, so the backend credits what the player holds rather than all
+        // that the collected kinds drop. Null in a report that does not know.
+        Nullable<std::map<std::string, int32_t>> collectedItems;
 
         template <class V>
         void Visit(V& v) {
@@ -85,6 +90,7 @@ struct APIGameRound {
             v("failedTimes", failedTimes);
             v("failedWaves", failedWaves);
             v("watchedAd", watchedAd);
+            v("collectedItems", collectedItems);
         }
     };
 

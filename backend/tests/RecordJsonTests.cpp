@@ -395,11 +395,13 @@ TEST(RoundRecords, DetailsWriteEveryKeyInOrderWithUnsetOnesNull) {
                                                                "fruit",
                                                                "failedTimes",
                                                                "failedWaves",
-                                                               "watchedAd"}));
+                                                               "watchedAd",
+                                                               "collectedItems"}));
     Json written = Json::parse(ToJson(details));
     EXPECT_EQ(written["collectedResources"], Json::object());
     EXPECT_TRUE(written["fruit"].is_null());
     EXPECT_TRUE(written["tokenId"].is_null());
+    EXPECT_TRUE(written["collectedItems"].is_null()) << "a report that did not count items says so";
 
     auto round = APIGameRound::CreateIgnoreBackendGameRound(details);
     EXPECT_TRUE(round.hasSpentEnergy);

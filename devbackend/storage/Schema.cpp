@@ -145,6 +145,12 @@ CREATE TABLE join_tickets (
 CREATE INDEX join_tickets_by_server ON join_tickets (redeemed_by, account_id);
 CREATE INDEX join_tickets_by_expiry ON join_tickets (expires_at);
 )sql"},
+        // A server's round keeps the fruit its player held when it opened, so
+        // that the fruit its end reports change the stock by the round's own
+        // use and collection, whatever else changed it meanwhile.
+        {3, R"sql(
+ALTER TABLE rounds ADD COLUMN fruit_at_start TEXT;
+)sql"},
     };
     return migrations;
 }

@@ -1,6 +1,7 @@
 // The rules at work: rounds and their rewards, gacha, energy, check-in,
 // mail, shops, store credits, achievements; and what survives a restart.
 
+#include <optional>
 #include <thread>
 
 #include "devbackend/Internal.h"
@@ -167,6 +168,153 @@ TEST_F(GameRules, ARoundsCollectedResourcesGiveTheirDropsIntoTheStockOnce) {
             EXPECT_EQ(Stock(p, "CommonReward", "R_Glass"), glass + row.glass) << row.what;
         }
     }
+}
+
+// A report that names the items the player kept of the round's collections
+// (a collection quest took its share) gives those, never more than the
+// counted kinds drop; an item no counted kind drops gives nothing. From a
+// device as from a server: it can only lower what the kinds give.
+TEST_F(GameRules, TheItemsAPlayerKeptAreGivenUpToWhatTheCountedKindsDrop) {
+    struct Row {
+        const char* what;
+        bool server;
+        std::map<std::string, int32_t> collected;
+        std::optional<std::map<std::string, int32_t>> kept;
+        int velkstone, glass;
+    } rows[] = {
+        {"the quest took three velkstones",
+         true,
+         {{"Rock", 3}},
+         {{{"R_Velkstone", 3}, {"R_Glass", 3}}},
+         3,
+         3},
+        {"the quest took them all", true, {{"Rock", 2}}, {{{"R_Glass", 2}}}, 0, 2},
+        {"kept beyond the kinds' drops", true, {{"Rock", 1}}, {{{"R_Velkstone", 500}, {"R_Glass", 9}}}, 2, 1},
+        {"an item no counted kind drops", true, {{"SpaceWreckage", 1}}, {{{"R_Velkstone", 4}}}, 0, 0},
+        {"a report without the items", true, {{"Rock", 1}}, std::nullopt, 2, 1},
+        {"a device's own round", false, {{"Rock", 2}}, {{{"R_Velkstone", 1}, {"R_Glass", 99}}}, 1, 2},
+    };
+    int server = 0;
+    for (const Row& row : rows) {
+        auto p = NewPlayer();
+        const int velkstone = Stock(p, "CommonReward", "R_Velkstone"),
+                  glass = Stock(p, "CommonReward", "R_Glass");
+        Json end = Json::parse(RoundDetails("quick_match", "q"));
+        end["collectedResources"] = row.collected;
+        if (row.kept) end["collectedItems"] = *row.kept;
+        if (row.server) {
+            const std::string gid = "gid-kept-" + std::to_string(++server);
+            HttpRequest start;
+            start.method = "POST";
+            start.target = "/game/s_start/" + gid;
+            start.headers["authorization"] = kServerKey;
+            start.body = Json{{p.address, Json::parse(RoundDetails("quick_match", "q"))}}.dump();
+            ASSERT_EQ(service->Handle(start).status, 200) << row.what;
+            HttpRequest ended = start;
+            ended.target = "/game/s_end/" + gid;
+            ended.body = Json{{p.address, end}}.dump();
+            auto answer = service->Handle(ended);
+            ASSERT_EQ(answer.status, 200) << row.what << ": " << answer.body;
+        } else {
+            auto start =
+                Send("POST", "/game/start", Signed({{"details", RoundDetails("quick_match", "q")}}), p.token);
+            ASSERT_EQ(start.status, 200) << start.text;
+            auto answer =
+                Send("POST", "/game/end",
+                     Signed({{"id", start.body["id"].get<std::string>()}, {"details", end.dump()}}), p.token);
+            ASSERT_EQ(answer.status, 200) << row.what << ": " << answer.text;
+        }
+        EXPECT_EQ(Stock(p, "CommonReward", "R_Velkstone"), velkstone + row.velkstone) << row.what;
+        EXPECT_EQ(Stock(p, "CommonReward", "R_Glass"), glass + row.glass) << row.what;
+    }
+}
+
+// A server's end reports the fruit each player holds: the stock changes by
+// the round's own change from where it opened, never gaining more than the
+// round's collections gave. A device's own round reports what its device
+// holds, which the device keeps itself: its fruit change nothing here. A
+// report naming an item the rules do not know, a fruit that is none, or a
+// negative amount is refused whole, and its rounds stay open for the
+// server to send again.
+TEST_F(GameRules, AServersEndSetsTheFruitItCountedAndAWrongReportChangesNothing) {
+    auto p = ReturningPlayer("fruity");
+    const int fruit = Stock(p, "Fruit", "FRUIT_001"), other = Stock(p, "Fruit", "FRUIT_002");
+    ASSERT_GE(fruit, 2);
+    int server = 0;
+    auto serverRound = [&](const Json& fruits, const Json& kept = nullptr) {
+        const std::string gid = "gid-fruit-" + std::to_string(++server);
+        HttpRequest start;
+        start.method = "POST";
+        start.target = "/game/s_start/" + gid;
+        start.headers["authorization"] = kServerKey;
+        start.body = Json{{p.address, Json::parse(RoundDetails("quick_match", "q"))}}.dump();
+        EXPECT_EQ(service->Handle(start).status, 200);
+        Json end = Json::parse(RoundDetails("quick_match", "q"));
+        end["fruit"] = fruits;
+        end["collectedItems"] = kept;
+        HttpRequest ended = start;
+        ended.target = "/game/s_end/" + gid;
+        ended.body = Json{{p.address, end}}.dump();
+        return std::make_pair(ended, service->Handle(ended));
+    };
+    // Two eaten; the other fruit not reported stays.
+    auto eaten = serverRound({{"FRUIT_001", {{"quantity", fruit - 2}}}});
+    ASSERT_EQ(eaten.second.status, 200) << eaten.second.body;
+    EXPECT_EQ(Stock(p, "Fruit", "FRUIT_001"), fruit - 2);
+    EXPECT_EQ(Stock(p, "Fruit", "FRUIT_002"), other);
+    // A repeated end answers the first and takes nothing twice.
+    EXPECT_EQ(service->Handle(eaten.first).body, eaten.second.body);
+    EXPECT_EQ(Stock(p, "Fruit", "FRUIT_001"), fruit - 2);
+    // More than the round's collections gave: held where it was.
+    auto inflated = serverRound({{"FRUIT_001", {{"quantity", 9999}}}, {"FRUIT_002", {{"quantity", 0}}}},
+                                Json{{"FRUIT_001", 9999}});
+    ASSERT_EQ(inflated.second.status, 200) << inflated.second.body;
+    EXPECT_EQ(Stock(p, "Fruit", "FRUIT_001"), fruit - 2) << "no counted kind drops fruit";
+    EXPECT_EQ(Stock(p, "Fruit", "FRUIT_002"), 0) << "all of it eaten";
+
+    struct Wrong {
+        Json fruits, kept;
+        const char* says;
+    } wrongs[] = {
+        {{{"FRUIT_404", {{"quantity", 1}}}}, nullptr, "fruit[\"FRUIT_404\"]: 'FRUIT_404' is no item"},
+        {{{"R_Glass", {{"quantity", 1}}}}, nullptr, "fruit[\"R_Glass\"]: 'R_Glass' is no fruit"},
+        {{{"FRUIT_001", {{"quantity", -5}}}}, nullptr, "fruit[\"FRUIT_001\"]: an amount is at least 0"},
+        {{{"FRUIT_001", {{"quantity", 0}}}},
+         {{"R_Nowhere", 1}},
+         "collectedItems[\"R_Nowhere\"]: 'R_Nowhere' is no item"},
+        {{{"FRUIT_001", {{"quantity", 0}}}},
+         {{"R_Glass", -1}},
+         "collectedItems[\"R_Glass\"]: an amount is at least 0"},
+    };
+    for (const Wrong& w : wrongs) {
+        const std::string held = Get("/game/inventory/resource_inventories", p.token).text;
+        auto [request, refused] = serverRound(w.fruits, w.kept);
+        EXPECT_EQ(refused.status, 400) << w.says;
+        EXPECT_NE(Json::parse(refused.body).value("message", "").find(w.says), std::string::npos)
+            << refused.body;
+        EXPECT_EQ(Get("/game/inventory/resource_inventories", p.token).text, held) << w.says;
+        // The round is still open: the server's corrected report ends it.
+        Json corrected = Json::parse(request.body);
+        corrected[p.address]["fruit"] = Json::object();
+        corrected[p.address]["collectedItems"] = nullptr;
+        request.body = corrected.dump();
+        auto ended = service->Handle(request);
+        EXPECT_EQ(ended.status, 200) << ended.body;
+        EXPECT_TRUE(Json::parse(ended.body).contains(p.address)) << w.says;
+    }
+
+    // A device's own round: its fruit are its device's.
+    ASSERT_EQ(Post("/game/restore-energy-with-item", {{"quantity", 1}}, p.token).status, 200);
+    auto start =
+        Send("POST", "/game/start", Signed({{"details", RoundDetails("quick_match", "q")}}), p.token);
+    ASSERT_EQ(start.status, 200) << start.text;
+    Json end = Json::parse(RoundDetails("quick_match", "q"));
+    end["fruit"] = {{"FRUIT_001", {{"quantity", 9999}}}, {"O_DuskOrb", {{"quantity", 1}}}};
+    auto ended =
+        Send("POST", "/game/end",
+             Signed({{"id", start.body["id"].get<std::string>()}, {"details", end.dump()}}), p.token);
+    ASSERT_EQ(ended.status, 200) << ended.text;
+    EXPECT_EQ(Stock(p, "Fruit", "FRUIT_001"), fruit - 2);
 }
 
 TEST_F(GameRules, AGachaDrawTakesTicketsFirstThenCurrencyAndGrantsWithIt) {

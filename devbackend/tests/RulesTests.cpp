@@ -175,11 +175,12 @@ TEST(Rules, EveryIdTheRulesHandOutNamesAShippedDefinition) {
         EXPECT_NE(rules.FindProduct(product["id"]), nullptr) << product["id"];
 }
 
-// What the backend credits for a collected kind is what the mission maps'
-// resources of that kind drop (the fruit among them are the round's fruit
-// report's): a map resource whose drops differ from its kind's, or two kinds
-// of resource on the maps that share a kind but not their drops, would pay a
-// round's end otherwise than the player's collection showed.
+// What the backend credits at most for a collected kind is what the mission
+// maps' resources of that kind drop (fruit too: they bound what a server's
+// fruit report may gain): a map resource whose drops differ from its kind's,
+// or two kinds of resource on the maps that share a kind but not their
+// drops, would pay a round's end otherwise than the player's collection
+// showed.
 TEST(Rules, ACollectedKindGivesWhatTheMissionMapsResourcesOfThatKindDrop) {
     const Rules rules = Rules::Load(DefaultRulesFolder());
     const fs::path content = fs::path(QUILLMOOR_SOURCE_DIR) / "content";
@@ -207,7 +208,7 @@ TEST(Rules, ACollectedKindGivesWhatTheMissionMapsResourcesOfThatKindDrop) {
         const Json data = ReadJson(content / definition);
         for (const auto& drop : data["ItemDrops"]) {
             const std::string id = fs::path(drop["itemData"].get<std::string>()).stem().string();
-            if (rules.ResourceTypeOf(id) != "Fruit") drops[id] += drop["ItemCount"].get<int32_t>();
+            drops[id] += drop["ItemCount"].get<int32_t>();
         }
         auto [known, added] = dropsByKind.emplace(kind, drops);
         EXPECT_EQ(known->second, drops) << name << " drops otherwise than another " << kind;

@@ -287,6 +287,8 @@ TEST_F(RoundLedger,
             std::map<std::string, int32_t> kept = {{"R_Flint", c.stonesKept}};
             if (c.fruitKept) kept["FRUIT_Instant"] = c.fruitKept;
             EXPECT_EQ(RoundItemLedger::Of(*peers[kHost].runner).CollectedItems(client), kept) << c.what;
+            EXPECT_EQ(ServerCollectedItems(*peers[kHost].runner, ClientPlayer()), kept)
+                << c.what << ": the round's end reports what the player kept";
             EXPECT_EQ(asked, c.asked) << c.what << ": asked about each drop, as a device asks";
             EXPECT_EQ(ServerCollectedResources(*peers[kHost].runner, ClientPlayer()),
                       (std::map<std::string, int32_t>{{"SpaceRuinsCrop", 1}}))
@@ -348,6 +350,7 @@ TEST_F(RoundLedger, CollectedResourcesCountForThePlayersInTheRoomThenAndOnlyInAM
     Maps::Models::GameContext::AddGameSessionRunner(EGameSessionType::HomeSpace, &host);
     CreditCollectedResource(host, "Glass", &stone);
     EXPECT_EQ(ServerCollectedResources(host, client), std::nullopt) << "a home space has no round report";
+    EXPECT_EQ(ServerCollectedItems(host, client), std::nullopt);
 }
 
 TEST_F(RoundLedger, TheRoundsEndReportsThisPeersFruitStacksOnePerItem) {

@@ -305,8 +305,9 @@ TEST_F(RoundEnd, TheServerHandsACollectionOverBeforeItCountsIt) {
     loom::AssetResolver::SetCurrent(nullptr);
 }
 
-// A player's record counts the resources the server's ledger says it got;
-// without that answer, everything anybody in the room collected.
+// A player's record counts the resources the server's ledger says it got,
+// and the items of their drops it kept; without that answer, everything
+// anybody in the room collected, and no items (the backend goes by kinds).
 TEST_F(RoundEnd, ARecordCountsThePlayersOwnCollectedResourcesWhereTheServerKeepsThem) {
     const PlayerRef a = LocalOf(1), b = LocalOf(2);
     for (MapResourceType type :
@@ -320,10 +321,22 @@ TEST_F(RoundEnd, ARecordCountsThePlayersOwnCollectedResourcesWhereTheServerKeeps
         const char* what;
         bool installed;
         std::map<std::string, int32_t> forA, forB;
+        std::optional<std::map<std::string, int32_t>> itemsA, itemsB;
     };
-    for (const Case& c : {Case{"no ledger", false, everyone, everyone},
-                          Case{"a's own; b came late", true, {{"VelkStone", 1}}, {}}}) {
-        if (c.installed)
+    const std::map<std::string, int32_t> keptByA{{"R_Velkstone", 1}, {"R_Glass", 1}};
+    for (const Case& c : {Case{"no ledger", false, everyone, everyone, std::nullopt, std::nullopt},
+                          Case{"a's own; b came late",
+                               true,
+                               {{"VelkStone", 1}},
+                               {},
+                               keptByA,
+                               std::map<std::string, int32_t>{}}}) {
+        if (c.installed) {
+            GameRoundManager::serverCollectedItems =
+                [&](loom::net::NetworkRunner&,
+                    PlayerRef player) -> std::optional<std::map<std::string, int32_t>> {
+                return player == a ? keptByA : std::map<std::string, int32_t>{};
+            };
             GameRoundManager::serverCollectedResources =
                 [&](loom::net::NetworkRunner& runner,
                     PlayerRef player) -> std::optional<std::map<std::string, int32_t>> {
@@ -331,13 +344,19 @@ TEST_F(RoundEnd, ARecordCountsThePlayersOwnCollectedResourcesWhereTheServerKeeps
                 if (player == a) return std::map<std::string, int32_t>{{"VelkStone", 1}};
                 return std::map<std::string, int32_t>{};
             };
+        }
         auto in = devices->Enter(0);
         APIGameRound::GameRoundDetails forA, forB;
+        // A record filled before says nothing of its items this time.
+        forB.collectedItems = keptByA;
         On(0)->UpdateGameRoundDetails(forA, true, a);
         On(0)->UpdateGameRoundDetails(forB, true, b);
         EXPECT_EQ(forA.collectedResources, c.forA) << c.what;
         EXPECT_EQ(forB.collectedResources, c.forB) << c.what;
+        EXPECT_EQ(forA.collectedItems, c.itemsA) << c.what;
+        EXPECT_EQ(forB.collectedItems, c.itemsB) << c.what;
         GameRoundManager::serverCollectedResources = nullptr;
+        GameRoundManager::serverCollectedItems = nullptr;
     }
     GameRoundManager::Local_OnGameSessionStart();
 }

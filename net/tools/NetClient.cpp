@@ -4,7 +4,7 @@
 //   QUILLMOOR_DIRECTORY_URL=udp://127.0.0.1:P quillmoor_netclient --session ID
 //       [--seconds N] [--account ADDRESS] [--play 1] [--walk 0] [--players N]
 //       [--fruit-after S] [--silent-build 1] [--ping 1] [--game-view 1]
-//       [--latency MS --jitter MS] [--script fight|fall] [--room-code CODE]
+//       [--latency MS --jitter MS] [--script fight|fall] [--eat-after S] [--room-code CODE]
 //   QUILLMOOR_DIRECTORY_URL=udp://127.0.0.1:P quillmoor_netclient --quick-match 1 [...]
 //   QUILLMOOR_DIRECTORY_URL=udp://127.0.0.1:P quillmoor_netclient --host-mission MISSION [...]
 //
@@ -96,6 +96,8 @@
 // Every five seconds they say where the agent and the nearest enemy stand and their hit points, the runner's
 // tick and snapshot counts, the shots fired, the hit points of the other cats on the players' side, the keys
 // it holds and the way it walks. When the session drops it, it says "session ended".
+// --eat-after S, with --script, eats one "FRUIT_001" S seconds after its
+// agent spawned, as the use button asks: "fruit applied A remaining R".
 // --claim-beyond 1 claims more than its account holds before it readies
 // (net/tools/ClaimsBeyondAccount.h): a record with its weapons at level 255,
 // strength 9,999 and valor level 0, a hand-over of 9,999 fruit, and 9,999
@@ -646,7 +648,7 @@ int main(int argc, char** argv) {
     std::string account;
     bool play = false, walkScript = true, silentBuild = false, sayPing = false, gameView = false,
          fight = false, claimBeyond = false;
-    double seconds = 30, fruitAfter = -1;
+    double seconds = 30, fruitAfter = -1, eatAfter = -1;
     int players = 1, latencyMs = 0, jitterMs = 0;
     std::string script, roomCode, hostMission;
     bool quickMatch = false;
@@ -659,6 +661,7 @@ int main(int argc, char** argv) {
         if (key == "--walk") walkScript = std::string_view(argv[i + 1]) != "0";
         if (key == "--players") players = std::atoi(argv[i + 1]);
         if (key == "--fruit-after") fruitAfter = std::atof(argv[i + 1]);
+        if (key == "--eat-after") eatAfter = std::atof(argv[i + 1]);
         if (key == "--silent-build") silentBuild = std::string_view(argv[i + 1]) == "1";
         if (key == "--ping") sayPing = std::string_view(argv[i + 1]) == "1";
         if (key == "--game-view") gameView = std::string_view(argv[i + 1]) == "1";
@@ -1043,6 +1046,18 @@ int main(int argc, char** argv) {
                 auto* agent = PlayerManager::HasInstance() ? dynamic_cast<Quillmoor::Agents::PlayerAgent*>(
                                                                  PlayerManager::Instance()->LocalPlayer.Get())
                                                            : nullptr;
+                if (agent && eatAfter >= 0 && fruitStep == 0 &&
+                    std::chrono::steady_clock::now() - spawnedAt >= std::chrono::duration<double>(eatAfter)) {
+                    // The use button's request; the state authority decides by what it counts.
+                    if (auto* effects = agent->GetComponent<Quillmoor::Agents::PlayerEffectController>())
+                        effects->Local_RequestItemUsageEffect(
+                            "FRUIT_001", Quillmoor::Inventory::Models::EItemUsageType::Use,
+                            [](bool applied, int32_t left) {
+                                Say(std::string("fruit applied ") + (applied ? "1" : "0") + " remaining " +
+                                    std::to_string(left));
+                            });
+                    fruitStep = 2;
+                }
                 if (agent) round.Step(*agent, *active, keyboard, script == "fight");
                 continue;
             }

@@ -303,8 +303,20 @@ TEST_F(ScriptRoad, TwoPlayersInTheSocialHubChatAndBecomeFriends) {
         const int status = Finish(p.pid, 300);
         EXPECT_EQ(status, 0) << p.who << " (" << p.name << "):\n" << Tail(p.dir / "social-hub.log", 120);
     }
-    // Both were in one hub session, the line went through the chat service,
-    // and the friendship is the backend's.
+    // Both were in one shared hub session, which the second joined on the
+    // first's device.
+    const std::string room = "Connected to room: ";
+    std::string rooms[2];
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string out = ReadFile(players[i].dir / "social-hub.log");
+        const size_t at = out.find(room);
+        ASSERT_NE(at, std::string::npos) << players[i].who;
+        rooms[i] = out.substr(at + room.size(), out.find('\n', at) - at - room.size());
+    }
+    EXPECT_EQ(rooms[0], rooms[1]);
+    EXPECT_NE(rooms[0].find("_SocialHub_"), std::string::npos) << rooms[0];
+    EXPECT_NE(ReadFile(players[0].dir / "social-hub.log").find("OnPlayerJoined: 1"), std::string::npos);
+    // The friendship is the backend's.
     const std::string log = ReadFile(folder / "backend" / "devbackend.log");
     for (const char* line :
          {"POST /profile/search 200", "POST /friends/request 200", "POST /friends/accept 200"})

@@ -66,7 +66,7 @@ bool HomeSpaceConnectionManager::UsesSharedSocialHub() {
     const auto& profile = data ? data->playerProfile.Profile() : std::nullopt;
     if (!profile || !profile->skipTutorial) return false;
     return static_cast<int32_t>(profile->skipTutorial->OnboardingState) >=
-           static_cast<int32_t>(EOnboardingState::SetDisplayName);
+           static_cast<int32_t>(EOnboardingState::Completed);
 }
 
 loom::Task<void> HomeSpaceConnectionManager::ConnectSharedSocialHubAsync(

@@ -38,7 +38,9 @@ public:
     ~HomeSpaceConnectionManager() override;
 
     // Whether a hub connection now goes to the shared hub: the host's
-    // setting is on and the signed-in player's onboarding state is 7 or more.
+    // setting is on and the signed-in player's onboarding is done. The
+    // onboarding's hub steps spawn through the device's own home-space
+    // session and read its dialogues, which the shared hub has not.
     static bool UsesSharedSocialHub();
 
     // The manager of the current device's runner host, or null.

@@ -9,6 +9,7 @@
 #include "core/settings/ApplicationSettings.h"
 #include "core/settings/Const.h"
 #include "core/ui/GenericPopUpHelper.h"
+#include "core/ui/PackageManager.h"
 #include "net/ConnectionUtilities.h"
 #include "net/CustomNetworkSceneManagerDefault.h"
 #include "net/GameHandler.h"
@@ -99,15 +100,23 @@ loom::Task<void> SocialHubConnectionManager::StartSocialHubSession(
         loom::Log::Info("Auto-connected to region: " + region);
         GameHandler::SetRegion(region);
         // The hub opens the home screen with its panels, whose packages come
-        // with the common interface resources, as the home space's start
-        // loads them; without them that screen cannot be built.
-        auto packages = FairyGUIAddressablesManager::TryLoadFairyResources({"CommonFairy"});
-        const bool loaded = co_await packages;
+        // with the common content and interface resources, as the device's
+        // own hub loads them; without them that screen cannot be built, and
+        // without the chat, friend list and side menu packages it comes up
+        // without its chat box, friend panels and menu.
+        auto common = AddressablesManager::LateCommonBundleInit();
+        bool loaded = co_await common;
         if (!handle) co_return;
+        if (loaded) {
+            auto packages = FairyGUIAddressablesManager::TryLoadFairyResources({"CommonFairy"});
+            loaded = co_await packages;
+            if (!handle) co_return;
+        }
+        if (loaded) PackageManager::LateInitCommonFairyPackages();
         if (!loaded) {
             loom::Log::Error(
-                "SocialHubConnectionManager: the home screen's interface packages (CommonFairy) did not "
-                "load; the hub is left");
+                "SocialHubConnectionManager: the home screen's content or interface packages (CommonBundle, "
+                "CommonFairy) did not load; the hub is left");
             detail::ShowPopup(detail::PopupText("FetchAssetFailed"),
                               detail::PopupText("FetchAssetFailedContext"));
             handle->Shutdown(true, ShutdownReason::Ok);

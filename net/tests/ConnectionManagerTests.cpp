@@ -90,7 +90,7 @@ TEST_F(ContentFixture, AReplacingHomeSpaceRunnerAttachesTheNetworkedObjectsOfIts
     EXPECT_TRUE(attached()) << "the second runner has a scene manager of its own";
 }
 
-TEST_F(ContentFixture, AHubConnectionGoesToTheSharedHubOnlyWithTheSettingOnAndStateSevenOrMore) {
+TEST_F(ContentFixture, AHubConnectionGoesToTheSharedHubOnlyWithTheSettingOnAndTheOnboardingDone) {
     UserRuntimeData::Initialize();
     struct Case {
         bool shared;
@@ -99,7 +99,11 @@ TEST_F(ContentFixture, AHubConnectionGoesToTheSharedHubOnlyWithTheSettingOnAndSt
     };
     for (const Case& c : {Case{false, EOnboardingState::Completed, false}, Case{true, std::nullopt, false},
                           Case{true, EOnboardingState::UpgradeGear, false},
-                          Case{true, EOnboardingState::SetDisplayName, true}}) {
+                          // The name, the first draw and the first mission's
+                          // lesson still run on the device's own hub.
+                          Case{true, EOnboardingState::SetDisplayName, false},
+                          Case{true, EOnboardingState::SelectMission, false},
+                          Case{true, EOnboardingState::Completed, true}}) {
         GameHandler::sharedSocialHub = c.shared;
         APIProfile profile;
         profile.address = "0xA11CE";

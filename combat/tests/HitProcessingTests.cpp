@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <utility>
+
 #include "agents/AgentServices.h"
 #include "agents/AgentTemplates.h"
 #include "agents/Factions.h"
@@ -13,6 +18,7 @@
 #include "combat/hits/HitboxCallbacks.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileSpawner.h"
+#include "combat/projectiles/ScratchList.h"
 #include "core/services/Global.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -262,6 +268,78 @@ TEST_F(HitFixture, InactiveTargetsOwnHitboxesAndMissingDataAreRefusedBeforeAnyAd
                      .HasOverlappedHitbox);
     EXPECT_TRUE(
         log->Contains(loom::LogLevel::Error, "HitUtility.Network_ProcessHit: actionDataList is null!"));
+}
+
+// A receiver that, on entering, makes a hit of its own on another target, as
+// a shot whose hit sets off another would.
+class ChainingReceiver final : public loom::Component, public IHitboxCallback {
+public:
+    LOOM_COMPONENT(ChainingReceiver)
+    std::vector<std::string> calls;
+    std::function<void()> onFirstEnter;
+    void OnEnterHitbox(IProjectileActionData& data) override {
+        calls.push_back("enter " + Receiver::Name(data));
+        if (auto chain = std::exchange(onFirstEnter, nullptr)) chain();
+    }
+    void OnExitHitbox(IProjectileActionData& data) override {
+        calls.push_back("exit " + Receiver::Name(data));
+    }
+};
+
+TEST_F(HitFixture, AHitMadeFromInsideAReceiverLeavesTheOuterHitsDataAsItWas) {
+    auto impact = std::make_shared<ImpactActionData>();
+    impact->Match.TargetRelationship = {0, 1, 0};
+    ProjectileNetworkData record;
+    Target second = MakeTarget(EDesignTimeFaction::Enemy);
+    Target third = MakeTarget(EDesignTimeFaction::Enemy);
+    auto* object = loom::GameObject::Create("Chaining");
+    auto* member = object->AddComponent<Agents::FactionMember>();
+    member->SetDesignTimeFaction(Agents::ShippedFaction(EDesignTimeFaction::Enemy));
+    auto* receiver = object->AddComponent<ChainingReceiver>();
+    auto* first = object->AddComponent<HitboxCallbacks>();
+    first->_factionMember = member;
+    first->AddCallback(receiver);
+    const ProjectileActionDataList outer = {Damage(33), impact};
+    const ProjectileActionDataList inner = {Damage(7), impact};
+    const ProjectileActionDataList lingering = {Damage(5)};
+    receiver->onFirstEnter = [&] {
+        // An impact (delivered at once) and one that stays (kept by the hitbox).
+        EXPECT_TRUE(HitUtility::Network_ProcessHit(*context, record, nullptr, second.hitbox, &inner, false)
+                        .HasImpacted);
+        EXPECT_TRUE(HitUtility::Network_ProcessHit(*context, record, nullptr, third.hitbox, &lingering, false)
+                        .HasOverlappedHitbox);
+    };
+    EXPECT_TRUE(HitUtility::Network_ProcessHit(*context, record, nullptr, first, &outer, false).HasImpacted);
+    const std::vector<std::string> outerCalls = {"enter damage 33", "enter impact", "exit damage 33",
+                                                 "exit impact"};
+    EXPECT_EQ(receiver->calls, outerCalls);
+    const std::vector<std::string> innerCalls = {"enter damage 7", "enter impact", "exit damage 7",
+                                                 "exit impact"};
+    EXPECT_EQ(second.receiver->calls, innerCalls);
+    // The kept one is the data it was handed, whatever the lists did since.
+    HitUtility::Network_ProcessHit(*context, record, nullptr, first, &outer, false);
+    third.hitbox->OnFixedUpdate();
+    third.hitbox->OnFixedUpdate();
+    const std::vector<std::string> keptCalls = {"enter damage 5", "exit damage 5"};
+    EXPECT_EQ(third.receiver->calls, keptCalls);
+}
+
+// The hits of a shot are delivered in a sorted order that equal keys keep
+// from the query: the short sort must agree with std::stable_sort, on both
+// sides of where it hands over to it.
+TEST(HitOrder, TheShortSortKeepsEqualKeysInTheirOrderLikeTheStableSort) {
+    std::mt19937 draws(5);
+    for (const size_t n : {0u, 1u, 2u, 3u, 8u, 31u, 32u, 33u, 64u}) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<std::pair<int, size_t>> items;
+            for (size_t i = 0; i < n; ++i) items.emplace_back(static_cast<int>(draws() % 4), i);
+            auto expected = items;
+            auto less = [](const auto& a, const auto& b) { return a.first < b.first; };
+            std::stable_sort(expected.begin(), expected.end(), less);
+            StableSortFew(items.begin(), items.end(), less);
+            EXPECT_EQ(items, expected) << n << " items, round " << round;
+        }
+    }
 }
 
 // The small health of a test target.

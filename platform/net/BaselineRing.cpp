@@ -61,6 +61,18 @@ void BaselineRing::Put(size_t entry, std::span<const uint32_t> words, uint64_t s
 
 void BaselineRing::Commit() {
     std::erase_if(next_.objects, [](const Entry& e) { return e.version == kNoVersion; });
+    if (history_ > 0 && ring_.size() == history_) {
+        // A full ring turns in place: the oldest record's place becomes the
+        // newest and its list is the next one's, so a steady connection's
+        // sends take nothing from the heap (a queue's push and pop would
+        // take a new block of records every few sends).
+        std::rotate(ring_.begin(), ring_.begin() + 1, ring_.end());
+        std::swap(ring_.back(), next_);
+        next_.objects.clear();
+        next_.tick = 0;
+        next_.baseTick = 0;
+        return;
+    }
     ring_.push_back(std::move(next_));
     next_ = {};
     if (!spare_.empty()) {

@@ -131,12 +131,15 @@ void BaselineRing::Sweep() {
 }
 
 uint32_t BaselineRing::NewVersion(std::span<const uint32_t> words, uint64_t stamp) {
-    // A sweep walks every record: done once half as many versions have been
-    // put since the last as there are, so it costs a few steps per put, and
-    // at most about twice the versions the records name are kept.
+    // A sweep walks every record: done when a size class has no free
+    // version left once an eighth as many versions have been put since the
+    // last as there are, so it costs some steps per put, and a room whose
+    // objects grow in number or change size takes new storage for little
+    // more than the versions its records name (with a sweep at half, it
+    // took twice as much, a new version for most puts while it grew).
     const size_t c = std::min(ClassFor(words.size()), kSizeClasses - 1);
     std::vector<uint32_t>& free = free_[c];
-    if (free.empty() && putsSinceSweep_ * 2 >= words_.size()) Sweep();
+    if (free.empty() && putsSinceSweep_ * 8 >= words_.size()) Sweep();
     ++putsSinceSweep_;
     uint32_t v;
     if (!free.empty()) {

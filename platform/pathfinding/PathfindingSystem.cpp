@@ -292,7 +292,9 @@ void PathfindingSystem::ServeRequests(bool unlimited) {
         requests_.pop_front();
         searching_ = false;
         if (s == PathSearch::State::Found) {
-            BuildPath(r, search_.Result(), answer);
+            // Both taken before the callback runs, which may search again.
+            search_.Result(foundNodes_);
+            BuildPath(r, foundNodes_, answer);
         } else {
             ResetPath(answer, r.start, r.end);
             answer.error = true;

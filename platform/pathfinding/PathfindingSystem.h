@@ -145,6 +145,7 @@ private:
     // being handed now.
     Path answer_;
     bool answering_ = false;
+    std::vector<int> foundNodes_;
     PathSearch search_;
     PathRequestId nextId_ = 0;
     double timeBudget_ = 0.001;

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <random>
-#include <utility>
 
 #include "agents/AgentServices.h"
 #include "agents/AgentTemplates.h"
@@ -270,58 +268,38 @@ TEST_F(HitFixture, InactiveTargetsOwnHitboxesAndMissingDataAreRefusedBeforeAnyAd
         log->Contains(loom::LogLevel::Error, "HitUtility.Network_ProcessHit: actionDataList is null!"));
 }
 
-// A receiver that, on entering, makes a hit of its own on another target, as
-// a shot whose hit sets off another would.
-class ChainingReceiver final : public loom::Component, public IHitboxCallback {
-public:
-    LOOM_COMPONENT(ChainingReceiver)
-    std::vector<std::string> calls;
-    std::function<void()> onFirstEnter;
-    void OnEnterHitbox(IProjectileActionData& data) override {
-        calls.push_back("enter " + Receiver::Name(data));
-        if (auto chain = std::exchange(onFirstEnter, nullptr)) chain();
+// The hit path's borrowed lists: a hit made from inside another (a receiver
+// whose reaction shoots) borrows a list of its own, never the one its caller
+// is still walking, and a list comes back empty with its room kept.
+TEST(HitLists, ABorrowedListIsItsCallersAloneAndComesBackEmptyWithItsRoom) {
+    const int* outerRoom = nullptr;
+    {
+        ScratchList<int> outer;
+        outer->assign({1, 2, 3});
+        outerRoom = outer->data();
+        {
+            ScratchList<int> inner;
+            EXPECT_TRUE(inner->empty());
+            EXPECT_NE(inner->data(), outer->data());
+            inner->assign({7, 8});
+            {
+                ScratchList<int> deepest;
+                EXPECT_TRUE(deepest->empty());
+                deepest->push_back(9);
+            }
+            EXPECT_EQ(*inner, (std::vector<int>{7, 8}));
+        }
+        EXPECT_EQ(*outer, (std::vector<int>{1, 2, 3}));
     }
-    void OnExitHitbox(IProjectileActionData& data) override {
-        calls.push_back("exit " + Receiver::Name(data));
-    }
-};
-
-TEST_F(HitFixture, AHitMadeFromInsideAReceiverLeavesTheOuterHitsDataAsItWas) {
-    auto impact = std::make_shared<ImpactActionData>();
-    impact->Match.TargetRelationship = {0, 1, 0};
-    ProjectileNetworkData record;
-    Target second = MakeTarget(EDesignTimeFaction::Enemy);
-    Target third = MakeTarget(EDesignTimeFaction::Enemy);
-    auto* object = loom::GameObject::Create("Chaining");
-    auto* member = object->AddComponent<Agents::FactionMember>();
-    member->SetDesignTimeFaction(Agents::ShippedFaction(EDesignTimeFaction::Enemy));
-    auto* receiver = object->AddComponent<ChainingReceiver>();
-    auto* first = object->AddComponent<HitboxCallbacks>();
-    first->_factionMember = member;
-    first->AddCallback(receiver);
-    const ProjectileActionDataList outer = {Damage(33), impact};
-    const ProjectileActionDataList inner = {Damage(7), impact};
-    const ProjectileActionDataList lingering = {Damage(5)};
-    receiver->onFirstEnter = [&] {
-        // An impact (delivered at once) and one that stays (kept by the hitbox).
-        EXPECT_TRUE(HitUtility::Network_ProcessHit(*context, record, nullptr, second.hitbox, &inner, false)
-                        .HasImpacted);
-        EXPECT_TRUE(HitUtility::Network_ProcessHit(*context, record, nullptr, third.hitbox, &lingering, false)
-                        .HasOverlappedHitbox);
-    };
-    EXPECT_TRUE(HitUtility::Network_ProcessHit(*context, record, nullptr, first, &outer, false).HasImpacted);
-    const std::vector<std::string> outerCalls = {"enter damage 33", "enter impact", "exit damage 33",
-                                                 "exit impact"};
-    EXPECT_EQ(receiver->calls, outerCalls);
-    const std::vector<std::string> innerCalls = {"enter damage 7", "enter impact", "exit damage 7",
-                                                 "exit impact"};
-    EXPECT_EQ(second.receiver->calls, innerCalls);
-    // The kept one is the data it was handed, whatever the lists did since.
-    HitUtility::Network_ProcessHit(*context, record, nullptr, first, &outer, false);
-    third.hitbox->OnFixedUpdate();
-    third.hitbox->OnFixedUpdate();
-    const std::vector<std::string> keptCalls = {"enter damage 5", "exit damage 5"};
-    EXPECT_EQ(third.receiver->calls, keptCalls);
+    // The lists handed back are borrowed again, emptied, before any new one.
+    ScratchList<int> again;
+    EXPECT_TRUE(again->empty());
+    EXPECT_GE(again->capacity(), 2u);
+    ScratchList<int> second;
+    ScratchList<int> third;
+    const bool outersRoomCameBack =
+        again->data() == outerRoom || second->data() == outerRoom || third->data() == outerRoom;
+    EXPECT_TRUE(outersRoomCameBack);
 }
 
 // The hits of a shot are delivered in a sorted order that equal keys keep

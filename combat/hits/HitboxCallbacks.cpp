@@ -6,6 +6,7 @@
 #include "agents/NetworkGlobal.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileSpawner.h"
+#include "combat/projectiles/ScratchList.h"
 #include "core/util/CommonUtilities.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
@@ -147,7 +148,7 @@ void HitboxCallbacks::OnDestroy() {
 
 BackwardActionResponse HitboxCallbacks::Network_OnOverlapHitbox(const loom::Guid& projectileGuid,
                                                                 ProjectileContext& context,
-                                                                ProjectileActionDataList actionDataList) {
+                                                                ProjectileActionDataList& actionDataList) {
     if (!IsHitboxEnabled()) return BackwardActionResponse::None();
     if (!_hasInitialized) Initialize();
     Agents::Faction* projectileFaction = context.Spawner ? context.Spawner->GetFaction() : nullptr;
@@ -158,14 +159,29 @@ BackwardActionResponse HitboxCallbacks::Network_OnOverlapHitbox(const loom::Guid
         response.HasOverlappedHitbox = true;
         if (dynamic_cast<const ImpactActionData*>(data.get())) response.HasImpacted = true;
     }
-    ProjectileCallbackData callbackData(context, std::move(actionDataList));
     if (response.HasImpacted) {
-        TryTriggerCallbacks(callbackData, true);
-        TryTriggerCallbacks(callbackData, false);
+        // Delivered at once; the spawner is asked for its faction again for
+        // the exit, as it may be gone by then.
+        const loom::Handle<ProjectileSpawner> spawner(context.Spawner);
+        for (const bool isEnter : {true, false}) {
+            ProjectileSpawner* firing = spawner.Get();
+            TryTriggerCallbacks(firing ? firing->GetFaction() : nullptr, actionDataList, isEnter);
+        }
+        actionDataList.clear();
         return response;
     }
     _cachedCurrentProjectileInstances.push_back(projectileGuid.bytes);
-    _cachedProjectileCallbackData.insert_or_assign(projectileGuid.bytes, std::move(callbackData));
+    // A projectile that stays inside reports again each tick: its entry takes
+    // the new list in the room of the one it had.
+    auto found = _cachedProjectileCallbackData.find(projectileGuid.bytes);
+    if (found == _cachedProjectileCallbackData.end()) {
+        _cachedProjectileCallbackData.emplace(projectileGuid.bytes,
+                                              ProjectileCallbackData(context, std::move(actionDataList)));
+    } else {
+        found->second.Spawner = loom::Handle<ProjectileSpawner>(context.Spawner);
+        found->second.ActionDataList.swap(actionDataList);
+    }
+    actionDataList.clear();
     return response;
 }
 
@@ -256,18 +272,17 @@ BackwardActionResponse HitUtility::Network_ProcessHit(ProjectileContext& context
             runner && runner->isClient(), runner && runner->isForward()));
         return BackwardActionResponse::None();
     }
-    ProjectileActionDataList updated;
-    updated.reserve(actionDataList->size());
+    ScratchList<std::shared_ptr<IProjectileActionData>> updated;
+    updated->reserve(actionDataList->size());
     for (const auto& data : *actionDataList) {
         if (!data) continue;
         // Callers that are no projectile (the collecting gun) pass no template;
         // their data needs no adapting.
-        updated.push_back(projectilePrefab ? data->Network_GetUpdatedDataOnHit(hitboxCallbacks, context,
-                                                                               networkData, *projectilePrefab)
-                                           : data);
+        updated->push_back(projectilePrefab ? data->Network_GetUpdatedDataOnHit(
+                                                  hitboxCallbacks, context, networkData, *projectilePrefab)
+                                            : data);
     }
-    return hitboxCallbacks->Network_OnOverlapHitbox(networkData.GetInstanceGuid(context), context,
-                                                    std::move(updated));
+    return hitboxCallbacks->Network_OnOverlapHitbox(networkData.GetInstanceGuid(context), context, *updated);
 }
 
 namespace {
@@ -311,15 +326,15 @@ BackwardActionResponse HitUtility::Network_ProcessHits(ProjectileContext& contex
                                                        bool ignoreSpawnerHitbox) {
     // Each peer's query reports in its own order; delivering in one fixed
     // order keeps enter and exit alike on both simulating peers.
-    std::vector<const loom::net::LagCompensatedHit*> ordered;
-    ordered.reserve(hits.size());
-    for (const auto& hit : hits) ordered.push_back(&hit);
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
+    ScratchList<const loom::net::LagCompensatedHit*> ordered;
+    ordered->reserve(hits.size());
+    for (const auto& hit : hits) ordered->push_back(&hit);
+    StableSortFew(ordered->begin(), ordered->end(), [](const auto* a, const auto* b) {
         return std::make_tuple(NetworkIdOf(*a), IndexInRoot(*a)) <
                std::make_tuple(NetworkIdOf(*b), IndexInRoot(*b));
     });
     BackwardActionResponse total;
-    for (const auto* hit : ordered) {
+    for (const auto* hit : *ordered) {
         auto* callbacks = hit->hitbox ? hit->hitbox->GetComponent<HitboxCallbacks>() : nullptr;
         if (!callbacks) continue;
         Accumulate(total, Network_ProcessHit(context, networkData, projectilePrefab, callbacks,
@@ -332,15 +347,15 @@ BackwardActionResponse HitUtility::Network_ProcessHits(
     ProjectileContext& context, ProjectileNetworkData& networkData, ProjectileBase* projectilePrefab,
     const std::vector<loom::physics::Collider2D*>& colliders, const ProjectileActionDataList* actionDataList,
     bool ignoreSpawnerHitbox) {
-    std::vector<std::pair<std::tuple<uint32_t, int>, loom::physics::Collider2D*>> ordered;
-    ordered.reserve(colliders.size());
+    ScratchList<std::pair<std::tuple<uint32_t, int>, loom::physics::Collider2D*>> ordered;
+    ordered->reserve(colliders.size());
     for (loom::physics::Collider2D* collider : colliders) {
-        if (collider) ordered.emplace_back(ColliderKey(collider), collider);
+        if (collider) ordered->emplace_back(ColliderKey(collider), collider);
     }
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    StableSortFew(ordered->begin(), ordered->end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
     BackwardActionResponse total;
-    for (const auto& [key, collider] : ordered) {
+    for (const auto& [key, collider] : *ordered) {
         auto* callbacks = collider->GetComponent<HitboxCallbacks>();
         if (!callbacks) continue;
         Accumulate(total, Network_ProcessHit(context, networkData, projectilePrefab, callbacks,

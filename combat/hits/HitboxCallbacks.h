@@ -86,9 +86,16 @@ public:
     const std::vector<HitboxCallbackData>& Callbacks() const { return _callbacks; }
     bool IsHitboxEnabled() const;
 
+    // Takes the list's items (kept until the projectile leaves, or delivered
+    // at once on an impact) and leaves it empty, its room kept for the next.
     BackwardActionResponse Network_OnOverlapHitbox(const loom::Guid& projectileGuid,
                                                    ProjectileContext& context,
-                                                   ProjectileActionDataList actionDataList);
+                                                   ProjectileActionDataList& actionDataList);
+    BackwardActionResponse Network_OnOverlapHitbox(const loom::Guid& projectileGuid,
+                                                   ProjectileContext& context,
+                                                   ProjectileActionDataList&& actionDataList) {
+        return Network_OnOverlapHitbox(projectileGuid, context, actionDataList);
+    }
     // Deliver at once, without enter/exit tracking.
     void TryTriggerOnEnterCallbacks(Agents::Faction* projectileFaction, const ProjectileActionDataList& list);
     void TryTriggerOnExitCallbacks(Agents::Faction* projectileFaction, const ProjectileActionDataList& list);

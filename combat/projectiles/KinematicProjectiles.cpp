@@ -7,6 +7,7 @@
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileKindFields.h"
 #include "combat/projectiles/ProjectileSpawner.h"
+#include "combat/projectiles/ScratchList.h"
 #include "combat/projectiles/SpawnProjectileActions.h"
 #include "core/services/Global.h"
 #include "core/services/ObjectCache.h"
@@ -77,23 +78,24 @@ void BoxProjectileUtilities::Network_BoxRaycast(loom::Vector3 position, loom::Ve
                                                 ProjectileLocalNetworkData& localNetworkData,
                                                 const ProjectileActionDataList& actionDataList) {
     const auto currentTick = static_cast<int32_t>(context.FloatTick);
-    std::vector<loom::net::LagCompensatedHit> hits;
-    Network_LagCompRaycast(position, direction, parameters, context, networkData, hits);
+    // Every live shot sweeps each tick: the found lists keep their room.
+    ScratchList<loom::net::LagCompensatedHit> hits;
+    Network_LagCompRaycast(position, direction, parameters, context, networkData, *hits);
     const bool skipHits =
         parameters.IgnoreInitialHitbox() &&
-        ProjectileUtility::HasOverlapInitialHits(localNetworkData.InitialLagCompHitboxes, hits);
-    if (!skipHits && !hits.empty()) {
-        ApplyImpact(HitUtility::Network_ProcessHits(context, networkData, &projectile, hits, &actionDataList,
+        ProjectileUtility::HasOverlapInitialHits(localNetworkData.InitialLagCompHitboxes, *hits);
+    if (!skipHits && !hits->empty()) {
+        ApplyImpact(HitUtility::Network_ProcessHits(context, networkData, &projectile, *hits, &actionDataList,
                                                     parameters.IgnoreSpawnerHitbox()),
                     networkData, position, currentTick);
     }
-    std::vector<loom::physics::Collider2D*> colliders;
-    Network_Physics2DRaycast(position, direction, parameters, context, networkData, colliders);
+    ScratchList<loom::physics::Collider2D*> colliders;
+    Network_Physics2DRaycast(position, direction, parameters, context, networkData, *colliders);
     const bool skipColliders =
         parameters.IgnoreInitialHitbox() &&
-        ProjectileUtility::HasOverlapInitialColliderHits(localNetworkData.InitialColliderHits, colliders);
-    if (!skipColliders && !colliders.empty()) {
-        ApplyImpact(HitUtility::Network_ProcessHits(context, networkData, &projectile, colliders,
+        ProjectileUtility::HasOverlapInitialColliderHits(localNetworkData.InitialColliderHits, *colliders);
+    if (!skipColliders && !colliders->empty()) {
+        ApplyImpact(HitUtility::Network_ProcessHits(context, networkData, &projectile, *colliders,
                                                     &actionDataList, parameters.IgnoreSpawnerHitbox()),
                     networkData, position, currentTick);
     }

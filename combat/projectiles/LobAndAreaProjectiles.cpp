@@ -4,6 +4,7 @@
 
 #include "combat/projectiles/ProjectileKindFields.h"
 #include "combat/projectiles/ProjectileSpawner.h"
+#include "combat/projectiles/ScratchList.h"
 #include "core/services/Global.h"
 #include "core/services/ObjectCache.h"
 #include "platform/engine/GameObject.h"
@@ -214,14 +215,14 @@ bool BoxAreaOfEffectProjectile::Network_Physics2DRaycast(
 void BoxAreaOfEffectProjectile::Network_TryHit(ProjectileContext& context, ProjectileNetworkData& networkData,
                                                const ProjectileActionDataList& actionDataList) {
     // An area never ends by impact, and what it overlapped at its spawn counts.
-    std::vector<loom::net::LagCompensatedHit> hits;
-    if (Network_LagCompRaycast(context, networkData, hits)) {
-        HitUtility::Network_ProcessHits(context, networkData, this, hits, &actionDataList,
+    ScratchList<loom::net::LagCompensatedHit> hits;
+    if (Network_LagCompRaycast(context, networkData, *hits)) {
+        HitUtility::Network_ProcessHits(context, networkData, this, *hits, &actionDataList,
                                         _ignoreSpawnerHitbox);
     }
-    std::vector<loom::physics::Collider2D*> colliders;
-    if (Network_Physics2DRaycast(context, networkData, colliders)) {
-        HitUtility::Network_ProcessHits(context, networkData, this, colliders, &actionDataList,
+    ScratchList<loom::physics::Collider2D*> colliders;
+    if (Network_Physics2DRaycast(context, networkData, *colliders)) {
+        HitUtility::Network_ProcessHits(context, networkData, this, *colliders, &actionDataList,
                                         _ignoreSpawnerHitbox);
     }
 }

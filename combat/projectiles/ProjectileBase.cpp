@@ -275,7 +275,8 @@ bool ProjectileUtility::Physics2DOverlapBoxAll(loom::net::NetworkRunner* runner,
     results.clear();
     auto* world = runner ? loom::physics::PhysicsWorld::Find(runner->scene()) : nullptr;
     if (!world) return false;
-    results = world->OverlapBoxAll(point, size, angle, contactFilter);
+    // Into the caller's list, which keeps its room from shot to shot.
+    world->OverlapBoxAll(point, size, angle, contactFilter, results);
     return !results.empty();
 }
 
@@ -286,7 +287,7 @@ bool ProjectileUtility::Physics2DOverlapCircleAll(loom::net::NetworkRunner* runn
     results.clear();
     auto* world = runner ? loom::physics::PhysicsWorld::Find(runner->scene()) : nullptr;
     if (!world) return false;
-    results = world->OverlapCircleAll(point, radius, contactFilter);
+    world->OverlapCircleAll(point, radius, contactFilter, results);
     return !results.empty();
 }
 

@@ -7,6 +7,7 @@
 #include "agents/Agent.h"
 #include "combat/projectiles/ProjectileBase.h"
 #include "combat/projectiles/ProjectileSpawner.h"
+#include "combat/projectiles/ScratchList.h"
 #include "core/util/RNG.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -93,17 +94,18 @@ loom::Guid ProjectileNetworkData::GetInstanceGuid(const ProjectileContext& conte
 void ProjectileLocalNetworkData::InitializeOnSpawn(ProjectileBase& projectilePrefab,
                                                    ProjectileContext& context,
                                                    ProjectileNetworkData& networkData) {
+    // A slot's lists are refilled shot after shot, in their own room.
     InitialLagCompHitboxes.clear();
     InitialColliderHits.clear();
-    std::vector<loom::net::LagCompensatedHit> hits;
-    if (projectilePrefab.Network_LagCompRaycast(context, networkData, hits)) {
-        for (const auto& hit : hits) {
+    ScratchList<loom::net::LagCompensatedHit> hits;
+    if (projectilePrefab.Network_LagCompRaycast(context, networkData, *hits)) {
+        for (const auto& hit : *hits) {
             if (hit.hitbox) InitialLagCompHitboxes.push_back(hit.hitbox);
         }
     }
-    std::vector<loom::physics::Collider2D*> colliders;
-    if (projectilePrefab.Network_Physics2DRaycast(context, networkData, colliders)) {
-        InitialColliderHits = std::move(colliders);
+    ScratchList<loom::physics::Collider2D*> colliders;
+    if (projectilePrefab.Network_Physics2DRaycast(context, networkData, *colliders)) {
+        InitialColliderHits.assign(colliders->begin(), colliders->end());
     }
 }
 

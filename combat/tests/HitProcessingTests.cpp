@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "agents/AgentServices.h"
 #include "agents/AgentTemplates.h"
 #include "agents/Factions.h"
@@ -13,6 +16,7 @@
 #include "combat/hits/HitboxCallbacks.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileSpawner.h"
+#include "combat/projectiles/ScratchList.h"
 #include "core/services/Global.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -262,6 +266,58 @@ TEST_F(HitFixture, InactiveTargetsOwnHitboxesAndMissingDataAreRefusedBeforeAnyAd
                      .HasOverlappedHitbox);
     EXPECT_TRUE(
         log->Contains(loom::LogLevel::Error, "HitUtility.Network_ProcessHit: actionDataList is null!"));
+}
+
+// The hit path's borrowed lists: a hit made from inside another (a receiver
+// whose reaction shoots) borrows a list of its own, never the one its caller
+// is still walking, and a list comes back empty with its room kept.
+TEST(HitLists, ABorrowedListIsItsCallersAloneAndComesBackEmptyWithItsRoom) {
+    const int* outerRoom = nullptr;
+    {
+        ScratchList<int> outer;
+        outer->assign({1, 2, 3});
+        outerRoom = outer->data();
+        {
+            ScratchList<int> inner;
+            EXPECT_TRUE(inner->empty());
+            EXPECT_NE(inner->data(), outer->data());
+            inner->assign({7, 8});
+            {
+                ScratchList<int> deepest;
+                EXPECT_TRUE(deepest->empty());
+                deepest->push_back(9);
+            }
+            EXPECT_EQ(*inner, (std::vector<int>{7, 8}));
+        }
+        EXPECT_EQ(*outer, (std::vector<int>{1, 2, 3}));
+    }
+    // The lists handed back are borrowed again, emptied, before any new one.
+    ScratchList<int> again;
+    EXPECT_TRUE(again->empty());
+    EXPECT_GE(again->capacity(), 2u);
+    ScratchList<int> second;
+    ScratchList<int> third;
+    const bool outersRoomCameBack =
+        again->data() == outerRoom || second->data() == outerRoom || third->data() == outerRoom;
+    EXPECT_TRUE(outersRoomCameBack);
+}
+
+// The hits of a shot are delivered in a sorted order that equal keys keep
+// from the query: the short sort must agree with std::stable_sort, on both
+// sides of where it hands over to it.
+TEST(HitOrder, TheShortSortKeepsEqualKeysInTheirOrderLikeTheStableSort) {
+    std::mt19937 draws(5);
+    for (const size_t n : {0u, 1u, 2u, 3u, 8u, 31u, 32u, 33u, 64u}) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<std::pair<int, size_t>> items;
+            for (size_t i = 0; i < n; ++i) items.emplace_back(static_cast<int>(draws() % 4), i);
+            auto expected = items;
+            auto less = [](const auto& a, const auto& b) { return a.first < b.first; };
+            std::stable_sort(expected.begin(), expected.end(), less);
+            StableSortFew(items.begin(), items.end(), less);
+            EXPECT_EQ(items, expected) << n << " items, round " << round;
+        }
+    }
 }
 
 // The small health of a test target.

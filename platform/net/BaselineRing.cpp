@@ -61,6 +61,18 @@ void BaselineRing::Put(size_t entry, std::span<const uint32_t> words, uint64_t s
 
 void BaselineRing::Commit() {
     std::erase_if(next_.objects, [](const Entry& e) { return e.version == kNoVersion; });
+    if (history_ > 0 && ring_.size() == history_) {
+        // A full ring turns in place: the oldest record's place becomes the
+        // newest and its list is the next one's, so a steady connection's
+        // sends take nothing from the heap (a queue's push and pop would
+        // take a new block of records every few sends).
+        std::rotate(ring_.begin(), ring_.begin() + 1, ring_.end());
+        std::swap(ring_.back(), next_);
+        next_.objects.clear();
+        next_.tick = 0;
+        next_.baseTick = 0;
+        return;
+    }
     ring_.push_back(std::move(next_));
     next_ = {};
     if (!spare_.empty()) {
@@ -119,12 +131,15 @@ void BaselineRing::Sweep() {
 }
 
 uint32_t BaselineRing::NewVersion(std::span<const uint32_t> words, uint64_t stamp) {
-    // A sweep walks every record: done once half as many versions have been
-    // put since the last as there are, so it costs a few steps per put, and
-    // at most about twice the versions the records name are kept.
+    // A sweep walks every record: done when a size class has no free
+    // version left once an eighth as many versions have been put since the
+    // last as there are, so it costs some steps per put, and a room whose
+    // objects grow in number or change size takes new storage for little
+    // more than the versions its records name (with a sweep at half, it
+    // took twice as much, a new version for most puts while it grew).
     const size_t c = std::min(ClassFor(words.size()), kSizeClasses - 1);
     std::vector<uint32_t>& free = free_[c];
-    if (free.empty() && putsSinceSweep_ * 2 >= words_.size()) Sweep();
+    if (free.empty() && putsSinceSweep_ * 8 >= words_.size()) Sweep();
     ++putsSinceSweep_;
     uint32_t v;
     if (!free.empty()) {

@@ -378,7 +378,15 @@ InterpolationView NetworkRunner::ViewOf(PlayerRef player) const {
 
 NetworkRunner::OrderedList NetworkRunner::OrderedBehaviours() const {
     if (orderValid_ && order_) return order_;
-    auto list = std::make_shared<std::vector<Ordered>>();
+    // Each spawn and despawn builds the list again: when no pass holds the
+    // last one any more, it is refilled in its own room.
+    std::shared_ptr<std::vector<Ordered>> list;
+    if (order_ && order_.use_count() == 1) {
+        list = std::const_pointer_cast<std::vector<Ordered>>(std::move(order_));
+        list->clear();
+    } else {
+        list = std::make_shared<std::vector<Ordered>>();
+    }
     std::vector<Ordered>& out = *list;
     // Objects by id, their behaviours in component order, then the runner's
     // own behaviours as added: the order equal values keep on every peer.
@@ -391,9 +399,29 @@ NetworkRunner::OrderedList NetworkRunner::OrderedBehaviours() const {
     for (auto& h : simulationBehaviours_) {
         if (h) out.push_back({h, dynamic_cast<NetworkBehaviour*>(h.Get()), {}, false});
     }
-    std::stable_sort(out.begin(), out.end(), [](const Ordered& a, const Ordered& b) {
-        return a.behaviour->ExecutionOrder() < b.behaviour->ExecutionOrder();
-    });
+    // Stable by execution order. Behaviours take a handful of orders, so
+    // each order's behaviours are gathered in one walk, in list order: the
+    // stable sort's result without its buffer from the heap each time.
+    thread_local std::vector<int> orders, distinct;
+    thread_local std::vector<Ordered> sorted;
+    orders.clear();
+    for (const Ordered& e : out) orders.push_back(e.behaviour->ExecutionOrder());
+    distinct.assign(orders.begin(), orders.end());
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    if (distinct.size() > 16) {
+        std::stable_sort(out.begin(), out.end(), [](const Ordered& a, const Ordered& b) {
+            return a.behaviour->ExecutionOrder() < b.behaviour->ExecutionOrder();
+        });
+    } else if (distinct.size() > 1) {
+        sorted.clear();
+        sorted.reserve(out.size());
+        for (int order : distinct)
+            for (size_t i = 0; i < out.size(); ++i)
+                if (orders[i] == order) sorted.push_back(std::move(out[i]));
+        out.swap(sorted);
+        sorted.clear();
+    }
     order_ = std::move(list);
     orderValid_ = true;
     return order_;

@@ -290,7 +290,13 @@ PathSearch::State PathSearch::StepJumps(int maxExpansions) {
 
 std::vector<int> PathSearch::Result() const {
     std::vector<int> out;
-    if (state_ != State::Found) return out;
+    Result(out);
+    return out;
+}
+
+void PathSearch::Result(std::vector<int>& out) const {
+    out.clear();
+    if (state_ != State::Found) return;
     for (int n = end_; n >= 0; n = parent_[static_cast<size_t>(n)]) {
         // A jump's parent may lie several nodes back along one direction:
         // list the nodes between as well.
@@ -301,7 +307,6 @@ std::vector<int> PathSearch::Result() const {
         for (int m = n + dz * width_ + dx; m != from; m += dz * width_ + dx) out.push_back(m);
     }
     std::reverse(out.begin(), out.end());
-    return out;
 }
 
 }  // namespace loom::pathfinding

@@ -37,6 +37,8 @@ public:
     State state() const { return state_; }
     // Node indices from start to end, once Found.
     std::vector<int> Result() const;
+    // The same into `out` (emptied first), which keeps its room.
+    void Result(std::vector<int>& out) const;
     GridGraph* graph() const { return graph_; }
     int expanded() const { return expanded_; }
     // Whether the search under way is a jump-point search.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -205,33 +206,35 @@ size_t PathfindingSystem::pendingPathCount() const {
 }
 
 bool PathfindingSystem::BeginRequest(Request& r, Path& immediate) {
-    immediate = Path{};
-    immediate.start = r.start;
-    immediate.end = r.end;
+    ResetPath(immediate, r.start, r.end);
     NearestNodeConstraint walkable;
     walkable.walkable = true;
     GridNode* from = GetNearest(r.start, walkable);
     GridNode* to = GetNearest(r.end, walkable);
-    auto fail = [&](std::string why) {
+    // Agents that stand where no path leads ask again every few ticks: the
+    // text goes into the path's kept room instead of new strings.
+    auto fail = [&](const char* before, Vector3 at, const char* after) {
         immediate.error = true;
-        immediate.errorLog = std::move(why);
+        char point[128];
+        std::snprintf(point, sizeof point, "(%.2f, %.2f, %.2f)", static_cast<double>(at.x),
+                      static_cast<double>(at.y), static_cast<double>(at.z));
+        immediate.errorLog.assign(before).append(point).append(after);
         return false;
     };
-    if (!from) return fail("no walkable node near the start " + r.start.ToString());
-    if (!to) return fail("no walkable node near the end " + r.end.ToString());
-    if (!IsPathPossible(from, to))
-        return fail("the end " + r.end.ToString() + " cannot be reached from the start");
+    if (!from) return fail("no walkable node near the start ", r.start, "");
+    if (!to) return fail("no walkable node near the end ", r.end, "");
+    if (!IsPathPossible(from, to)) return fail("the end ", r.end, " cannot be reached from the start");
     search_.Begin(*from->graph(), from->index(), to->index());
     searching_ = true;
     return true;
 }
 
-Path PathfindingSystem::BuildPath(const Request& r, const std::vector<int>& nodes) const {
-    Path p;
-    p.start = r.start;
-    p.end = r.end;
+void PathfindingSystem::BuildPath(const Request& r, const std::vector<int>& nodes, Path& p) const {
+    ResetPath(p, r.start, r.end);
     GridGraph& g = *search_.graph();
+    p.nodes.reserve(nodes.size());
     for (int i : nodes) p.nodes.push_back(&g.node(i));
+    p.vectorPath.reserve(std::max<size_t>(p.nodes.size(), 2));
     p.vectorPath.push_back(r.start);
     for (size_t i = 1; i + 1 < p.nodes.size(); ++i) p.vectorPath.push_back(p.nodes[i]->position());
     // The exact end when it lies on the end node, else that node's centre.
@@ -240,7 +243,16 @@ Path PathfindingSystem::BuildPath(const Request& r, const std::vector<int>& node
     p.vectorPath.push_back(under == last ? r.end : last->position());
     for (size_t i = 1; i < p.vectorPath.size(); ++i)
         p.length += Distance2D(p.vectorPath[i - 1], p.vectorPath[i]);
-    return p;
+}
+
+void PathfindingSystem::ResetPath(Path& p, Vector3 start, Vector3 end) {
+    p.vectorPath.clear();
+    p.nodes.clear();
+    p.error = false;
+    p.errorLog.clear();
+    p.start = start;
+    p.end = end;
+    p.length = 0.0f;
 }
 
 void PathfindingSystem::Complete(Request r, const Path& path) {
@@ -255,14 +267,20 @@ void PathfindingSystem::Complete(Request r, const Path& path) {
 void PathfindingSystem::ServeRequests(bool unlimited) {
     const double started = clock_();
     bool sliced = false;
+    // The answers are built in the system's kept paths; a callback that
+    // serves requests itself gets paths of its own, so the path it was
+    // handed stays as it was.
+    Path own;
+    Path& answer = answering_ ? own : answer_;
+    const bool wasAnswering = answering_;
+    answering_ = true;
     while (!requests_.empty()) {
         if (sliced && !unlimited && clock_() - started >= timeBudget_) break;
         if (!searching_) {
-            Path immediate;
-            if (!BeginRequest(requests_.front(), immediate)) {
+            if (!BeginRequest(requests_.front(), answer)) {
                 Request r = std::move(requests_.front());
                 requests_.pop_front();
-                Complete(std::move(r), immediate);
+                Complete(std::move(r), answer);
                 sliced = true;
                 continue;
             }
@@ -273,18 +291,19 @@ void PathfindingSystem::ServeRequests(bool unlimited) {
         Request r = std::move(requests_.front());
         requests_.pop_front();
         searching_ = false;
-        Path path;
         if (s == PathSearch::State::Found) {
-            path = BuildPath(r, search_.Result());
+            // Both taken before the callback runs, which may search again.
+            search_.Result(foundNodes_);
+            BuildPath(r, foundNodes_, answer);
         } else {
-            path.start = r.start;
-            path.end = r.end;
-            path.error = true;
-            path.errorLog = "no path between the start and the end";
+            ResetPath(answer, r.start, r.end);
+            answer.error = true;
+            answer.errorLog.assign("no path between the start and the end");
         }
         search_.Reset();
-        Complete(std::move(r), path);
+        Complete(std::move(r), answer);
     }
+    answering_ = wasAnswering;
 }
 
 void PathfindingSystem::FlushPaths() {
@@ -302,7 +321,7 @@ Path PathfindingSystem::FindPathNow(Vector3 start, Vector3 end) {
     while (search_.Step(1 << 30) == PathSearch::State::Running) {
     }
     if (search_.state() == PathSearch::State::Found) {
-        path = BuildPath(r, search_.Result());
+        BuildPath(r, search_.Result(), path);
     } else {
         path.error = true;
         path.errorLog = "no path between the start and the end";

@@ -128,7 +128,9 @@ private:
     };
     void ServeRequests(bool unlimited);
     bool BeginRequest(Request& request, Path& immediate);
-    Path BuildPath(const Request& request, const std::vector<int>& nodes) const;
+    // Into `path`, whose lists keep their room from one answer to the next.
+    void BuildPath(const Request& request, const std::vector<int>& nodes, Path& path) const;
+    static void ResetPath(Path& path, Vector3 start, Vector3 end);
     void Complete(Request request, const Path& path);
     void InterruptSearch();
     void StepAgents(float dt);
@@ -139,6 +141,11 @@ private:
     std::deque<std::function<void()>> work_;
     std::deque<Request> requests_;
     bool searching_ = false;  // requests_.front() is being searched
+    // The path handed to the callbacks of ServeRequests, and whether it is
+    // being handed now.
+    Path answer_;
+    bool answering_ = false;
+    std::vector<int> foundNodes_;
     PathSearch search_;
     PathRequestId nextId_ = 0;
     double timeBudget_ = 0.001;

@@ -107,6 +107,8 @@ public:
     // query asked every tick.
     void OverlapBoxAll(Vector2 center, Vector2 size, float angleDeg, const ContactFilter2D& filter,
                        std::vector<Collider2D*>& results) const;
+    void OverlapCircleAll(Vector2 center, float radius, const ContactFilter2D& filter,
+                          std::vector<Collider2D*>& results) const;
 
     // The nearest hit along `direction` (normalised here) within `distance`.
     // A cast that starts inside a collider does not hit that collider.

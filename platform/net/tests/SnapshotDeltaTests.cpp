@@ -603,6 +603,57 @@ TEST(SnapshotDelta, BaselineRingSharesWordsAcrossRecords) {
     EXPECT_LE(ring.storedVersions(), 2 * (kHistory + 1));
 }
 
+// A room that grows: one more object each send, every object changing
+// size now and then, the ring turning long after it filled. Every record
+// held still gives each object's words of its own tick, and the storage
+// follows what the records name instead of piling up as the room grows.
+TEST(SnapshotDelta, AGrowingRoomsRingHoldsEveryRecordsWordsAndLittleMoreThanItNames) {
+    constexpr size_t kHistory = 8;
+    BaselineRing ring(kHistory);
+    auto wordsOf = [](NetworkId id, int32_t tick) {
+        // Changes on ticks where (id + tick) % 3 == 0; its size with the tick's tenth.
+        const int32_t changed = tick - static_cast<int32_t>((id + static_cast<uint32_t>(tick)) % 3);
+        std::vector<uint32_t> w(static_cast<size_t>(2 + (id + static_cast<uint32_t>(changed / 10)) % 3 * 9));
+        for (size_t i = 0; i < w.size(); ++i)
+            w[i] = id * 1000u + static_cast<uint32_t>(changed) + static_cast<uint32_t>(i);
+        return w;
+    };
+    size_t mostStored = 0, mostLive = 0;
+    for (int32_t tick = 1; tick <= 300; ++tick) {
+        const BaselineRing::Record* base = ring.Newest();
+        ring.Begin(tick);
+        const NetworkId objects = static_cast<NetworkId>(std::min<int32_t>(tick, 120));
+        for (NetworkId id = 1; id <= objects; ++id) {
+            const auto now = wordsOf(id, tick);
+            const BaselineRing::Entry* held = nullptr;
+            if (base)
+                for (const auto& e : base->objects)
+                    if (e.id == id) held = &e;
+            if (held && ring.Holds(held->version, now, 0)) {
+                ring.Keep(*held);
+            } else {
+                ring.Put(ring.Reserve(id), now);
+            }
+        }
+        ring.Commit();
+        mostStored = std::max(mostStored, ring.storedVersions());
+        mostLive = std::max(mostLive, ring.liveVersions());
+    }
+    ASSERT_EQ(ring.records(), kHistory);
+    for (int32_t tick = 293; tick <= 300; ++tick) {
+        const BaselineRing::Record* r = ring.Find(tick);
+        ASSERT_NE(r, nullptr) << tick;
+        ASSERT_EQ(r->objects.size(), 120u);
+        for (const auto& e : r->objects) {
+            const auto expected = wordsOf(e.id, tick);
+            const auto words = ring.Words(e.version);
+            ASSERT_TRUE(std::equal(words.begin(), words.end(), expected.begin(), expected.end()))
+                << "object " << e.id << " at tick " << tick;
+        }
+    }
+    EXPECT_LE(mostStored * 2, mostLive * 3) << mostStored << " stored for at most " << mostLive << " named";
+}
+
 }  // namespace
 
 namespace {

@@ -372,3 +372,58 @@ TEST_F(Search, SeekerDeliversItsLatestPathOnly) {
 }
 
 }  // namespace
+
+// Answers are built in kept lists: each must still be the whole, exact
+// answer to its own request, whatever was answered before it (a long path,
+// a failure's text), and a callback that serves further requests from inside
+// must keep the path it was handed.
+TEST_F(Search, QueuedAnswersAreWholeWhateverCameBeforeAndStayPutForTheirCallback) {
+    obstacles->Add({5.0f, 0.0f}, {6.0f, 9.0f});  // a wall with a gap at the top
+    SquareGrid(10, 10);
+    system->SetMaxNearestNodeDistance(1.0f);
+    struct Ask {
+        Vector3 from, to;
+    };
+    const std::vector<Ask> asks = {
+        {{1.2f, 1.3f, 0.0f}, {8.7f, 1.1f, 0.0f}},     // long, through the gap
+        {{-20.0f, 0.0f, 0.0f}, {1.5f, 1.5f, 0.0f}},   // no start
+        {{1.5f, 1.5f, 0.0f}, {2.5f, 1.5f, 0.0f}},     // short, after a failure
+        {{1.5f, 1.5f, 0.0f}, {40.0f, -3.25f, 0.0f}},  // no end
+        {{1.5f, 1.5f, 0.0f}, {40.0f, -3.25f, 0.0f}},  // the same again
+        {{3.5f, 2.5f, 0.0f}, {1.5f, 7.5f, 0.0f}},
+    };
+    std::vector<Path> served(asks.size());
+    for (size_t i = 0; i < asks.size(); ++i)
+        system->RequestPath(asks[i].from, asks[i].to, [&served, i](const Path& p) { served[i] = p; });
+    system->FlushPaths();
+    for (size_t i = 0; i < asks.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Path alone = system->FindPathNow(asks[i].from, asks[i].to);
+        EXPECT_EQ(served[i].error, alone.error);
+        EXPECT_EQ(served[i].errorLog, alone.errorLog);
+        EXPECT_EQ(served[i].vectorPath, alone.vectorPath);
+        EXPECT_EQ(served[i].nodes, alone.nodes);
+        EXPECT_EQ(served[i].length, alone.length);
+        EXPECT_EQ(served[i].start, asks[i].from);
+        EXPECT_EQ(served[i].end, asks[i].to);
+    }
+    EXPECT_EQ(served[1].errorLog, "no walkable node near the start (-20.00, 0.00, 0.00)");
+    EXPECT_EQ(served[3].errorLog, "no walkable node near the end (40.00, -3.25, 0.00)");
+
+    // A callback that asks and serves another path from inside its own.
+    Path outerSeen, innerSeen;
+    system->RequestPath({1.2f, 1.3f, 0.0f}, {8.7f, 1.1f, 0.0f}, [&](const Path& outer) {
+        const Path before = outer;
+        system->RequestPath({1.5f, 1.5f, 0.0f}, {40.0f, 0.0f, 0.0f},
+                            [&](const Path& inner) { innerSeen = inner; });
+        system->FlushPaths();
+        EXPECT_EQ(outer.vectorPath, before.vectorPath);
+        EXPECT_EQ(outer.nodes, before.nodes);
+        EXPECT_FALSE(outer.error);
+        outerSeen = outer;
+    });
+    system->FlushPaths();
+    EXPECT_EQ(outerSeen.vectorPath, served[0].vectorPath);
+    EXPECT_TRUE(innerSeen.error);
+    EXPECT_EQ(innerSeen.errorLog, "no walkable node near the end (40.00, 0.00, 0.00)");
+}

@@ -791,6 +791,12 @@ void PhysicsWorld::OverlapBoxAll(Vector2 center, Vector2 size, float angleDeg, c
     CollectAll(*impl_, s, MakeTransform(center, angleDeg), filter, results);
 }
 
+void PhysicsWorld::OverlapCircleAll(Vector2 center, float radius, const ContactFilter2D& filter,
+                                    std::vector<Collider2D*>& results) const {
+    b2CircleShape s = CircleShape(radius);
+    CollectAll(*impl_, s, MakeTransform(center, 0.0f), filter, results);
+}
+
 namespace {
 
 std::vector<RaycastHit2D> CastAll(const WorldImpl& w, Vector2 origin, Vector2 direction, float distance,

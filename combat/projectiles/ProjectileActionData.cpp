@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "agents/AgentSpawnData.h"
+#include "agents/CharacterAgent.h"
 #include "agents/Factions.h"
 #include "combat/hits/HitboxCallbacks.h"
 #include "combat/projectiles/IProjectileModifiers.h"
@@ -258,10 +260,19 @@ loom::net::NetworkObject* ImpactActionData::Network_SpawnImpactNetworkObject(
 std::shared_ptr<IProjectileActionData> ImpactAction::Local_GetActionDataOnSpawn(ProjectileContext&,
                                                                                 ProjectileNetworkData&,
                                                                                 ProjectileBase&) {
-    static const ImpactActionData::BeforeSpawn doNothing = [](loom::net::NetworkRunner&,
-                                                              loom::net::NetworkObject&) {};
+    // An impact object that is a character (a lobbed egg landing as the egg)
+    // starts as the character spawner starts one: its data and components
+    // are set before it spawns, or it would stand there with no hit points.
+    static const ImpactActionData::BeforeSpawn startCharacter = [](loom::net::NetworkRunner&,
+                                                                   loom::net::NetworkObject& object) {
+        auto* character = object.GetComponent<Agents::CharacterAgent>();
+        if (!character) return;
+        Agents::AgentSpawnData spawnData;
+        spawnData.WithSpawnPosition(object.transform()->position());
+        character->OnBeforeSpawned(spawnData);
+    };
     auto data = std::make_shared<ImpactActionData>(_actionData);
-    data->OnBeforeSpawnDelegate = doNothing;
+    data->OnBeforeSpawnDelegate = startCharacter;
     return data;
 }
 

@@ -212,6 +212,17 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
+// Eats one fruit as the use button asks: the state authority decides by the
+// count it holds, and the answer is said.
+void UseOneFruit(Quillmoor::Agents::PlayerAgent& agent) {
+    if (auto* effects = agent.GetComponent<Quillmoor::Agents::PlayerEffectController>())
+        effects->Local_RequestItemUsageEffect("FRUIT_001", Quillmoor::Inventory::Models::EItemUsageType::Use,
+                                              [](bool applied, int32_t left) {
+                                                  Say(std::string("fruit applied ") + (applied ? "1" : "0") +
+                                                      " remaining " + std::to_string(left));
+                                              });
+}
+
 // How near a fighter holds its enemy. A flying shot needs room to fly; an
 // area box (the starter weapon's) lands just ahead of the cat and harms only
 // what stands inside it, so from farther than the box reaches every shot
@@ -1049,13 +1060,7 @@ int main(int argc, char** argv) {
                 if (agent && eatAfter >= 0 && fruitStep == 0 &&
                     std::chrono::steady_clock::now() - spawnedAt >= std::chrono::duration<double>(eatAfter)) {
                     // The use button's request; the state authority decides by what it counts.
-                    if (auto* effects = agent->GetComponent<Quillmoor::Agents::PlayerEffectController>())
-                        effects->Local_RequestItemUsageEffect(
-                            "FRUIT_001", Quillmoor::Inventory::Models::EItemUsageType::Use,
-                            [](bool applied, int32_t left) {
-                                Say(std::string("fruit applied ") + (applied ? "1" : "0") + " remaining " +
-                                    std::to_string(left));
-                            });
+                    UseOneFruit(*agent);
                     fruitStep = 2;
                 }
                 if (agent) round.Step(*agent, *active, keyboard, script == "fight");
@@ -1104,13 +1109,7 @@ int main(int argc, char** argv) {
                 fruitStep = 1;
                 fruitLoadedAt = now;
             } else if (fruitStep == 1 && now - fruitLoadedAt >= std::chrono::seconds(1)) {
-                if (auto* effects = agent->GetComponent<Quillmoor::Agents::PlayerEffectController>())
-                    effects->Local_RequestItemUsageEffect(
-                        "FRUIT_001", Quillmoor::Inventory::Models::EItemUsageType::Use,
-                        [](bool applied, int32_t left) {
-                            Say(std::string("fruit applied ") + (applied ? "1" : "0") + " remaining " +
-                                std::to_string(left));
-                        });
+                UseOneFruit(*agent);
                 fruitStep = 2;
             }
             if (walk == 9) {

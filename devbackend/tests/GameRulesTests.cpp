@@ -28,6 +28,17 @@ std::string RoundDetails(const std::string& mode, const std::string& map, bool w
     return ToJson(d);
 }
 
+// What a dedicated server posts for its room, under the servers' key: its
+// start ("s_start") or its end ("s_end") of the round `gid`.
+HttpRequest ServerPost(const std::string& verb, const std::string& gid, const Json& room) {
+    HttpRequest r;
+    r.method = "POST";
+    r.target = "/game/" + verb + "/" + gid;
+    r.headers["authorization"] = kServerKey;
+    r.body = room.dump();
+    return r;
+}
+
 TEST_F(GameRules, AWonRoundPaysItsRewardsIntoTheInventoryOnceAndCountsForAchievements) {
     auto p = ReturningPlayer();
     ASSERT_EQ(Post("/game/restore-energy-with-item", {{"quantity", 1}}, p.token).status, 200);
@@ -104,11 +115,7 @@ TEST_F(GameRules, ADedicatedServersRoundsPayEachPlayerOnce) {
     Json room = {{a.address, Json::parse(RoundDetails("mission", "1-1"))},
                  {b.address, Json::parse(RoundDetails("mission", "1-1"))},
                  {"0xstranger", Json::parse(RoundDetails("mission", "1-1"))}};
-    HttpRequest start;
-    start.method = "POST";
-    start.target = "/game/s_start/gid-7";
-    start.headers["authorization"] = kServerKey;
-    start.body = room.dump();
+    HttpRequest start = ServerPost("s_start", "gid-7", room);
     auto opened = service->Handle(start);
     ASSERT_EQ(opened.status, 200) << opened.body;
     Json rounds = Json::parse(opened.body);
@@ -151,11 +158,7 @@ TEST_F(GameRules, ARoundsCollectedResourcesGiveTheirDropsIntoTheStockOnce) {
                   glass = Stock(p, "CommonReward", "R_Glass");
         const std::string gid = "gid-" + std::to_string(++server);
         Json room = {{p.address, Json::parse(RoundDetails("quick_match", "q"))}};
-        HttpRequest start;
-        start.method = "POST";
-        start.target = "/game/s_start/" + gid;
-        start.headers["authorization"] = kServerKey;
-        start.body = room.dump();
+        HttpRequest start = ServerPost("s_start", gid, room);
         ASSERT_EQ(service->Handle(start).status, 200) << row.what;
         room[p.address]["collectedResources"] = row.collected;
         HttpRequest end = start;
@@ -204,15 +207,9 @@ TEST_F(GameRules, TheItemsAPlayerKeptAreGivenUpToWhatTheCountedKindsDrop) {
         if (row.kept) end["collectedItems"] = *row.kept;
         if (row.server) {
             const std::string gid = "gid-kept-" + std::to_string(++server);
-            HttpRequest start;
-            start.method = "POST";
-            start.target = "/game/s_start/" + gid;
-            start.headers["authorization"] = kServerKey;
-            start.body = Json{{p.address, Json::parse(RoundDetails("quick_match", "q"))}}.dump();
-            ASSERT_EQ(service->Handle(start).status, 200) << row.what;
-            HttpRequest ended = start;
-            ended.target = "/game/s_end/" + gid;
-            ended.body = Json{{p.address, end}}.dump();
+            const Json opened = {{p.address, Json::parse(RoundDetails("quick_match", "q"))}};
+            ASSERT_EQ(service->Handle(ServerPost("s_start", gid, opened)).status, 200) << row.what;
+            HttpRequest ended = ServerPost("s_end", gid, Json{{p.address, end}});
             auto answer = service->Handle(ended);
             ASSERT_EQ(answer.status, 200) << row.what << ": " << answer.body;
         } else {
@@ -243,18 +240,12 @@ TEST_F(GameRules, AServersEndSetsTheFruitItCountedAndAWrongReportChangesNothing)
     int server = 0;
     auto serverRound = [&](const Json& fruits, const Json& kept = nullptr) {
         const std::string gid = "gid-fruit-" + std::to_string(++server);
-        HttpRequest start;
-        start.method = "POST";
-        start.target = "/game/s_start/" + gid;
-        start.headers["authorization"] = kServerKey;
-        start.body = Json{{p.address, Json::parse(RoundDetails("quick_match", "q"))}}.dump();
-        EXPECT_EQ(service->Handle(start).status, 200);
+        const Json opened = {{p.address, Json::parse(RoundDetails("quick_match", "q"))}};
+        EXPECT_EQ(service->Handle(ServerPost("s_start", gid, opened)).status, 200);
         Json end = Json::parse(RoundDetails("quick_match", "q"));
         end["fruit"] = fruits;
         end["collectedItems"] = kept;
-        HttpRequest ended = start;
-        ended.target = "/game/s_end/" + gid;
-        ended.body = Json{{p.address, end}}.dump();
+        HttpRequest ended = ServerPost("s_end", gid, Json{{p.address, end}});
         return std::make_pair(ended, service->Handle(ended));
     };
     // Two eaten; the other fruit not reported stays.

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "agents/AgentSpawnData.h"
-#include "agents/CharacterAgent.h"
 #include "agents/Factions.h"
 #include "combat/hits/HitboxCallbacks.h"
 #include "combat/projectiles/IProjectileModifiers.h"
@@ -260,19 +258,10 @@ loom::net::NetworkObject* ImpactActionData::Network_SpawnImpactNetworkObject(
 std::shared_ptr<IProjectileActionData> ImpactAction::Local_GetActionDataOnSpawn(ProjectileContext&,
                                                                                 ProjectileNetworkData&,
                                                                                 ProjectileBase&) {
-    // An impact object that is a character (a lobbed egg landing as the egg)
-    // starts as the character spawner starts one: its data and components
-    // are set before it spawns, or it would stand there with no hit points.
-    static const ImpactActionData::BeforeSpawn startCharacter = [](loom::net::NetworkRunner&,
-                                                                   loom::net::NetworkObject& object) {
-        auto* character = object.GetComponent<Agents::CharacterAgent>();
-        if (!character) return;
-        Agents::AgentSpawnData spawnData;
-        spawnData.WithSpawnPosition(object.transform()->position());
-        character->OnBeforeSpawned(spawnData);
-    };
+    static const ImpactActionData::BeforeSpawn doNothing = [](loom::net::NetworkRunner&,
+                                                              loom::net::NetworkObject&) {};
     auto data = std::make_shared<ImpactActionData>(_actionData);
-    data->OnBeforeSpawnDelegate = startCharacter;
+    data->OnBeforeSpawnDelegate = doNothing;
     return data;
 }
 

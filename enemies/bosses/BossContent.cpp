@@ -132,14 +132,8 @@ Core::Projectiles::ProjectileSpawner& FactionSpawner(loom::GameObject& root) {
 
 void BuildTail(loom::GameObject& root) {
     BuildBody(root, "SquirmQueenTail", "Data/Bosses/SquirmQueen.json");
-    Core::Projectiles::ProjectileSpawner& spawner = FactionSpawner(root);
     auto* tail = root.AddComponent<SquirmQueenTailAttack>();
     tail->_spitSpawnPoint = Point(root, "SpitPoint", {0.0f, 1.5f, 0.0f});
-    // An egg lands on its tile as a dungeon egg; a poison bomb leaves a pool
-    // that hurts whoever stands in it for a few seconds.
-    tail->_spawnEggLobProjectile = BuildProjectile(spawner, SquirmQueenEggLobProjectile, SquirmQueenTemplate);
-    tail->_poisonBombLobProjectile =
-        BuildProjectile(spawner, SquirmQueenPoisonBombProjectile, SquirmQueenTemplate);
     tail->_claw = SquirmQueenClawTemplate;
     tail->_head = SquirmQueenHeadTemplate;
     tail->_stage2HitboxGO = loom::GameObject::Create("Stage2HitArea", &root);
@@ -194,17 +188,6 @@ void BuildHead(loom::GameObject& root) {
     head->_smashTarget = Point(root, "SmashTarget", {0.0f, 0.0f, 0.0f});
     head->_smashGroundAOEProjectile =
         BuildProjectile(spawner, SquirmQueenSmashProjectile, SquirmQueenHeadTemplate);
-    // Its lunge hurts whom this trigger touches on the way; it is there only
-    // while the head lunges. The tree's lunge switches both objects.
-    auto* lunge = loom::GameObject::Create("LungeCollider", &root);
-    auto* reach = lunge->AddComponent<loom::physics::CircleCollider2D>();
-    reach->SetRadius(0.8f);
-    reach->SetIsTrigger(true);
-    lunge->SetActive(false);
-    if (auto* tree = root.GetComponent<loom::bt::BehaviorTree>()) {
-        tree->SetVariableValue("LungeCollider", lunge);
-        tree->SetVariableValue("FeetCollider", root.transform()->Find("Feet")->gameObject());
-    }
     FightsFromItsSpawn(root);
 }
 

@@ -27,10 +27,6 @@ inline constexpr const char* BushiBushiTemplate = "Boss.BushiBushi";
 inline constexpr const char* RangeBotTemplate = "Boss.RangeBot";
 // The head's smash on the ground: an area blow about its feet.
 inline constexpr const char* SquirmQueenSmashProjectile = "Data/Projectiles/SquirmQueenSmash.json";
-// The tail's spits: an egg lobbed onto a tile, and a poison bomb whose
-// landing leaves a pool that hurts over a few seconds.
-inline constexpr const char* SquirmQueenEggLobProjectile = "Data/Projectiles/SquirmQueenEggLob.json";
-inline constexpr const char* SquirmQueenPoisonBombProjectile = "Data/Projectiles/SquirmQueenPoisonBomb.json";
 
 // The light beam's animator trigger when a drill wave's countdown starts.
 inline constexpr const char* DrillSelfDestructIdleTrigger = "SelfDestructIdleTrigger";

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "agents/Factions.h"
 #include "agents/player/PlayerAgent.h"
 #include "core/data/DataManager.h"
 #include "core/services/Logger.h"
@@ -31,21 +30,6 @@ bool SharedWholeNumber::Bind(const std::shared_ptr<loom::bt::VariableBase>& vari
 }
 
 namespace {
-
-// Whether `touched` fights on the lunger's own side. The lunge collider
-// touches whatever stands in its way, the queen's tail and claws beside her
-// head among them; a lunge hurts its foes, not its own side.
-bool LungeTouchesOwnSide(loom::Component* lunger, loom::Component* touched) {
-    auto factionOf = [](loom::Component* agent) -> Agents::Faction* {
-        auto* member = agent ? agent->gameObject()->GetComponent<Agents::FactionMember>() : nullptr;
-        return member ? member->GetFaction() : nullptr;
-    };
-    Agents::FactionManager* factions = Agents::FactionManager::Instance();
-    Agents::Faction* own = factionOf(lunger);
-    Agents::Faction* theirs = factionOf(touched);
-    return factions && own && theirs &&
-           factions->GetRelationship(own, theirs) == Agents::ERelationship::Friendly;
-}
 
 Enemies::CharacterMovement* MovementOf(Agents::CharacterAgent* agent) {
     return agent ? agent->GetComponent<Enemies::CharacterMovement>() : nullptr;
@@ -130,7 +114,7 @@ bool LungeBase::TimeIsOver() const {
 bool LungeBase::TryDamage(loom::physics::Collider2D* other) {
     loom::Transform* parent = other ? other->transform()->parent() : nullptr;
     auto* agent = parent ? parent->GetComponent<Agents::Agent>() : nullptr;
-    if (!agent || LungeTouchesOwnSide(CharacterAgent(), agent)) return false;
+    if (!agent) return false;
     if (Agents::IHealth* health = agent->GetHealth()) health->Network_DealDamage(_damageActionData);
     if (auto* player = dynamic_cast<Agents::PlayerAgent*>(agent); player && player->PlayerKnockback()) {
         const loom::Vector3 own = PositionOf(CharacterAgent());

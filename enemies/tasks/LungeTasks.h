@@ -1,7 +1,6 @@
 #pragma once
 // Dashes in a straight line at a target. `Lunge` passes through bodies,
-// damages every foe its lunge collider touches once (never its own side)
-// and stops at a wall
+// damages every agent its lunge collider touches once and stops at a wall
 // (walls count once a quarter of the lunge has passed); `SmallBug_Lunge`
 // stops at its first contact, which either damages or, when the bug may,
 // turns into a face hug at the next update. Both knock a hit player back

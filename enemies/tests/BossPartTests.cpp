@@ -1,21 +1,17 @@
 // The boss parts a player fights, built from their shipped templates,
 // definitions and trees: a mission cat's aim lock finds each of them and its
 // blow down that aim takes hit points; the claws and the head the squirm
-// queen's tail raises in its battle fight at once, her eggs land as dungeon
-// eggs beside the cat and her poison bombs leave pools that hurt within
-// them only, after whom the tail hunts
+// queen's tail raises in its battle fight at once, after whom the tail hunts
 // (the players' cats from the battle's start when her room placed her);
 // and a claw goes down and comes up alike on the host and on a client,
 // coming up beside its player, on the player's own tile when both tiles
 // beside it are taken, and there too when that one is taken as well. On
 // walkable ground the head walks after the cat and its smash hurts within
-// its area only, and within its lunge range it lunges at the cat, hurting
-// it and not the tail in its way.
+// its area only.
 
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -27,7 +23,6 @@
 #include "agents/AgentTemplates.h"
 #include "agents/player/Collection.h"
 #include "agents/player/PlayerAgent.h"
-#include "agents/player/PlayerManager.h"
 #include "combat/buffs/Effects.h"
 #include "combat/hits/HitReceivers.h"
 #include "combat/projectiles/ProjectileSO.h"
@@ -76,11 +71,6 @@ const std::vector<std::string> kBossPartContent = {"Data/Bosses/BushiBushi.json"
                                                    "Data/Projectiles/BigBoneProjectile.json",
                                                    "Data/Projectiles/TurretShot.json",
                                                    "Data/Projectiles/SquirmQueenSmash.json",
-                                                   "Data/Projectiles/SquirmQueenEggLob.json",
-                                                   "Data/Projectiles/SquirmQueenPoisonBomb.json",
-                                                   "Data/Projectiles/SquirmQueenPoisonPool.json",
-                                                   "Data/Characters/DungeonEgg.json",
-                                                   "Data/Behaviors/DungeonEgg.json",
                                                    "Data/UniqueFiringObjects/RingTurret.json"};
 
 // A map on `grid` whose `width` × `depth` cells are ground on both layers,
@@ -468,149 +458,6 @@ TEST_F(BossPartFight, TheHeadsSmashHurtsTheCatWithinItsAreaAndNoneBeyond) {
         else
             EXPECT_EQ(health->CurrentHP(), full);
     }
-}
-
-// From her battle's start the tail's shipped tree spits first: its eggs land
-// as dungeon eggs, each on its own tile beside the cat, standing to be
-// broken; then poison bombs land about the cat and hurt it.
-TEST_F(BossPartFight, TheTailsTreeLandsEggsAsDungeonEggsBesideTheCatThenPoisonThatHurtsIt) {
-    OpenTheCatToBlows();
-    const loom::Vector3 at = cat->transform()->position();
-    CharacterAgent* tail = SpawnPart(SquirmQueenTemplate, {at.x + 4.0f, at.y, at.z});
-    ASSERT_NE(tail, nullptr);
-    // The poison goes to the players the round's manager lists, as it
-    // lists a joined player's cat.
-    loom::net::NetworkObject* players = peers[0].runner->Spawn(std::string(Agents::PlayerManagerTemplate));
-    ASSERT_NE(players, nullptr);
-    players->GetComponent<Agents::PlayerManager>()->Server_AddPlayer(cat);
-    Agents::IHealth* health = cat->GetHealth();
-    const int32_t full = health->CurrentHP();
-    tail->GetComponent<BossBehavior>()->TriggerBoss();
-    Pump([&] { return !Standing(DungeonEggTemplate).empty(); });
-    Frames(10);
-    const std::vector<CharacterAgent*> eggs = Standing(DungeonEggTemplate);
-    // The two free tiles the map's placement offers beside a cell (the
-    // column to its left): the third egg of the spit finds none and is skipped.
-    ASSERT_EQ(eggs.size(), 2u) << "one spit lands an egg on each free tile beside the cat";
-    EXPECT_EQ(health->CurrentHP(), full) << "an egg hurts nobody";
-    Maps::TilePtr catTile = map->GetTileByWorldPosition(at, Maps::MainMapAreaId);
-    ASSERT_TRUE(catTile);
-    std::set<std::pair<int, int>> cells;
-    for (CharacterAgent* egg : eggs) {
-        const loom::Vector3 p = egg->transform()->position();
-        Maps::TilePtr tile = map->GetTileByWorldPosition(p, Maps::MainMapAreaId);
-        ASSERT_TRUE(tile) << p.ToString();
-        cells.insert({tile->WorldCoord.x, tile->WorldCoord.y});
-        EXPECT_LE(std::abs(tile->WorldCoord.x - catTile->WorldCoord.x), 1) << p.ToString();
-        EXPECT_LE(std::abs(tile->WorldCoord.y - catTile->WorldCoord.y), 1) << p.ToString();
-        EXPECT_FALSE(tile->WorldCoord.x == catTile->WorldCoord.x &&
-                     tile->WorldCoord.y == catTile->WorldCoord.y)
-            << "beside the cat, not on it";
-        ASSERT_NE(egg->GetHealth(), nullptr);
-        EXPECT_GT(egg->GetHealth()->CurrentHP(), 0) << "an egg stands to be broken";
-    }
-    EXPECT_EQ(cells.size(), eggs.size()) << "each on its own tile";
-    EXPECT_FALSE(
-        tail->GetComponent<CharacterBehavior>()->Server_TryGetVariable<bool>("IsSpittingDungeonEgg"));
-    Pump([&] { return health->CurrentHP() < full; });
-    EXPECT_LT(health->CurrentHP(), full) << "the poison bombs about the cat hurt it";
-    EXPECT_TRUE(Standing(SquirmQueenClawTemplate).empty()) << "hurt before any claw came up";
-}
-
-// A poison bomb, with the tail's tree stopped, hurts nothing in flight; where
-// it lands it leaves a pool that hurts a cat within it again and again while
-// it lasts, and a cat a few steps off not at all.
-TEST_F(BossPartFight, APoisonBombsPoolHurtsTheCatInItOverTimeAndNoneBeyond) {
-    OpenTheCatToBlows();
-    const loom::Vector3 at = cat->transform()->position();
-    CharacterAgent* tail = SpawnPart(SquirmQueenTemplate, {at.x + 6.0f, at.y + 6.0f, at.z});
-    ASSERT_NE(tail, nullptr);
-    tail->GetComponent<loom::bt::BehaviorTree>()->DisableBehavior();
-    auto* attack = tail->GetComponent<SquirmQueenTailAttack>();
-    ASSERT_NE(attack->_poisonBombLobProjectile, nullptr) << "the template names its bomb";
-    ASSERT_NE(attack->_spawnEggLobProjectile, nullptr) << "the template names its egg";
-    const int second = peers[0].runner->tickRate();
-    Agents::IHealth* health = cat->GetHealth();
-    const struct {
-        const char* name;
-        loom::Vector2 offset;  // of the landing point from the cat
-        bool hurt;
-    } cases[] = {
-        {"on the cat", {0.0f, 0.0f}, true},
-        {"a step off askew, as the tail's triangle lands", {0.7f, 0.7f}, true},
-        {"three steps to its right", {3.0f, 0.0f}, false},
-        {"three steps below it", {0.0f, -3.0f}, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        health->Network_Heal(health->RuntimeMaxHP());
-        Frames(2);
-        const int32_t full = health->CurrentHP();
-        attack->SpawnPoisonBombProjectile({at.x + c.offset.x, at.y + c.offset.y, at.z});
-        Frames(second / 2);
-        EXPECT_EQ(health->CurrentHP(), full) << "nothing while it flies";
-        Frames(second);
-        const int32_t landed = health->CurrentHP();
-        Frames(second);
-        if (c.hurt) {
-            EXPECT_LT(landed, full) << "the pool hurts as the bomb lands";
-            EXPECT_LT(health->CurrentHP(), landed) << "and again while it lasts";
-        } else {
-            EXPECT_EQ(health->CurrentHP(), full);
-        }
-        Frames(3 * second);  // the pool is gone before the next bomb
-    }
-}
-
-// Within its lunge range and beyond its smash range the head lunges at the
-// cat: it dashes faster than it walks, the cat loses hit points, and the
-// tail standing in its way, open to blows, loses none. Beyond that range it
-// only walks.
-TEST_F(BossPartFight, TheHeadLungesAtACatWithinItsLungeRangeAndNotAtOneBeyond) {
-    map = WalkableGroundMapIn(peers[0].scene, 40, 40);
-    OpenTheCatToBlows();
-    const loom::Vector3 at = cat->transform()->position();
-    CharacterAgent* head = SpawnPart(SquirmQueenHeadTemplate, {at.x - 9.0f, at.y, at.z});
-    ASSERT_NE(head, nullptr);
-    auto* tree = head->GetComponent<CharacterBehavior>();
-    tree->Server_TrySetVariable("TargetAgents", Agents::AgentList{loom::Handle<Agents::Agent>(cat)});
-    const float lungeRange = tree->Server_TryGetVariable<float>("LungeRange");
-    const float smashRange = tree->Server_TryGetVariable<float>("SmashRange");
-    ASSERT_GT(lungeRange, smashRange + 1.0f);
-    // The tail a step from the cat, on the head's line, open to blows.
-    CharacterAgent* tail = SpawnPart(SquirmQueenTemplate, {at.x - 1.2f, at.y, at.z});
-    ASSERT_NE(tail, nullptr);
-    tail->GetComponent<BossBehavior>()->TriggerBoss();
-    tail->GetComponent<loom::bt::BehaviorTree>()->DisableBehavior();
-    Agents::IHealth* health = cat->GetHealth();
-    Agents::ICharacterHealth* tailHealth = nullptr;
-    ASSERT_TRUE(tail->TryGetCharacterHealth(tailHealth));
-    const int32_t full = health->CurrentHP(), tailFull = tailHealth->CurrentHP();
-    const float second = static_cast<float>(peers[0].runner->tickRate());
-
-    bool lungedBeyond = false, lunged = false;
-    float fastest = 0.0f, startedAt = 0.0f;
-    loom::Vector3 last = head->transform()->position();
-    Pump([&] {
-        SetDown(*cat, at);
-        const loom::Vector3 now = head->transform()->position();
-        const float apart = Apart(*head, *cat);
-        const bool lunging = tree->Server_TryGetVariable<bool>("IsLunging");
-        if (lunging && !lunged) startedAt = apart;
-        if (lunging && apart > lungeRange + 0.5f) lungedBeyond = true;
-        lunged = lunged || lunging;
-        fastest = std::max(fastest, std::hypot(now.x - last.x, now.y - last.y) * second);
-        last = now;
-        return health->CurrentHP() < full;
-    });
-    EXPECT_FALSE(lungedBeyond) << "it walks while the cat is beyond its lunge range";
-    ASSERT_TRUE(lunged) << "it lunged once the cat was within reach";
-    EXPECT_LE(startedAt, lungeRange + 0.1f);
-    EXPECT_GT(startedAt, smashRange) << "a lunge, not a smash";
-    EXPECT_LT(health->CurrentHP(), full) << "the lunge hurts the cat";
-    EXPECT_GT(fastest, tree->Server_TryGetVariable<float>("MovementSpeed") + 1.0f) << "it dashed";
-    Frames(static_cast<int>(second));
-    EXPECT_EQ(tailHealth->CurrentHP(), tailFull) << "the head's lunge spares the tail";
 }
 
 // The shipped claw on a host and a client, each with its own map and the

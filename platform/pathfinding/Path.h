@@ -25,6 +25,17 @@ struct Path {
     float length = 0.0f;
 
     bool IsDone() const { return error || !vectorPath.empty(); }
+    // Emptied for a new answer between `from` and `to`, its lists and text
+    // keeping their room: paths asked again every few ticks take nothing new.
+    void Reset(Vector3 from = {}, Vector3 to = {}) {
+        vectorPath.clear();
+        nodes.clear();
+        error = false;
+        errorLog.clear();
+        start = from;
+        end = to;
+        length = 0.0f;
+    }
 };
 
 }  // namespace loom::pathfinding

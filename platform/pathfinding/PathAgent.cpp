@@ -61,13 +61,7 @@ void PathAgent::CancelRequest() {
 void PathAgent::ClearPath() {
     // Emptied in place: an agent that keeps failing to find a path copies
     // its error into the room of the last one.
-    path_.vectorPath.clear();
-    path_.nodes.clear();
-    path_.error = false;
-    path_.errorLog.clear();
-    path_.start = {};
-    path_.end = {};
-    path_.length = 0.0f;
+    path_.Reset();
     waypoint_ = 0;
     reachedEnd_ = false;
 }

@@ -206,7 +206,7 @@ size_t PathfindingSystem::pendingPathCount() const {
 }
 
 bool PathfindingSystem::BeginRequest(Request& r, Path& immediate) {
-    ResetPath(immediate, r.start, r.end);
+    immediate.Reset(r.start, r.end);
     NearestNodeConstraint walkable;
     walkable.walkable = true;
     GridNode* from = GetNearest(r.start, walkable);
@@ -230,7 +230,7 @@ bool PathfindingSystem::BeginRequest(Request& r, Path& immediate) {
 }
 
 void PathfindingSystem::BuildPath(const Request& r, const std::vector<int>& nodes, Path& p) const {
-    ResetPath(p, r.start, r.end);
+    p.Reset(r.start, r.end);
     GridGraph& g = *search_.graph();
     p.nodes.reserve(nodes.size());
     for (int i : nodes) p.nodes.push_back(&g.node(i));
@@ -243,16 +243,6 @@ void PathfindingSystem::BuildPath(const Request& r, const std::vector<int>& node
     p.vectorPath.push_back(under == last ? r.end : last->position());
     for (size_t i = 1; i < p.vectorPath.size(); ++i)
         p.length += Distance2D(p.vectorPath[i - 1], p.vectorPath[i]);
-}
-
-void PathfindingSystem::ResetPath(Path& p, Vector3 start, Vector3 end) {
-    p.vectorPath.clear();
-    p.nodes.clear();
-    p.error = false;
-    p.errorLog.clear();
-    p.start = start;
-    p.end = end;
-    p.length = 0.0f;
 }
 
 void PathfindingSystem::Complete(Request r, const Path& path) {
@@ -296,7 +286,7 @@ void PathfindingSystem::ServeRequests(bool unlimited) {
             search_.Result(foundNodes_);
             BuildPath(r, foundNodes_, answer);
         } else {
-            ResetPath(answer, r.start, r.end);
+            answer.Reset(r.start, r.end);
             answer.error = true;
             answer.errorLog.assign("no path between the start and the end");
         }

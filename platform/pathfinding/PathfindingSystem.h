@@ -130,7 +130,6 @@ private:
     bool BeginRequest(Request& request, Path& immediate);
     // Into `path`, whose lists keep their room from one answer to the next.
     void BuildPath(const Request& request, const std::vector<int>& nodes, Path& path) const;
-    static void ResetPath(Path& path, Vector3 start, Vector3 end);
     void Complete(Request request, const Path& path);
     void InterruptSearch();
     void StepAgents(float dt);

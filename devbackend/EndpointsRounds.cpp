@@ -321,9 +321,7 @@ HttpAnswer Service::GameEnd(Call& c) {
     Transact(c, [&] {
         auto& q = c.db().Prepare(
             "SELECT id, started_at, ended_at, spent_energy, details, result, fruit_at_start FROM rounds "
-            "WHERE "
-            "id = ?1 AND "
-            "account_id = ?2");
+            "WHERE id = ?1 AND account_id = ?2");
         q.Bind(1, claims["id"]).Bind(2, c.account);
         auto round = ReadRound(q);
         if (!round) Refuse(404, "id: no round of this account has that id");

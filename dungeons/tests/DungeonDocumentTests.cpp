@@ -142,8 +142,29 @@ TEST(DungeonDocuments, ValuesOutOfBoundsFailTheirDocumentsLoad) {
     }
 }
 
+// The cells of `tiles`' ground layer that are ground beside an empty cell
+// (none beyond the map's edge): where a body walks off the floor, since only
+// walls stop one.
+int FloorBesideEmpty(const Maps::TileGrid& tiles) {
+    int count = 0;
+    const int32_t width = tiles.GetLength(0), depth = tiles.GetLength(1);
+    for (int32_t x = 0; x < width; ++x)
+        for (int32_t y = 0; y < depth; ++y) {
+            if (tiles(x, y, 0).TileType != Maps::TileType::Ground) continue;
+            const int32_t around[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto& [ax, ay] : around)
+                if (tiles.Contains(ax, ay, 0) && tiles(ax, ay, 0).TileType == Maps::TileType::EMPTY) {
+                    ++count;
+                    break;
+                }
+        }
+    return count;
+}
+
 // Every mission of the map list builds from its documents for one player
-// and for four, with its room stamped and resources on the map.
+// and for four, with its room stamped and resources on the map; in the caves
+// whose rock is walled (1-1, 2-2) the stamped room is walled too where it
+// meets the rock.
 TEST(ShippedMissionMaps, EveryMissionBuildsFromItsDocumentsWithItsRoomAndResources) {
     loom::Log::SetStderrEnabled(false);
     loom::Engine engine(loom::ManualClockOptions());
@@ -172,6 +193,9 @@ TEST(ShippedMissionMaps, EveryMissionBuildsFromItsDocumentsWithItsRoomAndResourc
             EXPECT_EQ(tiles(cell.x, cell.y, 0).TileType, Maps::TileType::Ground);
             EXPECT_FALSE(build.Resources().empty());
             EXPECT_TRUE(build.LastSpawnFound()) << "an enemy finds a free cell";
+            if (id == "1-1" || id == "2-2") {
+                EXPECT_EQ(FloorBesideEmpty(tiles), 0);
+            }
         }
     }
 }
@@ -180,7 +204,7 @@ TEST(ShippedMissionMaps, EveryMissionBuildsFromItsDocumentsWithItsRoomAndResourc
 // started for planet 1's forest plays it) and builds from its documents at
 // every golden seed for one player and for four: a map of its own for each
 // seed, its room stamped with every player place on its ground, resources
-// placed and a cell found for an enemy.
+// placed and a cell found for an enemy, and its floor meets its rock only at walls.
 TEST(ShippedPlanetMaps, TheForestBuildsFromItsDocumentsAtEverySeed) {
     loom::Log::SetStderrEnabled(false);
     loom::Engine engine(loom::ManualClockOptions());
@@ -213,6 +237,7 @@ TEST(ShippedPlanetMaps, TheForestBuildsFromItsDocumentsAtEverySeed) {
             }
             EXPECT_FALSE(build.Resources().empty());
             EXPECT_TRUE(build.LastSpawnFound()) << "an enemy finds a free cell";
+            EXPECT_EQ(FloorBesideEmpty(tiles), 0) << "its room is walled where it meets the rock";
         }
         EXPECT_EQ(maps.size(), std::size(GoldenSeeds)) << "each seed draws its own forest";
     }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "UdpTestKit.h"
 #include "platform/engine/Log.h"
@@ -141,6 +143,24 @@ TEST_F(UdpDirectory, ARestartedServiceGetsTheListingsBackAsTheyStandNow) {
     EXPECT_EQ(host.Find("Room")->info.maxPlayers, 5);
     host.Unregister("Room");
     EXPECT_FALSE(host.Find("Room"));  // answered once the removal was handled
+}
+
+// A client that holds nothing listed nor subscribed is not pumped between
+// its requests (a phone in a round it plays alone), so it hears of a lost
+// link only on its next request: here the service went and came back
+// meanwhile. That request connects again and is answered, as are the next.
+TEST_F(UdpDirectory, AnIdleClientWhoseLinkWentIsAnsweredOnItsNextRequest) {
+    auto service = std::make_unique<ServiceThread>();
+    const std::string address = service->address();
+    udp::RemoteSessionDirectory dir(DirectoryAt(address));
+    ASSERT_TRUE(dir.reachable());
+    service.reset();
+    udp::DirectoryServiceSettings samePort;
+    samePort.port = static_cast<uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
+    ServiceThread again(samePort);
+    EXPECT_TRUE(dir.AcquireUser());
+    EXPECT_EQ(dir.Register(Room(4)), ShutdownReason::Ok);
+    EXPECT_TRUE(dir.Find("Room"));
 }
 
 TEST_F(UdpDirectory, TheServiceDropsWhatDoesNotDecodeAndKeepsServing) {

@@ -239,7 +239,9 @@ TEST_F(ScriptRoad, TheFirstMissionLost) {
 // the next launch both are in the shared social hub at once, where one says a
 // line the other's chat shows and answers, then asks the other to be friends
 // by the name the other chose, found by the friend search; the other accepts
-// from its pending list, and each friend list shows the other.
+// from its pending list, and each friend list shows the other. The one who
+// accepted then plays the first mission from the shared hub (lost, as no one
+// fights) and comes back to a hub of its own: the first has left by then.
 TEST_F(ScriptRoad, TwoPlayersInTheSocialHubChatAndBecomeFriends) {
     ASSERT_NO_FATAL_FAILURE(StartSessionsAndChat());
     struct Player {

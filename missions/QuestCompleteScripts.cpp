@@ -1,6 +1,7 @@
 #include "missions/QuestCompleteScripts.h"
 
 #include <cmath>
+#include <memory>
 
 #include "agents/AgentManager.h"
 #include "agents/PauseService.h"
@@ -22,7 +23,6 @@
 #include "platform/content/AssetTypes.h"
 #include "platform/dialogue/MessageSystem.h"
 #include "platform/engine/Format.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Wait.h"
 #include "platform/net/NetworkRunner.h"
@@ -318,8 +318,11 @@ void WinOnServer(MissionManager* manager) {
     if (GameRoundManager* round = QuestCompleteSteps::RoundManager()) round->Server_SetMissionCompletedTime();
     manager->RPC_StartWinGameSequence();
 }
+// The server's round ends once every client reported its round's data, so
+// a client of the server sends its own on the verdict too; a device that
+// holds the round itself ends it by its result screen, as before.
 void EndServerRoundOnVerdict(TokenList& tokens, const QuestRunner* runner) {
-    if (HasLocalPlayer(runner)) return;
+    if (HasLocalPlayer(runner) && !(runner && runner->isClient())) return;
     Add<GameCompleteEvent>(tokens, [](GameCompleteEvent& e) {
         if (GameRoundManager* round = QuestCompleteSteps::RoundManager()) round->UpdateGameEndData(e.IsWin);
     });
@@ -367,7 +370,23 @@ ViewInfo Campaign002QuestComplete::Result(const Camp002_MissionFinishedEvent& e,
 void Campaign002QuestComplete::Init(TokenList& tokens, MissionManager* manager, QuestObjective* objective,
                                     QuestRunner* questRunner) {
     QuestComplete::Init(tokens, manager, objective, questRunner);
-    Add<Camp002_MissionFinishedEvent>(tokens, [](Camp002_MissionFinishedEvent& e) {
+    // The chapter's end: on a device its result screen; on a dedicated
+    // server, which shows none, the round's verdict for every player's
+    // device. The drill that self-destructs ends the run with the players
+    // standing, as it always ends: the chapter is completed with its score.
+    // Every cat down ends it lost.
+    auto lostToPlayerDeath = std::make_shared<bool>(false);
+    Add<Camp002_BeforeEndCampaignEvent>(tokens, [lostToPlayerDeath](Camp002_BeforeEndCampaignEvent& e) {
+        *lostToPlayerDeath = e.EndReason == Campaign002::EEndCampaignReason::PlayerDeath;
+    });
+    Add<Camp002_MissionFinishedEvent>(tokens, [this, lostToPlayerDeath](Camp002_MissionFinishedEvent& e) {
+        if (!HasLocalPlayer(runner)) {
+            if (*lostToPlayerDeath)
+                QuestCompleteSteps::RecordLoss(missionManager, false);
+            else
+                WinOnServer(missionManager);
+            return;
+        }
         QuestCompleteSteps::ClearScreens();
         QuestCompleteSteps::OpenResults(Result(e, loom::Time::time()));
     });
@@ -380,6 +399,7 @@ void Campaign002QuestComplete::Init(TokenList& tokens, MissionManager* manager, 
     Add<PlayerManager_PlayerLeftEvent>(tokens, tryFinish);
     Add<PlayerDyingServerEvent>(tokens, tryFinish);
     Add<FriendlyCharacterKilledServerEvent>(tokens, tryFinish);
+    EndServerRoundOnVerdict(tokens, questRunner);
 }
 
 void Campaign003QuestComplete::Init(TokenList& tokens, MissionManager* manager, QuestObjective* objective,

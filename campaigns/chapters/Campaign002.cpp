@@ -10,6 +10,7 @@
 #include "core/data/CharacterDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CampaignEvents.h"
+#include "core/hub/events/MissionEvents.h"
 #include "core/services/Logger.h"
 #include "core/util/CommonUtilities.h"
 #include "enemies/bosses/SpotlightAttack.h"
@@ -124,7 +125,11 @@ void Campaign002::Spawned() {
     ResolveSceneReferences();
     Instance = this;
     _network_isSelfDestructWarningEnabled.OnChanged([this](bool, bool) { OnWarningChanged(); });
-    if (HasStateAuthority()) _network_isSelfDestructWarningEnabled = false;
+    if (HasStateAuthority()) {
+        _network_isSelfDestructWarningEnabled = false;
+        _network_totalScore = 0;
+    }
+    _finishPublished = false;
     _isCampaignActive = false;
     _campaignStartTime = 0.0f;
     _spawnedDrills.clear();
@@ -132,11 +137,19 @@ void Campaign002::Spawned() {
     _ticksToSpawnSpotlight.clear();
     _accumulatedDrillCount = _currentStageIndex = _goToNextStageTick = _totalScore = _endCampaignTick = 0;
     _messages.Register(this, {{"Tutorial", nullptr}, {"Common", nullptr}});
-    if (auto* hub = MessageHubSingleton::Instance())
+    if (auto* hub = MessageHubSingleton::Instance()) {
         _tokenList.push_back(hub->Subscribe<Missions::NetGameManager_OnBeforeTeleportPlayers>([this] {
-            ChapterFrame::EquipLocalPlayer(
-                {_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr});
+            const ChapterLoadout loadout{_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr};
+            // A dedicated server has no cat of its own: it equips every
+            // player's, so that their weapons and stats are decided once.
+            if (ChapterFrame::LocalPlayer())
+                ChapterFrame::EquipLocalPlayer(loadout);
+            else
+                ChapterFrame::EquipPlayersWithoutLocalPlayer(loadout);
         }));
+        _tokenList.push_back(
+            hub->Subscribe<MessageHubEvents::GameCompleteEvent>([this] { OnGameComplete(); }));
+    }
     Missions::QuestCompleteHooks::endChapter002OnPlayerDeath = [] {
         if (Campaign002* chapter = Instance.get())
             chapter->OnBeforeEndCampaign(EEndCampaignReason::PlayerDeath);
@@ -165,6 +178,7 @@ void Campaign002::StartCampaign() {
     Logger::Log("Campaign002: Start Campaign");
     PublishOnDevice(Camp002_StartCampaign{});
     _isCampaignActive = true;
+    _finishPublished = false;
     _campaignStartTime = loom::Time::time();
     _currentStageIndex = -1;
     GoToNextStage();
@@ -300,7 +314,9 @@ bool Campaign002::TryPick(const std::vector<loom::Vector3>& from, loom::Vector3&
 }
 
 void Campaign002::SpawnDrill(loom::Vector3 place) {
-    if (!_isCampaignActive) return;
+    // Only the state authority spawns: elsewhere the record would stand for
+    // a drill that never came, never falls and never self-destructs.
+    if (!_isCampaignActive || !HasStateAuthority()) return;
     Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
     if (!spawner || !_drillPrefab) return;
     const int32_t id = ++_accumulatedDrillCount;
@@ -342,6 +358,7 @@ void Campaign002::OnDrillDestroyed(int32_t id) {
     const float left = _drillSelfDestructCountdownDuration - elapsed;
     if (_isCampaignActive) {
         _totalScore += DrillScore(left);
+        if (HasStateAuthority()) _network_totalScore = _totalScore;
         PublishOnDevice(Camp002_UpdateScoreEvent{_totalScore});
     }
     const loom::Vector3 place = found->SpawnPosition;
@@ -352,7 +369,8 @@ void Campaign002::OnDrillDestroyed(int32_t id) {
 }
 
 void Campaign002::SpawnSpotlight() {
-    if (!_isCampaignActive || _spotlightSpawnPositions.empty() || !_spotlightPrefab) return;
+    if (!_isCampaignActive || !HasStateAuthority() || _spotlightSpawnPositions.empty() || !_spotlightPrefab)
+        return;
     Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
     if (!spawner) return;
     const loom::Vector3 place = _spotlightSpawnPositions[static_cast<size_t>(
@@ -379,14 +397,30 @@ void Campaign002::OnBeforeEndCampaign(EEndCampaignReason endReason) {
     _endCampaignTick = NextTickPlus(_delayBetweenDrillSelfDestructAndCampaignEnd);
 }
 
-void Campaign002::EndCampaign() {
-    _isCampaignActive = false;
-    Logger::Log("Campaign002: End Campaign");
+void Campaign002::PublishFinished(int32_t score) {
+    // Once a run: the state authority finishes at its end tick, a peer that
+    // does not run the schedule on the verdict that end brings every player.
+    if (_finishPublished) return;
+    _finishPublished = true;
     int32_t percent = 0;
     if (Agents::Agent* player = ChapterFrame::LocalPlayer())
         if (Agents::IHealth* health = player->GetHealth())
             percent = HealthPercent(health->CurrentHP(), health->RuntimeMaxHP());
-    PublishOnDevice(Camp002_MissionFinishedEvent{_totalScore, percent, _campaignStartTime});
+    PublishOnDevice(Camp002_MissionFinishedEvent{score, percent, _campaignStartTime});
+}
+
+void Campaign002::OnGameComplete() {
+    // The state authority's own end tick finishes its chapter; elsewhere the
+    // round's verdict is the only end this peer hears.
+    if (!IsSpawned() || HasStateAuthority()) return;
+    _isCampaignActive = false;
+    PublishFinished(_network_totalScore.Get());
+}
+
+void Campaign002::EndCampaign() {
+    _isCampaignActive = false;
+    Logger::Log("Campaign002: End Campaign");
+    PublishFinished(_totalScore);
     // Nothing of the ended round may warn, score or come back.
     _spawnedDrills.clear();
     _dataToRespawnDrill.clear();

@@ -96,6 +96,8 @@ public:
 
     bool IsCampaignActive() const { return _isCampaignActive; }
     int32_t TotalScore() const { return _totalScore; }
+    // The score as every peer reads it (the state authority's).
+    int32_t SharedScore() const { return _network_totalScore.Get(); }
     int32_t CurrentStageIndex() const { return _currentStageIndex; }
     int32_t GoToNextStageTick() const { return _goToNextStageTick; }
     const std::vector<SpawnedDrillData>& SpawnedDrills() const { return _spawnedDrills; }
@@ -122,9 +124,14 @@ private:
     void SpawnSpotlight();
     int32_t NextTickPlus(float seconds) const;
     void OnWarningChanged();
+    void PublishFinished(int32_t score);
+    void OnGameComplete();
 
     loom::net::Networked<bool> _network_isSelfDestructWarningEnabled{
         this, "_network_isSelfDestructWarningEnabled", false};
+    // A peer that does not run the schedule (a client of a dedicated server)
+    // opens its result screen with the score the state authority counted.
+    loom::net::Networked<int32_t> _network_totalScore{this, "_network_totalScore", 0};
     std::vector<SubscriptionToken> _tokenList;
     bool _isCampaignActive = false;
     float _campaignStartTime = 0.0f;
@@ -136,6 +143,7 @@ private:
     int32_t _goToNextStageTick = 0;
     int32_t _totalScore = 0;
     int32_t _endCampaignTick = 0;
+    bool _finishPublished = false;
     ChapterMessageListener _messages;
 };
 

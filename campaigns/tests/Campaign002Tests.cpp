@@ -16,6 +16,7 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CampaignEvents.h"
 #include "core/hub/events/CampaignHudEvents.h"
+#include "core/hub/events/MissionEvents.h"
 #include "enemies/bosses/SpotlightAttack.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/NetworkRunner.h"
@@ -249,6 +250,43 @@ TEST_F(Chapter002, AFullMapTakesNoFurtherDrillAndAReplacementPrefersAFarPlace) {
         EXPECT_NE(idAt(1), 0);
         EXPECT_NE(idAt(1), id);
     }
+}
+
+// A client of a dedicated server runs the quest too but not the schedule: it
+// spawns nothing of its own, and the round's verdict finishes its chapter
+// once, with the score the state authority counted.
+TEST_F(Chapter002, AClientSpawnsNothingAndFinishesOnceOnTheVerdictWithTheStateAuthoritysScore) {
+    std::vector<Camp002_MissionFinishedEvent> clientFinished;
+    auto* client = Find<Campaign002>(1, object);
+    {
+        auto in = devices->Enter(1);
+        MessageHubSingleton::Instance()->Subscribe<Camp002_MissionFinishedEvent>(
+            [&clientFinished](const Camp002_MissionFinishedEvent& e) { clientFinished.push_back(e); });
+        messages[1].Send("Quest", "Common", "MissionStarted");
+        EXPECT_TRUE(client->SpawnedDrills().empty()) << "no record of a drill it cannot spawn";
+    }
+    {
+        auto in = devices->Enter(0);
+        messages[0].Send("Quest", "Common", "MissionStarted");
+    }
+    const int32_t start = Tick();
+    EXPECT_EQ(Characters(), 4u) << "the state authority's stage alone";
+    RunToTick(start + 744);
+    Kill(1);
+    devices->RunFrames(5);
+    auto verdict = [&](size_t peer, bool won) {
+        auto in = devices->Enter(peer);
+        MessageHubSingleton::Instance()->Publish(MessageHubEvents::GameCompleteEvent(won));
+    };
+    verdict(0, true);
+    EXPECT_TRUE(finished.empty()) << "the state authority finishes at its own end tick";
+    verdict(1, true);
+    verdict(1, false);
+    ASSERT_EQ(clientFinished.size(), 1u) << "one result screen";
+    EXPECT_EQ(clientFinished[0].Score, 18);
+    auto in = devices->Enter(1);
+    EXPECT_FALSE(client->IsCampaignActive());
+    EXPECT_EQ(client->SharedScore(), 18);
 }
 
 // A spotlight that despawns itself is replaced after the respawn delay.

@@ -217,6 +217,8 @@ void BuildDrill(loom::GameObject& root) {
     drill->_lightBeamRenderer = beam->AddComponent<loom::render::SpriteRenderer>();
     auto beamStates = std::make_shared<loom::animation::AnimatorController>("DrillLightBeam");
     beamStates->AddParameter(DrillSelfDestructIdleTrigger, loom::animation::AnimatorParameterType::Trigger);
+    // The chapter sets it on every tick a drill near its end warns.
+    beamStates->AddParameter("SelfDestructWarningTrigger", loom::animation::AnimatorParameterType::Trigger);
     drill->_lightBeamAnimator = beam->AddComponent<loom::animation::Animator>();
     drill->_lightBeamAnimator->SetRuntimeAnimatorController(beamStates);
     // The beam of the first planet's mines is amber.

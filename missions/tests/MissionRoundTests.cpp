@@ -27,6 +27,8 @@
 #include "backend/player/UserRuntimeData.h"
 #include "core/boot/GameInit.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/CampaignEvents.h"
+#include "core/hub/events/CampaignHudEvents.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionEvents.h"
@@ -495,6 +497,45 @@ INSTANTIATE_TEST_SUITE_P(HostAndDedicatedServer, MissionRound,
                          ::testing::Values(GameMode::Host, GameMode::Server), [](const auto& info) {
                              return info.param == GameMode::Host ? "Host" : "DedicatedServer";
                          });
+
+// The drill chapter on a dedicated server, which shows no result screen:
+// the chapter's end there is the round's verdict for every player's device,
+// a win when its first drill self-destructed with players standing, a loss
+// when every cat went down first; the verdict ends the server's round.
+struct Chapter002RoundEnd : MissionRound {
+    std::unique_ptr<Campaign002QuestComplete> chapterScripts[3];
+    void SetUp() override {
+        MissionRound::SetUp();
+        for (auto& script : chapterScripts) script = std::make_unique<Campaign002QuestComplete>();
+        resolver.script = [this]() -> QuestComplete* {
+            for (size_t i = 0; i < 3; ++i)
+                if (&devices->engine(i) == &loom::Engine::Current()) return chapterScripts[i].get();
+            return nullptr;
+        };
+    }
+    // The server's chapter decides to end for `reason`, then finishes.
+    void EndOnTheServer(Campaign002::EEndCampaignReason reason, bool won) {
+        InitEverywhere();
+        Publish(0, Camp002_BeforeEndCampaignEvent{reason});
+        Publish(0, Camp002_MissionFinishedEvent{120, 0, 0.0f});
+        devices->RunFrames(won ? 180 : 30);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(peers[i].gameComplete, std::vector<bool>{won}) << "peer " << i;
+        devices->RunFrames(30);
+        EXPECT_EQ(requests, std::vector<bool>{won}) << "the verdict ends the server's round";
+        EXPECT_TRUE(peers[0].results.empty()) << "no result screen on the server";
+    }
+};
+
+TEST_P(Chapter002RoundEnd, ADrillsSelfDestructIsEveryPlayersWin) {
+    EndOnTheServer(Campaign002::EEndCampaignReason::DrillSelfDestruct, true);
+}
+
+TEST_P(Chapter002RoundEnd, EveryCatDownFirstIsEveryPlayersLoss) {
+    EndOnTheServer(Campaign002::EEndCampaignReason::PlayerDeath, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(DedicatedServer, Chapter002RoundEnd, ::testing::Values(GameMode::Server));
 
 // The dedicated server's round against a backend on loopback HTTPS: the start
 // registers both clients' rounds, the lost round's end posts both players'

@@ -18,8 +18,11 @@
 // portal home she leaves; lost, her claws strike the unarmed cats until all
 // have fallen. The swarm chapter: won, the players fight the swarm until the
 // chapter's countdown runs out on the server (its enemies strike no cat, so
-// no script of ours loses it). With the other tests run each is won by one
-// client; the rest under "play-matrix".
+// no script of ours loses it). The drill chapter: won, the players fight its
+// drills and searchlights until its first drill self-destructs, which ends
+// the run with its score, the chapter completed (its losses are left out,
+// below). With the other tests run each is won by one client; the rest
+// under "play-matrix".
 //
 // The forest, the first planet's own map, is played the same way
 // (-PlanetID 1 -BiomeID 3): its first quest holds the line against its
@@ -75,6 +78,7 @@ struct PlanetMap {
 };
 const PlanetMap kPlanetMaps[] = {
     {"camp001", "Chapter001", 0, 4, "", "", "FirstMapTutorial_Room"},
+    {"camp002", "Chapter002", 0, 5, "", "", "FirstMapTutorial_Room"},
     {"camp006", "Chapter006", 0, 9, "", "Boss.SquirmQueen", "Planet1_Dungeon_Room"},
     {"forest", "Forest", 1, 3, "Planet1/Forest/Waves.json", "", "Planet1_Forest_Room"}};
 const PlanetMap* PlanetMapOf(const std::string& mission) {
@@ -245,15 +249,16 @@ protected:
 
 // In every run: the boss chapter won by one client (its loss, a minute and a
 // half of the queen's claws felling a new player's cat, runs apart), the
-// swarm chapter (a quarter of a minute of swarm) won by one client; each
+// swarm chapter (a quarter of a minute of swarm) and the drill chapter (its
+// first drill's twenty seconds) won by one client; each
 // mission but 2-2 cleared by one client (the first also by four, and lost by
 // one; 1-3, with seasoned cats, also by four). 2-2 won 30 of 31: its room,
 // stamped into a cave whose floor is all rim, is open where the stamp meets
 // rock, and a cat that wanders out there now and then stays held for minutes.
 const std::vector<Play> kEveryRun = {
-    {"1-1", 1, true}, {"1-1", 1, false},    {"1-1", 4, true},    {"1-2", 1, true}, {"1-3", 1, true},
-    {"1-3", 4, true}, {"1-4", 1, true},     {"1-5", 1, true},    {"1-6", 1, true}, {"2-1", 1, true},
-    {"2-3", 1, true}, {"camp001", 1, true}, {"camp006", 1, true}};
+    {"1-1", 1, true}, {"1-1", 1, false},    {"1-1", 4, true},     {"1-2", 1, true},    {"1-3", 1, true},
+    {"1-3", 4, true}, {"1-4", 1, true},     {"1-5", 1, true},     {"1-6", 1, true},    {"2-1", 1, true},
+    {"2-3", 1, true}, {"camp001", 1, true}, {"camp002", 1, true}, {"camp006", 1, true}};
 bool Listed(const std::vector<Play>& list, const Play& play) {
     return std::any_of(list.begin(), list.end(), [&](const Play& p) {
         return std::string(p.mission) == play.mission && p.clients == play.clients && p.won == play.won;
@@ -275,8 +280,8 @@ TEST_P(MissionPlayMatrix, TheDedicatedServerPlaysTheMissionToItsEnd) {
 // Every mission with one and four players, won and lost, but those `everyRun` lists.
 std::vector<Play> RestOfTheMatrix(const std::vector<Play>& everyRun) {
     std::vector<Play> rest;
-    for (const char* mission :
-         {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3", "camp001", "camp006", "forest"})
+    for (const char* mission : {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3", "camp001",
+                                "camp002", "camp006", "forest"})
         for (int clients : {1, 4})
             for (bool won : {true, false}) {
                 const Play play{mission, clients, won};
@@ -284,6 +289,12 @@ std::vector<Play> RestOfTheMatrix(const std::vector<Play>& everyRun) {
                 // no cat, so the swarm chapter is lost only by players who
                 // leave it: no script of ours loses it.
                 if (!won && std::string(mission) == "camp001") continue;
+                // The drill chapter ends when its first drill self-destructs,
+                // twenty seconds in unless a drill falls first; no enemy of
+                // its shipped content hurts a cat in that time (its drills
+                // raise no turrets, its searchlight's rootlings strike no
+                // cat), so no script of ours sees every cat down first.
+                if (!won && std::string(mission) == "camp002") continue;
                 if (!Listed(everyRun, play)) rest.push_back(play);
             }
     return rest;

@@ -41,8 +41,8 @@ struct CaveEntranceTest : ZoneFixture {
         }
         for (size_t peer : {0u, 1u}) {
             auto in = devices->Enter(peer);
-            tokens[peer].push_back(MessageHubSingleton::Instance()->Subscribe<RequestChangeMapWithMapIdEvent>(
-                [this, peer](const RequestChangeMapWithMapIdEvent& e) {
+            tokens[peer].push_back(MessageHubSingleton::Instance()->Subscribe<ServerRequestChangeMapEvent>(
+                [this, peer](const ServerRequestChangeMapEvent& e) {
                     requests[peer].emplace_back(static_cast<int>(e.MapId.PlanetID), e.MapId.GetBiomeID());
                 }));
         }

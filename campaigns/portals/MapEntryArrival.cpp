@@ -118,7 +118,7 @@ std::string EntryKeyOf(const std::string& entryId) {
     return {};
 }
 
-std::vector<loom::Vector3> FreeTilesAround(loom::Vector3 position, int radius) {
+std::vector<loom::Vector3> FreeTilesAround(loom::Vector3 position, int radius, bool rimToo) {
     std::vector<loom::Vector3> free;
     Maps::Map* map = GameContext::CurrentMap();
     loom::tilemap::Grid* grid = map ? map->GetGrid() : nullptr;
@@ -134,9 +134,18 @@ std::vector<loom::Vector3> FreeTilesAround(loom::Vector3 position, int radius) {
             if (layer < 1 || !area.TileData->Contains(lx, ly, layer)) continue;
             Maps::TileRef tile = (*area.TileData)(lx, ly, layer);
             // Standing ground: a free cell over a normal tile.
-            if (tile.IsOccupied() ||
-                (*area.TileData)(lx, ly, layer - 1).TileAreaType != Maps::TileAreaType::Normal)
+            const Maps::TileRef ground = (*area.TileData)(lx, ly, layer - 1);
+            const Maps::TileAreaType below = ground.TileAreaType;
+            if (rimToo) {
+                // The rim is walked like the ground it edges, though the
+                // placement of objects keeps it free (its cells hold no valid
+                // size): nothing must stand on the cell, and ground lie below.
+                if (tile.TileType != Maps::TileType::EMPTY || ground.TileType != Maps::TileType::Ground ||
+                    (below != Maps::TileAreaType::Normal && below != Maps::TileAreaType::Edge))
+                    continue;
+            } else if (tile.IsOccupied() || below != Maps::TileAreaType::Normal) {
                 continue;
+            }
             free.push_back(tile.WorldPosition);
         }
     }
@@ -167,7 +176,8 @@ std::vector<loom::Vector3> ArrivalPositions(const std::string& mapEntryKey) {
     loom::Vector3 at = place->position();
     at.z = std::max(at.z, kWalkingZ);
     for (int radius = kArrivalRadius; radius <= kFurthestArrivalRadius; ++radius) {
-        std::vector<loom::Vector3> free = FreeTilesAround(at, radius);
+        // A map of trees keeps little ground off its rim: arrivals stand on it too.
+        std::vector<loom::Vector3> free = FreeTilesAround(at, radius, true);
         std::erase_if(free,
                       [place](loom::Vector3 tile) { return !MapEntryPlaces::MayArriveAt(place, tile); });
         if (!free.empty()) return free;

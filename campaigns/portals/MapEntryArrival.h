@@ -59,7 +59,10 @@ std::string EntryKeyOf(const std::string& entryId);
 // World positions of the unoccupied tiles of the current map within
 // `radius` cells of the cell above `position`'s cell, that cell left out, in
 // row order.
-std::vector<loom::Vector3> FreeTilesAround(loom::Vector3 position, int radius);
+// `rimToo`: the ground's rim (the edge row a rim step paints) counts as
+// standing ground as well, and a cell is free when nothing stands on it (the
+// placement of objects keeps the rim's cells for itself).
+std::vector<loom::Vector3> FreeTilesAround(loom::Vector3 position, int radius, bool rimToo = false);
 
 // Where players that left by the entry of `mapEntryKey` (a content key)
 // arrive on the current map: the free tiles around the place of the linked

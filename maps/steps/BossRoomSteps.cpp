@@ -278,6 +278,16 @@ bool GenerateCaveEntrance::IsInBossRoomArea(int32_t randomX, int32_t randomY, in
     return false;
 }
 
+bool GenerateCaveEntrance::IsBesideTheBossRoom(int32_t x, int32_t y) const {
+    const RoomDataSO& room = Room();
+    const TileGrid& tiles = MainTiles();
+    for (int32_t i = -CaveGapCells; i < room.Width + CaveGapCells; ++i)
+        for (int32_t j = -CaveGapCells; j < room.Depth + CaveGapCells; ++j)
+            if (tiles.Contains(x + i, y + j, 0) && tiles(x + i, y + j, 0).AreaType == AreaType::BossRoom)
+                return true;
+    return false;
+}
+
 bool GenerateCaveEntrance::IsOffOpenGround(int32_t x, int32_t y) const {
     const RoomDataSO& room = Room();
     const TileGrid& tiles = MainTiles();
@@ -351,12 +361,16 @@ void GenerateCaveEntrance::Generate(Map& map) {
     redraw(entrance, [&]() -> const char* {
         if (IsInBossRoomArea(entrance.x, entrance.y, 0))
             return "Cave Entrance is within Boss Room Area. Spawning anyways...";
+        if (IsBesideTheBossRoom(entrance.x, entrance.y))
+            return "Cave Entrance is beside the Boss Room Area. Spawning anyways...";
         if (offGround(entrance)) return "Cave Entrance is off the open ground. Spawning anyways...";
         return nullptr;
     });
     redraw(exit, [&]() -> const char* {
         if (IsInBossRoomArea(exit.x, exit.y, 0))
             return "Cave Exit is within Boss Room Area. Spawning anyways...";
+        if (IsBesideTheBossRoom(exit.x, exit.y))
+            return "Cave Exit is beside the Boss Room Area. Spawning anyways...";
         if (offGround(exit)) return "Cave Exit is off the open ground. Spawning anyways...";
         if (IsBesideTheEntrance(exit, entrance))
             return "Cave Exit is beside the Cave Entrance. Spawning anyways...";

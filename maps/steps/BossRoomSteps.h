@@ -136,6 +136,10 @@ public:
 
     void Generate(Map& map);
     bool IsInBossRoomArea(int32_t randomX, int32_t randomY, int32_t z) const;
+    // Whether a cave at (x, y) would come within CaveGapCells of a boss-room
+    // tile: a player at the room's door (its battle trigger) must not stand
+    // in the cave's zone, which would move the room off its fight.
+    bool IsBesideTheBossRoom(int32_t x, int32_t y) const;
     // Whether a cave at (x, y) would cover a tile that is not open general
     // ground or its rim (a tree, a wall, a room of the map): stamped there it
     // could stand walled in where no player reaches it, or cut into a room.

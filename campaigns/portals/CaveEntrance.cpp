@@ -11,6 +11,7 @@
 #include "core/services/Logger.h"
 #include "core/util/MapId.h"
 #include "net/ChangeMapEvents.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Wait.h"
 #include "platform/physics/BoxCollider2D.h"
@@ -97,8 +98,9 @@ void CaveEntrance::CloseEntrance() {
 void CaveEntrance::Server_OpenWayOut() {
     if (!HasStateAuthority() || _isOpen.Get() || _wayOutOpen.Get()) return;
     if (!LinkedDestination(_mapEntryId)) {
-        Logger::Log("CaveEntrance.Server_OpenWayOut(): the exit '" + _mapEntryId +
-                    "' leads to no other map; it stays shut");
+        // A data fault of the map's links: said where it can be seen.
+        loom::Log::Warning("CaveEntrance.Server_OpenWayOut(): the exit '" + _mapEntryId +
+                           "' leads to no other map; it stays shut");
         return;
     }
     // Every peer opens it from the change, the authority included.

@@ -1,5 +1,6 @@
 #include "maps/steps/BossRoomSteps.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -341,6 +342,30 @@ void GenerateCaveEntrance::Generate(Map& map) {
             break;
         }
     }
+    // The boss room's ways out and its players' places, where every peer put
+    // them (its portal may stand off the room's own tiles): a player waiting
+    // at one must not stand in a cave's zone.
+    std::vector<loom::Vector2Int> bossPlaces;
+    if (map.BossRoomData && grid) {
+        const auto add = [&](Vector3 world) {
+            const Vector3Int cell = grid->WorldToCell(world);
+            bossPlaces.push_back({cell.x, cell.y});
+        };
+        for (const char* key : {MapExitPortalKey, TeleportZoneKey})
+            if (auto it = map.BossRoomData->PositionsInfo.find(key);
+                it != map.BossRoomData->PositionsInfo.end() && it->second)
+                add(it->second->ShiftedPosition);
+        for (const char* key : {LootBoxKey, PlayerSpawnPositionsKey})
+            if (auto it = map.BossRoomData->PositionListsInfo.find(key);
+                it != map.BossRoomData->PositionListsInfo.end() && it->second && it->second->ShiftedPositions)
+                for (const Vector3& p : *it->second->ShiftedPositions) add(p);
+    }
+    const auto besideBossPlace = [&](loom::Vector2Int at) {
+        return std::any_of(bossPlaces.begin(), bossPlaces.end(), [&](loom::Vector2Int p) {
+            return p.x >= at.x - CaveGapCells && p.x < at.x + room.Width + CaveGapCells &&
+                   p.y >= at.y - CaveGapCells && p.y < at.y + room.Depth + CaveGapCells;
+        });
+    };
     const auto offGround = [&](loom::Vector2Int at) {
         return onOpenGround && (IsOffOpenGround(at.x, at.y) ||
                                 (mapRoom && IsBesideTheRoom(at, mapRoom->first, mapRoom->second)));
@@ -361,7 +386,7 @@ void GenerateCaveEntrance::Generate(Map& map) {
     redraw(entrance, [&]() -> const char* {
         if (IsInBossRoomArea(entrance.x, entrance.y, 0))
             return "Cave Entrance is within Boss Room Area. Spawning anyways...";
-        if (IsBesideTheBossRoom(entrance.x, entrance.y))
+        if (IsBesideTheBossRoom(entrance.x, entrance.y) || besideBossPlace(entrance))
             return "Cave Entrance is beside the Boss Room Area. Spawning anyways...";
         if (offGround(entrance)) return "Cave Entrance is off the open ground. Spawning anyways...";
         return nullptr;
@@ -369,7 +394,7 @@ void GenerateCaveEntrance::Generate(Map& map) {
     redraw(exit, [&]() -> const char* {
         if (IsInBossRoomArea(exit.x, exit.y, 0))
             return "Cave Exit is within Boss Room Area. Spawning anyways...";
-        if (IsBesideTheBossRoom(exit.x, exit.y))
+        if (IsBesideTheBossRoom(exit.x, exit.y) || besideBossPlace(exit))
             return "Cave Exit is beside the Boss Room Area. Spawning anyways...";
         if (offGround(exit)) return "Cave Exit is off the open ground. Spawning anyways...";
         if (IsBesideTheEntrance(exit, entrance))

@@ -1373,11 +1373,13 @@ TEST_F(DungeonBoot, TheQueensFallOpensTheCavesWayOutToTheForestWhoseCaveLeadsBac
     EXPECT_LT(std::hypot(arrived.x - cave.x, arrived.y - cave.y), 6.0f)
         << "the player came out beside the Forest's cave, which the links name for the way out";
     changes.clear();
-    // The player stays where they came out: the cave's zone, switched on as
-    // the round starts, takes nobody who arrived beside it.
+    // The player stays where they came out (held there against the blows of
+    // the Forest's waves): the cave's zone, switched on as the round starts,
+    // takes nobody who arrived beside it.
     Pump(
         [&] {
             HealLocalPlayer();
+            PlaceLocalPlayer(arrived);
             return !changes.empty();
         },
         60 * 8);

@@ -120,8 +120,9 @@ bool CaveEntrance::IsInZone(loom::Vector3 position) const {
     if (!countdownZoneObject) return false;
     const auto* box = countdownZoneObject->GetComponent<loom::physics::BoxCollider2D>();
     if (!box) return false;
-    // A player's feet reach about half a cell beyond where they stand.
-    constexpr float kFeetReach = 0.5f;
+    // A player's feet reach beyond where they stand, and a blow may push
+    // them a little: a whole unit of room keeps an arrival clear of the zone.
+    constexpr float kFeetReach = 1.0f;
     const loom::Vector3 centre = countdownZoneObject->transform()->position();
     const float halfX = box->size().x * 0.5f + kFeetReach, halfY = box->size().y * 0.5f + kFeetReach;
     return std::abs(position.x - (centre.x + box->offset().x)) <= halfX &&

@@ -169,7 +169,7 @@ std::vector<loom::Vector3> ArrivalPositions(const std::string& mapEntryKey) {
     }
     // Out to a few cells further when the place keeps its nearest tiles free
     // (an open cave's zone would take the players straight back).
-    constexpr int kArrivalRadius = 2, kFurthestArrivalRadius = 5;
+    constexpr int kArrivalRadius = 2, kFurthestArrivalRadius = 6;
     // A place laid on the ground (a cave stands on layer 0, at z 0) is looked
     // at from the layer the players walk on, above it (z 2).
     constexpr float kWalkingZ = 2.0f;

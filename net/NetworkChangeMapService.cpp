@@ -2,6 +2,7 @@
 
 #include "core/content/ChangeSceneManager.h"
 #include "core/content/SceneSO.h"
+#include "core/data/DataManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "net/ChangeMapEvents.h"
 #include "net/ConnectionUtilities.h"
@@ -22,6 +23,16 @@ using Maps::Models::GameContext;
 namespace {
 constexpr const char* kGameScene = "GameScene";
 constexpr const char* kHelperScene = "ChangeSceneHelperScene";
+
+// Whether a round may be built on the map: the tutorial's or a listed one.
+// Says nothing either way (the map list's own look-up logs a miss).
+bool IsListedMap(const MapDataManager& maps, const MapId& mapId) {
+    if (maps._tutorialMapBiomeInfo.MapId.ToMapId().Equals(mapId)) return true;
+    for (const auto& planet : maps.MapList()->PlanetList)
+        for (const auto& biome : planet.BiomeList)
+            if (mapId.Equals(biome.MapId.ToMapId())) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -93,6 +104,16 @@ void NetworkChangeMapService::Despawned(loom::net::NetworkRunner&, bool) {
 void NetworkChangeMapService::Server_RequestChangeMap(MapId mapId, std::string mapEntry) {
     auto* self = Instance();
     if (!self || !self->HasStateAuthority()) return;
+    // A map the list does not hold could never be built: the room stays
+    // where it is instead of parking every peer for a round that ends at once.
+    if (MapDataManager* maps = MapDataManager::Instance();
+        maps && maps->MapList() && !IsListedMap(*maps, mapId)) {
+        loom::Log::Error(
+            loom::Format("NetworkChangeMapService: no listed map with PlanetID {0} and BiomeID {1}; the map "
+                         "stays as it is",
+                         ToString(mapId.PlanetID), mapId.GetBiomeID()));
+        return;
+    }
     _arrivalMapEntry = std::move(mapEntry);
     self->OnRequestChangeMap(mapId);
 }

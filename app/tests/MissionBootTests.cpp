@@ -1277,8 +1277,125 @@ TEST_F(DungeonBoot, TheOpenCaveTakesThePlayerWhoWaitsInItToTheDungeonAndTheShutO
         shown.Sample();
         return zoneOf(openCave);
     })) << "the open cave's countdown ends";
-    EXPECT_EQ(changes, std::vector<std::string>{"1,4"});
+    EXPECT_EQ(changes, std::vector<std::string>{"1,4 Data/Maps/Boss/CaveIn.json"})
+        << "the whole room changes map, leaving by the cave's entry";
     ASSERT_NO_FATAL_FAILURE(ExpectAnEndedCountdown(shown));
+}
+
+// A change of map asked for a map the map list lacks could never be built:
+// it is refused with one error line before any peer is told, and the room
+// plays on where it is.
+TEST_F(DungeonBoot, AChangeToAMapTheListLacksIsRefusedWithOneLineAndTheRoomStays) {
+    ASSERT_NO_FATAL_FAILURE(StartTheDungeon());
+    int announced = 0;
+    tokens.push_back(MessageHubSingleton::Instance()->Subscribe<MessageHubEvents::BeforeChangeMapLocalEvent>(
+        [&announced](const MessageHubEvents::BeforeChangeMapLocalEvent&) { ++announced; }));
+    Missions::NetGameManager* round = Round();
+    loom::ScopedLogCapture log;
+    ServerRequestChangeMapEvent unlisted;
+    unlisted.MapId = Common::Models::MapId(1, 9);
+    unlisted.MapEntry = "Data/Maps/Boss/CaveOut.json";
+    MessageHubSingleton::Instance()->Publish(unlisted);
+    Pump(
+        [&] {
+            HealLocalPlayer();
+            return false;
+        },
+        60 * 3);
+    size_t refusals = 0;
+    for (const loom::LogRecord& record : log->Records())
+        if (record.level == loom::LogLevel::Error && record.message.find("BiomeID 9") != std::string::npos)
+            ++refusals;
+    EXPECT_EQ(refusals, 1u) << "one line says the map is not listed";
+    EXPECT_EQ(announced, 0) << "no peer was told of a change";
+    EXPECT_EQ(Round(), round) << "the round plays on";
+    ASSERT_NE(Round(), nullptr);
+    EXPECT_EQ(Round()->UsingMapData()->assetName, "Planet1_Dungeon");
+}
+
+// Once the queen has fallen the dungeon's shut cave opens, and the player who
+// waits in it is taken, with the whole room, to the Forest its way out leads
+// to by the map's entry links: the Forest is built with a cave of its own and
+// the player arrives beside it, out of its zone, so nothing takes them back
+// unasked; the player who waits in the Forest's open cave goes back into the
+// dungeon.
+TEST_F(DungeonBoot, TheQueensFallOpensTheCavesWayOutToTheForestWhoseCaveLeadsBackIntoTheDungeon) {
+    ASSERT_NO_FATAL_FAILURE(StartTheDungeon());
+    auto cavesOfTheMap = [this] {
+        std::pair<loom::Handle<Campaigns::CaveEntrance>, loom::Handle<Campaigns::CaveEntrance>> caves;
+        for (auto* object : Placed("Templates/Maps/CaveEntrance.json"))
+            if (auto* cave = object->GetComponent<Campaigns::CaveEntrance>())
+                (cave->IsOpen() ? caves.first : caves.second) = loom::Handle<Campaigns::CaveEntrance>(cave);
+        return caves;
+    };
+    auto zoneOf = [](const loom::Handle<Campaigns::CaveEntrance>& cave) {
+        return cave ? cave->countdownZoneObject->transform()->position() : loom::Vector3();
+    };
+    auto [entrance, exit] = cavesOfTheMap();
+    ASSERT_TRUE(entrance && exit);
+    EXPECT_FALSE(exit->IsWayOutOpen()) << "shut while the queen stands";
+    Campaigns::BossBattleManager* battle = Campaigns::BossBattleManager::Instance();
+    ASSERT_NE(battle, nullptr);
+    ASSERT_EQ(Standing(Enemies::SquirmQueenTemplate).size(), 1u);
+    Agents::CharacterAgent* queen = Standing(Enemies::SquirmQueenTemplate).front();
+    ASSERT_NO_FATAL_FAILURE(StepOntoTheBattleTrigger(*battle, *queen));
+    EXPECT_FALSE(exit->IsWayOutOpen());
+    loom::net::NetworkObject* portal = nullptr;
+    ASSERT_NO_FATAL_FAILURE(DefeatTheQueen(queen, bossDeaths, portal));
+    ASSERT_TRUE(exit) << "the exit stands";
+    EXPECT_TRUE(exit->IsWayOutOpen()) << "her fall opened the way out";
+    EXPECT_TRUE(exit->_openDisplay->activeSelf() && !exit->_closedDisplay->activeSelf());
+    EXPECT_TRUE(exit->countdownZoneObject->activeSelf());
+    changes.clear();
+    ASSERT_TRUE(WaitInZoneForAChangeOfMap([&] { return zoneOf(exit); })) << "the way out's countdown ends";
+    EXPECT_EQ(changes, std::vector<std::string>{"1,3 Data/Maps/Boss/CaveOut.json"})
+        << "to the Forest the links name, leaving by the way out's entry";
+
+    auto builtOn = [this](const char* map) {
+        return In("GameScene") && Round() && Round()->UsingMapData() &&
+               Round()->UsingMapData()->assetName == map && Round()->RemainingStages() == 0 && LocalPlayer();
+    };
+    ASSERT_TRUE(Pump(
+        [&] {
+            HealLocalPlayer();
+            return builtOn("Planet1_Forest");
+        },
+        60 * 120))
+        << "the room is rebuilt on the Forest";
+    const auto& props = Maps::Models::GameContext::SessionProps();
+    ASSERT_TRUE(props && props->GetMapId());
+    EXPECT_TRUE(props->GetMapId()->Equals(Common::Models::MapId(1, 3))) << "the session names the Forest";
+    auto [forestEntrance, forestExit] = cavesOfTheMap();
+    ASSERT_TRUE(forestEntrance && forestExit) << "the Forest has its cave and a shut exit";
+    EXPECT_FALSE(forestExit->IsWayOutOpen());
+    const loom::Vector3 arrived = LocalPlayer()->transform()->position();
+    const loom::Vector3 cave = forestEntrance->transform()->position();
+    EXPECT_LT(std::hypot(arrived.x - cave.x, arrived.y - cave.y), 6.0f)
+        << "the player came out beside the Forest's cave, which the links name for the way out";
+    changes.clear();
+    // The player stays where they came out (held there against the blows of
+    // the Forest's waves): the cave's zone, switched on as the round starts,
+    // takes nobody who arrived beside it.
+    Pump(
+        [&] {
+            HealLocalPlayer();
+            PlaceLocalPlayer(arrived);
+            return !changes.empty();
+        },
+        60 * 8);
+    EXPECT_TRUE(changes.empty()) << "arriving beside the cave takes nobody back";
+    ASSERT_TRUE(forestEntrance);
+    EXPECT_TRUE(forestEntrance->countdownZoneObject->activeSelf()) << "the round's start opened its zone";
+    ASSERT_TRUE(WaitInZoneForAChangeOfMap([&] { return zoneOf(forestEntrance); }))
+        << "the Forest's cave's countdown ends";
+    EXPECT_EQ(changes, std::vector<std::string>{"1,4 Data/Maps/Boss/CaveIn.json"}) << "into the dungeon";
+    ASSERT_TRUE(Pump(
+        [&] {
+            HealLocalPlayer();
+            return builtOn("Planet1_Dungeon");
+        },
+        60 * 120))
+        << "the room is rebuilt on the dungeon";
 }
 
 // The boss waves of the forest's last mission and of the second planet's

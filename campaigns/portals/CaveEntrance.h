@@ -1,7 +1,10 @@
 #pragma once
 // A cave entrance of the map: the open one takes the players into the
 // dungeon when its countdown ends (its countdown zone switched on once the
-// round starts); the closed one is the dungeon's shut exit.
+// round starts); the closed one is the dungeon's shut exit, which opens once
+// the map's boss has fallen and then takes the players to the map its entry
+// leads to by the map's entry links (the state authority asks for the whole
+// room's change of map; the players arrive by the entry linked there).
 
 #include <string>
 
@@ -24,6 +27,7 @@ class CaveEntrance final : public loom::net::NetworkBehaviour,
 public:
     LOOM_COMPONENT(CaveEntrance)
     static constexpr float EnterCaveDelaySeconds = 0.2f;
+    CaveEntrance();
     ~CaveEntrance() override;
 
     loom::Handle<loom::GameObject> countdownZoneObject;
@@ -47,6 +51,8 @@ public:
         OnBeforeSpawned(mapEntryData ? mapEntryData->EntryId : std::string(), isOpen);
     }
     bool IsOpen() const { return _isOpen.Get(); }
+    // A shut exit opened by its boss's fall.
+    bool IsWayOutOpen() const { return _wayOutOpen.Get(); }
 
     void OnCountdownStart(loom::net::NetworkRunner*, const loom::net::TickTimer&, float) override {}
     void OnCountdownCancelled() override {}
@@ -62,11 +68,19 @@ private:
     // players.
     void OpenZone();
     void CloseEntrance();
+    // The boss has fallen: the shut exit opens if its entry leads anywhere.
+    void Server_OpenWayOut();
+    void ShowWayOut();
+    // Whether `position` lies in the countdown zone: players arriving by
+    // this cave are kept out of it.
+    bool IsInZone(loom::Vector3 position) const;
     void Release();
     loom::Routine NetworkEnterCave();
 
     loom::net::Networked<bool> _isOpen{this, "_isOpen"};
+    loom::net::Networked<bool> _wayOutOpen{this, "_wayOutOpen"};
     std::string _mapEntryId;
+    bool _requested = false;
     TokenList _tokenList;
 };
 

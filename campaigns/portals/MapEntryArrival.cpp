@@ -23,7 +23,12 @@ using Maps::Models::GameContext;
 namespace {
 
 // One list per device: a server and a client in one process keep their own.
-loom::DeviceValue<std::vector<std::pair<std::string, loom::Handle<loom::Transform>>>> _places;
+struct EntryPlace {
+    std::string entryId;
+    loom::Handle<loom::Transform> place;
+    MapEntryPlaces::KeepOut keepOut;
+};
+loom::DeviceValue<std::vector<EntryPlace>> _places;
 
 // The current map's link list; null when it names none.
 const Maps::MapEntryLinkListSO* CurrentLinks() {
@@ -50,21 +55,28 @@ public:
 
 }  // namespace
 
-void MapEntryPlaces::Add(const std::string& entryId, loom::Transform* place) {
+void MapEntryPlaces::Add(const std::string& entryId, loom::Transform* place, KeepOut keepOut) {
     if (entryId.empty() || !place) return;
     Remove(place);
-    _places->emplace_back(entryId, loom::Handle<loom::Transform>(place));
+    _places->push_back({entryId, loom::Handle<loom::Transform>(place), std::move(keepOut)});
 }
 
 void MapEntryPlaces::Remove(const loom::Transform* place) {
     std::erase_if(*_places,
-                  [place](const auto& entry) { return !entry.second || entry.second.Get() == place; });
+                  [place](const EntryPlace& entry) { return !entry.place || entry.place.Get() == place; });
 }
 
 loom::Transform* MapEntryPlaces::Find(const std::string& entryId) {
-    for (const auto& [id, place] : *_places)
-        if (id == entryId && place) return place.Get();
+    for (const EntryPlace& entry : *_places)
+        if (entry.entryId == entryId && entry.place) return entry.place.Get();
     return nullptr;
+}
+
+bool MapEntryPlaces::MayArriveAt(const loom::Transform* place, loom::Vector3 position) {
+    for (const EntryPlace& entry : *_places)
+        if (entry.place && entry.place.Get() == place && entry.keepOut && entry.keepOut(position))
+            return false;
+    return true;
 }
 
 std::string LinkedEntryId(const std::string& entryId) {
@@ -76,7 +88,37 @@ std::string LinkedEntryId(const std::string& entryId) {
     return target ? target->EntryId : std::string();
 }
 
-std::vector<loom::Vector3> FreeTilesAround(loom::Vector3 position, int radius) {
+std::optional<EntryDestination> LinkedDestination(const std::string& entryId) {
+    const Maps::MapEntryLinkListSO* links = CurrentLinks();
+    Maps::Map* map = GameContext::CurrentMap();
+    if (!links || !map || !map->MapProfile || entryId.empty()) return std::nullopt;
+    const Common::Models::MapId current = map->MapProfile->MapId.ToMapId();
+    for (const Maps::MapEntryLinkByMap& group : links->MapEntryLinkList) {
+        const Common::Models::MapId there = group.mapInfo.ToMapId();
+        if (there.Equals(current)) continue;
+        for (const Maps::MapEntryLink& link : group.List) {
+            const Maps::MapEntryDataSO* from = link.EntryData.Get();
+            if (from && from->EntryId == entryId) return EntryDestination{there, link.EntryData.key()};
+        }
+    }
+    return std::nullopt;
+}
+
+std::string EntryKeyOf(const std::string& entryId) {
+    const Maps::MapEntryLinkListSO* links = CurrentLinks();
+    if (!links || entryId.empty()) return {};
+    for (const Maps::MapEntryLinkByMap& group : links->MapEntryLinkList) {
+        for (const Maps::MapEntryLink& link : group.List) {
+            for (const auto* ref : {&link.EntryData, &link.TargetEntryData}) {
+                const Maps::MapEntryDataSO* entry = ref->Get();
+                if (entry && entry->EntryId == entryId) return ref->key();
+            }
+        }
+    }
+    return {};
+}
+
+std::vector<loom::Vector3> FreeTilesAround(loom::Vector3 position, int radius, bool rimToo) {
     std::vector<loom::Vector3> free;
     Maps::Map* map = GameContext::CurrentMap();
     loom::tilemap::Grid* grid = map ? map->GetGrid() : nullptr;
@@ -92,9 +134,18 @@ std::vector<loom::Vector3> FreeTilesAround(loom::Vector3 position, int radius) {
             if (layer < 1 || !area.TileData->Contains(lx, ly, layer)) continue;
             Maps::TileRef tile = (*area.TileData)(lx, ly, layer);
             // Standing ground: a free cell over a normal tile.
-            if (tile.IsOccupied() ||
-                (*area.TileData)(lx, ly, layer - 1).TileAreaType != Maps::TileAreaType::Normal)
+            const Maps::TileRef ground = (*area.TileData)(lx, ly, layer - 1);
+            const Maps::TileAreaType below = ground.TileAreaType;
+            if (rimToo) {
+                // The rim is walked like the ground it edges, though the
+                // placement of objects keeps it free (its cells hold no valid
+                // size): nothing must stand on the cell, and ground lie below.
+                if (tile.TileType != Maps::TileType::EMPTY || ground.TileType != Maps::TileType::Ground ||
+                    (below != Maps::TileAreaType::Normal && below != Maps::TileAreaType::Edge))
+                    continue;
+            } else if (tile.IsOccupied() || below != Maps::TileAreaType::Normal) {
                 continue;
+            }
             free.push_back(tile.WorldPosition);
         }
     }
@@ -116,8 +167,24 @@ std::vector<loom::Vector3> ArrivalPositions(const std::string& mapEntryKey) {
                            left->EntryId + "'; the players arrive at the map's start");
         return {};
     }
-    constexpr int kArrivalRadius = 2;
-    return FreeTilesAround(place->position(), kArrivalRadius);
+    // Out to a few cells further when the place keeps its nearest tiles free
+    // (an open cave's zone would take the players straight back).
+    constexpr int kArrivalRadius = 2, kFurthestArrivalRadius = 6;
+    // A place laid on the ground (a cave stands on layer 0, at z 0) is looked
+    // at from the layer the players walk on, above it (z 2).
+    constexpr float kWalkingZ = 2.0f;
+    loom::Vector3 at = place->position();
+    at.z = std::max(at.z, kWalkingZ);
+    for (int radius = kArrivalRadius; radius <= kFurthestArrivalRadius; ++radius) {
+        // A map of trees keeps little ground off its rim: arrivals stand on it too.
+        std::vector<loom::Vector3> free = FreeTilesAround(at, radius, true);
+        std::erase_if(free,
+                      [place](loom::Vector3 tile) { return !MapEntryPlaces::MayArriveAt(place, tile); });
+        if (!free.empty()) return free;
+    }
+    loom::Log::Warning("MapEntryLinks: no free tile to arrive on beside the entry '" + target +
+                       "'; the players arrive at the map's start");
+    return {};
 }
 
 void InstallMapEntryLinks() {

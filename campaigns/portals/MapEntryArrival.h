@@ -8,9 +8,12 @@
 //
 // Main thread only.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/util/MapId.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Vector3.h"
 
@@ -22,10 +25,16 @@ namespace Quillmoor::Campaigns {
 
 class MapEntryPlaces {
 public:
-    static void Add(const std::string& entryId, loom::Transform* place);
+    // Where arriving players must not be put: a place whose own zone would
+    // take them on again (an open cave's countdown zone) keeps them out of it.
+    using KeepOut = std::function<bool(loom::Vector3 position)>;
+
+    static void Add(const std::string& entryId, loom::Transform* place, KeepOut keepOut = {});
     static void Remove(const loom::Transform* place);
     // The first living place of the entry; null when none.
     static loom::Transform* Find(const std::string& entryId);
+    // Whether players arriving at `place` may stand at `position`.
+    static bool MayArriveAt(const loom::Transform* place, loom::Vector3 position);
 };
 
 // The entry id the current map's link list leads to from `entryId`, or the
@@ -33,14 +42,32 @@ public:
 // missing group or link.)
 std::string LinkedEntryId(const std::string& entryId);
 
+// Where the entry `entryId` of the current map leads off this map: the first
+// group of the map's link list for another map that links from that entry,
+// with the content key of the entry (what the players leave by). None when
+// the map has no link list or no other map links from the entry.
+struct EntryDestination {
+    Common::Models::MapId mapId;
+    std::string entryKey;
+};
+std::optional<EntryDestination> LinkedDestination(const std::string& entryId);
+
+// The content key of the entry `entryId` as the current map's link list
+// names it (in any group); empty when the list names no such entry.
+std::string EntryKeyOf(const std::string& entryId);
+
 // World positions of the unoccupied tiles of the current map within
 // `radius` cells of the cell above `position`'s cell, that cell left out, in
 // row order.
-std::vector<loom::Vector3> FreeTilesAround(loom::Vector3 position, int radius);
+// `rimToo`: the ground's rim (the edge row a rim step paints) counts as
+// standing ground as well, and a cell is free when nothing stands on it (the
+// placement of objects keeps the rim's cells for itself).
+std::vector<loom::Vector3> FreeTilesAround(loom::Vector3 position, int radius, bool rimToo = false);
 
 // Where players that left by the entry of `mapEntryKey` (a content key)
 // arrive on the current map: the free tiles around the place of the linked
-// entry; none when the map links nothing or holds no such place.
+// entry that the place lets them stand on (further out when the nearest are
+// all kept out); none when the map links nothing or holds no such place.
 std::vector<loom::Vector3> ArrivalPositions(const std::string& mapEntryKey);
 
 // Installs the current map's links for the teleport zones and the arrival

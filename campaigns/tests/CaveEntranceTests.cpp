@@ -6,6 +6,7 @@
 #include "agents/player/PlayerManager.h"
 #include "campaigns/portals/CaveEntrance.h"
 #include "campaigns/tests/CampaignsTestKit.h"
+#include "core/hub/events/BossEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "net/ChangeMapEvents.h"
 #include "platform/engine/Transform.h"
@@ -41,8 +42,8 @@ struct CaveEntranceTest : ZoneFixture {
         }
         for (size_t peer : {0u, 1u}) {
             auto in = devices->Enter(peer);
-            tokens[peer].push_back(MessageHubSingleton::Instance()->Subscribe<RequestChangeMapWithMapIdEvent>(
-                [this, peer](const RequestChangeMapWithMapIdEvent& e) {
+            tokens[peer].push_back(MessageHubSingleton::Instance()->Subscribe<ServerRequestChangeMapEvent>(
+                [this, peer](const ServerRequestChangeMapEvent& e) {
                     requests[peer].emplace_back(static_cast<int>(e.MapId.PlanetID), e.MapId.GetBiomeID());
                 }));
         }
@@ -141,6 +142,33 @@ TEST_F(CaveEntranceTest, OnlyThePlayersFeetStartTheCavesCountdown) {
     }
     devices->RunFrames(240);
     EXPECT_EQ(requests[0], (std::vector<std::pair<int, int>>{{1, 4}}));
+}
+
+// A shut exit opens at its boss's fall only when its entry leads to another
+// map; on a map that links it nowhere it stays shut (one line says so), and
+// a countdown end asks for nothing.
+TEST_F(CaveEntranceTest, AShutExitWhoseEntryLeadsNowhereStaysShutWhenTheBossFalls) {
+    auto* closed = SpawnCave(false);
+    devices->RunFrames(5);
+    loom::ScopedLogCapture log;
+    {
+        auto in = devices->Enter(0);
+        MessageHubSingleton::Instance()->Publish(BossDeadEvent{});
+    }
+    devices->RunFrames(10);
+    EXPECT_TRUE(log->Contains("leads to no other map; it stays shut"));
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        EXPECT_FALSE(On(peer, closed)->IsWayOutOpen()) << "peer " << peer;
+        EXPECT_TRUE(On(peer, closed)->_closedDisplay->activeSelf());
+        EXPECT_FALSE(On(peer, closed)->countdownZoneObject->activeSelf());
+    }
+    {
+        auto in = devices->Enter(0);
+        On(0, closed)->OnCountdownEnd();
+    }
+    devices->RunFrames(30);
+    EXPECT_TRUE(requests[0].empty());
 }
 
 TEST_F(CaveEntranceTest, DespawnedDuringTheWaitNothingIsRequested) {

@@ -1,7 +1,10 @@
 #include "maps/steps/BossRoomSteps.h"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "agents/CharacterAgent.h"
@@ -276,6 +279,41 @@ bool GenerateCaveEntrance::IsInBossRoomArea(int32_t randomX, int32_t randomY, in
     return false;
 }
 
+bool GenerateCaveEntrance::IsBesideTheBossRoom(int32_t x, int32_t y) const {
+    const RoomDataSO& room = Room();
+    const TileGrid& tiles = MainTiles();
+    for (int32_t i = -CaveGapCells; i < room.Width + CaveGapCells; ++i)
+        for (int32_t j = -CaveGapCells; j < room.Depth + CaveGapCells; ++j)
+            if (tiles.Contains(x + i, y + j, 0) && tiles(x + i, y + j, 0).AreaType == AreaType::BossRoom)
+                return true;
+    return false;
+}
+
+bool GenerateCaveEntrance::IsOffOpenGround(int32_t x, int32_t y) const {
+    const RoomDataSO& room = Room();
+    const TileGrid& tiles = MainTiles();
+    for (int32_t i = 0; i < room.Width; ++i) {
+        for (int32_t j = 0; j < room.Depth; ++j) {
+            if (!tiles.Contains(x + i, y + j, 0)) return true;
+            const auto& tile = tiles(x + i, y + j, 0);
+            // The ground's rim is walked like the rest of it.
+            const bool walked =
+                tile.TileAreaType == TileAreaType::Normal || tile.TileAreaType == TileAreaType::Edge;
+            if (tile.TileType != TileType::Ground || !walked || tile.AreaType != AreaType::General)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool GenerateCaveEntrance::IsBesideTheRoom(loom::Vector2Int at, loom::Vector2Int roomOrigin,
+                                           loom::Vector2Int roomSize) const {
+    const RoomDataSO& room = Room();
+    return at.x < roomOrigin.x + roomSize.x + CaveGapCells &&
+           roomOrigin.x < at.x + room.Width + CaveGapCells &&
+           at.y < roomOrigin.y + roomSize.y + CaveGapCells && roomOrigin.y < at.y + room.Depth + CaveGapCells;
+}
+
 bool GenerateCaveEntrance::IsBesideTheEntrance(loom::Vector2Int exit, loom::Vector2Int entrance) const {
     const RoomDataSO& room = Room();
     // The two footprints, one grown by the gap on every side, overlap.
@@ -291,6 +329,47 @@ void GenerateCaveEntrance::Generate(Map& map) {
     const int32_t width = tiles.GetLength(0), depth = tiles.GetLength(1);
     loom::Vector2Int entrance{DrawOrigin(width, room.Width), DrawOrigin(depth, room.Depth)};
     loom::Vector2Int exit{DrawOrigin(width, room.Width), DrawOrigin(depth, room.Depth)};
+    loom::tilemap::Grid* grid = map.GetGrid();
+    // The map's own room, when one was stamped before: its first cell from
+    // the shift its positions were given.
+    std::optional<std::pair<loom::Vector2Int, loom::Vector2Int>> mapRoom;
+    if (onOpenGround && map.RoomData && grid) {
+        for (const auto& [key, info] : map.RoomData->PositionsInfo) {
+            if (!info) continue;
+            const Vector3Int cell = grid->WorldToCell(info->ShiftedPosition - info->Position);
+            mapRoom.emplace(loom::Vector2Int{cell.x, cell.y},
+                            loom::Vector2Int{map.RoomData->Width, map.RoomData->Depth});
+            break;
+        }
+    }
+    // The boss room's ways out and its players' places, where every peer put
+    // them (its portal may stand off the room's own tiles): a player waiting
+    // at one must not stand in a cave's zone.
+    std::vector<loom::Vector2Int> bossPlaces;
+    if (map.BossRoomData && grid) {
+        const auto add = [&](Vector3 world) {
+            const Vector3Int cell = grid->WorldToCell(world);
+            bossPlaces.push_back({cell.x, cell.y});
+        };
+        for (const char* key : {MapExitPortalKey, TeleportZoneKey})
+            if (auto it = map.BossRoomData->PositionsInfo.find(key);
+                it != map.BossRoomData->PositionsInfo.end() && it->second)
+                add(it->second->ShiftedPosition);
+        for (const char* key : {LootBoxKey, PlayerSpawnPositionsKey})
+            if (auto it = map.BossRoomData->PositionListsInfo.find(key);
+                it != map.BossRoomData->PositionListsInfo.end() && it->second && it->second->ShiftedPositions)
+                for (const Vector3& p : *it->second->ShiftedPositions) add(p);
+    }
+    const auto besideBossPlace = [&](loom::Vector2Int at) {
+        return std::any_of(bossPlaces.begin(), bossPlaces.end(), [&](loom::Vector2Int p) {
+            return p.x >= at.x - CaveGapCells && p.x < at.x + room.Width + CaveGapCells &&
+                   p.y >= at.y - CaveGapCells && p.y < at.y + room.Depth + CaveGapCells;
+        });
+    };
+    const auto offGround = [&](loom::Vector2Int at) {
+        return onOpenGround && (IsOffOpenGround(at.x, at.y) ||
+                                (mapRoom && IsBesideTheRoom(at, mapRoom->first, mapRoom->second)));
+    };
     // The cave is placed anyway once the budget is spent; the last draw is
     // used without a further test.
     const auto redraw = [&](loom::Vector2Int& at, const std::function<const char*()>& fault) {
@@ -305,18 +384,23 @@ void GenerateCaveEntrance::Generate(Map& map) {
         }
     };
     redraw(entrance, [&]() -> const char* {
-        return IsInBossRoomArea(entrance.x, entrance.y, 0)
-                   ? "Cave Entrance is within Boss Room Area. Spawning anyways..."
-                   : nullptr;
+        if (IsInBossRoomArea(entrance.x, entrance.y, 0))
+            return "Cave Entrance is within Boss Room Area. Spawning anyways...";
+        if (IsBesideTheBossRoom(entrance.x, entrance.y) || besideBossPlace(entrance))
+            return "Cave Entrance is beside the Boss Room Area. Spawning anyways...";
+        if (offGround(entrance)) return "Cave Entrance is off the open ground. Spawning anyways...";
+        return nullptr;
     });
     redraw(exit, [&]() -> const char* {
         if (IsInBossRoomArea(exit.x, exit.y, 0))
             return "Cave Exit is within Boss Room Area. Spawning anyways...";
+        if (IsBesideTheBossRoom(exit.x, exit.y) || besideBossPlace(exit))
+            return "Cave Exit is beside the Boss Room Area. Spawning anyways...";
+        if (offGround(exit)) return "Cave Exit is off the open ground. Spawning anyways...";
         if (IsBesideTheEntrance(exit, entrance))
             return "Cave Exit is beside the Cave Entrance. Spawning anyways...";
         return nullptr;
     });
-    loom::tilemap::Grid* grid = map.GetGrid();
     const Vector3 entranceWorld = grid->CellToWorld(Vector3Int(entrance.x, entrance.y, 0));
     const Vector3 exitWorld = grid->CellToWorld(Vector3Int(exit.x, exit.y, 0));
     Stamp(tiles, room, entrance.x, entrance.y, false, step);

@@ -118,6 +118,9 @@ public:
     const MapEntryDataSO* caveExitEntry = nullptr;
     loom::AssetRef<MapEntryDataSO> caveEntranceMapEntryData;
     loom::AssetRef<MapEntryDataSO> caveExitMapEntryData;
+    // Draw again where the cave would not stand on open general ground; a
+    // map of trees or rooms asks for it, an open cave floor needs none.
+    bool onOpenGround = false;
 
     loom::Routine ExecuteAsyn(IMap* map, Runner* runner) override;
     const char* KindName() const override { return "GenerateCaveEntrance"; }
@@ -127,11 +130,23 @@ public:
             .Add("caveEntranceData", &S::caveEntranceData)
             .Add("caveEntrancePrefab", &S::caveEntrancePrefab)
             .Add("caveEntranceMapEntryData", &S::caveEntranceMapEntryData)
-            .Add("caveExitMapEntryData", &S::caveExitMapEntryData);
+            .Add("caveExitMapEntryData", &S::caveExitMapEntryData)
+            .Add("onOpenGround", &S::onOpenGround);
     }
 
     void Generate(Map& map);
     bool IsInBossRoomArea(int32_t randomX, int32_t randomY, int32_t z) const;
+    // Whether a cave at (x, y) would come within CaveGapCells of a boss-room
+    // tile: a player at the room's door (its battle trigger) must not stand
+    // in the cave's zone, which would move the room off its fight.
+    bool IsBesideTheBossRoom(int32_t x, int32_t y) const;
+    // Whether a cave at (x, y) would cover a tile that is not open general
+    // ground or its rim (a tree, a wall, a room of the map): stamped there it
+    // could stand walled in where no player reaches it, or cut into a room.
+    bool IsOffOpenGround(int32_t x, int32_t y) const;
+    // Whether a cave at `at` would come within CaveGapCells of the map's own
+    // room (its players' start), whose first cell is `roomOrigin`.
+    bool IsBesideTheRoom(loom::Vector2Int at, loom::Vector2Int roomOrigin, loom::Vector2Int roomSize) const;
     // Whether a cave at `exit` would come within CaveGapCells of the one at `entrance`.
     bool IsBesideTheEntrance(loom::Vector2Int exit, loom::Vector2Int entrance) const;
     void SpawnCaveEntrance(loom::Vector3 spawnWorldPosition, loom::Vector3 caveExitSpawnWorldPosition);

@@ -271,10 +271,11 @@ TEST_F(BossRoomFixture, CavesAvoidTheBossRoomAndGiveUpAfterAThousandRedraws) {
 
 // The open entrance's countdown zone covers its ground: an exit drawn beside
 // it would put the players who stand at the shut exit (or arrive there)
-// inside the zone that takes them into the dungeon. On the shipped map size,
+// inside the zone that takes them into the dungeon; one drawn beside the boss
+// room would take the player who waits at the room's door. On the shipped map size,
 // with the boss room laid first, every seed of an hour of map starts keeps
 // the gap; "12/30/2026 08:38" drew its exit right beside the entrance.
-TEST_F(BossRoomFixture, TheCaveExitKeepsAGapOfFreeCellsFromTheEntranceAtEverySeed) {
+TEST_F(BossRoomFixture, TheCavesKeepAGapOfFreeCellsFromEachOtherAndTheBossRoomAtEverySeed) {
     GenerateBossRoom bossRoom;
     GenerateCaveEntrance caves;
     caves.caveEntranceRoom = CaveRoom();
@@ -301,6 +302,16 @@ TEST_F(BossRoomFixture, TheCaveExitKeepsAGapOfFreeCellsFromTheEntranceAtEverySee
                 bossCells += area == AreaType::BossRoom;
             }
         EXPECT_EQ(bossCells, 12 * 10) << "no cave lies over the boss room";
+        // Nor beside it: a player at the room's door stands out of both caves' zones.
+        for (const loom::Vector2Int& cave : cells) {
+            for (int32_t dx = -gap; dx <= gap; ++dx) {
+                for (int32_t dy = -gap; dy <= gap; ++dy) {
+                    if (!Tiles(map).Contains(cave.x + dx, cave.y + dy, 0)) continue;
+                    EXPECT_NE(Tiles(map)(cave.x + dx, cave.y + dy, 0).AreaType, AreaType::BossRoom)
+                        << "a cave cell at " << cave.x << "," << cave.y << " beside the boss room";
+                }
+            }
+        }
         std::vector<int> group(cells.size(), -1);
         std::vector<int> sizes;
         for (size_t first = 0; first < cells.size(); ++first) {

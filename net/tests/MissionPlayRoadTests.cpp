@@ -30,7 +30,8 @@
 // The same table is played in a room a phone hosts: one of our clients hosts
 // the mission as a device does (--host-mission), holds the room's state and
 // plays, and none or three others join it by its code. With the other tests
-// run 1-1 won by the host alone and by four; the rest under "play-matrix".
+// run 1-1 won by the host alone and by four, and 1-5 won by four seasoned
+// players; the rest under "play-matrix".
 // Each of our clients fetches its account's inventory at its start, as a
 // device does at sign-in, so a phone's room plays the cats its devices bring:
 // the players of the later missions fight with the seasoned cat there too,
@@ -328,8 +329,10 @@ std::vector<Play> RestOfTheMatrix(const std::vector<Play>& everyRun) {
 }
 INSTANTIATE_TEST_SUITE_P(Full, MissionPlayMatrix, ::testing::ValuesIn(RestOfTheMatrix(kEveryRun)), Name);
 
-// In a phone's room, in every run: 1-1 won by the host alone and with three joiners.
-const std::vector<Play> kHostedEveryRun = {{"1-1", 1, true}, {"1-1", 4, true}};
+// In a phone's room, in every run: 1-1 won by the host alone and with three
+// joiners, and 1-5 won by the host and three joiners with their accounts'
+// seasoned cats, each of which the host plays as its device brought it.
+const std::vector<Play> kHostedEveryRun = {{"1-1", 1, true}, {"1-1", 4, true}, {"1-5", 4, true}};
 
 // Not under the "play-matrix" label either.
 class PhoneHostedMissionPlay : public MissionPlay {};

@@ -24,6 +24,7 @@
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerInputAction.h"
 #include "agents/player/PlayerManager.h"
+#include "agents/player/SignedInPlayer.h"
 #include "agents/revive/AgentReviveControllers.h"
 #include "analytics/AnalyticsManager.h"
 #include "analytics/AnalyticsProviders.h"
@@ -422,41 +423,6 @@ void InstallBackendTrust() {
 }  // namespace
 
 namespace {
-// The signed-in player as the player agent of the home space and the social
-// hub takes it: names, selected cat with its stats, current weapon set.
-std::optional<Agents::PlayerAgent::LocalPlayerData> LocalPlayerData() {
-    UserRuntimeData* data = UserRuntimeData::Instance;
-    if (!data) return std::nullopt;
-    const PlayerProfile& profile = data->playerProfile;
-    Agents::PlayerAgent::LocalPlayerData out;
-    if (profile.Profile()) {
-        out.displayName = profile.Profile()->display_name.value_or("");
-        out.username = profile.Profile()->username.value_or("");
-    }
-    if (profile.HasSelectedCharacter()) {
-        out.cat = profile.CurrentCatCharacterSO();
-        const auto* character = profile.CurrentCatCharacter();
-        if (character && character->stats) {
-            const auto& stats = *character->stats;
-            out.strength = stats.strength;
-            out.tech = stats.tech;
-            out.occult = stats.occult;
-            out.agility = stats.agility;
-            out.vitality = stats.vitality;
-            out.resilience = stats.resilience;
-        }
-    }
-    // A device that has not loaded the account's state (a dedicated server) has no weapon set.
-    if (!data->playerStateData.loaded()) return out;
-    const auto& set = data->playerStateData.PlayerState().GetCurrentWeaponSet();
-    auto choice = [](APIInventorySchemaV2::WeaponRef weapon) {
-        return Agents::GearChoice{static_cast<uint16_t>(weapon.first), static_cast<uint8_t>(weapon.second)};
-    };
-    out.primaryWeapon = choice(set.GetFirstMissionWeapon(profile.Gears()));
-    out.augmentSkillWeapon = choice(set.GetCurrentSecondaryWeapon(profile.Gears()));
-    return out;
-}
-
 // The reward cat of the first map's end: its look draws on the agent data's
 // sprite catalogues, which nothing before the first map loads; the first
 // map's scene has no screen-cat spawner, so the model is made and dressed on
@@ -546,7 +512,7 @@ void InstallPlayerLinks() {
                 if (!trigger.empty()) display->Local_SetAllAnimatorTrigger(trigger);
             }));
     };
-    PlayerAgent::localPlayerData = LocalPlayerData;
+    PlayerAgent::localPlayerData = Agents::SignedInPlayerData;
     PlayerAgent::localControls = PlayerAgent::ControlsSource(&Agents::PlayerInputAction::ReadInstance);
     PlayerAgent::reviveHealthScaling = [] {
         MapScaling* scaling = MapScaling::Instance();

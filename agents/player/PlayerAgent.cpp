@@ -14,9 +14,11 @@
 #include "agents/player/PlayerMovement.h"
 #include "agents/player/PlayerSpawnRules.h"
 #include "agents/player/Revive.h"
+#include "agents/player/SignedInPlayer.h"
 #include "agents/player/WeaponBehaviors.h"
 #include "agents/records/CharacterData.h"
 #include "agents/records/CharacterStateManager.h"
+#include "backend/player/UserRuntimeData.h"
 #include "core/data/CharacterDefinitions.h"
 #include "core/data/DataManager.h"
 #include "core/data/GearDefinitions.h"
@@ -413,6 +415,38 @@ void PlayerAgent::ReceivedMessage(const std::string& message) {
     _chatBubbleText = message;
     if (loom::render::Text* content = _chatBubbleContent.Get()) content->text = message;
     if (loom::animation::Animator* animator = _chatBubbleAnimator.Get()) animator->SetTrigger("Display");
+}
+
+std::optional<PlayerAgent::LocalPlayerData> SignedInPlayerData() {
+    UserRuntimeData* data = UserRuntimeData::Instance;
+    if (!data) return std::nullopt;
+    const PlayerProfile& profile = data->playerProfile;
+    PlayerAgent::LocalPlayerData out;
+    if (profile.Profile()) {
+        out.displayName = profile.Profile()->display_name.value_or("");
+        out.username = profile.Profile()->username.value_or("");
+    }
+    if (profile.HasSelectedCharacter()) {
+        out.cat = profile.CurrentCatCharacterSO();
+        const auto* character = profile.CurrentCatCharacter();
+        if (character && character->stats) {
+            const auto& stats = *character->stats;
+            out.strength = stats.strength;
+            out.tech = stats.tech;
+            out.occult = stats.occult;
+            out.agility = stats.agility;
+            out.vitality = stats.vitality;
+            out.resilience = stats.resilience;
+        }
+    }
+    if (!data->playerStateData.loaded()) return out;
+    const auto& set = data->playerStateData.PlayerState().GetCurrentWeaponSet();
+    auto choice = [](APIInventorySchemaV2::WeaponRef weapon) {
+        return GearChoice{static_cast<uint16_t>(weapon.first), static_cast<uint8_t>(weapon.second)};
+    };
+    out.primaryWeapon = choice(set.GetFirstMissionWeapon(profile.Gears()));
+    out.augmentSkillWeapon = choice(set.GetCurrentSecondaryWeapon(profile.Gears()));
+    return out;
 }
 
 void PlayerAgent::InitFallbackCat() {

@@ -6,6 +6,7 @@
 #include "backend/facade/APIManager.h"
 #include "backend/links/CoreLink.h"
 #include "backend/player/GameDataLastUpdate.h"
+#include "backend/player/SignInInventory.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/InventoryEvents.h"
@@ -70,6 +71,17 @@ void UserRuntimeData::OnLogout(const LogoutEvent& e) {
     playerStateData.Clear();
     playerMiscData.Clear();
     GameDataLastUpdate::Reset();
+}
+
+loom::Task<void> FetchSignInInventoryAsync(UserRuntimeData& data) {
+    using Type = APIInventorySchemaV2::InventoryType;
+    std::vector<Type> types = {
+        Type::inventory,   Type::backpack, Type::toolbar,   Type::building, Type::player_state,
+        Type::inventories, Type::misc,     Type::character, Type::gear,     Type::resource_inventories,
+        Type::fragment,    Type::essence};
+    if (data.playerProfile.HasCatNFT()) types.push_back(Type::on_chain_inventory);
+    auto fetch = data.playerInventoryData.FetchInventoryDataAsync(std::move(types));
+    co_await fetch;
 }
 
 const APINFT* UserRuntimeData::EquippedSableBeanNFT() const {

@@ -1,10 +1,10 @@
 #pragma once
 // A room of the executable as a dedicated server over UDP on 127.0.0.1, for
 // the tests that play it with clients of ours in other processes: a
-// directory, a backend that issues the clients join tickets, redeems them
-// for the server and starts every posted account's round, and the server
-// with its key beside the shipped streaming assets, as a deployed server
-// holds it.
+// directory, a backend that answers each client its account's inventory,
+// issues the clients join tickets, redeems them for the server and starts
+// every posted account's round, and the server with its key beside the
+// shipped streaming assets, as a deployed server holds it.
 
 #include <gtest/gtest.h>
 
@@ -157,7 +157,8 @@ inline void Refuse(httplib::Response& res, int status, const std::string& messag
     res.set_content(nlohmann::json{{"statusCode", status}, {"message", message}}.dump(), "application/json");
 }
 
-// A backend that issues a join ticket to every token of TokenOf (bound to
+// A backend that answers every token of TokenOf its account's inventory
+// (`holdings`), issues a join ticket to every such token (bound to
 // that account and the room the body names; any other token is refused),
 // redeems each once for a dedicated server with the key "server-key" (the
 // profile of the ticket's account; a ticket not known, used, run out or of
@@ -189,6 +190,15 @@ inline loom::http::testing::Handler StartsEveryRound(std::atomic<int>& starts,
                                     std::chrono::steady_clock::now() +
                                         std::chrono::milliseconds(book.lifetimeMilliseconds.load())};
             res.set_content(nlohmann::json{{"ticket", ticket}, {"expires_at", 0}}.dump(), "application/json");
+            return;
+        }
+        // A signed-in device's own inventory, as it fetches it at sign-in.
+        if (req.path.rfind("/game/inventory/", 0) == 0) {
+            const std::string known = TokenOf("");
+            if (credential.size() <= known.size() || credential.rfind(known, 0) != 0)
+                return Refuse(res, 401, "Unauthorized");
+            res.set_content(InventoryAnswer(heldBy(credential.substr(known.size()))).dump(),
+                            "application/json");
             return;
         }
         const bool serverCall = req.path.rfind("/game/s_", 0) == 0;

@@ -33,13 +33,17 @@
 // The same table is played in a room a phone hosts: one of our clients hosts
 // the mission as a device does (--host-mission), holds the room's state and
 // plays, and none or three others join it by its code. With the other tests
-// run 1-1 won by the host alone and by four; the rest under "play-matrix".
-// Its players fight with a new account's cat: what the backend holds for an
-// account reaches the server that redeems its ticket, not a phone.
+// run 1-1 won by the host alone and by four, and 1-5 won by four seasoned
+// players; the rest under "play-matrix".
+// Each of our clients fetches its account's inventory at its start, as a
+// device does at sign-in, so a phone's room plays the cats its devices bring:
+// the players of the later missions fight with the seasoned cat there too,
+// and every client's round shows each player's cat at its strength.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -128,6 +132,22 @@ std::string MapSeedOf(const std::string& serverLog) {
     return serverLog.substr(from, serverLog.find("<<<", from) - from);
 }
 
+// The strengths of each "player cats P:S ..." line of a client's output, in
+// its order: the cats it simulated, as they changed.
+std::vector<std::vector<int>> PlayerCatStrengths(const std::string& out) {
+    std::vector<std::vector<int>> lines;
+    const std::string prefix = "player cats";
+    for (size_t at = out.find(prefix); at != std::string::npos; at = out.find(prefix, at + 1)) {
+        if (at != 0 && out[at - 1] != '\n') continue;
+        std::vector<int> strengths;
+        const std::string line = out.substr(at, out.find('\n', at) - at);
+        for (size_t colon = line.find(':'); colon != std::string::npos; colon = line.find(':', colon + 1))
+            strengths.push_back(std::atoi(line.c_str() + colon + 1));
+        lines.push_back(strengths);
+    }
+    return lines;
+}
+
 // The rest of a line of `text` after `prefix`, up to the first blank.
 std::string WordAfter(const std::string& text, const std::string& prefix) {
     const size_t at = text.find(prefix);
@@ -185,9 +205,17 @@ protected:
                 }
                 ASSERT_TRUE(WaitLines(room.out(who.back()), "objects", 1, 1500)) << room.Logs(who.back());
             }
+            const bool seasoned = play.won && SeasonedFor(play.mission);
             for (const std::string& name : who) {
                 ASSERT_TRUE(WaitLines(room.out(name), "agent spawned", 1, 60 * 50)) << room.Logs(name);
                 const std::string out = Read(room.out(name));
+                // Its account's inventory reached the device before it joined.
+                if (seasoned) {
+                    EXPECT_NE(out.find("account cat " + std::to_string(kSeasonedHoldings.cat) + " strength " +
+                                       std::to_string(kSeasonedHoldings.strength) + " "),
+                              std::string::npos)
+                        << out;
+                }
                 if (planet) {
                     EXPECT_NE(out.find("\"PlanetId\":" + std::to_string(planet->planet) + ","),
                               std::string::npos)
@@ -229,6 +257,17 @@ protected:
                 down = std::max(down, LastNumbered(out, "enemy down "));
                 if (!play.won) {
                     EXPECT_GE(Count(out, "agent down"), 1) << out;
+                }
+                // In a phone's room every cat fought with its account's
+                // strength, on the host (the state authority) as on each
+                // joiner; once all had spawned, each device held them all.
+                if (hosted && seasoned) {
+                    const std::vector<std::vector<int>> cats = PlayerCatStrengths(out);
+                    EXPECT_TRUE(std::any_of(cats.begin(), cats.end(), [&](const std::vector<int>& line) {
+                        return static_cast<int>(line.size()) == play.clients;
+                    })) << out;
+                    for (const std::vector<int>& line : cats)
+                        for (int strength : line) EXPECT_EQ(strength, kSeasonedHoldings.strength) << out;
                 }
                 // A chapter's boss waits in its room; the win is her portal
                 // home, open once she has fallen, and every player walked in.
@@ -301,8 +340,10 @@ std::vector<Play> RestOfTheMatrix(const std::vector<Play>& everyRun) {
 }
 INSTANTIATE_TEST_SUITE_P(Full, MissionPlayMatrix, ::testing::ValuesIn(RestOfTheMatrix(kEveryRun)), Name);
 
-// In a phone's room, in every run: 1-1 won by the host alone and with three joiners.
-const std::vector<Play> kHostedEveryRun = {{"1-1", 1, true}, {"1-1", 4, true}};
+// In a phone's room, in every run: 1-1 won by the host alone and with three
+// joiners, and 1-5 won by the host and three joiners with their accounts'
+// seasoned cats, each of which the host plays as its device brought it.
+const std::vector<Play> kHostedEveryRun = {{"1-1", 1, true}, {"1-1", 4, true}, {"1-5", 4, true}};
 
 // Not under the "play-matrix" label either.
 class PhoneHostedMissionPlay : public MissionPlay {};
@@ -311,11 +352,10 @@ TEST_P(PhoneHostedMissionPlay, TheHostingPhonePlaysTheMissionToItsEnd) {
 }
 INSTANTIATE_TEST_SUITE_P(OnAPhone, PhoneHostedMissionPlay, ::testing::ValuesIn(kHostedEveryRun), Name);
 
-// The rest of the phone's table, under the "play-matrix" label. A phone's
-// room plays with the cats its devices bring, and the scripted client reads
-// no account's inventory, so every player fights with a new account's cat:
-// the wins are asked only of the missions such a cat clears (1-1 to 1-4);
-// every loss is asked.
+// The rest of the phone's table, under the "play-matrix" label: every
+// mission won and lost, by the host alone and with three joiners. A phone's
+// room plays with the cats its devices bring, each its account's, so the
+// players of a win hold what they hold on the server.
 class MissionPlayHostedMatrix : public MissionPlay {};
 TEST_P(MissionPlayHostedMatrix, TheHostingPhonePlaysTheMissionToItsEnd) {
     PlayToTheEnd(true);
@@ -323,10 +363,8 @@ TEST_P(MissionPlayHostedMatrix, TheHostingPhonePlaysTheMissionToItsEnd) {
 std::vector<Play> RestOfThePhonesMatrix() {
     std::vector<Play> rest;
     for (const Play& play : RestOfTheMatrix(kHostedEveryRun))
-        if (PlanetMapOf(play.mission)) {
-            continue;  // A phone hosts missions only: its map selection starts a chapter on its own.
-        } else if (!play.won || !SeasonedFor(play.mission) || std::string(play.mission) < "1-5")
-            rest.push_back(play);
+        // A phone hosts missions only: its map selection starts a chapter on its own.
+        if (!PlanetMapOf(play.mission)) rest.push_back(play);
     return rest;
 }
 INSTANTIATE_TEST_SUITE_P(Full, MissionPlayHostedMatrix, ::testing::ValuesIn(RestOfThePhonesMatrix()), Name);

@@ -71,7 +71,11 @@
 // the backend (QUILLMOOR_API_PROD_URL, its certificate trusted through
 // QUILLMOOR_CA_FILE, as the executable reads them) for the join ticket its
 // Connect carries for the server to redeem (from the environment, so that no
-// process list shows it).
+// process list shows it). With it and --account, it first fetches its
+// account's inventory as a device does at sign-in, so its room player's
+// record and its own agent carry the account's cat, stats and weapon set,
+// and says "account cat C strength S weapon W" (the selected cat, 0 for
+// none, its strength and its first weapon).
 // QUILLMOOR_JOIN_TICKET, when set, is the ticket its Connect carries instead
 // of one it asks for: a forged, spent or expired one, as a cheating client
 // would send.
@@ -95,7 +99,8 @@
 // resource whose collection it sees end says "collected ID" (the resource's asset id).
 // Every five seconds they say where the agent and the nearest enemy stand and their hit points, the runner's
 // tick and snapshot counts, the shots fired, the hit points of the other cats on the players' side, the keys
-// it holds and the way it walks. When the session drops it, it says "session ended".
+// it holds and the way it walks; and, when it changed, "player cats P:S ..." (the strength each player's cat
+// this device simulates fights with, by player id). When the session drops it, it says "session ended".
 // --eat-after S, with --script, eats one "FRUIT_001" S seconds after its
 // agent spawned, as the use button asks: "fruit applied A remaining R".
 // --claim-beyond 1 claims more than its account holds before it readies
@@ -131,9 +136,11 @@
 #include "agents/player/PlayerEffectController.h"
 #include "agents/player/PlayerInputAction.h"
 #include "agents/player/PlayerManager.h"
+#include "agents/player/SignedInPlayer.h"
 #include "agents/records/CharacterData.h"
 #include "backend/client/API.h"
 #include "backend/player/PlayerInventoryData.h"
+#include "backend/player/SignInInventory.h"
 #include "backend/player/UserRuntimeData.h"
 #include "campaigns/bosses/BossBattleManager.h"
 #include "campaigns/chapters/CampaignUtilities.h"
@@ -144,6 +151,7 @@
 #include "combat/hits/HitReceivers.h"
 #include "combat/projectiles/LobAndAreaProjectiles.h"
 #include "core/content/AddressablesManager.h"
+#include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
 #include "core/data/ItemDefinitions.h"
 #include "core/data/MapDefinitions.h"
@@ -465,6 +473,18 @@ public:
         // stalled round shows which of them stopped.
         if (now - _toldAt >= std::chrono::seconds(5)) {
             _toldAt = now;
+            // The strength each player's cat this device simulates fights
+            // with, by player, when it changed: on the room's host, what the
+            // state authority plays.
+            std::string cats;
+            for (auto* player : scene.FindObjectsOfType<Quillmoor::Agents::PlayerAgent>())
+                if (player->runner() && player->CatCharacterStat())
+                    cats += " " + std::to_string(player->inputAuthority().playerId()) + ":" +
+                            std::to_string(player->CatCharacterStat()->Strength());
+            if (cats != _cats) {
+                _cats = cats;
+                Say("player cats" + cats);
+            }
             char line[200];
             std::snprintf(line, sizeof line,
                           "agent at %.2f %.2f hit points %d, %zu enemies, nearest %s at %.2f", at.x, at.y,
@@ -639,7 +659,7 @@ private:
     }
 
     bool _locked = false, _dead = false, _firing = false, _toldWayHome = false;
-    std::string _walking;
+    std::string _walking, _cats;
     std::vector<uint32_t> _seen, _down;
     std::chrono::steady_clock::time_point _pressedAt, _releasedAt, _toldAt, _stuckSince;
     loom::Vector3 _stuckAt;
@@ -863,7 +883,33 @@ int main(int argc, char** argv) {
         profile.username = account;
         profile.display_name = account;
         profile.address = account;
-        Quillmoor::UserRuntimeData::Initialize()->playerProfile.UpdateAPIProfile(profile);
+        auto* signedIn = Quillmoor::UserRuntimeData::Initialize();
+        signedIn->playerProfile.UpdateAPIProfile(profile);
+        // Its agent plays the signed-in player as the device's boot has it play.
+        Quillmoor::Agents::PlayerAgent::localPlayerData = Quillmoor::Agents::SignedInPlayerData;
+        // Signed in to a backend, it fetches its account's inventory as a
+        // device does at sign-in, so its room player's record and its agent
+        // are the account's. The selected cat's definition comes from the
+        // agent data with its catalogue of every cat, so, as the hub does
+        // before its fetch, that is loaded first.
+        if (Quillmoor::APIs::API::AccessToken.Get()) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+            auto pump = [&until] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(16));
+                return !g_stop && std::chrono::steady_clock::now() < until;
+            };
+            while (!agentDataLoad.IsCompleted() && pump()) engine.RunFrame();
+            if (auto* agents = Quillmoor::AgentDataManager::Instance()) {
+                auto catalogue = agents->LoadAddressablesDataManager();
+                while (!catalogue.IsCompleted() && pump()) engine.RunFrame();
+            }
+            auto fetch = Quillmoor::FetchSignInInventoryAsync(*signedIn);
+            while (!fetch.IsCompleted() && pump()) engine.RunFrame();
+            const auto held = Quillmoor::Agents::SignedInPlayerData();
+            Say("account cat " + std::to_string(held && held->cat ? held->cat->ID() : 0) + " strength " +
+                std::to_string(held ? held->strength : 0) + " weapon " +
+                std::to_string(held ? held->primaryWeapon.weaponID : 0));
+        }
     }
     // The device's inventory, empty until its account's fetch; it hands its
     // fruit over to the round's state authority as the game does.

@@ -1,6 +1,7 @@
 #include "onboarding/startup/LoginUtilities.h"
 
 #include "backend/client/API.h"
+#include "backend/player/SignInInventory.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/SessionEvents.h"
@@ -95,14 +96,7 @@ loom::Task<void> LoginUtilities::FetchProfileAndInventory() {
     auto profile = data->playerProfile.FetchGameProfile();
     auto fetched = co_await profile;
     if (!fetched) co_return;
-    std::vector<InventoryType> types = {InventoryType::inventory,    InventoryType::backpack,
-                                        InventoryType::toolbar,      InventoryType::building,
-                                        InventoryType::player_state, InventoryType::inventories,
-                                        InventoryType::misc,         InventoryType::character,
-                                        InventoryType::gear,         InventoryType::resource_inventories,
-                                        InventoryType::fragment,     InventoryType::essence};
-    if (data->playerProfile.HasCatNFT()) types.push_back(InventoryType::on_chain_inventory);
-    auto inventory = data->playerInventoryData.FetchInventoryDataAsync(types);
+    auto inventory = FetchSignInInventoryAsync(*data);
     co_await inventory;
 }
 

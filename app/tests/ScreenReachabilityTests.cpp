@@ -85,11 +85,8 @@ struct Unreached {
     const char* reason;
 };
 const Unreached kUnreached[] = {
-    // Past a tap that leaves the session.
-    {"Login",
-     "the sign-in screen: after signing out, which leaves the session, or on a device with an "
-     "account and no stored sign-in (StartupScreenTest.TheFirstScreenChoosesTheLoginRoad..., "
-     "HomeSpaceScreen.TheControlPanelSocialHubAndLogoutLeadToTheirScreens)"},
+    // Inside a mission, which the walk does not enter: a start leaves the
+    // session, and the returning player has no energy left for one.
     {"MissionStart",
      "a mission's start screen: once its round is set up in the mission's scene "
      "(MissionBoot.TheMarkerStartsTheMission...)"},
@@ -268,8 +265,7 @@ protected:
         const Json body = {{"username", name}, {"password", loom::crypto::Keccak256Hex(password)}};
         auto answer = client.Post("/profile/auth_pw", body.dump(), "application/json");
         ASSERT_TRUE(answer && answer->status == 200) << (answer ? answer->body : "no answer");
-        loom::securestore::SecureStore::Default().Set("AccessToken",
-                                                      Json::parse(answer->body)["jwt"].get<std::string>());
+        token = Json::parse(answer->body)["jwt"].get<std::string>();
     }
 
     void ShutDown() {
@@ -283,6 +279,8 @@ protected:
     bool BootToHub() {
         ShutDown();
         ++boots;
+        // Signed in again each time: a tap that signs out has forgotten it.
+        loom::securestore::SecureStore::Default().Set("AccessToken", token);
         engine.emplace(Options());
         App::Boot();
         if (!Pump([] { return MessageHubSingleton::Instance() != nullptr; }, 600)) return false;
@@ -307,6 +305,8 @@ protected:
         Settle();
         left = false;
         arrival = Signature();
+        if (!arrived && bootFailure.empty())
+            bootFailure = "a boot stopped before the hub at the screens " + Stack();
         return arrived;
     }
 
@@ -387,7 +387,7 @@ protected:
 
     std::optional<loom::Engine> engine;
     DevBackend::testing::DevBackendProgram backend;
-    std::string folder, backendData, device;
+    std::string folder, backendData, device, token;
     IMessageHub* hub = nullptr;
     TokenList tokens;
     // The taps of the state being walked, and the first taps that opened
@@ -397,6 +397,7 @@ protected:
     std::string arrival;  // the arrival's signature
     ViewInfo homeInfo;    // what the hub opened its home screen with
     bool left = false;
+    std::string bootFailure;  // the first boot that never reached the hub
     int boots = 0, tapCount = 0;
 };
 
@@ -451,7 +452,7 @@ TEST_F(ScreenReachability, EveryRegisteredScreenIsReachedByTapsFromTheStartScree
         return false;
     };
 
-    while (!queue.empty()) {
+    while (!queue.empty() && bootFailure.empty()) {
         State state = std::move(queue.front());
         queue.pop_front();
         for (const auto& widget : state.widgets) {
@@ -495,6 +496,7 @@ TEST_F(ScreenReachability, EveryRegisteredScreenIsReachedByTapsFromTheStartScree
     for (auto& n : notes) report << "  " << n << "\n";
     std::cout << report.str();
 
+    EXPECT_TRUE(bootFailure.empty()) << bootFailure << "; the walk stopped there\n" << states.str();
     std::set<std::string> listed;
     for (const auto& u : kUnreached) {
         listed.insert(u.screen);

@@ -146,6 +146,19 @@ TEST_F(GenericPopupTest, AnEarlierToastRoutineNeverClosesALaterToast) {
     EXPECT_EQ(std::count(Open().begin(), Open().end(), E::GenericToast), 0);
 }
 
+// Closed with the other screens and not opened again, the toast's routine
+// ends without touching what was closed.
+TEST_F(GenericPopupTest, AToastClosedWithTheOtherScreensEndsItsRoutineQuietly) {
+    GenericPopUpHelper::ShowToast("first");
+    Frames(10);
+    hub->Publish(RemoveAllViewsEvent{false});
+    Frames(25);
+    EXPECT_EQ(std::count(Open().begin(), Open().end(), E::GenericToast), 0);
+    GenericPopUpHelper::ShowToast("second");
+    Frames(1);
+    EXPECT_EQ(driver.Text("GenericToastView/TopToast/title"), "second");
+}
+
 TEST_F(GenericPopupTest, TickerScrollsThreeTimesFadesAndCloses) {
     GenericPopUpHelper::ShowAnnouncementTicker("Maintenance tonight");
     auto* root = driver.Find("GenericAnnouncementTickerView");

@@ -43,6 +43,9 @@ loom::Routine GenericToastViewLogic::ToastRoutine(std::string message, std::stri
             view->m_TopToast->SetVisible(true);
             view->m_TopToast->m_title->SetText(message);
             co_await loom::WaitForSecondsRealtime(_toastDuration);
+            // Closed meanwhile with the other screens (a scene change): its
+            // parts are gone, and there is nothing left to close.
+            if (view->isDisposed()) co_return;
             view->m_TopToast->SetVisible(false);
         }
     }

@@ -55,7 +55,10 @@ bool UIDriver::HitsObject(UIObject* object, Vector2 point) const {
 }
 
 bool UIDriver::Click(std::string_view path, int button) {
-    auto* o = Find(path);
+    return Click(Find(path), button);
+}
+
+bool UIDriver::Click(UIObject* o, int button) {
     if (!o || !o->onStage()) return false;
     Vector2 p = o->globalRect().center();
     bool hits = HitsObject(o, p);

@@ -36,6 +36,9 @@ public:
     // is missing or not on stage; false after the tap when something else
     // took it (a covering popup).
     bool Click(std::string_view path, int button = 0);
+    // The same tap on an object already found (one of several siblings of
+    // one name, which a path cannot tell apart).
+    bool Click(UIObject* object, int button = 0);
     bool DoubleClick(std::string_view path);
     bool TouchBegin(std::string_view path, int touchId = 0);
     void TouchMoveBy(Vector2 delta, int touchId = 0, int steps = 4);

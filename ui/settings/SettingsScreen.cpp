@@ -6,6 +6,7 @@
 #include "backend/facade/APIManager.h"
 #include "backend/player/PlayerInventoryData.h"
 #include "backend/player/UserRuntimeData.h"
+#include "core/boot/GameInit.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/ScreenEvents.h"
@@ -48,7 +49,9 @@ namespace {
 
 SettingsServices Defaults() {
     SettingsServices s;
-    s.isMobile = [] { return Const::IsMobile; };
+    // The device's own answer, as the other screens take it: a phone shows
+    // the phone layout, whose account page holds the sign-out.
+    s.isMobile = [] { return GameInit::IsMobileDevice(); };
     s.inSession = [] { return Networking::Session::HasInstance(); };
     s.setRegion = [](const std::string& region) { Networking::GameHandler::SetRegion(region); };
     s.signInExternal = [](std::function<void(const std::string*)> done) { done(nullptr); };

@@ -42,6 +42,10 @@ namespace Quillmoor::Enemies {
 
 namespace {
 
+// How near a cat comes before the drill's attack starts: a few steps, so a
+// cat fighting it is always inside.
+constexpr float DrillZoneRadius = 3.0f;
+
 // What every boss part has: networked health, a spawner, the enemy faction,
 // a hit area and the tree of that name. A part that `walks` also gets what
 // an enemy walks the path-finding grid with: a body, a path agent and its
@@ -192,9 +196,9 @@ void BuildHead(loom::GameObject& root) {
 }
 
 void BuildDrill(loom::GameObject& root) {
-    Agents::CharacterAgent* agent = BuildBody(root, nullptr, "Data/Bosses/Drill.json");
-    root.AddComponent<loom::bt::BehaviorTree>();
-    root.AddComponent<CharacterBehavior>();
+    Agents::CharacterAgent* agent = BuildBody(root, "Drill", "Data/Bosses/Drill.json");
+    // Its tree ends in the broken state before the drill leaves the game.
+    root.GetComponent<CharacterBehavior>()->_hasDeathSequence = true;
     auto* drill = root.AddComponent<RIK_PCEE_Attack>();
     drill->_numberOfWallsToSpawn = 2;
     drill->_isometricCenter = Point(root, "IsometricCenter", {0.0f, 1.0f, 0.0f});
@@ -210,6 +214,14 @@ void BuildDrill(loom::GameObject& root) {
     drill->_colliderParent = loom::GameObject::Create("Colliders", &root);
     // Aimed at while it stands: its broken state switches this parent off.
     agent->SetColliders({AimedAtBy(*drill->_colliderParent, "Feet")});
+    // The first cat to step this near starts its attack: hit area open,
+    // walls up, tree on. Under the colliders, so that a broken drill
+    // watches no zone.
+    auto* zone = loom::GameObject::Create("Zone", drill->_colliderParent);
+    auto* reach = zone->AddComponent<loom::physics::CircleCollider2D>();
+    reach->SetRadius(DrillZoneRadius);
+    reach->SetIsTrigger(true);
+    zone->AddComponent<TurretBossZone>()->_attack = loom::Handle<TurretBossAttack>(drill);
     drill->_hitAreaParent =
         root.transform()->Find("Body") ? root.transform()->Find("Body")->gameObject() : nullptr;
     drill->_minimapParent = loom::GameObject::Create("MiniMap", &root);

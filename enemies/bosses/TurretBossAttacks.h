@@ -24,6 +24,7 @@
 #include "platform/engine/Signal.h"
 #include "platform/net/Networked.h"
 #include "platform/net/Rpc.h"
+#include "platform/physics/Collision2D.h"
 #include "platform/tween/Tween.h"
 
 namespace loom::pathfinding {
@@ -115,6 +116,18 @@ protected:
 private:
     loom::net::Networked<EAttackState> _network_attackState{this, "_network_attackState"};
     std::map<loom::Guid, loom::Handle<UniqueFiringObject>, GuidOrder> _server_ufoInstances;
+};
+
+// The zone a turret boss watches, on an object of its own: each trigger
+// contact of that object's collider reaches the boss's attack.
+class TurretBossZone final : public loom::Component, public loom::physics::CollisionReceiver2D {
+public:
+    LOOM_COMPONENT(TurretBossZone)
+    loom::Handle<TurretBossAttack> _attack;
+
+    void OnTriggerEnter2D(loom::physics::Collider2D* other) override {
+        if (TurretBossAttack* attack = _attack.Get()) attack->TriggerEnter(other);
+    }
 };
 
 class RIK_PCEE_Attack final : public TurretBossAttack {

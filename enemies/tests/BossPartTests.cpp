@@ -33,6 +33,7 @@
 #include "enemies/bosses/BossContent.h"
 #include "enemies/bosses/SquirmQueenAttacks.h"
 #include "enemies/bosses/TurretBossAttacks.h"
+#include "enemies/components/CharacterHealth.h"
 #include "enemies/components/CharacterMovement.h"
 #include "enemies/content/EnemyContent.h"
 #include "maps/model/Map.h"
@@ -66,6 +67,7 @@ const std::vector<std::string> kBossPartContent = {"Data/Bosses/BushiBushi.json"
                                                    "Data/Behaviors/SquirmQueenTail.json",
                                                    "Data/Behaviors/SquirmQueenClaw.json",
                                                    "Data/Behaviors/SquirmQueenHead.json",
+                                                   "Data/Behaviors/Drill.json",
                                                    "Data/Projectiles/SquirmKingSpit.json",
                                                    "Data/Projectiles/SquirmQueenClawCrack.json",
                                                    "Data/Projectiles/BigBoneProjectile.json",
@@ -253,6 +255,46 @@ TEST_F(BossPartFight, TheAimLockTurnsToTheStandingDrillAndLeavesItOnceBroken) {
     attack->Server_InvokeAction("StartDeadSequence");
     Frames(2);
     EXPECT_FALSE(aimLock->TryGetUnnormalizedDirectionOfNearestEnemy(aim)) << "broken, it is no target";
+}
+
+// The shipped drill waits closed until a cat steps into its zone; then its
+// tree runs, its hit area opens to the cat's blows and it raises its ring
+// turrets; felled, its tree breaks it, takes its turrets down and it leaves
+// the game.
+TEST_F(BossPartFight, TheShippedDrillOpensToACatInItsZoneRaisesTurretsAndBreaksWhenFelled) {
+    const loom::Vector3 at = cat->transform()->position();
+    CharacterAgent* drill = SpawnPart(DrillTemplate, {at.x + 6.0f, at.y, at.z});
+    ASSERT_NE(drill, nullptr);
+    auto* attack = drill->GetComponent<RIK_PCEE_Attack>();
+    auto* tree = drill->GetComponent<loom::bt::BehaviorTree>();
+    ASSERT_TRUE(attack && tree);
+    Frames(5);
+    EXPECT_FALSE(attack->IsHitboxEnabled()) << "no cat near it yet";
+    EXPECT_FALSE(tree->isRunning());
+
+    SetDown(*cat, {at.x + 4.0f, at.y, at.z});
+    Pump([&] { return attack->IsHitboxEnabled(); });
+    ASSERT_TRUE(attack->IsHitboxEnabled()) << "a cat in its zone opens it";
+    EXPECT_TRUE(tree->isRunning()) << "and starts its tree";
+    Pump([&] { return !attack->Server_UFOInstances().empty(); });
+    EXPECT_FALSE(attack->Server_UFOInstances().empty()) << "its attack raises a ring turret";
+    EXPECT_EQ(attack->AttackState(), TurretBossAttack::EAttackState::IsAttacking);
+
+    Agents::IHealth* health = drill->GetHealth();
+    ASSERT_TRUE(health && health->IsDamageable());
+    const int32_t full = health->CurrentHP();
+    loom::Vector2 aim;
+    auto* aimLock = cat->GetComponent<Agents::AgentAutoAim>();
+    ASSERT_TRUE(aimLock && aimLock->TryGetUnnormalizedDirectionOfNearestEnemy(aim));
+    ASSERT_TRUE(Swing(aim));
+    EXPECT_LT(health->CurrentHP(), full) << "the cat's blow takes its hit points";
+
+    drill->GetComponent<CharacterHealth>()->Network_Kill();
+    Pump([&] { return attack->AttackState() == TurretBossAttack::EAttackState::IsDestroyed; });
+    ASSERT_EQ(attack->AttackState(), TurretBossAttack::EAttackState::IsDestroyed) << "felled, it breaks";
+    EXPECT_TRUE(attack->Server_UFOInstances().empty()) << "and its turrets go down with it";
+    Pump([&] { return Standing(DrillTemplate).empty(); });
+    EXPECT_TRUE(Standing(DrillTemplate).empty()) << "then it leaves the game";
 }
 
 // In its battle the tail raises a claw beside the nearest cat and, at its

@@ -41,6 +41,8 @@ struct ShippedBoss : ShippedContentFixture {
 TEST_F(ShippedBoss, TheBossesLoadAndTheSquirmQueenWaitsUnhurtForItsBattle) {
     RegisterEnemyContentTypes();
     Agents::RegisterCharacterDataTypes();
+    // The drill's data brings the ring turrets it raises.
+    Quillmoor::RegisterUniqueFiringObjectTypes();
     ASSERT_NO_FATAL_FAILURE(StartWithShippedContent("enemies-boss-content-cache"));
     auto queen = content.LoadAssetAsync<Agents::CharacterData>("Data/Bosses/SquirmQueen.json");
     auto claw = content.LoadAssetAsync<Agents::CharacterData>("Data/Bosses/SquirmQueenClaw.json");
@@ -53,14 +55,15 @@ TEST_F(ShippedBoss, TheBossesLoadAndTheSquirmQueenWaitsUnhurtForItsBattle) {
     auto tail = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/SquirmQueenTail.json");
     auto clawTree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/SquirmQueenClaw.json");
     auto headTree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/SquirmQueenHead.json");
+    auto drillTree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/Drill.json");
     Pump([&] {
         return queen.IsDone() && claw.IsDone() && head.IsDone() && drill.IsDone() && spotlight.IsDone() &&
                king.IsDone() && bot.IsDone() && bushi.IsDone() && tail.IsDone() && clawTree.IsDone() &&
-               headTree.IsDone();
+               headTree.IsDone() && drillTree.IsDone();
     });
     for (auto* load : {&queen, &claw, &head, &drill, &spotlight})
         ASSERT_NE(load->Result(), nullptr) << load->ErrorMessage();
-    for (auto* load : {&tail, &clawTree, &headTree})
+    for (auto* load : {&tail, &clawTree, &headTree, &drillTree})
         ASSERT_NE(load->Result(), nullptr) << load->ErrorMessage();
     ASSERT_NE(king.Result(), nullptr) << king.ErrorMessage();
     ASSERT_NE(bot.Result(), nullptr) << bot.ErrorMessage();

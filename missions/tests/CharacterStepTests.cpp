@@ -10,6 +10,7 @@
 #include "agents/CharacterEvents.h"
 #include "agents/player/PlayerManager.h"
 #include "combat/buffs/Effects.h"
+#include "combat/projectiles/UniqueFiringObject.h"
 #include "combat/tests/ShippedContent.h"
 #include "core/data/NPCDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -339,6 +340,8 @@ TEST_F(ShippedDrill, ADrillWaveSpawnsTheDrillWithItsCountdownBarAndItsBeamTrigge
     Enemies::RegisterEnemyContentTypes();
     RegisterBuffAssetTypes();
     RegisterMissionTypes();
+    // The drill's data brings the ring turrets it raises.
+    Quillmoor::RegisterUniqueFiringObjectTypes();
     StartPeers({loom::net::GameMode::Host});
     Spawn(0, Agents::testing::kGlobal);
     std::optional<loom::Engine::Scope> in(std::in_place, devices->engine(0));

@@ -35,6 +35,7 @@
 #include "agents/records/PlayerStateNetworkData.h"
 #include "analytics/AnalyticsSink.h"
 #include "app/Boot.h"
+#include "app/tests/DevBackendPhone.h"
 #include "app/tests/MissionStart.h"
 #include "app/tests/PumpFrames.h"
 #include "app/tests/ShippedIds.h"
@@ -75,51 +76,23 @@ using Quillmoor::APIs::API;
 using Quillmoor::DevBackend::testing::DevBackendProgram;
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-}
-
-class DevBackendRoad : public ::testing::Test {
+class DevBackendRoad : public ::testing::Test, protected Quillmoor::App::testing::DevBackendPhone {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quillmoor-devbackend-road-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        backendData = folder + "/backend";
-        device = folder + "/device";
-        fs::create_directories(backendData);
-        fs::create_directories(device);
-        ASSERT_TRUE(backend.Start(backendData, {"--password-cost", "10"}))
-            << ReadFile(backendData + "/devbackend.log");
-        caFile = backendData + "/ca.pem";
         // The device as the local stack starts it: the backend's address, its
         // authority, and the shared key of its data folder.
-        loom::Application::SetPersistentDataPath(device);
-        loom::securestore::SecureStore::SetDefaultFolder(device);
-        loom::PlayerPrefs::Reload();
-        loom::http::Client::Shared().SetCaFile(caFile);
-        API::ResetForTests();
-        API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
-        Quillmoor::APIs::JWTHelper::SetSharedKey(ReadFile(backendData + "/shared.key"));
+        ASSERT_NO_FATAL_FAILURE(Open("quillmoor-devbackend-road"));
         Quillmoor::Analytics::AnalyticsSinks::Set(
             std::make_shared<Quillmoor::Analytics::RecordingAnalyticsSink>());
-        Quillmoor::GameInit::links().isMobile = [] { return true; };
         Quillmoor::Networking::GameHandler::adjustStartArgs = [this](loom::net::StartGameArgs& args) {
             startedSessions.push_back(args.sessionProperties);
         };
     }
     void TearDown() override {
         Quillmoor::Networking::GameHandler::adjustStartArgs = nullptr;
-        Quillmoor::GameInit::links().isMobile = nullptr;
         Quillmoor::App::Shutdown();
         Quillmoor::Onboarding::DestroyInstance();
-        loom::http::Client::Shared().SetCaFile("");
-        API::ResetForTests();
-        loom::PlayerPrefs::DeleteAll();
-        loom::Application::SetPersistentDataPath("");
+        Close();
         EXPECT_EQ(backend.Stop(), 0) << "SIGTERM stops the backend cleanly";
         const std::string log = ReadFile(backendData + "/devbackend.log");
         EXPECT_EQ(log.find(ReadFile(backendData + "/shared.key")), std::string::npos) << "no key in the log";
@@ -261,8 +234,6 @@ protected:
 #endif
 
     loom::Engine engine{Options()};
-    DevBackendProgram backend;
-    std::string folder, backendData, device, caFile;
     std::vector<loom::net::SessionProperties> startedSessions;
     int hubConnects = 0;
     Quillmoor::TokenList tokens;

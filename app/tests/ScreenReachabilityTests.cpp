@@ -44,6 +44,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Boot.h"
+#include "app/tests/DevBackendPhone.h"
 #include "app/tests/PumpFrames.h"
 #include "backend/client/API.h"
 #include "backend/client/JWTHelper.h"
@@ -119,11 +120,6 @@ const Unreached kUnreached[] = {
      "the remote configuration's announcement "
      "(GenericPopupTest.TickerScrollsThreeTimesFadesAndCloses)"},
 };
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // A widget's path: the names from a child of the UI root down, a name
 // followed by "[k]" when it is the k-th sibling of that name (k from 1); at
@@ -215,38 +211,15 @@ std::string Join(const std::vector<std::string>& taps) {
     return text;
 }
 
-class ScreenReachability : public ::testing::Test {
+class ScreenReachability : public ::testing::Test, protected App::testing::DevBackendPhone {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quillmoor-reachability-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        backendData = folder + "/backend";
-        device = folder + "/device";
-        fs::create_directories(backendData);
-        fs::create_directories(device);
-        ASSERT_TRUE(backend.Start(backendData, {"--password-cost", "10"}))
-            << ReadAll(backendData + "/devbackend.log");
-        const std::string caFile = backendData + "/ca.pem";
-        loom::Application::SetPersistentDataPath(device);
-        loom::securestore::SecureStore::SetDefaultFolder(device);
-        loom::PlayerPrefs::Reload();
-        loom::http::Client::Shared().SetCaFile(caFile);
-        APIs::API::ResetForTests();
-        APIs::API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
-        std::string key = ReadAll(backendData + "/shared.key");
-        while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
-        APIs::JWTHelper::SetSharedKey(key);
-        GameInit::links().isMobile = [] { return true; };
+        ASSERT_NO_FATAL_FAILURE(Open("quillmoor-reachability"));
         ASSERT_NO_FATAL_FAILURE(SignInReturningPlayer("walker", caFile));
     }
     void TearDown() override {
         ShutDown();
-        GameInit::links().isMobile = nullptr;
-        loom::http::Client::Shared().SetCaFile("");
-        APIs::API::ResetForTests();
-        loom::PlayerPrefs::DeleteAll();
-        loom::Application::SetPersistentDataPath("");
+        Close();
         backend.Stop();
         fs::remove_all(folder);
     }
@@ -386,8 +359,7 @@ protected:
     }
 
     std::optional<loom::Engine> engine;
-    DevBackend::testing::DevBackendProgram backend;
-    std::string folder, backendData, device, token;
+    std::string token;
     IMessageHub* hub = nullptr;
     TokenList tokens;
     // The taps of the state being walked, and the first taps that opened
@@ -404,7 +376,7 @@ protected:
 TEST_F(ScreenReachability, EveryRegisteredScreenIsReachedByTapsFromTheStartScreenOrListedWithItsReason) {
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(BootToHub()) << "the returning player never reached the hub; screens: " << Stack() << "\n"
-                             << ReadAll(backendData + "/devbackend.log");
+                             << ReadFile(backendData + "/devbackend.log");
 
     struct State {
         std::vector<std::string> taps;

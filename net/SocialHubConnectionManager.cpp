@@ -141,6 +141,11 @@ void SocialHubConnectionManager::OnShutDown(ShutdownReason reason) {
         case ShutdownReason::DisconnectedByServerLogic:
         case ShutdownReason::CloudTimeout:
         case ShutdownReason::ConnectionTimeout:
+        // A start the session directory turned down (its user limit, or a
+        // link to it that failed) ended with the loading screen up and
+        // nothing more to come: it is told and tried again as a lost
+        // connection is.
+        case ShutdownReason::MaxConcurrentUsersReached:
             HandleDisconnection(reason);
             break;
         case ShutdownReason::GameIsFull: {

@@ -222,6 +222,21 @@ TEST_F(NetFixture, SocialHubChannelsMoveOnWhenFull) {
     Settings::NetworkSettings::CurrentChannel = 0;
 }
 
+// A hub start that the directory turned down is told, as a lost connection
+// is, and not left on the loading screen; a hub that closed as asked says
+// nothing.
+TEST_F(NetFixture, AHubStartTheDirectoryRefusedIsToldAndAnOrderlyCloseIsNot) {
+    auto* hubManager = handler->socialHub();
+    for (const auto& [reason, told] : {std::pair{loom::net::ShutdownReason::MaxConcurrentUsersReached, true},
+                                       std::pair{loom::net::ShutdownReason::CloudTimeout, true},
+                                       std::pair{loom::net::ShutdownReason::Ok, false}}) {
+        loom::ScopedLogCapture log;
+        hubManager->OnShutDown(reason);
+        engine.RunFrames(2);
+        EXPECT_EQ(log->Contains("GenericPopupHelper.ShowPopup: "), told) << loom::net::ToString(reason);
+    }
+}
+
 TEST_F(NetFixture, TheSharedHubIsNamedByTheBuildSoDevicesMeetTheSingleHubByARunOfItsOwn) {
     GameHandler::sharedSocialHub = true;
     EXPECT_EQ(handler->GetSocialHubSessionName(), "PROD_" + loom::Application::version());

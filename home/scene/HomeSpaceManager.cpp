@@ -6,6 +6,7 @@
 #include "agents/player/PlayerSpawner.h"
 #include "backend/facade/APIManager.h"
 #include "backend/player/PlayerInventoryData.h"
+#include "backend/player/SignInInventory.h"
 #include "backend/player/UserRuntimeData.h"
 #include "backend/records/Json.h"
 #include "core/boot/GameInit.h"
@@ -87,14 +88,7 @@ loom::Task<void> FetchGameProfile() {
 loom::Task<void> FetchAllInventoryData() {
     auto* data = UserRuntimeData::Instance.get();
     if (!data) co_return;
-    std::vector<InventoryType> types = {InventoryType::inventory,    InventoryType::backpack,
-                                        InventoryType::toolbar,      InventoryType::building,
-                                        InventoryType::player_state, InventoryType::inventories,
-                                        InventoryType::misc,         InventoryType::character,
-                                        InventoryType::gear,         InventoryType::resource_inventories,
-                                        InventoryType::fragment,     InventoryType::essence};
-    if (data->playerProfile.HasCatNFT()) types.push_back(InventoryType::on_chain_inventory);
-    auto fetch = data->playerInventoryData.FetchInventoryDataAsync(std::move(types));
+    auto fetch = FetchSignInInventoryAsync(*data);
     co_await fetch;
 }
 

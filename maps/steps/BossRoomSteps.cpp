@@ -306,20 +306,17 @@ bool GenerateCaveEntrance::IsOffOpenGround(int32_t x, int32_t y) const {
     return false;
 }
 
-bool GenerateCaveEntrance::IsBesideTheRoom(loom::Vector2Int at, loom::Vector2Int roomOrigin,
-                                           loom::Vector2Int roomSize) const {
+bool GenerateCaveEntrance::IsBeside(loom::Vector2Int at, loom::Vector2Int origin,
+                                    loom::Vector2Int size) const {
     const RoomDataSO& room = Room();
-    return at.x < roomOrigin.x + roomSize.x + CaveGapCells &&
-           roomOrigin.x < at.x + room.Width + CaveGapCells &&
-           at.y < roomOrigin.y + roomSize.y + CaveGapCells && roomOrigin.y < at.y + room.Depth + CaveGapCells;
+    // The two footprints, one grown by the gap on every side, overlap.
+    return at.x < origin.x + size.x + CaveGapCells && origin.x < at.x + room.Width + CaveGapCells &&
+           at.y < origin.y + size.y + CaveGapCells && origin.y < at.y + room.Depth + CaveGapCells;
 }
 
 bool GenerateCaveEntrance::IsBesideTheEntrance(loom::Vector2Int exit, loom::Vector2Int entrance) const {
     const RoomDataSO& room = Room();
-    // The two footprints, one grown by the gap on every side, overlap.
-    return exit.x < entrance.x + room.Width + CaveGapCells &&
-           entrance.x < exit.x + room.Width + CaveGapCells &&
-           exit.y < entrance.y + room.Depth + CaveGapCells && entrance.y < exit.y + room.Depth + CaveGapCells;
+    return IsBeside(exit, entrance, {room.Width, room.Depth});
 }
 
 void GenerateCaveEntrance::Generate(Map& map) {
@@ -362,13 +359,12 @@ void GenerateCaveEntrance::Generate(Map& map) {
     }
     const auto besideBossPlace = [&](loom::Vector2Int at) {
         return std::any_of(bossPlaces.begin(), bossPlaces.end(), [&](loom::Vector2Int p) {
-            return p.x >= at.x - CaveGapCells && p.x < at.x + room.Width + CaveGapCells &&
-                   p.y >= at.y - CaveGapCells && p.y < at.y + room.Depth + CaveGapCells;
+            return IsBeside(at, p, {1, 1});
         });
     };
     const auto offGround = [&](loom::Vector2Int at) {
-        return onOpenGround && (IsOffOpenGround(at.x, at.y) ||
-                                (mapRoom && IsBesideTheRoom(at, mapRoom->first, mapRoom->second)));
+        return onOpenGround &&
+               (IsOffOpenGround(at.x, at.y) || (mapRoom && IsBeside(at, mapRoom->first, mapRoom->second)));
     };
     // The cave is placed anyway once the budget is spent; the last draw is
     // used without a further test.

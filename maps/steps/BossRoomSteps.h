@@ -144,9 +144,9 @@ public:
     // ground or its rim (a tree, a wall, a room of the map): stamped there it
     // could stand walled in where no player reaches it, or cut into a room.
     bool IsOffOpenGround(int32_t x, int32_t y) const;
-    // Whether a cave at `at` would come within CaveGapCells of the map's own
-    // room (its players' start), whose first cell is `roomOrigin`.
-    bool IsBesideTheRoom(loom::Vector2Int at, loom::Vector2Int roomOrigin, loom::Vector2Int roomSize) const;
+    // Whether a cave at `at` would come within CaveGapCells of the cells
+    // `size` wide from `origin` (the map's own room, a boss-room place).
+    bool IsBeside(loom::Vector2Int at, loom::Vector2Int origin, loom::Vector2Int size) const;
     // Whether a cave at `exit` would come within CaveGapCells of the one at `entrance`.
     bool IsBesideTheEntrance(loom::Vector2Int exit, loom::Vector2Int entrance) const;
     void SpawnCaveEntrance(loom::Vector3 spawnWorldPosition, loom::Vector3 caveExitSpawnWorldPosition);

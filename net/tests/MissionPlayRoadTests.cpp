@@ -291,9 +291,9 @@ protected:
 // swarm chapter (a quarter of a minute of swarm) and the drill chapter (its
 // first drill's twenty seconds) won by one client; each
 // mission but 2-2 cleared by one client (the first also by four, and lost by
-// one; 1-3, with seasoned cats, also by four). 2-2 won 30 of 31: its room,
-// stamped into a cave whose floor is all rim, is open where the stamp meets
-// rock, and a cat that wanders out there now and then stays held for minutes.
+// one; 1-3, with seasoned cats, also by four). 2-2 runs apart: now and then
+// its cat ends up behind one of its cave's one-cell walls, or never gets
+// near a mother bomb's nest, and stays held for minutes.
 const std::vector<Play> kEveryRun = {
     {"1-1", 1, true}, {"1-1", 1, false},    {"1-1", 4, true},     {"1-2", 1, true},    {"1-3", 1, true},
     {"1-3", 4, true}, {"1-4", 1, true},     {"1-5", 1, true},     {"1-6", 1, true},    {"2-1", 1, true},

@@ -198,27 +198,19 @@ void RemoteSessionDirectory::Post(const WireWriter& w) {
 
 std::optional<std::vector<uint8_t>> RemoteSessionDirectory::Request(
     Kind kind, const std::function<void(WireWriter&)>& body) {
-    auto it = replies_.end();
-    // A link lost while the request waited (the service went, or timed this
-    // process out) took the request with it: asked once more on a new link.
-    for (int attempt = 0; attempt < 2 && it == replies_.end(); ++attempt) {
-        if (!EnsureConnected()) return std::nullopt;
-        uint32_t id = ++nextRequest_;
-        WireWriter w;
-        control::WriteHeader(w, kind);
-        w.U32(id);
-        if (body) body(w);
-        SendBytes(peer_, w.bytes().data(), w.size(), true);
-        enet_host_flush(host_);
-        auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.requestTimeoutMs);
-        awaiting_ = id;
-        while (connected_ && !replies_.contains(id) && std::chrono::steady_clock::now() < deadline)
-            Service(5);
-        awaiting_ = 0;
-        it = replies_.find(id);
-        if (it == replies_.end() && connected_) break;
-    }
+    if (!EnsureConnected()) return std::nullopt;
+    uint32_t id = ++nextRequest_;
+    WireWriter w;
+    control::WriteHeader(w, kind);
+    w.U32(id);
+    if (body) body(w);
+    SendBytes(peer_, w.bytes().data(), w.size(), true);
+    enet_host_flush(host_);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.requestTimeoutMs);
+    awaiting_ = id;
+    while (connected_ && !replies_.contains(id) && std::chrono::steady_clock::now() < deadline) Service(5);
+    awaiting_ = 0;
+    auto it = replies_.find(id);
     if (it == replies_.end()) {
         Log::Warning("RemoteSessionDirectory: no answer from the directory service in time");
         return std::nullopt;

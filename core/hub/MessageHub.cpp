@@ -62,39 +62,7 @@ struct DeliveryScope {
 };
 
 using SubscriberList = MessageHub::SubscriberListType;
-
-// The subscriber lists a publish reaches: its type's and those of its bases,
-// each with the event as that base. Event hierarchies are shallow; a deeper
-// one than this holds is delivered by the plain walk over every subscription.
-struct Targets {
-    static constexpr int kMax = 32;
-    const EventType* seen[kMax];
-    int seenCount = 0;
-    const SubscriberList* lists[kMax];
-    void* objects[kMax];
-    int count = 0;
-    bool overflow = false;
-
-    void Collect(const MessageHub::Snapshot& snapshot, const EventType& type, void* object) {
-        for (int i = 0; i < seenCount; ++i) {
-            if (seen[i] == &type) return;  // a base reached twice is delivered once
-        }
-        if (seenCount == kMax) {
-            overflow = true;
-            return;
-        }
-        seen[seenCount++] = &type;
-        if (const SubscriberList* list = snapshot.Find(&type)) {
-            lists[count] = list;
-            objects[count] = object;
-            ++count;
-        }
-        for (int i = 0; i < type.baseCount && !overflow; ++i) {
-            const EventBaseLink& link = type.bases[i];
-            Collect(snapshot, link.type(), link.upcast(object));
-        }
-    }
-};
+using Merged = MessageHub::Snapshot::Merged;
 
 void Deliver(MessageHub::Subscription& sub, void* object) {
     if (sub.active.load(std::memory_order_acquire)) sub.handler(object);
@@ -124,6 +92,87 @@ MessageHub::SubscriberListType& MessageHub::Snapshot::Add(const EventType* type)
         if (!slot.type) slot.type = type;
         if (slot.type == type) return slot.subscribers;
     }
+}
+
+namespace {
+// Walks the bases depth first, each reached type once (a base reached twice
+// is delivered once, as the first path reaches it), noting the view of every
+// type and the subscribers of each.
+void WalkBasesForMerge(const MessageHub::Snapshot& snapshot, const EventType& type, int from,
+                       void* (*upcast)(void*), Merged& out, std::vector<const EventType*>& seen,
+                       std::vector<const SubscriberList*>& lists) {
+    if (std::find(seen.begin(), seen.end(), &type) != seen.end()) return;
+    seen.push_back(&type);
+    const int view = static_cast<int>(out.views.size());
+    out.views.push_back({from, upcast});
+    lists.push_back(snapshot.Find(&type));
+    for (int i = 0; i < type.baseCount; ++i) {
+        const EventBaseLink& link = type.bases[i];
+        WalkBasesForMerge(snapshot, link.type(), view, link.upcast, out, seen, lists);
+    }
+}
+
+void BuildMerged(const MessageHub::Snapshot& snapshot, const EventType& type, Merged& out) {
+    out.type = &type;
+    out.views.clear();
+    out.targets.clear();
+    std::vector<const EventType*> seen;
+    std::vector<const SubscriberList*> lists;
+    WalkBasesForMerge(snapshot, type, -1, nullptr, out, seen, lists);
+    // Only the views that lead to a subscriber are worth computing per publish.
+    const int n = static_cast<int>(out.views.size());
+    std::vector<char> needed(static_cast<size_t>(n), 0);
+    for (int i = n - 1; i >= 0; --i) {
+        if (lists[static_cast<size_t>(i)] && !lists[static_cast<size_t>(i)]->empty())
+            needed[static_cast<size_t>(i)] = 1;
+        if (needed[static_cast<size_t>(i)] && i > 0)
+            needed[static_cast<size_t>(out.views[static_cast<size_t>(i)].from)] = 1;
+    }
+    std::vector<int> renumbered(static_cast<size_t>(n), -1);
+    std::vector<Merged::View> kept;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && !needed[static_cast<size_t>(i)]) continue;
+        Merged::View v = out.views[static_cast<size_t>(i)];
+        if (i > 0) v.from = renumbered[static_cast<size_t>(v.from)];
+        renumbered[static_cast<size_t>(i)] = static_cast<int>(kept.size());
+        kept.push_back(v);
+        if (const SubscriberList* list = lists[static_cast<size_t>(i)]) {
+            for (MessageHub::Subscription* sub : *list)
+                out.targets.push_back({sub, renumbered[static_cast<size_t>(i)]});
+        }
+    }
+    out.views.assign(kept.begin(), kept.end());
+    std::sort(out.targets.begin(), out.targets.end(), [](const Merged::Target& a, const Merged::Target& b) {
+        return a.subscription->order < b.subscription->order;
+    });
+}
+}  // namespace
+
+const MessageHub::Snapshot::Merged& MessageHub::Snapshot::MergedFor(const EventType& type) const {
+    if (!mergedIndex.empty()) {
+        const size_t mask = mergedIndex.size() - 1;
+        for (size_t i = SlotOf(&type, mask); mergedIndex[i]; i = (i + 1) & mask) {
+            if (mergedIndex[i]->type == &type) return *mergedIndex[i];
+        }
+    }
+    if (mergedCount == merged.size()) merged.push_back(std::make_unique<Merged>());
+    Merged& fresh = *merged[mergedCount++];
+    BuildMerged(*this, type, fresh);
+    // At most half full.
+    if (mergedIndex.size() < 2 * mergedCount) {
+        mergedIndex.assign(std::bit_ceil(4 * mergedCount), nullptr);
+        for (size_t k = 0; k + 1 < mergedCount; ++k) {
+            const size_t mask = mergedIndex.size() - 1;
+            size_t i = SlotOf(merged[k]->type, mask);
+            while (mergedIndex[i]) i = (i + 1) & mask;
+            mergedIndex[i] = merged[k].get();
+        }
+    }
+    const size_t mask = mergedIndex.size() - 1;
+    size_t i = SlotOf(&type, mask);
+    while (mergedIndex[i]) i = (i + 1) & mask;
+    mergedIndex[i] = &fresh;
+    return fresh;
 }
 
 MessageHub::MessageHub() : id_(nextHubId.fetch_add(1)) {}
@@ -205,6 +254,9 @@ void MessageHub::Refresh(ThreadSnapshot& entry) {
         slot.subscribers.clear();
     }
     for (const auto& sub : fresh->all) fresh->Add(sub->type).push_back(sub.get());
+    // The merged lists are made again as each type is next published.
+    fresh->mergedCount = 0;
+    std::fill(fresh->mergedIndex.begin(), fresh->mergedIndex.end(), nullptr);
     // A nested publish after a change of the list replaces the thread's
     // snapshot, never the one an outer delivery is walking.
     if (entry.depth > 0 && entry.snapshot) entry.retired.push_back(std::move(entry.snapshot));
@@ -241,34 +293,23 @@ void MessageHub::PublishRaw(const EventType& type, void* message) {
         }
         return;
     }
-    Targets targets;
-    targets.Collect(snapshot, type, message);
-    if (targets.overflow) {
-        for (const auto& sub : snapshot.all) {
-            if (void* target = EventCast(type, message, *sub->type)) Deliver(*sub, target);
-        }
-        return;
+    const Snapshot::Merged& merged = snapshot.MergedFor(type);
+    if (merged.targets.empty()) return;
+    // The event as each base with subscribers; hierarchies are shallow.
+    constexpr size_t kInPlace = 16;
+    void* inPlace[kInPlace];
+    std::unique_ptr<void*[]> onHeap;
+    void** views = inPlace;
+    if (merged.views.size() > kInPlace) {
+        onHeap = std::make_unique<void*[]>(merged.views.size());
+        views = onHeap.get();
     }
-    if (targets.count == 0) return;
-    if (targets.count == 1) {
-        for (Subscription* sub : *targets.lists[0]) Deliver(*sub, targets.objects[0]);
-        return;
+    views[0] = message;
+    for (size_t i = 1; i < merged.views.size(); ++i) {
+        const Snapshot::Merged::View& v = merged.views[i];
+        views[i] = v.upcast(views[v.from]);
     }
-    // The type's and its bases' subscribers, merged back into subscription order.
-    size_t next[Targets::kMax] = {};
-    for (;;) {
-        int pick = -1;
-        uint64_t order = UINT64_MAX;
-        for (int i = 0; i < targets.count; ++i) {
-            const SubscriberList& list = *targets.lists[i];
-            if (next[i] < list.size() && list[next[i]]->order < order) {
-                order = list[next[i]]->order;
-                pick = i;
-            }
-        }
-        if (pick < 0) return;
-        Deliver(*(*targets.lists[pick])[next[pick]++], targets.objects[pick]);
-    }
+    for (const Snapshot::Merged::Target& t : merged.targets) Deliver(*t.subscription, views[t.view]);
 }
 
 }  // namespace Quillmoor

@@ -5,6 +5,10 @@
 // publish with unchanged subscriptions takes no lock and allocates nothing.
 // A snapshot files the subscriptions by event type, so a publish visits only
 // the subscribers of its type and of its bases, whatever else is subscribed.
+// For a type with bases, the first publish after a change of the list merges
+// the subscribers of the type and of all its bases into one list in
+// subscription order, kept with the snapshot; later publishes of the type
+// walk that list, each entry with the event as the base it subscribed to.
 
 #include <atomic>
 #include <cstdint>
@@ -58,6 +62,33 @@ public:
         std::vector<Slot> byType;
         const SubscriberListType* Find(const EventType* type) const;
         SubscriberListType& Add(const EventType* type);
+
+        // Everything a publish of one type with bases reaches.
+        struct Merged {
+            const EventType* type = nullptr;
+            // The event as each base that has subscribers (or leads to one),
+            // in the order a walk over the bases first meets them: entry 0 is
+            // the event itself, every other one the upcast of an earlier one.
+            struct View {
+                int from;
+                void* (*upcast)(void*);
+            };
+            std::vector<View> views;
+            struct Target {
+                Subscription* subscription;
+                int view;
+            };
+            // In subscription order.
+            std::vector<Target> targets;
+        };
+        // The merged lists this thread built since the list last changed.
+        // Built while deliveries may walk others, so each stays where it is;
+        // a refill keeps them for reuse.
+        mutable std::vector<std::unique_ptr<Merged>> merged;
+        mutable size_t mergedCount = 0;
+        // Open addressing on the type's address over merged[0, mergedCount).
+        mutable std::vector<Merged*> mergedIndex;
+        const Merged& MergedFor(const EventType& type) const;
     };
 
 private:

@@ -160,6 +160,58 @@ TEST(MessageHub, BaseAndDerivedSubscribersRunInOneOrderAndLateOnesWait) {
     EXPECT_EQ(calls, (std::vector<std::string>{"base1", "late base"}));
 }
 
+// Two bases that share one: without virtual inheritance the event holds the
+// shared base twice, once in each side.
+struct SharedBaseEvent {
+    QM_EVENT(SharedBaseEvent);
+    int Side = 0;
+};
+struct LeftEvent : SharedBaseEvent {
+    QM_EVENT(LeftEvent, SharedBaseEvent);
+};
+struct RightEvent : SharedBaseEvent {
+    QM_EVENT(RightEvent, SharedBaseEvent);
+};
+struct BothSidesEvent : LeftEvent, RightEvent {
+    QM_EVENT(BothSidesEvent, LeftEvent, RightEvent);
+};
+
+// The merged list of a type and its bases: a base reached by two paths runs
+// once, with the event as the first-named base's part; a handler may publish
+// another type with bases (whose list is then built) in the middle of the
+// walk, and one removed in the middle is not called later in it.
+TEST(MessageHub, MergedBaseListsKeepOrderThroughNestedPublishesAndRemovals) {
+    MessageHub hub;
+    std::vector<std::string> calls;
+    hub.Subscribe<RightEvent>([&](RightEvent& e) { calls.push_back("right" + std::to_string(e.Side)); });
+    hub.Subscribe<SharedBaseEvent>(
+        [&](SharedBaseEvent& e) { calls.push_back("shared" + std::to_string(e.Side)); });
+    SubscriptionToken victim;
+    hub.Subscribe<BothSidesEvent>([&] {
+        calls.push_back("both");
+        DerivedEvent nested;
+        nested.Name = "n";
+        hub.Publish(nested);
+        hub.Unsubscribe(victim);
+    });
+    hub.Subscribe<BaseEvent>([&](BaseEvent&) { calls.push_back("base"); });
+    victim =
+        hub.Subscribe<LeftEvent>([&](LeftEvent& e) { calls.push_back("left" + std::to_string(e.Side)); });
+    hub.Subscribe<DerivedEvent>([&](DerivedEvent& e) { calls.push_back("derived:" + e.Name); });
+
+    BothSidesEvent e;
+    static_cast<LeftEvent&>(e).Side = 1;
+    static_cast<RightEvent&>(e).Side = 2;
+    hub.Publish(e);
+    EXPECT_EQ(calls, (std::vector<std::string>{"right2", "shared1", "both", "base", "derived:n"}));
+    calls.clear();
+    hub.Publish(e);
+    EXPECT_EQ(calls, (std::vector<std::string>{"right2", "shared1", "both", "base", "derived:n"}));
+    calls.clear();
+    hub.Publish<RightEvent>(e);
+    EXPECT_EQ(calls, (std::vector<std::string>{"right2", "shared2"}));
+}
+
 TEST(MessageHub, NestedPublishAfterAChangeKeepsTheOuterDelivery) {
     MessageHub hub;
     std::vector<std::string> calls;

@@ -15,8 +15,12 @@
 namespace loom::pathfinding {
 
 namespace {
-// Expansions between two looks at the clock.
+// Expansions between two looks at the clock, at most; the last slices of a
+// tick are cut to what is left of its budget, at the pace the tick has kept.
 constexpr int kSlice = 256;
+// The least slice worth a look at the clock; the first slice of a tick always
+// runs, so a search always moves on.
+constexpr int kMinSlice = 16;
 // A work item that keeps queuing more would otherwise never let a tick end.
 constexpr int kMaxWorkItemsPerFlush = 10000;
 
@@ -264,8 +268,22 @@ void PathfindingSystem::ServeRequests(bool unlimited) {
     Path& answer = answering_ ? own : answer_;
     const bool wasAnswering = answering_;
     answering_ = true;
+    // Search work done in this tick, in expansions: a slice that stops the
+    // search early counts only the nodes it expanded, so the pace is never
+    // taken for faster than it is.
+    double work = 0.0;
     while (!requests_.empty()) {
-        if (sliced && !unlimited && clock_() - started >= timeBudget_) break;
+        int slice = kSlice;
+        if (sliced && !unlimited) {
+            const double elapsed = clock_() - started;
+            if (elapsed >= timeBudget_) break;
+            if (work > 0.0 && elapsed > 0.0) {
+                // Too little left for the least slice: the tick ends inside its budget.
+                const double fits = (timeBudget_ - elapsed) * work / elapsed;
+                if (fits < kMinSlice) break;
+                slice = static_cast<int>(std::min(fits, static_cast<double>(kSlice)));
+            }
+        }
         if (!searching_) {
             if (!BeginRequest(requests_.front(), answer)) {
                 Request r = std::move(requests_.front());
@@ -275,9 +293,14 @@ void PathfindingSystem::ServeRequests(bool unlimited) {
                 continue;
             }
         }
-        PathSearch::State s = search_.Step(kSlice);
+        const int expandedBefore = search_.expanded();
+        PathSearch::State s = search_.Step(slice);
         sliced = true;
-        if (s == PathSearch::State::Running) continue;
+        if (s == PathSearch::State::Running) {
+            work += slice;
+            continue;
+        }
+        work += std::max(0, search_.expanded() - expandedBefore);
         Request r = std::move(requests_.front());
         requests_.pop_front();
         searching_ = false;

@@ -242,16 +242,24 @@ std::vector<PathAgent*> HundredAgents(World& world) {
 }
 
 // 100 agents ask for long paths in the same tick; the budget spreads the
-// searches over ticks. Reports the cost of one tick and how many ticks it
-// took to serve everybody.
+// searches over ticks. Every round puts each agent back at one end of its
+// pair and sends it to the other, the ends swapped from round to round, so
+// every round serves 100 long searches. Reports the cost of one tick against
+// the budget and how many ticks it took to serve everybody.
 void BM_HundredAgentsRequestAtOnce(benchmark::State& state) {
     World world(256);
     std::vector<PathAgent*> agents = HundredAgents(world);
     std::vector<double> tickMicros;
-    double ticksToServe = 0.0;
+    double ticksToServe = 0.0, agentsOnly = 0.0;
     int rounds = 0;
     for (auto _ : state) {
-        for (auto* a : agents) a->SearchPath();
+        const bool back = rounds % 2 == 1;
+        for (size_t k = 0; k < agents.size(); ++k) {
+            const auto& [from, to] = world.pairs[k];
+            agents[k]->transform()->SetPosition(back ? to : from);
+            agents[k]->SetDestination(back ? from : to);
+            agents[k]->SearchPath();
+        }
         int ticks = 0;
         while (world.system->pendingPathCount() > 0) {
             auto t0 = std::chrono::steady_clock::now();
@@ -260,12 +268,26 @@ void BM_HundredAgentsRequestAtOnce(benchmark::State& state) {
             tickMicros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
             ++ticks;
         }
+        for (PathAgent* a : agents) {
+            if (!a->hasPath()) state.SkipWithError("an agent was left without a path");
+        }
+        // A tick with nothing to search: what the agents' own steps cost,
+        // which the search budget does not cover.
+        auto t0 = std::chrono::steady_clock::now();
+        world.system->Tick();
+        auto t1 = std::chrono::steady_clock::now();
+        agentsOnly += std::chrono::duration<double, std::micro>(t1 - t0).count();
         ticksToServe += ticks;
         ++rounds;
     }
+    const double budget = world.system->timeBudget() * 1e6;
+    double over = 0.0;
+    for (double t : tickMicros) over += t > budget ? 1.0 : 0.0;
     ReportPercentiles(state, tickMicros);
     state.counters["ticks_to_serve_100"] = ticksToServe / std::max(rounds, 1);
-    state.counters["budget_us"] = world.system->timeBudget() * 1e6;
+    state.counters["budget_us"] = budget;
+    state.counters["agents_only_us"] = agentsOnly / std::max(rounds, 1);
+    state.counters["share_over_budget"] = over / static_cast<double>(std::max<size_t>(tickMicros.size(), 1));
 }
 BENCHMARK(BM_HundredAgentsRequestAtOnce)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,8 @@
 // One frame of 1,000 scene objects with one Update component each, beside the
 // plain loop of 1,000 virtual calls measured in the same run ("ratio" = frame
-// time / loop time).
+// time / loop time). Both are timed one frame at a time with cold private
+// caches, as in a game tick where other systems ran before; the warm figures
+// (each side in a block of its own) are printed beside them.
 
 #include <benchmark/benchmark.h>
 
@@ -57,25 +59,29 @@ void BM_FrameOf1000UpdateObjects(benchmark::State& state) {
     for (int i = 0; i < kObjects; ++i) plain.push_back(std::make_unique<PlainSpinner>());
     engine.RunFrames(3, 1.0 / 60.0);  // Start, then the phases settle
 
-    SideBySide timing;
+    auto frame = [&] { engine.RunFrames(1, 1.0 / 60.0); };
+    auto loop = [&] {
+        for (auto& p : plain) {
+            PlainBase* object = p.get();
+            benchmark::DoNotOptimize(object);  // a real virtual call, as the engine makes
+            object->Update();
+        }
+    };
+    SideBySide cold, warm;
     for (auto _ : state) {
-        timing.Round([&] { engine.RunFrames(1, 1.0 / 60.0); },
-                     [&] {
-                         for (auto& p : plain) {
-                             PlainBase* object = p.get();
-                             benchmark::DoNotOptimize(object);  // a real virtual call, as the engine makes
-                             object->Update();
-                         }
-                     },
-                     500);
+        cold.Alternate(frame, loop, 200);
+        warm.Round(frame, loop, 500);
         if (kObjects > 0) {
             benchmark::DoNotOptimize(spinners.front()->ticks);
             benchmark::DoNotOptimize(plain.front().get());
         }
     }
-    state.counters["ours_us"] = timing.ours / 1000.0;
-    state.counters["baseline_us"] = timing.baseline / 1000.0;
-    state.counters["ratio"] = timing.ratio();
+    state.counters["ours_us"] = cold.ours / 1000.0;
+    state.counters["baseline_us"] = cold.baseline / 1000.0;
+    state.counters["ratio"] = cold.ratio();
+    state.counters["warm_ours_us"] = warm.ours / 1000.0;
+    state.counters["warm_baseline_us"] = warm.baseline / 1000.0;
+    state.counters["warm_ratio"] = warm.ratio();
 }
 BENCHMARK(BM_FrameOf1000UpdateObjects)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(10);
 

@@ -3,7 +3,9 @@
 // circles piled in a box, without and with a collision receiver on every body.
 // Each figure is printed beside the same world built with the physics engine's
 // own API and driven the same way, measured in the same run ("ratio" = ours /
-// raw).
+// raw). Both are timed one step at a time with cold private caches, as in a
+// game tick where other systems ran before; the warm figures (each side in a
+// block of its own) are printed beside them.
 
 #include <benchmark/benchmark.h>
 
@@ -221,10 +223,13 @@ struct RawArena {
     }
 };
 
-void Report(benchmark::State& state, const SideBySide& timing) {
-    state.counters["ours_us"] = timing.ours / 1000.0;
-    state.counters["raw_us"] = timing.baseline / 1000.0;
-    state.counters["ratio"] = timing.ratio();
+void Report(benchmark::State& state, const SideBySide& cold, const SideBySide& warm) {
+    state.counters["ours_us"] = cold.ours / 1000.0;
+    state.counters["raw_us"] = cold.baseline / 1000.0;
+    state.counters["ratio"] = cold.ratio();
+    state.counters["warm_ours_us"] = warm.ours / 1000.0;
+    state.counters["warm_raw_us"] = warm.baseline / 1000.0;
+    state.counters["warm_ratio"] = warm.ratio();
 }
 
 void BM_PhysicsStep500BodiesOnTilemap(benchmark::State& state) {
@@ -235,12 +240,15 @@ void BM_PhysicsStep500BodiesOnTilemap(benchmark::State& state) {
         arena.Tick();
         raw.Tick();
     }
-    SideBySide timing;
-    for (auto _ : state) timing.Round([&] { arena.Tick(); }, [&] { raw.Tick(); }, 60);
+    SideBySide cold, warm;
+    for (auto _ : state) {
+        cold.Alternate([&] { arena.Tick(); }, [&] { raw.Tick(); }, 30);
+        warm.Round([&] { arena.Tick(); }, [&] { raw.Tick(); }, 30);
+    }
     int shapes = arena.map->GetComponent<tilemap::TilemapCollider2D>()->shapeCount();
     state.counters["bodies"] = kBodies;
     state.counters["tile_pieces"] = shapes;
-    Report(state, timing);
+    Report(state, cold, warm);
 }
 BENCHMARK(BM_PhysicsStep500BodiesOnTilemap)->Unit(benchmark::kMillisecond)->Iterations(7);
 
@@ -299,7 +307,7 @@ void BoxBench(benchmark::State& state, bool receivers) {
     Log::SetStderrMinimumLevel(LogLevel::Error);
     BoxScene box(receivers);
     for (int i = 0; i < 60; ++i) box.world->Step(1.0f / 60.0f);  // into motion
-    SideBySide timing;
+    SideBySide cold, warm;
     double contacts = 0, contactsRaw = 0;
     for (auto _ : state) {
         // The pile is chaotic: the last bit of a rounding sends the two
@@ -310,13 +318,16 @@ void BoxBench(benchmark::State& state, bool receivers) {
         RawWorld raw(*box.world);
         box.world->Step(1.0f / 60.0f);
         raw.Step(1.0f / 60.0f);
-        timing.Round([&] { box.world->Step(1.0f / 60.0f); }, [&] { raw.Step(1.0f / 60.0f); }, 300);
+        auto ours = [&] { box.world->Step(1.0f / 60.0f); };
+        auto theirs = [&] { raw.Step(1.0f / 60.0f); };
+        cold.Alternate(ours, theirs, 150);
+        warm.Round(ours, theirs, 150);
         contacts += box.world->impl().world.GetContactCount();
         contactsRaw += raw.world->GetContactCount();
     }
     state.counters["contacts"] = contacts / static_cast<double>(state.iterations());
     state.counters["contacts_raw"] = contactsRaw / static_cast<double>(state.iterations());
-    Report(state, timing);
+    Report(state, cold, warm);
 }
 void BM_PhysicsStep100CirclesInABox(benchmark::State& state) {
     BoxBench(state, false);

@@ -112,36 +112,47 @@ void WalkBasesForMerge(const MessageHub::Snapshot& snapshot, const EventType& ty
     }
 }
 
+// The walk's working lists, kept by the thread so that a build after a change
+// of the subscriptions seldom allocates; a build calls no handler, so it is
+// never nested in another.
+struct MergeScratch {
+    std::vector<const EventType*> seen;
+    std::vector<const SubscriberList*> lists;
+    std::vector<int> renumbered;
+};
+thread_local MergeScratch mergeScratch;
+
 void BuildMerged(const MessageHub::Snapshot& snapshot, const EventType& type, Merged& out) {
     out.type = &type;
     out.views.clear();
     out.targets.clear();
-    std::vector<const EventType*> seen;
-    std::vector<const SubscriberList*> lists;
-    WalkBasesForMerge(snapshot, type, -1, nullptr, out, seen, lists);
-    // Only the views that lead to a subscriber are worth computing per publish.
-    const int n = static_cast<int>(out.views.size());
-    std::vector<char> needed(static_cast<size_t>(n), 0);
-    for (int i = n - 1; i >= 0; --i) {
-        if (lists[static_cast<size_t>(i)] && !lists[static_cast<size_t>(i)]->empty())
-            needed[static_cast<size_t>(i)] = 1;
-        if (needed[static_cast<size_t>(i)] && i > 0)
-            needed[static_cast<size_t>(out.views[static_cast<size_t>(i)].from)] = 1;
+    MergeScratch& scratch = mergeScratch;
+    scratch.seen.clear();
+    scratch.lists.clear();
+    WalkBasesForMerge(snapshot, type, -1, nullptr, out, scratch.seen, scratch.lists);
+    // Only the views that lead to a subscriber are worth computing per
+    // publish: marked from the leaves up (each view comes after the one it is
+    // made from), then kept in order, each renumbered to its place.
+    const size_t n = out.views.size();
+    std::vector<int>& renumbered = scratch.renumbered;
+    renumbered.assign(n, -1);
+    for (size_t i = n; i-- > 0;) {
+        const SubscriberList* list = scratch.lists[i];
+        if (list && !list->empty()) renumbered[i] = 0;
+        if (renumbered[i] == 0 && i > 0) renumbered[static_cast<size_t>(out.views[i].from)] = 0;
     }
-    std::vector<int> renumbered(static_cast<size_t>(n), -1);
-    std::vector<Merged::View> kept;
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && !needed[static_cast<size_t>(i)]) continue;
-        Merged::View v = out.views[static_cast<size_t>(i)];
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && renumbered[i] < 0) continue;
+        Merged::View v = out.views[i];
         if (i > 0) v.from = renumbered[static_cast<size_t>(v.from)];
-        renumbered[static_cast<size_t>(i)] = static_cast<int>(kept.size());
-        kept.push_back(v);
-        if (const SubscriberList* list = lists[static_cast<size_t>(i)]) {
-            for (MessageHub::Subscription* sub : *list)
-                out.targets.push_back({sub, renumbered[static_cast<size_t>(i)]});
+        renumbered[i] = static_cast<int>(kept);
+        out.views[kept++] = v;
+        if (const SubscriberList* list = scratch.lists[i]) {
+            for (MessageHub::Subscription* sub : *list) out.targets.push_back({sub, renumbered[i]});
         }
     }
-    out.views.assign(kept.begin(), kept.end());
+    out.views.resize(kept);
     std::sort(out.targets.begin(), out.targets.end(), [](const Merged::Target& a, const Merged::Target& b) {
         return a.subscription->order < b.subscription->order;
     });

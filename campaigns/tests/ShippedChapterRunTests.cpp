@@ -85,6 +85,17 @@ struct ShippedChapterRun : DevicesFixture {
         return loom::dialogue::AsInt(
             RunScript(*dialogue, std::string("return GetQuestCounter('") + quest + "', '" + name + "')"));
     }
+    // The first standing character of template `name` falls.
+    void KillFirst(const char* name) {
+        auto in = devices->Enter(0);
+        for (Agents::CharacterAgent* agent :
+             Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents())
+            if (agent->object()->templateName() == name && !agent->GetHealth()->IsDead()) {
+                agent->GetComponent<Enemies::CharacterHealth>()->Network_Kill();
+                return;
+            }
+        ADD_FAILURE() << "no " << name << " standing";
+    }
     void TearDown() override {
         auto in = devices->Enter(0);
         questMessages = nullptr;
@@ -201,7 +212,11 @@ TEST_F(ShippedChapterRun, TheWavesQuestPlaysItsLessonsScoresTheKillsAndStartsThe
     Continue(stages);  // the first lesson's wave
     devices->RunFrames(10 * 2, 0.1);
     EXPECT_EQ(spawned, (std::multiset<std::string>{"SmallBug", "SmallBug", "SmallBug"}));
-    Continue(stages);  // the second lesson's wave
+    Continue(stages);  // the lesson holds until its first kill
+    EXPECT_EQ(spawned.count("BigBug"), 0u);
+    KillFirst("SmallBug");
+    devices->RunFrames(3);  // the cleared lesson tells the quest, which goes on
+    Continue(stages);       // the second lesson's wave
     devices->RunFrames(10 * 2, 0.1);
     EXPECT_EQ(spawned.count("BigBug"), 2u);
     {
@@ -210,10 +225,10 @@ TEST_F(ShippedChapterRun, TheWavesQuestPlaysItsLessonsScoresTheKillsAndStartsThe
              Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents())
             if (agent->object()->templateName() == "BigBug")
                 agent->GetComponent<Enemies::CharacterHealth>()->Network_Kill();
-        EXPECT_EQ(chapter->Points(), 20) << "the lessons' kills count toward the trial's score";
+        EXPECT_EQ(chapter->Points(), 25) << "the lessons' kills count toward the trial's score";
     }
-    devices->RunFrames(3);  // the cleared lesson tells the quest, which goes on
-    Continue(stages);       // the final trial's start card
+    devices->RunFrames(3);
+    Continue(stages);  // the final trial's start card
     ASSERT_TRUE(startCardDone);
     spawned.clear();
     {

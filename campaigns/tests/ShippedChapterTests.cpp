@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -273,13 +274,19 @@ TEST(ShippedCampaignQuests, EachQuestSendsItsStagesInOrderAndCountsTheChaptersAn
          {"Tutorial/Opening", "Tutorial/Highlight1", "Tutorial/Kill", "Tutorial/ShowTwoOrbs",
           "Tutorial/FirstSwarmWaveStarted"}},
         {"camp004",
-         {"Tutorial/NewGame", "Tutorial/SpawnFirstWave", "Tutorial/SpawnSecondWave",
-          "Tutorial/FinalTrialMissionStart", "Tutorial/ShowResultPage", "Tutorial/CompletedFadeOut"}},
+         {"Tutorial/NewGame", "Tutorial/SpawnFirstWave", "Common/SpawnFirstWave", "Tutorial/SpawnSecondWave",
+          "Common/SpawnSecondWave", "Tutorial/FinalTrialMissionStart", "Common/FinalTrialMissionStart",
+          "Tutorial/ShowResultPage", "Tutorial/CompletedFadeOut"}},
         {"camp005",
          {"Common/MissionStarted", "Campaign005/ActivateTrainingDummies", "Campaign005/SquirmKingAttack",
           "Campaign005/SpawnFruit", "Campaign005/HighlightFruit", "Campaign005/AllowEatFruit",
           "Campaign005/SpawnPortal", "Campaign005/SpawnExitPortal"}},
     };
+    const std::map<std::string, std::string> kChapterAnswers = {
+        {"Tutorial/SpawnFirstWave", "SpawnFirstWave"},
+        {"Tutorial/SpawnSecondWave", "SpawnSecondWave"},
+        {"Tutorial/FinalTrialMissionStart", "FinalTrialMissionStart"}};
+    std::set<std::string> answered;
     loom::dialogue::testing::SilentDialogueUI ui;
     auto* control = loom::GameObject::Create("Control");
     for (const auto& [quest, stages] : quests) {
@@ -289,7 +296,18 @@ TEST(ShippedCampaignQuests, EachQuestSendsItsStagesInOrderAndCountsTheChaptersAn
         loom::dialogue::ActiveConversation* conversation =
             dialogue.StartConversation(std::string(quest) + "/Stages", nullptr, control, &ui);
         ASSERT_NE(conversation, nullptr) << quest;
-        for (int i = 0; i < 20 && dialogue.isConversationActive(); ++i) dialogue.Continue(conversation);
+        for (int i = 0; i < 20 && dialogue.isConversationActive(); ++i) {
+            // A stage the chapter answers holds its line until the answer:
+            // the tutorial waves' lessons until their first kill, the trial
+            // until it is won.
+            const auto answer = kChapterAnswers.find(heard.messages.empty() ? "" : heard.messages.back());
+            if (answer != kChapterAnswers.end() && !answered.count(answer->first)) {
+                EXPECT_FALSE(dialogue.Continue(conversation)) << quest << " holds at " << answer->first;
+                answered.insert(answer->first);
+                dialogue.messages().Send("Player", "Common", answer->second);
+            }
+            dialogue.Continue(conversation);
+        }
         dialogue.messages().RemoveListener(&heard);
         EXPECT_EQ(heard.messages, stages) << quest;
     }

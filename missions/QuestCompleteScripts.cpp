@@ -453,6 +453,15 @@ void Campaign004QuestComplete::Init(TokenList& tokens, MissionManager* manager, 
                                     QuestRunner* questRunner) {
     QuestComplete::Init(tokens, manager, objective, questRunner);
     Add<Camp004_MissionFinishedEvent>(tokens, [this](Camp004_MissionFinishedEvent& e) {
+        // A dedicated server retries nothing: the trial won is every
+        // player's win, the trial missed every player's loss.
+        if (!HasLocalPlayer(runner)) {
+            if (e.IsCompleted)
+                WinOnServer(missionManager);
+            else
+                QuestCompleteSteps::RecordLoss(missionManager, false);
+            return;
+        }
         if (!e.IsCompleted) {
             if (missionManager) missionManager->RestartMission();
             return;
@@ -473,6 +482,15 @@ void Campaign004QuestComplete::Init(TokenList& tokens, MissionManager* manager, 
         QuestCompleteSteps::ClearScreens();
         StartSequence(ResultSequence(std::move(info), 0.0f, 1.0f, false));
     });
+    // There every cat down ends the round lost too; a device alone keeps
+    // its own revive and retry.
+    auto allDown = [this] {
+        if (!HasLocalPlayer(runner)) QuestCompleteSteps::RecordLoss(missionManager, true);
+    };
+    Add<PlayerManager_PlayerLeftEvent>(tokens, allDown);
+    Add<PlayerDyingServerEvent>(tokens, allDown);
+    Add<FriendlyCharacterKilledServerEvent>(tokens, allDown);
+    EndServerRoundOnVerdict(tokens, questRunner);
 }
 
 void Campaign004QuestComplete::OnRestart() {

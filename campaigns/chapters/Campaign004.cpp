@@ -26,6 +26,10 @@
 namespace Quillmoor::Campaigns {
 
 namespace {
+// A peer that holds the round without a player of its own: a dedicated server.
+bool PlaysWithoutOwnPlayer(const loom::net::NetworkRunner* runner) {
+    return runner && !runner->isPlayer();
+}
 void ResetLocalSkills() {
     if (auto* player = dynamic_cast<Agents::PlayerAgent*>(ChapterFrame::LocalPlayer()))
         if (Agents::IAgentSkillController* skills = player->SkillController())
@@ -35,6 +39,7 @@ void ResetLocalSkills() {
 
 void Campaign004::ClearCounters() {
     _points = 0;
+    if (HasStateAuthority()) _network_points = 0;
     _enemyKilledCounter = {{"smallbug", 0}, {"bigbug", 0}, {"squiroll", 0}};
 }
 
@@ -85,6 +90,14 @@ void Campaign004::Spawned() {
             PublishOnDevice(TutorialShowSkill2{false});
             PublishOnDevice(TutorialShowSkill3{false});
         }));
+        // A dedicated server has no game view: it equips every player's cat
+        // once the round has loaded with all of them in it.
+        _tokens.push_back(hub->Subscribe<MessageHubEvents::GameManagerCompletedLoadingEvent>([this] {
+            ChapterFrame::EquipPlayersWithoutLocalPlayer(
+                {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, _characterSkillSO});
+        }));
+        _tokens.push_back(hub->Subscribe<MessageHubEvents::GameCompleteEvent>(
+            [this](MessageHubEvents::GameCompleteEvent& e) { OnGameComplete(e.IsWin); }));
         _tokens.push_back(hub->Subscribe<Camp001_UsedSkill>([this](const Camp001_UsedSkill& e) {
             if (e.SkillType == ESkillType::MainSkill && _isListeningUsedMainSkill)
                 StartCoroutine(RechargeMainSkill(), "Campaign004.Recharge");
@@ -99,6 +112,7 @@ void Campaign004::Spawned() {
         _missionManager = scene->FindFirstObjectOfType<Missions::MissionManager>();
     _random = SubtractiveRandom(SeedHash(_currentRandomSeed));
     _failedCount = 0;
+    _finishPublished = false;
     ClearCounters();
     Reset();
     CatCharacterSO = _characterSO;
@@ -142,6 +156,12 @@ void Campaign004::OnMessage(const loom::dialogue::MessageArgs& args) {
         StartCoroutine(TutorialWave(false), "Campaign004.SecondWave");
     } else if (p == "FinalTrialMissionStart") {
         const loom::Handle<Campaign004> self(this);
+        // A peer without a player of its own (a dedicated server) shows no
+        // start card to wait for: its trial starts at once.
+        if (PlaysWithoutOwnPlayer(runner())) {
+            StartFinalTrial();
+            return;
+        }
         Camp004_ShowMissionStartEvent e;
         e.OnMissionStartViewCompleted = [self] {
             if (Campaign004* chapter = self.Get()) chapter->StartFinalTrial();
@@ -150,6 +170,11 @@ void Campaign004::OnMessage(const loom::dialogue::MessageArgs& args) {
     } else if (p == "ShowResultPage") {
         Logger::LogWarning("Camp004 Debug: Show Result Page");
     } else if (p == "CompletedFadeOut") {
+        // Nor a fade out: it completes at once.
+        if (PlaysWithoutOwnPlayer(runner())) {
+            Complete();
+            return;
+        }
         const loom::Handle<Campaign004> self(this);
         Camp004_PreCompletedFadeoutEvent e;
         e.OnFadeOutCompletedCallback = [self] {
@@ -263,6 +288,7 @@ void Campaign004::Score(int32_t enemyId) {
         ++_enemyKilledCounter["squiroll"];
     }
     _points += points;
+    if (HasStateAuthority()) _network_points = _points;
     PublishOnDevice(Camp004_KilledEnemyUpdatePointEvent{_points});
     Camp004_ScoreUpdateColorEvent colour;
     if (_points >= 200) {
@@ -360,6 +386,9 @@ loom::Routine Campaign004::TrialTimer(int32_t seconds) {
     _timerCoroutine = {};
     if (Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner())
         spawner->Network_DespawnAllEnemies();
+    // Only the state authority sees the kills: a client of a dedicated
+    // server hears the trial's outcome in the round's verdict.
+    if (!HasStateAuthority()) co_return;
     if (_points >= TargetPoints) {
         ChapterFrame::SendCommon("FinalTrialMissionStart");
         co_return;
@@ -386,7 +415,24 @@ loom::Routine Campaign004::TrialTimer(int32_t seconds) {
 }
 
 void Campaign004::Complete() {
+    if (_finishPublished) return;
+    _finishPublished = true;
     PublishOnDevice(Camp004_MissionFinishedEvent(true, _timePassed, _enemyKilledCounter, _points));
+    PublishOnDevice(Camp004_FinalTrialCompleted{});
+}
+
+void Campaign004::OnGameComplete(bool isWin) {
+    // The state authority ends its chapter itself; a client of a dedicated
+    // server, which sees none of the kills, hears the end in the verdict: a
+    // win opens its result page with the shared score, a loss is shown as
+    // the round's loss, and nothing is retried.
+    if (!IsSpawned() || HasStateAuthority()) return;
+    Reset();
+    StopAllCoroutines();
+    if (!isWin || _finishPublished) return;
+    _finishPublished = true;
+    PublishOnDevice(
+        Camp004_MissionFinishedEvent(true, _timePassed, _enemyKilledCounter, _network_points.Get()));
     PublishOnDevice(Camp004_FinalTrialCompleted{});
 }
 

@@ -4,6 +4,10 @@
 // game seconds until its first kill, then the final trial, in which bugs
 // cross the map along the routes for a set time and at least 150 points
 // win. A failed trial is retried through the mission manager's restart.
+// On a dedicated server, which holds the round without a player of its own,
+// it equips every player's cat, starts the trial and completes without a
+// start card or fade to wait for, and a missed trial is every player's
+// loss; its clients hear the outcome in the round's verdict.
 
 #include <cstdint>
 #include <deque>
@@ -19,6 +23,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
 #include "platform/net/NetworkBehaviour.h"
+#include "platform/net/Networked.h"
 
 namespace Quillmoor::Missions {
 class MissionManager;
@@ -94,6 +99,8 @@ public:
     int32_t FailedCount() const { return _failedCount; }
     bool IsTimerRunning() const { return _timerCoroutine.IsRunning(); }
     void SetPointsForTesting(int32_t points) { _points = points; }
+    // The score as the state authority keeps it, on every peer.
+    int32_t SharedPoints() const { return _network_points.Get(); }
 
 protected:
     void FixedUpdateNetwork() override;
@@ -111,6 +118,7 @@ private:
     loom::Routine AnswerNewGameOrRetry();
     loom::Routine RechargeMainSkill();
     void Complete();
+    void OnGameComplete(bool isWin);
     void Reset();
     void ClearCounters();
 
@@ -129,9 +137,11 @@ private:
     bool _isCheckingSecondSpawnWaveClear = false;
     bool _isCheckingFinalTrialSpawnWaveClear = false;
     bool _isListeningUsedMainSkill = false;
+    bool _finishPublished = false;
     std::function<void()> _onFirstSpawnWaveClearCallback, _onSecondSpawnWaveClearCallback;
     loom::Handle<Missions::MissionManager> _missionManager;
     ChapterMessageListener _messages;
+    loom::net::Networked<int32_t> _network_points{this, "_network_points", 0};
 };
 
 }  // namespace Quillmoor::Campaigns

@@ -22,7 +22,12 @@
 // drills and searchlights until its first drill self-destructs, which ends
 // the run with its score, the chapter completed (its losses are left out,
 // below). With the other tests run each is won by one client; the rest
-// under "play-matrix".
+// under "play-matrix". The tutorial-waves chapter: won, the players clear
+// its two lessons (each ends at its first kill) and score the trial's 150
+// points before its ninety seconds run out; lost, they fight through the
+// lessons and stop once the trial's first squirrel shows up, so the trial
+// is missed (its bugs strike no cat). A run takes over two minutes: its
+// whole table runs under "play-matrix".
 //
 // The forest, the first planet's own map, is played the same way
 // (-PlanetID 1 -BiomeID 3): its first quest holds the line against its
@@ -79,10 +84,16 @@ struct PlanetMap {
     const char* waves;  // its waves' document under content/Data/Maps; empty: none
     const char* boss;   // the boss that waits in its room; empty: none
     const char* room;   // the room the server's round draws
+    // A chapter lost by missing its trial, not by every cat down: its lost
+    // run fights through the lessons until this hostile, which comes only
+    // in the trial, shows up, then walks unarmed among the enemies. Empty:
+    // its lost run falls from the start.
+    const char* lostFightsUntil = "";
 };
 const PlanetMap kPlanetMaps[] = {
     {"camp001", "Chapter001", 0, 4, "", "", "FirstMapTutorial_Room"},
     {"camp002", "Chapter002", 0, 5, "", "", "FirstMapTutorial_Room"},
+    {"camp004", "Chapter004", 0, 7, "", "", "FirstMapTutorial_Room", "Squirrel"},
     {"camp006", "Chapter006", 0, 9, "", "Boss.SquirmQueen", "Planet1_Dungeon_Room"},
     {"forest", "Forest", 1, 3, "Planet1/Forest/Waves.json", "", "Planet1_Forest_Room"}};
 const PlanetMap* PlanetMapOf(const std::string& mission) {
@@ -186,11 +197,13 @@ protected:
                 who.push_back("player" + std::to_string(i));
                 if (play.won && SeasonedFor(play.mission))
                     room.holdings.Set("0xPLAYER" + std::to_string(i), kSeasonedHoldings);
+                const bool missesTrial = !play.won && planet && *planet->lostFightsUntil;
                 std::vector<std::string> args = {"--play",      "1",
                                                  "--game-view", "1",
                                                  "--players",   std::to_string(play.clients),
                                                  "--account",   "0xPLAYER" + std::to_string(i),
-                                                 "--script",    play.won ? "fight" : "fall"};
+                                                 "--script",    play.won || missesTrial ? "fight" : "fall"};
+                if (missesTrial) args.insert(args.end(), {"--fight-until", planet->lostFightsUntil});
                 if (hosted && i == 0) args.insert(args.end(), {"--host-mission", play.mission});
                 if (hosted && i > 0) args.insert(args.end(), {"--room-code", code});
                 room.Client(procs, who.back(), args);
@@ -243,8 +256,9 @@ protected:
             for (const std::string& name : who)
                 ASSERT_TRUE(WaitLines(room.out(name), "game ", 1, 50 * 200)) << room.Logs(name);
             // A loss: the verdict's call may reach a client before the snapshot
-            // in which its own cat fell.
-            if (!play.won)
+            // in which its own cat fell. A missed trial fells no cat.
+            const bool lostByFalling = !play.won && !(planet && *planet->lostFightsUntil);
+            if (lostByFalling)
                 for (const std::string& name : who) WaitLines(room.out(name), "agent down", 1, 50 * 5);
 
             int down = 0;
@@ -255,8 +269,14 @@ protected:
                 // The wave enemies reached this client as targets.
                 EXPECT_GE(LastNumbered(out, "enemy seen "), 1) << out;
                 down = std::max(down, LastNumbered(out, "enemy down "));
-                if (!play.won) {
+                if (lostByFalling) {
                     EXPECT_GE(Count(out, "agent down"), 1) << out;
+                }
+                // It fought through the lessons into the trial, and no further.
+                if (!play.won && planet && *planet->lostFightsUntil) {
+                    EXPECT_EQ(
+                        Count(out, std::string("fighting no more, ") + planet->lostFightsUntil + " seen"), 1)
+                        << out;
                 }
                 // In a phone's room every cat fought with its account's
                 // strength, on the host (the state authority) as on each
@@ -320,7 +340,7 @@ TEST_P(MissionPlayMatrix, TheDedicatedServerPlaysTheMissionToItsEnd) {
 std::vector<Play> RestOfTheMatrix(const std::vector<Play>& everyRun) {
     std::vector<Play> rest;
     for (const char* mission : {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3", "camp001",
-                                "camp002", "camp006", "forest"})
+                                "camp002", "camp004", "camp006", "forest"})
         for (int clients : {1, 4})
             for (bool won : {true, false}) {
                 const Play play{mission, clients, won};

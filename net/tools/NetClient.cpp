@@ -4,7 +4,8 @@
 //   QUILLMOOR_DIRECTORY_URL=udp://127.0.0.1:P quillmoor_netclient --session ID
 //       [--seconds N] [--account ADDRESS] [--play 1] [--walk 0] [--players N]
 //       [--fruit-after S] [--silent-build 1] [--ping 1] [--game-view 1]
-//       [--latency MS --jitter MS] [--script fight|fall] [--eat-after S] [--room-code CODE]
+//       [--latency MS --jitter MS] [--script fight|fall] [--fight-until NAME] [--eat-after S]
+//       [--room-code CODE]
 //   QUILLMOOR_DIRECTORY_URL=udp://127.0.0.1:P quillmoor_netclient --quick-match 1 [...]
 //   QUILLMOOR_DIRECTORY_URL=udp://127.0.0.1:P quillmoor_netclient --host-mission MISSION [...]
 //
@@ -91,6 +92,10 @@
 // keeps the fire button down while one is in reach. Once a portal home is
 // open (the way out a fallen boss leaves) it says "way home open", walks into
 // it and waits there for its countdown.
+// --fight-until NAME, with --script fight, fights only until the first
+// hostile named NAME shows up ("fighting no more, NAME seen"), then plays as
+// --script fall: a player who got through a chapter's lessons and then
+// misses its trial.
 // --script fall walks into the enemies and never shoots. Both leave out the walk above, and say "enemy seen
 // N" for each new hostile it holds, "enemy down N" for each that fell or went, "agent down" when its own
 // agent falls, and at the round's end "game won" or "game lost" (the judge's verdict as every peer hears it).
@@ -123,6 +128,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "agents/AgentManager.h"
@@ -405,6 +411,7 @@ private:
 // its enemies unarmed (fall), and tells what it saw of the enemies.
 class RoundScript {
 public:
+    explicit RoundScript(std::string fightUntil) : _fightUntil(std::move(fightUntil)) {}
     void Step(Quillmoor::Agents::PlayerAgent& agent, loom::Scene& scene, loom::input::ScriptedDevice& keys,
               bool fight) {
         using Quillmoor::Agents::CharacterAgent;
@@ -433,6 +440,11 @@ public:
             if (std::find(_seen.begin(), _seen.end(), id) == _seen.end()) {
                 _seen.push_back(id);
                 Say("enemy seen " + std::to_string(_seen.size()) + " " + character->gameObject()->name());
+                if (!_fightUntil.empty() && !_foughtEnough &&
+                    character->gameObject()->name() == _fightUntil) {
+                    _foughtEnough = true;
+                    Say("fighting no more, " + _fightUntil + " seen");
+                }
             }
             Quillmoor::Agents::IHealth* health = character->GetHealth();
             if (health && health->IsDead()) continue;
@@ -454,6 +466,7 @@ public:
                 nestSqr = sqr;
             }
         }
+        if (_foughtEnough) fight = false;
         // Each enemy seen that is no longer standing here fell (or was taken away).
         for (uint32_t id : _seen)
             if (std::find(held.begin(), held.end(), id) == held.end() &&
@@ -660,6 +673,9 @@ private:
 
     bool _locked = false, _dead = false, _firing = false, _toldWayHome = false;
     std::string _walking, _cats;
+    // The hostile whose sight ends the fight, and whether it showed up.
+    std::string _fightUntil;
+    bool _foughtEnough = false;
     std::vector<uint32_t> _seen, _down;
     std::chrono::steady_clock::time_point _pressedAt, _releasedAt, _toldAt, _stuckSince;
     loom::Vector3 _stuckAt;
@@ -681,7 +697,7 @@ int main(int argc, char** argv) {
          fight = false, claimBeyond = false;
     double seconds = 30, fruitAfter = -1, eatAfter = -1;
     int players = 1, latencyMs = 0, jitterMs = 0;
-    std::string script, roomCode, hostMission;
+    std::string script, roomCode, hostMission, fightUntil;
     bool quickMatch = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string_view key = argv[i];
@@ -700,6 +716,7 @@ int main(int argc, char** argv) {
         if (key == "--latency") latencyMs = std::atoi(argv[i + 1]);
         if (key == "--jitter") jitterMs = std::atoi(argv[i + 1]);
         if (key == "--script") script = argv[i + 1];
+        if (key == "--fight-until") fightUntil = argv[i + 1];
         if (key == "--claim-beyond") claimBeyond = std::string_view(argv[i + 1]) == "1";
         if (key == "--room-code") roomCode = argv[i + 1];
         if (key == "--quick-match") quickMatch = std::string_view(argv[i + 1]) == "1";
@@ -1025,7 +1042,7 @@ int main(int argc, char** argv) {
         // The late inventory: 0 waiting, 1 loaded, 2 eaten.
         int fruitStep = 0;
         bool sawEnemy = false;
-        RoundScript round;
+        RoundScript round(fightUntil);
         std::chrono::steady_clock::time_point spawnedAt, fruitLoadedAt;
         while (frame()) {
             if (screenDue) {

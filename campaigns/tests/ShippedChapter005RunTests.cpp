@@ -338,6 +338,7 @@ TEST_F(ShippedChapter005Run, TheQuestPlaysTheWholeChapterAndThePortalAndBossReac
     EXPECT_EQ(HealthOf(OnClient(boss), 1), 40);
     {
         auto in = devices->Enter(0);
+        EXPECT_FALSE(dialogue->Continue(stages)) << "the way out waits for the king's fall";
         boss->GetComponent<Enemies::CharacterHealth>()->Network_Kill();
     }
     EXPECT_EQ(Counter("DefeatedSquirmKing"), 1);

@@ -278,14 +278,21 @@ TEST(ShippedCampaignQuests, EachQuestSendsItsStagesInOrderAndCountsTheChaptersAn
           "Common/SpawnSecondWave", "Tutorial/FinalTrialMissionStart", "Common/FinalTrialMissionStart",
           "Tutorial/ShowResultPage", "Tutorial/CompletedFadeOut"}},
         {"camp005",
-         {"Common/MissionStarted", "Campaign005/ActivateTrainingDummies", "Campaign005/SquirmKingAttack",
-          "Campaign005/SpawnFruit", "Campaign005/HighlightFruit", "Campaign005/AllowEatFruit",
-          "Campaign005/SpawnPortal", "Campaign005/SpawnExitPortal"}},
+         {"Common/MissionStarted", "Campaign005/ActivateTrainingDummies",
+          "Campaign005/TrainingDummiesAllDead", "Campaign005/SquirmKingAttack", "Campaign005/SpawnFruit",
+          "Campaign005/HighlightFruit", "Campaign005/CollectedFruit", "Campaign005/AllowEatFruit",
+          "Campaign005/AteFruit", "Campaign005/SpawnPortal", "Campaign005/DefeatedSquirmKing",
+          "Campaign005/SpawnExitPortal"}},
     };
-    const std::map<std::string, std::string> kChapterAnswers = {
-        {"Tutorial/SpawnFirstWave", "SpawnFirstWave"},
-        {"Tutorial/SpawnSecondWave", "SpawnSecondWave"},
-        {"Tutorial/FinalTrialMissionStart", "FinalTrialMissionStart"}};
+    // Each stage that waits, by what it sent: the chapter's answer.
+    const std::map<std::string, std::pair<const char*, const char*>> kChapterAnswers = {
+        {"Tutorial/SpawnFirstWave", {"Common", "SpawnFirstWave"}},
+        {"Tutorial/SpawnSecondWave", {"Common", "SpawnSecondWave"}},
+        {"Tutorial/FinalTrialMissionStart", {"Common", "FinalTrialMissionStart"}},
+        {"Campaign005/ActivateTrainingDummies", {"Campaign005", "TrainingDummiesAllDead"}},
+        {"Campaign005/HighlightFruit", {"Campaign005", "CollectedFruit"}},
+        {"Campaign005/AllowEatFruit", {"Campaign005", "AteFruit"}},
+        {"Campaign005/SpawnPortal", {"Campaign005", "DefeatedSquirmKing"}}};
     std::set<std::string> answered;
     loom::dialogue::testing::SilentDialogueUI ui;
     auto* control = loom::GameObject::Create("Control");
@@ -299,12 +306,14 @@ TEST(ShippedCampaignQuests, EachQuestSendsItsStagesInOrderAndCountsTheChaptersAn
         for (int i = 0; i < 20 && dialogue.isConversationActive(); ++i) {
             // A stage the chapter answers holds its line until the answer:
             // the tutorial waves' lessons until their first kill, the trial
-            // until it is won.
+            // until it is won; the training's dummies until all fell, the
+            // fruit until it is picked and eaten, the portal to the king
+            // until he fell, so the way out comes only then.
             const auto answer = kChapterAnswers.find(heard.messages.empty() ? "" : heard.messages.back());
             if (answer != kChapterAnswers.end() && !answered.count(answer->first)) {
                 EXPECT_FALSE(dialogue.Continue(conversation)) << quest << " holds at " << answer->first;
                 answered.insert(answer->first);
-                dialogue.messages().Send("Player", "Common", answer->second);
+                dialogue.messages().Send("Player", answer->second.first, answer->second.second);
             }
             dialogue.Continue(conversation);
         }

@@ -99,8 +99,6 @@ public:
     int32_t FailedCount() const { return _failedCount; }
     bool IsTimerRunning() const { return _timerCoroutine.IsRunning(); }
     void SetPointsForTesting(int32_t points) { _points = points; }
-    // The score as the state authority keeps it, on every peer.
-    int32_t SharedPoints() const { return _network_points.Get(); }
 
 protected:
     void FixedUpdateNetwork() override;
@@ -141,6 +139,8 @@ private:
     std::function<void()> _onFirstSpawnWaveClearCallback, _onSecondSpawnWaveClearCallback;
     loom::Handle<Missions::MissionManager> _missionManager;
     ChapterMessageListener _messages;
+    // The score as the state authority keeps it, for the result page of a
+    // client that sees none of the kills.
     loom::net::Networked<int32_t> _network_points{this, "_network_points", 0};
 };
 

@@ -30,6 +30,7 @@
 #include "app/tests/PhoneBootTest.h"
 #include "backend/client/API.h"
 #include "campaigns/bosses/BossBattleManager.h"
+#include "campaigns/chapters/Campaign003.h"
 #include "campaigns/portals/CaveEntrance.h"
 #include "campaigns/portals/ExtractionPortal.h"
 #include "campaigns/zones/CountdownDisplays.h"
@@ -1584,6 +1585,49 @@ TEST_F(BossChapterBoot, TheQueenChapterStartsFromTheMapSelectionAndHerPortalHome
     loom::net::NetworkObject* portal = nullptr;
     ASSERT_NO_FATAL_FAILURE(DefeatTheQueen(queen, bossDeaths, portal));
     ASSERT_NO_FATAL_FAILURE(LeaveByThePortal(portal, ends));
+}
+
+// The orb chapter, started from the map selection's button: its quest's
+// lines lead to the defence by themselves, and there the swarm of each side
+// walks from its place over the map's ground to the orb of its side and
+// bites it, so an orb nobody guards is worn down.
+class OrbChapterBoot : public SpecialStartBoot {};
+
+TEST_F(OrbChapterBoot, EachSidesSwarmWalksToTheOrbOfItsSideAndBitesIt) {
+    using Quillmoor::EOrbPosition;
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(WaitForHub());
+    ASSERT_NO_FATAL_FAILURE(ClickOnTheMapSelection("Campaign3"));
+    ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the mission scene";
+    ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90))
+        << "the round builds";
+    auto* chapter = Active()->FindFirstObjectOfType<Campaigns::Campaign003>();
+    ASSERT_NE(chapter, nullptr);
+    ASSERT_TRUE(Pump([&] { return chapter->IsTimerRunning(); }, 60 * 40)) << "the defence";
+    // The bugs that stand beside the orb of `side`.
+    auto beside = [&](EOrbPosition side) {
+        Agents::CharacterAgent* orb = chapter->Orb(side);
+        size_t n = 0;
+        for (const char* kind : {"SmallBug", "BigBug"})
+            for (Agents::CharacterAgent* bug : Standing(kind))
+                if (orb && (bug->transform()->position() - orb->transform()->position()).magnitude() < 2.0f)
+                    ++n;
+        return n;
+    };
+    auto health = [&](EOrbPosition side) {
+        Agents::CharacterAgent* orb = chapter->Orb(side);
+        return orb && orb->GetHealth() ? orb->GetHealth()->CurrentHP() : -1;
+    };
+    // Each side's wave, four bugs five seconds in, crosses fourteen steps;
+    // the top orb has no biting bug of the lesson beside it.
+    EXPECT_TRUE(Pump(
+        [&] {
+            return beside(EOrbPosition::Top) >= 4 && beside(EOrbPosition::Bottom) >= 4 &&
+                   health(EOrbPosition::Top) < chapter->_orbHP;
+        },
+        60 * 30))
+        << "beside the top orb " << beside(EOrbPosition::Top) << ", the bottom one "
+        << beside(EOrbPosition::Bottom) << "; the top orb's health " << health(EOrbPosition::Top);
 }
 
 // A start whose map the content does not have (the second planet's

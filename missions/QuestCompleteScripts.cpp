@@ -405,14 +405,27 @@ void Campaign002QuestComplete::Init(TokenList& tokens, MissionManager* manager, 
 void Campaign003QuestComplete::Init(TokenList& tokens, MissionManager* manager, QuestObjective* objective,
                                     QuestRunner* questRunner) {
     QuestComplete::Init(tokens, manager, objective, questRunner);
+    // A device tries again in place after an orb fell. A dedicated server
+    // shows no result screen and restarts nothing: the chapter's end there
+    // is the round's verdict for every player's device (the time run out
+    // with both orbs standing wins, an orb destroyed loses), and its
+    // clients, which heard that verdict, show how it ended.
     Add<Camp003_MissionFinishedEvent>(tokens, [this](Camp003_MissionFinishedEvent& e) {
-        if (!e.IsCompleted) {
+        if (!HasLocalPlayer(runner)) {
+            if (e.IsCompleted)
+                WinOnServer(missionManager);
+            else
+                QuestCompleteSteps::RecordLoss(missionManager, false);
+            return;
+        }
+        const bool clientOfServer = runner && runner->isClient();
+        if (!e.IsCompleted && !clientOfServer) {
             if (missionManager) missionManager->RestartMission();
             return;
         }
         ViewInfo info;
         info["QuestID"] = std::string("camp003");
-        info["IsCompleted"] = true;
+        info["IsCompleted"] = e.IsCompleted;
         info["TimePassed"] = e.TimePassed;
         info["SmallBugKilledAmount"] = e.SmallBugKilledAmount;
         info["BigBugKilledAmount"] = e.BigBugKilledAmount;
@@ -425,6 +438,7 @@ void Campaign003QuestComplete::Init(TokenList& tokens, MissionManager* manager, 
     Add<PlayerManager_PlayerLeftEvent>(tokens, failed);
     Add<PlayerDyingServerEvent>(tokens, failed);
     Add<FriendlyCharacterKilledServerEvent>(tokens, failed);
+    EndServerRoundOnVerdict(tokens, questRunner);
     Add<ResultPanelCompleteEvent>(tokens, [] {
         StartSequence([]() -> loom::Routine {
             IMessageHub* hub = RoundHub();

@@ -108,11 +108,20 @@ void Campaign003::Spawned() {
             PublishOnDevice(TutorialShowSkill2{false});
             PublishOnDevice(TutorialShowSkill3{false});
         }));
+        // A dedicated server has no game view: it equips every player's cat
+        // once the round has loaded with all of them in it.
+        _tokens.push_back(hub->Subscribe<MessageHubEvents::GameManagerCompletedLoadingEvent>([this] {
+            ChapterFrame::EquipPlayersWithoutLocalPlayer(
+                {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, _characterSkillSO});
+        }));
+        _tokens.push_back(hub->Subscribe<MessageHubEvents::GameCompleteEvent>(
+            [this](MessageHubEvents::GameCompleteEvent& e) { OnGameComplete(e.IsWin); }));
         _tokens.push_back(hub->Subscribe<RestartQuestEvent>([this] { Restart(); }));
     }
     _characterAgents = {{0, _smallBugAgent}, {1, _bigBugAgent}};
     _timePassed = _currentSpawnedWave = _smallBugKilledAmount = _bigBugKilledAmount = 0;
     _isListeningKillFirstSmallBug = _isForceStartCheckWave = _isCampaignFinished = false;
+    _finishPublished = false;
     _currentSpawnTickDataQueue.clear();
     _minSpawnTick = kNoSpawnTick;
     CatCharacterSO = _characterSO;
@@ -150,9 +159,15 @@ void Campaign003::Opening() {
     SpawnOrb(EOrbPosition::Bottom, _orbRedPosition);
     ShowHighlights();
     SpawnEnemies(0, 1, _orbRedPosition, Orb(EOrbPosition::Bottom), -1);
-    if (Agents::Agent* player = ChapterFrame::LocalPlayer(); player && _disableAllAttackEffectSO)
-        if (auto* buffs = player->CharacterBuffController())
-            buffs->Network_TryAddBuff(*_disableAllAttackEffectSO);
+    SetAttacksDisabled(true);
+}
+
+void Campaign003::SetAttacksDisabled(bool disabled) {
+    if (!_disableAllAttackEffectSO) return;
+    for (Agents::Agent* player : ChapterFrame::PlayersConcerned())
+        if (auto* buffs = player ? player->CharacterBuffController() : nullptr)
+            disabled ? buffs->Network_TryAddBuff(*_disableAllAttackEffectSO)
+                     : buffs->Network_TryRemoveBuff(*_disableAllAttackEffectSO);
 }
 
 void Campaign003::SpawnOrb(EOrbPosition side, loom::Vector2 at) {
@@ -279,9 +294,7 @@ loom::Routine Campaign003::FirstHighlight() {
         Logger::Log("Campaign003 SpawnOrbAndSmallBigBiting Zoom in ended");
         ChapterFrame::SendCommon("Highlight1");
         ChapterFrame::SendCommon("UnfreezePlayer");
-        if (Agents::Agent* player = ChapterFrame::LocalPlayer(); player && chapter->_disableAllAttackEffectSO)
-            if (auto* buffs = player->CharacterBuffController())
-                buffs->Network_TryRemoveBuff(*chapter->_disableAllAttackEffectSO);
+        chapter->SetAttacksDisabled(false);
     });
 }
 
@@ -432,7 +445,27 @@ loom::Routine Campaign003::OrbDestroyed(EOrbPosition side) {
     ClearSchedule();
     ChapterFrame::SendCommon("Failed");
     co_await loom::WaitForSeconds(3.0f);
-    PublishOnDevice(Finished(false));
+    PublishFinished(false);
+}
+
+void Campaign003::PublishFinished(bool completed) {
+    // Once a run: the state authority finishes by its own timer or orb, a
+    // peer that does not hold the orbs on the verdict their end brings.
+    if (_finishPublished) return;
+    _finishPublished = true;
+    PublishOnDevice(Finished(completed));
+}
+
+void Campaign003::OnGameComplete(bool isWin) {
+    // Only the state authority sees an orb fall, and its timer decides the
+    // end; elsewhere (a client of a dedicated server) the round's verdict is
+    // the chapter's end, whatever this peer's own timer says.
+    if (!IsSpawned() || HasStateAuthority()) return;
+    for (auto* h : {&_timerCoroutine, &_highlightCoroutine, &_showOrbsCoroutine, &_teleportCoroutine})
+        StopRoutine(*h);
+    ClearSchedule();
+    _isCampaignFinished = true;
+    PublishFinished(isWin);
 }
 
 loom::Routine Campaign003::DefenceTimer(int32_t seconds) {
@@ -474,16 +507,18 @@ loom::Routine Campaign003::DefenceTimer(int32_t seconds) {
     co_await loom::WaitForSecondsRealtime(4.0f);
     _teleportCoroutine = StartCoroutine(Teleport(), "Campaign003.Teleport");
     co_await loom::WaitForSecondsRealtime(1.0f);
-    PublishOnDevice(Finished(true));
+    // A peer that does not hold the orbs finishes on the verdict instead: an
+    // orb may have fallen on the state authority while its timer ran on.
+    if (HasStateAuthority()) PublishFinished(true);
     for (auto* h : {&_highlightCoroutine, &_showOrbsCoroutine, &_teleportCoroutine}) StopRoutine(*h);
     ClearSchedule();
     _timePassed = 0;
 }
 
 loom::Routine Campaign003::Teleport() {
-    Agents::Agent* player = ChapterFrame::LocalPlayer();
-    if (Agents::AgentFSM* fsm = player ? player->GetAgentFSM() : nullptr)
-        fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::StartTeleporting);
+    for (Agents::Agent* player : ChapterFrame::PlayersConcerned())
+        if (Agents::AgentFSM* fsm = player ? player->GetAgentFSM() : nullptr)
+            fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::StartTeleporting);
     // The player's effect sets the pace: the fade starts a second before it ends.
     const float duration =
         ChapterFrame::ShowPooledEffect(_teleportObjectPool, ChapterFrame::LocalPlayerPropDisplayPosition());
@@ -514,6 +549,7 @@ void Campaign003::Restart() {
         *h = {};
     _timePassed = _smallBugKilledAmount = _bigBugKilledAmount = _currentSpawnedWave = 0;
     _isCampaignFinished = false;
+    _finishPublished = false;
     ClearSchedule();
     SetShown(_topOrbGreenHighlightVFX, false);
     SetShown(_bottomOrbRedHighlightVFX, false);

@@ -125,6 +125,10 @@ private:
     void Opening();
     void SpawnOrb(EOrbPosition side, loom::Vector2 at);
     void OnOrbDead(EOrbPosition side);
+    // The opening's no-attack effect on the players concerned, or taken off.
+    void SetAttacksDisabled(bool disabled);
+    void PublishFinished(bool completed);
+    void OnGameComplete(bool isWin);
     void SpawnEnemies(int32_t enemyId, int32_t amount, loom::Vector2 at, Agents::CharacterAgent* target,
                       int32_t wave);
     void StartDefence();
@@ -156,6 +160,7 @@ private:
     bool _isListeningKillFirstSmallBug = false;
     bool _isForceStartCheckWave = false;
     bool _isCampaignFinished = false;
+    bool _finishPublished = false;
     std::deque<SpawnTickData> _currentSpawnTickDataQueue;
     std::map<int32_t, int32_t> _currentWaveEnemyRemaining;
     int32_t _minSpawnTick = kNoSpawnTick;

@@ -129,6 +129,14 @@ int ChapterFrame::EquipPlayersWithoutLocalPlayer(const ChapterLoadout& loadout) 
     return equipped;
 }
 
+std::vector<Agents::Agent*> ChapterFrame::PlayersConcerned() {
+    if (!Agents::PlayerManager::HasInstance()) return {};
+    Agents::PlayerManager* manager = Agents::PlayerManager::Instance();
+    if (Agents::Agent* local = manager->LocalPlayer.Get()) return {local};
+    if (!manager->IsSpawned() || !manager->HasStateAuthority()) return {};
+    return manager->GetPlayers();
+}
+
 namespace {
 void EquipChapterLoadout(Agents::PlayerAgent* player, const ChapterLoadout& loadout) {
     if (loadout.hero) {

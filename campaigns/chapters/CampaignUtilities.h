@@ -113,6 +113,10 @@ void EquipLocalPlayer(const ChapterLoadout& loadout);
 // without a player of its own (a dedicated server); nothing elsewhere. The
 // number of cats equipped.
 int EquipPlayersWithoutLocalPlayer(const ChapterLoadout& loadout);
+// The cats a chapter's step on "the player" acts on: a device's own cat; on
+// the peer that holds the round's state without a cat of its own (a
+// dedicated server) every player's; none elsewhere.
+std::vector<Agents::Agent*> PlayersConcerned();
 
 // One enemy the way the chapters spawn them: at (x, y, 2), running the tree
 // named after the session's quest, "IsHostile" set to `autoPursuit`, the

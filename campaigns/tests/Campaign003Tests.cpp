@@ -56,6 +56,7 @@ struct Chapter003 : ZoneFixture, loom::dialogue::IMessageHandler {
     std::vector<std::string> log;  // quest answers and HUD events in order
     std::vector<Camp003_MissionFinishedEvent> finished;
     Campaign003* chapter = nullptr;
+    loom::net::NetworkObject* object = nullptr;
 
     void OnMessage(const loom::dialogue::MessageArgs& args) override {
         log.push_back("send " + args.parameter);
@@ -95,7 +96,7 @@ struct Chapter003 : ZoneFixture, loom::dialogue::IMessageHandler {
         hub->Subscribe<Camp003_BottomOreAtleastHalfHP>([this] { log.push_back("bottom half"); });
         hub->Subscribe<Camp003_MissionFinishedEvent>(
             [this](const Camp003_MissionFinishedEvent& e) { finished.push_back(e); });
-        auto* object = peers[0].runner->Spawn(kChapter003, {}, loom::Quaternion::identity());
+        object = peers[0].runner->Spawn(kChapter003, {}, loom::Quaternion::identity());
         chapter = object->gameObject()->GetComponent<Campaign003>();
     }
     void TearDown() override {
@@ -265,6 +266,39 @@ TEST_F(Chapter003, TheFirstDestroyedOrbFailsTheChapterAndARestartClearsIt) {
     Tell("Opening");
     devices->RunFrames(3);
     EXPECT_EQ(Characters().size(), 3u) << "ready for another try";
+}
+
+// A client (of a dedicated server) runs the quest and its own timer too, but
+// holds no orb: its timer's end finishes nothing, since an orb may have
+// fallen on the state authority meanwhile; the round's verdict finishes its
+// chapter once, as it went.
+TEST_F(Chapter003, AClientFinishesOnlyOnTheVerdictAndOnce) {
+    devices->RunFrames(3);
+    std::vector<Camp003_MissionFinishedEvent> clientFinished;
+    auto* client = Find<Campaign003>(1, object);
+    ASSERT_NE(client, nullptr);
+    {
+        auto in = devices->Enter(1);
+        MessageHubSingleton::Instance()->Subscribe<Camp003_MissionFinishedEvent>(
+            [&clientFinished](const Camp003_MissionFinishedEvent& e) { clientFinished.push_back(e); });
+        messages[1].Send("Quest", "Tutorial", "Opening");
+        messages[1].Send("Quest", "Tutorial", "FirstSwarmWaveStarted");
+        EXPECT_TRUE(client->IsTimerRunning());
+    }
+    devices->RunFrames(10 * 97, 0.1);  // its 90 s and the completion's 5 s of real time
+    {
+        auto in = devices->Enter(1);
+        EXPECT_FALSE(client->IsTimerRunning());
+    }
+    EXPECT_TRUE(clientFinished.empty()) << "its own timer decides nothing";
+    auto verdict = [&](bool won) {
+        auto in = devices->Enter(1);
+        MessageHubSingleton::Instance()->Publish(MessageHubEvents::GameCompleteEvent(won));
+    };
+    verdict(false);
+    verdict(true);
+    ASSERT_EQ(clientFinished.size(), 1u) << "one end";
+    EXPECT_FALSE(clientFinished[0].IsCompleted);
 }
 
 }  // namespace

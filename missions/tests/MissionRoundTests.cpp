@@ -537,6 +537,54 @@ TEST_P(Chapter002RoundEnd, EveryCatDownFirstIsEveryPlayersLoss) {
 
 INSTANTIATE_TEST_SUITE_P(DedicatedServer, Chapter002RoundEnd, ::testing::Values(GameMode::Server));
 
+// The orb chapter on a dedicated server: a device tries again in place after
+// an orb fell, but a server restarts nothing and shows no result screen; the
+// time run out with both orbs standing is every player's win, an orb
+// destroyed every player's loss, and the verdict ends the server's round.
+struct Chapter003RoundEnd : MissionRound {
+    std::unique_ptr<Campaign003QuestComplete> chapterScripts[3];
+    std::vector<int> transitions;  // the restart's transition, by peer
+    void SetUp() override {
+        MissionRound::SetUp();
+        for (auto& script : chapterScripts) script = std::make_unique<Campaign003QuestComplete>();
+        resolver.script = [this]() -> QuestComplete* {
+            for (size_t i = 0; i < 3; ++i)
+                if (&devices->engine(i) == &loom::Engine::Current()) return chapterScripts[i].get();
+            return nullptr;
+        };
+        for (size_t i = 0; i < 3; ++i) {
+            auto in = devices->Enter(i);
+            peers[i].tokens.push_back(
+                peers[i].hub->Subscribe<CreatePopupEvent>([this, i](CreatePopupEvent& e) {
+                    if (e.Id == EViewLogicID::TeleportTransition) transitions.push_back(static_cast<int>(i));
+                }));
+        }
+    }
+    void EndOnTheServer(bool completed) {
+        InitEverywhere();
+        Camp003_MissionFinishedEvent finished;
+        finished.IsCompleted = completed;
+        Publish(0, finished);
+        devices->RunFrames(completed ? 180 : 30);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(peers[i].gameComplete, std::vector<bool>{completed}) << "peer " << i;
+        devices->RunFrames(30);
+        EXPECT_EQ(requests, std::vector<bool>{completed}) << "the verdict ends the server's round";
+        EXPECT_TRUE(peers[0].results.empty()) << "no result screen on the server";
+        EXPECT_TRUE(transitions.empty()) << "no restart in place";
+    }
+};
+
+TEST_P(Chapter003RoundEnd, TheTimeRunOutWithBothOrbsStandingIsEveryPlayersWin) {
+    EndOnTheServer(true);
+}
+
+TEST_P(Chapter003RoundEnd, AnOrbDestroyedIsEveryPlayersLoss) {
+    EndOnTheServer(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(DedicatedServer, Chapter003RoundEnd, ::testing::Values(GameMode::Server));
+
 // The dedicated server's round against a backend on loopback HTTPS: the start
 // registers both clients' rounds, the lost round's end posts both players'
 // details with the server's key, and each client receives its own answer.

@@ -21,13 +21,17 @@
 // no script of ours loses it). The drill chapter: won, the players fight its
 // drills and searchlights until its first drill self-destructs, which ends
 // the run with its score, the chapter completed (its losses are left out,
-// below). With the other tests run each is won by one client; the rest
-// under "play-matrix". The tutorial-waves chapter: won, the players clear
-// its two lessons (each ends at its first kill) and score the trial's 150
-// points before its ninety seconds run out; lost, they fight through the
-// lessons and stop once the trial's first squirrel shows up, so the trial
-// is missed (its bugs strike no cat). A run takes over two minutes: its
-// whole table runs under "play-matrix".
+// below). The orb chapter: won, the players fight the bugs that march on
+// its two orbs until its defence's time runs out on the server with both
+// standing; lost, they walk unarmed among the bugs, which bite only the
+// orbs, until the first orb is destroyed. The tutorial-waves chapter: won,
+// the players clear its two lessons (each ends at its first kill) and score
+// the trial's 150 points before its ninety seconds run out; lost, they
+// fight through the lessons and stop once the trial's first squirrel shows
+// up, so the trial is missed (its bugs strike no cat). With the other tests
+// run each of the other chapters is won by one client; the rest, and the
+// orb and tutorial-waves chapters whole (a win takes two minutes), under
+// "play-matrix".
 //
 // The forest, the first planet's own map, is played the same way
 // (-PlanetID 1 -BiomeID 3): its first quest holds the line against its
@@ -93,6 +97,7 @@ struct PlanetMap {
 const PlanetMap kPlanetMaps[] = {
     {"camp001", "Chapter001", 0, 4, "", "", "FirstMapTutorial_Room"},
     {"camp002", "Chapter002", 0, 5, "", "", "FirstMapTutorial_Room"},
+    {"camp003", "Chapter003", 0, 6, "", "", "FirstMapTutorial_Room"},
     {"camp004", "Chapter004", 0, 7, "", "", "FirstMapTutorial_Room", "Squirrel"},
     {"camp006", "Chapter006", 0, 9, "", "Boss.SquirmQueen", "Planet1_Dungeon_Room"},
     {"forest", "Forest", 1, 3, "Planet1/Forest/Waves.json", "", "Planet1_Forest_Room"}};
@@ -110,6 +115,13 @@ const PlanetMap* PlanetMapOf(const std::string& mission) {
 // The forest's waves are the first mission's: a new account holds them off.
 bool SeasonedFor(const std::string& mission) {
     return mission != "1-1" && mission != "forest";
+}
+
+// A loss is every cat down, but in the orb chapter, whose bugs bite only its
+// orbs: there the players who leave them to the bugs lose standing, when the
+// first orb is destroyed.
+bool LostWithEveryCatDown(const std::string& mission) {
+    return mission != "camp003";
 }
 
 std::string Name(const ::testing::TestParamInfo<Play>& info) {
@@ -257,7 +269,8 @@ protected:
                 ASSERT_TRUE(WaitLines(room.out(name), "game ", 1, 50 * 200)) << room.Logs(name);
             // A loss: the verdict's call may reach a client before the snapshot
             // in which its own cat fell. A missed trial fells no cat.
-            const bool lostByFalling = !play.won && !(planet && *planet->lostFightsUntil);
+            const bool lostByFalling =
+                !play.won && LostWithEveryCatDown(play.mission) && !(planet && *planet->lostFightsUntil);
             if (lostByFalling)
                 for (const std::string& name : who) WaitLines(room.out(name), "agent down", 1, 50 * 5);
 
@@ -340,7 +353,7 @@ TEST_P(MissionPlayMatrix, TheDedicatedServerPlaysTheMissionToItsEnd) {
 std::vector<Play> RestOfTheMatrix(const std::vector<Play>& everyRun) {
     std::vector<Play> rest;
     for (const char* mission : {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3", "camp001",
-                                "camp002", "camp004", "camp006", "forest"})
+                                "camp002", "camp003", "camp004", "camp006", "forest"})
         for (int clients : {1, 4})
             for (bool won : {true, false}) {
                 const Play play{mission, clients, won};

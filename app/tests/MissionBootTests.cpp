@@ -30,6 +30,7 @@
 #include "app/tests/PhoneBootTest.h"
 #include "backend/client/API.h"
 #include "campaigns/bosses/BossBattleManager.h"
+#include "campaigns/chapters/Campaign002.h"
 #include "campaigns/chapters/Campaign003.h"
 #include "campaigns/portals/CaveEntrance.h"
 #include "campaigns/portals/ExtractionPortal.h"
@@ -1629,6 +1630,53 @@ TEST_F(OrbChapterBoot, EachSidesSwarmWalksToTheOrbOfItsSideAndBitesIt) {
         << "beside the top orb " << beside(EOrbPosition::Top) << ", the bottom one "
         << beside(EOrbPosition::Bottom) << "; the top orb's health " << health(EOrbPosition::Top);
 }
+
+// The drill and the orb chapter lie on the tutorial's ground strip, which
+// runs from the world's origin up and to the right: every place their scenes
+// name (a drill's, a searchlight's, an orb's, a swarm's) lies on the strip's
+// open ground, where a cat walks up to what stands there and a bug walks
+// from there.
+class ChapterGroundBoot : public SpecialStartBoot {};
+
+TEST_P(ChapterGroundBoot, EveryPlaceTheChaptersSceneNamesLiesOnItsMapsOpenGround) {
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(WaitForHub());
+    ASSERT_NO_FATAL_FAILURE(ClickOnTheMapSelection(GetParam().button));
+    ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the mission scene";
+    ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90))
+        << "the round builds";
+    Maps::Map* map = Maps::Models::GameContext::CurrentMap();
+    ASSERT_NE(map, nullptr);
+    std::vector<std::pair<std::string, loom::Vector3>> places;
+    if (auto* drills = Active()->FindFirstObjectOfType<Campaigns::Campaign002>()) {
+        for (const loom::Vector3& at : drills->_drillSpawnPositions) places.emplace_back("drill", at);
+        for (const loom::Vector3& at : drills->_spotlightSpawnPositions)
+            places.emplace_back("searchlight", at);
+    }
+    if (auto* orbs = Active()->FindFirstObjectOfType<Campaigns::Campaign003>()) {
+        for (loom::Vector2 at : {orbs->_orbGreenPosition, orbs->_orbRedPosition})
+            places.emplace_back("orb", loom::Vector3{at.x, at.y, 0.0f});
+        for (loom::Vector2 at : {orbs->_enemyGreenSpawnPosition, orbs->_enemyRedSpawnPosition})
+            places.emplace_back("swarm", loom::Vector3{at.x, at.y, 0.0f});
+    }
+    ASSERT_FALSE(places.empty()) << "the chapter's script";
+    for (const auto& [what, at] : places) {
+        Maps::TilePtr tile = map->GetTileByWorldPosition({at.x, at.y, 0.0f});
+        EXPECT_TRUE(tile && tile->TileType == Maps::TileType::Ground &&
+                    tile->TileAreaType != Maps::TileAreaType::Wall &&
+                    tile->TileAreaType != Maps::TileAreaType::Edge)
+            << what << " at " << at.ToString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chapters, ChapterGroundBoot,
+                         ::testing::Values(SpecialStart{"Drills", "Campaign2", nullptr, 5, "camp002",
+                                                        "Templates/Campaigns/Campaign002.json"},
+                                           SpecialStart{"Orbs", "Campaign3", nullptr, 6, "camp003",
+                                                        "Templates/Campaigns/Campaign003.json"}),
+                         [](const ::testing::TestParamInfo<SpecialStart>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A start whose map the content does not have (the second planet's
 // residential biome) is refused before the scene changes: the error popup shows and the player

@@ -362,10 +362,11 @@ std::vector<Play> RestOfTheMatrix(const std::vector<Play>& everyRun) {
                 // leave it: no script of ours loses it.
                 if (!won && std::string(mission) == "camp001") continue;
                 // The drill chapter ends when its first drill self-destructs,
-                // twenty seconds in unless a drill falls first; no enemy of
-                // its shipped content hurts a cat in that time (its drills
-                // raise no turrets, its searchlight's rootlings strike no
-                // cat), so no script of ours sees every cat down first.
+                // twenty seconds in unless a drill falls first; the ring of
+                // turrets a drill raises four seconds in wears down a cat
+                // that walks up to it, but does not always fell it in the
+                // time left (its searchlight's rootlings strike no cat), so
+                // our script sees every cat down first only now and then.
                 if (!won && std::string(mission) == "camp002") continue;
                 if (!Listed(everyRun, play)) rest.push_back(play);
             }

@@ -245,6 +245,8 @@ void UI_PlayerPanel::SetupMiniMap(std::shared_ptr<loom::ui::Texture> renderTextu
 void UI_PlayerPanel::Reset() {
     Kill(_hpBarTween);
     Kill(_energyBarTween);
+    // The depleted flash loops until it is stopped: it must not outlive the bar.
+    Kill(colorTween);
     if (auto& set = PlayerPanelServices::Current().setEdgeIconUpdate) set(nullptr);
     _farawayPlayerIcons.clear();
 }
@@ -254,7 +256,8 @@ void UI_PlayerPanel::OnUpdatePlayerHPEvent(int32_t currentHP, int32_t maxHP) {
     if (m_HpValue) m_HpValue->SetText(HpText(currentHP, maxHP));
     loom::ui::UILoader* bar = _view->m_HPBar;
     _hpBarTween = loom::tween::To([bar] { return bar->fillAmount; }, [bar](float v) { bar->fillAmount = v; },
-                                  HalfFill(currentHP, maxHP), 1.0f);
+                                  HalfFill(currentHP, maxHP), 1.0f)
+                      .SetTarget(bar->tweenTarget());
 }
 
 void UI_PlayerPanel::OnUpdatePlayerEnergyEvent(float currentEnergy, float maxEnergy, float deltaTime) {
@@ -262,7 +265,8 @@ void UI_PlayerPanel::OnUpdatePlayerEnergyEvent(float currentEnergy, float maxEne
     loom::ui::UILoader* bar = _view->m_EnergyBar;
     _energyBarTween =
         loom::tween::To([bar] { return bar->fillAmount; }, [bar](float v) { bar->fillAmount = v; },
-                        HalfFill(currentEnergy, maxEnergy), deltaTime == 0.0f ? 0.333f : deltaTime);
+                        HalfFill(currentEnergy, maxEnergy), deltaTime == 0.0f ? 0.333f : deltaTime)
+            .SetTarget(bar->tweenTarget());
 }
 
 void UI_PlayerPanel::OnUpdatePlayerDepletedStateEvent(bool depleted) {
@@ -282,7 +286,8 @@ void UI_PlayerPanel::EnterEnergyDepletedState() {
                                               [color](loom::Color c) { *color = c; }, kFlashEndColor, 0.25f)
                      .SetLoops(-1, loom::tween::LoopType::Yoyo)
                      .SetEase(loom::tween::Ease::Linear)
-                     .OnUpdate([bar, color] { bar->color = *color; });
+                     .OnUpdate([bar, color] { bar->color = *color; })
+                     .SetTarget(bar->tweenTarget());
 }
 
 void UI_PlayerPanel::LeaveEnergyDepletedState() {

@@ -135,6 +135,21 @@ TEST_F(PlayerPanelTest, EnergyTweensOverItsDeltaOrAThirdOfASecondAndFlashesWhile
     EXPECT_EQ(bar.color, UI_PlayerPanel::kNormalEnergyColor);
 }
 
+// The round's end removes the game screen while the flash runs (a cat out of
+// energy when the last wave falls): the flash ends with the bar, and so do
+// the bars' fills under way.
+TEST_F(PlayerPanelTest, TheDepletedFlashAndTheFillsEndWithTheScreen) {
+    OpenGame();
+    hub->Publish(UpdatePlayerDepletedStateEvent{true});
+    hub->Publish(UpdatePlayerHPEvent{40, 100});
+    hub->Publish(UpdatePlayerEnergyEvent{10, 100, 2.0f});
+    Frames(1, 0.1);
+    ViewHelper::messageHub->Publish(RemoveAllViewsEvent{});
+    // Each frame would write the freed bars' colour and fill, which the
+    // sanitizers' run stops at.
+    Frames(5, 0.1);
+}
+
 TEST_F(PlayerPanelTest, TheSmallMapHidesAndIgnoresTapsWhileTheFullMapIsOpen) {
     OpenGame();
     const std::string panel = "GameView_Mobile/TopLeftComponent/PlayerPanel/";

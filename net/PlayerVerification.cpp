@@ -307,6 +307,10 @@ bool TeamRoomLock::Active() {
     return !Lock().code.empty();
 }
 
+const std::string& TeamRoomLock::Code() {
+    return Lock().code;
+}
+
 bool TeamRoomLock::Barred(const std::string& fromHost) {
     LockState& lock = Lock();
     auto found = lock.hosts.find(fromHost);

@@ -74,6 +74,9 @@ public:
     // The room's code, normalised; empty: not a team room.
     static void Set(std::string code);
     static bool Active();
+    // The room's code, normalised (empty: not a team room): its players
+    // typed it, and the room shows it to them to pass on.
+    static const std::string& Code();
     // Whether `fromHost` may be read now.
     static bool Barred(const std::string& fromHost);
     // Whether `typed` is the code (compared in constant time); a wrong code

@@ -44,6 +44,10 @@ void SessionTeamRoomService::Spawned() {
     if (HasStateAuthority()) {
         netState = ETeamRoomState::Idle;
         netCountdownEndTick = 0;
+        // A dedicated server's team room has its code from its launch
+        // setting, never from a host that made it: the room shows its
+        // players the code they joined with, so they can pass it on.
+        if (TeamRoomLock::Active()) netRoomCode = TeamRoomLock::Code();
     }
 }
 

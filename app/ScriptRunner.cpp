@@ -19,6 +19,7 @@
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UIText.h"
+#include "platform/ui/UIWidgets.h"
 #include "platform/window/Client.h"
 #include "platform/window/ScriptedInput.h"
 
@@ -83,14 +84,20 @@ std::string TextOf(const loom::ui::UIObject* o) {
     return {};
 }
 
-// Top-most first, as a tap would find them.
-loom::ui::UIObject* FindShown(loom::ui::UIObject* o, const std::string& text) {
-    if (!o->onStage()) return nullptr;
+// Top-most first, as a tap would find them. `parentsShown`: the caller saw
+// that every parent is shown on stage.
+loom::ui::UIObject* FindShown(loom::ui::UIObject* o, const std::string& text, bool parentsShown = false) {
+    if (parentsShown ? !o->displayed() : !o->onStage()) return nullptr;
     if (auto* c = dynamic_cast<loom::ui::UIComponent*>(o)) {
         const auto& children = c->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if (auto* found = FindShown(it->get(), text)) return found;
+            if (auto* found = FindShown(it->get(), text, true)) return found;
     }
+    // What a loader shows is the player's to read too (a result page's map
+    // result, a panel's loaded part), though it is no child of the loader.
+    if (auto* l = dynamic_cast<loom::ui::UILoader*>(o))
+        if (auto* shown = l->component())
+            if (auto* found = FindShown(shown, text, true)) return found;
     return TextOf(o) == text ? o : nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,11 +20,16 @@
 #include <thread>
 #include <vector>
 
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
 #include "devbackend/tests/DevBackendProgram.h"
+#include "platform/crypto/Keccak256.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using Json = nlohmann::json;
 using Quillmoor::DevBackend::testing::DevBackendProgram;
 
 std::string ReadFile(const fs::path& path) {
@@ -164,6 +170,119 @@ protected:
         pid = -1;
     }
 
+    // A request of our own to the backend, outside the game: `token` is a
+    // player's access token or the dedicated servers' key. Its answer, or
+    // null (with a failure) when it is no 200.
+    Json Backend(const std::string& method, const std::string& path, const std::string& token,
+                 const Json& body = nullptr) {
+        httplib::SSLClient client("127.0.0.1", backend.port());
+        client.set_ca_cert_path((folder / "backend" / "ca.pem").c_str());
+        client.enable_server_certificate_verification(true);
+        httplib::Headers headers;
+        if (!token.empty()) headers.emplace("Authorization", token);
+        auto r = method == "GET" ? client.Get(path.c_str(), headers)
+                                 : client.Post(path.c_str(), headers, body.is_null() ? "" : body.dump(),
+                                               "application/json");
+        EXPECT_TRUE(r && r->status == 200) << method << " " << path << ": " << (r ? r->body : "no answer");
+        return r && r->status == 200 ? Json::parse(r->body, nullptr, false) : Json();
+    }
+    std::string ServerKey() { return ReadFile(folder / "backend" / "dedicated-server.key"); }
+
+    // The rules' returning player under `name`, signed in, with one fuel cell
+    // turned into the energy a round takes: its access token.
+    std::string ReturningPlayer(const std::string& name) {
+        int exit = -1;
+        const std::string made = DevBackendProgram::RunToEnd(
+            {"--data", (folder / "backend").string(), "--seed-returning", name, "--password-cost", "10"},
+            &exit);
+        EXPECT_EQ(exit, 0) << made;
+        std::string password = made.substr(made.find("password ") + 9);
+        password = password.substr(0, password.find('\n'));
+        const std::string token =
+            Backend("POST", "/profile/auth_pw", "",
+                    {{"username", name}, {"password", loom::crypto::Keccak256Hex(password)}})
+                .value("jwt", "");
+        EXPECT_FALSE(token.empty()) << name;
+        Backend("POST", "/game/restore-energy-with-item", token, {{"quantity", 1}});
+        return token;
+    }
+
+    // A dedicated server of the local stack serving one room as session `id`
+    // with `args`, as an operator deploys one: the shipped assets with the
+    // backend's key beside them, pointed at this backend and the session
+    // directory, with `settings` added to its environment. Its process id;
+    // its log is folder/server.log.
+    pid_t DeployServer(const std::string& id, const std::vector<std::string>& args,
+                       const std::vector<std::string>& settings) {
+        const fs::path b = folder / "backend";
+        const fs::path assets = folder / "server-assets";
+        fs::create_directories(assets);
+        for (const auto& entry : fs::directory_iterator(ShippedAssets()))
+            fs::create_symlink(entry.path(), assets / entry.path().filename());
+        fs::copy_file(b / "dedicated-server.key", assets / "SK.key");
+        fs::create_directories(folder / "server-data");
+        std::vector<std::string> env = {
+            "QUILLMOOR_DIRECTORY_URL=" + directoryUrl,
+            "QUILLMOOR_SERVER_PORT=0",
+            "QUILLMOOR_DATA_DIR=" + (folder / "server-data").string(),
+            "QUILLMOOR_API_PROD_URL=" + backend.baseUrl(),
+            "QUILLMOOR_API_DEV_URL=" + backend.baseUrl(),
+            "QUILLMOOR_CA_FILE=" + (b / "ca.pem").string(),
+            "QUILLMOOR_STREAMING_ASSETS=" + assets.string(),
+        };
+        env.insert(env.end(), settings.begin(), settings.end());
+        for (const char* keep : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+        std::vector<std::string> all = {QUILLMOOR_EXE, "--headless", "-dedicatedServer", "-session", id};
+        all.insert(all.end(), args.begin(), args.end());
+        return Spawn(all, env, folder, folder / "server.log");
+    }
+    static fs::path ShippedAssets() {
+        if (const char* given = std::getenv("QUILLMOOR_STREAMING_ASSETS")) return given;
+        return fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets";
+    }
+
+    // One of our scripted network clients, signed in with `token`, in the
+    // room of session `id`; its output is folder/WHO.out.
+    pid_t NetClient(const std::string& who, const std::string& token, const std::vector<std::string>& args) {
+        const fs::path b = folder / "backend";
+        fs::create_directories(folder / (who + "-data"));
+        std::vector<std::string> env = {
+            "QUILLMOOR_DIRECTORY_URL=" + directoryUrl,
+            "QUILLMOOR_DATA_DIR=" + (folder / (who + "-data")).string(),
+            "QUILLMOOR_API_PROD_URL=" + backend.baseUrl(),
+            "QUILLMOOR_API_DEV_URL=" + backend.baseUrl(),
+            "QUILLMOOR_CA_FILE=" + (b / "ca.pem").string(),
+            "QUILLMOOR_STREAMING_ASSETS=" + ShippedAssets().string(),
+            "QUILLMOOR_ACCESS_TOKEN=" + token,
+        };
+        for (const char* keep : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+        std::vector<std::string> all = {QUILLMOOR_NETCLIENT};
+        all.insert(all.end(), args.begin(), args.end());
+        return Spawn(all, env, folder, folder / (who + ".out"));
+    }
+    // Whether the file holds `text` within `seconds`.
+    static bool WaitFor(const fs::path& file, const std::string& text, int seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (ReadFile(file).find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+    // The script with each mark put as its value, written into the folder.
+    fs::path Filled(const std::string& script,
+                    const std::vector<std::pair<std::string, std::string>>& marks) {
+        std::string text = ReadFile(script);
+        for (const auto& [mark, value] : marks)
+            for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+                text.replace(at, mark.size(), value);
+        const fs::path filled = folder / fs::path(script).filename();
+        std::ofstream(filled) << text << "\n";
+        return filled;
+    }
+
     fs::path folder;
     fs::path output;
     DevBackendProgram backend;
@@ -251,8 +370,8 @@ TEST_F(ScriptRoad, TwoPlayersInTheSocialHubChatAndBecomeFriends) {
         pid_t pid = -1;
         std::string name;
     };
-    Player players[] = {{"asks", QUILLMOOR_ROADS "/social-hub-asks.script"},
-                        {"answers", QUILLMOOR_ROADS "/social-hub-answers.script"}};
+    Player players[] = {{"asks", QUILLMOOR_ROADS "/social-hub-asks.script", {}, -1, {}},
+                        {"answers", QUILLMOOR_ROADS "/social-hub-answers.script", {}, -1, {}}};
     for (Player& p : players) {
         p.dir = folder / p.who;
         fs::create_directories(p.dir / "device");
@@ -323,6 +442,151 @@ TEST_F(ScriptRoad, TwoPlayersInTheSocialHubChatAndBecomeFriends) {
     for (const char* line :
          {"POST /profile/search 200", "POST /friends/request 200", "POST /friends/accept 200"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+// A mission with three friends in a team room a dedicated server holds, as
+// the local stack's operator deploys one for a mission with its code. The
+// player's account is the first launch's, with the first three missions'
+// rounds recorded won by a server (which opens the rooms on the map
+// selection: the backend has no other way to seed progress); the friends are
+// returning players of the backend, our scripted network clients, in the
+// room first, the first of them its host, who starts once the four are in.
+// The player joins by the code on the join page and sees it in the room; the
+// server asks the backend for the round of each, builds the mission, plays
+// it and ends the round for each account.
+class MissionWithFriends : public ScriptRoad {
+protected:
+    struct Friend {
+        std::string who, token, address;
+        pid_t pid = -1;
+    };
+    static constexpr const char* kMission = "1-4";
+    static constexpr const char* kCode = "K7MQ2R";
+
+    void TearDown() override {
+        for (Friend& f : friends) End(f.pid);
+        End(server);
+        ScriptRoad::TearDown();
+    }
+
+    // The first launch, the progress, the room and the friends in it, who
+    // play `how` ("fight" or "fall").
+    void OpenRoom(const std::string& how) {
+        ASSERT_NO_FATAL_FAILURE(StartSessionsAndChat());
+        ASSERT_EQ(Play(QUILLMOOR_ROADS "/first-launch.script"), 0) << Output(120);
+        // The device's account, as the backend named it to the game.
+        const std::string launched = Output();
+        const std::string key = "\"address\":\"";
+        const size_t named = launched.find(key);
+        ASSERT_NE(named, std::string::npos) << Output(120);
+        address =
+            launched.substr(named + key.size(), launched.find('"', named + key.size()) - named - key.size());
+        for (const char* mission : {"1-1", "1-2", "1-3"}) {
+            const std::string round = std::string("earlier-") + mission;
+            Backend("POST", "/game/s_start/" + round, ServerKey(),
+                    {{address, {{"gameMode", "mission"}, {"mapId", mission}}}});
+            Backend("POST", "/game/s_end/" + round, ServerKey(), {{address, {{"isWin", true}}}});
+        }
+        ASSERT_FALSE(HasFailure());
+
+        const std::string id = "friends-" + std::to_string(getpid());
+        server = DeployServer(id, {"-RoomName", "Friends", "-MissionID", kMission},
+                              {std::string("QUILLMOOR_TEAM_ROOM_CODE=") + kCode});
+        ASSERT_GT(server, 0);
+        ASSERT_TRUE(WaitFor(folder / "server.log", "Starting Session '", 120))
+            << ReadFile(folder / "server.log");
+        for (const char* who : {"fern", "gale", "hazel"}) {
+            Friend f{who, ReturningPlayer(who), {}, -1};
+            f.address = Backend("GET", "/profile/game", f.token).value("address", "");
+            friends.push_back(f);
+        }
+        ASSERT_FALSE(HasFailure());
+        // The friends type the code as the player gave it to them, in lower case.
+        std::string typed = kCode;
+        for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (Friend& f : friends) {
+            f.pid = NetClient(f.who, f.token,
+                              {"--session", id, "--seconds", "480", "--account", f.address, "--room-code",
+                               typed, "--play", "1", "--game-view", "1", "--players", "4", "--script", how});
+            ASSERT_GT(f.pid, 0);
+            ASSERT_TRUE(WaitFor(folder / (f.who + ".out"), "joined 1", 60))
+                << ReadFile(folder / (f.who + ".out")) << ReadFile(folder / "server.log");
+        }
+        std::ifstream rulesFile(QUILLMOOR_SOURCE_DIR "/devbackend/rules/rounds.json");
+        rules = Json::parse(rulesFile, nullptr, false);
+        ASSERT_TRUE(rules.is_object());
+    }
+
+    // Each friend's verdict is `verdict` ("won" or "lost"), and none other.
+    void ExpectFriendsHeard(const std::string& verdict) {
+        for (Friend& f : friends) {
+            const std::string out = ReadFile(folder / (f.who + ".out"));
+            EXPECT_EQ(out.find(verdict == "won" ? "game lost" : "game won"), std::string::npos) << f.who;
+            EXPECT_NE(out.find("game " + verdict), std::string::npos)
+                << f.who << ":\n"
+                << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+        }
+    }
+
+    // The one round the room's server opened and ended, as the backend keeps
+    // it for each of the four accounts (a repeated end answers it).
+    Json StoredRound() {
+        const std::string log = ReadFile(folder / "backend" / "devbackend.log");
+        const std::string started = "POST /game/s_start/";
+        size_t at = log.find(started);
+        while (at != std::string::npos && log.compare(at + started.size(), 8, "earlier-") == 0)
+            at = log.find(started, at + 1);
+        EXPECT_NE(at, std::string::npos) << log;
+        if (at == std::string::npos) return Json();
+        const size_t from = at + started.size();
+        const std::string gid = log.substr(from, log.find(' ', from) - from);
+        EXPECT_EQ(log.find(started, at + 1), std::string::npos) << "one round for the room\n" << log;
+        EXPECT_NE(log.find("POST /game/s_end/" + gid + " 200"), std::string::npos) << log;
+        Json ask = Json::object();
+        ask[address] = {{"isWin", false}};
+        for (const Friend& f : friends) ask[f.address] = {{"isWin", false}};
+        const Json stored = Backend("POST", "/game/s_end/" + gid, ServerKey(), ask);
+        EXPECT_EQ(stored.size(), 4u) << stored.dump();
+        return stored;
+    }
+
+    // The last completed mission of the profile the device fetched last.
+    std::string LastCompletedMission() const {
+        const std::string out = Output();
+        const std::string key = "\"missionId\":\"";
+        const size_t at = out.rfind(key);
+        if (at == std::string::npos) return "(none fetched)";
+        return out.substr(at + key.size(), out.find('"', at + key.size()) - at - key.size());
+    }
+
+    std::string address;
+    std::vector<Friend> friends;
+    pid_t server = -1;
+    Json rules;
+};
+
+// The four fight and clear the waves; the device shows the round's first-win
+// reward and its experience, and back home the mission after it is open.
+TEST_F(MissionWithFriends, AServersTeamRoomJoinedByCodeIsWonAndTheNextMissionOpens) {
+    ASSERT_NO_FATAL_FAILURE(OpenRoom("fight"));
+    const Json won = rules["modes"]["mission"]["win"];
+    const int status = Play(Filled(QUILLMOOR_ROADS "/mission-with-friends.script",
+                                   {{"{code}", kCode},
+                                    {"{next}", "1-5"},
+                                    {"{exp}", std::to_string(won.value("exp", 0))},
+                                    {"{gamma}", std::to_string(rules.value("first_win_gamma", 0))}})
+                                .string(),
+                            {}, 480);
+    EXPECT_EQ(status, 0) << Output(150);
+    ExpectFriendsHeard("won");
+    const Json stored = StoredRound();
+    for (const auto& [who, end] : stored.items()) {
+        EXPECT_TRUE(end["updatedGameRound"]["details"].value("isWin", false)) << who << ": " << end.dump();
+    }
+    ASSERT_TRUE(stored.contains(address)) << stored.dump();
+    EXPECT_EQ(stored[address].value("characterExp", 0), won.value("exp", -1)) << stored[address].dump();
+    EXPECT_EQ(stored[address].value("firstTimeGamma", 0), rules.value("first_win_gamma", -1));
+    EXPECT_EQ(LastCompletedMission(), kMission) << "the profile fetched back home";
 }
 
 }  // namespace

@@ -589,4 +589,27 @@ TEST_F(MissionWithFriends, AServersTeamRoomJoinedByCodeIsWonAndTheNextMissionOpe
     EXPECT_EQ(LastCompletedMission(), kMission) << "the profile fetched back home";
 }
 
+// Nobody fights: the friends walk into the waves and the player's cat
+// stands; once every cat has fallen the round is lost. The device shows the
+// lost round's results with the experience a lost mission gives; the
+// profile's last completed mission stays where it was.
+TEST_F(MissionWithFriends, AServersTeamRoomIsLostOnceEveryCatHasFallen) {
+    ASSERT_NO_FATAL_FAILURE(OpenRoom("fall"));
+    const int status = Play(
+        Filled(
+            QUILLMOOR_ROADS "/mission-with-friends-lost.script",
+            {{"{code}", kCode}, {"{exp}", std::to_string(rules["modes"]["mission"]["loss"].value("exp", 0))}})
+            .string(),
+        {}, 480);
+    EXPECT_EQ(status, 0) << Output(150);
+    ExpectFriendsHeard("lost");
+    const Json stored = StoredRound();
+    for (const auto& [who, end] : stored.items()) {
+        EXPECT_FALSE(end["updatedGameRound"]["details"].value("isWin", true)) << who << ": " << end.dump();
+    }
+    ASSERT_TRUE(stored.contains(address)) << stored.dump();
+    EXPECT_EQ(stored[address].value("characterExp", 0), rules["modes"]["mission"]["loss"].value("exp", -1));
+    EXPECT_EQ(LastCompletedMission(), "1-3") << "the profile fetched back home";
+}
+
 }  // namespace

@@ -57,7 +57,9 @@
 // player's ping. --game-view 1 answers the round's game screen as a device
 // showing it does, so its build goes on to the start ("round started").
 // With it, the revive panel offered when its own cat falls is quit, as a
-// player giving the mission up does ("revive offered").
+// player giving the mission up does ("revive offered"), and a lost round's
+// failure display ends at once ("mission failed shown"), after which it sends
+// the state authority its end of the round, as a device does.
 // --latency and --jitter delay what it sends (milliseconds).
 // --fight 1, in place of the walk and the shot, keeps its agent fighting
 // for the rest of its time, as a player in a busy round does: the fire
@@ -876,6 +878,15 @@ int main(int argc, char** argv) {
         // The revive panel a device whose own cat fell is offered: its player
         // quits it, as one who gives the mission up does (the state authority
         // on a hosting device waits for that answer before it judges a loss).
+        // A lost round's failure display, which the game screen plays before
+        // the device sends the state authority its end of the round (the
+        // state authority ends the round with the backend once every player
+        // has): its end comes at once.
+        hub->GetMessageHub().Subscribe<Quillmoor::MessageHubEvents::DisplayMissionFailedInGameViewEvent>(
+            [](Quillmoor::MessageHubEvents::DisplayMissionFailedInGameViewEvent& e) {
+                Say("mission failed shown");
+                if (e.OnDisplayMissionFailedFinished) e.OnDisplayMissionFailedFinished();
+            });
         hub->GetMessageHub().Subscribe<Quillmoor::ShowRevivePanelEvent>(
             [hub](Quillmoor::ShowRevivePanelEvent& e) {
                 Say("revive offered");

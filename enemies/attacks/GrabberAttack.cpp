@@ -1,5 +1,6 @@
 #include "enemies/attacks/GrabberAttack.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "combat/projectiles/ProjectileActionData.h"
@@ -9,7 +10,10 @@
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterPresentation.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace Quillmoor::Enemies {
 
@@ -147,11 +151,56 @@ void GrabberAttack::Network_ReleaseGrabTarget() {
     }
 }
 
+namespace {
+
+// The radius of the feet an agent stands on: its root's solid circle.
+float GrabbedFeetRadius(const Agents::Agent& agent) {
+    for (const auto* feet : agent.gameObject()->GetComponents<loom::physics::CircleCollider2D>())
+        if (!feet->isTrigger()) return feet->radius();
+    return 0.0f;
+}
+
+}  // namespace
+
+// A held agent hangs below the grab point, half its height from the
+// grabber's feet, and has no colliders while it hangs, so that spot may lie
+// inside a wall the grabber stands against, or beyond a thin one. Set down
+// there, its feet would be pushed out of the wall on whichever side is
+// nearer, which can be the far side: a cat let go beside a one-cell wall
+// would stand in the rock behind it, with no way back. It is set down on the
+// grabber's side instead: where it hangs when the way there from the
+// grabber's feet is clear of every solid collider without a body (walls,
+// resources), else just short of the first one.
+void GrabberAttack::Local_SetDownOnOwnSide(Agents::Agent& held) const {
+    loom::physics::PhysicsWorld* world = loom::physics::PhysicsWorld::Find(gameObject()->scene());
+    if (!world) return;
+    const loom::Vector3 from = transform()->position();
+    const loom::Vector3 hanging = held.transform()->position();
+    const loom::Vector2 way{hanging.x - from.x, hanging.y - from.y};
+    const float length = std::hypot(way.x, way.y);
+    if (length < 1e-4f) return;
+    const float radius = GrabbedFeetRadius(held);
+    const loom::Vector2 along{way.x / length, way.y / length};
+    loom::physics::RaycastHit2D hits[16];
+    const int count =
+        world->RaycastAll({from.x, from.y}, along, length + radius, loom::physics::ContactFilter2D{}, hits);
+    for (int i = 0; i < count; ++i) {
+        const loom::physics::Collider2D* hit = hits[i].collider;
+        if (!hit || hit->isTrigger() || hit->attachedRigidbody()) continue;
+        // Stopped short of the wall by its feet, and a little more, so the
+        // feet do not start in contact with it.
+        const float reach = std::max(0.0f, std::min(length, hits[i].distance - radius - 0.02f));
+        held.transform()->SetPosition({from.x + along.x * reach, from.y + along.y * reach, hanging.z});
+        return;
+    }
+}
+
 void GrabberAttack::Local_ShowRelease(Agents::Agent& held) {
     if (!IsOwnCharacterDead()) {
         if (CharacterAgent* agent = Agent()) agent->Local_TryPlayAnimation(AnimationEvent::EXIT_GRAB_EVENT);
     }
     ReturnToWorldRoot(*held.transform(), _hasStateAuthority);
+    Local_SetDownOnOwnSide(held);
     if (_hasStateAuthority) {
         if (auto* flip = held.GetComponent<CharacterFlip>()) flip->_enableFlip = true;
     }

@@ -81,6 +81,7 @@ private:
     // This peer's part of letting go: animation, parent, turning,
     // interpolation and colliders back.
     void Local_ShowRelease(Agents::Agent& held);
+    void Local_SetDownOnOwnSide(Agents::Agent& held) const;
     bool IsOwnCharacterDead() const;
 
     loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_grabTargetAgent{

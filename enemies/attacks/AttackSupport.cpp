@@ -1,5 +1,7 @@
 #include "enemies/attacks/AttackSupport.h"
 
+#include <algorithm>
+
 #include "agents/Factions.h"
 #include "agents/NetworkGlobal.h"
 #include "combat/buffs/CharacterBuffController.h"
@@ -8,6 +10,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/pathfinding/PathfindingSystem.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace Quillmoor::Enemies {
 
@@ -61,6 +65,27 @@ void ReturnToWorldRoot(loom::Transform& transform, bool hasStateAuthority) {
             root = paths->transform();
     }
     transform.SetParent(root, true);
+}
+
+float ClearDistanceAlong(loom::Scene* scene, loom::Vector2 from, loom::Vector2 direction, float length) {
+    loom::physics::PhysicsWorld* world = loom::physics::PhysicsWorld::Find(scene);
+    if (!world || length <= 0.0f) return length;
+    loom::physics::RaycastHit2D hits[16];
+    const int count = world->RaycastAll(from, direction, length, loom::physics::ContactFilter2D{}, hits);
+    for (int i = 0; i < count; ++i) {
+        const loom::physics::Collider2D* hit = hits[i].collider;
+        if (hit && !hit->isTrigger() && !hit->attachedRigidbody()) return std::min(length, hits[i].distance);
+    }
+    return length;
+}
+
+bool ClearOfWallsAt(loom::Scene* scene, loom::Vector2 at, float radius) {
+    loom::physics::PhysicsWorld* world = loom::physics::PhysicsWorld::Find(scene);
+    if (!world) return true;
+    for (const loom::physics::Collider2D* hit :
+         world->OverlapCircleAll(at, radius, loom::physics::ContactFilter2D{}))
+        if (hit && !hit->isTrigger() && !hit->attachedRigidbody()) return false;
+    return true;
 }
 
 }  // namespace Quillmoor::Enemies

@@ -1,8 +1,9 @@
 #pragma once
 // Small habits shared by the kinds that hold on to something: a handler on
 // the character's networked death that can be taken off again (the health
-// keeps one chained callback, so taking off only silences this link), and
-// the parent an object returns to when it is let go.
+// keeps one chained callback, so taking off only silences this link), the
+// parent an object returns to when it is let go, and how far the way from a
+// character is clear of walls, for what it sets down or sends out beside it.
 
 #include <functional>
 #include <memory>
@@ -10,10 +11,12 @@
 
 #include "agents/CharacterAgent.h"
 #include "platform/engine/Guid.h"
+#include "platform/engine/Vector2.h"
 
 namespace loom {
+class Scene;
 class Transform;
-}
+}  // namespace loom
 
 namespace Quillmoor::Core::Projectiles {
 class ProjectileBase;
@@ -47,5 +50,13 @@ bool SpawnThroughStandaloneSpawner(Agents::CharacterAgent& character,
 // The state authority keeps characters under the path-finding root so the
 // walking graph moves them; other peers under the scene root.
 void ReturnToWorldRoot(loom::Transform& transform, bool hasStateAuthority);
+
+// How far from `from` along `direction` (of unit length) the way is clear,
+// up to `length`: the distance to the first solid collider without a body
+// (a wall of the map's collision tiles, a resource, a nest) in `scene`'s
+// physics, `length` when there is none. Bodies (characters) do not stop it.
+float ClearDistanceAlong(loom::Scene* scene, loom::Vector2 from, loom::Vector2 direction, float length);
+// Whether a circle of `radius` at `at` overlaps no such collider.
+bool ClearOfWallsAt(loom::Scene* scene, loom::Vector2 at, float radius);
 
 }  // namespace Quillmoor::Enemies

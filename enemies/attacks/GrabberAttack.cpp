@@ -13,7 +13,6 @@
 #include "platform/engine/Transform.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/physics/CircleCollider2D.h"
-#include "platform/physics/PhysicsWorld.h"
 
 namespace Quillmoor::Enemies {
 
@@ -172,8 +171,6 @@ float GrabbedFeetRadius(const Agents::Agent& agent) {
 // grabber's feet is clear of every solid collider without a body (walls,
 // resources), else just short of the first one.
 void GrabberAttack::Local_SetDownOnOwnSide(Agents::Agent& held) const {
-    loom::physics::PhysicsWorld* world = loom::physics::PhysicsWorld::Find(gameObject()->scene());
-    if (!world) return;
     const loom::Vector3 from = transform()->position();
     const loom::Vector3 hanging = held.transform()->position();
     const loom::Vector2 way{hanging.x - from.x, hanging.y - from.y};
@@ -181,18 +178,12 @@ void GrabberAttack::Local_SetDownOnOwnSide(Agents::Agent& held) const {
     if (length < 1e-4f) return;
     const float radius = GrabbedFeetRadius(held);
     const loom::Vector2 along{way.x / length, way.y / length};
-    loom::physics::RaycastHit2D hits[16];
-    const int count =
-        world->RaycastAll({from.x, from.y}, along, length + radius, loom::physics::ContactFilter2D{}, hits);
-    for (int i = 0; i < count; ++i) {
-        const loom::physics::Collider2D* hit = hits[i].collider;
-        if (!hit || hit->isTrigger() || hit->attachedRigidbody()) continue;
-        // Stopped short of the wall by its feet, and a little more, so the
-        // feet do not start in contact with it.
-        const float reach = std::max(0.0f, std::min(length, hits[i].distance - radius - 0.02f));
-        held.transform()->SetPosition({from.x + along.x * reach, from.y + along.y * reach, hanging.z});
-        return;
-    }
+    const float clear = ClearDistanceAlong(gameObject()->scene(), {from.x, from.y}, along, length + radius);
+    if (clear >= length + radius) return;
+    // Stopped short of the wall by its feet, and a little more, so the feet
+    // do not start in contact with it.
+    const float reach = std::max(0.0f, std::min(length, clear - radius - 0.02f));
+    held.transform()->SetPosition({from.x + along.x * reach, from.y + along.y * reach, hanging.z});
 }
 
 void GrabberAttack::Local_ShowRelease(Agents::Agent& held) {

@@ -13,7 +13,9 @@
 #include "net/context/GameContext.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/engine/Transform.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/physics/CircleCollider2D.h"
 #include "platform/tilemap/Grid.h"
 
 namespace Quillmoor::Enemies {
@@ -165,13 +167,62 @@ void MotherBombAttack::Network_SpawnOneMiniBomb(bool linkChild) {
     if (!prefab || !spawner) return;
     auto data = std::make_shared<Agents::SpawnEnemyData>(prefab);
     data->WithTargetAgents(std::make_shared<Agents::AgentList>(Agents::AgentManager::PlayerSideAgentList()));
-    const loom::Vector3 position = transform()->position();
-    CharacterAgent* spawned = spawner->Server_TrySpawnEnemy(data, {position.x, position.y});
+    CharacterAgent* spawned = spawner->Server_TrySpawnEnemy(data, MiniBombSpawnPoint(*prefab));
     if (!spawned || !linkChild) return;
     Agents::ICharacterAttack* attack = nullptr;
     if (spawned->TryGetCharacterAttack(attack)) {
         if (auto* miniBomb = dynamic_cast<MiniBombAttack*>(attack)) miniBomb->Network_SetMotherBomb(this);
     }
+}
+
+namespace {
+
+// The radius of the solid circle a character stands on (0 without one).
+float NestFeetRadius(const loom::GameObject& object) {
+    for (const auto* feet : object.GetComponents<loom::physics::CircleCollider2D>())
+        if (!feet->isTrigger()) return feet->radius();
+    return 0.0f;
+}
+
+}  // namespace
+
+// A mini bomb is put down beside the nest, not on its spot: the bombs of a
+// batch all came out there, one on another, and bodies spawned on one
+// another are pushed apart along one fixed axis whatever lies that way, so
+// beside a wall a bomb was pressed into the wall and could come out in the
+// rock behind, where no player reaches it and the round, which needs every
+// enemy down, never ends. It goes out toward the nearest player's cat, or
+// turned from there by eighths, on one of the sides where the way out is
+// clear of walls and its feet touch none, each bomb on the next such side
+// round from the last; with none clear, on the spot.
+loom::Vector2 MotherBombAttack::MiniBombSpawnPoint(const CharacterAgent& bomb) {
+    const loom::Vector3 at = transform()->position();
+    const float bombRadius = NestFeetRadius(*bomb.gameObject());
+    const float out = NestFeetRadius(*gameObject()) + bombRadius + 0.05f;
+    loom::Vector2 toward{1.0f, 0.0f};
+    float nearest = -1.0f;
+    for (const loom::Handle<Agents::Agent>& agent : Agents::AgentManager::PlayerSideAgentList()) {
+        if (!agent) continue;
+        const loom::Vector3 there = agent->transform()->position();
+        const float distance = std::hypot(there.x - at.x, there.y - at.y);
+        if (distance < 1e-3f || (nearest >= 0.0f && distance >= nearest)) continue;
+        nearest = distance;
+        toward = {(there.x - at.x) / distance, (there.y - at.y) / distance};
+    }
+    constexpr float kEighth = 0.78539816f;
+    loom::Vector2 clear[8];
+    int clearCount = 0;
+    for (int turn : {0, 1, -1, 2, -2, 3, -3, 4}) {
+        const float c = std::cos(kEighth * static_cast<float>(turn)),
+                    s = std::sin(kEighth * static_cast<float>(turn));
+        const loom::Vector2 way{toward.x * c - toward.y * s, toward.x * s + toward.y * c};
+        const loom::Vector2 spot{at.x + way.x * out, at.y + way.y * out};
+        if (ClearDistanceAlong(gameObject()->scene(), {at.x, at.y}, way, out) >= out &&
+            ClearOfWallsAt(gameObject()->scene(), spot, bombRadius + 0.02f))
+            clear[clearCount++] = spot;
+    }
+    if (clearCount > 0) return clear[_server_spawnedBesideCount++ % clearCount];
+    return {at.x, at.y};
 }
 
 void MotherBombAttack::Network_OnChildMiniBombDeath() {

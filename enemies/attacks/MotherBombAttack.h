@@ -64,6 +64,7 @@ private:
     void Network_PendingSpawnCheck(int32_t now);
     void Network_SpawnBatch(int32_t amount, int32_t now, bool linkChildren);
     void Network_SpawnOneMiniBomb(bool linkChild);
+    loom::Vector2 MiniBombSpawnPoint(const CharacterAgent& bomb);
     void Network_OnDeath();
     IEnemySpawner* EnemySpawner();
 
@@ -77,6 +78,8 @@ private:
         this, "_network_spawnMiniBombTicks"};
 
     std::optional<Maps::PlacedObjectData> _placedObjectData;
+    // The mini bombs set down beside the nest so far (the state authority's count).
+    int32_t _server_spawnedBesideCount = 0;
     std::unique_ptr<IEnemySpawner> _defaultSpawner;
     loom::GameObject* _miniBombPrefab = nullptr;
     DeathSubscription _deathSubscription;

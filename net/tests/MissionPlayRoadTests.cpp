@@ -6,8 +6,8 @@
 // enemies until every player and the room's AI cat have fallen and the judge
 // declares the loss.
 //
-// With the other tests run every mission but 2-2 won by one client, the
-// first also by four and lost by one, and a later one won by four. The rest of the whole
+// With the other tests run every mission won by one client, the first also
+// by four and lost by one, and a later one won by four. The rest of the whole
 // table (each with one and four clients, won and lost) carries the ctest
 // label "play-matrix" and runs apart (ctest --test-dir build/test -L
 // play-matrix). The map's seed follows the clock; a failure names it.
@@ -322,15 +322,14 @@ protected:
 // In every run: the boss chapter won by one client (its loss, a minute and a
 // half of the queen's claws felling a new player's cat, runs apart), the
 // swarm chapter (a quarter of a minute of swarm) and the drill chapter (its
-// first drill's twenty seconds) won by one client; each
-// mission but 2-2 cleared by one client (the first also by four, and lost by
-// one; 1-3, with seasoned cats, also by four). 2-2 runs apart: now and then
-// its cat ends up behind one of its cave's one-cell walls, or never gets
-// near a mother bomb's nest, and stays held for minutes.
+// first drill's twenty seconds) won by one client; each mission cleared by
+// one client (the first also by four, and lost by one; 1-3, with seasoned
+// cats, also by four), the cave of 2-2 too, whose one-cell walls a grabber's
+// victim or a nest's mini bomb once came out behind.
 const std::vector<Play> kEveryRun = {
-    {"1-1", 1, true}, {"1-1", 1, false},    {"1-1", 4, true},     {"1-2", 1, true},    {"1-3", 1, true},
-    {"1-3", 4, true}, {"1-4", 1, true},     {"1-5", 1, true},     {"1-6", 1, true},    {"2-1", 1, true},
-    {"2-3", 1, true}, {"camp001", 1, true}, {"camp002", 1, true}, {"camp006", 1, true}};
+    {"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true},     {"1-2", 1, true},     {"1-3", 1, true},
+    {"1-3", 4, true}, {"1-4", 1, true},  {"1-5", 1, true},     {"1-6", 1, true},     {"2-1", 1, true},
+    {"2-2", 1, true}, {"2-3", 1, true},  {"camp001", 1, true}, {"camp002", 1, true}, {"camp006", 1, true}};
 bool Listed(const std::vector<Play>& list, const Play& play) {
     return std::any_of(list.begin(), list.end(), [&](const Play& p) {
         return std::string(p.mission) == play.mission && p.clients == play.clients && p.won == play.won;

@@ -28,6 +28,8 @@
 #include "campaigns/zones/CampaignServices.h"
 #include "campaigns/zones/CountdownDisplays.h"
 #include "campaigns/zones/OnTrigger2DCallbacks.h"
+#include "campaigns/zones/PlayerZone.h"
+#include "campaigns/zones/TeleportZone.h"
 #include "campaigns/zones/ZoneCountdown.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/projectiles/ProjectileSpawnerStore.h"
@@ -307,6 +309,9 @@ void RegisterCampaignChapterTypes() {
         // hands their trigger contacts over.
         if (!components.Has(ZoneCountdown::StaticTypeName())) components.Register<ZoneCountdown>();
         if (!components.Has(PickableItemZone::StaticTypeName())) components.Register<PickableItemZone>();
+        // The secret base's teleport zones: a plain zone that tells its teleport.
+        if (!components.Has(PlayerZone::StaticTypeName())) components.Register<PlayerZone>();
+        if (!components.Has(TeleportZone::StaticTypeName())) components.Register<TeleportZone>();
         // What every peer shows of those zones: the outline and the heads with the bar.
         if (!components.Has(ZoneCountdownBoundary::StaticTypeName()))
             components.Register<ZoneCountdownBoundary>();

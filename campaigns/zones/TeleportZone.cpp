@@ -10,6 +10,7 @@
 #include "core/services/Logger.h"
 #include "core/ui/EViewLogicID.h"
 #include "core/ui/ViewHelper.h"
+#include "maps/definitions/MapEntryDataSO.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Wait.h"
@@ -58,6 +59,12 @@ void TeleportZone::OnBeforeSpawn(std::optional<std::string> mapEntryId,
                                  std::shared_ptr<std::vector<loom::Vector3>> teleportDestination) {
     _mapEntryId = std::move(mapEntryId);
     _teleportDestination = std::move(teleportDestination);
+}
+
+void TeleportZone::OnBeforeSpawn(const Maps::MapEntryDataSO* mapEntryData,
+                                 const std::vector<loom::Vector3>& teleportDestination) {
+    OnBeforeSpawn(mapEntryData ? std::optional<std::string>(mapEntryData->EntryId) : std::nullopt,
+                  std::make_shared<std::vector<loom::Vector3>>(teleportDestination));
 }
 
 void TeleportZone::Spawned() {

@@ -11,6 +11,7 @@
 
 #include "campaigns/zones/ZoneCallbacks.h"
 #include "core/hub/EventCommand.h"
+#include "dungeons/rooms/CampaignZones.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Vector3.h"
@@ -33,7 +34,9 @@ public:
 };
 inline loom::DeviceSlot<ITeleportMap> teleportMap;
 
-class TeleportZone final : public loom::net::NetworkBehaviour, public PlayerZoneListener {
+class TeleportZone final : public loom::net::NetworkBehaviour,
+                           public PlayerZoneListener,
+                           public DungeonGeneration::ITeleportZone {
 public:
     LOOM_COMPONENT(TeleportZone)
     static constexpr float ShowTransitionSeconds = 2.0f;
@@ -47,6 +50,10 @@ public:
     // The destinations are shared, not copied.
     void OnBeforeSpawn(std::optional<std::string> mapEntryId,
                        std::shared_ptr<std::vector<loom::Vector3>> teleportDestination);
+    // From a map build's spawn hook (the secret base's two zones): no entry,
+    // the destinations copied.
+    void OnBeforeSpawn(const Maps::MapEntryDataSO* mapEntryData,
+                       const std::vector<loom::Vector3>& teleportDestination) override;
     const std::optional<std::string>& MapEntryId() const { return _mapEntryId; }
 
     void OnAgentEnterZone(Agents::Agent* enteredAgent, const AgentList&, const AgentList&, bool) override;

@@ -34,6 +34,10 @@ std::string GenerateSecretBaseOutsideMap::CheckValues() const {
     if (_roomDataAsset.empty()) return "_roomDataSO names no room";
     if (_teleportZone.empty() || _zoneTriggerSendMessage.empty())
         return "_teleportZone and _zoneTriggerSendMessage must each name a template";
+    // The templates load before the document (they are its dependencies), so
+    // a name no template answers to is a fault of the document itself.
+    for (const std::string* name : {&_teleportZone, &_zoneTriggerSendMessage})
+        if (!loom::TemplateRegistry::Instance().Has(*name)) return "no template is named '" + *name + "'";
     return {};
 }
 

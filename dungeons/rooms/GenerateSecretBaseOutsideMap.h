@@ -37,7 +37,7 @@ public:
 
     const char* KindName() const override { return "GenerateSecretBaseOutsideMap"; }
     static void Reflect(loom::Fields<GenerateSecretBaseOutsideMap>& f);
-    // The room and both templates named.
+    // The room and both templates named, the templates registered.
     std::string CheckValues() const;
     loom::Routine ExecuteAsyn(Maps::IMap* map, Runner* runner) override;
 

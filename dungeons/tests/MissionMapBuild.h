@@ -28,6 +28,7 @@
 #include "core/data/MapDefinitions.h"
 #include "core/util/RNG.h"
 #include "dungeons/documents/DungeonDocuments.h"
+#include "dungeons/rooms/CampaignZones.h"
 #include "dungeons/tests/DungeonHash.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
@@ -43,12 +44,16 @@
 #include "net/context/GameContext.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
 #include "platform/net/NetComponents.h"
+#include "platform/net/NetworkBehaviour.h"
 #include "platform/pathfinding/GridGraph.h"
 #include "platform/pathfinding/PathfindingComponents.h"
 #include "platform/pathfinding/PathfindingSystem.h"
@@ -62,6 +67,42 @@ namespace Quillmoor::DungeonGeneration::Testing {
 struct MissionBuildHost final : loom::Component {
     LOOM_COMPONENT(MissionBuildHost)
 };
+
+// The map build runs without the session layer, whose zone components the
+// secret base's zone templates are made of: these stand in for them under
+// their names and fields, so the templates load as they do in the game.
+namespace CampaignStandIns {
+struct TeleportZone final : loom::net::NetworkBehaviour, ITeleportZone {
+    LOOM_COMPONENT(TeleportZone)
+    void OnBeforeSpawn(const Maps::MapEntryDataSO*, const std::vector<loom::Vector3>&) override {}
+};
+struct PlayerZone final : loom::net::NetworkBehaviour {
+    LOOM_COMPONENT(PlayerZone)
+    std::vector<loom::Handle<loom::GameObject>> _callbacks;
+    static void Reflect(loom::Fields<PlayerZone>& f) { f.Add("_callbacks", &PlayerZone::_callbacks); }
+};
+struct OnTrigger2DCallbacks final : loom::Component {
+    LOOM_COMPONENT(OnTrigger2DCallbacks)
+};
+struct ZoneTriggerSendMessage final : loom::Component {
+    LOOM_COMPONENT(ZoneTriggerSendMessage)
+    std::string zoneName;
+    static void Reflect(loom::Fields<ZoneTriggerSendMessage>& f) {
+        f.Add("zoneName", &ZoneTriggerSendMessage::zoneName);
+    }
+};
+template <class T>
+void RegisterStandIn() {
+    auto& components = loom::ComponentRegistry::Instance();
+    if (!components.Has(T::StaticTypeName())) components.Register<T>();
+}
+inline void Register() {
+    RegisterStandIn<TeleportZone>();
+    RegisterStandIn<PlayerZone>();
+    RegisterStandIn<OnTrigger2DCallbacks>();
+    RegisterStandIn<ZoneTriggerSendMessage>();
+}
+}  // namespace CampaignStandIns
 
 // CPU time of the calling thread, in milliseconds: what a build costs the
 // peer, whatever else the machine runs.
@@ -93,6 +134,7 @@ public:
         loom::pathfinding::RegisterComponents();
         // The networked props rooms name (chests, pickable items).
         loom::net::RegisterComponents();
+        CampaignStandIns::Register();
         std::filesystem::remove_all(_cache);
         _content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {}, _cache.string()});
         _content.InstallResolver();

@@ -160,10 +160,12 @@ TEST_F(Round, HostAndClientBuildTheSameMapAndShareTheNetworkedObjects) {
     for (size_t i : {kHost, kClient}) {
         SCOPED_TRACE(i == kHost ? "host" : "client");
         const Testing::Peer& p = peers[i];
-        for (const char* networked : {"RoomSupplyCrate", "SecretBaseChest", "SecretBaseKeeper"})
+        for (const char* networked : {"RoomSupplyCrate", "Templates/Maps/SecretBase/SecretBaseChest.json",
+                                      "Templates/Maps/SecretBase/SecretBaseKeeper.json"})
             EXPECT_EQ(p.Count(networked), 1) << networked;
         EXPECT_EQ(p.Count(Testing::kTeleportZone), 2);
-        for (const char* local : {"RoomLantern", "RoomBanner", "SecretBaseLamp", Testing::kZoneTrigger})
+        for (const char* local : {"RoomLantern", "RoomBanner",
+                                  "Templates/Maps/SecretBase/SecretBaseLamp.json", Testing::kZoneTrigger})
             EXPECT_EQ(p.Count(local), 1) << local;
     }
     // The banner is stored inactive; the crate hangs under the map grid on

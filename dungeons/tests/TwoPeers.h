@@ -97,9 +97,13 @@ struct TwoPeers : ::testing::Test {
             loom::TemplateRegistry::Instance().Register(
                 name, [name](loom::GameObject& root) { root.AddComponent<Kind>()->kind = name; });
         };
-        for (const char* n : {"RoomSupplyCrate", "SecretBaseChest", "SecretBaseKeeper"}) networked(n, false);
+        for (const char* n : {"RoomSupplyCrate", "Templates/Maps/SecretBase/SecretBaseChest.json",
+                              "Templates/Maps/SecretBase/SecretBaseKeeper.json"})
+            networked(n, false);
         networked(kTeleportZone, true);
-        for (const char* n : {"RoomLantern", "RoomBanner", "SecretBaseLamp", kZoneTrigger}) local(n);
+        for (const char* n :
+             {"RoomLantern", "RoomBanner", "Templates/Maps/SecretBase/SecretBaseLamp.json", kZoneTrigger})
+            local(n);
         for (size_t i = 0; i < 2; ++i) {
             auto in = devices.Enter(i);
             Peer& p = peers[i];
@@ -133,8 +137,9 @@ struct TwoPeers : ::testing::Test {
             Maps::Map::MapZoneData = nullptr;
             Common::Services::RNG::Reset();
         }
-        for (const char* n : {"RoomSupplyCrate", "SecretBaseChest", "SecretBaseKeeper", kTeleportZone,
-                              "RoomLantern", "RoomBanner", "SecretBaseLamp", kZoneTrigger})
+        for (const char* n : {"RoomSupplyCrate", "Templates/Maps/SecretBase/SecretBaseChest.json",
+                              "Templates/Maps/SecretBase/SecretBaseKeeper.json", kTeleportZone, "RoomLantern",
+                              "RoomBanner", "Templates/Maps/SecretBase/SecretBaseLamp.json", kZoneTrigger})
             loom::TemplateRegistry::Instance().Remove(n);
     }
 

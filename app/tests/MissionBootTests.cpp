@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -35,7 +36,9 @@
 #include "campaigns/portals/CaveEntrance.h"
 #include "campaigns/portals/ExtractionPortal.h"
 #include "campaigns/zones/CountdownDisplays.h"
+#include "campaigns/zones/TeleportZone.h"
 #include "campaigns/zones/ZoneCountdown.h"
+#include "campaigns/zones/ZoneTriggerSendMessage.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileBase.h"
 #include "combat/projectiles/ProjectileSpawner.h"
@@ -1045,6 +1048,110 @@ TEST_F(MissionBootChests, EveryTreasureRoomOfTheDungeonMissionHoldsAChest) {
             return false;
         },
         60 * 5));
+}
+
+// The sunken halls' secret base, built with the map: its room beside the main
+// area, one wall cell of a dungeon room turned into its entrance with the
+// cell behind it opened to the room's floor, its chest and keeper placed once
+// by the state authority and its lamp and zone trigger by the device itself.
+// The player who walks into the entrance's zone comes out on one of the
+// base's player places, and the one who walks into the base's exit comes
+// back into the dungeon room, on its floor beside the entrance.
+TEST_F(MissionBootRoads, TheDungeonMissionsSecretBaseIsEnteredByItsWallAndLeftBackIntoTheRoom) {
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartMission("1-4"));
+    Maps::Map* map = Maps::Models::GameContext::CurrentMap();
+    ASSERT_NE(map, nullptr);
+    Maps::MapAreaData* main = map->MapAreasData().Find(Maps::MainMapAreaId);
+    Maps::MapAreaData* base = map->MapAreasData().Find(Maps::SecretBaseMapAreaId);
+    ASSERT_TRUE(main && base) << "the secret base is an area of its own";
+    std::ifstream in(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/Maps/Built/SecretBaseRoom.json");
+    const Json room = Json::parse(in);
+    EXPECT_EQ(base->Size(), loom::Vector3Int(room["Width"], room["Depth"], room["Height"]));
+    EXPECT_GE(base->Position.x, main->Width() + 20) << "beside the main area, not on it";
+
+    // The entrance: the one cell of the main area that leads to the base.
+    Maps::TileGrid& g = *main->TileData;
+    auto isBase = [&](int32_t x, int32_t y, int32_t layer) {
+        return g.Contains(x, y, layer) && g(x, y, layer).AreaType == Maps::AreaType::SecretBase;
+    };
+    std::vector<loom::Vector2Int> entrances;
+    for (int32_t x = 0; x < main->Width(); ++x)
+        for (int32_t y = 0; y < main->Depth(); ++y)
+            if (isBase(x, y, 0) && g(x, y, 0).TileAreaType == Maps::TileAreaType::Entrance)
+                entrances.push_back({x, y});
+    ASSERT_EQ(entrances.size(), 1u);
+    const loom::Vector2Int at = entrances.front();
+    EXPECT_EQ(g(at.x, at.y, 0).TileId, 1);
+    EXPECT_TRUE(isBase(at.x, at.y, 2) && g(at.x, at.y, 2).TileAreaType == Maps::TileAreaType::Entrance);
+    // It was cut into a top wall (the cell below it opened) or a right one
+    // (the cell to its left); the wall goes on at both sides of it.
+    const bool fromTop = isBase(at.x, at.y - 1, 0);
+    EXPECT_NE(fromTop, isBase(at.x - 1, at.y, 0)) << "one cell opened behind the entrance";
+    const loom::Vector2Int inner =
+        fromTop ? loom::Vector2Int{at.x, at.y - 1} : loom::Vector2Int{at.x - 1, at.y};
+    EXPECT_EQ(g(inner.x, inner.y, 2).TileType, Maps::TileType::EMPTY) << "nothing stands on the opened cell";
+    for (int32_t side : {-1, 1}) {
+        const int32_t sx = fromTop ? at.x + side : at.x, sy = fromTop ? at.y : at.y + side;
+        ASSERT_TRUE(g.Contains(sx, sy, 2));
+        EXPECT_NE(g(sx, sy, 2).TileType, Maps::TileType::EMPTY) << "the wall beside the entrance stands";
+        EXPECT_FALSE(isBase(sx, sy, 2));
+    }
+    const loom::Vector3 back = g(fromTop ? at.x : at.x - 2, fromTop ? at.y - 2 : at.y, 2).WorldPosition;
+
+    // Its objects: the state authority's once each, the device's own once each.
+    const std::string folder = "Templates/Maps/SecretBase/";
+    const auto zones = Placed(folder + "TeleportZone.json");
+    ASSERT_EQ(zones.size(), 2u) << "the entrance's zone and the exit's";
+    EXPECT_EQ(Placed(folder + "SecretBaseChest.json").size(), 1u);
+    EXPECT_EQ(Placed(folder + "SecretBaseKeeper.json").size(), 1u);
+    const auto pictures = Active()->FindObjectsOfType<loom::render::SpriteRenderer>();
+    EXPECT_EQ(std::count_if(pictures.begin(), pictures.end(),
+                            [](loom::render::SpriteRenderer* art) { return art->art() == "SecretBaseLamp"; }),
+              1);
+    const auto triggers = Active()->FindObjectsOfType<Campaigns::ZoneTriggerSendMessage>();
+    EXPECT_EQ(
+        std::count_if(triggers.begin(), triggers.end(),
+                      [](Campaigns::ZoneTriggerSendMessage* t) { return t->ZoneName() == "SecretBase"; }),
+        1);
+
+    const loom::Vector3 origin = map->GetGrid()->CellToWorld({base->Position.x, base->Position.y, 0});
+    auto shifted = [&](const Json& p) {
+        return loom::Vector3(p["x"].get<float>() + origin.x, p["y"].get<float>() + origin.y, 0.0f);
+    };
+    std::vector<loom::Vector3> places;
+    for (const Json& p : room["PositionListsInfo"]["PlayerSpawnPositions"]) places.push_back(shifted(p));
+    const loom::Vector3 exit = shifted(room["PositionsInfo"]["RoomExit"]);
+    const loom::Vector3 door = map->GetGrid()->CellToWorld({at.x, at.y, 2});
+    auto near = [](loom::Vector3 a, loom::Vector3 b) { return std::hypot(a.x - b.x, a.y - b.y) < 0.05f; };
+    auto zoneAt = [&](loom::Vector3 p) {
+        return std::count_if(zones.begin(), zones.end(), [&](loom::net::NetworkObject* z) {
+            return near(z->transform()->position(), p);
+        });
+    };
+    EXPECT_EQ(zoneAt(door), 1) << "a zone stands on the entrance";
+    EXPECT_EQ(zoneAt(exit), 1) << "and one on the base's exit";
+
+    // Into the base and out again, each time once the last teleport let go.
+    auto walkInto = [&](loom::Vector3 zone, const std::function<bool(loom::Vector3)>& arrived) {
+        EXPECT_TRUE(Pump([] { return !Campaigns::TeleportZone::IsProcessing(); }, 60 * 10));
+        PlaceLocalPlayer(zone);
+        return Pump(
+            [&] {
+                HealLocalPlayer();
+                return LocalPlayer() && arrived(LocalPlayer()->transform()->position());
+            },
+            60 * 10);
+    };
+    ASSERT_NE(LocalPlayer(), nullptr);
+    ASSERT_TRUE(walkInto(door, [&](loom::Vector3 p) {
+        return std::any_of(places.begin(), places.end(), [&](loom::Vector3 q) { return near(p, q); });
+    })) << "the entrance takes the player to the base's places";
+    EXPECT_NE(map->GetTileByWorldPosition(LocalPlayer()->transform()->position(), Maps::SecretBaseMapAreaId),
+              nullptr);
+    ASSERT_TRUE(walkInto(exit, [&](loom::Vector3 p) { return near(p, back); }))
+        << "the exit takes the player back to the room's floor beside the entrance";
+    EXPECT_TRUE(isBase(at.x, at.y, 0)) << "the entrance stays open";
 }
 
 // The last mission's boss: once its waves are down the squirm queen's

@@ -179,6 +179,20 @@ std::string WordAfter(const std::string& text, const std::string& prefix) {
     return text.substr(from, text.find_first_of(" \n", from) - from);
 }
 
+// The sunken halls' secret base as a client holds it, from the entrance the
+// server's build logged: the same cell cut by the client's own build, the
+// server's zones, chest and keeper received once each and its own lamp.
+std::string SecretBaseSeenBeside(const std::string& serverLog) {
+    const std::string before = "secret base entrance is at cell x: ";
+    const size_t at = serverLog.find(before);
+    if (at == std::string::npos) return "(no entrance in the server's log)";
+    const size_t x = at + before.size(), comma = serverLog.find(", y: ", x);
+    const std::string y =
+        serverLog.substr(comma + 5, serverLog.find_first_not_of("0123456789", comma + 5) - (comma + 5));
+    return "secret base 8x6 entrance " + serverLog.substr(x, comma - x) + " " + y +
+           " zones 2 chest 1 keeper 1 lamp 1\n";
+}
+
 class MissionPlay : public ::testing::TestWithParam<Play> {
 protected:
     // On the dedicated server, or with `hosted` in the room the first client
@@ -277,6 +291,10 @@ protected:
             int down = 0;
             for (const std::string& name : who) {
                 const std::string out = Read(room.out(name));
+                if (std::string(play.mission) == "1-4" && !hosted) {
+                    EXPECT_NE(out.find(SecretBaseSeenBeside(Read(room.serverLog()))), std::string::npos)
+                        << out;
+                }
                 EXPECT_EQ(Count(out, play.won ? "game won" : "game lost"), 1) << out;
                 EXPECT_EQ(Count(out, play.won ? "game lost" : "game won"), 0) << out;
                 // The wave enemies reached this client as targets.

@@ -55,7 +55,9 @@
 // enters the game scene without the round's objects, so it never reports a
 // build stage. --ping 1 says "own ping N" at each change of its own room
 // player's ping. --game-view 1 answers the round's game screen as a device
-// showing it does, so its build goes on to the start ("round started").
+// showing it does, so its build goes on to the start ("round started"; on a
+// map with a secret base also "secret base WxD entrance X Y zones Z chest C
+// keeper K lamp L", what this device holds of it).
 // With it, the revive panel offered when its own cat falls is quit, as a
 // player giving the mission up does ("revive offered"), and a lost round's
 // failure display ends at once ("mission failed shown"), after which it sends
@@ -202,11 +204,13 @@
 #include "platform/input/ScriptedDevice.h"
 #include "platform/net/LagCompensation.h"
 #include "platform/net/NetComponents.h"
+#include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/udp/UdpNetwork.h"
 #include "platform/pathfinding/PathfindingComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/tilemap/TilemapComponents.h"
 #include "ui/effects/PresentationContent.h"
 #include "ui/missions/MissionSelection.h"
@@ -226,6 +230,38 @@ void OnSignal(int) {
 void Say(const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
+}
+
+// What this device holds of the secret base its map build made beside the
+// map, once the round is loaded: the base's size, the entrance cell its own
+// build cut, and how many of the base's objects it holds (the two teleport
+// zones, the chest and the keeper from the state authority, its own lamp).
+void SaySecretBase(loom::Scene* scene) {
+    Quillmoor::Maps::Map* map = Quillmoor::Maps::Models::GameContext::CurrentMap();
+    if (!scene || !map) return;
+    Quillmoor::Maps::MapAreaData* base = map->MapAreasData().Find(Quillmoor::Maps::SecretBaseMapAreaId);
+    Quillmoor::Maps::MapAreaData* main = map->MapAreasData().Find(Quillmoor::Maps::MainMapAreaId);
+    if (!base || !main) return;
+    std::string entrance = "none";
+    const Quillmoor::Maps::TileGrid& g = *main->TileData;
+    for (int32_t x = 0; x < main->Width(); ++x)
+        for (int32_t y = 0; y < main->Depth(); ++y)
+            if (g(x, y, 0).AreaType == Quillmoor::Maps::AreaType::SecretBase &&
+                g(x, y, 0).TileAreaType == Quillmoor::Maps::TileAreaType::Entrance)
+                entrance = std::to_string(x) + " " + std::to_string(y);
+    auto placed = [scene](const std::string& name) {
+        int n = 0;
+        for (auto* object : scene->FindObjectsOfType<loom::net::NetworkObject>())
+            if (object->templateName() == "Templates/Maps/SecretBase/" + name + ".json") ++n;
+        return n;
+    };
+    int lamps = 0;
+    for (auto* art : scene->FindObjectsOfType<loom::render::SpriteRenderer>())
+        if (art->art() == "SecretBaseLamp") ++lamps;
+    Say("secret base " + std::to_string(base->Width()) + "x" + std::to_string(base->Depth()) + " entrance " +
+        entrance + " zones " + std::to_string(placed("TeleportZone")) + " chest " +
+        std::to_string(placed("SecretBaseChest")) + " keeper " + std::to_string(placed("SecretBaseKeeper")) +
+        " lamp " + std::to_string(lamps));
 }
 
 // Eats one fruit as the use button asks: the state authority decides by the
@@ -874,7 +910,10 @@ int main(int argc, char** argv) {
     if (gameView) {
         hub->GetMessageHub().Subscribe<Quillmoor::LoadGameCompleteEvent>([&screenDue] { screenDue = true; });
         hub->GetMessageHub().Subscribe<Quillmoor::MessageHubEvents::GameManagerCompletedLoadingEvent>(
-            [] { Say("round started"); });
+            [&engine] {
+                Say("round started");
+                SaySecretBase(engine.scenes().GetActiveScene());
+            });
         // The revive panel a device whose own cat fell is offered: its player
         // quits it, as one who gives the mission up does (the state authority
         // on a hosting device waits for that answer before it judges a loss).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "maps/definitions/CheckedDataAssets.h"
+#include "maps/model/Map.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Wait.h"
 
@@ -40,6 +41,8 @@ void CreateDungeonSectionGroups::ValidateParameters() {
 }
 
 loom::Routine CreateDungeonSectionGroups::ExecuteAsyn(IMap* map, Runner* runner) {
+    auto* built = dynamic_cast<Maps::Map*>(map);
+    SectionGroupsMapId = built ? built->BuildId() : 0;
     co_await MapAlgorithm::ExecuteAsyn(map, runner);
     co_await GenerateSectionGroupsAsync();
 }

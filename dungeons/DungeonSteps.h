@@ -27,6 +27,8 @@ public:
 
     static inline SectionGroupArray SectionGroups{};
     static inline int32_t PaintOffset = 10;
+    // The map (its BuildId) the groups above were laid out for; 0 for none.
+    static inline uint64_t SectionGroupsMapId = 0;
 
     bool PaintTiles = false;
     int32_t PaintZCoordinate = 0;

@@ -155,6 +155,13 @@ Maps::TilePtr GenerateSecretBaseOutsideMap::MainTile(Maps::TileGrid& grid, int32
 void GenerateSecretBaseOutsideMap::GenerateSecretBaseEntrance(Maps::Map& map) {
     Maps::MapAreaData* main = map.MapAreasData().Find(Maps::MainMapAreaId);
     if (!main) return;
+    // The groups outlive their build: those of another map would cut a wall
+    // this map does not have.
+    if (CreateDungeonSectionGroups::SectionGroupsMapId != map.BuildId()) {
+        Log::Error(AlgorithmName() +
+                   ": no section-group dungeon was laid out for this map; the secret base has no entrance");
+        return;
+    }
     Maps::TileGrid& g = *main->TileData;
     const int32_t p = CreateDungeonSectionGroups::PaintOffset;
     for (const auto& group : CreateDungeonSectionGroups::SectionGroups) {

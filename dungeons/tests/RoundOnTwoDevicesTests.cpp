@@ -349,6 +349,7 @@ TEST_F(Stamping, TheEntranceIsCutIntoTheTopOrRightWallOfTheFirstEligibleRoom) {
         addRoom(DungeonRoomType::Normal, true, true);   // both tunnels: no wall to cut
         addRoom(c.type, c.top, c.right);
         p.map = std::make_unique<Maps::Map>(60, 60, 4, p.grid);
+        CreateDungeonSectionGroups::SectionGroupsMapId = p.map->BuildId();
         Build(step, *p.map);
         const Maps::TileGrid& g = *p.map->MainArea().TileData;
         EXPECT_EQ(g(c.entrance.x, c.entrance.y, 0).TileAreaType, TileAreaType::Entrance);
@@ -370,6 +371,7 @@ TEST_F(Stamping, TheEntranceIsCutIntoTheTopOrRightWallOfTheFirstEligibleRoom) {
     base->RoomTilesData.push_back(outside);
     loom::ScopedLogCapture capture;
     p.map = std::make_unique<Maps::Map>(60, 60, 4, p.grid);
+    CreateDungeonSectionGroups::SectionGroupsMapId = p.map->BuildId();
     Build(step, *p.map);
     EXPECT_TRUE(p.map->MapAreasData().ContainsKey(Maps::SecretBaseMapAreaId));
     EXPECT_TRUE(capture->Contains(
@@ -378,6 +380,35 @@ TEST_F(Stamping, TheEntranceIsCutIntoTheTopOrRightWallOfTheFirstEligibleRoom) {
         "8 x 6 x 3; skipped"));
     devices.RunDeviceFrames(kHost, 2);
     EXPECT_TRUE(p.scene->FindObjectsOfType<Testing::StandInTeleportZone>(true).empty());
+    base->RoomTilesData.pop_back();
+
+    // A map whose own build laid out no section groups, after one that did:
+    // the earlier map's rooms cut nothing into this one, which is said once.
+    group = std::make_shared<DungeonSectionGroup>(
+        CreateDungeonSectionGroupsParameters{DungeonSectionGroupType::Maze, 1, 1, 0.0f});
+    group->SetSize({48, 48});
+    group->InitSectionGroupForRoomGeneration(parameters);
+    CreateDungeonSectionGroups::SectionGroups = {group, nullptr, nullptr, nullptr};
+    addRoom(DungeonRoomType::Normal, false, false);
+    p.map = std::make_unique<Maps::Map>(60, 60, 4, p.grid);
+    CreateDungeonSectionGroups::SectionGroupsMapId = p.map->BuildId();
+    auto later = std::make_unique<Maps::Map>(60, 60, 4, p.grid);
+    loom::ScopedLogCapture stale;
+    Build(step, *later);
+    EXPECT_TRUE(later->MapAreasData().ContainsKey(Maps::SecretBaseMapAreaId));
+    const Maps::TileGrid& g = *later->MainArea().TileData;
+    EXPECT_NE(g(17, 30, 0).AreaType, AreaType::SecretBase) << "the earlier map's entrance cell";
+    size_t said = 0;
+    for (const loom::LogRecord& record : stale->Records())
+        if (record.level == loom::LogLevel::Error) ++said;
+    EXPECT_EQ(said, 1u);
+    EXPECT_TRUE(
+        stale->Contains(loom::LogLevel::Error,
+                        "GenerateSecretBaseOutsideMap: no section-group dungeon was laid out for this "
+                        "map; the secret base has no entrance"));
+    devices.RunDeviceFrames(kHost, 2);
+    EXPECT_TRUE(p.scene->FindObjectsOfType<Testing::StandInTeleportZone>(true).empty());
+    p.map = std::move(later);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "maps/model/Map.h"
 
+#include <atomic>
 #include <stdexcept>
 
 #include "core/util/RNG.h"
@@ -21,6 +22,8 @@ Map::Map(int32_t width, int32_t depth, int32_t height, loom::tilemap::Grid* grid
 }
 
 void Map::Build(const MapId& mapId) {
+    static std::atomic<uint64_t> built{0};
+    _buildId = ++built;
     if (!Grid) throw std::invalid_argument("Map: the grid is required");
     // Sizes come from downloadable content (scaled by the player count).
     if (_width < 0 || _depth < 0 || _height < 0 || _width > MaxMapSide || _depth > MaxMapSide ||

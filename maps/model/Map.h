@@ -66,6 +66,10 @@ public:
     // A map of a profile: its tiles carry a copy of the profile's map id.
     Map(int32_t width, int32_t depth, int32_t height, loom::tilemap::Grid* grid, MapProfileSO* mapProfile);
 
+    // Unique to this map among every map the process made: a step that reads
+    // what an earlier step of the same build left can tell it was this map's.
+    uint64_t BuildId() const { return _buildId; }
+
     std::vector<PlacedObjectData> Network_CachedPlacedObjectData;
     MapProfileSO* MapProfile = nullptr;
     loom::Handle<loom::tilemap::Grid> Grid;
@@ -138,6 +142,7 @@ private:
     void Build(const MapId& mapId);
     bool RequireIndex(const char* operation) const;
 
+    uint64_t _buildId = 0;
     int32_t _width = 0;
     int32_t _depth = 0;
     int32_t _height = 0;

@@ -28,7 +28,7 @@
 #include "core/data/MapDefinitions.h"
 #include "core/util/RNG.h"
 #include "dungeons/documents/DungeonDocuments.h"
-#include "dungeons/rooms/CampaignZones.h"
+#include "dungeons/tests/CampaignZoneStandIns.h"
 #include "dungeons/tests/DungeonHash.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
@@ -67,42 +67,6 @@ namespace Quillmoor::DungeonGeneration::Testing {
 struct MissionBuildHost final : loom::Component {
     LOOM_COMPONENT(MissionBuildHost)
 };
-
-// The map build runs without the session layer, whose zone components the
-// secret base's zone templates are made of: these stand in for them under
-// their names and fields, so the templates load as they do in the game.
-namespace CampaignStandIns {
-struct TeleportZone final : loom::net::NetworkBehaviour, ITeleportZone {
-    LOOM_COMPONENT(TeleportZone)
-    void OnBeforeSpawn(const Maps::MapEntryDataSO*, const std::vector<loom::Vector3>&) override {}
-};
-struct PlayerZone final : loom::net::NetworkBehaviour {
-    LOOM_COMPONENT(PlayerZone)
-    std::vector<loom::Handle<loom::GameObject>> _callbacks;
-    static void Reflect(loom::Fields<PlayerZone>& f) { f.Add("_callbacks", &PlayerZone::_callbacks); }
-};
-struct OnTrigger2DCallbacks final : loom::Component {
-    LOOM_COMPONENT(OnTrigger2DCallbacks)
-};
-struct ZoneTriggerSendMessage final : loom::Component {
-    LOOM_COMPONENT(ZoneTriggerSendMessage)
-    std::string zoneName;
-    static void Reflect(loom::Fields<ZoneTriggerSendMessage>& f) {
-        f.Add("zoneName", &ZoneTriggerSendMessage::zoneName);
-    }
-};
-template <class T>
-void RegisterStandIn() {
-    auto& components = loom::ComponentRegistry::Instance();
-    if (!components.Has(T::StaticTypeName())) components.Register<T>();
-}
-inline void Register() {
-    RegisterStandIn<TeleportZone>();
-    RegisterStandIn<PlayerZone>();
-    RegisterStandIn<OnTrigger2DCallbacks>();
-    RegisterStandIn<ZoneTriggerSendMessage>();
-}
-}  // namespace CampaignStandIns
 
 // CPU time of the calling thread, in milliseconds: what a build costs the
 // peer, whatever else the machine runs.

@@ -17,6 +17,7 @@
 #include "agents/records/CharacterData.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "dungeons/tests/CampaignZoneStandIns.h"
 #include "enemies/components/EnemySpawnRequest.h"
 #include "enemies/content/EnemyContent.h"
 #include "maps/definitions/EnemyWaveCallbacks.h"
@@ -362,6 +363,8 @@ protected:
         loom::pathfinding::RegisterComponents();
         // The waves name the shipped enemies' templates.
         Enemies::RegisterEnemyTemplates();
+        // The secret base's zones, from the layer above.
+        DungeonGeneration::Testing::CampaignStandIns::Register();
         content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content",
                            {},
                            (folder / "missions-content-cache").string()});

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "campaigns/chapters/CampaignUtilities.h"
 #include "combat/buffs/Effects.h"
 #include "combat/buffs/StatusEffects.h"
 #include "enemies/content/EnemyContent.h"
@@ -45,6 +46,8 @@ inline void RegisterContentTypes() {
     // name their wave enemies' templates.
     Enemies::RegisterEnemyContentTypes();
     Enemies::RegisterEnemyTemplates();
+    // The missions' zones (the secret base's among them).
+    Campaigns::RegisterCampaignChapterTypes();
 }
 
 }  // namespace Quillmoor::TutorialTesting

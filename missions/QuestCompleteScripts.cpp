@@ -318,6 +318,17 @@ void WinOnServer(MissionManager* manager) {
     if (GameRoundManager* round = QuestCompleteSteps::RoundManager()) round->Server_SetMissionCompletedTime();
     manager->RPC_StartWinGameSequence();
 }
+// On a dedicated server a chapter's end is the round's verdict, retried
+// nowhere: completed, every player's win; not, every player's loss. False on
+// a device, which ends its chapter itself.
+bool JudgedOnServer(const QuestRunner* runner, MissionManager* manager, bool completed) {
+    if (HasLocalPlayer(runner)) return false;
+    if (completed)
+        WinOnServer(manager);
+    else
+        QuestCompleteSteps::RecordLoss(manager, false);
+    return true;
+}
 // The server's round ends once every client reported its round's data, so
 // a client of the server sends its own on the verdict too; a device that
 // holds the round itself ends it by its result screen, as before.
@@ -411,13 +422,7 @@ void Campaign003QuestComplete::Init(TokenList& tokens, MissionManager* manager, 
     // with both orbs standing wins, an orb destroyed loses), and its
     // clients, which heard that verdict, show how it ended.
     Add<Camp003_MissionFinishedEvent>(tokens, [this](Camp003_MissionFinishedEvent& e) {
-        if (!HasLocalPlayer(runner)) {
-            if (e.IsCompleted)
-                WinOnServer(missionManager);
-            else
-                QuestCompleteSteps::RecordLoss(missionManager, false);
-            return;
-        }
+        if (JudgedOnServer(runner, missionManager, e.IsCompleted)) return;
         const bool clientOfServer = runner && runner->isClient();
         if (!e.IsCompleted && !clientOfServer) {
             if (missionManager) missionManager->RestartMission();
@@ -469,13 +474,7 @@ void Campaign004QuestComplete::Init(TokenList& tokens, MissionManager* manager, 
     Add<Camp004_MissionFinishedEvent>(tokens, [this](Camp004_MissionFinishedEvent& e) {
         // A dedicated server retries nothing: the trial won is every
         // player's win, the trial missed every player's loss.
-        if (!HasLocalPlayer(runner)) {
-            if (e.IsCompleted)
-                WinOnServer(missionManager);
-            else
-                QuestCompleteSteps::RecordLoss(missionManager, false);
-            return;
-        }
+        if (JudgedOnServer(runner, missionManager, e.IsCompleted)) return;
         if (!e.IsCompleted) {
             if (missionManager) missionManager->RestartMission();
             return;

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace loom {
@@ -76,6 +77,20 @@ struct SideBySide {
         for (size_t i = 0; i < buffer.size(); i += 64 / sizeof(uint64_t)) p[i] = p[i] + round;
     }
     static constexpr size_t kEvictBytes = size_t{2} << 20;
+
+    // Puts the cold and the warm figures into a benchmark's counters (any
+    // state with a `counters` map), the baseline under `baseline`'s name.
+    template <class State>
+    static void Report(State& state, const SideBySide& cold, const SideBySide& warm,
+                       const char* baseline = "baseline") {
+        const std::string name = baseline;
+        state.counters["ours_us"] = cold.ours / 1000.0;
+        state.counters[name + "_us"] = cold.baseline / 1000.0;
+        state.counters["ratio"] = cold.ratio();
+        state.counters["warm_ours_us"] = warm.ours / 1000.0;
+        state.counters["warm_" + name + "_us"] = warm.baseline / 1000.0;
+        state.counters["warm_ratio"] = warm.ratio();
+    }
 
     template <class F>
     static double PerCall(F& f, int calls) {

@@ -192,12 +192,7 @@ void BM_TickOf100Trees(benchmark::State& state) {
         return;
     }
     state.counters["trees"] = kTrees;
-    state.counters["ours_us"] = cold.ours / 1000.0;
-    state.counters["baseline_us"] = cold.baseline / 1000.0;
-    state.counters["ratio"] = cold.ratio();
-    state.counters["warm_ours_us"] = warm.ours / 1000.0;
-    state.counters["warm_baseline_us"] = warm.baseline / 1000.0;
-    state.counters["warm_ratio"] = warm.ratio();
+    loom::SideBySide::Report(state, cold, warm);
 }
 BENCHMARK(BM_TickOf100Trees)->Unit(benchmark::kMillisecond)->Iterations(10);
 

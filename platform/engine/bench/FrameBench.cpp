@@ -76,12 +76,7 @@ void BM_FrameOf1000UpdateObjects(benchmark::State& state) {
             benchmark::DoNotOptimize(plain.front().get());
         }
     }
-    state.counters["ours_us"] = cold.ours / 1000.0;
-    state.counters["baseline_us"] = cold.baseline / 1000.0;
-    state.counters["ratio"] = cold.ratio();
-    state.counters["warm_ours_us"] = warm.ours / 1000.0;
-    state.counters["warm_baseline_us"] = warm.baseline / 1000.0;
-    state.counters["warm_ratio"] = warm.ratio();
+    loom::SideBySide::Report(state, cold, warm);
 }
 BENCHMARK(BM_FrameOf1000UpdateObjects)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(10);
 

@@ -224,12 +224,7 @@ struct RawArena {
 };
 
 void Report(benchmark::State& state, const SideBySide& cold, const SideBySide& warm) {
-    state.counters["ours_us"] = cold.ours / 1000.0;
-    state.counters["raw_us"] = cold.baseline / 1000.0;
-    state.counters["ratio"] = cold.ratio();
-    state.counters["warm_ours_us"] = warm.ours / 1000.0;
-    state.counters["warm_raw_us"] = warm.baseline / 1000.0;
-    state.counters["warm_ratio"] = warm.ratio();
+    SideBySide::Report(state, cold, warm, "raw");
 }
 
 void BM_PhysicsStep500BodiesOnTilemap(benchmark::State& state) {

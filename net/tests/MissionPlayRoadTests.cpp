@@ -155,6 +155,16 @@ std::string MapSeedOf(const std::string& serverLog) {
     return serverLog.substr(from, serverLog.find("<<<", from) - from);
 }
 
+// The size of the map a peer built, as its log says it: every peer of a
+// room builds the same map, scaled for the room's player count.
+std::string MapSizeBuiltIn(const std::string& log) {
+    const std::string before = "Creating map of size (";
+    const size_t at = log.find(before);
+    if (at == std::string::npos) return "(not in the log)";
+    const size_t from = at + before.size();
+    return log.substr(from, log.find(')', from) - from);
+}
+
 // The strengths of each "player cats P:S ..." line of a client's output, in
 // its order: the cats it simulated, as they changed.
 std::vector<std::vector<int>> PlayerCatStrengths(const std::string& out) {
@@ -275,6 +285,12 @@ protected:
                     std::string::npos)
                     << room.Logs(who.front());
             }
+            // Each client built the state authority's map: on a smaller one
+            // its cat would walk over tiles the server never laid.
+            const std::string authoritySize =
+                MapSizeBuiltIn(Read(hosted ? room.dir / (who.front() + ".err") : room.serverLog()));
+            for (const std::string& name : who)
+                EXPECT_EQ(MapSizeBuiltIn(Read(room.dir / (name + ".err"))), authoritySize) << name;
             // The state authority built the map: the server, or the hosting phone.
             SCOPED_TRACE("the map seed: " +
                          MapSeedOf(Read(hosted ? room.dir / (who.front() + ".err") : room.serverLog())));

@@ -884,6 +884,13 @@ int main(int argc, char** argv) {
     auto* agentData = Quillmoor::Weapons::CreateAgentDataManager();
     auto agentDataLoad = Quillmoor::Weapons::LoadAgentDataManagerAsync(
         Quillmoor::MyAddressables::AddressablesManager::Content());
+    // The item data manager, which the boot places on every device: a map's
+    // size and its jigsaw's piece limit take the room's player-count scaling
+    // only while it exists, so without it this device would build a smaller
+    // map than the server's for a room of several players, and its cat would
+    // walk over tiles the server never laid.
+    auto* itemData = loom::GameObject::Create("DataManager")->AddComponent<Quillmoor::DataManager>();
+    loom::GameObject::DontDestroyOnLoad(itemData->gameObject());
     bool started = false;
     hub->GetMessageHub().Subscribe<Quillmoor::StartGameEvent>([&started] { started = true; });
     // The judge's verdict, sent to every peer of the round.
@@ -983,8 +990,6 @@ int main(int argc, char** argv) {
     Quillmoor::Inventory::InventoryManager* inventory = nullptr;
     std::optional<loom::content::Operation<Quillmoor::ItemDataSO*>> fruitLoad;
     if (fruitAfter >= 0) {
-        auto* data = loom::GameObject::Create("DataManager")->AddComponent<Quillmoor::DataManager>();
-        loom::GameObject::DontDestroyOnLoad(data->gameObject());
         inventory = loom::GameObject::Create("InventoryManager")
                         ->AddComponent<Quillmoor::Inventory::InventoryManager>();
         Quillmoor::Inventory::InstallRoundItemLedger();

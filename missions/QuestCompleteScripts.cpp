@@ -513,6 +513,19 @@ void Campaign004QuestComplete::OnRestart() {
 void Campaign005QuestComplete::Init(TokenList& tokens, MissionManager* manager, QuestObjective* objective,
                                     QuestRunner* questRunner) {
     QuestComplete::Init(tokens, manager, objective, questRunner);
+    // A dedicated server restarts no boss fight and shows no result screen:
+    // the exit portal reached is every player's win, every cat down every
+    // player's loss, and its clients show how it ended.
+    if (!HasLocalPlayer(questRunner)) {
+        Add<Camp005_MissionFinishedEvent>(tokens, [this] { WinOnServer(missionManager); });
+        auto allDown = [this] { QuestCompleteSteps::RecordLoss(missionManager, true); };
+        Add<PlayerManager_PlayerLeftEvent>(tokens, allDown);
+        Add<PlayerDyingServerEvent>(tokens, allDown);
+        Add<FriendlyCharacterKilledServerEvent>(tokens, allDown);
+        EndServerRoundOnVerdict(tokens, questRunner);
+        return;
+    }
+    EndServerRoundOnVerdict(tokens, questRunner);
     Add<PlayerDyingServerEvent>(tokens, [] {
         loom::GameObject* player = nullptr;
         if (Agents::PlayerManager::HasInstance())

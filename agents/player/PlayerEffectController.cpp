@@ -47,6 +47,9 @@ PlayerEffectController::PlayerEffectController()
                                                    : ItemUseDecision{};
               if (decision.applied && catalogue.itemUsageEffects)
                   Network_TriggerEffect(catalogue.itemUsageEffects(itemID, type));
+              if (decision.applied && type == EItemUsageType::Use)
+                  if (auto* hub = MessageHubSingleton::Instance())
+                      hub->Publish(Quillmoor::ItemUsedServerEvent{itemID});
               RPC_ItemUsageAnswered(itemID, decision.applied, decision.remaining);
           }),
       RPC_ItemUsageAnswered(

@@ -19,6 +19,7 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CampaignEvents.h"
 #include "core/hub/events/HudEvents.h"
+#include "core/hub/events/InventoryEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/services/Logger.h"
@@ -57,17 +58,32 @@
 namespace Quillmoor::Campaigns {
 
 namespace {
+// A device moves its own cat; a dedicated server, which holds none, every
+// player's, so that the whole team goes through the portal and comes back
+// after a fall together.
 void TriggerLocal(Agents::EAgentFSMEvent event) {
-    Agents::Agent* player = ChapterFrame::LocalPlayer();
-    if (Agents::AgentFSM* fsm = player ? player->GetAgentFSM() : nullptr) fsm->Network_TriggerEvent(event);
+    for (Agents::Agent* player : ChapterFrame::PlayersConcerned())
+        if (Agents::AgentFSM* fsm = player ? player->GetAgentFSM() : nullptr)
+            fsm->Network_TriggerEvent(event);
 }
 void MoveLocalPlayer(loom::Vector3 to) {
-    Agents::Agent* player = ChapterFrame::LocalPlayer();
-    if (!player) return;
-    if (auto* moved = player->GetComponent<loom::net::NetworkTransform>())
-        moved->Teleport(loom::Vector2{to.x, to.y});
-    else
-        player->transform()->SetPosition(to);
+    for (Agents::Agent* player : ChapterFrame::PlayersConcerned()) {
+        if (!player) continue;
+        if (auto* moved = player->GetComponent<loom::net::NetworkTransform>())
+            moved->Teleport(loom::Vector2{to.x, to.y});
+        else
+            player->transform()->SetPosition(to);
+    }
+}
+void SetNoEatingDebuff(const BuffData* debuff, bool on) {
+    if (!debuff) return;
+    for (Agents::Agent* player : ChapterFrame::PlayersConcerned())
+        if (auto* buffs = player ? player->CharacterBuffController() : nullptr) {
+            if (on)
+                buffs->Network_TryAddBuff(*debuff);
+            else
+                buffs->Network_TryRemoveBuff(*debuff);
+        }
 }
 std::string TemplateName(const Agents::CharacterAgent* agent) {
     const loom::net::NetworkObject* object = agent->object();
@@ -173,11 +189,22 @@ void Campaign005::Spawned() {
             ChapterFrame::EquipLocalPlayer(
                 {_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr});
         }));
+        // A dedicated server has no game view: it equips every player's cat
+        // once the round has loaded with all of them in it.
+        _tokenList.push_back(hub->Subscribe<MessageHubEvents::GameManagerCompletedLoadingEvent>([this] {
+            ChapterFrame::EquipPlayersWithoutLocalPlayer(
+                {_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr});
+        }));
         _tokenList.push_back(
             hub->Subscribe<GameViewCreatedEvent>([] { ViewHelper::AddPopup(EViewLogicID::GameTutorial); }));
         _tokenList.push_back(hub->Subscribe<Agents::AttackPressedEvent>([this] { OnAttackPressed(); }));
         _tokenList.push_back(hub->Subscribe<ConsumedItemEvent>(
             [this](const ConsumedItemEvent& e) { OnConsumedItem(e.ItemDataSO); }));
+        // There a player's eating reaches the chapter as the use the server
+        // applied; a device hears its own player's from its inventory.
+        _tokenList.push_back(hub->Subscribe<ItemUsedServerEvent>([this](const ItemUsedServerEvent& e) {
+            if (!ChapterFrame::LocalPlayer()) OnServerAppliedItemUse(e.ItemID);
+        }));
     }
     CatCharacterSO = _catCharacterSO;
     StartCoroutine(FirstTopUp(), "Campaign005.FirstTopUp");
@@ -198,11 +225,8 @@ void Campaign005::OnMessage(const loom::dialogue::MessageArgs& args) {
         if (args.parameter != "MissionStarted") return;
         Logger::Log("Campaign005: Start Campaign");
         _startTime = loom::Time::time();
-        if (Agents::Agent* player = ChapterFrame::LocalPlayer(); player && _disableUseItemDebuff) {
-            Logger::Log("Campaign005.AddDisableUseItemDebuff");
-            if (auto* buffs = player->CharacterBuffController())
-                buffs->Network_TryAddBuff(*_disableUseItemDebuff);
-        }
+        Logger::Log("Campaign005.AddDisableUseItemDebuff");
+        SetNoEatingDebuff(_disableUseItemDebuff, true);
         return;
     }
     if (args.message != "Campaign005") return;
@@ -241,11 +265,8 @@ void Campaign005::OnMessage(const loom::dialogue::MessageArgs& args) {
         if (loom::dialogue::MessageSystem* messages = ChapterFrame::Messages())
             messages->Send(loom::dialogue::MessageSender(ChapterFrame::LocalPlayerTransform()), "Tutorial",
                            "UseItem");
-        if (Agents::Agent* player = ChapterFrame::LocalPlayer(); player && _disableUseItemDebuff) {
-            Logger::Log("Campaign005.RemoveDisableUseItemDebuff");
-            if (auto* buffs = player->CharacterBuffController())
-                buffs->Network_TryRemoveBuff(*_disableUseItemDebuff);
-        }
+        Logger::Log("Campaign005.RemoveDisableUseItemDebuff");
+        SetNoEatingDebuff(_disableUseItemDebuff, false);
     }
 }
 
@@ -364,25 +385,37 @@ bool Campaign005::IsFruitEatenInLesson(const ItemDataSO* consumed, const Maps::R
     return drop && drop->itemId == consumed->itemId;
 }
 
-void Campaign005::OnConsumedItem(const ItemDataSO* item) {
-    if (loom::dialogue::MessageSystem* messages = ChapterFrame::Messages())
-        messages->Send(loom::dialogue::MessageSender(ChapterFrame::LocalPlayerTransform()), "Common",
-                       "UseItem");
+std::optional<loom::dialogue::QuestNodeState> Campaign005::EatFruitNodeState() {
     loom::dialogue::QuestJournal* journal = Missions::DialogueSystemUtilities::PlayerQuestJournal();
     loom::dialogue::Quest* quest = journal ? journal->FindQuest("camp005") : nullptr;
     if (!quest) {
         Logger::LogError("Campaign005: Cannot find quest instance with id camp005!");
-        return;
+        return std::nullopt;
     }
     std::optional<loom::dialogue::QuestNodeState> node;
     for (const auto& n : quest->nodes())
         if (n.id == "EatFruit") node = n.state;
-    if (!node) {
-        Logger::LogError("Campaign005: Cannot find quest node with id EatFruit!");
-        return;
-    }
-    if (!IsFruitEatenInLesson(item, _fruitResource, node)) return;
+    if (!node) Logger::LogError("Campaign005: Cannot find quest node with id EatFruit!");
+    return node;
+}
+
+void Campaign005::OnConsumedItem(const ItemDataSO* item) {
+    if (loom::dialogue::MessageSystem* messages = ChapterFrame::Messages())
+        messages->Send(loom::dialogue::MessageSender(ChapterFrame::LocalPlayerTransform()), "Common",
+                       "UseItem");
+    const std::optional<loom::dialogue::QuestNodeState> node = EatFruitNodeState();
+    if (!node || !IsFruitEatenInLesson(item, _fruitResource, node)) return;
     Logger::Log("Campaign005: Consumed " + item->name() + " while in EatFruit quest node");
+    SendCampaign005("AteFruit");
+}
+
+void Campaign005::OnServerAppliedItemUse(const std::string& itemID) {
+    if (!_fruitResource || _fruitResource->ItemDrops.empty()) return;
+    const ItemDataSO* drop = _fruitResource->ItemDrops.front().itemData.Get();
+    if (!drop || drop->itemId != itemID) return;
+    const std::optional<loom::dialogue::QuestNodeState> node = EatFruitNodeState();
+    if (!node || !IsFruitEatenInLesson(drop, _fruitResource, node)) return;
+    Logger::Log("Campaign005: A player ate " + itemID + " while in EatFruit quest node");
     SendCampaign005("AteFruit");
 }
 

@@ -148,6 +148,8 @@ private:
     void OnTrainingDummyDied();
     void OnAttackPressed();
     void OnConsumedItem(const ItemDataSO* item);
+    void OnServerAppliedItemUse(const std::string& itemID);
+    static std::optional<loom::dialogue::QuestNodeState> EatFruitNodeState();
     void SendCampaign005(const char* parameter);
     Campaign005TeleportPortal* SpawnArmedPortal(loom::Vector3 at, std::function<void()> onStepped);
     loom::Routine TeleportToBoss();

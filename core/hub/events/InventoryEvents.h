@@ -70,4 +70,12 @@ struct UseItemLocalEvent {
     bool HasPrefab = false;
 };
 
+// The state authority applied a player's use of an item (the use button's
+// request that reached it): what a chapter waiting for a player to eat
+// something hears on a peer that holds no player of its own.
+struct ItemUsedServerEvent {
+    QM_EVENT(ItemUsedServerEvent);
+    std::string ItemID;
+};
+
 }  // namespace Quillmoor

@@ -407,6 +407,41 @@ std::vector<Play> RestOfTheMatrix(const std::vector<Play>& everyRun) {
 }
 INSTANTIATE_TEST_SUITE_P(Full, MissionPlayMatrix, ::testing::ValuesIn(RestOfTheMatrix(kEveryRun)), Name);
 
+// The training chapter on the server as far as its king: a player fells the
+// dummies, walks up to the fruit bush, which the server's round holds alone,
+// gathers it there and eats a fruit, the eating reaches the server's chapter
+// through the use the server applied, so the portal to the king opens, and
+// the player who steps on it is taken to the king, who spawns for every
+// player. (The king stands beyond the arena's wall, out of our script's reach,
+// so the chapter is not yet played to its end here.)
+TEST(TrainingChapterOnTheServer, APlayerGetsThroughTheDummiesAndTheFruitToTheKing) {
+    DedicatedServerRoom room("trainingplay");
+    room.id = "play-camp005-" + std::to_string(getpid());
+    room.seconds = 270;
+    {
+        Processes procs(room.dir);
+        ASSERT_TRUE(room.Open(procs, {"-RoomName", "Play", "-PlanetID", "0", "-BiomeID", "8"}));
+        room.holdings.Set("0xPLAYER0", kSeasonedHoldings);
+        room.Client(procs, "player0",
+                    {"--play", "1", "--game-view", "1", "--players", "1", "--account", "0xPLAYER0",
+                     "--script", "fight"});
+        ASSERT_TRUE(WaitLines(room.out("player0"), "enemy seen 4 SquirmKing", 1, 150 * 50))
+            << room.Logs("player0");
+        const std::string out = Read(room.out("player0"));
+        // The three dummies fell before the fruit, and a fruit eaten before the portal opened.
+        const size_t fruit = out.find("at the training fruit"), portal = out.find("training portal armed");
+        ASSERT_NE(fruit, std::string::npos) << out;
+        ASSERT_NE(portal, std::string::npos) << out;
+        EXPECT_LT(out.find("enemy down 3"), fruit) << out;
+        const size_t eaten = out.find("fruit applied 1", fruit);
+        EXPECT_LT(eaten, portal) << out;
+        // The king came only after the portal.
+        EXPECT_LT(portal, out.find("enemy seen 4 SquirmKing")) << out;
+        EXPECT_EQ(Count(out, "agent down"), 0) << out;
+    }
+    if (!HasFailure()) fs::remove_all(room.dir);
+}
+
 // In a phone's room, in every run: 1-1 won by the host alone and with three
 // joiners, and 1-5 won by the host and three joiners with their accounts'
 // seasoned cats, each of which the host plays as its device brought it.

@@ -96,6 +96,11 @@
 // keeps the fire button down while one is in reach. Once a portal home is
 // open (the way out a fallen boss leaves) it says "way home open", walks into
 // it and waits there for its countdown.
+// In the training chapter a fighter also walks onto each armed portal of the
+// chapter ("training portal armed" at the first), and, with no enemy standing
+// and no portal seen yet, up to the fruit bush ("at the training fruit"),
+// where it is gathered, and eats a fruit four seconds later and every six
+// after, three at most, until the portal comes.
 // --fight-until NAME, with --script fight, fights only until the first
 // hostile named NAME shows up ("fighting no more, NAME seen"), then plays as
 // --script fall: a player who got through a chapter's lessons and then
@@ -153,6 +158,8 @@
 #include "backend/player/SignInInventory.h"
 #include "backend/player/UserRuntimeData.h"
 #include "campaigns/bosses/BossBattleManager.h"
+#include "campaigns/chapters/Campaign005.h"
+#include "campaigns/chapters/Campaign005TeleportPortal.h"
 #include "campaigns/chapters/CampaignUtilities.h"
 #include "campaigns/curse/CurseRoom.h"
 #include "campaigns/portals/ExtractionPortal.h"
@@ -668,6 +675,37 @@ public:
                     Say("way home open");
                 }
             }
+        // The training chapter's ways on: an armed portal (to its boss, or
+        // out once the boss fell) is walked onto; with no enemy standing and
+        // no portal yet, the fruit bush is walked up to, gathered and its
+        // fruit eaten, as the chapter's lesson asks.
+        if (fight && !dead && !OpenWayHome(scene))
+            if (const std::optional<loom::Vector3> goal = TrainingChapterGoal(scene, nearest != nullptr)) {
+                want.clear();
+                float dx = goal->x - at.x, dy = goal->y - at.y;
+                const bool toFruit = !_trainingPortalSeen;
+                if (std::hypot(dx, dy) > (toFruit ? 0.9f : 0.3f)) {
+                    if (const std::optional<loom::Vector3> step = _route.NextStep(at, *goal)) {
+                        dx = step->x - at.x;
+                        dy = step->y - at.y;
+                    }
+                    want = KeysToward(dx, dy);
+                    _atFruitSince.reset();
+                } else if (toFruit) {
+                    // Gathered in a second and a half; eaten once gathered, and
+                    // again a while later while the lesson waits.
+                    if (!_atFruitSince) {
+                        _atFruitSince = now;
+                        Say("at the training fruit");
+                    }
+                    if (now - *_atFruitSince >= std::chrono::seconds(4) && _fruitsEaten < 3 &&
+                        now - _ateAt >= std::chrono::seconds(6)) {
+                        _ateAt = now;
+                        ++_fruitsEaten;
+                        UseOneFruit(agent);
+                    }
+                }
+            }
         for (char key : std::string("wasd")) {
             const bool down = want.find(key) != std::string::npos;
             if (down == (_walking.find(key) != std::string::npos)) continue;
@@ -709,6 +747,26 @@ private:
         return std::nullopt;
     }
 
+    // In the training chapter: an armed portal of its to walk onto; else,
+    // with no enemy standing and no portal seen yet, its fruit bush.
+    std::optional<loom::Vector3> TrainingChapterGoal(loom::Scene& scene, bool enemyStanding) {
+        Quillmoor::Campaigns::Campaign005* chapter = nullptr;
+        for (auto* found : scene.FindObjectsOfType<Quillmoor::Campaigns::Campaign005>()) chapter = found;
+        if (!chapter) return std::nullopt;
+        for (auto* portal : scene.FindObjectsOfType<Quillmoor::Campaigns::Campaign005TeleportPortal>())
+            if (portal->IsSpawned() && portal->IsRaycastingForPlayers()) {
+                if (!_trainingPortalSeen) Say("training portal armed");
+                _trainingPortalSeen = true;
+                return portal->transform()->position();
+            }
+        if (enemyStanding || _trainingPortalSeen) return std::nullopt;
+        return chapter->_fruitSpawnPosition;
+    }
+
+    bool _trainingPortalSeen = false;
+    int _fruitsEaten = 0;
+    std::optional<std::chrono::steady_clock::time_point> _atFruitSince;
+    std::chrono::steady_clock::time_point _ateAt;
     bool _locked = false, _dead = false, _firing = false, _toldWayHome = false;
     std::string _walking, _cats;
     // The hostile whose sight ends the fight, and whether it showed up.

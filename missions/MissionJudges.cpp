@@ -40,7 +40,11 @@ void MissionJudge::Spawned() {
     if (hub) {
         _tokens.push_back(hub->Subscribe<RestartQuestEvent>([this] { OnRestartQuestEvent(); }));
         _tokens.push_back(
-            hub->Subscribe<RevivePanelContinueMissionEvent>([this] { OnRevivePanelContinueMissionEvent(); }));
+            hub->Subscribe<RevivePanelContinueMissionEvent>([this](RevivePanelContinueMissionEvent& e) {
+                // The state authority revives; a device's own panel only
+                // tells it (the answer reaches the state authority).
+                if (!IsProxy()) OnRevivePanelContinueMissionEvent(e.Player);
+            }));
         _tokens.push_back(hub->Subscribe<ServerEnemyGeneratorStartedEvent>(
             [this] { OnServerEnemyGeneratorStartedEvent(); }));
         _tokens.push_back(hub->Subscribe<PlayerDyingServerEvent>(
@@ -122,6 +126,13 @@ Agents::Agent* MissionJudge::LocalPlayer() {
                                                 : nullptr;
 }
 
+Agents::Agent* MissionJudge::RevivedPlayer(loom::net::PlayerRef player) {
+    if (player.IsNone()) return LocalPlayer();
+    Agents::Agent* agent = nullptr;
+    if (Agents::PlayerManager::HasInstance()) Agents::PlayerManager::Instance()->TryGetPlayer(player, agent);
+    return agent;
+}
+
 void MissionJudge::SetToRuntimeMaxHealth(Agents::Agent& agent) {
     if (Agents::IHealth* health = agent.GetHealth()) health->Network_SetCurrentHP(health->RuntimeMaxHP());
 }
@@ -153,8 +164,8 @@ void MissionJudge::ResetLocalPlayer() {
 
 // ---- general missions
 
-void GeneralMissionManager::OnRevivePanelContinueMissionEvent() {
-    if (Agents::Agent* local = LocalPlayer()) {
+void GeneralMissionManager::OnRevivePanelContinueMissionEvent(loom::net::PlayerRef player) {
+    if (Agents::Agent* local = RevivedPlayer(player)) {
         if (Agents::AgentFSM* fsm = local->GetAgentFSM())
             fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::FinishedBeingRevived);
         SetToRuntimeMaxHealth(*local);
@@ -308,8 +319,8 @@ void TowerDefenceManager::DisableHighlightVFX(const std::string& towerID) {
         it->second.HighlightVFX->SetActive(false);
 }
 
-void TowerDefenceManager::OnRevivePanelContinueMissionEvent() {
-    if (Agents::Agent* local = LocalPlayer()) {
+void TowerDefenceManager::OnRevivePanelContinueMissionEvent(loom::net::PlayerRef player) {
+    if (Agents::Agent* local = RevivedPlayer(player)) {
         Agents::IHealth* health = local->GetHealth();
         if (health && health->IsDead())
             if (Agents::AgentFSM* fsm = local->GetAgentFSM())

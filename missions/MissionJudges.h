@@ -59,7 +59,8 @@ protected:
     void Spawned() override;
     void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
     virtual void OnRestartQuestEvent() = 0;
-    virtual void OnRevivePanelContinueMissionEvent() = 0;
+    // `player` goes on after the advert; none for this peer's own player.
+    virtual void OnRevivePanelContinueMissionEvent(loom::net::PlayerRef player) = 0;
     virtual void SubscribeMore() {}
 
     void OnServerEnemyGeneratorStartedEvent();
@@ -67,6 +68,8 @@ protected:
     // The local player at the first player spawn position, revived, at full health.
     static void ResetLocalPlayer();
     static Agents::Agent* LocalPlayer();
+    // The agent of `player`, or the local player's for none.
+    static Agents::Agent* RevivedPlayer(loom::net::PlayerRef player);
     static void SetToRuntimeMaxHealth(Agents::Agent& agent);
     static void PublishTemporaryFailure(loom::net::PlayerRef player, bool towerFallen);
 
@@ -94,7 +97,7 @@ public:
 
 protected:
     void OnRestartQuestEvent() override;
-    void OnRevivePanelContinueMissionEvent() override;
+    void OnRevivePanelContinueMissionEvent(loom::net::PlayerRef player) override;
 };
 
 class TowerDefenceManager final : public MissionJudge {
@@ -133,7 +136,7 @@ protected:
     void SubscribeMore() override;
     void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
     void OnRestartQuestEvent() override;
-    void OnRevivePanelContinueMissionEvent() override;
+    void OnRevivePanelContinueMissionEvent(loom::net::PlayerRef player) override;
 
 private:
     void OnTowerDead(const std::string& towerID, Agents::Agent* agent);

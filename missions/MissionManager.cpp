@@ -81,7 +81,20 @@ MissionManager::MissionManager()
                             RpcTargets::All, [this](loom::Vector3 position) { CreatePortalExit(position); }),
       rpcStartWinGameSequence(
           this, "RPC_StartWinGameSequence", RpcSources::StateAuthority, RpcTargets::All,
-          [this] { StartCoroutine(WinGameSequence(), "MissionManager.WinGameSequence"); }) {}
+          [this] { StartCoroutine(WinGameSequence(), "MissionManager.WinGameSequence"); }),
+      rpcOfferRevive(this, "RPC_OfferRevive", RpcSources::StateAuthority, RpcTargets::All,
+                     [] {
+                         if (IMessageHub* hub = RoundHub()) hub->Publish(ReviveOfferedEvent{});
+                     }),
+      // Any device may answer; the answer names the player whose device sent
+      // it, and only an open offer to that player is taken.
+      rpcAnswerRevive(this, "RPC_AnswerRevive", RpcSources::All, RpcTargets::StateAuthority,
+                      [](const RpcInfo& info, bool continues) {
+                          ReviveAnsweredEvent answer;
+                          answer.Player = info.source;
+                          answer.Continues = continues;
+                          if (IMessageHub* hub = RoundHub()) hub->Publish(answer);
+                      }) {}
 
 MissionManager::~MissionManager() {
     *_alive = false;

@@ -92,6 +92,12 @@ public:
     void RPC_CreatePortalExit() { rpcCreatePortalExit(); }
     void RPC_CreatePortalExit(loom::Vector3 worldPosition) { rpcCreatePortalExitAt(worldPosition); }
     void RPC_StartWinGameSequence() { rpcStartWinGameSequence(); }
+    // A state authority without a player of its own offers the revive panel
+    // on the fallen player's own device only (ReviveOfferedEvent there); the
+    // device sends its player's answer back (ReviveAnsweredEvent on the state
+    // authority, naming the player whose device sent it).
+    void RPC_OfferRevive(loom::net::PlayerRef player) { rpcOfferRevive.InvokeOn(player); }
+    void RPC_AnswerRevive(bool continues) { rpcAnswerRevive(continues); }
     void CreatePortalExit(loom::Vector3 worldPosition = {});
 
     // The three dialogue-choice calls; they need only a runner. Every
@@ -151,6 +157,8 @@ private:
     loom::net::Rpc<> rpcCreatePortalExit;
     loom::net::Rpc<loom::Vector3> rpcCreatePortalExitAt;
     loom::net::Rpc<> rpcStartWinGameSequence;
+    loom::net::Rpc<> rpcOfferRevive;
+    loom::net::Rpc<bool> rpcAnswerRevive;
 };
 
 }  // namespace Quillmoor::Missions

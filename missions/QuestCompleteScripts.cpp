@@ -1,5 +1,6 @@
 #include "missions/QuestCompleteScripts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -121,6 +122,8 @@ void WaveMissionQuestComplete::Init(TokenList& tokens, MissionManager* manager, 
                                     QuestRunner* questRunner) {
     QuestComplete::Init(tokens, manager, objective, questRunner);
     _watchedAd = _isInRevivePanel = _givenUp = false;
+    _awaitingRevive.clear();
+    _continuedAfterAd.clear();
     Add<MissionFinishedEvent>(tokens, [this] {
         if (GameRoundManager* round = QuestCompleteSteps::RoundManager())
             round->Server_SetMissionCompletedTime();
@@ -128,9 +131,15 @@ void WaveMissionQuestComplete::Init(TokenList& tokens, MissionManager* manager, 
     });
     Add<TemporarilyFailMissionEvent>(tokens, [this](TemporarilyFailMissionEvent& e) { OnTemporaryLose(e); });
     Add<FailMissionEvent>(tokens, [this] {
+        // A device whose panel the state authority offered has sent its
+        // answer already; the state authority judges.
+        if (missionManager && missionManager->IsProxy()) return;
         _givenUp = true;
-        MissionFailed();
+        JudgeLoss();
     });
+    Add<ReviveOfferedEvent>(tokens, [this] { OnReviveOffered(); });
+    Add<ReviveAnsweredEvent>(tokens, [this](ReviveAnsweredEvent& e) { OnReviveAnswered(e); });
+    Add<PlayerManager_PlayerLeftEvent>(tokens, [this] { OnPlayerLeft(); });
     Add<MissionCompletedEvent>(tokens, [this](MissionCompletedEvent& e) {
         QuestCompleteSteps::ClearScreens();
         QuestCompleteSteps::OpenResults(
@@ -151,13 +160,30 @@ bool WaveMissionQuestComplete::OffersRevivePanel(const TemporarilyFailMissionEve
     return local.IsRealPlayer() && e.Player == local;
 }
 
+bool WaveMissionQuestComplete::OffersRemoteRevive(const TemporarilyFailMissionEvent& e) const {
+    return !e.IsTowerFallen && e.Player.IsRealPlayer() && !HasLocalPlayer(runner) && missionManager &&
+           missionManager->HasStateAuthority();
+}
+
 void WaveMissionQuestComplete::OnTemporaryLose(const TemporarilyFailMissionEvent& e) {
     if (_isInRevivePanel) return;
+    if (OffersRemoteRevive(e)) {
+        const auto& p = e.Player;
+        if (std::find(_awaitingRevive.begin(), _awaitingRevive.end(), p) != _awaitingRevive.end()) return;
+        if (std::find(_continuedAfterAd.begin(), _continuedAfterAd.end(), p) == _continuedAfterAd.end()) {
+            _awaitingRevive.push_back(p);
+            missionManager->RPC_OfferRevive(p);
+            return;
+        }
+        _givenUp = false;
+        JudgeLoss();
+        return;
+    }
     // Another player's fall, or one where this peer has nobody to revive:
     // only the loss check.
     if (_watchedAd || !OffersRevivePanel(e)) {
         _givenUp = false;
-        MissionFailed();
+        JudgeLoss();
         return;
     }
     _isInRevivePanel = true;
@@ -168,6 +194,60 @@ void WaveMissionQuestComplete::OnTemporaryLose(const TemporarilyFailMissionEvent
     };
     show.OnExitRevivePanelCallback = [this] { _isInRevivePanel = false; };
     if (IMessageHub* hub = RoundHub()) hub->Publish(show);
+}
+
+void WaveMissionQuestComplete::OnReviveOffered() {
+    if (!missionManager || missionManager->HasStateAuthority() || _isInRevivePanel) return;
+    _isInRevivePanel = true;
+    ShowRevivePanelEvent show;
+    show.OnWatchedAdCallback = [this] {
+        _watchedAd = true;
+        _isInRevivePanel = false;
+        if (missionManager) missionManager->RPC_AnswerRevive(true);
+    };
+    show.OnExitRevivePanelCallback = [this] {
+        _isInRevivePanel = false;
+        if (missionManager) missionManager->RPC_AnswerRevive(false);
+    };
+    if (IMessageHub* hub = RoundHub()) hub->Publish(show);
+}
+
+void WaveMissionQuestComplete::OnReviveAnswered(const ReviveAnsweredEvent& e) {
+    auto it = std::find(_awaitingRevive.begin(), _awaitingRevive.end(), e.Player);
+    // An answer nobody was asked for changes nothing.
+    if (it == _awaitingRevive.end()) return;
+    _awaitingRevive.erase(it);
+    Log::Info(loom::Format("WaveMissionQuestComplete: {0} {1} the revive", e.Player.ToString(),
+                           e.Continues ? "took" : "turned down"));
+    if (e.Continues) {
+        _continuedAfterAd.push_back(e.Player);
+        RevivePanelContinueMissionEvent go;
+        go.Player = e.Player;
+        if (IMessageHub* hub = RoundHub()) hub->Publish(go);
+        return;
+    }
+    // The player gave up: the loss check, which waits for every cat on the
+    // players' side.
+    _givenUp = false;
+    JudgeLoss();
+}
+
+void WaveMissionQuestComplete::OnPlayerLeft() {
+    if (_awaitingRevive.empty() || !Agents::PlayerManager::HasInstance()) return;
+    // A player who left with the panel open has given up.
+    const auto before = _awaitingRevive.size();
+    std::erase_if(_awaitingRevive, [](loom::net::PlayerRef p) {
+        Agents::Agent* agent = nullptr;
+        return !Agents::PlayerManager::Instance()->TryGetPlayer(p, agent) || !agent;
+    });
+    if (_awaitingRevive.size() == before) return;
+    _givenUp = false;
+    JudgeLoss();
+}
+
+void WaveMissionQuestComplete::JudgeLoss() {
+    if (!_awaitingRevive.empty()) return;
+    MissionFailed();
 }
 
 void WaveMissionQuestComplete::OnGameCompleteEvent(const GameCompleteEvent& e) {
@@ -202,7 +282,8 @@ void GeneralMissionQuestComplete::Init(TokenList& tokens, MissionManager* manage
     if (!manager || !manager->HasStateAuthority()) return;
     // While this peer's revive panel is open its player may still come back.
     Add<FriendlyCharacterKilledServerEvent>(tokens, [this] {
-        if (!_isInRevivePanel) QuestCompleteSteps::RecordLoss(missionManager, true);
+        if (!_isInRevivePanel && _awaitingRevive.empty())
+            QuestCompleteSteps::RecordLoss(missionManager, true);
     });
 }
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/data/DataAssetBase.h"
 #include "core/hub/events/CampaignEvents.h"
@@ -83,8 +84,20 @@ public:
 protected:
     // The panel is for this peer's own dying player, or a fallen tower.
     bool OffersRevivePanel(const TemporarilyFailMissionEvent& e) const;
+    // A state authority without a player of its own (a dedicated server)
+    // offers the panel on the fallen player's device and waits for its
+    // answer: no loss is judged while an offer is open.
+    bool OffersRemoteRevive(const TemporarilyFailMissionEvent& e) const;
+    void OnReviveOffered();
+    void OnReviveAnswered(const ReviveAnsweredEvent& e);
+    void OnPlayerLeft();
+    void JudgeLoss();
     // Whether the last failure came from a give-up.
     bool _givenUp = false;
+    // On the state authority: the players whose device shows the panel now,
+    // and those who went on after an advert (offered no more this round).
+    std::vector<loom::net::PlayerRef> _awaitingRevive;
+    std::vector<loom::net::PlayerRef> _continuedAfterAd;
 };
 
 class GeneralMissionQuestComplete final : public WaveMissionQuestComplete {

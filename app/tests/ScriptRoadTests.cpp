@@ -590,8 +590,10 @@ TEST_F(MissionWithFriends, AServersTeamRoomJoinedByCodeIsWonAndTheNextMissionOpe
 }
 
 // Nobody fights: the friends walk into the waves and the player's cat
-// stands; once every cat has fallen the round is lost. The device shows the
-// lost round's results with the experience a lost mission gives; the
+// stands. The server offers each fallen player's own device the second
+// chance (the script turns it down on this device, each friend quits its
+// own) and the round is lost once every cat has fallen and every player has
+// given up. The device shows the lost round's results with the experience a lost mission gives; the
 // profile's last completed mission stays where it was.
 TEST_F(MissionWithFriends, AServersTeamRoomIsLostOnceEveryCatHasFallen) {
     ASSERT_NO_FATAL_FAILURE(OpenRoom("fall"));
@@ -603,6 +605,20 @@ TEST_F(MissionWithFriends, AServersTeamRoomIsLostOnceEveryCatHasFallen) {
         {}, 480);
     EXPECT_EQ(status, 0) << Output(150);
     ExpectFriendsHeard("lost");
+    // Each friend's device was offered its own second chance once, and the
+    // server heard all four players turn theirs down.
+    const auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    for (Friend& f : friends) {
+        const std::string out = ReadFile(folder / (f.who + ".out"));
+        EXPECT_EQ(count(out, "revive offered"), 1) << f.who << ":\n"
+                                                   << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+    }
+    EXPECT_EQ(count(ReadFile(folder / "server.log"), "turned down the revive"), 4)
+        << Tail(folder / "server.log", 80);
     const Json stored = StoredRound();
     for (const auto& [who, end] : stored.items()) {
         EXPECT_FALSE(end["updatedGameRound"]["details"].value("isWin", true)) << who << ": " << end.dump();

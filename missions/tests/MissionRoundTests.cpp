@@ -106,6 +106,8 @@ struct Peer {
     std::vector<Callback> failureDisplays;
     std::vector<ViewInfo> results;
     std::vector<int32_t> choices;
+    // The revive panels this peer was asked to show.
+    std::vector<ShowRevivePanelEvent> offers;
     Portals portals;
     TokenList tokens;
 };
@@ -166,6 +168,8 @@ struct MissionRound : ::testing::TestWithParam<GameMode> {
             }));
             p.tokens.push_back(p.hub->Subscribe<ReceiveDialogChoiceEvent>(
                 [&p](ReceiveDialogChoiceEvent& e) { p.choices.push_back(e.choice); }));
+            p.tokens.push_back(p.hub->Subscribe<ShowRevivePanelEvent>(
+                [&p](ShowRevivePanelEvent& e) { p.offers.push_back(e); }));
         }
         for (size_t i = 0; i < 3; ++i) {
             auto in = devices->Enter(i);
@@ -233,6 +237,18 @@ struct MissionRound : ::testing::TestWithParam<GameMode> {
         auto in = devices->Enter(i);
         Networking::RoomPlayer::localFruitStacks = [fruits] { return fruits; };
     }
+    // Peer i's player turns its open revive panel down, as the panel's quit
+    // button does; a dedicated server's round waits for that answer.
+    void TurnDownRevive(size_t i) {
+        {
+            auto in = devices->Enter(i);
+            ASSERT_FALSE(peers[i].offers.empty()) << "peer " << i << " was offered nothing";
+            if (peers[i].offers.back().OnExitRevivePanelCallback)
+                peers[i].offers.back().OnExitRevivePanelCallback();
+            peers[i].hub->Publish<FailMissionEvent>();
+        }
+        devices->RunFrames(10);
+    }
     // The clients' failure displays end.
     void EndFailureDisplays() {
         for (size_t i = 0; i < 3; ++i) {
@@ -250,11 +266,16 @@ TEST_P(MissionRound, ALostRoundEndsOnEveryPeerWithTheGameEndAndEachPeersResult) 
     InitEverywhere();
     const PlayerRef a = runners[1]->localPlayer();
     Publish(0, KilledEnemyServerEvent{{}, "Bug", "E1", a});
-    // A client's player goes down: not this peer's own (the server's or
-    // host's), so the script goes straight to the loss check; with no
-    // player-side cat alive the round is lost.
+    // A client's player goes down. A host, whose own player it is not, goes
+    // straight to the loss check; a dedicated server first offers the
+    // fallen player's device the revive and judges once it is turned down.
+    // With no player-side cat alive the round is lost.
     Publish(0, TemporarilyFailMissionEvent(a));
     devices->RunFrames(10);
+    if (Dedicated()) {
+        for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(peers[i].gameComplete.empty()) << "peer " << i;
+        ASSERT_NO_FATAL_FAILURE(TurnDownRevive(1));
+    }
     for (size_t i = 0; i < 3; ++i) {
         ASSERT_EQ(peers[i].gameComplete, std::vector<bool>{false}) << "peer " << i;
     }
@@ -406,6 +427,53 @@ TEST_P(MissionRound, TheReviveOfferComesUntilOneAdvertContinueThenTheFallIsFinal
     EXPECT_EQ(GameRoundManager::Instance()->WatchedAdCount(), 1);
 }
 
+// A dedicated server has no player of its own: it offers the panel on the
+// fallen player's own device only and judges no loss while an offer is open.
+// Only the offered player's answer counts; an advert continue revives that
+// player once a round, and its next fall goes to the loss check.
+TEST_P(MissionRound, ADedicatedServerOffersTheFallenPlayersDeviceTheReviveAndWaitsForItsAnswer) {
+    if (!Dedicated()) GTEST_SKIP() << "a host offers its own player the panel on its own screen";
+    InitEverywhere();
+    const PlayerRef a = runners[1]->localPlayer();
+    const PlayerRef b = runners[2]->localPlayer();
+    Publish(0, TemporarilyFailMissionEvent(a));
+    devices->RunFrames(10);
+    EXPECT_TRUE(peers[0].offers.empty());
+    ASSERT_EQ(peers[1].offers.size(), 1u);
+    EXPECT_TRUE(peers[2].offers.empty()) << "only the fallen player's device";
+    Publish(0, TemporarilyFailMissionEvent(a));
+    devices->RunFrames(10);
+    EXPECT_EQ(peers[1].offers.size(), 1u) << "one offer while it is open";
+    // A device that was offered nothing answers: nothing changes.
+    {
+        auto in = devices->Enter(2);
+        ManagerOn(2)->RPC_AnswerRevive(false);
+    }
+    devices->RunFrames(10);
+    // The second player falls and gives up; the first one's offer is open.
+    Publish(0, TemporarilyFailMissionEvent(b));
+    devices->RunFrames(10);
+    ASSERT_NO_FATAL_FAILURE(TurnDownRevive(2));
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(peers[i].gameComplete.empty()) << "peer " << i;
+    // The first one watches the advert and goes on.
+    {
+        auto in = devices->Enter(1);
+        peers[1].offers[0].OnWatchedAdCallback();
+        peers[1].hub->Publish(RevivePanelContinueMissionEvent{});
+    }
+    devices->RunFrames(10);
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(peers[i].gameComplete.empty()) << "peer " << i;
+    {
+        auto in = devices->Enter(0);
+        EXPECT_EQ(GameRoundManager::Instance()->WatchedAdCount(), 1);
+    }
+    // Its next fall is final: no offer, the loss check.
+    Publish(0, TemporarilyFailMissionEvent(a));
+    devices->RunFrames(10);
+    EXPECT_EQ(peers[1].offers.size(), 1u) << "one advert continue per round";
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(peers[i].gameComplete, std::vector<bool>{false}) << "peer " << i;
+}
+
 // A cat on the players' side whose hit points the test sets.
 class StandingCatHealth final : public loom::Component,
                                 public Agents::HealthCallbacksOf<Agents::ICharacterHealth> {
@@ -446,6 +514,9 @@ TEST_P(MissionRound, ARoundWhoseAICatOutlivesItsPlayersIsLostWhenTheCatFalls) {
     Publish(0, TemporarilyFailMissionEvent(runners[1]->localPlayer()));
     Publish(0, FriendlyCharacterKilledServerEvent{"Timido"});
     devices->RunFrames(10);
+    if (Dedicated()) {
+        ASSERT_NO_FATAL_FAILURE(TurnDownRevive(1));
+    }
     for (size_t i = 0; i < 3; ++i)
         EXPECT_TRUE(peers[i].gameComplete.empty()) << "peer " << i << ": the cat stands";
     {
@@ -679,6 +750,7 @@ TEST_P(ServerRunGameEnd, TheLostRoundsResultsGoToTheBackendAndEachPlayerGetsItsO
     Publish(0, KilledEnemyServerEvent{{}, "Bug", "E1", a});
     Publish(0, TemporarilyFailMissionEvent(a));
     devices->RunFrames(10);
+    ASSERT_NO_FATAL_FAILURE(TurnDownRevive(1));
     EndFailureDisplays();
     ASSERT_TRUE(RunUntil([&] { return received[1].size() == 1 && received[2].size() == 1; }))
         << backend.RequestCount() << " requests";

@@ -980,8 +980,9 @@ int main(int argc, char** argv) {
                 SaySecretBase(engine.scenes().GetActiveScene());
             });
         // The revive panel a device whose own cat fell is offered: its player
-        // quits it, as one who gives the mission up does (the state authority
-        // on a hosting device waits for that answer before it judges a loss).
+        // quits it, as one who gives the mission up does (the state authority,
+        // a hosting device or the dedicated server that offered it, waits for
+        // that answer before it judges a loss).
         // A lost round's failure display, which the game screen plays before
         // the device sends the state authority its end of the round (the
         // state authority ends the round with the backend once every player

@@ -55,6 +55,20 @@ struct FailMissionEvent {
 };
 struct RevivePanelContinueMissionEvent {
     QM_EVENT(RevivePanelContinueMissionEvent);
+    // The player who goes on; none for this peer's own player.
+    Quillmoor::PlayerRef Player;
+};
+// A state authority without a player of its own (a dedicated server) offers
+// a fallen player's own device the revive panel: that device hears
+// ReviveOfferedEvent, and its player's answer comes back to the state
+// authority as ReviveAnsweredEvent (Continues: the advert was watched).
+struct ReviveOfferedEvent {
+    QM_EVENT(ReviveOfferedEvent);
+};
+struct ReviveAnsweredEvent {
+    QM_EVENT(ReviveAnsweredEvent);
+    Quillmoor::PlayerRef Player;
+    bool Continues = false;
 };
 // The result panel's map-result view has finished its presentation.
 struct ResultPanelCompleteEvent {

@@ -476,7 +476,8 @@ TEST_F(MissionRun, AHostAndTwoClientsWinAndEachPanelFillsFromTheBackendsAnswer) 
     }
 }
 
-// A dedicated server's room is lost: each client's game screen shows the
+// A dedicated server's room is lost: the fallen player's own device is
+// offered the revive and turns it down, each client's game screen shows the
 // failure, then both show a lost result panel with their own counters.
 TEST_F(MissionRun, ADedicatedServersLossGivesBothClientsALostResultPanel) {
     std::vector<bool> ends;
@@ -496,6 +497,20 @@ TEST_F(MissionRun, ADedicatedServersLossGivesBothClientsALostResultPanel) {
     const PlayerRef a = list[1].runner->localPlayer();
     Publish(0, KilledEnemyServerEvent{{}, "Bug", "E1", a});
     Publish(0, TemporarilyFailMissionEvent(a));
+    auto offered = [&](size_t i) {
+        return On(i, [] {
+            auto* game =
+                dynamic_cast<GameViewLogic*>(UIService::viewManager()->GetViewLogic(EViewLogicID::Game));
+            auto revive = game && game->layout() ? UI_RevivePanel::Of(game->layout()->GetChild("RevivePanel"))
+                                                 : nullptr;
+            return revive && revive->view()->visible();
+        });
+    };
+    ASSERT_TRUE(RunUntil([&] { return offered(1); }, 60 * 10))
+        << "the fallen player's device is offered the revive";
+    EXPECT_FALSE(offered(2)) << "only the fallen player's device";
+    EXPECT_TRUE(ends.empty()) << "no loss while the offer is open";
+    ASSERT_TRUE(Click(1, "GameView_Mobile/RevivePanel/NoButton"));
     auto shown = [&](size_t i) {
         return IsOpen(i, EViewLogicID::ResultPanel) && Panel(i) && Panel(i)->mainPanel();
     };
@@ -503,7 +518,10 @@ TEST_F(MissionRun, ADedicatedServersLossGivesBothClientsALostResultPanel) {
     devices->RunFrames(120);
     EXPECT_EQ(ends, std::vector<bool>{false});
     for (size_t i : {1u, 2u}) {
-        EXPECT_EQ(list[i].events, std::vector<std::string>{"lost"}) << "device " << i;
+        // The one who turned the revive down gave the mission up first.
+        const std::vector<std::string> events =
+            i == 1 ? std::vector<std::string>{"fail", "lost"} : std::vector<std::string>{"lost"};
+        EXPECT_EQ(list[i].events, events) << "device " << i;
         EXPECT_EQ(ResultState(*this, i), "lost") << "device " << i;
         EXPECT_EQ(Counter(i, Panel(i)->mainPanel()->m_PlayerResultPanel->m_KillCounter), i == 1 ? "1" : "0");
     }

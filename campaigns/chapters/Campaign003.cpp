@@ -159,15 +159,7 @@ void Campaign003::Opening() {
     SpawnOrb(EOrbPosition::Bottom, _orbRedPosition);
     ShowHighlights();
     SpawnEnemies(0, 1, _orbRedPosition, Orb(EOrbPosition::Bottom), -1);
-    SetAttacksDisabled(true);
-}
-
-void Campaign003::SetAttacksDisabled(bool disabled) {
-    if (!_disableAllAttackEffectSO) return;
-    for (Agents::Agent* player : ChapterFrame::PlayersConcerned())
-        if (auto* buffs = player ? player->CharacterBuffController() : nullptr)
-            disabled ? buffs->Network_TryAddBuff(*_disableAllAttackEffectSO)
-                     : buffs->Network_TryRemoveBuff(*_disableAllAttackEffectSO);
+    ChapterFrame::SetBuffOnPlayersConcerned(_disableAllAttackEffectSO, true);
 }
 
 void Campaign003::SpawnOrb(EOrbPosition side, loom::Vector2 at) {
@@ -294,7 +286,7 @@ loom::Routine Campaign003::FirstHighlight() {
         Logger::Log("Campaign003 SpawnOrbAndSmallBigBiting Zoom in ended");
         ChapterFrame::SendCommon("Highlight1");
         ChapterFrame::SendCommon("UnfreezePlayer");
-        chapter->SetAttacksDisabled(false);
+        ChapterFrame::SetBuffOnPlayersConcerned(chapter->_disableAllAttackEffectSO, false);
     });
 }
 

@@ -126,7 +126,6 @@ private:
     void SpawnOrb(EOrbPosition side, loom::Vector2 at);
     void OnOrbDead(EOrbPosition side);
     // The opening's no-attack effect on the players concerned, or taken off.
-    void SetAttacksDisabled(bool disabled);
     void PublishFinished(bool completed);
     void OnGameComplete(bool isWin);
     void SpawnEnemies(int32_t enemyId, int32_t amount, loom::Vector2 at, Agents::CharacterAgent* target,

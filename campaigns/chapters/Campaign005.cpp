@@ -75,16 +75,6 @@ void MoveLocalPlayer(loom::Vector3 to) {
             player->transform()->SetPosition(to);
     }
 }
-void SetNoEatingDebuff(const BuffData* debuff, bool on) {
-    if (!debuff) return;
-    for (Agents::Agent* player : ChapterFrame::PlayersConcerned())
-        if (auto* buffs = player ? player->CharacterBuffController() : nullptr) {
-            if (on)
-                buffs->Network_TryAddBuff(*debuff);
-            else
-                buffs->Network_TryRemoveBuff(*debuff);
-        }
-}
 std::string TemplateName(const Agents::CharacterAgent* agent) {
     const loom::net::NetworkObject* object = agent->object();
     return object && !object->templateName().empty() ? object->templateName() : agent->gameObject()->name();
@@ -226,7 +216,7 @@ void Campaign005::OnMessage(const loom::dialogue::MessageArgs& args) {
         Logger::Log("Campaign005: Start Campaign");
         _startTime = loom::Time::time();
         Logger::Log("Campaign005.AddDisableUseItemDebuff");
-        SetNoEatingDebuff(_disableUseItemDebuff, true);
+        ChapterFrame::SetBuffOnPlayersConcerned(_disableUseItemDebuff, true);
         return;
     }
     if (args.message != "Campaign005") return;
@@ -266,7 +256,7 @@ void Campaign005::OnMessage(const loom::dialogue::MessageArgs& args) {
             messages->Send(loom::dialogue::MessageSender(ChapterFrame::LocalPlayerTransform()), "Tutorial",
                            "UseItem");
         Logger::Log("Campaign005.RemoveDisableUseItemDebuff");
-        SetNoEatingDebuff(_disableUseItemDebuff, false);
+        ChapterFrame::SetBuffOnPlayersConcerned(_disableUseItemDebuff, false);
     }
 }
 

@@ -139,6 +139,17 @@ std::vector<Agents::Agent*> ChapterFrame::PlayersConcerned() {
     return manager->GetPlayers();
 }
 
+void ChapterFrame::SetBuffOnPlayersConcerned(const BuffData* buff, bool on) {
+    if (!buff) return;
+    for (Agents::Agent* player : PlayersConcerned())
+        if (auto* buffs = player ? player->CharacterBuffController() : nullptr) {
+            if (on)
+                buffs->Network_TryAddBuff(*buff);
+            else
+                buffs->Network_TryRemoveBuff(*buff);
+        }
+}
+
 namespace {
 void EquipChapterLoadout(Agents::PlayerAgent* player, const ChapterLoadout& loadout) {
     if (loadout.hero) {

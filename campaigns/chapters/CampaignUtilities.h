@@ -30,6 +30,7 @@ namespace loom::net {
 class NetworkRunner;
 }
 namespace Quillmoor {
+class BuffData;
 class CatCharacterSO;
 class BaseWeaponSO;
 class GearSkillSO;
@@ -117,6 +118,9 @@ int EquipPlayersWithoutLocalPlayer(const ChapterLoadout& loadout);
 // the peer that holds the round's state without a cat of its own (a
 // dedicated server) every player's; none elsewhere.
 std::vector<Agents::Agent*> PlayersConcerned();
+// Adds `buff` to (on) or takes it off (not on) each of those cats; nothing
+// without a buff.
+void SetBuffOnPlayersConcerned(const BuffData* buff, bool on);
 
 // One enemy the way the chapters spawn them: at (x, y, 2), running the tree
 // named after the session's quest, "IsHostile" set to `autoPursuit`, the

@@ -169,10 +169,15 @@ void WaveMissionQuestComplete::OnTemporaryLose(const TemporarilyFailMissionEvent
     if (_isInRevivePanel) return;
     if (OffersRemoteRevive(e)) {
         const auto& p = e.Player;
-        if (std::find(_awaitingRevive.begin(), _awaitingRevive.end(), p) != _awaitingRevive.end()) return;
+        if (std::any_of(_awaitingRevive.begin(), _awaitingRevive.end(),
+                        [p](const OpenReviveOffer& o) { return o.player == p; }))
+            return;
         if (std::find(_continuedAfterAd.begin(), _continuedAfterAd.end(), p) == _continuedAfterAd.end()) {
-            _awaitingRevive.push_back(p);
+            const uint32_t serial = ++_nextOfferSerial;
+            _awaitingRevive.push_back({p, serial});
             missionManager->RPC_OfferRevive(p);
+            missionManager->StartCoroutine(ReviveAnswerDeadline(p, serial),
+                                           "WaveMissionQuestComplete.ReviveAnswerDeadline");
             return;
         }
         _givenUp = false;
@@ -213,16 +218,33 @@ void WaveMissionQuestComplete::OnReviveOffered() {
 }
 
 void WaveMissionQuestComplete::OnReviveAnswered(const ReviveAnsweredEvent& e) {
-    auto it = std::find(_awaitingRevive.begin(), _awaitingRevive.end(), e.Player);
-    // An answer nobody was asked for changes nothing.
-    if (it == _awaitingRevive.end()) return;
-    _awaitingRevive.erase(it);
+    // An answer nobody was asked for, or one that came after its time, changes
+    // nothing.
+    if (std::none_of(_awaitingRevive.begin(), _awaitingRevive.end(),
+                     [&e](const OpenReviveOffer& o) { return o.player == e.Player; }))
+        return;
     Log::Info(loom::Format("WaveMissionQuestComplete: {0} {1} the revive", e.Player.ToString(),
                            e.Continues ? "took" : "turned down"));
-    if (e.Continues) {
-        _continuedAfterAd.push_back(e.Player);
+    CloseReviveOffer(e.Player, e.Continues);
+}
+
+loom::Routine WaveMissionQuestComplete::ReviveAnswerDeadline(loom::net::PlayerRef player, uint32_t serial) {
+    // Real time: a paused round does not hold the device's link open longer.
+    co_await loom::WaitForSecondsRealtime(kReviveAnswerSeconds);
+    if (std::none_of(_awaitingRevive.begin(), _awaitingRevive.end(),
+                     [&](const OpenReviveOffer& o) { return o.player == player && o.serial == serial; }))
+        co_return;
+    Log::Info(loom::Format("WaveMissionQuestComplete: {0} did not answer the revive in {1} s: turned down",
+                           player.ToString(), static_cast<int>(kReviveAnswerSeconds)));
+    CloseReviveOffer(player, false);
+}
+
+void WaveMissionQuestComplete::CloseReviveOffer(loom::net::PlayerRef player, bool continues) {
+    std::erase_if(_awaitingRevive, [player](const OpenReviveOffer& o) { return o.player == player; });
+    if (continues) {
+        _continuedAfterAd.push_back(player);
         RevivePanelContinueMissionEvent go;
-        go.Player = e.Player;
+        go.Player = player;
         if (IMessageHub* hub = RoundHub()) hub->Publish(go);
         return;
     }
@@ -236,9 +258,9 @@ void WaveMissionQuestComplete::OnPlayerLeft() {
     if (_awaitingRevive.empty() || !Agents::PlayerManager::HasInstance()) return;
     // A player who left with the panel open has given up.
     const auto before = _awaitingRevive.size();
-    std::erase_if(_awaitingRevive, [](loom::net::PlayerRef p) {
+    std::erase_if(_awaitingRevive, [](const OpenReviveOffer& o) {
         Agents::Agent* agent = nullptr;
-        return !Agents::PlayerManager::Instance()->TryGetPlayer(p, agent) || !agent;
+        return !Agents::PlayerManager::Instance()->TryGetPlayer(o.player, agent) || !agent;
     });
     if (_awaitingRevive.size() == before) return;
     _givenUp = false;

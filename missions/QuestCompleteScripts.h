@@ -9,6 +9,7 @@
 //
 // Main thread only; the result sequences wait in real time.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,6 +72,13 @@ public:
 // advert continue, then the loss.
 class WaveMissionQuestComplete : public QuestComplete {
 public:
+    // How long a dedicated server waits for the offered device's answer, in
+    // real seconds. The panel has no countdown of its own: this covers a
+    // rewarded advert of up to a minute, its loading and a retry, and the
+    // link's delay. A device silent for longer (connected, its panel left
+    // open) has turned the revive down, and its late answer is not taken.
+    static constexpr float kReviveAnswerSeconds = 90.0f;
+
     bool _watchedAd = false;
     bool _isInRevivePanel = false;
 
@@ -90,14 +98,26 @@ protected:
     bool OffersRemoteRevive(const TemporarilyFailMissionEvent& e) const;
     void OnReviveOffered();
     void OnReviveAnswered(const ReviveAnsweredEvent& e);
+    // The open offer to `player` closes with its answer, or as turned down
+    // once its time is up.
+    void CloseReviveOffer(loom::net::PlayerRef player, bool continues);
+    loom::Routine ReviveAnswerDeadline(loom::net::PlayerRef player, uint32_t serial);
     void OnPlayerLeft();
     void JudgeLoss();
     // Whether the last failure came from a give-up.
     bool _givenUp = false;
-    // On the state authority: the players whose device shows the panel now,
-    // and those who went on after an advert (offered no more this round).
-    std::vector<loom::net::PlayerRef> _awaitingRevive;
+    // An offer a device shows now; its serial tells it from a later offer to
+    // the same player, so that an old deadline leaves the new one alone.
+    struct OpenReviveOffer {
+        loom::net::PlayerRef player;
+        uint32_t serial = 0;
+    };
+    // On the state authority: the offers open now, and the players who went
+    // on after an advert (offered no more this round).
+    std::vector<OpenReviveOffer> _awaitingRevive;
     std::vector<loom::net::PlayerRef> _continuedAfterAd;
+    // Never reset, so a deadline from an earlier round finds no offer of its own.
+    uint32_t _nextOfferSerial = 0;
 };
 
 class GeneralMissionQuestComplete final : public WaveMissionQuestComplete {

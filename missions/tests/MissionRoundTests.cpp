@@ -474,6 +474,52 @@ TEST_P(MissionRound, ADedicatedServerOffersTheFallenPlayersDeviceTheReviveAndWai
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(peers[i].gameComplete, std::vector<bool>{false}) << "peer " << i;
 }
 
+// A device that never answers (connected, its panel left open) does not
+// hold the round open: once the answer's time is up the server takes the
+// offer as turned down, and the late answer is not taken. Each offer has its
+// own time: one that ran out for an earlier offer to the same player leaves
+// the player's new offer open.
+TEST_P(MissionRound, AReviveOfferNeverAnsweredIsTurnedDownOnceItsTimeIsUp) {
+    if (!Dedicated()) GTEST_SKIP() << "a host's own panel answers on its own screen";
+    InitEverywhere();
+    const PlayerRef a = runners[1]->localPlayer();
+    const PlayerRef b = runners[2]->localPlayer();
+    const float limit = WaveMissionQuestComplete::kReviveAnswerSeconds;
+    // The engines' clocks are the devices' own: seconds pass by frames.
+    const auto runSeconds = [this](float seconds) {
+        devices->RunFrames(static_cast<int>(seconds * 4), 0.25);
+    };
+    const auto lostNowhere = [this](const char* when) {
+        for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(peers[i].gameComplete.empty()) << when << ", peer " << i;
+    };
+    Publish(0, TemporarilyFailMissionEvent(a));  // a's first offer: its time ends at `limit`
+    runSeconds(limit / 3);
+    Publish(0, TemporarilyFailMissionEvent(b));  // b's, never answered: ends at 4/3 `limit`
+    runSeconds(1);
+    ASSERT_NO_FATAL_FAILURE(TurnDownRevive(1));
+    lostNowhere("b's offer is open");
+    runSeconds(limit / 3);
+    Publish(0, TemporarilyFailMissionEvent(a));  // a falls again: a new offer, ends at 5/3 `limit`
+    runSeconds(1);
+    ASSERT_EQ(peers[1].offers.size(), 2u);
+    ASSERT_EQ(peers[2].offers.size(), 1u);
+    // Past the end of a's first offer and of b's: a's new one holds the round.
+    runSeconds(limit * 2 / 3 + 2);
+    lostNowhere("a's new offer is open");
+    // Its time runs out too: the round is lost everywhere.
+    runSeconds(limit / 3);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(peers[i].gameComplete, std::vector<bool>{false}) << "peer " << i;
+    // The devices' late answers change nothing: no advert continue is counted.
+    for (size_t i : {1u, 2u}) {
+        auto in = devices->Enter(i);
+        peers[i].offers.back().OnWatchedAdCallback();
+    }
+    devices->RunFrames(10);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(peers[i].gameComplete, std::vector<bool>{false}) << "peer " << i;
+    auto in = devices->Enter(0);
+    EXPECT_EQ(GameRoundManager::Instance()->WatchedAdCount(), 0);
+}
+
 // A cat on the players' side whose hit points the test sets.
 class StandingCatHealth final : public loom::Component,
                                 public Agents::HealthCallbacksOf<Agents::ICharacterHealth> {

@@ -5,6 +5,7 @@
 
 #include "net/GameHandler.h"
 #include "net/PlayerVerification.h"
+#include "net/Session.h"
 #include "net/context/CreateGameParameters.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Format.h"
@@ -14,6 +15,7 @@
 namespace Quillmoor::Networking {
 
 using Common::Models::MapId;
+using loom::net::PlayerRef;
 using Maps::Models::GameContext;
 using Quillmoor::EPlanetID;
 
@@ -22,7 +24,10 @@ loom::DeviceLocal<loom::Signal<ETeamRoomState>> stateChanged;
 loom::DeviceLocal<loom::Signal<>> forceLeave;
 }  // namespace
 
-SessionTeamRoomService::SessionTeamRoomService() {
+SessionTeamRoomService::SessionTeamRoomService()
+    : rpcRequestStart(this, "RPC_RequestStartCountdown", loom::net::RpcSources::All,
+                      loom::net::RpcTargets::StateAuthority,
+                      [this](const loom::net::RpcInfo& info) { OnStartRequested(info); }) {
     netState.OnChanged([](ETeamRoomState, ETeamRoomState now) { Local_OnStateChangedEvent().Raise(now); });
 }
 
@@ -63,6 +68,36 @@ bool SessionTeamRoomService::IsCurrentlyInRoomAndIdleState() {
 
 void SessionTeamRoomService::Server_StartCountdown() {
     if (SessionTeamRoomService* s = Instance()) s->Server_TryStartCountdown();
+}
+
+bool SessionTeamRoomService::IsLocalPlayerLeader() {
+    return Session::HasInstance() && !Session::Instance()->RoomHost().IsNone() &&
+           Session::Instance()->IsLocalPlayerHost();
+}
+
+void SessionTeamRoomService::Local_RequestStart() {
+    SessionTeamRoomService* s = Instance();
+    if (!s) return;
+    if (s->HasStateAuthority())
+        s->Server_TryStartCountdown();
+    else
+        s->rpcRequestStart();
+}
+
+void SessionTeamRoomService::OnStartRequested(const loom::net::RpcInfo& info) {
+    // The sender the link names counts, never what a device says of itself.
+    const PlayerRef leader = Session::HasInstance() ? Session::Instance()->RoomHost() : PlayerRef::None();
+    if (!info.source.IsRealPlayer() || info.source != leader) {
+        loom::Log::Warning(loom::Format(
+            "SessionTeamRoomService.RPC_RequestStartCountdown: refused the start of player {0}, who does "
+            "not lead the room.",
+            info.source.playerId()));
+        return;
+    }
+    loom::Log::Info(
+        loom::Format("SessionTeamRoomService.RPC_RequestStartCountdown: the room's leader {0} starts it.",
+                     info.source.playerId()));
+    Server_TryStartCountdown();
 }
 
 void SessionTeamRoomService::Server_TryStartCountdown() {

@@ -11,6 +11,7 @@
 #include "platform/engine/Signal.h"
 #include "platform/net/NetworkString.h"
 #include "platform/net/Networked.h"
+#include "platform/net/Rpc.h"
 
 namespace Quillmoor::Networking {
 
@@ -33,6 +34,13 @@ public:
     static loom::Task<AsyncResult> Local_TryJoinRoomAsync(std::string roomCode);
     static loom::Task<bool> Local_TryLeaveRoomAsync();
     static void Server_StartCountdown();
+    // The team-room screen's Start on this device: the countdown at once on a
+    // device that hosts the room; from a device in a dedicated server's room,
+    // a request the server takes only from the player it holds as the room's
+    // leader (the first still in it), whatever the device thinks it is.
+    static void Local_RequestStart();
+    // Whether this device's player leads its room: the one whose Start starts it.
+    static bool IsLocalPlayerLeader();
     static bool IsCurrentlyInRoomAndIdleState();
 
     void Server_InitializeAfterSpawned(const std::string& roomCode) { netRoomCode = roomCode; }
@@ -51,10 +59,12 @@ protected:
 
 private:
     void Server_TryStartCountdown();
+    void OnStartRequested(const loom::net::RpcInfo& info);
 
     loom::net::Networked<ETeamRoomState> netState{this, "_network_state", ETeamRoomState::Idle};
     loom::net::Networked<loom::net::NetworkString<8>> netRoomCode{this, "_network_roomCode"};
     loom::net::Networked<int32_t> netCountdownEndTick{this, "_network_countdownEndTick"};
+    loom::net::Rpc<> rpcRequestStart;
 
     static inline loom::DeviceSlot<SessionTeamRoomService> _instance;
 };

@@ -634,6 +634,48 @@ TEST_F(MissionRoom, ATeamRoomStartsClientsFirstWithoutWaitingForAPlayerWhoLeft) 
     EXPECT_EQ(service(kServer)->ResponseCount(), 1);
 }
 
+// A dedicated server's team room has no host device: its leader is the
+// first player still in it, whose screen offers the start. The server takes
+// the start only from the player it holds as leader; when the leader leaves,
+// the next one's start counts.
+TEST_F(MissionRoom, OnlyTheLeaderOfADedicatedServersTeamRoomStartsIt) {
+    ServeBackend();
+    OpenRoom();
+    auto state = [&](size_t d) {
+        auto in = devices.Enter(d);
+        return SessionTeamRoomService::Instance()->State();
+    };
+    auto leads = [&](size_t d) {
+        auto in = devices.Enter(d);
+        return SessionTeamRoomService::IsLocalPlayerLeader();
+    };
+    auto requestStart = [&](size_t d) {
+        auto in = devices.Enter(d);
+        SessionTeamRoomService::Local_RequestStart();
+    };
+    EXPECT_TRUE(leads(1)) << "the first to join leads";
+    EXPECT_FALSE(leads(2));
+    EXPECT_FALSE(leads(kServer)) << "a dedicated server is no player";
+    {
+        loom::ScopedLogCapture log;
+        requestStart(2);
+        devices.RunFrames(10);
+        EXPECT_TRUE(log->Contains(loom::LogLevel::Warning, "refused the start of player"));
+    }
+    for (size_t d = 0; d < devices.size(); ++d) EXPECT_EQ(state(d), ETeamRoomState::Idle) << d;
+    // The leader goes; the next one leads and starts.
+    {
+        auto in = devices.Enter(1);
+        peers[1].runner->Shutdown(true);
+    }
+    devices.RunFrames(30);
+    EXPECT_TRUE(leads(2));
+    requestStart(2);
+    devices.RunFrames(5);
+    for (size_t d : {kServer, size_t{2}})
+        EXPECT_NE(state(d), ETeamRoomState::Idle) << "started, on device " << d;
+}
+
 TEST_F(MissionRoom, TheTeamStageGivesEachPlayerASlotAndFreesItWhenThePlayerLeaves) {
     OpenRoom();
     for (size_t d = 0; d < devices.size(); ++d) {

@@ -1,5 +1,6 @@
 #include "ui/missions/RoomViews.h"
 
+#include "core/hub/events/SessionEvents.h"
 #include "core/services/AudioService.h"
 #include "core/services/Logger.h"
 #include "core/ui/UIToggleMediator.h"
@@ -133,6 +134,14 @@ void UI_TeamRoomView::Initialize(TeamRoomViewProps props) {
     _forceLeave =
         SessionTeamRoomService::Local_ForceLeaveRoomEvent().Connect([this] { OnExitRoomSuccess(); });
     _roomPlayers = Networking::Session::Local_OnRoomPlayersUpdatedEvent().Connect([this] { UpdateView(); });
+    // A leader who leaves hands the room to the next player in it, whose
+    // screen offers the start from then on.
+    if (_props->MessageHub && _props->TokenList)
+        _props->TokenList->push_back(
+            _props->MessageHub->Subscribe<MessageHubEvents::RoomHostPlayerChangedEvent>(
+                [this, alive = _alive](MessageHubEvents::RoomHostPlayerChangedEvent&) {
+                    if (*alive) UpdateRole();
+                }));
     // The package has no page bindings of its own: the two buttons switch the state here.
     OnClick(_view->m_StartGameButton, [this] { Select(_view->m_State, "StartingGame"); });
     OnClick(_view->m_ExitRoomButton, [this] { Select(_view->m_State, "LeavingRoom"); });
@@ -169,8 +178,18 @@ void UI_TeamRoomView::UpdateViewAsClient() {
 void UI_TeamRoomView::UpdateView() {
     if (!_view) return;
     Select(_view->m_State, "Idle");
+    UpdateRole();
     UpdateRoomCode();
     UpdatePlayerList();
+}
+
+void UI_TeamRoomView::UpdateRole() {
+    // The room's leader is the session's: the device that hosts the room, or
+    // in a dedicated server's room the first player still in it. Until the
+    // session names one, the role the screen was opened with stays.
+    if (!_view || !Networking::Session::HasInstance() || Networking::Session::Instance()->RoomHost().IsNone())
+        return;
+    Select(_view->m_Role, SessionTeamRoomService::IsLocalPlayerLeader() ? "Host" : "Client");
 }
 
 void UI_TeamRoomView::UpdateRoomCode() {
@@ -209,8 +228,9 @@ loom::Task<void> UI_TeamRoomView::OnStateChanged() {
     const std::string page = _view->m_State->selectedPage();
     const bool host = _view->m_Role && _view->m_Role->selectedPage() == "Host";
     if (page == "StartingGame") {
-        // Only the host's press starts the countdown; a client's changes its own page.
-        if (host) SessionTeamRoomService::Server_StartCountdown();
+        // Only the leader's press starts the countdown (the room's server checks
+        // who sent it); another player's changes its own page.
+        if (host) SessionTeamRoomService::Local_RequestStart();
         co_return;
     }
     if (page != "LeavingRoom") co_return;

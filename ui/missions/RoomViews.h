@@ -119,6 +119,8 @@ public:
 private:
     void UpdateRoomCode();
     void UpdatePlayerList();
+    // Host when this device's player leads the room, else Client.
+    void UpdateRole();
     void OnServiceStateChanged(Networking::ETeamRoomState state);
     loom::Task<void> OnStateChanged();
     void OnExitRoomSuccess();

@@ -449,11 +449,13 @@ TEST_F(ScriptRoad, TwoPlayersInTheSocialHubChatAndBecomeFriends) {
 // player's account is the first launch's, with the first three missions'
 // rounds recorded won by a server (which opens the rooms on the map
 // selection: the backend has no other way to seed progress); the friends are
-// returning players of the backend, our scripted network clients, in the
-// room first, the first of them its host, who starts once the four are in.
-// The player joins by the code on the join page and sees it in the room; the
-// server asks the backend for the round of each, builds the mission, plays
-// it and ends the round for each account.
+// returning players of the backend, our scripted network clients. The player
+// joins first, by the code on the join page, and sees it in the room, which
+// it leads as its first player: its panel offers the start, and once the
+// friends are in by the same code it starts the room itself (the friends'
+// own start requests are refused, as the server takes the start only from
+// the leader). The server asks the backend for the round of each, builds
+// the mission, plays it and ends the round for each account.
 class MissionWithFriends : public ScriptRoad {
 protected:
     struct Friend {
@@ -501,20 +503,50 @@ protected:
             friends.push_back(f);
         }
         ASSERT_FALSE(HasFailure());
+        session = id;
+        play = how;
+        std::ifstream rulesFile(QUILLMOOR_SOURCE_DIR "/devbackend/rules/rounds.json");
+        rules = Json::parse(rulesFile, nullptr, false);
+        ASSERT_TRUE(rules.is_object());
+    }
+
+    // The player's run of `script` in the room: it joins first, then the
+    // friends join by the code; its exit status.
+    int PlayInRoom(const fs::path& script) {
+        output = folder / "quillmoor.log";
+        pid_t player = Launch(script.string(), folder, folder / "device", output);
+        if (player <= 0) return -2;
+        // The room's first player.
+        if (!WaitFor(folder / "server.log", "OnPlayerJoined Session: [Player:0]", 240)) {
+            ADD_FAILURE() << "the player did not join the room\n" << Output(120);
+            End(player);
+            return -1;
+        }
         // The friends type the code as the player gave it to them, in lower case.
         std::string typed = kCode;
         for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         for (Friend& f : friends) {
-            f.pid = NetClient(f.who, f.token,
-                              {"--session", id, "--seconds", "480", "--account", f.address, "--room-code",
-                               typed, "--play", "1", "--game-view", "1", "--players", "4", "--script", how});
-            ASSERT_GT(f.pid, 0);
-            ASSERT_TRUE(WaitFor(folder / (f.who + ".out"), "joined 1", 60))
-                << ReadFile(folder / (f.who + ".out")) << ReadFile(folder / "server.log");
+            f.pid =
+                NetClient(f.who, f.token,
+                          {"--session", session, "--seconds", "480", "--account", f.address, "--room-code",
+                           typed, "--play", "1", "--game-view", "1", "--players", "4", "--script", play});
+            EXPECT_GT(f.pid, 0);
+            if (f.pid <= 0 || !WaitFor(folder / (f.who + ".out"), "joined 1", 60)) {
+                ADD_FAILURE() << f.who << " did not join\n"
+                              << ReadFile(folder / (f.who + ".out")) << ReadFile(folder / "server.log");
+                End(player);
+                return -1;
+            }
         }
-        std::ifstream rulesFile(QUILLMOOR_SOURCE_DIR "/devbackend/rules/rounds.json");
-        rules = Json::parse(rulesFile, nullptr, false);
-        ASSERT_TRUE(rules.is_object());
+        return Finish(player, 480);
+    }
+
+    // The player, the room's first, led it and started it.
+    void ExpectThePlayerStartedTheRoom() {
+        EXPECT_NE(
+            ReadFile(folder / "server.log").find("RPC_RequestStartCountdown: the room's leader 0 starts it."),
+            std::string::npos)
+            << Tail(folder / "server.log", 80);
     }
 
     // Each friend's verdict is `verdict` ("won" or "lost"), and none other.
@@ -561,6 +593,8 @@ protected:
 
     std::string address;
     std::vector<Friend> friends;
+    // The room's session id and what the friends play in it.
+    std::string session, play;
     pid_t server = -1;
     Json rules;
 };
@@ -570,14 +604,13 @@ protected:
 TEST_F(MissionWithFriends, AServersTeamRoomJoinedByCodeIsWonAndTheNextMissionOpens) {
     ASSERT_NO_FATAL_FAILURE(OpenRoom("fight"));
     const Json won = rules["modes"]["mission"]["win"];
-    const int status = Play(Filled(QUILLMOOR_ROADS "/mission-with-friends.script",
-                                   {{"{code}", kCode},
-                                    {"{next}", "1-5"},
-                                    {"{exp}", std::to_string(won.value("exp", 0))},
-                                    {"{gamma}", std::to_string(rules.value("first_win_gamma", 0))}})
-                                .string(),
-                            {}, 480);
+    const int status = PlayInRoom(Filled(QUILLMOOR_ROADS "/mission-with-friends.script",
+                                         {{"{code}", kCode},
+                                          {"{next}", "1-5"},
+                                          {"{exp}", std::to_string(won.value("exp", 0))},
+                                          {"{gamma}", std::to_string(rules.value("first_win_gamma", 0))}}));
     EXPECT_EQ(status, 0) << Output(150);
+    ExpectThePlayerStartedTheRoom();
     ExpectFriendsHeard("won");
     const Json stored = StoredRound();
     for (const auto& [who, end] : stored.items()) {
@@ -597,13 +630,11 @@ TEST_F(MissionWithFriends, AServersTeamRoomJoinedByCodeIsWonAndTheNextMissionOpe
 // profile's last completed mission stays where it was.
 TEST_F(MissionWithFriends, AServersTeamRoomIsLostOnceEveryCatHasFallen) {
     ASSERT_NO_FATAL_FAILURE(OpenRoom("fall"));
-    const int status = Play(
-        Filled(
-            QUILLMOOR_ROADS "/mission-with-friends-lost.script",
-            {{"{code}", kCode}, {"{exp}", std::to_string(rules["modes"]["mission"]["loss"].value("exp", 0))}})
-            .string(),
-        {}, 480);
+    const int status = PlayInRoom(Filled(
+        QUILLMOOR_ROADS "/mission-with-friends-lost.script",
+        {{"{code}", kCode}, {"{exp}", std::to_string(rules["modes"]["mission"]["loss"].value("exp", 0))}}));
     EXPECT_EQ(status, 0) << Output(150);
+    ExpectThePlayerStartedTheRoom();
     ExpectFriendsHeard("lost");
     // Each friend's device was offered its own second chance once, and the
     // server heard all four players turn theirs down.

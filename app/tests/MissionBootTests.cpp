@@ -33,6 +33,7 @@
 #include "campaigns/bosses/BossBattleManager.h"
 #include "campaigns/chapters/Campaign002.h"
 #include "campaigns/chapters/Campaign003.h"
+#include "campaigns/curse/CurseRoom.h"
 #include "campaigns/portals/CaveEntrance.h"
 #include "campaigns/portals/ExtractionPortal.h"
 #include "campaigns/zones/CountdownDisplays.h"
@@ -43,6 +44,7 @@
 #include "combat/projectiles/ProjectileBase.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "core/boot/SessionProps.h"
+#include "core/data/BuffDefinitions.h"
 #include "core/data/DataManager.h"
 #include "core/data/ItemDefinitions.h"
 #include "core/data/MapDefinitions.h"
@@ -57,6 +59,7 @@
 #include "core/ui/UIService.h"
 #include "core/ui/ViewHelper.h"
 #include "core/ui/ViewManager.h"
+#include "core/util/MapId.h"
 #include "enemies/attacks/SquirollAttack.h"
 #include "enemies/bosses/BossContent.h"
 #include "enemies/components/CharacterBehavior.h"
@@ -1654,6 +1657,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Templates/Campaigns/Campaign003.json"},
                       SpecialStart{"MapSelectionCampaign6", "Campaign6", nullptr, 9, "camp006",
                                    "Templates/Campaigns/Campaign006.json"},
+                      SpecialStart{"MapSelectionCurseRoom", "CurseRoom", nullptr, 3, "curse001",
+                                   "Templates/CurseRoom.json"},
                       SpecialStart{"MapSelectionTraining", "TrainingButton", nullptr, 10, "",
                                    "Templates/Tutorial/TrainingRoom.json"},
                       SpecialStart{"OnboardingHammerCampaign", "", [] { Onboarding::StartHammerCampaign(); },
@@ -1736,6 +1741,159 @@ TEST_F(OrbChapterBoot, EachSidesSwarmWalksToTheOrbOfItsSideAndBitesIt) {
         60 * 30))
         << "beside the top orb " << beside(EOrbPosition::Top) << ", the bottom one "
         << beside(EOrbPosition::Bottom) << "; the top orb's health " << health(EOrbPosition::Top);
+}
+
+// The curse room, started from the map selection's button: its waves come
+// around the player, the first shard gathered raises the team's level and
+// holds the round for a buff choice on the wave action panel, and the pick
+// lets it go on; the creatures felled count for the room's quest, whose goal
+// opens the way out, and waiting in it wins the room. When every player has
+// fallen the room is lost, as a general quest's round is.
+class CurseRoomBoot : public SpecialStartBoot {
+protected:
+    void EnterTheCurseRoom() {
+        ASSERT_NO_FATAL_FAILURE(WaitForHub());
+        ASSERT_NO_FATAL_FAILURE(ClickOnTheMapSelection("CurseRoom"));
+        ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the mission scene";
+        ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90))
+            << "the round builds";
+        room = Active()->FindFirstObjectOfType<Campaigns::CurseRoomManager>();
+        ASSERT_NE(room, nullptr) << "the map's scene object runs the room";
+        ASSERT_TRUE(Pump([&] { return room->PlayerStates().size() == 1u; }, 120))
+            << "one player state for the room's one player";
+        ASSERT_NE(LocalPlayer(), nullptr);
+    }
+    // The cards of the wave action panel's buff offer.
+    loom::ui::UIComponent* BuffCards() {
+        return dynamic_cast<loom::ui::UIComponent*>(FindNamed(loom::ui::UIRoot::inst(), "BuffOptions"));
+    }
+    // The first card clicked, as a finger would; the panel takes one click
+    // per offer, so a click on an offer already answered changes nothing.
+    void ClickTheFirstBuffCard() {
+        loom::ui::UIComponent* cards = BuffCards();
+        if (!cards || cards->numChildren() == 0) return;
+        loom::ui::EventContext click;
+        cards->GetChildAt(0)->onClick.Call(click);
+    }
+    int ChosenLevels() {
+        int levels = 0;
+        for (const auto* state : room->PlayerStates())
+            for (const BuffData* buff : room->Buffs())
+                if (state && buff) levels += state->LevelOf(buff->BuffID());
+        return levels;
+    }
+    Campaigns::CurseRoomManager* room = nullptr;
+    static constexpr const char* kShard = "Templates/CurseExpShard.json";
+};
+
+TEST_F(CurseRoomBoot, TheFirstShardOffersABuffAndTheQuestsFelledCreaturesOpenTheWayOutThatWinsTheRoom) {
+    IMessageHub* hub = Boot();
+    ASSERT_NE(hub, nullptr);
+    std::vector<bool> ends;
+    int bossDeaths = 0;
+    WatchTheEnd(*hub, ends, bossDeaths);
+    ASSERT_NO_FATAL_FAILURE(EnterTheCurseRoom());
+    const auto& props = Maps::Models::GameContext::SessionProps();
+    ASSERT_TRUE(props && props->GetMapId());
+    EXPECT_TRUE(props->GetMapId()->Equals(0, static_cast<int32_t>(ESpecialEvents::CurseRoom)));
+    Missions::QuestObjective* objective = Missions::MissionManager::CurrentQuestObjective();
+    ASSERT_NE(objective, nullptr) << "the room's quest runs";
+    EXPECT_EQ(objective->QuestID(), "curse001");
+    ASSERT_TRUE(Pump([&] { return objective->questInstance() != nullptr; }, 60 * 10))
+        << "the round gives the quest";
+    EXPECT_EQ(room->TeamLevel(), 0);
+
+    // The first wave comes around the player; one creature felled leaves its
+    // shard, and the player who stands on it gathers it.
+    ASSERT_TRUE(Pump([&] { return !Enemies().empty(); }, 60 * 20)) << "the first wave";
+    Agents::CharacterAgent* first = Enemies().front();
+    const loom::Vector3 from = LocalPlayer()->transform()->position();
+    const float away = (loom::Vector2(first->transform()->position()) - loom::Vector2(from)).magnitude();
+    EXPECT_GT(away, 8.0f) << "the room's creatures come from a distance";
+    first->GetHealth()->Network_DealDamage(Lethal());
+    ASSERT_TRUE(Pump([&] { return !MissionBootBase::Placed(kShard).empty(); }, 120)) << "its shard";
+    Pump([] { return false; }, 30);
+    ASSERT_EQ(MissionBootBase::Placed(kShard).size(), 1u) << "one shard for one creature";
+    const loom::Vector3 shard = MissionBootBase::Placed(kShard).front()->transform()->position();
+    ASSERT_TRUE(Pump(
+        [&] {
+            HealLocalPlayer();
+            PlaceLocalPlayer(shard);
+            return room->TeamLevel() == 1 && BuffCards() && BuffCards()->numChildren() > 0;
+        },
+        60 * 10))
+        << "the shard raises the team's level and the panel offers buffs";
+    EXPECT_EQ(BuffCards()->numChildren(), Campaigns::CurseRoomManager::MAX_BUFF_OPTIONS);
+    // While the offer is open the round stands still: no creature comes.
+    const int32_t spawnedBefore = room->CurrentWaveIndex() + 100 * room->CurrentCycle();
+    const size_t standingBefore = Enemies().size();
+    Pump(
+        [&] {
+            HealLocalPlayer();
+            return false;
+        },
+        60 * 12);
+    EXPECT_EQ(room->CurrentWaveIndex() + 100 * room->CurrentCycle(), spawnedBefore)
+        << "the wave clock stands";
+    EXPECT_EQ(Enemies().size(), standingBefore);
+    ClickTheFirstBuffCard();
+    ASSERT_TRUE(Pump([&] { return ChosenLevels() == 1; }, 120)) << "the pick raises one buff to level 1";
+
+    // The waves go on; the creatures felled count until the way out opens.
+    auto portal = [&]() -> Campaigns::ExtractionPortal* {
+        for (auto* found : Active()->FindObjectsOfType<Campaigns::ExtractionPortal>())
+            if (found->object() && found->object()->IsSpawned() && found->IsPortalActive()) return found;
+        return nullptr;
+    };
+    ASSERT_TRUE(DefeatEveryEnemyUntil(
+        [&] {
+            HealLocalPlayer();
+            ClickTheFirstBuffCard();
+            return portal() != nullptr;
+        },
+        60 * 120))
+        << "the felled creatures open the way out; counted " << objective->QuestCounter("EliminationCurrent");
+    EXPECT_GE(objective->QuestCounter("EliminationCurrent"), 20);
+    EXPECT_TRUE(ends.empty());
+    Campaigns::ZoneCountdown* countdown = portal()->zoneCountdown.Get();
+    ASSERT_NE(countdown, nullptr);
+    const loom::Vector3 inside = countdown->transform()->position();
+    EXPECT_TRUE(Pump(
+        [&] {
+            HealLocalPlayer();
+            ClickTheFirstBuffCard();
+            if (Agents::Agent* own = LocalPlayer();
+                own &&
+                (loom::Vector2(own->transform()->position()) - loom::Vector2(inside)).magnitude() > 0.3f)
+                PlaceLocalPlayer(inside);
+            return !ends.empty();
+        },
+        60 * 20))
+        << "the way out's countdown";
+    EXPECT_EQ(ends, std::vector<bool>{true}) << "the room is won";
+}
+
+TEST_F(CurseRoomBoot, TheRoomIsLostWhenItsPlayerFalls) {
+    IMessageHub* hub = Boot();
+    ASSERT_NE(hub, nullptr);
+    std::vector<bool> ends;
+    int bossDeaths = 0;
+    WatchTheEnd(*hub, ends, bossDeaths);
+    ASSERT_NO_FATAL_FAILURE(EnterTheCurseRoom());
+    // The room's first creatures are on their way when the player falls.
+    ASSERT_TRUE(Pump([&] { return !Enemies().empty(); }, 60 * 20)) << "the first wave";
+    Agents::Agent* player = LocalPlayer();
+    ASSERT_TRUE(Pump(
+        [&] {
+            if (Agents::IHealth* health = player->GetHealth(); health && !health->IsDead())
+                health->Network_DealDamage(Lethal());
+            return !ends.empty();
+        },
+        60 * 20))
+        << "the loss";
+    EXPECT_EQ(ends, std::vector<bool>{false});
+    EXPECT_TRUE(Pump([&] { return OpenView(EViewLogicID::ResultPanel) != nullptr; }, 60 * 10))
+        << "the results";
 }
 
 // The drill and the orb chapter lie on the tutorial's ground strip, which

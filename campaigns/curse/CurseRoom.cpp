@@ -6,6 +6,7 @@
 #include "agents/CharacterAgent.h"
 #include "agents/CharacterSpawner.h"
 #include "agents/NetworkGlobal.h"
+#include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerManager.h"
 #include "campaigns/zones/PlayerTriggerAreas.h"
 #include "combat/buffs/CharacterBuffController.h"
@@ -19,6 +20,7 @@
 #include "core/services/Logger.h"
 #include "maps/model/Map.h"
 #include "net/context/GameContext.h"
+#include "platform/dialogue/MessageSystem.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Format.h"
@@ -71,8 +73,11 @@ void CurseRoomManager::Spawned() {
         if (IsServer()) {
             _tokenList.push_back(hub->Subscribe<ServerGainExpEvent>(
                 [this](const ServerGainExpEvent& e) { OnServerGainExp(e.Exp); }));
-            _tokenList.push_back(hub->Subscribe<KilledEnemyServerEvent>(
-                [this](const KilledEnemyServerEvent& e) { SpawnShard(e.DeadPosition); }));
+            _tokenList.push_back(
+                hub->Subscribe<KilledEnemyServerEvent>([this](const KilledEnemyServerEvent& e) {
+                    SpawnShard(e.DeadPosition);
+                    RPC_SendDeadMessageToQuestMachine();
+                }));
             _tokenList.push_back(hub->Subscribe<LocalGamePausedEvent>(
                 [this](const LocalGamePausedEvent& e) { _canSpawn = !e.isPause; }));
             // A player who leaves is no longer waited for.
@@ -194,6 +199,11 @@ loom::Routine CurseRoomManager::FindSpawnPosition(std::optional<loom::Vector3>& 
 void CurseRoomManager::SpawnShard(loom::Vector3 position) {
     if (!IsServer() || _expShard.empty()) return;
     runner()->Spawn(_expShard, position, loom::Quaternion::identity(), PlayerRef::None());
+}
+
+void CurseRoomManager::Local_SendDeadMessage() {
+    if (loom::dialogue::MessageSystem* messages = Agents::PlayerAgent::ZoneMessages())
+        messages->Send(loom::dialogue::MessageSender(this), DEAD_MESSAGE, QUEST_PARAMETER);
 }
 
 void CurseRoomManager::OnServerGainExp(int32_t exp) {

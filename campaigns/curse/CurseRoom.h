@@ -66,6 +66,10 @@ public:
     static constexpr int MAX_BUFF_OPTIONS = 3;
     static constexpr int MAX_BUFF_LEVEL = 5;
     static constexpr int MaxBuffs = 16;
+    // What every peer tells its quest machine when an enemy of the room
+    // falls, so that the room's quest can count them.
+    static constexpr const char* DEAD_MESSAGE = "Dead";
+    static constexpr const char* QUEST_PARAMETER = "CurseRoomEnemy";
 
     // Scene set-up.
     std::vector<CurseRoomEnemyWave> _curseRoomEnemyWaves;
@@ -120,6 +124,11 @@ private:
     loom::Routine SpawnEnemies(std::string characterTemplate, int32_t amount);
     loom::Routine FindSpawnPosition(std::optional<loom::Vector3>& found);
 
+    void Local_SendDeadMessage();
+
+    loom::net::Rpc<> RPC_SendDeadMessageToQuestMachine{
+        this, "RPC_SendDeadMessageToQuestMachine", loom::net::RpcSources::StateAuthority,
+        loom::net::RpcTargets::All, [this](const loom::net::RpcInfo&) { Local_SendDeadMessage(); }};
     loom::net::Networked<int32_t> _totalExp{this, "_totalExp"};
     loom::net::Networked<int32_t> _exp{this, "_exp"};
     loom::net::Networked<int32_t> _teamLevel{this, "_teamLevel"};

@@ -121,7 +121,7 @@ TEST_F(MapSelectionTest, UnlocksFollowTheLastCompletedMissionAndLockedButtonsLea
         ASSERT_NE(Quick(), nullptr) << label;
         EXPECT_EQ(Button("QuickMatch")->m_islock->selectedIndex(), c.quickMatch ? 0 : 1) << label;
         EXPECT_EQ(Button("QuickMatch")->m_isWarning->selectedIndex(), 1) << label;
-        for (const char* name : {"Campaign1", "Campaign2", "Campaign3", "Campaign6"}) {
+        for (const char* name : {"Campaign1", "Campaign2", "Campaign3", "Campaign6", "CurseRoom"}) {
             EXPECT_EQ(Button(name)->m_islock->selectedIndex(), c.campaigns ? 0 : 1) << label << " " << name;
             EXPECT_EQ(Button(name)->m_isTimeRemain->selectedIndex(), 0) << label;
         }
@@ -174,6 +174,7 @@ TEST_F(MapSelectionTest, TheMissionButtonPassesTheJustWonFlagAndTheOtherButtonsS
     Click(Button("Campaign2"));
     Click(Button("Campaign3"));
     Click(Button("Campaign6"));
+    Click(Button("CurseRoom"));
     struct Want {
         ESpecialEvents event;
         std::string quest;
@@ -182,7 +183,8 @@ TEST_F(MapSelectionTest, TheMissionButtonPassesTheJustWonFlagAndTheOtherButtonsS
                          {ESpecialEvents::DEPRECATED_Campaign001, "camp001"},
                          {ESpecialEvents::Campaign002_Drill, "camp002"},
                          {ESpecialEvents::Campaign003_Orb, "camp003"},
-                         {ESpecialEvents::Campaign006_Boss, "camp006"}};
+                         {ESpecialEvents::Campaign006_Boss, "camp006"},
+                         {ESpecialEvents::CurseRoom, "curse001"}};
     ASSERT_EQ(games.size(), std::size(want));
     for (size_t i = 0; i < std::size(want); ++i) {
         EXPECT_EQ(games[i].MapId().PlanetID, EPlanetID::Special) << i;

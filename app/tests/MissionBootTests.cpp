@@ -1747,8 +1747,9 @@ TEST_F(OrbChapterBoot, EachSidesSwarmWalksToTheOrbOfItsSideAndBitesIt) {
 // around the player, the first shard gathered raises the team's level and
 // holds the round for a buff choice on the wave action panel, and the pick
 // lets it go on; the creatures felled count for the room's quest, whose goal
-// opens the way out, and waiting in it wins the room. When every player has
-// fallen the room is lost, as a general quest's round is.
+// opens the way out, and waiting in it wins the room. Its creatures hunt the
+// players, and when every player has fallen to them the room is lost, as a
+// general quest's round is.
 class CurseRoomBoot : public SpecialStartBoot {
 protected:
     void EnterTheCurseRoom() {
@@ -1807,9 +1808,6 @@ TEST_F(CurseRoomBoot, TheFirstShardOffersABuffAndTheQuestsFelledCreaturesOpenThe
     // shard, and the player who stands on it gathers it.
     ASSERT_TRUE(Pump([&] { return !Enemies().empty(); }, 60 * 20)) << "the first wave";
     Agents::CharacterAgent* first = Enemies().front();
-    const loom::Vector3 from = LocalPlayer()->transform()->position();
-    const float away = (loom::Vector2(first->transform()->position()) - loom::Vector2(from)).magnitude();
-    EXPECT_GT(away, 8.0f) << "the room's creatures come from a distance";
     first->GetHealth()->Network_DealDamage(Lethal());
     ASSERT_TRUE(Pump([&] { return !MissionBootBase::Placed(kShard).empty(); }, 120)) << "its shard";
     Pump([] { return false; }, 30);
@@ -1873,24 +1871,22 @@ TEST_F(CurseRoomBoot, TheFirstShardOffersABuffAndTheQuestsFelledCreaturesOpenThe
     EXPECT_EQ(ends, std::vector<bool>{true}) << "the room is won";
 }
 
-TEST_F(CurseRoomBoot, TheRoomIsLostWhenItsPlayerFalls) {
+TEST_F(CurseRoomBoot, TheRoomsCreaturesStrikeDownAPlayerWhoDoesNotFightAndTheRoomIsLost) {
     IMessageHub* hub = Boot();
     ASSERT_NE(hub, nullptr);
     std::vector<bool> ends;
     int bossDeaths = 0;
     WatchTheEnd(*hub, ends, bossDeaths);
     ASSERT_NO_FATAL_FAILURE(EnterTheCurseRoom());
-    // The room's first creatures are on their way when the player falls.
-    ASSERT_TRUE(Pump([&] { return !Enemies().empty(); }, 60 * 20)) << "the first wave";
+    // The player stands and fights nobody: the room's creatures come for it
+    // and strike it down.
     Agents::Agent* player = LocalPlayer();
-    ASSERT_TRUE(Pump(
-        [&] {
-            if (Agents::IHealth* health = player->GetHealth(); health && !health->IsDead())
-                health->Network_DealDamage(Lethal());
-            return !ends.empty();
-        },
-        60 * 20))
-        << "the loss";
+    Agents::IHealth* health = player->GetHealth();
+    ASSERT_NE(health, nullptr);
+    const int32_t full = health->CurrentHP();
+    ASSERT_TRUE(Pump([&] { return !ends.empty(); }, 60 * 120))
+        << "the loss; the player's health " << health->CurrentHP() << " of " << full << "; " << Progress();
+    EXPECT_TRUE(health->IsDead());
     EXPECT_EQ(ends, std::vector<bool>{false});
     EXPECT_TRUE(Pump([&] { return OpenView(EViewLogicID::ResultPanel) != nullptr; }, 60 * 10))
         << "the results";

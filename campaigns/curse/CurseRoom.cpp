@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "agents/AgentManager.h"
 #include "agents/CharacterAgent.h"
 #include "agents/CharacterSpawner.h"
 #include "agents/NetworkGlobal.h"
@@ -199,6 +200,15 @@ loom::Routine CurseRoomManager::FindSpawnPosition(std::optional<loom::Vector3>& 
 void CurseRoomManager::SpawnShard(loom::Vector3 position) {
     if (!IsServer() || _expShard.empty()) return;
     runner()->Spawn(_expShard, position, loom::Quaternion::identity(), PlayerRef::None());
+}
+
+void CurseRoomManager::SetupCurseRoomEnemyState(loom::GameObject* enemy) {
+    auto* agent = enemy ? enemy->GetComponent<Agents::CharacterAgent>() : nullptr;
+    Agents::ICharacterBehavior* behavior = nullptr;
+    if (!agent || !agent->TryGetCharacterBehavior(behavior) || !behavior) return;
+    behavior->Server_TrySetBoolVariable("IsHostile", true);
+    if (Agents::AgentList* targets = behavior->Server_TryGetAgentListVariable("TargetAgents"))
+        *targets = Agents::AgentManager::PlayerSideCats();
 }
 
 void CurseRoomManager::Local_SendDeadMessage() {

@@ -102,7 +102,9 @@ public:
 
     void LevelUp();
     void Init() {}
-    void SetupCurseRoomEnemyState(loom::GameObject*) {}
+    // Before a creature of the room becomes active (server): it hunts the
+    // players' side, as every wave enemy does.
+    void SetupCurseRoomEnemyState(loom::GameObject* enemy);
     // Server: whether every player in the session has chosen; then the
     // round resumes and every peer hides the choice.
     void Server_TryEndBuffSelection();

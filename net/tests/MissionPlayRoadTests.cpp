@@ -39,6 +39,12 @@
 // four clients, won and lost) runs under "play-matrix" until its runs are
 // timed and counted.
 //
+// The curse room (-PlanetID 0 -BiomeID 3) is played the same way: won, the
+// players fell the creatures its endless waves send until its quest's count
+// opens the way out, and wait in it; lost, they walk unarmed among the
+// creatures until every cat has fallen. A buff offer of its level-ups is
+// answered with the first card.
+//
 // The same table is played in a room a phone hosts: one of our clients hosts
 // the mission as a device does (--host-mission), holds the room's state and
 // plays, and none or three others join it by its code. With the other tests
@@ -100,7 +106,8 @@ const PlanetMap kPlanetMaps[] = {
     {"camp003", "Chapter003", 0, 6, "", "", "FirstMapTutorial_Room"},
     {"camp004", "Chapter004", 0, 7, "", "", "FirstMapTutorial_Room", "Squirrel"},
     {"camp006", "Chapter006", 0, 9, "", "Boss.SquirmQueen", "Planet1_Dungeon_Room"},
-    {"forest", "Forest", 1, 3, "Planet1/Forest/Waves.json", "", "Planet1_Forest_Room"}};
+    {"forest", "Forest", 1, 3, "Planet1/Forest/Waves.json", "", "Planet1_Forest_Room"},
+    {"curse", "CurseRoom", 0, 3, "", "", "FirstMapTutorial_Room"}};
 const PlanetMap* PlanetMapOf(const std::string& mission) {
     for (const PlanetMap& map : kPlanetMaps)
         if (mission == map.id) return &map;
@@ -359,11 +366,13 @@ protected:
 // first drill's twenty seconds) won by one client; each mission cleared by
 // one client (the first also by four, and lost by one; 1-3, with seasoned
 // cats, also by four), the cave of 2-2 too, whose one-cell walls a grabber's
-// victim or a nest's mini bomb once came out behind.
+// victim or a nest's mini bomb once came out behind; and the curse room won
+// and lost by one client.
 const std::vector<Play> kEveryRun = {
-    {"1-1", 1, true}, {"1-1", 1, false}, {"1-1", 4, true},     {"1-2", 1, true},     {"1-3", 1, true},
-    {"1-3", 4, true}, {"1-4", 1, true},  {"1-5", 1, true},     {"1-6", 1, true},     {"2-1", 1, true},
-    {"2-2", 1, true}, {"2-3", 1, true},  {"camp001", 1, true}, {"camp002", 1, true}, {"camp006", 1, true}};
+    {"1-1", 1, true},   {"1-1", 1, false},  {"1-1", 4, true},     {"1-2", 1, true},     {"1-3", 1, true},
+    {"1-3", 4, true},   {"1-4", 1, true},   {"1-5", 1, true},     {"1-6", 1, true},     {"2-1", 1, true},
+    {"2-2", 1, true},   {"2-3", 1, true},   {"camp001", 1, true}, {"camp002", 1, true}, {"camp006", 1, true},
+    {"curse", 1, true}, {"curse", 1, false}};
 bool Listed(const std::vector<Play>& list, const Play& play) {
     return std::any_of(list.begin(), list.end(), [&](const Play& p) {
         return std::string(p.mission) == play.mission && p.clients == play.clients && p.won == play.won;
@@ -386,7 +395,7 @@ TEST_P(MissionPlayMatrix, TheDedicatedServerPlaysTheMissionToItsEnd) {
 std::vector<Play> RestOfTheMatrix(const std::vector<Play>& everyRun) {
     std::vector<Play> rest;
     for (const char* mission : {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3", "camp001",
-                                "camp002", "camp003", "camp004", "camp006", "forest"})
+                                "camp002", "camp003", "camp004", "camp006", "forest", "curse"})
         for (int clients : {1, 4})
             for (bool won : {true, false}) {
                 const Play play{mission, clients, won};

@@ -105,6 +105,8 @@
 // hostile named NAME shows up ("fighting no more, NAME seen"), then plays as
 // --script fall: a player who got through a chapter's lessons and then
 // misses its trial.
+// With --game-view 1 a buff offer is answered at once with its first card:
+// "buff offered N, chose ID".
 // --script fall walks into the enemies and never shoots. Both leave out the walk above, and say "enemy seen
 // N" for each new hostile it holds, "enemy down N" for each that fell or went, "agent down" when its own
 // agent falls, and at the round's end "game won" or "game lost" (the judge's verdict as every peer hears it).
@@ -173,6 +175,7 @@
 #include "core/data/ItemDefinitions.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/HudEvents.h"
 #include "core/hub/events/InventoryEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"
@@ -991,6 +994,16 @@ int main(int argc, char** argv) {
             [](Quillmoor::MessageHubEvents::DisplayMissionFailedInGameViewEvent& e) {
                 Say("mission failed shown");
                 if (e.OnDisplayMissionFailedFinished) e.OnDisplayMissionFailedFinished();
+            });
+        // A buff offer (a curse room's level-up) is answered at once with
+        // its first card, as a player who taps one does.
+        hub->GetMessageHub().Subscribe<Quillmoor::ShowBuffOptionsEvent>(
+            [](Quillmoor::ShowBuffOptionsEvent& e) {
+                if (e.BuffOptionPropsList.empty() || !e.OnClickCallback) return;
+                const uint8_t chosen = e.BuffOptionPropsList.front().OptionID;
+                Say("buff offered " + std::to_string(e.BuffOptionPropsList.size()) + ", chose " +
+                    std::to_string(chosen));
+                e.OnClickCallback(chosen);
             });
         hub->GetMessageHub().Subscribe<Quillmoor::ShowRevivePanelEvent>(
             [hub](Quillmoor::ShowRevivePanelEvent& e) {

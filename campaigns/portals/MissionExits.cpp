@@ -11,6 +11,7 @@
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
 #include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkTransform.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -28,6 +29,8 @@ void TriggerBox(loom::GameObject& object, loom::Vector2 size) {
 
 void BuildExitPortal(loom::GameObject& root) {
     root.AddComponent<loom::net::NetworkObject>();
+    // The state authority places it once a quest opens it.
+    root.AddComponent<loom::net::NetworkTransform>();
     auto* portal = root.AddComponent<ExtractionPortal>();
     portal->size = 3;
     portal->toHomeSpace = true;

@@ -10,6 +10,7 @@
 #include "maps/model/Map.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Transform.h"
+#include "platform/net/NetworkTransform.h"
 #include "platform/pathfinding/PathfindingSystem.h"
 
 namespace Quillmoor::Campaigns {
@@ -109,6 +110,10 @@ void PortalGenerator::Server_SpawnPortal() {
     }
     const loom::Vector3 position = _server_saved->position;
     object->transform()->SetPosition(position);
+    // Every peer's portal stands where the state authority placed it: its
+    // players walk into the zone the state authority counts.
+    if (auto* placement = object->GetComponent<loom::net::NetworkTransform>())
+        placement->Teleport({position.x, position.y});
     if (auto* extraction = object->GetComponentInChildren<ExtractionPortal>(true))
         extraction->Server_OnPortalCreated();
     Logger::Log("Spawned portal at position " + CellText(position));

@@ -1067,10 +1067,17 @@ void PlayerAgent::Local_OnExitZone(const std::string& zoneName) {
 void PlayerAgent::Network_DisableHumanoidBehaviors(EDisableHumanoidBehaviorSource source,
                                                    const std::vector<EHumanoidBehaviorType>& behaviors) {
     humanoid.Network_DisableBehavior(source, behaviors);
+    // Between ticks (a chapter's teleport routine, a quest's handler) the
+    // next tick's load of the words would undo the change, or a later one's
+    // save keep only half of a disable and enable pair: a cat a server took
+    // through a portal stayed unable to walk or shoot. The state authority
+    // writes it through at once.
+    if (IsSpawned() && HasStateAuthority()) SaveNetworkState();
 }
 void PlayerAgent::Network_EnableHumanoidBehaviors(EDisableHumanoidBehaviorSource source,
                                                   const std::vector<EHumanoidBehaviorType>& behaviors) {
     humanoid.Network_EnableBehavior(source, behaviors);
+    if (IsSpawned() && HasStateAuthority()) SaveNetworkState();
 }
 void PlayerAgent::Local_DisableHumanoidBehaviors(ELocalDisableHumanoidBehaviorSource source,
                                                  const std::vector<EHumanoidBehaviorType>& behaviors) {

@@ -33,6 +33,7 @@
 #include "campaigns/bosses/BossBattleManager.h"
 #include "campaigns/chapters/Campaign002.h"
 #include "campaigns/chapters/Campaign003.h"
+#include "campaigns/chapters/Campaign005.h"
 #include "campaigns/curse/CurseRoom.h"
 #include "campaigns/portals/CaveEntrance.h"
 #include "campaigns/portals/ExtractionPortal.h"
@@ -1892,17 +1893,23 @@ TEST_F(CurseRoomBoot, TheRoomsCreaturesStrikeDownAPlayerWhoDoesNotFightAndTheRoo
         << "the results";
 }
 
-// The drill and the orb chapter lie on the tutorial's ground strip, which
-// runs from the world's origin up and to the right: every place their scenes
-// name (a drill's, a searchlight's, an orb's, a swarm's) lies on the strip's
-// open ground, where a cat walks up to what stands there and a bug walks
-// from there.
+// The drill, the orb and the training chapter lie on the tutorial's ground
+// strip, which runs from the world's origin up and to the right: every place
+// their scenes name (a drill's, a searchlight's, an orb's, a swarm's; the
+// training dummies', the fruit's, the resources', the portal's, the king's
+// arena with where a player arrives and comes back, the king and his lob)
+// lies on the strip's open ground, where a cat walks up to what stands there
+// and a bug walks from there.
 class ChapterGroundBoot : public SpecialStartBoot {};
 
 TEST_P(ChapterGroundBoot, EveryPlaceTheChaptersSceneNamesLiesOnItsMapsOpenGround) {
+    const SpecialStart& start = GetParam();
     ASSERT_NE(Boot(), nullptr);
     ASSERT_NO_FATAL_FAILURE(WaitForHub());
-    ASSERT_NO_FATAL_FAILURE(ClickOnTheMapSelection(GetParam().button));
+    if (*start.button)
+        ASSERT_NO_FATAL_FAILURE(ClickOnTheMapSelection(start.button));
+    else
+        start.start();
     ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the mission scene";
     ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90))
         << "the round builds";
@@ -1920,6 +1927,18 @@ TEST_P(ChapterGroundBoot, EveryPlaceTheChaptersSceneNamesLiesOnItsMapsOpenGround
         for (loom::Vector2 at : {orbs->_enemyGreenSpawnPosition, orbs->_enemyRedSpawnPosition})
             places.emplace_back("swarm", loom::Vector3{at.x, at.y, 0.0f});
     }
+    if (auto* training = Active()->FindFirstObjectOfType<Campaigns::Campaign005>()) {
+        for (const loom::Vector3& at : training->_trainingDummySpawnPositions)
+            places.emplace_back("dummy", at);
+        for (const loom::Vector3& at : training->_mapResourceSpawnPositions)
+            places.emplace_back("resource", at);
+        places.emplace_back("fruit", training->_fruitSpawnPosition);
+        places.emplace_back("portal", training->_portalSpawnPosition);
+        places.emplace_back("arrival", training->_teleportTargetPosition);
+        places.emplace_back("comeback", training->_respawnPosition);
+        places.emplace_back("king", training->_squirmKingSpawnPosition);
+        places.emplace_back("lob", training->_squirmKingLobProjectileSpawnPosition);
+    }
     ASSERT_FALSE(places.empty()) << "the chapter's script";
     for (const auto& [what, at] : places) {
         Maps::TilePtr tile = map->GetTileByWorldPosition({at.x, at.y, 0.0f});
@@ -1930,14 +1949,14 @@ TEST_P(ChapterGroundBoot, EveryPlaceTheChaptersSceneNamesLiesOnItsMapsOpenGround
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Chapters, ChapterGroundBoot,
-                         ::testing::Values(SpecialStart{"Drills", "Campaign2", nullptr, 5, "camp002",
-                                                        "Templates/Campaigns/Campaign002.json"},
-                                           SpecialStart{"Orbs", "Campaign3", nullptr, 6, "camp003",
-                                                        "Templates/Campaigns/Campaign003.json"}),
-                         [](const ::testing::TestParamInfo<SpecialStart>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Chapters, ChapterGroundBoot,
+    ::testing::Values(
+        SpecialStart{"Drills", "Campaign2", nullptr, 5, "camp002", "Templates/Campaigns/Campaign002.json"},
+        SpecialStart{"Orbs", "Campaign3", nullptr, 6, "camp003", "Templates/Campaigns/Campaign003.json"},
+        SpecialStart{"Training", "", [] { Onboarding::StartShotgunCampaign(); }, 8, "camp005",
+                     "Templates/Campaigns/Campaign005.json"}),
+    [](const ::testing::TestParamInfo<SpecialStart>& info) { return std::string(info.param.name); });
 
 // A start whose map the content does not have (the second planet's
 // residential biome) is refused before the scene changes: the error popup shows and the player

@@ -109,8 +109,9 @@
 // "buff offered N, chose ID".
 // --script fall walks into the enemies and never shoots. Both leave out the walk above, and say "enemy seen
 // N" for each new hostile it holds, "enemy down N" for each that fell or went, "agent down" when its own
-// agent falls, and at the round's end "game won" or "game lost" (the judge's verdict as every peer hears it).
-// The round's results the server sends it say "results exp E valor P to C rewards ID N ID N ..." (the
+// agent falls, "agent teleporting" and "agent arrived" as its cat is taken somewhere (a portal, the
+// round's start), and at the round's end "game won" or "game lost" (the judge's verdict as every peer hears
+// it). The round's results the server sends it say "results exp E valor P to C rewards ID N ID N ..." (the
 // character experience, the valor before and after, and each reward item's id and amount). Each map
 // resource whose collection it sees end says "collected ID" (the resource's asset id).
 // Every five seconds they say where the agent and the nearest enemy stand and their hit points, the runner's
@@ -142,8 +143,10 @@
 #include <utility>
 #include <vector>
 
+#include "agents/AgentFSM.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentServices.h"
+#include "agents/AgentStateTypes.h"
 #include "agents/AgentTemplates.h"
 #include "agents/CharacterAgent.h"
 #include "agents/Factions.h"
@@ -528,6 +531,14 @@ public:
             _dead = dead;
             Say(dead ? "agent down" : "agent up");
         }
+        // A cat being taken somewhere (a portal, a cave) neither walks nor shoots.
+        Quillmoor::Agents::AgentFSM* fsm = agent.GetAgentFSM();
+        const bool teleporting =
+            fsm && fsm->Network_IsInState(Quillmoor::Agents::EAgentState::IsTeleporting, false);
+        if (teleporting != _teleporting) {
+            _teleporting = teleporting;
+            Say(teleporting ? "agent teleporting" : "agent arrived");
+        }
         // Where it stands and the nearest enemy, every five seconds; then the
         // ticks (its own, the newest snapshot's), the shots its weapon
         // confirmed and the hit points of the other cats on its side, so a
@@ -770,7 +781,7 @@ private:
     int _fruitsEaten = 0;
     std::optional<std::chrono::steady_clock::time_point> _atFruitSince;
     std::chrono::steady_clock::time_point _ateAt;
-    bool _locked = false, _dead = false, _firing = false, _toldWayHome = false;
+    bool _locked = false, _dead = false, _teleporting = false, _firing = false, _toldWayHome = false;
     std::string _walking, _cats;
     // The hostile whose sight ends the fight, and whether it showed up.
     std::string _fightUntil;

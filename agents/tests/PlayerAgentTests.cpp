@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AgentTestKit.h"
+#include "agents/AgentFSM.h"
 #include "agents/AgentMultiplierService.h"
 #include "agents/AgentServices.h"
 #include "agents/AgentTemplates.h"
@@ -559,6 +560,59 @@ TEST_F(PlayerAgents, AKillingHitEndsInTheDeadStateAndADisabledBehaviourTravels) 
     HumanoidBehavior* move = agent->Humanoid().TryGetHumanoidBehavior(EHumanoidBehaviorType::Move);
     ASSERT_NE(move, nullptr);
     EXPECT_FALSE(move->Network_IsEnabled()) << "the client's Move holds the host's disable list";
+}
+
+// A teleport a routine runs between ticks (a chapter's portal on a
+// dedicated server): its disable and its enable both reach the words, so the
+// cat walks again once it arrived, and shoots as before, on the host and on
+// its client.
+TEST_F(PlayerAgents, ATeleportBetweenTicksLeavesTheCatFreeToWalkAndShootOnceItArrived) {
+    RegisterAgentTemplates();
+    loom::net::PlayerRef client;
+    loom::net::NetworkId id = 0;
+    {
+        auto in = devices->Enter(1);
+        client = peers[1].runner->localPlayer();
+    }
+    {
+        auto in = devices->Enter(0);
+        id = peers[0]
+                 .runner->Spawn(std::string(MissionPlayerTemplate), {}, loom::Quaternion::identity(), client)
+                 ->id();
+    }
+    devices->RunFrames(10);
+    auto behaviour = [&](int peer, EHumanoidBehaviorType type) {
+        auto* agent = peers[peer].runner->FindObject(id)->GetComponent<PlayerAgent>();
+        return agent->Humanoid().TryGetHumanoidBehavior(type);
+    };
+    auto trigger = [&](EAgentFSMEvent event) {
+        auto in = devices->Enter(0);
+        peers[0].runner->FindObject(id)->GetComponent<PlayerAgent>()->GetAgentFSM()->Network_TriggerEvent(
+            event);
+    };
+    // Before it, the cat walks; what else it may do it may do again after.
+    std::vector<std::vector<EDisableHumanoidBehaviorSource>> before;
+    for (int peer : {0, 1}) {
+        auto in = devices->Enter(peer);
+        ASSERT_NE(behaviour(peer, EHumanoidBehaviorType::Move), nullptr);
+        ASSERT_NE(behaviour(peer, EHumanoidBehaviorType::Shoot), nullptr);
+        EXPECT_TRUE(behaviour(peer, EHumanoidBehaviorType::Move)->Network_IsEnabled());
+        before.push_back(behaviour(peer, EHumanoidBehaviorType::Shoot)->NetworkDisableList());
+    }
+    trigger(EAgentFSMEvent::StartTeleporting);
+    devices->RunFrames(10);
+    for (int peer : {0, 1}) {
+        auto in = devices->Enter(peer);
+        EXPECT_FALSE(behaviour(peer, EHumanoidBehaviorType::Move)->Network_IsEnabled()) << "peer " << peer;
+    }
+    trigger(EAgentFSMEvent::FinishedTeleporting);
+    devices->RunFrames(10);
+    for (int peer : {0, 1}) {
+        auto in = devices->Enter(peer);
+        EXPECT_TRUE(behaviour(peer, EHumanoidBehaviorType::Move)->Network_IsEnabled()) << "peer " << peer;
+        EXPECT_EQ(behaviour(peer, EHumanoidBehaviorType::Shoot)->NetworkDisableList(), before[peer])
+            << "peer " << peer;
+    }
 }
 
 TEST_F(PlayerAgents, ZonesTellTheQuestMessagesWhileTheAgentIsSpawned) {

@@ -163,6 +163,26 @@ TEST_F(UdpDirectory, AnIdleClientWhoseLinkWentIsAnsweredOnItsNextRequest) {
     EXPECT_TRUE(dir.Find("Room"));
 }
 
+// A phone in the hub as another's guest lists and follows nothing itself,
+// so nothing services its link between requests and the service's packets
+// go unacknowledged; after ENet's timeout the service drops that link
+// without a word. The next request opens a new link and is answered (here
+// also with the reopening switched off, which shows the fault).
+TEST_F(UdpDirectory, AClientLinkLeftUnservicedPastTheServicesTimeoutIsAnsweredOnItsNextRequest) {
+    ServiceThread service;
+    udp::RemoteSessionDirectory dir(DirectoryAt(service.address()));
+    udp::RemoteDirectorySettings never = DirectoryAt(service.address());
+    never.idleReopenMs = 3600000;
+    udp::RemoteSessionDirectory stale(never);
+    ASSERT_TRUE(dir.AcquireUser());
+    ASSERT_TRUE(stale.AcquireUser());
+    std::this_thread::sleep_for(std::chrono::seconds(7));
+    EXPECT_FALSE(stale.AcquireUser());
+    EXPECT_TRUE(dir.AcquireUser());
+    EXPECT_EQ(dir.Register(Room(4)), ShutdownReason::Ok);
+    EXPECT_TRUE(dir.Find("Room"));
+}
+
 TEST_F(UdpDirectory, TheServiceDropsWhatDoesNotDecodeAndKeepsServing) {
     ServiceThread service;
     udp::UdpTransport raw({});

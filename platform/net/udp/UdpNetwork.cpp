@@ -45,8 +45,19 @@ RemoteSessionDirectory::~RemoteSessionDirectory() {
 bool RemoteSessionDirectory::EnsureConnected() {
     if (!host_) return false;
     // Nothing services the link while nothing is listed or subscribed: take
-    // in what came meanwhile, so a link that went is known before it is used.
-    if (connected_ && !hook_) Service(0);
+    // in what came meanwhile, so a link that went is known before it is used;
+    // one left long enough that the service may have dropped it unheard is
+    // opened anew.
+    if (connected_ && !hook_) {
+        if (std::chrono::steady_clock::now() - lastServiced_ >=
+            std::chrono::milliseconds(settings_.idleReopenMs)) {
+            if (peer_) enet_peer_reset(peer_);
+            peer_ = nullptr;
+            connected_ = false;
+        } else {
+            Service(0);
+        }
+    }
     if (connected_) return true;
     auto parsed = ParseAddress(settings_.address);
     if (!parsed || parsed->relay) {
@@ -77,6 +88,7 @@ bool RemoteSessionDirectory::EnsureConnected() {
 
 void RemoteSessionDirectory::Service(uint32_t waitMs) {
     if (!host_) return;
+    lastServiced_ = std::chrono::steady_clock::now();
     ServiceHost(host_, waitMs, [this](const ENetEvent& ev) {
         if (ev.type == ENET_EVENT_TYPE_CONNECT && ev.peer == peer_) {
             ConfigurePeer(ev.peer, kDirectoryMtu, 3000);

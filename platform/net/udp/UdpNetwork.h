@@ -34,6 +34,11 @@ struct RemoteDirectorySettings {
     std::string address;  // "udp://host:port" of the directory service
     uint32_t requestTimeoutMs = 2000;
     uint32_t reconnectIntervalMs = 1000;
+    // A link nothing serviced for this long (nothing listed or subscribed)
+    // is opened anew before its next request: the service's packets went
+    // unacknowledged meanwhile, and after ENet's five-second timeout it drops
+    // such a peer without a word, so a request on it would go unanswered.
+    uint32_t idleReopenMs = 3000;
 };
 
 class RemoteSessionDirectory final : public SessionDirectory {
@@ -100,6 +105,7 @@ private:
     std::map<std::string, SessionListing, std::less<>> listed_;
     std::map<uint32_t, std::string> relisting_;
     std::chrono::steady_clock::time_point nextReconnect_{};
+    std::chrono::steady_clock::time_point lastServiced_{};
     uint64_t nextSubscriber_ = 0;
     Engine* hookEngine_ = nullptr;
     HookId hook_ = 0;

@@ -202,9 +202,11 @@ void UI_GeneralMapResultView::ShowCharacterExp(const GameEndResult& e, loom::twe
     SetRange(bar->m_CurrentExpProgressBar, 0, next, within);
     ShowTitle(bar->m_CurrentExpProgressBar, true);
     if (bar->m_Level) bar->m_Level->SetText(std::to_string(level));
-    if (bar->m_AddedExp) bar->m_AddedExp->SetText(SignedGain(e.CharacterExp - exp));
+    // The round's end carries the experience gained, not the new total.
+    const int32_t total = exp + e.CharacterExp;
+    if (bar->m_AddedExp) bar->m_AddedExp->SetText(SignedGain(e.CharacterExp));
 
-    const std::vector<int32_t> steps = levels->GetAllNextLevelExp(exp, e.CharacterExp);
+    const std::vector<int32_t> steps = levels->GetAllNextLevelExp(exp, total);
     if (steps.empty()) {
         ShowTitle(bar->m_CurrentExpProgressBar, false);
         if (bar->m_MaxText) bar->m_MaxText->SetVisible(true);
@@ -213,8 +215,7 @@ void UI_GeneralMapResultView::ShowCharacterExp(const GameEndResult& e, loom::twe
         return;
     }
     for (size_t i = 0; i < steps.size(); ++i) {
-        const float target =
-            e.CharacterExp < 0 ? 0.0f : static_cast<float>(std::min(steps[i], e.CharacterExp));
+        const float target = total < 0 ? 0.0f : static_cast<float>(std::min(steps[i], total));
         const float from = static_cast<float>(i == 0 ? exp : steps[i - 1]);
         bool corrected = false;
         const float duration = SafeDuration(
@@ -234,7 +235,7 @@ void UI_GeneralMapResultView::ShowCharacterExp(const GameEndResult& e, loom::twe
         });
         sequence.AppendInterval(duration);
     }
-    const int32_t finalLevel = levels->GetCatLevel(e.CharacterExp);
+    const int32_t finalLevel = levels->GetCatLevel(total);
     loom::ui::UITextField* levelText = bar->m_Level;
     sequence.AppendCallback([levelText, finalLevel] {
         if (levelText) levelText->SetText(std::to_string(finalLevel));

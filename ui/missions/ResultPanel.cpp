@@ -291,7 +291,8 @@ void ResultPanelViewLogic::ShowLevelUp(const GameEndResult& e, loom::tween::Sequ
         upgrade->SetVisible(true);
     });
     if (levelUp) {
-        const int32_t exp = e.CharacterExp;
+        // The cat's experience before the round and what the round gave.
+        const int32_t exp = Ask(MissionScreenServices::Current().currentCatExp) + e.CharacterExp;
         sequence.AppendCallback([this, upgrade, exp] {
             if (messageHub) {
                 SpawnFairyGUIMirelEvent spawn;

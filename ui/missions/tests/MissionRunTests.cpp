@@ -392,7 +392,8 @@ TEST_F(MissionRun, AHostAndTwoClientsWinAndEachPanelFillsFromTheBackendsAnswer) 
             const bool climber = address == "0xACCOUNT1";
             out[address] = {
                 {"sablePhotonGain", 20},
-                {"characterExp", climber ? 250 : 80},
+                // The experience gained, on the 50 each cat had.
+                {"characterExp", climber ? 200 : 30},
                 {"prevValorStat",
                  {{"valor", 10}, {"valorLevel", 1}, {"lastValorRequired", 0}, {"nextValorRequired", 50}}},
                 {"currentValorStat",

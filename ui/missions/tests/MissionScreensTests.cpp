@@ -133,7 +133,8 @@ protected:
     GameEndResult Result(int32_t expAfter, bool levelUp = false, NetworkValorStat prev = {1, 1, 10, 50},
                          NetworkValorStat now = {20, 1, 10, 50}) {
         GameEndResult e;
-        e.CharacterExp = expAfter;
+        // The backend's end gives the experience gained.
+        e.CharacterExp = expAfter - expBefore;
         e.HasLevelUp = levelUp;
         e.PrevValorStat = prev;
         e.CurrentValorStat = now;

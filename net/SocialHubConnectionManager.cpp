@@ -179,6 +179,14 @@ void SocialHubConnectionManager::OnShutDown(ShutdownReason reason) {
 }
 
 void SocialHubConnectionManager::HandleDisconnection(ShutdownReason) {
+    // A player already in a mission's room is on its way out of the hub (the
+    // hub's host may be a friend who left for the same room): the hub's end
+    // neither tells nor takes it home, which would pull it out of the start.
+    GameContext::Runner* room = nullptr;
+    if (GameContext::TryGetGameSessionRunner(EGameSessionType::MainGame, room) && room) {
+        loom::Log::Info("SocialHubConnectionManager: the hub's session ended while in a mission's room");
+        return;
+    }
     detail::ShowPopup(
         Localization::LocalizationData::GetLocaleString("TranslationTable", "WifiRecommendedTitle"),
         Localization::LocalizationData::GetLocaleString("TranslationTable", "SessionDisconnectContent"));

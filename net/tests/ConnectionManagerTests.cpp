@@ -72,6 +72,32 @@ TEST_F(ContentFixture, TheHomeSpaceLoadsInFiveStepsIntoTheHomeScene) {
     EXPECT_EQ(GameContext::GameSessionRunners().size(), 1u);
 }
 
+// The hub's session ends under a player in the hub (its host left): the
+// player is told and taken back to the hub's start, unless it is already in
+// a mission's room, whose start the hub's end must leave alone (the host was
+// a friend who left for that same room).
+TEST_F(ContentFixture, AHubLostUnderAPlayerTakesItBackUnlessItIsInAMissionsRoom) {
+    auto activeIs = [&](const char* name) { return engine.scenes().GetActiveScene()->name() == name; };
+    hub().Publish(ConnectSocialHubEvent{{}});
+    for (int i = 0; i < 600 && !activeIs("SocialHubScene"); ++i) engine.RunFrames(1);
+    ASSERT_TRUE(activeIs("SocialHubScene"));
+    int homeAsked = 0;
+    auto token = hub().Subscribe<ConnectHomeSpaceEvent>([&](ConnectHomeSpaceEvent&) { ++homeAsked; });
+    auto* roomObject = loom::GameObject::Create("MissionRoom");
+    auto* room = roomObject->AddComponent<loom::net::NetworkRunner>();
+    for (const bool inRoom : {true, false}) {
+        if (inRoom) GameContext::AddGameSessionRunner(EGameSessionType::MainGame, room);
+        loom::ScopedLogCapture log;
+        homeAsked = 0;
+        handler->socialHub()->HandleDisconnection(loom::net::ShutdownReason::DisconnectedByServerLogic);
+        engine.RunFrames(2);
+        EXPECT_EQ(log->Contains("GenericPopupHelper.ShowPopup: "), !inRoom) << "in a room: " << inRoom;
+        EXPECT_EQ(homeAsked, inRoom ? 0 : 1) << "in a room: " << inRoom;
+        if (inRoom) GameContext::RemoveGameSessionRunner(EGameSessionType::MainGame);
+    }
+    hub().Unsubscribe(token);
+}
+
 TEST_F(ContentFixture, AReplacingHomeSpaceRunnerAttachesTheNetworkedObjectsOfItsScene) {
     // A networked object placed in the home scene, as its player manager is.
     engine.scenes().RegisterScene("HomeScene", [](loom::Scene& scene) {

@@ -24,6 +24,7 @@
 #include "platform/content/AssetTypes.h"
 #include "platform/dialogue/MessageSystem.h"
 #include "platform/engine/Format.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Wait.h"
 #include "platform/net/NetworkRunner.h"

@@ -9,8 +9,10 @@
 // A loopback backend starts their round.
 //
 //   quillmoor_mission_bench [--mission ID]... [--boss ID]... [--rooms N]
-//                           [--seconds S] [--warmup S] [--report S]
-//                           [--allocation-sites F]
+//                           [--players N] [--seconds S] [--warmup S]
+//                           [--report S] [--allocation-sites F]
+//
+// --players N (1 to 4, default 4) has each room played by N players instead.
 //
 // Once every player's agent fights and the waves run, it measures S seconds
 // (default 40, after a warm-up of 5) and prints, per mission, the frame's
@@ -255,8 +257,8 @@ Quillmoor::Core::Projectiles::DamageActionData Lethal() {
     return hit;
 }
 
-bool RunMission(const std::string& mission, int roomCount, bool boss, double seconds, double warmup,
-                double report, int siteFrames, const fs::path& dir) {
+bool RunMission(const std::string& mission, int roomCount, int playerCount, bool boss, double seconds,
+                double warmup, double report, int siteFrames, const fs::path& dir) {
     fs::create_directories(dir);
     loom::http::testing::LoopbackServer backend;
     backend.SetHandler([](const httplib::Request& req, httplib::Response& res) {
@@ -358,20 +360,20 @@ bool RunMission(const std::string& mission, int roomCount, bool boss, double sec
         } else {
             for (int r = 0; r < roomCount; ++r) {
                 Room& room = rooms[static_cast<size_t>(r)];
-                for (int i = 0; i < 4; ++i) {
+                for (int i = 0; i < playerCount; ++i) {
                     const std::string who = room.prefix + "player" + std::to_string(i);
                     const std::string account = "0xBENCH" + std::to_string(r * 4 + i);
                     setenv("QUILLMOOR_DATA_DIR", (dir / (who + "-data")).c_str(), 1);
                     setenv("QUILLMOOR_ACCESS_TOKEN", ("bench-" + account).c_str(), 1);
-                    room.players.push_back(
-                        &procs.Start(QUILLMOOR_NETCLIENT, who,
-                                     {"--session", room.session, "--seconds",
-                                      std::to_string(int(seconds + warmup + 400)), "--account", account,
-                                      "--play", "1", "--players", "4", "--game-view", "1", "--fight", "1"}));
+                    room.players.push_back(&procs.Start(
+                        QUILLMOOR_NETCLIENT, who,
+                        {"--session", room.session, "--seconds", std::to_string(int(seconds + warmup + 400)),
+                         "--account", account, "--play", "1", "--players", std::to_string(playerCount),
+                         "--game-view", "1", "--fight", "1"}));
                 }
             }
             auto fighting = [&](Room& room) {
-                for (int i = 0; i < 4; ++i)
+                for (int i = 0; i < playerCount; ++i)
                     if (Count(Read(room.Out(dir, i)), "fighting") < 1) return false;
                 loom::Engine::Scope scope(*room.engine);
                 auto* waves = Quillmoor::Missions::EnemyGenerator::Instance();
@@ -479,11 +481,11 @@ bool RunMission(const std::string& mission, int roomCount, bool boss, double sec
                 const double interval = 60.0 / loom::net::StartGameArgs{}.snapshotRate;
                 const double sentBefore = static_cast<double>(runner->stats().snapshotsSent);
                 const double fragmentedBefore = static_cast<double>(runner->stats().snapshotsFragmented);
-                std::vector<Seen> firstSeen(4), previous(4);
+                std::vector<Seen> firstSeen(static_cast<size_t>(playerCount)), previous(firstSeen);
                 long halfRss = 0, lastRss = 0, halfAnonymous = 0, lastAnonymous = 0;
                 auto soakReport = [&](int at) {
                     double took = 0, expected = 0, tookAll = 0, expectedAll = 0;
-                    for (int p = 0; p < 4; ++p) {
+                    for (int p = 0; p < playerCount; ++p) {
                         const Seen now = SeenBy(first.Out(dir, p));
                         if (previous[p].newest > 0) {
                             took += now.applied - now.late - (previous[p].applied - previous[p].late);
@@ -513,7 +515,8 @@ bool RunMission(const std::string& mission, int roomCount, bool boss, double sec
                     std::fflush(stdout);
                 };
                 if (reportFrames > 0)
-                    for (int p = 0; p < 4; ++p) firstSeen[p] = previous[p] = SeenBy(first.Out(dir, p));
+                    for (int p = 0; p < playerCount; ++p)
+                        firstSeen[p] = previous[p] = SeenBy(first.Out(dir, p));
                 int measured = 0;
                 const double measuredFrom = MonotonicSeconds();
                 for (int i = 0; i < frames && running(); ++i, ++measured) {
@@ -571,7 +574,7 @@ bool RunMission(const std::string& mission, int roomCount, bool boss, double sec
                     // The server's own count beside the players' (the last second
                     // of theirs not yet said).
                     double tookAll = 0, withoutBaseline = 0;
-                    for (int p = 0; p < 4; ++p) {
+                    for (int p = 0; p < playerCount; ++p) {
                         tookAll += previous[p].applied - firstSeen[p].applied;
                         withoutBaseline += previous[p].withoutBaseline - firstSeen[p].withoutBaseline;
                     }
@@ -605,10 +608,10 @@ bool RunMission(const std::string& mission, int roomCount, bool boss, double sec
                              std::to_string(roomCount) + " rooms' bosses standing at the end)";
                 }
                 std::printf(
-                    "mission %s%s, %d room%s of 4 players in this process, %d frames at 60 a second (load "
+                    "mission %s%s, %d room%s of %d player%s in this process, %d frames at 60 a second (load "
                     "average at the end: %s)\n",
-                    mission.c_str(), bosses.c_str(), roomCount, roomCount > 1 ? "s" : "", measured,
-                    Read("/proc/loadavg").substr(0, 14).c_str());
+                    mission.c_str(), bosses.c_str(), roomCount, roomCount > 1 ? "s" : "", playerCount,
+                    playerCount > 1 ? "s" : "", measured, Read("/proc/loadavg").substr(0, 14).c_str());
                 for (int way = 0; way < kBoth; ++way) {
                     const Side& side = sides[way];
                     std::printf(" %s\n", way == 0
@@ -658,7 +661,7 @@ bool RunMission(const std::string& mission, int roomCount, bool boss, double sec
                 // The players' own word that they fought: the shots each weapon confirmed.
                 std::string shots;
                 for (const Room& room : rooms) {
-                    for (int i = 0; i < 4; ++i) {
+                    for (int i = 0; i < playerCount; ++i) {
                         const std::string out = Read(room.Out(dir, i));
                         const size_t at = out.rfind("\nfired ");
                         shots += " " + (at == std::string::npos
@@ -704,7 +707,7 @@ int main(int argc, char** argv) {
     // Each run: a mission, and whether it is measured in its boss's battle.
     std::vector<std::pair<std::string, bool>> runs;
     double seconds = 40, warmup = 5, report = 0;
-    int rooms = 1, siteFrames = 0;
+    int rooms = 1, players = 4, siteFrames = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         if (key == "--mission") runs.emplace_back(argv[i + 1], false);
@@ -713,6 +716,7 @@ int main(int argc, char** argv) {
         if (key == "--warmup") warmup = std::atof(argv[i + 1]);
         if (key == "--report") report = std::atof(argv[i + 1]);
         if (key == "--rooms") rooms = std::max(1, std::atoi(argv[i + 1]));
+        if (key == "--players") players = std::clamp(std::atoi(argv[i + 1]), 1, 4);
         if (key == "--allocation-sites") siteFrames = std::max(0, std::atoi(argv[i + 1]));
     }
     if (runs.empty()) runs = {{"1-1", false}, {"2-3", false}};
@@ -727,6 +731,8 @@ int main(int argc, char** argv) {
                                              mission,
                                              "--rooms",
                                              std::to_string(rooms),
+                                             "--players",
+                                             std::to_string(players),
                                              "--seconds",
                                              std::to_string(seconds),
                                              "--warmup",
@@ -746,7 +752,7 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
     const auto& [mission, boss] = runs.front();
-    ok = RunMission(mission, rooms, boss, seconds, warmup, report, siteFrames, root / mission);
+    ok = RunMission(mission, rooms, players, boss, seconds, warmup, report, siteFrames, root / mission);
     if (ok) fs::remove_all(root);
     return ok ? 0 : 1;
 }

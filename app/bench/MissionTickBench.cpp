@@ -22,9 +22,11 @@
 // them); the resident memory; the enemies alive on average. Beside it, in
 // the same frames, a bare server runner of the same build with no game
 // objects (its own scene, the in-process network). The measured frames
-// take three ways in turn, frame by frame, so that each way meets the same
-// fight (the same waves, enemies and shots, within a frame or two) and the
-// same load on the machine: the game's hit query; the plain walk over every
+// take three ways in turn, frame by frame (the order turning every three
+// frames, so that each way meets the runner's snapshot sends, every third
+// tick, as often), so that each way meets the same fight (the same waves,
+// enemies and shots, within a frame or two) and the same load on the
+// machine: the game's hit query; the plain walk over every
 // hitbox it is checked against; and both searches on every query of the
 // frame, each timed, the game going on with its own search's hits. The
 // first two are reported as frames; the third compares the two searches on
@@ -521,7 +523,10 @@ bool RunMission(const std::string& mission, int roomCount, int playerCount, bool
                 const double measuredFrom = MonotonicSeconds();
                 for (int i = 0; i < frames && running(); ++i, ++measured) {
                     if (reportFrames > 0 && i > 0 && i % reportFrames == 0) soakReport(i);
-                    const int way = i % kWays;
+                    // The runner sends snapshots every third tick: the ways
+                    // turn one place further every three frames, so that each
+                    // meets the frames that send as often as the others do.
+                    const int way = (i + i / kWays) % kWays;
                     Side& side = sides[way];
                     const auto processFrom = Clock::now();
                     for (Room& room : rooms) {

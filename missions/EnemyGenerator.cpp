@@ -225,7 +225,10 @@ void EnemyGenerator::Server_TryStartNewWaveOnTick(int32_t tick) {
     const auto count = static_cast<int32_t>(_waveSO->WaveDataList().size());
     if (_waveIndex.Get() > count - 1 || tick < std::max(_network_waveEndTick.Get(), 0)) return;
     int32_t endTick = -1;
-    if (_waveSO->TryGetWaveEndTick(runner(), *this, _waveIndex.Get() + 1, endTick)) {
+    // Past the last wave there is no next one to ask for: asking every tick
+    // would only log that there is none.
+    if (_waveIndex.Get() + 1 < count &&
+        _waveSO->TryGetWaveEndTick(runner(), *this, _waveIndex.Get() + 1, endTick)) {
         _network_waveEndTick = endTick;
         StartNewWave();
         const int32_t index = _waveIndex.Get();

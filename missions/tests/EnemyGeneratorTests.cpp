@@ -299,6 +299,14 @@ TEST_F(Waves, TheHostSpawnsTheScheduleAndEveryPeerRunsTheWaveEvents) {
     // Wave 1 ends at 10 s on both peers.
     EXPECT_EQ(logs[0].events[2], logs[1].events[2]);
     EXPECT_EQ(logs[0].events[2], "end 1@" + std::to_string(startTick + 1 + 10 * 60));
+    // At the last wave the host's ticks no longer look for a next one, nor
+    // log a line each that there is none.
+    auto said = std::make_shared<loom::CaptureLogSink>();
+    loom::Log::AddSink(said);
+    RunSeconds(1);
+    loom::Log::RemoveSink(said);
+    EXPECT_FALSE(said->Contains("already at last wave"));
+    EXPECT_EQ(logs[0].events.size(), 4u);
 }
 
 TEST_F(Waves, EnemiesTheCapRefusesAreCountedOutSoTheRoundCanStillBeWon) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <iterator>
 
 #include "platform/engine/Assert.h"
 #include "platform/engine/Component.h"
@@ -173,11 +174,27 @@ void Engine::CompactEnabled() {
     if (iterating_ > 0) return;
     if (enabledDirty_) {
         std::erase(enabled_, nullptr);
-        std::stable_sort(enabled_.begin(), enabled_.end(), [](Component* a, Component* b) {
+        // By execution order, then by when each was enabled: every key is
+        // distinct, so any sort gives the one order. The list was in that
+        // order after its last compaction and components enabled since
+        // were appended, so most frames sort only the few new ones and merge
+        // them in, in a kept list, instead of sorting (and buffering) all.
+        auto before = [](Component* a, Component* b) {
             int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
             if (oa != ob) return oa < ob;
             return a->enableSeq_ < b->enableSeq_;
-        });
+        };
+        const auto sortedEnd = std::is_sorted_until(enabled_.begin(), enabled_.end(), before);
+        if (sortedEnd != enabled_.end()) {
+            std::sort(sortedEnd, enabled_.end(), before);
+            thread_local std::vector<Component*> merged;
+            merged.clear();
+            merged.reserve(enabled_.size());
+            std::merge(enabled_.begin(), sortedEnd, sortedEnd, enabled_.end(), std::back_inserter(merged),
+                       before);
+            std::copy(merged.begin(), merged.end(), enabled_.begin());
+            merged.clear();
+        }
         enabledDirty_ = false;
         phaseListsDirty_ = true;
     }

@@ -121,6 +121,53 @@ TEST_F(Lifecycle, PhasesCallOverridesOnlyAndAComponentEnabledMidFrameUpdatesThat
               (std::vector<std::string>{"b.FixedUpdate", "b.Update", "late.LateUpdate", "b.LateUpdate"}));
 }
 
+// Updates only, named, at an execution order of its own.
+class OrderedUpdater : public Component {
+public:
+    LOOM_COMPONENT(OrderedUpdater)
+    std::string id;
+    int order = 0;
+    int ExecutionOrder() const override { return order; }
+
+protected:
+    void Update() override { g_calls.push_back(id); }
+};
+
+// Components enabled in later frames take their places among those already
+// running: by execution order, then by when each was last enabled.
+TEST_F(Lifecycle, ComponentsEnabledInLaterFramesRunByOrderThenByWhenEnabled) {
+    std::vector<OrderedUpdater*> made;
+    auto add = [&](const char* id, int order) {
+        auto* c = GameObject::Create(id)->AddComponent<OrderedUpdater>();
+        c->id = id;
+        c->order = order;
+        made.push_back(c);
+        return c;
+    };
+    auto updates = [&] {
+        g_calls.clear();
+        Frame();
+        return g_calls;
+    };
+    add("a", 5);
+    add("b", 0);
+    add("c", -3);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"c", "b", "a"}));
+    add("d", 0);
+    add("e", -3);
+    add("f", 9);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"c", "e", "b", "d", "a", "f"}));
+    // Off and on again: it now comes after the others of its order.
+    made[1]->SetEnabled(false);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"c", "e", "d", "a", "f"}));
+    made[1]->SetEnabled(true);
+    made[2]->SetEnabled(false);
+    add("g", -9);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"g", "e", "d", "b", "a", "f"}));
+    made[2]->SetEnabled(true);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"g", "e", "c", "d", "b", "a", "f"}));
+}
+
 TEST_F(Lifecycle, ObjectCreatedDuringUpdateStartsNextFrame) {
     auto* spawner = GameObject::Create("Spawner")->AddComponent<Recorder>();
     spawner->id = "s";

@@ -11,6 +11,7 @@
 #include "core/data/BuffDefinitions.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/ReviveEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/services/ObjectPool.h"
 #include "core/ui/ViewHelper.h"
@@ -94,7 +95,10 @@ MissionManager::MissionManager()
                           answer.Player = info.source;
                           answer.Continues = continues;
                           if (IMessageHub* hub = RoundHub()) hub->Publish(answer);
-                      }) {}
+                      }),
+      rpcCloseReviveOffer(this, "RPC_CloseReviveOffer", RpcSources::StateAuthority, RpcTargets::All, [] {
+          if (IMessageHub* hub = RoundHub()) hub->Publish(ReviveOfferClosedEvent{});
+      }) {}
 
 MissionManager::~MissionManager() {
     *_alive = false;

@@ -92,12 +92,14 @@ public:
     void RPC_CreatePortalExit() { rpcCreatePortalExit(); }
     void RPC_CreatePortalExit(loom::Vector3 worldPosition) { rpcCreatePortalExitAt(worldPosition); }
     void RPC_StartWinGameSequence() { rpcStartWinGameSequence(); }
-    // A state authority without a player of its own offers the revive panel
-    // on the fallen player's own device only (ReviveOfferedEvent there); the
-    // device sends its player's answer back (ReviveAnsweredEvent on the state
-    // authority, naming the player whose device sent it).
+    // The state authority offers the revive panel on the fallen player's own
+    // device only (ReviveOfferedEvent there), for every player but its own;
+    // the device sends its player's answer back (ReviveAnsweredEvent on the
+    // state authority, naming the player whose device sent it). An offer whose
+    // time ran out is closed on that device (ReviveOfferClosedEvent there).
     void RPC_OfferRevive(loom::net::PlayerRef player) { rpcOfferRevive.InvokeOn(player); }
     void RPC_AnswerRevive(bool continues) { rpcAnswerRevive(continues); }
+    void RPC_CloseReviveOffer(loom::net::PlayerRef player) { rpcCloseReviveOffer.InvokeOn(player); }
     void CreatePortalExit(loom::Vector3 worldPosition = {});
 
     // The three dialogue-choice calls; they need only a runner. Every
@@ -159,6 +161,7 @@ private:
     loom::net::Rpc<> rpcStartWinGameSequence;
     loom::net::Rpc<> rpcOfferRevive;
     loom::net::Rpc<bool> rpcAnswerRevive;
+    loom::net::Rpc<> rpcCloseReviveOffer;
 };
 
 }  // namespace Quillmoor::Missions

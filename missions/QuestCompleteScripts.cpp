@@ -12,6 +12,7 @@
 #include "core/hub/events/CampaignHudEvents.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/ReviveEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/TutorialEvents.h"
 #include "core/ui/ViewHelper.h"
@@ -139,6 +140,7 @@ void WaveMissionQuestComplete::Init(TokenList& tokens, MissionManager* manager, 
         JudgeLoss();
     });
     Add<ReviveOfferedEvent>(tokens, [this] { OnReviveOffered(); });
+    Add<ReviveOfferClosedEvent>(tokens, [this] { OnReviveOfferClosed(); });
     Add<ReviveAnsweredEvent>(tokens, [this](ReviveAnsweredEvent& e) { OnReviveAnswered(e); });
     Add<PlayerManager_PlayerLeftEvent>(tokens, [this] { OnPlayerLeft(); });
     Add<MissionCompletedEvent>(tokens, [this](MissionCompletedEvent& e) {
@@ -153,21 +155,28 @@ void WaveMissionQuestComplete::OnRestart() {
     if (IMessageHub* hub = RoundHub()) hub->Publish<RestartQuestEvent>();
 }
 
-bool WaveMissionQuestComplete::OffersRevivePanel(const TemporarilyFailMissionEvent& e) const {
-    if (e.IsTowerFallen) return true;
+loom::net::PlayerRef WaveMissionQuestComplete::OwnPlayer() const {
     auto local = runner ? runner->localPlayer() : loom::net::PlayerRef::None();
     if (local.IsNone() && Agents::PlayerManager::HasInstance())
         local = Agents::PlayerManager::Instance()->LocalPlayerRef;
+    return local;
+}
+
+bool WaveMissionQuestComplete::OffersRevivePanel(const TemporarilyFailMissionEvent& e) const {
+    if (e.IsTowerFallen) return true;
+    const auto local = OwnPlayer();
     return local.IsRealPlayer() && e.Player == local;
 }
 
 bool WaveMissionQuestComplete::OffersRemoteRevive(const TemporarilyFailMissionEvent& e) const {
-    return !e.IsTowerFallen && e.Player.IsRealPlayer() && !HasLocalPlayer(runner) && missionManager &&
-           missionManager->HasStateAuthority();
+    // Without a runner there is no other device to ask.
+    return !e.IsTowerFallen && e.Player.IsRealPlayer() && runner && missionManager &&
+           missionManager->HasStateAuthority() && e.Player != OwnPlayer();
 }
 
 void WaveMissionQuestComplete::OnTemporaryLose(const TemporarilyFailMissionEvent& e) {
-    if (_isInRevivePanel) return;
+    // A joiner's fall is its own device's offer, whether or not this peer's
+    // own panel is open.
     if (OffersRemoteRevive(e)) {
         const auto& p = e.Player;
         if (std::any_of(_awaitingRevive.begin(), _awaitingRevive.end(),
@@ -185,8 +194,9 @@ void WaveMissionQuestComplete::OnTemporaryLose(const TemporarilyFailMissionEvent
         JudgeLoss();
         return;
     }
-    // Another player's fall, or one where this peer has nobody to revive:
-    // only the loss check.
+    if (_isInRevivePanel) return;
+    // A fall where this peer has nobody to revive, or its own player's after
+    // its advert continue: only the loss check.
     if (_watchedAd || !OffersRevivePanel(e)) {
         _givenUp = false;
         JudgeLoss();
@@ -218,6 +228,13 @@ void WaveMissionQuestComplete::OnReviveOffered() {
     if (IMessageHub* hub = RoundHub()) hub->Publish(show);
 }
 
+void WaveMissionQuestComplete::OnReviveOfferClosed() {
+    // The state authority took the offer as turned down: the panel closed
+    // without an answer, and a later offer shows again.
+    if (!missionManager || missionManager->HasStateAuthority()) return;
+    _isInRevivePanel = false;
+}
+
 void WaveMissionQuestComplete::OnReviveAnswered(const ReviveAnsweredEvent& e) {
     // An answer nobody was asked for, or one that came after its time, changes
     // nothing.
@@ -237,6 +254,8 @@ loom::Routine WaveMissionQuestComplete::ReviveAnswerDeadline(loom::net::PlayerRe
         co_return;
     Log::Info(loom::Format("WaveMissionQuestComplete: {0} did not answer the revive in {1} s: turned down",
                            player.ToString(), static_cast<int>(kReviveAnswerSeconds)));
+    // Its panel is still open there, waiting for an answer that no longer counts.
+    if (missionManager) missionManager->RPC_CloseReviveOffer(player);
     CloseReviveOffer(player, false);
 }
 
@@ -269,7 +288,9 @@ void WaveMissionQuestComplete::OnPlayerLeft() {
 }
 
 void WaveMissionQuestComplete::JudgeLoss() {
-    if (!_awaitingRevive.empty()) return;
+    // A hosting device's own player may still come back from its open panel,
+    // and every offered device's from its own.
+    if ((_isInRevivePanel && HasLocalPlayer(runner)) || !_awaitingRevive.empty()) return;
     MissionFailed();
 }
 

@@ -72,11 +72,12 @@ public:
 // advert continue, then the loss.
 class WaveMissionQuestComplete : public QuestComplete {
 public:
-    // How long a dedicated server waits for the offered device's answer, in
+    // How long the state authority waits for the offered device's answer, in
     // real seconds. The panel has no countdown of its own: this covers a
     // rewarded advert of up to a minute, its loading and a retry, and the
     // link's delay. A device silent for longer (connected, its panel left
-    // open) has turned the revive down, and its late answer is not taken.
+    // open) has turned the revive down: its panel is closed, and its late
+    // answer is not taken.
     static constexpr float kReviveAnswerSeconds = 90.0f;
 
     bool _watchedAd = false;
@@ -90,13 +91,16 @@ public:
     void OnGameCompleteEvent(const MessageHubEvents::GameCompleteEvent& e);
 
 protected:
+    // This peer's own player; none on a dedicated server.
+    loom::net::PlayerRef OwnPlayer() const;
     // The panel is for this peer's own dying player, or a fallen tower.
     bool OffersRevivePanel(const TemporarilyFailMissionEvent& e) const;
-    // A state authority without a player of its own (a dedicated server)
-    // offers the panel on the fallen player's device and waits for its
-    // answer: no loss is judged while an offer is open.
+    // The state authority (a dedicated server, or a hosting device for its
+    // joiners) offers the panel on the fallen player's own device and waits
+    // for its answer: no loss is judged while an offer is open.
     bool OffersRemoteRevive(const TemporarilyFailMissionEvent& e) const;
     void OnReviveOffered();
+    void OnReviveOfferClosed();
     void OnReviveAnswered(const ReviveAnsweredEvent& e);
     // The open offer to `player` closes with its answer, or as turned down
     // once its time is up.

@@ -32,6 +32,7 @@
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/ReviveEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/ui/EViewLogicID.h"
@@ -106,8 +107,10 @@ struct Peer {
     std::vector<Callback> failureDisplays;
     std::vector<ViewInfo> results;
     std::vector<int32_t> choices;
-    // The revive panels this peer was asked to show.
+    // The revive panels this peer was asked to show, and how often the state
+    // authority closed an offer to it unanswered.
     std::vector<ShowRevivePanelEvent> offers;
+    int closedOffers = 0;
     Portals portals;
     TokenList tokens;
 };
@@ -170,6 +173,7 @@ struct MissionRound : ::testing::TestWithParam<GameMode> {
                 [&p](ReceiveDialogChoiceEvent& e) { p.choices.push_back(e.choice); }));
             p.tokens.push_back(p.hub->Subscribe<ShowRevivePanelEvent>(
                 [&p](ShowRevivePanelEvent& e) { p.offers.push_back(e); }));
+            p.tokens.push_back(p.hub->Subscribe<ReviveOfferClosedEvent>([&p] { ++p.closedOffers; }));
         }
         for (size_t i = 0; i < 3; ++i) {
             auto in = devices->Enter(i);
@@ -238,7 +242,7 @@ struct MissionRound : ::testing::TestWithParam<GameMode> {
         Networking::RoomPlayer::localFruitStacks = [fruits] { return fruits; };
     }
     // Peer i's player turns its open revive panel down, as the panel's quit
-    // button does; a dedicated server's round waits for that answer.
+    // button does; the state authority's round waits for that answer.
     void TurnDownRevive(size_t i) {
         {
             auto in = devices->Enter(i);
@@ -266,16 +270,14 @@ TEST_P(MissionRound, ALostRoundEndsOnEveryPeerWithTheGameEndAndEachPeersResult) 
     InitEverywhere();
     const PlayerRef a = runners[1]->localPlayer();
     Publish(0, KilledEnemyServerEvent{{}, "Bug", "E1", a});
-    // A client's player goes down. A host, whose own player it is not, goes
-    // straight to the loss check; a dedicated server first offers the
-    // fallen player's device the revive and judges once it is turned down.
-    // With no player-side cat alive the round is lost.
+    // A client's player goes down. The state authority, a host or a
+    // dedicated server, first offers the fallen player's device the revive
+    // and judges once it is turned down. With no player-side cat alive the
+    // round is lost.
     Publish(0, TemporarilyFailMissionEvent(a));
     devices->RunFrames(10);
-    if (Dedicated()) {
-        for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(peers[i].gameComplete.empty()) << "peer " << i;
-        ASSERT_NO_FATAL_FAILURE(TurnDownRevive(1));
-    }
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(peers[i].gameComplete.empty()) << "peer " << i;
+    ASSERT_NO_FATAL_FAILURE(TurnDownRevive(1));
     for (size_t i = 0; i < 3; ++i) {
         ASSERT_EQ(peers[i].gameComplete, std::vector<bool>{false}) << "peer " << i;
     }
@@ -427,12 +429,11 @@ TEST_P(MissionRound, TheReviveOfferComesUntilOneAdvertContinueThenTheFallIsFinal
     EXPECT_EQ(GameRoundManager::Instance()->WatchedAdCount(), 1);
 }
 
-// A dedicated server has no player of its own: it offers the panel on the
-// fallen player's own device only and judges no loss while an offer is open.
-// Only the offered player's answer counts; an advert continue revives that
-// player once a round, and its next fall goes to the loss check.
-TEST_P(MissionRound, ADedicatedServerOffersTheFallenPlayersDeviceTheReviveAndWaitsForItsAnswer) {
-    if (!Dedicated()) GTEST_SKIP() << "a host offers its own player the panel on its own screen";
+// The state authority offers a fallen joiner's panel on that player's own
+// device only (a host's own screen shows none) and judges no loss while an
+// offer is open. Only the offered player's answer counts; an advert continue
+// revives that player once a round, and its next fall goes to the loss check.
+TEST_P(MissionRound, TheStateAuthorityOffersAFallenJoinersOwnDeviceTheReviveAndWaitsForItsAnswer) {
     InitEverywhere();
     const PlayerRef a = runners[1]->localPlayer();
     const PlayerRef b = runners[2]->localPlayer();
@@ -475,12 +476,11 @@ TEST_P(MissionRound, ADedicatedServerOffersTheFallenPlayersDeviceTheReviveAndWai
 }
 
 // A device that never answers (connected, its panel left open) does not
-// hold the round open: once the answer's time is up the server takes the
-// offer as turned down, and the late answer is not taken. Each offer has its
-// own time: one that ran out for an earlier offer to the same player leaves
-// the player's new offer open.
+// hold the round open: once the answer's time is up the state authority
+// takes the offer as turned down and closes the device's panel, and the late
+// answer is not taken. Each offer has its own time: one that ran out for an
+// earlier offer to the same player leaves the player's new offer open.
 TEST_P(MissionRound, AReviveOfferNeverAnsweredIsTurnedDownOnceItsTimeIsUp) {
-    if (!Dedicated()) GTEST_SKIP() << "a host's own panel answers on its own screen";
     InitEverywhere();
     const PlayerRef a = runners[1]->localPlayer();
     const PlayerRef b = runners[2]->localPlayer();
@@ -504,11 +504,23 @@ TEST_P(MissionRound, AReviveOfferNeverAnsweredIsTurnedDownOnceItsTimeIsUp) {
     ASSERT_EQ(peers[1].offers.size(), 2u);
     ASSERT_EQ(peers[2].offers.size(), 1u);
     // Past the end of a's first offer and of b's: a's new one holds the round.
+    // Only b's device is told its offer closed: a answered its first one.
     runSeconds(limit * 2 / 3 + 2);
     lostNowhere("a's new offer is open");
+    EXPECT_EQ(peers[1].closedOffers, 0);
+    EXPECT_EQ(peers[2].closedOffers, 1);
+    // The closed panel is answered no more there, so b's next fall shows one.
+    Publish(0, TemporarilyFailMissionEvent(b));
+    runSeconds(1);
+    ASSERT_EQ(peers[2].offers.size(), 2u) << "b's device shows the new offer";
+    ASSERT_NO_FATAL_FAILURE(TurnDownRevive(2));
+    lostNowhere("a's new offer is still open");
     // Its time runs out too: the round is lost everywhere.
     runSeconds(limit / 3);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(peers[i].gameComplete, std::vector<bool>{false}) << "peer " << i;
+    EXPECT_EQ(peers[1].closedOffers, 1);
+    EXPECT_EQ(peers[2].closedOffers, 1) << "its answered offer stays answered";
+    EXPECT_EQ(peers[0].closedOffers, 0) << "the state authority's own screen is told nothing";
     // The devices' late answers change nothing: no advert continue is counted.
     for (size_t i : {1u, 2u}) {
         auto in = devices->Enter(i);
@@ -518,6 +530,33 @@ TEST_P(MissionRound, AReviveOfferNeverAnsweredIsTurnedDownOnceItsTimeIsUp) {
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(peers[i].gameComplete, std::vector<bool>{false}) << "peer " << i;
     auto in = devices->Enter(0);
     EXPECT_EQ(GameRoundManager::Instance()->WatchedAdCount(), 0);
+}
+
+// A hosting device's own player answers on its own screen while its joiners
+// answer on theirs: each open panel, the host's or a joiner's, holds the loss
+// back, whichever is answered last.
+TEST_P(MissionRound, AHostsOwnPanelAndItsJoinersOffersAreAllAnsweredBeforeTheLoss) {
+    if (Dedicated()) GTEST_SKIP() << "a dedicated server has no player of its own";
+    InitEverywhere();
+    const auto lostNowhere = [this](const char* when) {
+        for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(peers[i].gameComplete.empty()) << when << ", peer " << i;
+    };
+    Publish(0, TemporarilyFailMissionEvent(runners[0]->localPlayer()));
+    ASSERT_EQ(peers[0].offers.size(), 1u) << "the host's own panel";
+    // The joiners fall while the host's panel is open: each is offered on
+    // its own device, none on the host's.
+    Publish(0, TemporarilyFailMissionEvent(runners[1]->localPlayer()));
+    Publish(0, TemporarilyFailMissionEvent(runners[2]->localPlayer()));
+    devices->RunFrames(10);
+    EXPECT_EQ(peers[0].offers.size(), 1u);
+    ASSERT_EQ(peers[1].offers.size(), 1u);
+    ASSERT_EQ(peers[2].offers.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(TurnDownRevive(1));
+    lostNowhere("the host's panel and the second joiner's are open");
+    ASSERT_NO_FATAL_FAILURE(TurnDownRevive(0));
+    lostNowhere("the second joiner's panel is open");
+    ASSERT_NO_FATAL_FAILURE(TurnDownRevive(2));
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(peers[i].gameComplete, std::vector<bool>{false}) << "peer " << i;
 }
 
 // A cat on the players' side whose hit points the test sets.
@@ -560,9 +599,7 @@ TEST_P(MissionRound, ARoundWhoseAICatOutlivesItsPlayersIsLostWhenTheCatFalls) {
     Publish(0, TemporarilyFailMissionEvent(runners[1]->localPlayer()));
     Publish(0, FriendlyCharacterKilledServerEvent{"Timido"});
     devices->RunFrames(10);
-    if (Dedicated()) {
-        ASSERT_NO_FATAL_FAILURE(TurnDownRevive(1));
-    }
+    ASSERT_NO_FATAL_FAILURE(TurnDownRevive(1));
     for (size_t i = 0; i < 3; ++i)
         EXPECT_TRUE(peers[i].gameComplete.empty()) << "peer " << i << ": the cat stands";
     {

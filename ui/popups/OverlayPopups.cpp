@@ -3,6 +3,7 @@
 #include "core/hub/events/AnalyticsEvents.h"
 #include "core/hub/events/ButtonEvents.h"
 #include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/ReviveEvents.h"
 #include "core/hub/events/ShopEvents.h"
 #include "core/ui/RewardedAds.h"
 #include "platform/engine/Log.h"
@@ -77,6 +78,9 @@ void UI_RevivePanel::Init(TokenList& tokenList, IMessageHub* messageHub) {
         ShowLoading(false);
         Pause(true);
     }));
+    // The state authority's time for the answer ran out: the offer is turned
+    // down there, so the panel closes and its answers are dropped.
+    tokenList.push_back(messageHub->Subscribe<ReviveOfferClosedEvent>([this] { Close(); }));
     tokenList.push_back(messageHub->Subscribe<LoadAdFailedEvent>([this] {
         ShowLoading(false);
         std::string retry = Localize("PopupText", "RetryText");
@@ -106,8 +110,20 @@ void UI_RevivePanel::WatchAdButtonOnClick() {
     });
 }
 
+void UI_RevivePanel::Close() {
+    if (!_view->visible()) return;
+    loom::Log::Info("UI_RevivePanel: the offer was closed unanswered");
+    _onWatchedAdCallback = nullptr;
+    _onExitRevivePanelCallback = nullptr;
+    Pause(false);
+    ShowLoading(false);
+    _view->SetVisible(false);
+}
+
 void UI_RevivePanel::OnAdFinish() {
     loom::Log::Info("UI_RevivePanel.OnAdFinish");
+    // An advert that ends after the offer was closed revives nobody.
+    if (!_view->visible()) return;
     if (_onWatchedAdCallback) _onWatchedAdCallback();
     Pause(false);
     ShowLoading(false);

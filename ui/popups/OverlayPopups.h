@@ -36,6 +36,8 @@ public:
     void QuitButtonOnClick();
     void WatchAdButtonOnClick();
     void OnAdFinish();
+    // Closes an open panel without an answer (the offer is over).
+    void Close();
 
     loom::ui::UIComponent* view() const { return _view; }
     loom::ui::UITextField* m_title = nullptr;

@@ -7,6 +7,7 @@
 #include "core/hub/events/AnalyticsEvents.h"
 #include "core/hub/events/ButtonEvents.h"
 #include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/ReviveEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/ShopEvents.h"
 #include "core/ui/RewardedAds.h"
@@ -99,6 +100,29 @@ TEST_F(OverlayTest, WatchingTheAdvertContinuesAndAFailedLoadOffersARetry) {
     EXPECT_EQ(events,
               (std::vector<std::string>{"yes", "advert 1", "watched callback", "resume revive", "continue"}));
     EXPECT_FALSE(panel->view()->visible());
+}
+
+// The state authority took the offer as turned down while the advert was
+// loading: the panel closes with the round resumed and answers nothing, the
+// advert's late reward revives nobody, and the next offer opens afresh.
+TEST_F(OverlayTest, AClosedOfferHidesThePanelAndItsLateAdvertRevivesNobody) {
+    auto panel = UI_RevivePanel::Of(Part("RevivePanel"));
+    Offer();
+    EXPECT_TRUE(driver.Click("GameView_Mobile/RevivePanel/YesButton"));
+    ASSERT_TRUE(pendingReward);
+    events.clear();
+    hub->Publish(ReviveOfferClosedEvent{});
+    EXPECT_FALSE(panel->view()->visible());
+    EXPECT_FALSE(panel->m_Loading->visible());
+    EXPECT_EQ(events, std::vector<std::string>{"resume revive"});
+    pendingReward({"revive", 1});
+    hub->Publish(ReviveOfferClosedEvent{});
+    EXPECT_EQ(events, std::vector<std::string>{"resume revive"}) << "nothing more once closed";
+    Offer();
+    EXPECT_TRUE(panel->view()->visible());
+    EXPECT_TRUE(driver.Click("GameView_Mobile/RevivePanel/NoButton"));
+    EXPECT_EQ(events, (std::vector<std::string>{"resume revive", "pause revive", "exit callback", "no",
+                                                "resume revive", "fail"}));
 }
 
 TEST_F(OverlayTest, AWarningHidesItsDurationAfterItsShowAndANewerOneRestarts) {

@@ -529,6 +529,68 @@ TEST_F(MissionRun, ADedicatedServersLossGivesBothClientsALostResultPanel) {
     Missions::GameRoundManager::gameEndRequest = nullptr;
 }
 
+// In a room a phone hosts as in a dedicated server's, a fallen joiner's own
+// game screen offers the revive (the host's screen offers none); left
+// unanswered, the panel closes once the state authority's time for the
+// answer is up, and the round is lost on every player's device.
+TEST_F(MissionRun, AnUnansweredReviveOnAJoinersScreenClosesWhenItsTimeIsUpAndTheRoundIsLost) {
+    for (const GameMode room : {GameMode::Host, GameMode::Server}) {
+        SCOPED_TRACE(room == GameMode::Host ? "hosted by a phone" : "on a dedicated server");
+        std::vector<bool> ends;
+        Missions::GameRoundManager::gameEndRequest = [&ends](bool isWin, IGameRoundManager*, bool) {
+            ends.push_back(isWin);
+            auto results = std::make_shared<std::map<std::string, APIGameRoundEndResponse>>();
+            for (const char* address : {"0xACCOUNT0", "0xACCOUNT1", "0xACCOUNT2"})
+                (*results)[address].characterExp = 10;
+            MessageHubSingleton::Instance()->GetMessageHub().Publish(MissionCompleteGameEndEvent{results});
+        };
+        Networking::RoomPlayer::localFruitStacks = [] {
+            return std::vector<Networking::RoomPlayer::FruitStack>{};
+        };
+        Start(room, 3);
+        InitQuest();
+        ShowCards();
+        auto offered = [&](size_t i) {
+            if (!IsPlayer(i)) return false;
+            return On(i, [] {
+                auto* game =
+                    dynamic_cast<GameViewLogic*>(UIService::viewManager()->GetViewLogic(EViewLogicID::Game));
+                auto revive = game && game->layout()
+                                  ? UI_RevivePanel::Of(game->layout()->GetChild("RevivePanel"))
+                                  : nullptr;
+                return revive && revive->view()->visible();
+            });
+        };
+        Publish(0, TemporarilyFailMissionEvent(list[1].runner->localPlayer()));
+        ASSERT_TRUE(RunUntil([&] { return offered(1); }, 60 * 10))
+            << "the fallen joiner's device is offered the revive";
+        EXPECT_FALSE(offered(0)) << "not on the state authority's screen";
+        EXPECT_FALSE(offered(2)) << "only the fallen player's device";
+        // Just short of the time for the answer the offer still holds the round.
+        const float limit = Missions::WaveMissionQuestComplete::kReviveAnswerSeconds;
+        devices->RunFrames(static_cast<int>((limit - 2) * 4), 0.25);
+        EXPECT_TRUE(offered(1));
+        EXPECT_TRUE(ends.empty()) << "no loss while the offer is open";
+        ASSERT_TRUE(RunUntil([&] { return !offered(1); }, 60 * 4)) << "the panel closed once the time was up";
+        EXPECT_TRUE(IsOpen(1, EViewLogicID::Game)) << "closed on the game screen, before the round's end";
+        auto shown = [&](size_t i) {
+            return !IsPlayer(i) ||
+                   (IsOpen(i, EViewLogicID::ResultPanel) && Panel(i) && Panel(i)->mainPanel());
+        };
+        ASSERT_TRUE(RunUntil([&] { return shown(0) && shown(1) && shown(2); }, 60 * 30));
+        devices->RunFrames(120);
+        EXPECT_EQ(ends, std::vector<bool>{false});
+        for (size_t i = 0; i < 3; ++i) {
+            if (!IsPlayer(i)) continue;
+            // The closed panel answered nothing: no give-up of its own.
+            EXPECT_EQ(list[i].events, std::vector<std::string>{"lost"}) << "device " << i;
+            EXPECT_EQ(ResultState(*this, i), "lost") << "device " << i;
+        }
+        Missions::GameRoundManager::gameEndRequest = nullptr;
+        Stop();
+    }
+}
+
 // One player alone falls: the revive panel on the game screen. "No" fails
 // the mission; "Yes" with an advert that earns goes on.
 TEST_F(MissionRun, ASinglePlayersFallOffersTheRevivePanelNoFailsAndYesWithTheAdvertGoesOn) {

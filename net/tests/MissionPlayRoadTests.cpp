@@ -330,6 +330,12 @@ protected:
                 if (lostByFalling) {
                     EXPECT_GE(Count(out, "agent down"), 1) << out;
                 }
+                // A mission's wave script offers every fallen player the revive
+                // on its own device, a phone host's joiners too; the state
+                // authority judged the loss once each had turned it down.
+                if (lostByFalling && !planet) {
+                    EXPECT_GE(Count(out, "revive offered"), 1) << out;
+                }
                 // It fought through the lessons up to the trial or the boss, and no further.
                 if (!play.won && planet && *planet->lostFightsUntil) {
                     EXPECT_EQ(
@@ -469,9 +475,11 @@ TEST(TrainingChapterOnTheServer, APlayerGetsThroughTheDummiesAndTheFruitAndFells
 }
 
 // In a phone's room, in every run: 1-1 won by the host alone and with three
-// joiners, and 1-5 won by the host and three joiners with their accounts'
-// seasoned cats, each of which the host plays as its device brought it.
-const std::vector<Play> kHostedEveryRun = {{"1-1", 1, true}, {"1-1", 4, true}, {"1-5", 4, true}};
+// joiners, and lost by the four, each joiner turning down the revive its own
+// device is offered; and 1-5 won by the host and three joiners with their
+// accounts' seasoned cats, each of which the host plays as its device brought it.
+const std::vector<Play> kHostedEveryRun = {
+    {"1-1", 1, true}, {"1-1", 4, true}, {"1-1", 4, false}, {"1-5", 4, true}};
 
 // Not under the "play-matrix" label either.
 class PhoneHostedMissionPlay : public MissionPlay {};

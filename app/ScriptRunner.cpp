@@ -15,6 +15,9 @@
 #include "core/ui/UIService.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Transform.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIRoot.h"
@@ -373,14 +376,32 @@ bool ScriptRunner::Settle(const ScriptStep& step, bool byText, double waited, lo
 
 bool ScriptRunner::Walk(const ScriptStep& step, double waited) {
     // Steered as a player steers: the movement keys towards the point, each
-    // let go once its axis is near enough, all of them once there.
-    constexpr float kArrived = 0.3f, kAxis = 0.15f;
+    // let go once its axis is near enough, all of them once there. A thing
+    // named is walked to where it stands now, round the walls between, as a
+    // player who sees it on the screen walks there, and up to it: a thing
+    // has a body or an area of its own, so the walk ends within a step of it.
+    constexpr float kAxis = 0.15f;
+    const float kArrived = step.name.empty() ? 0.3f : 1.0f;
     const std::optional<loom::Vector2> at = PlayerPlace();
+    std::optional<loom::Vector3> thing;
+    std::optional<loom::Vector2> goal;
+    if (step.name.empty()) {
+        goal = loom::Vector2{step.x, step.y};
+    } else if ((thing = ThingPlace(step.name))) {
+        goal = loom::Vector2{thing->x, thing->y};
+    }
     std::set<std::string> keys;
     bool arrived = false;
-    if (at) {
-        const loom::Vector2 d{step.x - at->x, step.y - at->y};
+    if (at && goal) {
+        loom::Vector2 d{goal->x - at->x, goal->y - at->y};
         arrived = d.x * d.x + d.y * d.y <= kArrived * kArrived;
+        // The way is searched from where the character and the thing stand,
+        // at their own heights, as the map's grid places them.
+        const Agents::Agent* agent = Agents::PlayerManager::Instance()->LocalPlayer.Get();
+        if (!arrived && thing && agent)
+            if (const std::optional<loom::Vector3> next =
+                    route_.NextStep(agent->transform()->position(), *thing))
+                d = {next->x - at->x, next->y - at->y};
         if (!arrived) {
             if (d.x > kAxis) keys.insert("d");
             if (d.x < -kAxis) keys.insert("a");
@@ -402,7 +423,14 @@ bool ScriptRunner::Walk(const ScriptStep& step, double waited) {
         if (walking_.insert(key).second) input_->Key(key, true);
     if (late) {
         std::ostringstream reason;
-        reason << "walked " << step.seconds << " s towards " << step.x << ", " << step.y << " and "
+        reason << "walked " << step.seconds << " s towards ";
+        if (step.name.empty())
+            reason << step.x << ", " << step.y;
+        else if (goal)
+            reason << "\"" << step.name << "\" at " << Place(*goal) << " (" << route_.Told() << ")";
+        else
+            reason << "\"" << step.name << "\", which is nowhere in the world,";
+        reason << " and "
                << (at ? "stands at " + Place(*at) : std::string("no player's character is in the world"));
         Fail(step, reason.str());
     }
@@ -415,6 +443,12 @@ std::optional<loom::Vector2> ScriptRunner::PlayerPlace() const {
     if (!agent) return std::nullopt;
     const loom::Vector3 p = agent->transform()->position();
     return loom::Vector2{p.x, p.y};
+}
+
+std::optional<loom::Vector3> ScriptRunner::ThingPlace(const std::string& name) const {
+    for (loom::Scene* scene : engine_->scenes().LoadedScenes())
+        if (const loom::GameObject* thing = scene->FindByName(name)) return thing->transform()->position();
+    return std::nullopt;
 }
 
 loom::ui::UIObject* ScriptRunner::ShownWithText(const std::string& text) const {

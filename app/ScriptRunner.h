@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "maps/pathfinding/GroundRoute.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Rect.h"
 #include "platform/input/InputScript.h"
@@ -55,6 +56,8 @@ private:
     bool Walk(const loom::input::ScriptStep& step, double waited);
     // Where the local player's character stands in the world, when there is one.
     std::optional<loom::Vector2> PlayerPlace() const;
+    // Where the first active thing of the world with that name stands.
+    std::optional<loom::Vector3> ThingPlace(const std::string& name) const;
     loom::ui::UIObject* ShownWithText(const std::string& text) const;
     std::string OpenScreens() const;
     void Fail(const loom::input::ScriptStep& step, const std::string& reason);
@@ -75,6 +78,7 @@ private:
     Clock::time_point tapSince_;  // when a tap's button last went down or up
     int dragMoves_ = 0;
     std::set<std::string> walking_;  // the movement keys a walk holds down
+    Maps::GroundRoute route_;        // a walk's way to a thing named
     bool ended_ = false;
 };
 

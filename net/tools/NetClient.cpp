@@ -190,6 +190,7 @@
 #include "inventory/InventoryManager.h"
 #include "inventory/RoundItemLedger.h"
 #include "maps/model/Map.h"
+#include "maps/pathfinding/GroundRoute.h"
 #include "maps/tiles/ResourceDataSO.h"
 #include "missions/MissionRoundPlacement.h"
 #include "missions/RoundSteps.h"
@@ -347,116 +348,6 @@ float HitboxHalfSize(const Quillmoor::Agents::CharacterAgent& character) {
         half = std::max({half, std::min(hitbox->boxExtents.x, hitbox->boxExtents.y)});
     return half;
 }
-
-// The way a fighter walks to its enemy over its map's ground tiles, searched
-// again twice a second or when the enemy has moved. Only a wall stops a cat
-// (the one tile the map's collision layer fills), so every other ground tile
-// is open, the rims too: on a cave map the whole floor round the mission's
-// room is rim, and a cat or an enemy that stepped out there is walked to
-// and back over it. The tiles, not the server's path-finding grids: those
-// also close the rims and a ring round every wall and resource, which
-// leaves their open nodes in many small pieces on a mission map.
-class Route {
-public:
-    std::optional<loom::Vector3> NextStep(loom::Vector3 at, loom::Vector3 to) {
-        const Quillmoor::Maps::Map* map = Quillmoor::Maps::Models::GameContext::CurrentMap();
-        if (!map || !map->GetGrid()) {
-            _told = "no map";
-            return std::nullopt;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (map != _map || std::hypot(to.x - _to.x, to.y - _to.y) > 0.5f ||
-            now - _searchedAt >= std::chrono::milliseconds(500)) {
-            _map = map;
-            _searchedAt = now;
-            _to = to;
-            Search(*map, at, to);
-        }
-        // From the point of the path nearest the cat, the first a step ahead
-        // of it: the points it has passed lie behind.
-        size_t from = 0;
-        for (size_t i = 1; i < _points.size(); ++i)
-            if (std::hypot(_points[i].x - at.x, _points[i].y - at.y) <
-                std::hypot(_points[from].x - at.x, _points[from].y - at.y))
-                from = i;
-        for (size_t i = from; i < _points.size(); ++i)
-            if (std::hypot(_points[i].x - at.x, _points[i].y - at.y) > 0.3f) return _points[i];
-        return std::nullopt;
-    }
-
-    // How it walks, for the five-second report.
-    const std::string& Told() const { return _told; }
-
-private:
-    static bool Open(const Quillmoor::Maps::Map& map, loom::Vector3Int cell, loom::Vector3& centre) {
-        for (const auto& [id, area] : map.MapAreasData()) {
-            if (!area->ContainsCell(cell.x, cell.y) || cell.z / 2 < 0 || cell.z / 2 >= area->Height())
-                continue;
-            Quillmoor::Maps::TilePtr tile = area->PtrOfCell(cell);
-            if (!tile || tile->TileType != Quillmoor::Maps::TileType::Ground ||
-                tile->TileAreaType == Quillmoor::Maps::TileAreaType::Wall)
-                return false;
-            centre = tile->WorldPosition;
-            return true;
-        }
-        return false;
-    }
-
-    // The characters stand at height 2, a layer above the ground tiles: read
-    // at their own height every tile is empty, so no way is ever found and
-    // the cat presses into the first wall between it and its enemy. The
-    // ground is read at the bottom layer, as the server's grids read it,
-    // whatever height the cat has here (0 or 2, as its spawn reached this
-    // peer before or after the server set it down).
-    static constexpr int kGroundLayerZ = 0;
-
-    void Search(const Quillmoor::Maps::Map& map, loom::Vector3 at, loom::Vector3 to) {
-        _points.clear();
-        const loom::Vector3Int start = map.GetGrid()->WorldToCell(at);
-        const loom::Vector3Int end = map.GetGrid()->WorldToCell(to);
-        // Breadth first over the four sides of each tile, at most a few
-        // rooms' worth of tiles.
-        std::map<std::pair<int, int>, std::pair<int, int>> cameFrom;
-        std::map<std::pair<int, int>, loom::Vector3> centres;
-        std::deque<std::pair<int, int>> open{{start.x, start.y}};
-        cameFrom[{start.x, start.y}] = {start.x, start.y};
-        bool found = false;
-        while (!open.empty() && cameFrom.size() < 20000) {
-            const std::pair<int, int> cell = open.front();
-            open.pop_front();
-            if (cell == std::pair<int, int>{end.x, end.y}) {
-                found = true;
-                break;
-            }
-            static const int sides[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-            for (const auto& side : sides) {
-                const std::pair<int, int> next{cell.first + side[0], cell.second + side[1]};
-                if (cameFrom.count(next)) continue;
-                loom::Vector3 centre;
-                const bool isEnd = next == std::pair<int, int>{end.x, end.y};
-                if (!Open(map, {next.first, next.second, kGroundLayerZ}, centre) && !isEnd) continue;
-                cameFrom[next] = cell;
-                centres[next] = isEnd ? to : centre;
-                open.push_back(next);
-            }
-        }
-        if (!found) {
-            _told = "no way over the ground tiles";
-            return;
-        }
-        for (std::pair<int, int> cell{end.x, end.y}; cell != std::pair<int, int>{start.x, start.y};
-             cell = cameFrom[cell])
-            _points.push_back(centres[cell]);
-        std::reverse(_points.begin(), _points.end());
-        _told = "a way of " + std::to_string(_points.size()) + " tiles";
-    }
-
-    const Quillmoor::Maps::Map* _map = nullptr;
-    std::vector<loom::Vector3> _points;
-    loom::Vector3 _to;
-    std::chrono::steady_clock::time_point _searchedAt;
-    std::string _told = "no route asked";
-};
 
 // The scripted player of --script: it clears the round (fight) or walks into
 // its enemies unarmed (fall), and tells what it saw of the enemies.
@@ -789,7 +680,7 @@ private:
     std::vector<uint32_t> _seen, _down;
     std::chrono::steady_clock::time_point _pressedAt, _releasedAt, _toldAt, _stuckSince;
     loom::Vector3 _stuckAt;
-    Route _route;
+    Quillmoor::Maps::GroundRoute _route;
     // The enemy it walks up to, the nearest it got and since when; the
     // enemies it gave up on, each until when.
     uint32_t _goal = 0;

@@ -62,6 +62,12 @@ double Number(const std::string& word, const char* what) {
     return v;
 }
 
+bool IsNumber(const std::string& word) {
+    double v = 0.0;
+    auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    return ec == std::errc() && p == word.data() + word.size();
+}
+
 double Seconds(const std::string& word) {
     const double v = Number(word, "a time in seconds");
     if (v < 0.0 || v > InputScript::kLongestWait)
@@ -186,12 +192,19 @@ ScriptStep Step(const std::vector<std::string>& w) {
         s.name = w[1];
         s.target = w[2];
     } else if (verb == "walk-to") {
-        if (w.size() != 3 && !(w.size() == 5 && w[3] == "within"))
-            throw Failure{"usage: walk-to X Y [within SECONDS]"};
+        std::vector<std::string> rest(w.begin() + 1, w.end());
         s.op = Op::WalkTo;
-        s.x = static_cast<float>(Number(w[1], "X"));
-        s.y = static_cast<float>(Number(w[2], "Y"));
-        s.seconds = w.size() == 5 ? Seconds(w[4]) : InputScript::kDefaultWait;
+        s.seconds = TrailingWithin(rest);
+        // A point (two numbers) or a thing in the world by its name (one
+        // word that is no number).
+        const bool named = rest.size() == 1 && !rest[0].empty() && !IsNumber(rest[0]);
+        if (rest.size() != 2 && !named) throw Failure{"usage: walk-to X Y|NAME [within SECONDS]"};
+        if (named) {
+            s.name = rest[0];
+        } else {
+            s.x = static_cast<float>(Number(rest[0], "X"));
+            s.y = static_cast<float>(Number(rest[1], "Y"));
+        }
     } else if (verb == "wait") {
         Count(w, 1, 1, "wait SECONDS");
         s.op = Op::Wait;

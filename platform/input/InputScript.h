@@ -43,7 +43,7 @@ struct ScriptStep {
         Hold,        // name: a widget's path; the left button stays down on it
         Drag,        // name: the widget taken, target: the widget it is dropped on
         TapUntil,    // name: a widget's path; condition, seconds: at most
-        WalkTo,      // x, y: a point of the world; seconds: at most
+        WalkTo,      // x, y: a point of the world, or name: a thing in it; seconds: at most
         Wait,        // seconds
         WaitFor,     // condition, seconds: at most
         Assert,      // condition

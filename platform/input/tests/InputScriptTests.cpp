@@ -36,11 +36,12 @@ drag Options/Card0 Slots/Primary
 walk-to 12 -9.5
 walk-to 3 4 within 20
 tap-until GameView/ShootJoystick event TutorialShootDummyEvent within 60
-tap-until "Shop View/btn_buy" no shown Shop/Dialog)",
+tap-until "Shop View/btn_buy" no shown Shop/Dialog
+walk-to Templates/Bosses/ExitPortal.json within 30)",
                                      &error);
     ASSERT_TRUE(script) << error;
     const auto& s = script->steps;
-    ASSERT_EQ(s.size(), 25u);
+    ASSERT_EQ(s.size(), 26u);
     EXPECT_EQ(s[0].line, 2);
     EXPECT_EQ(s[0].op, Op::KeyDown);
     EXPECT_EQ(s[0].name, "w");
@@ -90,6 +91,10 @@ tap-until "Shop View/btn_buy" no shown Shop/Dialog)",
     EXPECT_EQ(s[24].name, "Shop View/btn_buy");
     EXPECT_TRUE(s[24].condition.negated);
     EXPECT_DOUBLE_EQ(s[24].seconds, InputScript::kDefaultWait);
+    EXPECT_EQ(s[25].op, Op::WalkTo);
+    EXPECT_EQ(s[25].name, "Templates/Bosses/ExitPortal.json") << "a thing of the world by its name";
+    EXPECT_DOUBLE_EQ(s[25].seconds, 30.0);
+    EXPECT_TRUE(s[21].name.empty()) << "a point names nothing";
 }
 
 TEST(InputScript, AMalformedLineIsRefusedWithItsNumberAndReason) {
@@ -126,8 +131,10 @@ TEST(InputScript, AMalformedLineIsRefusedWithItsNumberAndReason) {
         {"hold", "line 1: usage: hold PATH"},
         {"drag Options/Card0", "line 1: usage: drag PATH PATH"},
         {"drag \"\" Slots/Primary", "line 1: drag needs the widget taken and the one it goes to"},
-        {"walk-to 3", "line 1: usage: walk-to X Y [within SECONDS]"},
-        {"walk-to 3 4 in 5", "line 1: usage: walk-to X Y [within SECONDS]"},
+        {"walk-to 3", "line 1: usage: walk-to X Y|NAME [within SECONDS]"},
+        {"walk-to 3 4 in 5", "line 1: usage: walk-to X Y|NAME [within SECONDS]"},
+        {"walk-to \"\" within 5", "line 1: usage: walk-to X Y|NAME [within SECONDS]"},
+        {"walk-to Exit Portal", "line 1: X must be a number, not \"Exit\""},
         {"walk-to 3 north", "line 1: Y must be a number, not \"north\""},
         {"walk-to 3 4 within 700", "line 1: a time must be from 0 to 600 seconds, not 700"},
         {"tap-until GameView/ShootJoystick", "line 1: usage: tap-until PATH CONDITION [within SECONDS]"},

@@ -223,14 +223,19 @@ void ResultPanelViewLogic::SetupMapResult(const std::string& questID, const Game
     loom::ui::UILoader* loader = _mainPanel->m_MapResult;
     loom::ui::UILoader* topBar = _mainPanel->m_TopBar ? _mainPanel->m_TopBar->m_Loader : nullptr;
     const bool campaign = questID.find("camp") != std::string::npos;
-    const std::string itemName = campaign ? questID + "ResultView" : std::string("GeneralMapResultView");
-    if (loader)
-        loader->SetURL(campaign ? "ui://ResultPanel/" + itemName : std::string(kGeneralMapResultView));
+    // A chapter with no score sheet of its own (the queen's, which ends when
+    // she has fallen and the players went home) shows the round's gains the
+    // server sent, as a mission's page does, under the chapter's top bar:
+    // without a view of its own its page would show nothing and never offer
+    // the way home.
+    const bool sheet = campaign && MapResults().count(questID + "ResultView") > 0;
+    const std::string itemName = sheet ? questID + "ResultView" : std::string("GeneralMapResultView");
+    if (loader) loader->SetURL(sheet ? "ui://ResultPanel/" + itemName : std::string(kGeneralMapResultView));
     loom::ui::UIObject* component = loader ? loader->component() : nullptr;
     auto it = MapResults().find(itemName);
     if (component && it != MapResults().end()) _mapResult = it->second(component);
     if (!_mapResult) {
-        if (campaign) {
+        if (sheet) {
             loom::Log::Error(
                 "CampaignMap_SetupMapResult: unable to find IMapResult for " + questID +
                 "! Either you did not create the component, or you did not create a partial class "

@@ -243,13 +243,27 @@ TEST_F(MissionScreensTest, TheQuestIdPicksTheViewAndTheWarningsFollowTheGeneralP
         EXPECT_EQ((*log).Contains(loom::LogLevel::Warning, "Did not handle questID"), c.warned) << c.quest;
         hub->Publish(RemoveAllViewsEvent{});
     }
-    // A chapter without a view of its own: the error, and Continue still leaves.
-    loom::ScopedLogCapture log;
-    OpenResult({{"QuestID", std::string("camp009")}, {"TimePassed", std::string("01:00")}});
-    EXPECT_TRUE((*log).Contains(loom::LogLevel::Error, "unable to find IMapResult for camp009"));
-    Main().m_ContinueButton->SetVisible(true);
-    EXPECT_TRUE(driver.Click("ResultPanelView/MainPanel/ContinueButton"));
-    EXPECT_EQ(leftToHub, 1);
+    // A chapter without a score sheet of its own (the queen's): no way on
+    // at once, then the server's result on the general view under the
+    // chapter's top bar, whose sequence offers Continue, which leaves.
+    for (const char* quest : {"camp006", "camp009"}) {
+        loom::ScopedLogCapture log;
+        OpenResult(General(quest));
+        Frames(20, 0.1);
+        EXPECT_FALSE(Main().m_ContinueButton->visible()) << quest << ": the server's result is awaited";
+        hub->Publish(Result(60));
+        Frames(120, 0.1);
+        ASSERT_NE(GeneralView(), nullptr) << quest;
+        EXPECT_EQ(GeneralView()->component()->m_CharacterExpBar->m_AddedExp->text(), "+10") << quest;
+        EXPECT_NE(Main().m_TopBar->m_Loader->componentAs<ResultPanel::UI_CampTopbarMapInfo>(), nullptr)
+            << quest;
+        EXPECT_FALSE((*log).Contains(loom::LogLevel::Error, "unable to find IMapResult")) << quest;
+        EXPECT_TRUE(Main().m_ContinueButton->visible()) << quest;
+        const int left = leftToHub;
+        EXPECT_TRUE(driver.Click("ResultPanelView/MainPanel/ContinueButton")) << quest;
+        EXPECT_EQ(leftToHub, left + 1) << quest;
+        hub->Publish(RemoveAllViewsEvent{});
+    }
 }
 
 TEST_F(MissionScreensTest, CountersCountUpOverTheSquareRootOfTheirTargetOverTen) {

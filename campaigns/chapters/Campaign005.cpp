@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "agents/AgentFSM.h"
+#include "agents/AgentManager.h"
 #include "agents/AgentSpawnData.h"
 #include "agents/AgentStateTypes.h"
 #include "agents/CharacterAgent.h"
@@ -561,6 +562,15 @@ void Campaign005::SpawnSquirmKing() {
         Logger::Log("Campaign005: Squirm King Died!");
         if (boss) chapter->_squirmKingLastPosition = boss->transform()->position();
         chapter->SendCampaign005("DefeatedSquirmKing");
+    };
+    // No wave spawns the king, so no wave hands him his targets: without
+    // them his tree finds no player near and he never lobs. He hunts the
+    // cats of the players' side, wherever their players play from.
+    data->OnBeforeSpawnedDelegate = [](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+        auto* behavior = object.GetComponent<Enemies::CharacterBehavior>();
+        if (!behavior) return;
+        if (Agents::AgentList* targets = behavior->Server_TryGetAgentListVariable("TargetAgents"))
+            *targets = Agents::AgentManager::PlayerSideCats();
     };
     Agents::CharacterAgent* boss = spawner->SpawnCharacter(TemplateName(_squirmKingPrefab), data);
     _squirmKingInstance = boss;

@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "agents/AgentManager.h"
+#include "agents/AgentSpawnData.h"
 #include "agents/CharacterAgent.h"
 #include "agents/CharacterEvents.h"
 #include "agents/CharacterSpawner.h"
+#include "agents/Factions.h"
 #include "agents/NetworkGlobal.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerManager.h"
@@ -41,6 +44,7 @@
 #include "missions/MissionManager.h"
 #include "missions/tests/RoundTestKit.h"
 #include "platform/dialogue/QuestJournal.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/LagCompensation.h"
 #include "platform/net/NetworkRunner.h"
@@ -54,6 +58,8 @@ inline constexpr const char* kScene005 = "Templates/Campaigns/Campaign005.json";
 inline constexpr const char* kRunPlayers005 = "CampaignsTest.RunPlayerManager005";
 // The player's networked hit area, which the portals' box query finds.
 inline constexpr const char* kPlayerBody005 = "CampaignsTest.PlayerBody005";
+// A cat of the players' side, hurt by what its hit area takes.
+inline constexpr const char* kSideCat005 = "CampaignsTest.SideCat005";
 
 // The buffs the chapter puts on and takes off the local player, by name.
 struct RecordingBuffs final : Agents::ICharacterBuffController {
@@ -103,6 +109,20 @@ struct ShippedChapter005Run : DevicesFixture {
                 body->AddComponent<loom::net::Hitbox>()->boxExtents = {0.4f, 0.4f, 0.0f};
                 body->AddComponent<Core::Projectiles::HitboxCallbacks>();
             });
+            registry.Register(kSideCat005, [](loom::GameObject& root) {
+                root.AddComponent<loom::net::NetworkObject>();
+                auto* member = root.AddComponent<Agents::FactionMember>();
+                member->SetDesignTimeFaction(Agents::ShippedFaction(Agents::EDesignTimeFaction::Player));
+                auto* health = root.AddComponent<Enemies::CharacterHealth>();
+                root.AddComponent<loom::net::HitboxRoot>();
+                auto* body = loom::GameObject::Create("Body", &root);
+                body->AddComponent<loom::net::Hitbox>()->boxExtents = {0.4f, 0.4f, 0.0f};
+                auto* callbacks = body->AddComponent<Core::Projectiles::HitboxCallbacks>();
+                callbacks->_factionMember = member;
+                callbacks->AddCallback(health);
+                root.AddComponent<Agents::CharacterAgent>()->SetCharacterData(
+                    loom::AssetRef<Agents::CharacterData>(Enemies::TrainingDummyData));
+            });
         }
         StartPeers({loom::net::GameMode::Host, loom::net::GameMode::Client});
         const char* caches[] = {"shipped-chapter005-host-cache", "shipped-chapter005-client-cache"};
@@ -115,6 +135,7 @@ struct ShippedChapter005Run : DevicesFixture {
             std::vector<decltype(c.LoadAssetAsync<Enemies::BehaviorTreeAsset>(""))> trees;
             auto scene = c.LoadAssetAsync<loom::content::TemplateAsset>(kScene005);
             auto slam = c.LoadAssetAsync<Core::Projectiles::ProjectileSO>(Enemies::SquirmKingSlamProjectile);
+            auto spit = c.LoadAssetAsync<Core::Projectiles::ProjectileSO>(Enemies::SquirmKingSpitProjectile);
             for (const char* key : {Enemies::TrainingDummyData, Enemies::SquirmKingData})
                 data.push_back(c.LoadAssetAsync<Agents::CharacterData>(key));
             for (const char* key : {"Data/Behaviors/TrainingDummy.json", "Data/Behaviors/SquirmKing.json"})
@@ -124,11 +145,12 @@ struct ShippedChapter005Run : DevicesFixture {
                     if (!load.IsDone()) return false;
                 for (const auto& load : trees)
                     if (!load.IsDone()) return false;
-                return scene.IsDone() && slam.IsDone();
+                return scene.IsDone() && slam.IsDone() && spit.IsDone();
             };
             for (int i = 0; i < 2000 && !done(); ++i) devices->engine(d).RunFrame();
             ASSERT_NE(scene.Result(), nullptr) << scene.ErrorMessage();
             ASSERT_NE(slam.Result(), nullptr) << slam.ErrorMessage();
+            ASSERT_NE(spit.Result(), nullptr) << spit.ErrorMessage();
             for (auto& load : data) ASSERT_NE(load.Result(), nullptr) << load.ErrorMessage();
             for (auto& load : trees) ASSERT_NE(load.Result(), nullptr) << load.ErrorMessage();
         }
@@ -246,7 +268,8 @@ TEST_F(ShippedChapter005Run, TheQuestPlaysTheWholeChapterAndThePortalAndBossReac
     devices->RunFrames(30, 0.05);
     {
         auto in = devices->Enter(0);
-        EXPECT_EQ(chapter->_projectileSpawner->NetworkProjectileCount(), 3) << "the shipped three lobs";
+        EXPECT_EQ(chapter->_projectileSpawner->NetworkProjectileCount(), 4)
+            << "the shipped three lobs, and the splash the first left where it landed";
     }
     NextStage();  // the fruit grows and is pointed at
     Maps::MapResource* fruit = nullptr;
@@ -356,6 +379,44 @@ TEST_F(ShippedChapter005Run, TheQuestPlaysTheWholeChapterAndThePortalAndBossReac
     devices->RunFrames(60, 0.05);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(Counter("SteppedOnExitPortal"), 1);
+}
+
+// The king the chapter spawns hunts the cats of the players' side on the
+// state authority, whose players may all play on other devices: a cat near
+// him is lobbed at and hurt, with no animator on any character to time it.
+TEST_F(ShippedChapter005Run, TheKingTheChapterSpawnsLobsAtACatBesideHimAndHurtsIt) {
+    Campaign005* chapter = nullptr;
+    {
+        loom::net::NetworkObject* object = Spawn(0, kScene005);
+        ASSERT_NE(object, nullptr);
+        auto in = devices->Enter(0);
+        chapter = object->gameObject()->GetComponent<Campaign005>();
+        ASSERT_NE(chapter, nullptr);
+    }
+    devices->RunFrames(5);
+    Agents::CharacterAgent* cat = nullptr;
+    Agents::CharacterAgent* king = nullptr;
+    int32_t full = 0;
+    {
+        auto in = devices->Enter(0);
+        auto data = std::make_shared<Agents::AgentSpawnData>();
+        data->WithSpawnPosition(chapter->_squirmKingSpawnPosition + loom::Vector3{3.0f, 0.0f, 0.0f});
+        cat = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(kSideCat005, data);
+        ASSERT_NE(cat, nullptr);
+        Agents::AgentManager::TryAddPlayerSideCat(cat);
+        full = cat->GetHealth()->CurrentHP();
+        ASSERT_GT(full, 0);
+        chapter->SpawnSquirmKing();
+        king = chapter->SquirmKing();
+        ASSERT_NE(king, nullptr);
+    }
+    devices->RunFrames(200, 0.05);
+    {
+        auto in = devices->Enter(0);
+        EXPECT_LT(cat->GetHealth()->CurrentHP(), full) << "the lob hurt the cat";
+        Agents::AgentManager::TryRemovePlayerSideCat(cat);
+    }
+    EXPECT_LT(HealthOf(OnClient(cat), 1), full) << "and the client sees it";
 }
 
 }  // namespace

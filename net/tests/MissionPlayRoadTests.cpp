@@ -420,11 +420,8 @@ std::vector<Play> RestOfTheMatrix(const std::vector<Play>& everyRun) {
                 // time left (its searchlight's rootlings strike no cat), so
                 // our script sees every cat down first only now and then.
                 if (!won && std::string(mission) == "camp002") continue;
-                // The training chapter's king is its only enemy that could
-                // strike, and on the server his lobs reach no cat: nothing of
-                // its shipped content fells one, so no script of ours loses
-                // it. Its win by one client runs in every run, below.
-                if (std::string(mission) == "camp005" && (!won || clients == 1)) continue;
+                // The training chapter won by one client runs in every run, below.
+                if (std::string(mission) == "camp005" && won && clients == 1) continue;
                 if (!Listed(everyRun, play)) rest.push_back(play);
             }
     return rest;

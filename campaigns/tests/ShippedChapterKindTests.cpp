@@ -124,8 +124,14 @@ TEST_F(ShippedChapterKinds, EachKindTheScenesNameSpawnsWithItsHealthSideAndAttac
     ASSERT_NE(king->_slamProjectile, nullptr);
     auto* spawner = spawned[2]->GetComponent<Core::Projectiles::ProjectileSpawner>();
     ASSERT_NE(spawner, nullptr);
-    EXPECT_EQ(spawner->ProjectilePrefabs(), (std::vector<Core::Projectiles::ProjectileBase*>{
-                                                king->_spitLobProjectile, king->_slamProjectile}));
+    // A lob hurts nothing on its way: the spit's splash, built with it, hurts where it lands.
+    const std::vector<Core::Projectiles::ProjectileBase*> prefabs = spawner->ProjectilePrefabs();
+    ASSERT_EQ(prefabs.size(), 3u);
+    EXPECT_NE(dynamic_cast<Core::Projectiles::BoxAreaOfEffectProjectile*>(prefabs[0]), nullptr)
+        << "the spit's splash";
+    EXPECT_EQ(
+        std::vector(prefabs.begin() + 1, prefabs.end()),
+        (std::vector<Core::Projectiles::ProjectileBase*>{king->_spitLobProjectile, king->_slamProjectile}));
 
     // Every kind a shipped chapter scene asks for by name has a template.
     for (const char* name :

@@ -33,6 +33,11 @@ namespace loom::bt {
 class BehaviorTree;
 class ParentTask;
 
+// The names of a task, shared by every task built from the same asset node.
+struct TaskIdentity {
+    std::string typeName, friendlyName;
+};
+
 enum class TaskStatus { Inactive = 0, Failure = 1, Success = 2, Running = 3 };
 const char* ToString(TaskStatus status);
 
@@ -118,10 +123,7 @@ private:
     BehaviorTree* owner_ = nullptr;
     // The names live apart, so that a parent's own fields follow on the
     // next cache line.
-    struct Identity {
-        std::string typeName, friendlyName;
-    };
-    std::unique_ptr<Identity> identity_;
+    std::shared_ptr<const TaskIdentity> identity_;
     static const std::string& NoName();
 };
 
@@ -144,7 +146,9 @@ private:
 class TreeBuilder {
 public:
     static void SetIdentity(Task& task, std::string typeName, std::string friendlyName);
+    static void SetIdentity(Task& task, std::shared_ptr<const TaskIdentity> identity);
     static void AddChild(ParentTask& parent, std::unique_ptr<Task> child);
+    static void ReserveChildren(ParentTask& parent, int count);
     // The task and its subtree as an asset node, every parameter written.
     static Json Write(Task& task);
 };

@@ -2,9 +2,8 @@
 
 namespace loom::bt::detail {
 
-namespace {
-bool BindTo(SharedFieldBase& field, const std::shared_ptr<VariableBase>& variable, const std::string& name,
-            bool global, std::string& error) {
+bool BindShared(SharedFieldBase& field, const std::shared_ptr<VariableBase>& variable,
+                const std::string& name, bool global, std::string& error) {
     if (!field.Bind(variable)) {
         error = std::string(global ? "global variable '" : "variable '") + name + "' is of type " +
                 variable->kindName() + ", not " + field.kindName();
@@ -13,7 +12,6 @@ bool BindTo(SharedFieldBase& field, const std::shared_ptr<VariableBase>& variabl
     field.SetBoundName(name, global);
     return true;
 }
-}  // namespace
 
 bool ApplyShared(SharedFieldBase& field, const Json& j, const BindContext& ctx, std::string& error) {
     if (j.is_object() && j.contains("variable")) {
@@ -27,7 +25,7 @@ bool ApplyShared(SharedFieldBase& field, const Json& j, const BindContext& ctx, 
             error = "unknown variable '" + name + "'";
             return false;
         }
-        return BindTo(field, variable, name, false, error);
+        return BindShared(field, variable, name, false, error);
     }
     if (j.is_object() && j.contains("global")) {
         if (!j["global"].is_string()) {
@@ -44,7 +42,7 @@ bool ApplyShared(SharedFieldBase& field, const Json& j, const BindContext& ctx, 
             error = "unknown global variable '" + name + "'";
             return false;
         }
-        return BindTo(field, variable, name, true, error);
+        return BindShared(field, variable, name, true, error);
     }
     if (j.is_object() && j.contains("none")) {
         field.SetNone();

@@ -30,15 +30,22 @@ struct BindContext {
 
 namespace detail {
 bool ApplyShared(SharedFieldBase& field, const Json& j, const BindContext& ctx, std::string& error);
+// Binds `field` to `variable`, named `name`; false, with the error, when the
+// kinds differ.
+bool BindShared(SharedFieldBase& field, const std::shared_ptr<VariableBase>& variable,
+                const std::string& name, bool global, std::string& error);
 Json WriteShared(const SharedFieldBase& field);
 }  // namespace detail
 
 class TaskFields {
 public:
     struct Field {
-        std::string name;
+        std::string_view name;
         std::function<bool(const Json&, const BindContext&, std::string&)> apply;
         std::function<Json()> write;
+        // The parameter itself when it is one shared value, so that a kept
+        // tree binds it without reading a document.
+        SharedFieldBase* shared = nullptr;
     };
 
     template <class T>
@@ -47,7 +54,7 @@ public:
                            [&field](const Json& j, const BindContext& ctx, std::string& error) {
                                return detail::ApplyShared(field, j, ctx, error);
                            },
-                           [&field] { return detail::WriteShared(field); }});
+                           [&field] { return detail::WriteShared(field); }, &field});
     }
     // A parameter with binding rules of its own (one that takes variables of
     // more than one kind, say); bound and written like a Shared<T>.
@@ -56,7 +63,7 @@ public:
                            [&field](const Json& j, const BindContext& ctx, std::string& error) {
                                return detail::ApplyShared(field, j, ctx, error);
                            },
-                           [&field] { return detail::WriteShared(field); }});
+                           [&field] { return detail::WriteShared(field); }, &field});
     }
     template <class T>
     void Add(const char* name, std::vector<Shared<T>>& list) {
@@ -115,6 +122,7 @@ public:
                            }});
     }
 
+    void Reserve(size_t count) { fields_.reserve(count); }
     const Field* Find(std::string_view name) const;
     const std::vector<Field>& all() const { return fields_; }
 

@@ -115,11 +115,181 @@ struct Builder {
     }
 };
 
+// What loading learnt from the document, kept so that building a tree reads
+// no document: each task's type and names, its parameters already sorted
+// into bindings and values, in pre-order.
+struct KeptProperty {
+    enum class Kind : uint8_t { Value, Variable, Global, None };
+    Kind kind = Kind::Value;
+    size_t field = 0;     // position among the task's declared parameters
+    size_t variable = 0;  // Variable: position among the asset's variables
+    std::string key;
+    std::string bound;  // Variable, Global: the name bound to
+    Json value;         // applied through the parameter when it is no plain binding
+};
+
+struct KeptNode {
+    std::shared_ptr<const TaskIdentity> identity;
+    std::string path, where;  // for errors, as loading words them
+    size_t fieldCount = 0;
+    std::vector<KeptProperty> properties;
+    std::optional<AbortType> abortType;
+    int childCount = 0;
+};
+
+struct KeptTree {
+    std::vector<KeptNode> nodes;
+};
+
+// `task` is the task that loading built from `node`.
+void KeepTreeNode(KeptTree& out, const Json& node, Task& task, const std::string& path,
+                  const VariableSet& declared) {
+    KeptNode kept;
+    kept.identity = std::make_shared<const TaskIdentity>(TaskIdentity{task.typeName(), task.friendlyName()});
+    kept.path = path;
+    kept.where = path + " (" + task.typeName() + ")";
+    TaskFields fields;
+    task.DeclareFields(fields);
+    kept.fieldCount = fields.all().size();
+    if (auto p = node.find("properties"); p != node.end()) {
+        for (auto it = p->begin(); it != p->end(); ++it) {
+            KeptProperty property;
+            property.key = it.key();
+            property.value = it.value();
+            for (size_t i = 0; i < fields.all().size(); ++i) {
+                if (fields.all()[i].name == property.key) property.field = i;
+            }
+            const Json& v = it.value();
+            const bool shared = fields.all()[property.field].shared != nullptr;
+            if (shared && v.is_object() && v.contains("variable")) {
+                if (v["variable"].is_string()) {
+                    property.bound = v["variable"].get<std::string>();
+                    const auto& all = declared.all();
+                    for (size_t i = 0; i < all.size(); ++i) {
+                        if (all[i]->name() == property.bound) {
+                            property.kind = KeptProperty::Kind::Variable;
+                            property.variable = i;
+                        }
+                    }
+                }
+            } else if (shared && v.is_object() && v.contains("global")) {
+                if (v["global"].is_string()) {
+                    property.kind = KeptProperty::Kind::Global;
+                    property.bound = v["global"].get<std::string>();
+                }
+            } else if (shared && v.is_object() && v.contains("none")) {
+                property.kind = KeptProperty::Kind::None;
+            }
+            kept.properties.push_back(std::move(property));
+        }
+    }
+    if (auto a = node.find("abortType"); a != node.end()) kept.abortType = ParseAbortType(*a);
+    ParentTask* parent = task.AsParent();
+    const int children = parent ? parent->childCount() : 0;
+    kept.childCount = children;
+    out.nodes.push_back(std::move(kept));
+    for (int i = 0; i < children; ++i) {
+        KeepTreeNode(out, node["children"][static_cast<size_t>(i)], *parent->child(i),
+                     path + ".children[" + std::to_string(i) + "]", declared);
+    }
+}
+
+struct KeptTreeBuilder {
+    const KeptTree& tree;
+    const BindContext& ctx;
+    const VariableSet& variables;
+    std::string error;
+    size_t next = 0;
+
+    std::unique_ptr<Task> Build() {
+        const KeptNode& node = tree.nodes[next++];
+        const std::string& type = node.identity->typeName;
+        std::unique_ptr<Task> task = TaskRegistry::Instance().Create(type);
+        if (!task) return Fail(node.path, "unknown task '" + type + "'");
+        TreeBuilder::SetIdentity(*task, node.identity);
+        if (!node.properties.empty()) {
+            TaskFields fields;
+            fields.Reserve(node.fieldCount);
+            task->DeclareFields(fields);
+            const auto& all = fields.all();
+            for (const KeptProperty& property : node.properties) {
+                const TaskFields::Field* field =
+                    property.field < all.size() && all[property.field].name == property.key
+                        ? &all[property.field]
+                        : fields.Find(property.key);
+                if (!field)
+                    return Fail(node.where, "task '" + type + "' has no property '" + property.key + "'");
+                std::string why;
+                if (!Apply(property, *field, why)) {
+                    return Fail(node.where, "task '" + type + "', property '" + property.key + "': " + why);
+                }
+            }
+        }
+        if (node.abortType) {
+            auto* composite = dynamic_cast<Composite*>(task.get());
+            if (!composite) return Fail(node.where, "only composites take an \"abortType\"");
+            composite->SetAbortType(*node.abortType);
+        }
+        if (node.childCount == 0) return task;
+        ParentTask* parent = task->AsParent();
+        if (!parent) return Fail(node.where, "task '" + type + "' takes no children");
+        TreeBuilder::ReserveChildren(*parent, node.childCount);
+        for (int i = 0; i < node.childCount; ++i) {
+            auto child = Build();
+            if (!child) return nullptr;
+            TreeBuilder::AddChild(*parent, std::move(child));
+        }
+        return task;
+    }
+
+    bool Apply(const KeptProperty& property, const TaskFields::Field& field, std::string& why) const {
+        if (!field.shared || property.kind == KeptProperty::Kind::Value)
+            return field.apply(property.value, ctx, why);
+        if (property.kind == KeptProperty::Kind::None) {
+            field.shared->SetNone();
+            return true;
+        }
+        const bool global = property.kind == KeptProperty::Kind::Global;
+        std::shared_ptr<VariableBase> variable;
+        if (global) {
+            variable = ctx.globalVariable(property.bound);
+        } else {
+            // The variables are the asset's own copies, in its order, unless
+            // the caller brought others.
+            const auto& all = variables.all();
+            variable = property.variable < all.size() && all[property.variable]->name() == property.bound
+                           ? all[property.variable]
+                           : variables.FindShared(property.bound);
+        }
+        if (!variable) {
+            why = std::string(global ? "unknown global variable '" : "unknown variable '") + property.bound +
+                  "'";
+            return false;
+        }
+        return detail::BindShared(*field.shared, variable, property.bound, global, why);
+    }
+
+    std::unique_ptr<Task> Fail(const std::string& path, const std::string& what) {
+        if (error.empty()) error = what + " at " + path;
+        return nullptr;
+    }
+};
+
 }  // namespace
+
+struct TreeAsset::Prototype : KeptTree {};
 
 void TreeBuilder::SetIdentity(Task& task, std::string typeName, std::string friendlyName) {
     task.identity_ =
-        std::make_unique<Task::Identity>(Task::Identity{std::move(typeName), std::move(friendlyName)});
+        std::make_shared<const TaskIdentity>(TaskIdentity{std::move(typeName), std::move(friendlyName)});
+}
+
+void TreeBuilder::SetIdentity(Task& task, std::shared_ptr<const TaskIdentity> identity) {
+    task.identity_ = std::move(identity);
+}
+
+void TreeBuilder::ReserveChildren(ParentTask& parent, int count) {
+    parent.children_.reserve(static_cast<size_t>(count));
 }
 
 const std::string& Task::NoName() {
@@ -141,7 +311,7 @@ Json TreeBuilder::Write(Task& task) {
     task.DeclareFields(fields);
     if (!fields.all().empty()) {
         Json props = Json::object();
-        for (auto& f : fields.all()) props[f.name] = f.write();
+        for (auto& f : fields.all()) props[std::string(f.name)] = f.write();
         node["properties"] = std::move(props);
     }
     if (ParentTask* parent = task.AsParent()) {
@@ -197,6 +367,9 @@ TreeAssetLoad TreeAsset::FromJson(const Json& document, std::string_view fallbac
     auto tasks = builder.Build(*root, "root", 0);
     if (!tasks) return fail(builder.error);
     asset->root_ = TreeBuilder::Write(*tasks);
+    auto prototype = std::make_shared<Prototype>();
+    KeepTreeNode(*prototype, asset->root_, *tasks, "root", asset->variables_);
+    asset->prototype_ = std::move(prototype);
     return TreeAssetLoad{asset, {}};
 }
 
@@ -235,6 +408,19 @@ VariableSet TreeAsset::CreateVariables() const {
 }
 
 std::unique_ptr<Task> TreeAsset::BuildTasks(const VariableSet& variables, std::string& error) const {
+    if (!prototype_) return BuildTasksFromDocument(variables, error);
+    BindContext ctx;
+    ctx.treeVariable = [&](std::string_view n) { return variables.FindShared(n); };
+    ctx.globalVariable = [](std::string_view n) { return GlobalVariables::Instance().FindShared(n); };
+    KeptTreeBuilder builder{*prototype_, ctx, variables, {}};
+    TaskArenaScope arena;
+    auto tasks = builder.Build();
+    if (!tasks) error = "tree '" + name_ + "': " + builder.error;
+    return tasks;
+}
+
+std::unique_ptr<Task> TreeAsset::BuildTasksFromDocument(const VariableSet& variables,
+                                                        std::string& error) const {
     BindContext ctx;
     ctx.treeVariable = [&](std::string_view n) { return variables.FindShared(n); };
     ctx.globalVariable = [](std::string_view n) { return GlobalVariables::Instance().FindShared(n); };

@@ -51,13 +51,21 @@ public:
     // A fresh set of the declared variables with their declared values.
     VariableSet CreateVariables() const;
     // Builds a new instance of the tasks bound to `variables`; null with an
-    // error (a global that is not declared) otherwise.
+    // error (a global that is not declared) otherwise. The tasks come from
+    // the description kept when the asset was loaded: the document is not
+    // read again.
     std::unique_ptr<Task> BuildTasks(const VariableSet& variables, std::string& error) const;
+    // The same tasks built by walking the document again, checking it as
+    // loading does: the slower way, kept to measure and check the kept one
+    // against.
+    std::unique_ptr<Task> BuildTasksFromDocument(const VariableSet& variables, std::string& error) const;
 
 private:
+    struct Prototype;
     std::string name_;
     VariableSet variables_;
     Json root_;
+    std::shared_ptr<const Prototype> prototype_;
 };
 
 // The tree assets of the game by name. Looking up a name never builds a file

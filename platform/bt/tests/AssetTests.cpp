@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "BtTestSupport.h"
+#include "platform/bt/Actions.h"
 #include "platform/engine/Log.h"
 #include "platform/testing/TempFolder.h"
 
@@ -197,6 +199,101 @@ TEST_F(Assets, SetBoolWritesItsValueIntoTheBoundVariable) {
     EXPECT_EQ(tree->executionStatus(), TaskStatus::Success);
     EXPECT_TRUE(*tree->GetVariableValue<bool>("Asked")) << "true unless told otherwise";
     EXPECT_FALSE(*tree->GetVariableValue<bool>("Kept"));
+}
+
+// The tree a spawn builds from what loading kept is the one the document
+// describes: the same tasks, parameters and names, bound to the variables it
+// is handed (found by name when they come in another order) and to the
+// globals as they are when it is built, failing with the same words.
+TEST_F(Assets, AKeptTreeBuildsWhatItsDocumentDescribes) {
+    ASSERT_TRUE(GlobalVariables::SetValue("Alarm", true));
+    auto asset = Load(R"({"name": "Kept", "variables": [{"name": "Asked", "type": "Bool"},
+                                                       {"name": "HP", "type": "Int", "value": 3}],
+      "root": {"task": "Selector", "abortType": "LowerPriority", "children": [
+        {"task": "IsFlagSet", "name": "alarm", "properties": {"flag": {"global": "Alarm"}}},
+        {"task": "Sequence", "name": "work", "children": [
+          {"task": "IsIntAtMost", "properties": {"value": {"variable": "HP"}, "limit": 5}},
+          {"task": "SetBool", "properties": {"variable": {"variable": "Asked"}, "value": {"none": true}}},
+          {"task": "Repeater", "properties": {"count": 4},
+           "children": [{"task": "Wait", "properties": {"duration": 2.5}}]}]}]}})");
+    ASSERT_TRUE(asset);
+    VariableSet own = asset->CreateVariables();
+    VariableSet reordered;
+    reordered.Add(own.all()[1]->Clone());
+    reordered.Add(own.all()[0]->Clone());
+    for (const VariableSet* variables : {&own, &reordered}) {
+        std::string error, documentError;
+        auto kept = asset->BuildTasks(*variables, error);
+        auto walked = asset->BuildTasksFromDocument(*variables, documentError);
+        ASSERT_TRUE(kept && walked) << error << documentError;
+        EXPECT_EQ(TreeBuilder::Write(*kept), TreeBuilder::Write(*walked));
+        EXPECT_EQ(TreeBuilder::Write(*kept), asset->ToJson()["root"]);
+        loom::bt::Task* work = kept->AsParent()->child(1);
+        auto* atMost = dynamic_cast<IsIntAtMost*>(work->AsParent()->child(0));
+        auto* setBool = dynamic_cast<SetBool*>(work->AsParent()->child(1));
+        auto* alarm = dynamic_cast<IsFlagSet*>(kept->AsParent()->child(0));
+        ASSERT_TRUE(atMost && setBool && alarm);
+        EXPECT_EQ(&atMost->value.variable(), variables->Find("HP"));
+        EXPECT_EQ(&setBool->variable.variable(), variables->Find("Asked"));
+        EXPECT_EQ(&alarm->flag.variable(), GlobalVariables::Instance().Find("Alarm"));
+        EXPECT_EQ(atMost->limit.value(), 5);
+        EXPECT_TRUE(setBool->value.isNone());
+        EXPECT_EQ(work->friendlyName(), "work");
+        EXPECT_EQ(kept->AsParent()->abortType(), AbortType::LowerPriority);
+    }
+
+    struct Case {
+        const char* what;
+        std::function<void()> globals;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no such global", [] { GlobalVariables::Instance().Clear(); },
+         "tree 'Kept': task 'IsFlagSet', property 'flag': unknown global variable 'Alarm' at "
+         "root.children[0] "
+         "(IsFlagSet)"},
+        {"a global of another kind", [] { GlobalVariables::SetValue("Alarm", 3); },
+         "tree 'Kept': task 'IsFlagSet', property 'flag': global variable 'Alarm' is of type Int, not Bool "
+         "at "
+         "root.children[0] (IsFlagSet)"},
+    };
+    for (const Case& c : cases) {
+        c.globals();
+        std::string error, documentError;
+        EXPECT_EQ(asset->BuildTasks(own, error), nullptr) << c.what;
+        EXPECT_EQ(asset->BuildTasksFromDocument(own, documentError), nullptr) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        EXPECT_EQ(documentError, c.error) << c.what;
+    }
+    GlobalVariables::Instance().Clear();
+}
+
+// A reloaded asset of the same name brings its own kept tree: trees started
+// before keep theirs, later ones build the new one, and a broken reload is
+// refused as before and leaves the library's asset alone.
+TEST_F(Assets, AReloadedAssetBuildsItsOwnTreeAndABrokenOneIsRefused) {
+    TreeAssetLibrary library;
+    auto version = [](const char* label) {
+        return std::string(R"({"name": "Reloaded", "root": {"task": "Scripted", "name": ")") + label +
+               R"(", "properties": {"script": "R"}}})";
+    };
+    library.Add(Load(version("first")));
+    auto* before = MakeTree(R"({"root": {"task": "Idle"}})");
+    ASSERT_TRUE(before->SetExternalBehavior("Reloaded", library));
+    before->EnableBehavior();
+    EXPECT_EQ(TickJournal(), (Steps{"first.start", "first.update"}));
+
+    library.Add(Load(version("second")));
+    auto broken = TreeAsset::FromString(R"({"name": "Reloaded", "root": {"task": "Scripted",
+                                            "properties": {"scrip": "R"}}})");
+    EXPECT_FALSE(broken);
+    EXPECT_EQ(broken.error, "tree 'Reloaded': task 'Scripted' has no property 'scrip' at root (Scripted)");
+    auto* after = MakeTree(R"({"root": {"task": "Idle"}})");
+    ASSERT_TRUE(after->SetExternalBehavior("Reloaded", library));
+    Journal().clear();
+    after->EnableBehavior();
+    EXPECT_EQ(Journal(), (Steps{"second.awake"}));
+    EXPECT_EQ(TickJournal(), (Steps{"first.update", "second.start", "second.update"}));
 }
 
 }  // namespace

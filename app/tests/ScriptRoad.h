@@ -192,6 +192,12 @@ protected:
     // The rules' returning player under `name`, signed in, with one fuel cell
     // turned into the energy a round takes: its access token.
     std::string ReturningPlayer(const std::string& name) {
+        const std::string token = SignedInReturning(name);
+        Backend("POST", "/game/restore-energy-with-item", token, {{"quantity", 1}});
+        return token;
+    }
+    // The rules' returning player under `name`, signed in: its access token.
+    std::string SignedInReturning(const std::string& name) {
         int exit = -1;
         const std::string made = DevBackendProgram::RunToEnd(
             {"--data", (folder / "backend").string(), "--seed-returning", name, "--password-cost", "10"},
@@ -204,7 +210,6 @@ protected:
                     {{"username", name}, {"password", loom::crypto::Keccak256Hex(password)}})
                 .value("jwt", "");
         EXPECT_FALSE(token.empty()) << name;
-        Backend("POST", "/game/restore-energy-with-item", token, {{"quantity", 1}});
         return token;
     }
 
@@ -263,11 +268,17 @@ protected:
         all.insert(all.end(), args.begin(), args.end());
         return Spawn(all, env, folder, folder / (who + ".out"));
     }
-    // Whether the file holds `text` within `seconds`.
-    static bool WaitFor(const fs::path& file, const std::string& text, int seconds) {
+    // Whether the file holds `text` within `seconds`, while the process
+    // `writer` (when given) runs.
+    static bool WaitFor(const fs::path& file, const std::string& text, int seconds, pid_t writer = -1) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (ReadFile(file).find(text) == std::string::npos) {
             if (std::chrono::steady_clock::now() > end) return false;
+            siginfo_t ended{};
+            if (writer > 0 &&
+                waitid(P_PID, static_cast<id_t>(writer), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                ended.si_pid == writer)
+                return ReadFile(file).find(text) != std::string::npos;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return true;

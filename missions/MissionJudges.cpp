@@ -22,6 +22,7 @@
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/Wait.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
@@ -52,6 +53,21 @@ void MissionJudge::Spawned() {
     }
     SubscribeMore();
     _enemyGenerator = EnemyGenerator::Instance();
+    // A judge that comes after the waves started judges the running waves.
+    if (_enemyGenerator && _enemyGenerator->server_waveRuntimeData) OnServerEnemyGeneratorStartedEvent();
+}
+
+void MissionJudge::StandAside() {
+    if (_standingAside) return;
+    _standingAside = true;
+    if (IMessageHub* hub = RoundHub()) {
+        hub->Unsubscribe(_tokens);
+        if (_bossSubscribed) hub->Unsubscribe(_bossToken);
+    }
+    _tokens.clear();
+    _bossSubscribed = false;
+    DisconnectRuntimeData();
+    StopJudgeRoutines();
 }
 
 void MissionJudge::Despawned(loom::net::NetworkRunner&, bool) {
@@ -191,6 +207,10 @@ std::string TowerDefenceManager::TowerId(int32_t index) {
 }
 
 void TowerDefenceManager::SubscribeMore() {
+    // The round's general judge would declare the same win and failures.
+    if (scene())
+        for (GeneralMissionManager* general : scene()->FindObjectsOfType<GeneralMissionManager>())
+            general->StandAside();
     if (IMessageHub* hub = RoundHub()) {
         _tokens.push_back(hub->Subscribe<RequestTowerIDEvent>([this](RequestTowerIDEvent& e) {
             if (!e.Response) return;

@@ -9,6 +9,11 @@
 // first fallen tower is a temporary failure; a continue rebuilds the fallen
 // towers and heals the others, a restart rebuilds all.
 //
+// A round has one judge. The round object carries the general judge; a map
+// whose mission is judged otherwise spawns its own judge once the map is
+// built (its towers stand on the built map), and the general judge stands
+// aside on every peer, so a win or a failure is declared once.
+//
 // They speak through hub events only. Main thread only.
 
 #include <cstdint>
@@ -54,6 +59,9 @@ public:
     void OnBossDeadEvent();
     void CheckWinMission();
     void WinMission();
+    // Stops judging for good: another judge of the round took over.
+    void StandAside();
+    bool IsStandingAside() const { return _standingAside; }
 
 protected:
     void Spawned() override;
@@ -85,6 +93,7 @@ private:
     void DisconnectRuntimeData();
 
     loom::RoutineHandle _winRoutine;
+    bool _standingAside = false;
     SubscriptionToken _bossToken{};
     bool _bossSubscribed = false;
     std::weak_ptr<WaveRuntimeData> _runtimeData;

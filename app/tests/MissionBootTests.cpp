@@ -23,6 +23,7 @@
 
 #include "agents/AgentManager.h"
 #include "agents/CharacterAgent.h"
+#include "agents/CharacterBehaviorUtilities.h"
 #include "agents/Factions.h"
 #include "agents/IHealth.h"
 #include "agents/player/Collection.h"
@@ -72,6 +73,7 @@
 #include "maps/pickables/TreasureChest.h"
 #include "maps/resources/MapResource.h"
 #include "missions/EnemyGenerator.h"
+#include "missions/MissionJudges.h"
 #include "missions/MissionManager.h"
 #include "missions/NetGameManager.h"
 #include "missions/QuestObjective.h"
@@ -1660,6 +1662,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Templates/Campaigns/Campaign006.json"},
                       SpecialStart{"MapSelectionCurseRoom", "CurseRoom", nullptr, 3, "curse001",
                                    "Templates/CurseRoom.json"},
+                      SpecialStart{"MapSelectionTowerDefence", "TowerDefence", nullptr, 12, "TowerDefence",
+                                   "Templates/TowerDefence.json"},
                       SpecialStart{"MapSelectionTraining", "TrainingButton", nullptr, 10, "",
                                    "Templates/Tutorial/TrainingRoom.json"},
                       SpecialStart{"OnboardingHammerCampaign", "", [] { Onboarding::StartHammerCampaign(); },
@@ -1891,6 +1895,194 @@ TEST_F(CurseRoomBoot, TheRoomsCreaturesStrikeDownAPlayerWhoDoesNotFightAndTheRoo
     EXPECT_EQ(ends, std::vector<bool>{false});
     EXPECT_TRUE(Pump([&] { return OpenView(EViewLogicID::ResultPanel) != nullptr; }, 60 * 10))
         << "the results";
+}
+
+// The map selection's tower defence starts its map, whose own judge replaces
+// the round's general one: a tower stands at each of the map's tower
+// positions on open ground, the rootlings the waves send go for the towers
+// while the other kinds hunt the players, and the round is won when its waves
+// are down with the towers standing. A fallen tower is a temporary failure:
+// the revive offer's Yes rebuilds it and the round goes on, and the next fall,
+// with the round's one advert spent, loses it; a fall whose offer is given up
+// loses it at once.
+class TowerDefenceBoot : public SpecialStartBoot {
+protected:
+    void EnterTheTowerDefence() {
+        ASSERT_NO_FATAL_FAILURE(WaitForHub());
+        ASSERT_NO_FATAL_FAILURE(ClickOnTheMapSelection("TowerDefence"));
+        ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the mission scene";
+        ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90))
+            << "the round builds";
+        judge = Active()->FindFirstObjectOfType<Missions::TowerDefenceManager>();
+        ASSERT_NE(judge, nullptr) << "the map's own judge";
+        auto* general = Active()->FindFirstObjectOfType<Missions::GeneralMissionManager>();
+        ASSERT_NE(general, nullptr);
+        EXPECT_TRUE(general->IsStandingAside()) << "one judge per round";
+        ASSERT_NE(LocalPlayer(), nullptr);
+        ASSERT_TRUE(Pump([&] { return !Enemies().empty(); }, 60 * 20)) << "the first wave";
+    }
+    Agents::CharacterAgent* Tower(const std::string& id) {
+        auto it = judge->Towers().find(id);
+        return it == judge->Towers().end() ? nullptr : it->second.CharacterAgent;
+    }
+    void HealTowers() {
+        for (const auto& [id, data] : judge->Towers())
+            if (Agents::IHealth* health = data.CharacterAgent ? data.CharacterAgent->GetHealth() : nullptr;
+                health && !health->IsDead())
+                health->Network_Heal(health->RuntimeMaxHP());
+    }
+    bool PanelShown() {
+        loom::ui::UIObject* panel = FindNamed(loom::ui::UIRoot::inst(), "RevivePanel");
+        return panel && panel->visible();
+    }
+    // `id` falls; the revive offer comes.
+    void TowerFalls(const std::string& id) {
+        ASSERT_TRUE(Pump(
+            [&] {
+                HealLocalPlayer();
+                if (Agents::CharacterAgent* tower = Tower(id))
+                    if (Agents::IHealth* health = tower->GetHealth(); health && !health->IsDead())
+                        health->Network_DealDamage(Lethal());
+                return PanelShown();
+            },
+            60 * 20))
+            << "the revive offer after " << id << " falls";
+        EXPECT_EQ(Tower(id), nullptr) << id << " fell";
+        EXPECT_TRUE(judge->IsGameEnd()) << "no win while a tower is down";
+    }
+    Missions::TowerDefenceManager* judge = nullptr;
+};
+
+TEST_F(TowerDefenceBoot, TheRootlingsGoForTheTowersAndTheWavesDownWithTheTowersStandingWinTheRound) {
+    IMessageHub* hub = Boot();
+    ASSERT_NE(hub, nullptr);
+    std::vector<bool> ends;
+    int bossDeaths = 0;
+    WatchTheEnd(*hub, ends, bossDeaths);
+    ASSERT_NO_FATAL_FAILURE(EnterTheTowerDefence());
+    Missions::QuestObjective* objective = Missions::MissionManager::CurrentQuestObjective();
+    ASSERT_NE(objective, nullptr);
+    EXPECT_EQ(objective->QuestID(), "TowerDefence");
+
+    Maps::Map* map = Maps::Models::GameContext::CurrentMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(judge->Towers().size(), 2u) << "a tower at each tower position";
+    std::set<Agents::Agent*> towers;
+    for (const auto& [id, data] : judge->Towers()) {
+        ASSERT_NE(data.CharacterAgent, nullptr) << id;
+        towers.insert(data.CharacterAgent);
+        const loom::Vector3 at = data.CharacterAgent->transform()->position();
+        Maps::TilePtr tile = map->GetTileByWorldPosition({at.x, at.y, 0.0f});
+        EXPECT_TRUE(tile && tile->TileType == Maps::TileType::Ground &&
+                    tile->TileAreaType != Maps::TileAreaType::Wall &&
+                    tile->TileAreaType != Maps::TileAreaType::Edge)
+            << id << " at " << at.ToString();
+    }
+
+    // Who each kind the waves send goes for, read from its tree: a rootling
+    // only for the towers, a small bug for the players' side.
+    std::optional<bool> rootlingAtTowers, bugAtTowers;
+    ASSERT_TRUE(Pump(
+        [&] {
+            HealLocalPlayer();
+            HealTowers();
+            for (Agents::CharacterAgent* enemy : Enemies()) {
+                Agents::ICharacterBehavior* behavior = nullptr;
+                if (!enemy->TryGetCharacterBehavior(behavior) || !behavior) continue;
+                const auto& targets =
+                    Agents::CharacterBehaviorUtilities::GetTargetAgentsFromBehaviorTree(behavior);
+                if (targets.empty()) continue;
+                bool onlyTowers = true;
+                for (const auto& target : targets)
+                    if (!towers.count(target.Get())) onlyTowers = false;
+                const std::string name = enemy->gameObject()->name();
+                if (name.find("Rootling") != std::string::npos) rootlingAtTowers = onlyTowers;
+                if (name.find("SmallBug") != std::string::npos) bugAtTowers = onlyTowers;
+            }
+            return rootlingAtTowers && bugAtTowers;
+        },
+        60 * 20))
+        << "a rootling and a small bug of the first wave; " << Progress();
+    EXPECT_TRUE(*rootlingAtTowers) << "the rootlings go for the towers";
+    EXPECT_FALSE(*bugAtTowers) << "the small bugs hunt the players";
+
+    ASSERT_TRUE(DefeatEveryEnemyUntil(
+        [&] {
+            HealLocalPlayer();
+            HealTowers();
+            return !ends.empty();
+        },
+        60 * 120))
+        << "the waves end; " << Progress();
+    EXPECT_EQ(ends, std::vector<bool>{true}) << "the round is won";
+    for (const auto& [id, data] : judge->Towers()) EXPECT_NE(data.CharacterAgent, nullptr) << id << " stands";
+}
+
+TEST_F(TowerDefenceBoot, AFallenTowerIsRebuiltByTheReviveOffersYesAndTheNextFallLosesTheRound) {
+    IMessageHub* hub = Boot();
+    ASSERT_NE(hub, nullptr);
+    std::vector<bool> ends;
+    int bossDeaths = 0;
+    int rewarded = 0;
+    WatchTheEnd(*hub, ends, bossDeaths);
+    tokens.push_back(hub->Subscribe<AdRewardedEvent>([&](AdRewardedEvent&) { ++rewarded; }));
+    ASSERT_NO_FATAL_FAILURE(EnterTheTowerDefence());
+    Agents::CharacterAgent* standing = Tower("Tower1");
+    ASSERT_NE(standing, nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(TowerFalls("Tower0"));
+    EXPECT_FALSE(LocalPlayer()->GetHealth()->IsDead()) << "the tower's fall alone is the failure";
+    ASSERT_TRUE(ClickNamed("YesButton"));
+    ASSERT_TRUE(Pump(
+        [&] {
+            HealLocalPlayer();
+            HealTowers();
+            return Tower("Tower0") != nullptr && !PanelShown();
+        },
+        60 * 30))
+        << "the fallen tower stands again; rewards " << rewarded;
+    EXPECT_EQ(rewarded, 1);
+    EXPECT_EQ(Tower("Tower1"), standing) << "the standing tower is healed, not rebuilt";
+    EXPECT_FALSE(judge->IsGameEnd());
+    Pump(
+        [&] {
+            HealLocalPlayer();
+            HealTowers();
+            return false;
+        },
+        60);
+    EXPECT_TRUE(ends.empty()) << "the round goes on";
+
+    // The advert is offered once a round: the next fall loses it.
+    ASSERT_TRUE(Pump(
+        [&] {
+            HealLocalPlayer();
+            if (Agents::CharacterAgent* tower = Tower("Tower1"))
+                if (Agents::IHealth* health = tower->GetHealth(); health && !health->IsDead())
+                    health->Network_DealDamage(Lethal());
+            return !ends.empty() || PanelShown();
+        },
+        60 * 20))
+        << "the loss after Tower1 falls";
+    EXPECT_FALSE(PanelShown()) << "no second offer";
+    EXPECT_EQ(ends, std::vector<bool>{false});
+    EXPECT_TRUE(Pump([&] { return OpenView(EViewLogicID::ResultPanel) != nullptr; }, 60 * 10))
+        << "the results";
+}
+
+TEST_F(TowerDefenceBoot, AFallenTowerWhoseReviveOfferIsGivenUpLosesTheRound) {
+    IMessageHub* hub = Boot();
+    ASSERT_NE(hub, nullptr);
+    std::vector<bool> ends;
+    int bossDeaths = 0;
+    WatchTheEnd(*hub, ends, bossDeaths);
+    ASSERT_NO_FATAL_FAILURE(EnterTheTowerDefence());
+    ASSERT_NO_FATAL_FAILURE(TowerFalls("Tower1"));
+    EXPECT_TRUE(ends.empty()) << "a temporary failure until the offer is answered";
+    ASSERT_TRUE(ClickNamed("NoButton"));
+    ASSERT_TRUE(Pump([&] { return !ends.empty(); }, 60 * 20)) << "the loss";
+    EXPECT_EQ(ends, std::vector<bool>{false});
+    EXPECT_FALSE(LocalPlayer()->GetHealth()->IsDead()) << "lost by the tower, not by the player";
 }
 
 // The drill, the orb and the training chapter lie on the tutorial's ground

@@ -92,6 +92,8 @@ const char* ToString(ESpecialEvents v) {
             return "TrainingRoom";
         case ESpecialEvents::Dirty:
             return "Dirty";
+        case ESpecialEvents::TowerDefence:
+            return "TowerDefence";
     }
     return "";
 }

@@ -184,7 +184,8 @@ void RegisterDataAssetTypes() {
                                                  {"Tutorial", ESpecialEvents::Tutorial},
                                                  {"CurseRoom", ESpecialEvents::CurseRoom},
                                                  {"TrainingRoom", ESpecialEvents::TrainingRoom},
-                                                 {"Dirty", ESpecialEvents::Dirty}});
+                                                 {"Dirty", ESpecialEvents::Dirty},
+                                                 {"TowerDefence", ESpecialEvents::TowerDefence}});
         auto& components = loom::ComponentRegistry::Instance();
         components.Register<AddressablesAgentDataManager>();
         components.Register<AddressablesDataManager>();

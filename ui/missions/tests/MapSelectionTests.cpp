@@ -121,7 +121,8 @@ TEST_F(MapSelectionTest, UnlocksFollowTheLastCompletedMissionAndLockedButtonsLea
         ASSERT_NE(Quick(), nullptr) << label;
         EXPECT_EQ(Button("QuickMatch")->m_islock->selectedIndex(), c.quickMatch ? 0 : 1) << label;
         EXPECT_EQ(Button("QuickMatch")->m_isWarning->selectedIndex(), 1) << label;
-        for (const char* name : {"Campaign1", "Campaign2", "Campaign3", "Campaign6", "CurseRoom"}) {
+        for (const char* name :
+             {"Campaign1", "Campaign2", "Campaign3", "Campaign6", "CurseRoom", "TowerDefence"}) {
             EXPECT_EQ(Button(name)->m_islock->selectedIndex(), c.campaigns ? 0 : 1) << label << " " << name;
             EXPECT_EQ(Button(name)->m_isTimeRemain->selectedIndex(), 0) << label;
         }
@@ -175,6 +176,7 @@ TEST_F(MapSelectionTest, TheMissionButtonPassesTheJustWonFlagAndTheOtherButtonsS
     Click(Button("Campaign3"));
     Click(Button("Campaign6"));
     Click(Button("CurseRoom"));
+    Click(Button("TowerDefence"));
     struct Want {
         ESpecialEvents event;
         std::string quest;
@@ -184,7 +186,8 @@ TEST_F(MapSelectionTest, TheMissionButtonPassesTheJustWonFlagAndTheOtherButtonsS
                          {ESpecialEvents::Campaign002_Drill, "camp002"},
                          {ESpecialEvents::Campaign003_Orb, "camp003"},
                          {ESpecialEvents::Campaign006_Boss, "camp006"},
-                         {ESpecialEvents::CurseRoom, "curse001"}};
+                         {ESpecialEvents::CurseRoom, "curse001"},
+                         {ESpecialEvents::TowerDefence, "TowerDefence"}};
     ASSERT_EQ(games.size(), std::size(want));
     for (size_t i = 0; i < std::size(want); ++i) {
         EXPECT_EQ(games[i].MapId().PlanetID, EPlanetID::Special) << i;

@@ -148,6 +148,22 @@ void SocialHubConnectionManager::OnShutDown(ShutdownReason reason) {
         case ShutdownReason::MaxConcurrentUsersReached:
             HandleDisconnection(reason);
             break;
+        // Another device opened the same empty channel in the same moment
+        // and was listed first (both found no session and both created it):
+        // the channel now has its hub, which the next try joins.
+        case ShutdownReason::GameIdAlreadyExists: {
+            ++connectTryCount_;
+            if (connectTryCount_ >= 10) {
+                onShutdownEnd_ = [] { detail::Publish(ConnectHomeSpaceEvent{{}}); };
+                break;
+            }
+            loom::Log::Info(
+                loom::Format("Social hub session SocialHub_{0} was opened by another device at the same "
+                             "moment; joining it.",
+                             NetworkSettings::CurrentChannel.Get()));
+            onShutdownEnd_ = [this] { StartSocialHubSession(NetworkSettings::CurrentChannel); };
+            break;
+        }
         case ShutdownReason::GameIsFull: {
             if (isSwitching_ && connectTryCount_ == 0) {
                 isSwitching_ = false;

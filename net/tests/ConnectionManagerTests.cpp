@@ -248,6 +248,27 @@ TEST_F(NetFixture, SocialHubChannelsMoveOnWhenFull) {
     Settings::NetworkSettings::CurrentChannel = 0;
 }
 
+// Two devices that open the same empty channel at once both create its
+// session and the directory lists the first: the other tries the same
+// channel again, where it now joins that hub; ten such tries in a row end
+// as ten full channels do.
+TEST_F(NetFixture, AHubChannelOpenedByAnotherInTheSameMomentIsTriedAgain) {
+    auto* hubManager = handler->socialHub();
+    Settings::NetworkSettings::CurrentChannel = 3;
+    {
+        loom::ScopedLogCapture log;
+        hubManager->OnShutDown(loom::net::ShutdownReason::GameIdAlreadyExists);
+        EXPECT_TRUE(
+            log->Contains("SocialHub_3 was opened by another device at the same moment; joining it."));
+        EXPECT_FALSE(log->Contains("GenericPopupHelper.ShowPopup: ")) << "nothing to tell the player";
+    }
+    EXPECT_EQ(Settings::NetworkSettings::CurrentChannel, 3) << "the same channel";
+    for (int i = 2; i <= 10; ++i) hubManager->OnShutDown(loom::net::ShutdownReason::GameIdAlreadyExists);
+    EXPECT_EQ(hubManager->connectTryCount(), 10);
+    EXPECT_EQ(Settings::NetworkSettings::CurrentChannel, 3);
+    Settings::NetworkSettings::CurrentChannel = 0;
+}
+
 // A hub start that the directory turned down is told, as a lost connection
 // is, and not left on the loading screen; a hub that closed as asked says
 // nothing.

@@ -60,17 +60,15 @@ void MissionJudge::Spawned() {
 void MissionJudge::StandAside() {
     if (_standingAside) return;
     _standingAside = true;
-    if (IMessageHub* hub = RoundHub()) {
-        hub->Unsubscribe(_tokens);
-        if (_bossSubscribed) hub->Unsubscribe(_bossToken);
-    }
-    _tokens.clear();
-    _bossSubscribed = false;
-    DisconnectRuntimeData();
-    StopJudgeRoutines();
+    StopJudging();
 }
 
 void MissionJudge::Despawned(loom::net::NetworkRunner&, bool) {
+    StopJudging();
+    _areAllEnemiesKilled = _isBossKilled = _isGameEnd = false;
+}
+
+void MissionJudge::StopJudging() {
     if (IMessageHub* hub = RoundHub()) {
         hub->Unsubscribe(_tokens);
         if (_bossSubscribed) hub->Unsubscribe(_bossToken);
@@ -79,7 +77,6 @@ void MissionJudge::Despawned(loom::net::NetworkRunner&, bool) {
     _bossSubscribed = false;
     DisconnectRuntimeData();
     StopJudgeRoutines();
-    _areAllEnemiesKilled = _isBossKilled = _isGameEnd = false;
 }
 
 void MissionJudge::DisconnectRuntimeData() {

@@ -91,6 +91,8 @@ protected:
 private:
     loom::Routine WinGame();
     void DisconnectRuntimeData();
+    // Its subscriptions, the waves' end and its routines let go.
+    void StopJudging();
 
     loom::RoutineHandle _winRoutine;
     bool _standingAside = false;

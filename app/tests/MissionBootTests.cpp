@@ -1616,6 +1616,27 @@ protected:
             << driver.Dump();
         ASSERT_TRUE(ClickNamed(button)) << driver.Dump();
     }
+    // From the hub into the start's mission scene (the map selection's
+    // button, or the start's own call where it has none), once its round is
+    // built.
+    void StartAndWaitForTheRound(const SpecialStart& start) {
+        ASSERT_NO_FATAL_FAILURE(WaitForHub());
+        if (*start.button)
+            ASSERT_NO_FATAL_FAILURE(ClickOnTheMapSelection(start.button));
+        else
+            start.start();
+        ASSERT_NO_FATAL_FAILURE(WaitForTheRound());
+    }
+    void StartAndWaitForTheRound(const std::string& button) {
+        ASSERT_NO_FATAL_FAILURE(WaitForHub());
+        ASSERT_NO_FATAL_FAILURE(ClickOnTheMapSelection(button));
+        ASSERT_NO_FATAL_FAILURE(WaitForTheRound());
+    }
+    void WaitForTheRound() {
+        ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the mission scene";
+        ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90))
+            << "the round builds";
+    }
     int Placed(const std::string& templateName) {
         int n = 0;
         for (auto* object : Active()->FindObjectsOfType<loom::net::NetworkObject>())
@@ -1627,14 +1648,7 @@ protected:
 TEST_P(SpecialStartBoot, TheStartBuildsItsMapWithItsSceneObject) {
     const SpecialStart& start = GetParam();
     ASSERT_NE(Boot(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(WaitForHub());
-    if (*start.button)
-        ASSERT_NO_FATAL_FAILURE(ClickOnTheMapSelection(start.button));
-    else
-        start.start();
-    ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the mission scene";
-    ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90))
-        << "the round builds";
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheRound(start));
     const auto& props = Maps::Models::GameContext::SessionProps();
     ASSERT_TRUE(props && props->GetMapId());
     EXPECT_TRUE(props->GetMapId()->Equals(0, start.biome));
@@ -1685,11 +1699,7 @@ TEST_F(BossChapterBoot, TheQueenChapterStartsFromTheMapSelectionAndHerPortalHome
     std::vector<bool> ends;
     int bossDeaths = 0;
     WatchTheEnd(*hub, ends, bossDeaths);
-    ASSERT_NO_FATAL_FAILURE(WaitForHub());
-    ASSERT_NO_FATAL_FAILURE(ClickOnTheMapSelection("Campaign6"));
-    ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the mission scene";
-    ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90))
-        << "the round builds";
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheRound("Campaign6"));
     Missions::QuestObjective* objective = Missions::MissionManager::CurrentQuestObjective();
     ASSERT_NE(objective, nullptr);
     EXPECT_EQ(objective->QuestID(), "camp006");
@@ -1714,11 +1724,7 @@ class OrbChapterBoot : public SpecialStartBoot {};
 TEST_F(OrbChapterBoot, EachSidesSwarmWalksToTheOrbOfItsSideAndBitesIt) {
     using Quillmoor::EOrbPosition;
     ASSERT_NE(Boot(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(WaitForHub());
-    ASSERT_NO_FATAL_FAILURE(ClickOnTheMapSelection("Campaign3"));
-    ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the mission scene";
-    ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90))
-        << "the round builds";
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheRound("Campaign3"));
     auto* chapter = Active()->FindFirstObjectOfType<Campaigns::Campaign003>();
     ASSERT_NE(chapter, nullptr);
     ASSERT_TRUE(Pump([&] { return chapter->IsTimerRunning(); }, 60 * 40)) << "the defence";
@@ -1758,11 +1764,7 @@ TEST_F(OrbChapterBoot, EachSidesSwarmWalksToTheOrbOfItsSideAndBitesIt) {
 class CurseRoomBoot : public SpecialStartBoot {
 protected:
     void EnterTheCurseRoom() {
-        ASSERT_NO_FATAL_FAILURE(WaitForHub());
-        ASSERT_NO_FATAL_FAILURE(ClickOnTheMapSelection("CurseRoom"));
-        ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the mission scene";
-        ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90))
-            << "the round builds";
+        ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheRound("CurseRoom"));
         room = Active()->FindFirstObjectOfType<Campaigns::CurseRoomManager>();
         ASSERT_NE(room, nullptr) << "the map's scene object runs the room";
         ASSERT_TRUE(Pump([&] { return room->PlayerStates().size() == 1u; }, 120))
@@ -1908,11 +1910,7 @@ TEST_F(CurseRoomBoot, TheRoomsCreaturesStrikeDownAPlayerWhoDoesNotFightAndTheRoo
 class TowerDefenceBoot : public SpecialStartBoot {
 protected:
     void EnterTheTowerDefence() {
-        ASSERT_NO_FATAL_FAILURE(WaitForHub());
-        ASSERT_NO_FATAL_FAILURE(ClickOnTheMapSelection("TowerDefence"));
-        ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the mission scene";
-        ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90))
-            << "the round builds";
+        ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheRound("TowerDefence"));
         judge = Active()->FindFirstObjectOfType<Missions::TowerDefenceManager>();
         ASSERT_NE(judge, nullptr) << "the map's own judge";
         auto* general = Active()->FindFirstObjectOfType<Missions::GeneralMissionManager>();
@@ -2097,14 +2095,7 @@ class ChapterGroundBoot : public SpecialStartBoot {};
 TEST_P(ChapterGroundBoot, EveryPlaceTheChaptersSceneNamesLiesOnItsMapsOpenGround) {
     const SpecialStart& start = GetParam();
     ASSERT_NE(Boot(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(WaitForHub());
-    if (*start.button)
-        ASSERT_NO_FATAL_FAILURE(ClickOnTheMapSelection(start.button));
-    else
-        start.start();
-    ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the mission scene";
-    ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90))
-        << "the round builds";
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheRound(start));
     Maps::Map* map = Maps::Models::GameContext::CurrentMap();
     ASSERT_NE(map, nullptr);
     std::vector<std::pair<std::string, loom::Vector3>> places;

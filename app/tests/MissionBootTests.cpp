@@ -224,6 +224,24 @@ protected:
             60 * seconds);
         EXPECT_EQ(Standing(Enemies::SquirmQueenHeadTemplate).size(), 1u) << "exactly one head";
     }
+    // The local player kept standing in the way out's zone at `inside`,
+    // healed, until the round ends or `frames` pass; `meanwhile` runs each
+    // frame. Whether it ended.
+    bool WaitInTheWayOutUntilTheEnd(
+        loom::Vector3 inside, const std::vector<bool>& ends, int frames,
+        const std::function<void()>& meanwhile = [] {}) {
+        return Pump(
+            [&] {
+                HealLocalPlayer();
+                meanwhile();
+                if (Agents::Agent* own = LocalPlayer();
+                    own &&
+                    (loom::Vector2(own->transform()->position()) - loom::Vector2(inside)).magnitude() > 0.3f)
+                    PlaceLocalPlayer(inside);
+                return !ends.empty();
+            },
+            frames);
+    }
     // The local player back at full health, so it stands through a fight.
     void HealLocalPlayer() {
         if (Agents::IHealth* own = LocalPlayer() ? LocalPlayer()->GetHealth() : nullptr;
@@ -1863,17 +1881,7 @@ TEST_F(CurseRoomBoot, TheFirstShardOffersABuffAndTheQuestsFelledCreaturesOpenThe
     Campaigns::ZoneCountdown* countdown = portal()->zoneCountdown.Get();
     ASSERT_NE(countdown, nullptr);
     const loom::Vector3 inside = countdown->transform()->position();
-    EXPECT_TRUE(Pump(
-        [&] {
-            HealLocalPlayer();
-            ClickTheFirstBuffCard();
-            if (Agents::Agent* own = LocalPlayer();
-                own &&
-                (loom::Vector2(own->transform()->position()) - loom::Vector2(inside)).magnitude() > 0.3f)
-                PlaceLocalPlayer(inside);
-            return !ends.empty();
-        },
-        60 * 20))
+    EXPECT_TRUE(WaitInTheWayOutUntilTheEnd(inside, ends, 60 * 20, [&] { ClickTheFirstBuffCard(); }))
         << "the way out's countdown";
     EXPECT_EQ(ends, std::vector<bool>{true}) << "the room is won";
 }
@@ -2675,16 +2683,7 @@ TEST_F(QuickMatchBoot, TheHomesQuickMatchHostsARoomOnTheRuinsWhoseDrillsOpenTheW
     Campaigns::ZoneCountdown* countdown = way->zoneCountdown.Get();
     ASSERT_NE(countdown, nullptr);
     const loom::Vector3 inside = countdown->transform()->position();
-    EXPECT_TRUE(Pump(
-        [&] {
-            HealLocalPlayer();
-            if (Agents::Agent* own = LocalPlayer();
-                own &&
-                (loom::Vector2(own->transform()->position()) - loom::Vector2(inside)).magnitude() > 0.3f)
-                PlaceLocalPlayer(inside);
-            return !ends.empty();
-        },
-        60 * 15))
+    EXPECT_TRUE(WaitInTheWayOutUntilTheEnd(inside, ends, 60 * 15))
         << "the way out's countdown: state " << static_cast<int>(countdown->State()) << ", "
         << countdown->AgentsInZone().size() << " in the zone of " << countdown->TargetAgents().size()
         << " awaited";

@@ -1781,7 +1781,11 @@ TEST_F(OrbChapterBoot, EachSidesSwarmWalksToTheOrbOfItsSideAndBitesIt) {
 // general quest's round is.
 class CurseRoomBoot : public SpecialStartBoot {
 protected:
+    // The game booted, its round's ends watched, into the curse room.
     void EnterTheCurseRoom() {
+        IMessageHub* hub = Boot();
+        ASSERT_NE(hub, nullptr);
+        WatchTheEnd(*hub, ends, bossDeaths);
         ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheRound("CurseRoom"));
         room = Active()->FindFirstObjectOfType<Campaigns::CurseRoomManager>();
         ASSERT_NE(room, nullptr) << "the map's scene object runs the room";
@@ -1809,15 +1813,12 @@ protected:
         return levels;
     }
     Campaigns::CurseRoomManager* room = nullptr;
+    std::vector<bool> ends;
+    int bossDeaths = 0;
     static constexpr const char* kShard = "Templates/CurseExpShard.json";
 };
 
 TEST_F(CurseRoomBoot, TheFirstShardOffersABuffAndTheQuestsFelledCreaturesOpenTheWayOutThatWinsTheRoom) {
-    IMessageHub* hub = Boot();
-    ASSERT_NE(hub, nullptr);
-    std::vector<bool> ends;
-    int bossDeaths = 0;
-    WatchTheEnd(*hub, ends, bossDeaths);
     ASSERT_NO_FATAL_FAILURE(EnterTheCurseRoom());
     const auto& props = Maps::Models::GameContext::SessionProps();
     ASSERT_TRUE(props && props->GetMapId());
@@ -1887,11 +1888,6 @@ TEST_F(CurseRoomBoot, TheFirstShardOffersABuffAndTheQuestsFelledCreaturesOpenThe
 }
 
 TEST_F(CurseRoomBoot, TheRoomsCreaturesStrikeDownAPlayerWhoDoesNotFightAndTheRoomIsLost) {
-    IMessageHub* hub = Boot();
-    ASSERT_NE(hub, nullptr);
-    std::vector<bool> ends;
-    int bossDeaths = 0;
-    WatchTheEnd(*hub, ends, bossDeaths);
     ASSERT_NO_FATAL_FAILURE(EnterTheCurseRoom());
     // The player stands and fights nobody: the room's creatures come for it
     // and strike it down.

@@ -222,6 +222,17 @@ struct ShippedChapter005Run : DevicesFixture {
             peers[1].runner->FindObject(onHost->gameObject()->GetComponent<loom::net::NetworkObject>()->id());
         return copy ? copy->gameObject() : nullptr;
     }
+    // The shipped chapter scene spawned on the state authority, a few frames on.
+    void SpawnTheChapter(Campaign005*& chapter) {
+        {
+            loom::net::NetworkObject* object = Spawn(0, kScene005);
+            ASSERT_NE(object, nullptr);
+            auto in = devices->Enter(0);
+            chapter = object->gameObject()->GetComponent<Campaign005>();
+            ASSERT_NE(chapter, nullptr);
+        }
+        devices->RunFrames(5);
+    }
     int32_t HealthOf(loom::GameObject* object, size_t device) {
         auto in = devices->Enter(device);
         auto* agent = object ? object->GetComponent<Agents::CharacterAgent>() : nullptr;
@@ -231,14 +242,7 @@ struct ShippedChapter005Run : DevicesFixture {
 
 TEST_F(ShippedChapter005Run, TheQuestPlaysTheWholeChapterAndThePortalAndBossReachTheClient) {
     Campaign005* chapter = nullptr;
-    {
-        loom::net::NetworkObject* object = Spawn(0, kScene005);
-        ASSERT_NE(object, nullptr);
-        auto in = devices->Enter(0);
-        chapter = object->gameObject()->GetComponent<Campaign005>();
-        ASSERT_NE(chapter, nullptr);
-    }
-    devices->RunFrames(5);
+    ASSERT_NO_FATAL_FAILURE(SpawnTheChapter(chapter));
     ASSERT_NE(OnClient(chapter), nullptr) << "the chapter replicates";
     {
         auto in = devices->Enter(0);
@@ -386,14 +390,7 @@ TEST_F(ShippedChapter005Run, TheQuestPlaysTheWholeChapterAndThePortalAndBossReac
 // him is lobbed at and hurt, with no animator on any character to time it.
 TEST_F(ShippedChapter005Run, TheKingTheChapterSpawnsLobsAtACatBesideHimAndHurtsIt) {
     Campaign005* chapter = nullptr;
-    {
-        loom::net::NetworkObject* object = Spawn(0, kScene005);
-        ASSERT_NE(object, nullptr);
-        auto in = devices->Enter(0);
-        chapter = object->gameObject()->GetComponent<Campaign005>();
-        ASSERT_NE(chapter, nullptr);
-    }
-    devices->RunFrames(5);
+    ASSERT_NO_FATAL_FAILURE(SpawnTheChapter(chapter));
     Agents::CharacterAgent* cat = nullptr;
     Agents::CharacterAgent* king = nullptr;
     int32_t full = 0;

@@ -18,6 +18,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIRoot.h"
@@ -379,22 +380,31 @@ bool ScriptRunner::Walk(const ScriptStep& step, double waited) {
     // let go once its axis is near enough, all of them once there. A thing
     // named is walked to where it stands now, round the walls between, as a
     // player who sees it on the screen walks there, and up to it: a thing
-    // has a body or an area of its own, so the walk ends within a step of it.
+    // with an area to stand in (a portal's zone) until the character stands
+    // in it, wherever others already stand; a thing with a body within a
+    // step of it.
     constexpr float kAxis = 0.15f;
     const float kArrived = step.name.empty() ? 0.3f : 1.0f;
     const std::optional<loom::Vector2> at = PlayerPlace();
     std::optional<loom::Vector3> thing;
     std::optional<loom::Vector2> goal;
+    std::vector<const loom::physics::Collider2D*> areas;
     if (step.name.empty()) {
         goal = loom::Vector2{step.x, step.y};
     } else if ((thing = ThingPlace(step.name))) {
         goal = loom::Vector2{thing->x, thing->y};
+        areas = ThingAreas(step.name);
     }
     std::set<std::string> keys;
     bool arrived = false;
     if (at && goal) {
         loom::Vector2 d{goal->x - at->x, goal->y - at->y};
-        arrived = d.x * d.x + d.y * d.y <= kArrived * kArrived;
+        if (areas.empty())
+            arrived = d.x * d.x + d.y * d.y <= kArrived * kArrived;
+        else
+            arrived = std::any_of(areas.begin(), areas.end(), [&](const loom::physics::Collider2D* area) {
+                return area->OverlapPoint(*at);
+            });
         // The way is searched from where the character and the thing stand,
         // at their own heights, as the map's grid places them.
         const Agents::Agent* agent = Agents::PlayerManager::Instance()->LocalPlayer.Get();
@@ -449,6 +459,19 @@ std::optional<loom::Vector3> ScriptRunner::ThingPlace(const std::string& name) c
     for (loom::Scene* scene : engine_->scenes().LoadedScenes())
         if (const loom::GameObject* thing = scene->FindByName(name)) return thing->transform()->position();
     return std::nullopt;
+}
+
+std::vector<const loom::physics::Collider2D*> ScriptRunner::ThingAreas(const std::string& name) const {
+    std::vector<const loom::physics::Collider2D*> areas;
+    for (loom::Scene* scene : engine_->scenes().LoadedScenes()) {
+        const loom::GameObject* thing = scene->FindByName(name);
+        if (!thing) continue;
+        for (const loom::physics::Collider2D* collider :
+             thing->GetComponentsInChildren<loom::physics::Collider2D>())
+            if (collider->isTrigger() && collider->enabled()) areas.push_back(collider);
+        break;
+    }
+    return areas;
 }
 
 loom::ui::UIObject* ScriptRunner::ShownWithText(const std::string& text) const {

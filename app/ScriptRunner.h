@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "maps/pathfinding/GroundRoute.h"
 #include "platform/engine/Engine.h"
@@ -22,6 +23,10 @@ namespace loom::window {
 class Client;
 class ScriptedInput;
 }  // namespace loom::window
+
+namespace loom::physics {
+class Collider2D;
+}  // namespace loom::physics
 
 namespace loom::ui {
 class UIObject;
@@ -58,6 +63,9 @@ private:
     std::optional<loom::Vector2> PlayerPlace() const;
     // Where the first active thing of the world with that name stands.
     std::optional<loom::Vector3> ThingPlace(const std::string& name) const;
+    // The areas to stand in (trigger colliders) of the first thing of that
+    // name and of its parts; none for a thing with only a body.
+    std::vector<const loom::physics::Collider2D*> ThingAreas(const std::string& name) const;
     loom::ui::UIObject* ShownWithText(const std::string& text) const;
     std::string OpenScreens() const;
     void Fail(const loom::input::ScriptStep& step, const std::string& reason);

@@ -23,6 +23,7 @@
 #include "dungeons/rooms/GenerateRoom.h"
 #include "dungeons/tests/DungeonFixture.h"
 #include "dungeons/tests/MissionMapBuild.h"
+#include "maps/pathfinding/GroundRoute.h"
 #include "platform/content/AssetTypes.h"
 #include "platform/content/ContentSystem.h"
 
@@ -243,6 +244,61 @@ TEST(ShippedPlanetMaps, TheForestBuildsFromItsDocumentsAtEverySeed) {
             EXPECT_EQ(FloorBesideEmpty(tiles), 0) << "its room is walled where it meets the rock";
         }
         EXPECT_EQ(maps.size(), std::size(GoldenSeeds)) << "each seed draws its own forest";
+    }
+}
+
+// The queen waits in her room on the dungeon map and on her chapter's map;
+// the players start in the map's own room, wherever her room was drawn, and
+// walk over the ground to her and, once she has fallen, to the way out in
+// her room. On every minute's map (a server seeds its map from the minute)
+// for one player and for four, a way over the ground leads from every
+// player place to where she stands and to her room's way out.
+TEST(ShippedPlanetMaps, EveryPlayerPlaceHasAWayOverTheGroundIntoTheQueensRoom) {
+    loom::Log::SetStderrEnabled(false);
+    loom::Engine engine(loom::ManualClockOptions());
+    loom::Scene* scene = engine.scenes().CreateScene("QueenMaps");
+    engine.scenes().SetActiveScene(scene);
+    MissionMapBuild build(
+        engine, scene,
+        std::filesystem::temp_directory_path() / ("quillmoor-queen-maps-" + std::to_string(::getpid())));
+    ASSERT_TRUE(build.ok());
+    for (const char* key : {"Data/Maps/Campaign006.json", "Data/Maps/Planet1_Dungeon.json"}) {
+        for (int players : {1, 4}) {
+            for (int minute = 0; minute < 60; minute += 3) {
+                const std::string seed =
+                    std::string("12/30/2026 23:") + (minute < 10 ? "0" : "") + std::to_string(minute);
+                SCOPED_TRACE(std::string(key) + " for " + std::to_string(players) + " from " + seed);
+                ASSERT_TRUE(build.BuildMap(key, players, seed)) << build.Errors();
+                Maps::Map& map = build.map();
+                ASSERT_NE(map.RoomData, nullptr);
+                ASSERT_NE(map.BossRoomData, nullptr);
+                const auto& places = map.RoomData->PositionListsInfo.at("PlayerSpawnPositions");
+                ASSERT_TRUE(places && places->ShiftedPositions && !places->ShiftedPositions->empty());
+                // Her room's origin, from where its own player places were moved to.
+                const auto& hers = map.BossRoomData->PositionListsInfo.at("PlayerSpawnPositions");
+                ASSERT_TRUE(hers && hers->ShiftedPositions && !hers->ShiftedPositions->empty());
+                const loom::Vector3 origin = (*hers->ShiftedPositions)[0] - hers->Positions[0];
+                const loom::Vector3 queen = map.BossRoomData->PositionsInfo.at("Boss")->Position + origin;
+                const loom::Vector3 wayOut =
+                    map.BossRoomData->PositionsInfo.at("MapExitPortal")->Position + origin;
+                // The room's positions are offsets in the world, not cells:
+                // she and the way out stand on her room's own floor.
+                const Maps::TileGrid& tiles = *map.MainArea().TileData;
+                for (const loom::Vector3& in : {queen, wayOut}) {
+                    const loom::Vector3Int cell = map.GetGrid()->WorldToCell({in.x, in.y, 0.0f});
+                    ASSERT_TRUE(tiles.Contains(cell.x, cell.y, 0)) << cell.ToString();
+                    EXPECT_EQ(tiles(cell.x, cell.y, 0).AreaType, Maps::AreaType::BossRoom) << cell.ToString();
+                }
+                for (const loom::Vector3& at : *places->ShiftedPositions) {
+                    for (const loom::Vector3& to : {queen, wayOut}) {
+                        Maps::GroundRoute route;
+                        route.NextStep({at.x, at.y, 0.0f}, {to.x, to.y, 0.0f});
+                        EXPECT_EQ(route.Told().rfind("a way of", 0), 0u)
+                            << route.Told() << " from " << at.ToString() << " to " << to.ToString();
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -15,9 +15,9 @@ using namespace Quillmoor::App::roads;
 // kept under the planet map's name, and a won one gives what the rules give
 // a won round outside the missions, with no first-win premium and no step
 // along the missions.
-class BossChapter : public TeamRoomRoad {};
+class BossRoad : public TeamRoomRoad {};
 
-TEST_F(BossChapter, TheQueenFallsInAServersRoomAndTheChapterIsWonOnTheDevice) {
+TEST_F(BossRoad, TheQueenFallsInAServersRoomAndTheChapterIsWonOnTheDevice) {
     ASSERT_NO_FATAL_FAILURE(
         OpenRoom("fight", {"-PlanetID", "0", "-BiomeID", "9", "-GeneralQuestId", "camp006"}));
     const Json won = rules["modes"]["quick_match"]["win"];
@@ -53,6 +53,32 @@ TEST_F(BossChapter, TheQueenFallsInAServersRoomAndTheChapterIsWonOnTheDevice) {
     const Json common = mine["rewardItems"].value("COMMON", Json::array());
     EXPECT_EQ(common, won["items"]) << mine.dump();
     EXPECT_EQ(LastCompletedMission(), "1-3") << "a chapter is no step along the missions";
+}
+
+// The first boss mission, 1-6, in a server's team room, by a player who
+// has cleared the five missions before it: the four clear its waves and
+// fell its boss, the bushi-bushi, the device shows the first win's reward and the
+// experience a won mission gives, and back home the next mission, the
+// second planet's first, is open.
+TEST_F(BossRoad, TheFirstBossMissionIsWonInAServersRoomAndTheNextMissionOpens) {
+    ASSERT_NO_FATAL_FAILURE(
+        OpenRoom("fight", {"-MissionID", "1-6"}, {}, {"1-1", "1-2", "1-3", "1-4", "1-5"}));
+    const Json won = rules["modes"]["mission"]["win"];
+    const int status = PlayInRoom(Filled(QUILLMOOR_ROADS "/mission-with-friends.script",
+                                         {{"{code}", kCode},
+                                          {"{next}", "2-1"},
+                                          {"{exp}", std::to_string(won.value("exp", 0))},
+                                          {"{gamma}", std::to_string(rules.value("first_win_gamma", 0))}}));
+    EXPECT_EQ(status, 0) << Output(150);
+    ExpectThePlayerStartedTheRoom();
+    ExpectFriendsHeard("won");
+    for (const Friend& f : friends)
+        EXPECT_NE(ReadFile(folder / (f.who + ".out")).find(" Boss.BushiBushi\n"), std::string::npos) << f.who;
+    const Json stored = StoredRound();
+    for (const auto& [who, end] : stored.items()) {
+        EXPECT_TRUE(end["updatedGameRound"]["details"].value("isWin", false)) << who << ": " << end.dump();
+    }
+    EXPECT_EQ(LastCompletedMission(), "1-6") << "the profile fetched back home";
 }
 
 }  // namespace

@@ -330,11 +330,13 @@ protected:
         ScriptRoad::TearDown();
     }
 
-    // The first launch, the progress, the room (its server deployed with
-    // `map`'s arguments, `settings` added to its environment) and the
-    // friends, who will play `how` ("fight" or "fall") in it.
+    // The first launch, the progress (the rounds of `cleared` won), the
+    // room (its server deployed with `map`'s arguments, `settings` added to
+    // its environment) and the friends, who will play `how` ("fight" or
+    // "fall") in it.
     void OpenRoom(const std::string& how, const std::vector<std::string>& map,
-                  const std::vector<std::string>& settings = {}) {
+                  const std::vector<std::string>& settings = {},
+                  const std::vector<std::string>& cleared = {"1-1", "1-2", "1-3"}) {
         ASSERT_NO_FATAL_FAILURE(StartSessionsAndChat());
         ASSERT_EQ(Play(QUILLMOOR_ROADS "/first-launch.script"), 0) << Output(120);
         // The device's account, as the backend named it to the game.
@@ -344,8 +346,8 @@ protected:
         ASSERT_NE(named, std::string::npos) << Output(120);
         address =
             launched.substr(named + key.size(), launched.find('"', named + key.size()) - named - key.size());
-        for (const char* mission : {"1-1", "1-2", "1-3"}) {
-            const std::string round = std::string("earlier-") + mission;
+        for (const std::string& mission : cleared) {
+            const std::string round = "earlier-" + mission;
             Backend("POST", "/game/s_start/" + round, ServerKey(),
                     {{address, {{"gameMode", "mission"}, {"mapId", mission}}}});
             Backend("POST", "/game/s_end/" + round, ServerKey(), {{address, {{"isWin", true}}}});

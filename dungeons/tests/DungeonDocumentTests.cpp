@@ -248,8 +248,8 @@ TEST(ShippedPlanetMaps, TheForestBuildsFromItsDocumentsAtEverySeed) {
 }
 
 // The queen waits in her room on the dungeon map and on her chapter's map;
-// the players start in the map's own room, wherever her room was drawn, and
-// walk over the ground to her and, once she has fallen, to the way out in
+// the players start in the map's own room, outside hers wherever it was
+// drawn, and walk over the ground to her and, once she has fallen, to the way out in
 // her room. On every minute's map (a server seeds its map from the minute)
 // for one player and for four, a way over the ground leads from every
 // player place to where she stands and to her room's way out.
@@ -290,6 +290,11 @@ TEST(ShippedPlanetMaps, EveryPlayerPlaceHasAWayOverTheGroundIntoTheQueensRoom) {
                     EXPECT_EQ(tiles(cell.x, cell.y, 0).AreaType, Maps::AreaType::BossRoom) << cell.ToString();
                 }
                 for (const loom::Vector3& at : *places->ShiftedPositions) {
+                    // Outside her room, wherever it was drawn: she waits
+                    // until a player walks in.
+                    const loom::Vector3Int cell = map.GetGrid()->WorldToCell({at.x, at.y, 0.0f});
+                    ASSERT_TRUE(tiles.Contains(cell.x, cell.y, 0)) << cell.ToString();
+                    EXPECT_NE(tiles(cell.x, cell.y, 0).AreaType, Maps::AreaType::BossRoom) << cell.ToString();
                     for (const loom::Vector3& to : {queen, wayOut}) {
                         Maps::GroundRoute route;
                         route.NextStep({at.x, at.y, 0.0f}, {to.x, to.y, 0.0f});

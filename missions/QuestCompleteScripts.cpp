@@ -183,15 +183,15 @@ void WaveMissionQuestComplete::OnTemporaryLose(const TemporarilyFailMissionEvent
                         [p](const OpenReviveOffer& o) { return o.player == p; }))
             return;
         if (std::find(_continuedAfterAd.begin(), _continuedAfterAd.end(), p) == _continuedAfterAd.end()) {
-            const uint32_t serial = ++_nextOfferSerial;
-            _awaitingRevive.push_back({p, serial});
-            missionManager->RPC_OfferRevive(p);
-            missionManager->StartCoroutine(ReviveAnswerDeadline(p, serial),
-                                           "WaveMissionQuestComplete.ReviveAnswerDeadline");
+            OpenOffer(p, true, false);
             return;
         }
         _givenUp = false;
         JudgeLoss();
+        return;
+    }
+    if (OffersTowerToTheRoom(e)) {
+        OfferTowerToTheRoom();
         return;
     }
     if (_isInRevivePanel) return;
@@ -210,6 +210,47 @@ void WaveMissionQuestComplete::OnTemporaryLose(const TemporarilyFailMissionEvent
     };
     show.OnExitRevivePanelCallback = [this] { _isInRevivePanel = false; };
     if (IMessageHub* hub = RoundHub()) hub->Publish(show);
+}
+
+bool WaveMissionQuestComplete::OffersTowerToTheRoom(const TemporarilyFailMissionEvent& e) const {
+    return e.IsTowerFallen && runner && missionManager && missionManager->HasStateAuthority() &&
+           !OwnPlayer().IsRealPlayer();
+}
+
+void WaveMissionQuestComplete::OpenOffer(loom::net::PlayerRef player, bool ownFall, bool tower) {
+    const uint32_t serial = ++_nextOfferSerial;
+    _awaitingRevive.push_back({player, serial, ownFall, tower});
+    missionManager->RPC_OfferRevive(player);
+    missionManager->StartCoroutine(ReviveAnswerDeadline(player, serial),
+                                   "WaveMissionQuestComplete.ReviveAnswerDeadline");
+}
+
+void WaveMissionQuestComplete::OfferTowerToTheRoom() {
+    // The towers' judge sends one failure until a continue or a restart;
+    // an offer for it still open is that failure's.
+    if (std::any_of(_awaitingRevive.begin(), _awaitingRevive.end(),
+                    [](const OpenReviveOffer& o) { return o.tower; }))
+        return;
+    int offered = 0;
+    for (const loom::net::PlayerRef p : runner->activePlayers()) {
+        if (!p.IsRealPlayer() ||
+            std::find(_continuedAfterAd.begin(), _continuedAfterAd.end(), p) != _continuedAfterAd.end())
+            continue;
+        ++offered;
+        auto open = std::find_if(_awaitingRevive.begin(), _awaitingRevive.end(),
+                                 [p](const OpenReviveOffer& o) { return o.player == p; });
+        // Its panel is open for its own fall already; that answer stands for both.
+        if (open != _awaitingRevive.end())
+            open->tower = true;
+        else
+            OpenOffer(p, false, true);
+    }
+    Log::Info(loom::Format("WaveMissionQuestComplete: a tower fell; the revive is offered to {0} players",
+                           offered));
+    if (offered > 0) return;
+    // Every player has had its advert continue this round: the fall is final.
+    _givenUp = false;
+    JudgeLoss();
 }
 
 void WaveMissionQuestComplete::OnReviveOffered() {
@@ -260,7 +301,22 @@ loom::Routine WaveMissionQuestComplete::ReviveAnswerDeadline(loom::net::PlayerRe
 }
 
 void WaveMissionQuestComplete::CloseReviveOffer(loom::net::PlayerRef player, bool continues) {
+    auto answered = std::find_if(_awaitingRevive.begin(), _awaitingRevive.end(),
+                                 [player](const OpenReviveOffer& o) { return o.player == player; });
+    const bool forTower = answered != _awaitingRevive.end() && answered->tower;
     std::erase_if(_awaitingRevive, [player](const OpenReviveOffer& o) { return o.player == player; });
+    if (continues && forTower) {
+        // The towers stand again with this Yes: the other devices' offers
+        // for them close unanswered, those for their own falls stay open.
+        std::vector<loom::net::PlayerRef> closed;
+        for (OpenReviveOffer& o : _awaitingRevive) {
+            o.tower = false;
+            if (!o.ownFall) closed.push_back(o.player);
+        }
+        std::erase_if(_awaitingRevive, [](const OpenReviveOffer& o) { return !o.ownFall; });
+        if (missionManager)
+            for (const loom::net::PlayerRef p : closed) missionManager->RPC_CloseReviveOffer(p);
+    }
     if (continues) {
         _continuedAfterAd.push_back(player);
         RevivePanelContinueMissionEvent go;

@@ -99,6 +99,14 @@ protected:
     // joiners) offers the panel on the fallen player's own device and waits
     // for its answer: no loss is judged while an offer is open.
     bool OffersRemoteRevive(const TemporarilyFailMissionEvent& e) const;
+    // A state authority with no player of its own (a dedicated server) has
+    // no screen for a fallen tower's panel: it offers the revive on the
+    // devices of the room's players who have not yet continued after an
+    // advert this round. The first Yes rebuilds the towers and closes the
+    // other offers; the loss waits until every offer is answered No, timed
+    // out or left with its player.
+    bool OffersTowerToTheRoom(const TemporarilyFailMissionEvent& e) const;
+    void OfferTowerToTheRoom();
     void OnReviveOffered();
     void OnReviveOfferClosed();
     void OnReviveAnswered(const ReviveAnsweredEvent& e);
@@ -112,10 +120,15 @@ protected:
     bool _givenUp = false;
     // An offer a device shows now; its serial tells it from a later offer to
     // the same player, so that an old deadline leaves the new one alone.
+    // A player's device shows one panel: an offer for its own fall may also
+    // stand for a fallen tower, which its Yes rebuilds as well.
     struct OpenReviveOffer {
         loom::net::PlayerRef player;
         uint32_t serial = 0;
+        bool ownFall = true;
+        bool tower = false;
     };
+    void OpenOffer(loom::net::PlayerRef player, bool ownFall, bool tower);
     // On the state authority: the offers open now, and the players who went
     // on after an advert (offered no more this round).
     std::vector<OpenReviveOffer> _awaitingRevive;

@@ -739,6 +739,94 @@ TEST_P(Chapter003RoundEnd, AnOrbDestroyedIsEveryPlayersLoss) {
 
 INSTANTIATE_TEST_SUITE_P(DedicatedServer, Chapter003RoundEnd, ::testing::Values(GameMode::Server));
 
+// A fallen tower on a dedicated server, which has no screen for its revive
+// panel: the offer goes to every player's device, the first Yes rebuilds the
+// towers and closes the others' panels, and the loss waits until every
+// offered device has turned it down. A player who took its advert is offered
+// no more this round; a player whose panel is open for its own fall is not
+// offered twice, and its one answer stands for the towers too.
+struct TowerRoundOffer : MissionRound {
+    std::unique_ptr<TowerDefenceQuestComplete> towerScripts[3];
+    std::vector<PlayerRef> continued;  // on the server, whom each continue names
+    void SetUp() override {
+        MissionRound::SetUp();
+        for (auto& script : towerScripts) script = std::make_unique<TowerDefenceQuestComplete>();
+        resolver.script = [this]() -> QuestComplete* {
+            for (size_t i = 0; i < 3; ++i)
+                if (&devices->engine(i) == &loom::Engine::Current()) return towerScripts[i].get();
+            return nullptr;
+        };
+        auto in = devices->Enter(0);
+        peers[0].tokens.push_back(peers[0].hub->Subscribe<RevivePanelContinueMissionEvent>(
+            [this](RevivePanelContinueMissionEvent& e) { continued.push_back(e.Player); }));
+    }
+    void TowerFalls() {
+        Publish(0, TemporarilyFailMissionEvent(PlayerRef::None(), true));
+        devices->RunFrames(10);
+    }
+    void TakeRevive(size_t i) {
+        {
+            auto in = devices->Enter(i);
+            ASSERT_FALSE(peers[i].offers.empty()) << "peer " << i << " was offered nothing";
+            peers[i].offers.back().OnWatchedAdCallback();
+            peers[i].hub->Publish(RevivePanelContinueMissionEvent{});
+        }
+        devices->RunFrames(10);
+    }
+    void ExpectNoLoss(const char* when) {
+        for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(peers[i].gameComplete.empty()) << when << ", peer " << i;
+    }
+    void ExpectLoss() {
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(peers[i].gameComplete, std::vector<bool>{false}) << "peer " << i;
+    }
+};
+
+TEST_P(TowerRoundOffer, TheFirstYesRebuildsTheTowersAndTheNextFallIsOfferedToThoseWhoHaveNotTakenOne) {
+    InitEverywhere();
+    const PlayerRef a = runners[1]->localPlayer();
+    ASSERT_NO_FATAL_FAILURE(TowerFalls());
+    EXPECT_TRUE(peers[0].offers.empty()) << "no panel on the server";
+    ASSERT_EQ(peers[1].offers.size(), 1u);
+    ASSERT_EQ(peers[2].offers.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(TowerFalls());
+    EXPECT_EQ(peers[1].offers.size() + peers[2].offers.size(), 2u) << "one offer for the open failure";
+    ASSERT_NO_FATAL_FAILURE(TakeRevive(1));
+    EXPECT_EQ(continued, std::vector<PlayerRef>{a});
+    EXPECT_EQ(peers[1].closedOffers, 0);
+    EXPECT_EQ(peers[2].closedOffers, 1) << "the other panel closes unanswered";
+    ExpectNoLoss("the towers stand again");
+    {
+        auto in = devices->Enter(2);
+        peers[2].offers.back().OnWatchedAdCallback();  // too late: nothing is open for it
+    }
+    devices->RunFrames(10);
+    EXPECT_EQ(continued.size(), 1u);
+    // The next fall: only the second player may still take an advert.
+    ASSERT_NO_FATAL_FAILURE(TowerFalls());
+    EXPECT_EQ(peers[1].offers.size(), 1u);
+    ASSERT_EQ(peers[2].offers.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(TurnDownRevive(2));
+    ExpectLoss();
+}
+
+TEST_P(TowerRoundOffer, TheLossWaitsForEveryOfferedDeviceAndAFallenPlayersOnePanelAnswersForBoth) {
+    InitEverywhere();
+    // The first player is down, its panel open, when a tower falls.
+    Publish(0, TemporarilyFailMissionEvent(runners[1]->localPlayer()));
+    devices->RunFrames(10);
+    ASSERT_NO_FATAL_FAILURE(TowerFalls());
+    EXPECT_EQ(peers[1].offers.size(), 1u) << "its open panel stands for the towers";
+    ASSERT_EQ(peers[2].offers.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(TurnDownRevive(2));
+    ExpectNoLoss("the fallen player's panel is open");
+    ASSERT_NO_FATAL_FAILURE(TurnDownRevive(1));
+    ExpectLoss();
+    EXPECT_TRUE(continued.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(DedicatedServer, TowerRoundOffer, ::testing::Values(GameMode::Server));
+
 // The dedicated server's round against a backend on loopback HTTPS: the start
 // registers both clients' rounds, the lost round's end posts both players'
 // details with the server's key, and each client receives its own answer.

@@ -48,6 +48,13 @@
 // creatures until every cat has fallen. A buff offer of its level-ups is
 // answered with the first card.
 //
+// The tower defence (-PlanetID 0 -BiomeID 12) too: won, the players fell its
+// waves with its towers standing; lost, they walk unarmed among the
+// creatures while its rootlings fell a tower. The server has no screen for
+// the fallen tower's revive: it offers it on the players' devices, whose
+// first Yes rebuilds the tower, and the next fall, with that advert spent,
+// loses the round. Its players take the first revive and turn down the rest.
+//
 // The same table is played in a room a phone hosts: one of our clients hosts
 // the mission as a device does (--host-mission), holds the room's state and
 // plays, and none or three others join it by its code. With the other tests
@@ -111,7 +118,8 @@ const PlanetMap kPlanetMaps[] = {
     {"camp005", "Chapter005", 0, 8, "", "", "FirstMapTutorial_Room", "SquirmKing"},
     {"camp006", "Chapter006", 0, 9, "", "Boss.SquirmQueen", "Planet1_Dungeon_Room"},
     {"forest", "Forest", 1, 3, "Planet1/Forest/Waves.json", "", "Planet1_Forest_Room"},
-    {"curse", "CurseRoom", 0, 3, "", "", "FirstMapTutorial_Room"}};
+    {"curse", "CurseRoom", 0, 3, "", "", "FirstMapTutorial_Room"},
+    {"tower", "TowerDefence", 0, 12, "TowerDefence/Waves.json", "", "TowerDefence_Room"}};
 const PlanetMap* PlanetMapOf(const std::string& mission) {
     for (const PlanetMap& map : kPlanetMaps)
         if (mission == map.id) return &map;
@@ -128,12 +136,19 @@ bool SeasonedFor(const std::string& mission) {
     return mission != "1-1" && mission != "forest";
 }
 
+// The tower defence's players take the first revive they are offered (the
+// server offers a fallen tower's on every player's device, and the first
+// Yes rebuilds it) and turn the later ones down.
+bool TakesRevive(const std::string& mission) {
+    return mission == "tower";
+}
+
 // A loss is every cat down, but in the orb chapter, whose bugs bite only its
 // orbs: there the players who leave them to the bugs lose standing, when the
 // first orb is destroyed; and in the tutorial-waves chapter, whose trial's
 // bugs strike no cat: there the trial is missed.
 bool LostWithEveryCatDown(const std::string& mission) {
-    return mission != "camp003" && mission != "camp004";
+    return mission != "camp003" && mission != "camp004" && !TakesRevive(mission);
 }
 
 std::string Name(const ::testing::TestParamInfo<Play>& info) {
@@ -252,6 +267,7 @@ protected:
                                                  "--account",   "0xPLAYER" + std::to_string(i),
                                                  "--script",    play.won || fightsFirst ? "fight" : "fall"};
                 if (fightsFirst) args.insert(args.end(), {"--fight-until", planet->lostFightsUntil});
+                if (TakesRevive(play.mission)) args.insert(args.end(), {"--take-revive", "1"});
                 if (hosted && i == 0) args.insert(args.end(), {"--host-mission", play.mission});
                 if (hosted && i > 0) args.insert(args.end(), {"--room-code", code});
                 room.Client(procs, who.back(), args);
@@ -336,6 +352,15 @@ protected:
                 if (lostByFalling && !planet) {
                     EXPECT_GE(Count(out, "revive offered"), 1) << out;
                 }
+                // The tower defence's rootlings fell a tower before the
+                // bugs fell the cat: the server, with no screen of its own,
+                // offered its revive on the player's device, whose Yes
+                // rebuilt it; the next fall, that advert spent, lost the round.
+                if (TakesRevive(play.mission) && !play.won) {
+                    EXPECT_EQ(Count(out, "revive taken"), 1) << out;
+                    EXPECT_NE(out.find("revive offered, cat standing\nrevive taken\n"), std::string::npos)
+                        << out;
+                }
                 // It fought through the lessons up to the trial or the boss, and no further.
                 if (!play.won && planet && *planet->lostFightsUntil) {
                     EXPECT_EQ(
@@ -376,13 +401,13 @@ protected:
 // first drill's twenty seconds) won by one client; each mission cleared by
 // one client (the first also by four, and lost by one; 1-3, with seasoned
 // cats, also by four), the cave of 2-2 too, whose one-cell walls a grabber's
-// victim or a nest's mini bomb once came out behind; and the curse room won
-// and lost by one client.
+// victim or a nest's mini bomb once came out behind; and the curse room and
+// the tower defence won and lost by one client.
 const std::vector<Play> kEveryRun = {
-    {"1-1", 1, true},   {"1-1", 1, false},  {"1-1", 4, true},     {"1-2", 1, true},     {"1-3", 1, true},
-    {"1-3", 4, true},   {"1-4", 1, true},   {"1-5", 1, true},     {"1-6", 1, true},     {"2-1", 1, true},
-    {"2-2", 1, true},   {"2-3", 1, true},   {"camp001", 1, true}, {"camp002", 1, true}, {"camp006", 1, true},
-    {"curse", 1, true}, {"curse", 1, false}};
+    {"1-1", 1, true},   {"1-1", 1, false},   {"1-1", 4, true},     {"1-2", 1, true},     {"1-3", 1, true},
+    {"1-3", 4, true},   {"1-4", 1, true},    {"1-5", 1, true},     {"1-6", 1, true},     {"2-1", 1, true},
+    {"2-2", 1, true},   {"2-3", 1, true},    {"camp001", 1, true}, {"camp002", 1, true}, {"camp006", 1, true},
+    {"curse", 1, true}, {"curse", 1, false}, {"tower", 1, true},   {"tower", 1, false}};
 bool Listed(const std::vector<Play>& list, const Play& play) {
     return std::any_of(list.begin(), list.end(), [&](const Play& p) {
         return std::string(p.mission) == play.mission && p.clients == play.clients && p.won == play.won;
@@ -404,8 +429,9 @@ TEST_P(MissionPlayMatrix, TheDedicatedServerPlaysTheMissionToItsEnd) {
 // Every mission with one and four players, won and lost, but those `everyRun` lists.
 std::vector<Play> RestOfTheMatrix(const std::vector<Play>& everyRun) {
     std::vector<Play> rest;
-    for (const char* mission : {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3", "camp001",
-                                "camp002", "camp003", "camp004", "camp005", "camp006", "forest", "curse"})
+    for (const char* mission :
+         {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3", "camp001", "camp002", "camp003",
+          "camp004", "camp005", "camp006", "forest", "curse", "tower"})
         for (int clients : {1, 4})
             for (bool won : {true, false}) {
                 const Play play{mission, clients, won};

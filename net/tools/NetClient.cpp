@@ -61,7 +61,10 @@
 // With it, the revive panel offered when its own cat falls is quit, as a
 // player giving the mission up does ("revive offered"), and a lost round's
 // failure display ends at once ("mission failed shown"), after which it sends
-// the state authority its end of the round, as a device does.
+// the state authority its end of the round, as a device does. An offer that
+// comes while its own cat stands (a fallen tower's) also says "revive
+// offered, cat standing". --take-revive 1 takes the first offer instead, as
+// a player who watches the advert does ("revive taken"); later ones are quit.
 // --latency and --jitter delay what it sends (milliseconds).
 // --fight 1, in place of the walk and the shot, keeps its agent fighting
 // for the rest of its time, as a player in a busy round does: the fire
@@ -695,7 +698,7 @@ int main(int argc, char** argv) {
     std::string session;
     std::string account;
     bool play = false, walkScript = true, silentBuild = false, sayPing = false, gameView = false,
-         fight = false, claimBeyond = false;
+         fight = false, claimBeyond = false, takeRevive = false;
     double seconds = 30, fruitAfter = -1, eatAfter = -1;
     int players = 1, latencyMs = 0, jitterMs = 0;
     std::string script, roomCode, hostMission, fightUntil;
@@ -722,6 +725,7 @@ int main(int argc, char** argv) {
         if (key == "--room-code") roomCode = argv[i + 1];
         if (key == "--quick-match") quickMatch = std::string_view(argv[i + 1]) == "1";
         if (key == "--host-mission") hostMission = argv[i + 1];
+        if (key == "--take-revive") takeRevive = std::string_view(argv[i + 1]) == "1";
     }
     const char* directory = std::getenv("QUILLMOOR_DIRECTORY_URL");
     if (!script.empty() && script != "fight" && script != "fall") {
@@ -908,8 +912,22 @@ int main(int argc, char** argv) {
                 e.OnClickCallback(chosen);
             });
         hub->GetMessageHub().Subscribe<Quillmoor::ShowRevivePanelEvent>(
-            [hub](Quillmoor::ShowRevivePanelEvent& e) {
+            [hub, takeRevive, taken = false](Quillmoor::ShowRevivePanelEvent& e) mutable {
                 Say("revive offered");
+                // An offer while its own cat stands is for the room's towers.
+                auto* players = Quillmoor::Agents::PlayerManager::HasInstance()
+                                    ? Quillmoor::Agents::PlayerManager::Instance()
+                                    : nullptr;
+                Quillmoor::Agents::Agent* own = players ? players->LocalPlayer.Get() : nullptr;
+                if (own && own->GetHealth() && !own->GetHealth()->IsDead())
+                    Say("revive offered, cat standing");
+                if (takeRevive && !taken) {
+                    taken = true;
+                    Say("revive taken");
+                    if (e.OnWatchedAdCallback) e.OnWatchedAdCallback();
+                    hub->GetMessageHub().Publish<Quillmoor::RevivePanelContinueMissionEvent>();
+                    return;
+                }
                 if (e.OnExitRevivePanelCallback) e.OnExitRevivePanelCallback();
                 hub->GetMessageHub().Publish<Quillmoor::FailMissionEvent>();
             });

@@ -10,6 +10,7 @@
 #include "agents/CharacterEvents.h"
 #include "agents/CharacterSpawner.h"
 #include "agents/Factions.h"
+#include "agents/IHealth.h"
 #include "agents/NetworkGlobal.h"
 #include "campaigns/chapters/Campaign005TeleportPortal.h"
 #include "combat/projectiles/ProjectileSO.h"
@@ -294,8 +295,17 @@ void Campaign005::StartProjectileSpawner() {
     spawner->Local_SetAttackStatGetter(std::make_shared<ZeroAttackStat>());
 }
 
+Agents::Agent* Campaign005::LobTarget() {
+    // A device's own cat; a dedicated server, which has none, aims at the
+    // first player whose cat stands (else the first listed).
+    const std::vector<Agents::Agent*> players = ChapterFrame::PlayersConcerned();
+    for (Agents::Agent* player : players)
+        if (player && player->GetHealth() && !player->GetHealth()->IsDead()) return player;
+    return players.empty() ? nullptr : players.front();
+}
+
 loom::Routine Campaign005::LobAttack() {
-    Agents::Agent* player = ChapterFrame::LocalPlayer();
+    Agents::Agent* player = LobTarget();
     const loom::Vector3 destination = player ? player->transform()->position() : loom::Vector3{};
     const std::string projectile =
         _squirmKingLobProjectile ? _squirmKingLobProjectile->gameObject()->name() : "null";

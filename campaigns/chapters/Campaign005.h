@@ -143,6 +143,8 @@ private:
     void ResolveSceneReferences();
     void StartProjectileSpawner();
     loom::Routine LobAttack();
+    // The cat the lob lands on.
+    static Agents::Agent* LobTarget();
     void SpawnTrainingDummies();
     void ActivateTrainingDummies();
     void OnTrainingDummyDied();

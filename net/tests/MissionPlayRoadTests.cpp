@@ -68,6 +68,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -469,7 +471,11 @@ TEST(TrainingChapterOnTheServer, APlayerGetsThroughTheDummiesAndTheFruitAndFells
     room.seconds = 270;
     {
         Processes procs(room.dir);
-        ASSERT_TRUE(room.Open(procs, {"-RoomName", "Play", "-PlanetID", "0", "-BiomeID", "8"}));
+        // The server logs its chapter's steps, the lob's aim among them.
+        setenv("QUILLMOOR_LOG_LEVEL", "verbose", 1);
+        const bool opened = room.Open(procs, {"-RoomName", "Play", "-PlanetID", "0", "-BiomeID", "8"});
+        unsetenv("QUILLMOOR_LOG_LEVEL");
+        ASSERT_TRUE(opened);
         room.holdings.Set("0xPLAYER0", kSeasonedHoldings);
         room.Client(procs, "player0",
                     {"--play", "1", "--game-view", "1", "--players", "1", "--account", "0xPLAYER0",
@@ -493,6 +499,19 @@ TEST(TrainingChapterOnTheServer, APlayerGetsThroughTheDummiesAndTheFruitAndFells
         EXPECT_EQ(Count(out, "game won"), 1) << out;
         EXPECT_EQ(Count(out, "game lost"), 0) << out;
         EXPECT_EQ(Count(out, "agent down"), 0) << out;
+        // The lesson's lob, which the server throws, aimed at the player's
+        // cat: the server has no cat of its own, and the world's origin lies
+        // off the strip's open ground.
+        const std::string log = Read(room.serverLog());
+        const std::string lob = "Campaign005.SquirmKingAttack: Spawning ";
+        const size_t lobbed = log.find(lob);
+        ASSERT_NE(lobbed, std::string::npos) << "the lesson's lob";
+        const size_t at = log.find("destination: (", lobbed);
+        ASSERT_NE(at, std::string::npos) << log.substr(lobbed, 200);
+        float x = 0.0f, y = 0.0f;
+        ASSERT_EQ(std::sscanf(log.c_str() + at, "destination: (%f, %f", &x, &y), 2)
+            << log.substr(lobbed, 200);
+        EXPECT_GT(std::hypot(x, y), 1.0f) << log.substr(lobbed, 200);
     }
     if (!HasFailure()) fs::remove_all(room.dir);
 }

@@ -360,7 +360,8 @@ protected:
                 // rebuilt it; the next fall, that advert spent, lost the round.
                 if (TakesRevive(play.mission) && !play.won) {
                     EXPECT_EQ(Count(out, "revive taken"), 1) << out;
-                    EXPECT_NE(out.find("revive offered, cat standing\nrevive taken\n"), std::string::npos)
+                    EXPECT_NE(out.find("revive offered\ncat standing at the offer\nrevive taken\n"),
+                              std::string::npos)
                         << out;
                 }
                 // It fought through the lessons up to the trial or the boss, and no further.

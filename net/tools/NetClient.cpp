@@ -62,9 +62,9 @@
 // player giving the mission up does ("revive offered"), and a lost round's
 // failure display ends at once ("mission failed shown"), after which it sends
 // the state authority its end of the round, as a device does. An offer that
-// comes while its own cat stands (a fallen tower's) also says "revive
-// offered, cat standing". --take-revive 1 takes the first offer instead, as
-// a player who watches the advert does ("revive taken"); later ones are quit.
+// comes while its own cat stands (a fallen tower's) also says "cat standing
+// at the offer". --take-revive 1 takes the first offer instead, as a player
+// who watches the advert does ("revive taken"); later ones are quit.
 // --latency and --jitter delay what it sends (milliseconds).
 // --fight 1, in place of the walk and the shot, keeps its agent fighting
 // for the rest of its time, as a player in a busy round does: the fire
@@ -919,8 +919,7 @@ int main(int argc, char** argv) {
                                     ? Quillmoor::Agents::PlayerManager::Instance()
                                     : nullptr;
                 Quillmoor::Agents::Agent* own = players ? players->LocalPlayer.Get() : nullptr;
-                if (own && own->GetHealth() && !own->GetHealth()->IsDead())
-                    Say("revive offered, cat standing");
+                if (own && own->GetHealth() && !own->GetHealth()->IsDead()) Say("cat standing at the offer");
                 if (takeRevive && !taken) {
                     taken = true;
                     Say("revive taken");

@@ -38,10 +38,15 @@
 #include "campaigns/curse/CurseRoom.h"
 #include "campaigns/portals/CaveEntrance.h"
 #include "campaigns/portals/ExtractionPortal.h"
+#include "campaigns/roguelike/RoguelikeActions.h"
+#include "campaigns/roguelike/RoguelikeManager.h"
+#include "campaigns/roguelike/RoguelikePlayerState.h"
+#include "campaigns/roguelike/RoguelikeWeaponState.h"
 #include "campaigns/zones/CountdownDisplays.h"
 #include "campaigns/zones/TeleportZone.h"
 #include "campaigns/zones/ZoneCountdown.h"
 #include "campaigns/zones/ZoneTriggerSendMessage.h"
+#include "combat/buffs/CharacterBuffController.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileBase.h"
 #include "combat/projectiles/ProjectileSpawner.h"
@@ -1696,6 +1701,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Templates/CurseRoom.json"},
                       SpecialStart{"MapSelectionTowerDefence", "TowerDefence", nullptr, 12, "TowerDefence",
                                    "Templates/TowerDefence.json"},
+                      SpecialStart{"MapSelectionRoguelike", "Roguelike", nullptr, 13, "rogue001",
+                                   "Templates/RoguelikeRound.json"},
                       SpecialStart{"MapSelectionTraining", "TrainingButton", nullptr, 10, "",
                                    "Templates/Tutorial/TrainingRoom.json"},
                       SpecialStart{"OnboardingHammerCampaign", "", [] { Onboarding::StartHammerCampaign(); },
@@ -2085,6 +2092,177 @@ TEST_F(TowerDefenceBoot, AFallenTowerWhoseReviveOfferIsGivenUpLosesTheRound) {
     ASSERT_TRUE(Pump([&] { return !ends.empty(); }, 60 * 20)) << "the loss";
     EXPECT_EQ(ends, std::vector<bool>{false});
     EXPECT_FALSE(LocalPlayer()->GetHealth()->IsDead()) << "lost by the tower, not by the player";
+}
+
+// The map selection's roguelike round: the first wave opens with a weapon
+// offer on the wave action panel while the player's gun stays off and the
+// round stands still; the card dragged onto the primary slot arms the player
+// with that weapon. Every creature felled feeds the team's experience, and a
+// level reached holds the round for a level-up choice whose clicked card's
+// action is carried out for the player. The waves cleared win the round; a
+// player who does not fight falls to the creatures and the round is lost.
+class RoguelikeBoot : public SpecialStartBoot {
+protected:
+    void EnterTheRound() {
+        IMessageHub* hub = Boot();
+        ASSERT_NE(hub, nullptr);
+        WatchTheEnd(*hub, ends, bossDeaths);
+        ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheRound("Roguelike"));
+        manager = Active()->FindFirstObjectOfType<RoguelikeMode::RoguelikeManager>();
+        ASSERT_NE(manager, nullptr) << "the map's scene object runs the round";
+        ASSERT_TRUE(
+            Pump([&] { return manager->PlayerStates().size() == 1u && manager->PlayerStates()[0]; }, 120))
+            << "one player state for the round's one player";
+        state = manager->PlayerStates()[0];
+        weapons = state->WeaponState();
+        ASSERT_NE(weapons, nullptr);
+        ASSERT_NE(LocalPlayer(), nullptr);
+    }
+    loom::ui::UIObject* InPage(const char* name) {
+        return FindNamed(FindNamed(loom::ui::UIRoot::inst(), "WeaponOptionPage"), name);
+    }
+    // The first weapon card of the offer, once it is on screen.
+    loom::ui::UIObject* FirstWeaponCard() {
+        auto* cards = dynamic_cast<loom::ui::UIComponent*>(InPage("WeaponOptions"));
+        if (!cards || cards->numChildren() == 0) return nullptr;
+        loom::ui::UIObject* card = cards->GetChildAt(0);
+        return card && card->onStage() ? card : nullptr;
+    }
+    // The first card dragged onto the primary slot, as a finger would.
+    void DragTheFirstWeaponCardOntoThePrimarySlot() {
+        loom::ui::UIObject* card = FirstWeaponCard();
+        loom::ui::UIObject* slot = InPage("WeaponSlot1");
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(slot, nullptr);
+        loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
+        const loom::Vector2 from = card->globalRect().center();
+        loom::ui::UIRoot::inst()->TouchBegin(from, 0, 0);
+        driver.TouchMoveBy(slot->globalRect().center() - from);
+        driver.TouchEnd();
+    }
+    loom::ui::UIComponent* BuffCards() {
+        return dynamic_cast<loom::ui::UIComponent*>(FindNamed(loom::ui::UIRoot::inst(), "BuffOptions"));
+    }
+    bool LevelUpOffered() { return BuffCards() && BuffCards()->numChildren() > 0 && state->IsChoiceOpen(); }
+    void ClickTheFirstBuffCard() {
+        loom::ui::UIComponent* cards = BuffCards();
+        if (!cards || cards->numChildren() == 0) return;
+        loom::ui::EventContext click;
+        cards->GetChildAt(0)->onClick.Call(click);
+    }
+    // Through the weapon offer: the first card taken into the primary slot.
+    void TakeTheFirstWeapon() {
+        ASSERT_TRUE(Pump([&] { return FirstWeaponCard() != nullptr && weapons->IsSelectionOpen(); }, 60 * 20))
+            << "the first wave's weapon offer; " << Progress();
+        ASSERT_FALSE(weapons->Local_ShownWeaponIDs().empty());
+        chosen = weapons->Local_ShownWeaponIDs().front();
+        EXPECT_TRUE(weapons->IsActiveWeaponSwitchedOff()) << "no gun before the first pick";
+        // While the offer is open the round stands still: no creature comes.
+        const size_t standing = Enemies().size();
+        Pump([] { return false; }, 60 * 5);
+        EXPECT_EQ(Enemies().size(), standing) << "the waves wait for the pick";
+        ASSERT_NO_FATAL_FAILURE(DragTheFirstWeaponCardOntoThePrimarySlot());
+        ASSERT_TRUE(
+            Pump([&] { return weapons->PrimaryWeaponID() == chosen && !weapons->IsSelectionOpen(); }, 60 * 5))
+            << "the dropped card arms the player with weapon " << chosen;
+        EXPECT_FALSE(weapons->IsActiveWeaponSwitchedOff()) << "the gun is on";
+        EXPECT_EQ(weapons->CurrentPrimaryWeaponUpgradeLevel(), 1);
+    }
+    // Where the round's level-ups and pauses stand, for a failure's message.
+    std::string Where() {
+        return "in " + std::string(Active() ? Active()->name() : "no scene") + ", level " +
+               std::to_string(manager->CurrentLevel()) + ", choice " +
+               (manager->IsInBuffSelectionPhase() ? "open" : "closed") + " with " +
+               std::to_string(manager->RemainingSelections()) + " to make, pauses " +
+               std::to_string(Round() ? Round()->PauseSources().size() : 0) + "; ";
+    }
+    RoguelikeMode::RoguelikeManager* manager = nullptr;
+    RoguelikeMode::RoguelikePlayerState* state = nullptr;
+    RoguelikeMode::RoguelikeWeaponState* weapons = nullptr;
+    uint16_t chosen = 0;
+    std::vector<bool> ends;
+    int bossDeaths = 0;
+};
+
+TEST_F(RoguelikeBoot, TheWeaponOfferArmsThePlayerALevelUpCardAppliesItsActionAndTheClearedWavesWinTheRound) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheRound());
+    Missions::QuestObjective* objective = Missions::MissionManager::CurrentQuestObjective();
+    ASSERT_NE(objective, nullptr);
+    EXPECT_EQ(objective->QuestID(), "rogue001");
+    EXPECT_EQ(manager->CurrentLevel(), RoguelikeMode::RoguelikeManager::BASE_LEVEL);
+    ASSERT_NO_FATAL_FAILURE(TakeTheFirstWeapon());
+
+    // One creature felled fills the first level and holds the round for the
+    // level-up choice.
+    ASSERT_TRUE(Pump(
+        [&] {
+            HealLocalPlayer();
+            return !Enemies().empty();
+        },
+        60 * 20))
+        << "the first wave";
+    Enemies().front()->GetHealth()->Network_DealDamage(Lethal());
+    ASSERT_TRUE(Pump([&] { return LevelUpOffered(); }, 60 * 5))
+        << "the level-up offer; level " << manager->CurrentLevel() << ", experience " << manager->Exp();
+    EXPECT_EQ(manager->CurrentLevel(), RoguelikeMode::RoguelikeManager::BASE_LEVEL + 1);
+    ASSERT_FALSE(state->OfferedActionIDs().empty());
+    EXPECT_EQ(BuffCards()->numChildren(), static_cast<int>(state->OfferedActionIDs().size()));
+    // The first card's action, and what carrying it out changes for the player.
+    const uint8_t id = state->OfferedActionIDs().front();
+    const RoguelikeMode::RoguelikeActionSO* action = manager->Local_GetActionSOFromActionID(id);
+    ASSERT_NE(action, nullptr);
+    auto* buffs = LocalPlayer()->gameObject()->GetComponent<CharacterBuffController>();
+    std::function<bool()> applied = [] { return true; };
+    if (const auto* buff = dynamic_cast<const RoguelikeMode::AddOneBuffActionSO*>(action)) {
+        const int32_t before = RoguelikeMode::AddOneBuffActionSO::GetCurrentLevel(buffs, buff->Buff());
+        applied = [=] {
+            return RoguelikeMode::AddOneBuffActionSO::GetCurrentLevel(buffs, buff->Buff()) == before + 1;
+        };
+    } else if (dynamic_cast<const RoguelikeMode::IncreaseEXPGainActionSO*>(action)) {
+        applied = [&] { return manager->SharedState()->ExpGainActionLevel() == 1; };
+    } else if (dynamic_cast<const RoguelikeMode::UpgradePrimaryWeaponActionSO*>(action)) {
+        applied = [&] { return weapons->CurrentPrimaryWeaponUpgradeLevel() == 2; };
+    }
+    ClickTheFirstBuffCard();
+    ASSERT_TRUE(Pump([&] { return state->ExecutedActionIDs() == std::vector<uint8_t>{id}; }, 120))
+        << "the clicked card's action " << static_cast<int>(id) << " is carried out";
+    EXPECT_TRUE(applied()) << "action " << static_cast<int>(id) << " applies to the player";
+
+    ASSERT_TRUE(DefeatEveryEnemyUntil(
+        [&] {
+            HealLocalPlayer();
+            ClickTheFirstBuffCard();
+            return !ends.empty();
+        },
+        60 * 120))
+        << "the waves end; " << Where() << Progress();
+    EXPECT_EQ(ends, std::vector<bool>{true}) << "the round is won";
+    EXPECT_GT(manager->CurrentLevel(), RoguelikeMode::RoguelikeManager::BASE_LEVEL + 1)
+        << "every creature's experience counts";
+    EXPECT_EQ(state->ExecutedActionIDs().size(),
+              static_cast<size_t>(manager->CurrentLevel() - RoguelikeMode::RoguelikeManager::BASE_LEVEL))
+        << "one choice a level";
+}
+
+TEST_F(RoguelikeBoot, ThePlayerWhoDoesNotFightFallsToTheCreaturesAndTheRoundIsLost) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheRound());
+    ASSERT_NO_FATAL_FAILURE(TakeTheFirstWeapon());
+    Agents::IHealth* health = LocalPlayer()->GetHealth();
+    ASSERT_NE(health, nullptr);
+    // Fallen, the player turns the revive offer down.
+    bool offered = false;
+    ASSERT_TRUE(Pump(
+        [&] {
+            loom::ui::UIObject* panel = FindNamed(loom::ui::UIRoot::inst(), "RevivePanel");
+            if (panel && panel->visible() && !offered) offered = ClickNamed("NoButton");
+            return !ends.empty();
+        },
+        60 * 120))
+        << "the loss; the player's health " << health->CurrentHP() << "; " << Progress();
+    EXPECT_TRUE(health->IsDead());
+    EXPECT_EQ(ends, std::vector<bool>{false});
+    EXPECT_TRUE(Pump([&] { return OpenView(EViewLogicID::ResultPanel) != nullptr; }, 60 * 10))
+        << "the results";
 }
 
 // The drill, the orb and the training chapter lie on the tutorial's ground

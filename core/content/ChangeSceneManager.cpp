@@ -94,6 +94,8 @@ const char* ToString(ESpecialEvents v) {
             return "Dirty";
         case ESpecialEvents::TowerDefence:
             return "TowerDefence";
+        case ESpecialEvents::Roguelike:
+            return "Roguelike";
     }
     return "";
 }

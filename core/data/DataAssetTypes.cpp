@@ -185,7 +185,8 @@ void RegisterDataAssetTypes() {
                                                  {"CurseRoom", ESpecialEvents::CurseRoom},
                                                  {"TrainingRoom", ESpecialEvents::TrainingRoom},
                                                  {"Dirty", ESpecialEvents::Dirty},
-                                                 {"TowerDefence", ESpecialEvents::TowerDefence}});
+                                                 {"TowerDefence", ESpecialEvents::TowerDefence},
+                                                 {"Roguelike", ESpecialEvents::Roguelike}});
         auto& components = loom::ComponentRegistry::Instance();
         components.Register<AddressablesAgentDataManager>();
         components.Register<AddressablesDataManager>();

@@ -21,6 +21,7 @@ enum class ESpecialEvents : int32_t {
     TrainingRoom = 10,
     Dirty = 11,
     TowerDefence = 12,
+    Roguelike = 13,
 };
 enum class EPlanet1Biomes : int32_t { All = 0, BossRaid = 1, Ruins = 2, Forest = 3, Dungeon = 4 };
 enum class EPlanet2Biomes : int32_t { All = 0, BossRaid = 1, Garden = 2, Resident = 3, Forest = 4 };

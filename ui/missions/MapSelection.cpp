@@ -112,8 +112,9 @@ void UI_QuickMapSelectionView::Initialize(TokenList& tokenList, IMessageHub* mes
         v.m_buttonList ? v.m_buttonList->GetChild<UI_QuickMapSelectionButton>("Campaign1") : nullptr;
     auto* campaign2 =
         v.m_buttonList ? v.m_buttonList->GetChild<UI_QuickMapSelectionButton>("Campaign2") : nullptr;
-    // The orb and boss chapters' buttons, the curse room's and the tower
-    // defence's; a package without one still offers the others.
+    // The orb and boss chapters' buttons, the curse room's, the tower
+    // defence's and the roguelike round's; a package without one still
+    // offers the others.
     struct ChapterButton {
         const char* name;
         ESpecialEvents map;
@@ -121,11 +122,11 @@ void UI_QuickMapSelectionView::Initialize(TokenList& tokenList, IMessageHub* mes
         UI_QuickMapSelectionButton* button = nullptr;
     };
     std::vector<ChapterButton> chapters;
-    for (ChapterButton chapter :
-         {ChapterButton{"Campaign3", ESpecialEvents::Campaign003_Orb, "camp003"},
-          ChapterButton{"Campaign6", ESpecialEvents::Campaign006_Boss, "camp006"},
-          ChapterButton{"CurseRoom", ESpecialEvents::CurseRoom, "curse001"},
-          ChapterButton{"TowerDefence", ESpecialEvents::TowerDefence, "TowerDefence"}}) {
+    for (ChapterButton chapter : {ChapterButton{"Campaign3", ESpecialEvents::Campaign003_Orb, "camp003"},
+                                  ChapterButton{"Campaign6", ESpecialEvents::Campaign006_Boss, "camp006"},
+                                  ChapterButton{"CurseRoom", ESpecialEvents::CurseRoom, "curse001"},
+                                  ChapterButton{"TowerDefence", ESpecialEvents::TowerDefence, "TowerDefence"},
+                                  ChapterButton{"Roguelike", ESpecialEvents::Roguelike, "rogue001"}}) {
         chapter.button =
             v.m_buttonList ? v.m_buttonList->GetChild<UI_QuickMapSelectionButton>(chapter.name) : nullptr;
         if (chapter.button) chapters.push_back(chapter);

@@ -122,7 +122,7 @@ TEST_F(MapSelectionTest, UnlocksFollowTheLastCompletedMissionAndLockedButtonsLea
         EXPECT_EQ(Button("QuickMatch")->m_islock->selectedIndex(), c.quickMatch ? 0 : 1) << label;
         EXPECT_EQ(Button("QuickMatch")->m_isWarning->selectedIndex(), 1) << label;
         for (const char* name :
-             {"Campaign1", "Campaign2", "Campaign3", "Campaign6", "CurseRoom", "TowerDefence"}) {
+             {"Campaign1", "Campaign2", "Campaign3", "Campaign6", "CurseRoom", "TowerDefence", "Roguelike"}) {
             EXPECT_EQ(Button(name)->m_islock->selectedIndex(), c.campaigns ? 0 : 1) << label << " " << name;
             EXPECT_EQ(Button(name)->m_isTimeRemain->selectedIndex(), 0) << label;
         }
@@ -177,6 +177,7 @@ TEST_F(MapSelectionTest, TheMissionButtonPassesTheJustWonFlagAndTheOtherButtonsS
     Click(Button("Campaign6"));
     Click(Button("CurseRoom"));
     Click(Button("TowerDefence"));
+    Click(Button("Roguelike"));
     struct Want {
         ESpecialEvents event;
         std::string quest;
@@ -187,7 +188,8 @@ TEST_F(MapSelectionTest, TheMissionButtonPassesTheJustWonFlagAndTheOtherButtonsS
                          {ESpecialEvents::Campaign003_Orb, "camp003"},
                          {ESpecialEvents::Campaign006_Boss, "camp006"},
                          {ESpecialEvents::CurseRoom, "curse001"},
-                         {ESpecialEvents::TowerDefence, "TowerDefence"}};
+                         {ESpecialEvents::TowerDefence, "TowerDefence"},
+                         {ESpecialEvents::Roguelike, "rogue001"}};
     ASSERT_EQ(games.size(), std::size(want));
     for (size_t i = 0; i < std::size(want); ++i) {
         EXPECT_EQ(games[i].MapId().PlanetID, EPlanetID::Special) << i;

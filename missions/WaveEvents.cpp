@@ -15,6 +15,7 @@
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/localization/LocalizationData.h"
+#include "core/settings/ApplicationSettings.h"
 #include "core/util/CommonUtilities.h"
 #include "core/util/RNG.h"
 #include "enemies/bosses/BossContent.h"
@@ -131,11 +132,16 @@ std::vector<const BaseWeaponSO*> SelectWeaponWaveEvent::Options(
     return options;
 }
 
-void SelectWeaponWaveEvent::Local_Execute(loom::net::NetworkRunner*, Maps::IWaveGenerator*, Maps::WaveData&) {
+void SelectWeaponWaveEvent::Local_Execute(loom::net::NetworkRunner* runner, Maps::IWaveGenerator*,
+                                          Maps::WaveData&) {
     Agents::Agent* local =
         Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance()->LocalPlayer.Get() : nullptr;
-    // A peer with nobody to arm (a dedicated server) offers nothing.
-    if (!local) return;
+    // A dedicated server arms nobody of its own, yet its weapon states draw
+    // and send every player's offer: it offers from the list alone. Any
+    // other peer with nobody to arm offers nothing.
+    const bool server =
+        !local && runner && runner->isServer() && Settings::ApplicationSettings::IsDedicatedServer();
+    if (!local && !server) return;
     auto fill = [](std::vector<const BaseWeaponSO*>& list, const std::vector<AssetRef<BaseWeaponSO>>& named) {
         if (!list.empty()) return;
         for (const auto& ref : named)
@@ -149,19 +155,21 @@ void SelectWeaponWaveEvent::Local_Execute(loom::net::NetworkRunner*, Maps::IWave
     std::vector<const BaseWeaponSO*> owned;
     Networking::RoomPlayer* roomPlayer = nullptr;
     AgentDataManager* data = AgentDataManager::Instance();
-    if (Networking::Session::HasInstance() &&
+    if (local && Networking::Session::HasInstance() &&
         Networking::Session::Instance()->TryGetLocalRoomPlayer(roomPlayer) && roomPlayer && data)
         for (int32_t id : roomPlayer->MissionWeapons())
             if (id != 0)
                 if (const BaseWeaponSO* weapon = data->GetBaseWeaponSO(id)) owned.push_back(weapon);
     uint16_t primary = 0;
     uint16_t augment = 0;
-    if (auto* weapons = local->GetComponent<Weapons::AgentWeaponController>()) {
+    if (auto* weapons = local ? local->GetComponent<Weapons::AgentWeaponController>() : nullptr) {
         primary = weapons->Network_PrimaryWeaponID().value_or(0);
         augment = weapons->Network_AugmentSkillWeaponID();
     }
-    bool first = false;
-    if (localWeaponSelectionCount) {
+    // The server's one offer serves players holding different weapons: it
+    // skips none of them.
+    bool first = server;
+    if (local && localWeaponSelectionCount) {
         const auto count = localWeaponSelectionCount(Agents::PlayerManager::Instance()->LocalPlayerRef);
         first = count.has_value() && *count == 0;
     }

@@ -55,6 +55,11 @@
 // first Yes rebuilds the tower, and the next fall, with that advert spent,
 // loses the round. Its players take the first revive and turn down the rest.
 //
+// The roguelike round (-PlanetID 0 -BiomeID 13) is played the same way as a
+// mission: each client takes the first card of its first wave's weapon offer
+// and of each level-up offer; won, the players clear its two waves; lost,
+// they walk unarmed among the creatures until every cat has fallen.
+//
 // The same table is played in a room a phone hosts: one of our clients hosts
 // the mission as a device does (--host-mission), holds the room's state and
 // plays, and none or three others join it by its code. With the other tests
@@ -121,7 +126,8 @@ const PlanetMap kPlanetMaps[] = {
     {"camp006", "Chapter006", 0, 9, "", "Boss.SquirmQueen", "Planet1_Dungeon_Room"},
     {"forest", "Forest", 1, 3, "Planet1/Forest/Waves.json", "", "Planet1_Forest_Room"},
     {"curse", "CurseRoom", 0, 3, "", "", "FirstMapTutorial_Room"},
-    {"tower", "TowerDefence", 0, 12, "TowerDefence/Waves.json", "", "TowerDefence_Room"}};
+    {"tower", "TowerDefence", 0, 12, "TowerDefence/Waves.json", "", "TowerDefence_Room"},
+    {"rogue", "Roguelike", 0, 13, "Roguelike/Waves.json", "", "FirstMapTutorial_Room"}};
 const PlanetMap* PlanetMapOf(const std::string& mission) {
     for (const PlanetMap& map : kPlanetMaps)
         if (mission == map.id) return &map;
@@ -389,6 +395,16 @@ protected:
                     EXPECT_EQ(Count(out, "way home open"), play.won ? 1 : 0) << out;
                 }
             }
+            // A roguelike round arms its players from its first wave's
+            // weapon offer, and a won one levels them up on the way.
+            if (std::string(play.mission) == "rogue")
+                for (const std::string& name : who) {
+                    const std::string out = Read(room.out(name));
+                    EXPECT_EQ(Count(out, "weapon offered "), 1) << out;
+                    if (play.won) {
+                        EXPECT_GE(Count(out, "buff offered "), 1) << out;
+                    }
+                }
             // A win takes every enemy the waves sent down.
             if (play.won) {
                 EXPECT_GE(down, WaveEnemyTotal(play.mission)) << room.Logs(who.front());
@@ -410,7 +426,7 @@ const std::vector<Play> kEveryRun = {
     {"1-1", 1, true},   {"1-1", 1, false},   {"1-1", 4, true},     {"1-2", 1, true},     {"1-3", 1, true},
     {"1-3", 4, true},   {"1-4", 1, true},    {"1-5", 1, true},     {"1-6", 1, true},     {"2-1", 1, true},
     {"2-2", 1, true},   {"2-3", 1, true},    {"camp001", 1, true}, {"camp002", 1, true}, {"camp006", 1, true},
-    {"curse", 1, true}, {"curse", 1, false}, {"tower", 1, true},   {"tower", 1, false}};
+    {"curse", 1, true}, {"curse", 1, false}, {"tower", 1, true},   {"tower", 1, false}, {"rogue", 1, true}};
 bool Listed(const std::vector<Play>& list, const Play& play) {
     return std::any_of(list.begin(), list.end(), [&](const Play& p) {
         return std::string(p.mission) == play.mission && p.clients == play.clients && p.won == play.won;
@@ -434,7 +450,7 @@ std::vector<Play> RestOfTheMatrix(const std::vector<Play>& everyRun) {
     std::vector<Play> rest;
     for (const char* mission :
          {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3", "camp001", "camp002", "camp003",
-          "camp004", "camp005", "camp006", "forest", "curse", "tower"})
+          "camp004", "camp005", "camp006", "forest", "curse", "tower", "rogue"})
         for (int clients : {1, 4})
             for (bool won : {true, false}) {
                 const Play play{mission, clients, won};

@@ -178,9 +178,11 @@
 #include "core/content/AddressablesManager.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
+#include "core/data/GearDefinitions.h"
 #include "core/data/ItemDefinitions.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/InventoryEvents.h"
 #include "core/hub/events/MissionEvents.h"
@@ -910,6 +912,19 @@ int main(int argc, char** argv) {
                 Say("buff offered " + std::to_string(e.BuffOptionPropsList.size()) + ", chose " +
                     std::to_string(chosen));
                 e.OnClickCallback(chosen);
+            });
+        // A weapon offer (a roguelike round's weapon wave) is answered at
+        // once with its first card in the first open slot.
+        hub->GetMessageHub().Subscribe<Quillmoor::ShowWeaponOptionsEvent>(
+            [](Quillmoor::ShowWeaponOptionsEvent& e) {
+                if (e.WeaponOptionPropsList.empty()) return;
+                const Quillmoor::UI_WeaponSlotProps& slot =
+                    e.PrimaryWeaponSlotProps.IsLocked ? e.SecondaryWeaponSlotProps : e.PrimaryWeaponSlotProps;
+                if (slot.IsLocked || !slot.OnSelected) return;
+                const Quillmoor::UI_WeaponOptionProps chosen = e.WeaponOptionPropsList.front();
+                Say("weapon offered " + std::to_string(e.WeaponOptionPropsList.size()) + ", chose " +
+                    (chosen.WeaponSO ? std::to_string(chosen.WeaponSO->baseWeaponID) : std::string("none")));
+                slot.OnSelected(chosen);
             });
         hub->GetMessageHub().Subscribe<Quillmoor::ShowRevivePanelEvent>(
             [hub, takeRevive, taken = false](Quillmoor::ShowRevivePanelEvent& e) mutable {

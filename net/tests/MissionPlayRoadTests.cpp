@@ -420,13 +420,14 @@ protected:
 // first drill's twenty seconds) won by one client; each mission cleared by
 // one client (the first also by four, and lost by one; 1-3, with seasoned
 // cats, also by four), the cave of 2-2 too, whose one-cell walls a grabber's
-// victim or a nest's mini bomb once came out behind; and the curse room and
-// the tower defence won and lost by one client.
+// victim or a nest's mini bomb once came out behind; the curse room and the
+// tower defence won and lost by one client; and the roguelike round won by
+// one client (half a minute).
 const std::vector<Play> kEveryRun = {
     {"1-1", 1, true},   {"1-1", 1, false},   {"1-1", 4, true},     {"1-2", 1, true},     {"1-3", 1, true},
     {"1-3", 4, true},   {"1-4", 1, true},    {"1-5", 1, true},     {"1-6", 1, true},     {"2-1", 1, true},
     {"2-2", 1, true},   {"2-3", 1, true},    {"camp001", 1, true}, {"camp002", 1, true}, {"camp006", 1, true},
-    {"curse", 1, true}, {"curse", 1, false}, {"tower", 1, true},   {"tower", 1, false}, {"rogue", 1, true}};
+    {"curse", 1, true}, {"curse", 1, false}, {"tower", 1, true},   {"tower", 1, false},  {"rogue", 1, true}};
 bool Listed(const std::vector<Play>& list, const Play& play) {
     return std::any_of(list.begin(), list.end(), [&](const Play& p) {
         return std::string(p.mission) == play.mission && p.clients == play.clients && p.won == play.won;

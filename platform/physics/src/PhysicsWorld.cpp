@@ -76,49 +76,27 @@ b2Transform MakeTransform(Vector2 p, float angleDeg) {
     return b2Transform(ToB2(p), b2Rot(angleDeg * Mathf::Deg2Rad));
 }
 
-// The colliders a query has reported, so that one with several fixtures is
-// reported once: the first few on the stack, since queries run every tick.
-class SeenColliders {
-public:
-    bool Contains(const Collider2D* c) const {
-        const auto inlined = first_.begin() + static_cast<std::ptrdiff_t>(std::min(n_, first_.size()));
-        return std::find(first_.begin(), inlined, c) != inlined ||
-               std::find(rest_.begin(), rest_.end(), c) != rest_.end();
-    }
-    void Add(Collider2D* c) {
-        if (n_ < first_.size())
-            first_[n_] = c;
-        else
-            rest_.push_back(c);
-        ++n_;
-    }
-
-private:
-    std::array<Collider2D*, 16> first_{};
-    size_t n_ = 0;
-    std::vector<Collider2D*> rest_;
-};
-
-template <class Emit>
+// A collider with several fixtures is reported once: `reported` tells
+// whether it already was. The colliders reported are exactly those emitted,
+// so the caller answers from its own results and a query keeps no list of
+// its own (which took from the heap once a query met more than a few).
+template <class Emit, class Reported>
 void QueryShape(const WorldImpl& w, const b2Shape& shape, const b2Transform& xf,
-                const ContactFilter2D& filter, Emit&& emit) {
+                const ContactFilter2D& filter, Emit&& emit, Reported&& reported) {
     struct Callback final : b2QueryCallback {
         const b2Shape* shape;
         b2Transform xf;
         const ContactFilter2D* filter;
         Emit* emit;
-        SeenColliders seen;
+        Reported* reported;
         bool ReportFixture(b2Fixture* f) override {
             Collider2D* c = ColliderOf(f);
             if (!c || !f->GetBody()->IsEnabled()) return true;
-            if (seen.Contains(c)) return true;
+            if ((*reported)(c)) return true;
             if (!PassesFilter(*filter, c)) return true;
             const b2Shape* other = f->GetShape();
             for (int i = 0; i < other->GetChildCount(); ++i) {
-                if (b2TestOverlap(shape, 0, other, i, xf, f->GetBody()->GetTransform())) {
-                    seen.Add(c);
-                    return (*emit)(c);
-                }
+                if (b2TestOverlap(shape, 0, other, i, xf, f->GetBody()->GetTransform())) return (*emit)(c);
             }
             return true;
         }
@@ -127,6 +105,7 @@ void QueryShape(const WorldImpl& w, const b2Shape& shape, const b2Transform& xf,
     cb.xf = xf;
     cb.filter = &filter;
     cb.emit = &emit;
+    cb.reported = &reported;
     b2AABB box;
     shape.ComputeAABB(&box, xf, 0);
     w.world.QueryAABB(&cb, box);
@@ -136,20 +115,29 @@ int Collect(const WorldImpl& w, const b2Shape& shape, const b2Transform& xf, con
             std::span<Collider2D*> results) {
     int count = 0;
     if (results.empty()) return 0;
-    QueryShape(w, shape, xf, filter, [&](Collider2D* c) {
-        results[count++] = c;
-        return count < static_cast<int>(results.size());
-    });
+    QueryShape(
+        w, shape, xf, filter,
+        [&](Collider2D* c) {
+            results[count++] = c;
+            return count < static_cast<int>(results.size());
+        },
+        [&](const Collider2D* c) {
+            const auto end = results.begin() + count;
+            return std::find(results.begin(), end, c) != end;
+        });
     return count;
 }
 
 void CollectAll(const WorldImpl& w, const b2Shape& shape, const b2Transform& xf,
                 const ContactFilter2D& filter, std::vector<Collider2D*>& out) {
     out.clear();
-    QueryShape(w, shape, xf, filter, [&](Collider2D* c) {
-        out.push_back(c);
-        return true;
-    });
+    QueryShape(
+        w, shape, xf, filter,
+        [&](Collider2D* c) {
+            out.push_back(c);
+            return true;
+        },
+        [&](const Collider2D* c) { return std::find(out.begin(), out.end(), c) != out.end(); });
 }
 
 std::vector<Collider2D*> CollectAll(const WorldImpl& w, const b2Shape& shape, const b2Transform& xf,

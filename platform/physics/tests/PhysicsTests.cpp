@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -304,6 +305,66 @@ TEST_F(PhysicsFixture, RaycastsFindTheNearestAndAllInOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"Near", "Mid", "Far"}));
     EXPECT_FALSE(world->Raycast({0, 0}, {1, 0}, 1.0f));
     EXPECT_FALSE(world->Raycast({0, 0}, {0, 0}, 10.0f)) << "no direction, no hit";
+}
+
+// A crowd of concave colliders, each split into several pieces, under one
+// query: every way of asking reports each collider once, however many were
+// reported before its second piece is met, and a bounded list is filled
+// with distinct colliders.
+TEST_F(PhysicsFixture, OverlapQueriesReportEachColliderOfACrowdOnce) {
+    constexpr int kCrowd = 24;
+    for (int i = 0; i < kCrowd; ++i) {
+        auto* l = Make<PolygonCollider2D>("L" + std::to_string(i), {0.3f * (i % 6), 0.3f * (i / 6)});
+        l->SetPoints({{-1, -1}, {1, -1}, {1, 0}, {0, 0}, {0, 1}, {-1, 1}});
+    }
+    const ContactFilter2D filter = world->MaskFilter(LayerMask::All());
+    std::vector<Collider2D*> kept;
+    std::array<Collider2D*, 64> room{};
+    std::array<Collider2D*, 5> few{};
+    struct Way {
+        const char* name;
+        std::function<std::vector<Collider2D*>()> ask;
+        size_t expected;
+    };
+    const Way ways[] = {
+        {"circle, all",
+         [&] {
+             return world->OverlapCircleAll({0.5f, 0.5f}, 4.0f);
+         },
+         kCrowd},
+        {"box, all",
+         [&] {
+             return world->OverlapBoxAll({0.5f, 0.5f}, {8, 8}, 30.0f);
+         },
+         kCrowd},
+        {"box, into a kept list",
+         [&] {
+             world->OverlapBoxAll({0.5f, 0.5f}, {8, 8}, 0.0f, filter, kept);
+             return kept;
+         },
+         kCrowd},
+        {"circle, into room for all",
+         [&] {
+             const int n = world->OverlapCircle({0.5f, 0.5f}, 4.0f, filter, room);
+             return std::vector<Collider2D*>(room.begin(), room.begin() + n);
+         },
+         kCrowd},
+        {"circle, into room for five",
+         [&] {
+             const int n = world->OverlapCircle({0.5f, 0.5f}, 4.0f, filter, few);
+             return std::vector<Collider2D*>(few.begin(), few.begin() + n);
+         },
+         few.size()},
+    };
+    for (const Way& way : ways) {
+        for (int again = 0; again < 2; ++again) {
+            std::vector<Collider2D*> found = way.ask();
+            EXPECT_EQ(found.size(), way.expected) << way.name;
+            std::sort(found.begin(), found.end());
+            EXPECT_EQ(std::adjacent_find(found.begin(), found.end()), found.end())
+                << way.name << ": a collider reported twice";
+        }
+    }
 }
 
 TEST_F(PhysicsFixture, CollidersJoinTheBodyAboveAndLeaveWithIt) {

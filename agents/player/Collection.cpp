@@ -113,22 +113,22 @@ bool AgentAutoAim::TryGetUnnormalizedDirectionOfNearestEnemyInQuadrant(
         autoAimDirection);
 }
 
-std::vector<loom::Vector3> AgentAutoAim::GetAllNearMapResourcesPosition() const {
-    std::vector<loom::Vector3> positions;
+const std::vector<loom::Vector3>& AgentAutoAim::GetAllNearMapResourcesPosition() const {
+    std::vector<loom::Vector3>& positions = _nearResources;
+    positions.clear();
     const loom::Vector3 c = transform()->position();
     const loom::Vector3 e = _hitboxSettings.BoxExtents;
     for (loom::physics::Collider2D* collider :
-         Overlaps(Runner(), true, {c.x, c.y}, {e.x, e.y}, 0.0f, 0.0f, _contactFilter))
+         Overlaps(Runner(), {c.x, c.y}, {e.x, e.y}, 0.0f, _contactFilter, _nearColliders))
         if (IsCollectable(collider->gameObject())) positions.push_back(collider->transform()->position());
     loom::net::NetworkRunner* runner = Runner();
     if (!runner || !_agent) return positions;
     // No input authority: none, which sees the present as the state authority does.
     const loom::net::PlayerRef player = _agent->inputAuthority();
-    std::vector<loom::net::LagCompensatedHit> hits;
     runner->lagCompensation().OverlapBox(
-        c, {e.x / 2.0f, e.y / 2.0f, e.z / 2.0f}, transform()->rotation(), player, hits,
+        c, {e.x / 2.0f, e.y / 2.0f, e.z / 2.0f}, transform()->rotation(), player, _nearHits,
         _contactFilter.useLayerMask ? _contactFilter.layerMask : loom::physics::LayerMask::All());
-    for (const loom::net::LagCompensatedHit& hit : hits)
+    for (const loom::net::LagCompensatedHit& hit : _nearHits)
         if (IsCollectable(hit.gameObject)) positions.push_back(hit.gameObject->transform()->position());
     return positions;
 }

@@ -91,13 +91,18 @@ public:
     bool TryGetUnnormalizedDirectionOfNearestEnemyInQuadrant(loom::Vector2 aimDirection,
                                                              loom::Vector2& autoAimDirection) const;
     // Collectables in the box around this component, by the physics world
-    // and by the lag-compensated hitboxes (one may be listed twice).
-    std::vector<loom::Vector3> GetAllNearMapResourcesPosition() const;
+    // and by the lag-compensated hitboxes (one may be listed twice). Valid
+    // until the next call: the gun asks every tick while held, and the lists
+    // keep their room.
+    const std::vector<loom::Vector3>& GetAllNearMapResourcesPosition() const;
     bool TryGetUnnormalizedDirectionOfNearestCollectable(loom::Vector2& direction) const;
 
 private:
     loom::net::NetworkRunner* Runner() const;
     loom::Vector3 SpawnCenter() const;
+    mutable std::vector<loom::Vector3> _nearResources;
+    mutable std::vector<loom::physics::Collider2D*> _nearColliders;
+    mutable std::vector<loom::net::LagCompensatedHit> _nearHits;
 };
 
 // The collection gun as the collect behaviour drives it.

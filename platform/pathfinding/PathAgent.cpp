@@ -1,6 +1,7 @@
 #include "platform/pathfinding/PathAgent.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -53,7 +54,7 @@ void PathAgent::SetCanMove(bool v) {
 
 void PathAgent::CancelRequest() {
     if (request_ != 0) {
-        if (PathfindingSystem* s = System()) s->CancelPath(request_);
+        if (PathfindingSystem* s = requestedFrom_.Get()) s->CancelPath(request_);
         request_ = 0;
     }
 }
@@ -83,10 +84,15 @@ void PathAgent::Repath(PathfindingSystem& system) {
     // Still waiting: the request keeps its place with the new ends.
     if (request_ != 0 && system.RenewPath(request_, transform()->position(), destination_)) return;
     CancelRequest();
-    Handle<PathAgent> self(this);
-    request_ = system.RequestPath(transform()->position(), destination_, [self](const Path& p) {
-        if (self) self->OnPathComplete(p);
-    });
+    if (onPathOf_ != this) {
+        Handle<PathAgent> self(this);
+        onPath_ = [self](const Path& p) {
+            if (self) self->OnPathComplete(p);
+        };
+        onPathOf_ = this;
+    }
+    requestedFrom_ = Handle<PathfindingSystem>(&system);
+    request_ = system.RequestPath(transform()->position(), destination_, std::ref(onPath_));
 }
 
 bool PathAgent::PathStillServes(PathfindingSystem& system) {

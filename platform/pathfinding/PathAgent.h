@@ -106,6 +106,14 @@ private:
     PathRequestId request_ = 0;
     double lastRepath_ = -1e9;
     Handle<PathfindingSystem> system_;
+    // The system the pending request waits in, where it is cancelled.
+    Handle<PathfindingSystem> requestedFrom_;
+    // The receiver of the answers, made once per agent: a request hands the
+    // system a reference to it, which takes nothing from the heap (enemies
+    // that pursue ask again every few ticks). The agent cancels its request
+    // before it goes, so no reference outlives it.
+    PathCallback onPath_;
+    const PathAgent* onPathOf_ = nullptr;
 };
 
 }  // namespace loom::pathfinding

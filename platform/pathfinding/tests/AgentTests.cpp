@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "PathTestSupport.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -68,6 +71,55 @@ TEST_F(Agents, AskingEveryTickForThePathInUseQueuesNothing) {
     a->SetDestination({15.5f, 9.5f, 0.0f});
     a->SearchPath();
     EXPECT_TRUE(a->pathPending()) << "another end node is asked for";
+}
+
+// An agent that goes while its request waits takes the request with it,
+// however it goes, and is never answered; the agent that asked after it is.
+// One agent asking for one end after another gets each of its answers.
+TEST_F(Agents, AnAgentThatGoesWhileItsRequestWaitsTakesTheRequestWithIt) {
+    SquareGrid(20, 20);
+    struct Way {
+        const char* name;
+        std::function<void(PathAgent*)> go;
+    };
+    const Way ways[] = {
+        {"destroyed",
+         [&](PathAgent* a) {
+             GameObject::Destroy(a->gameObject());
+             engine.FlushDestroyed();
+         }},
+        {"disabled", [](PathAgent* a) { a->SetEnabled(false); }},
+        {"its object deactivated", [](PathAgent* a) { a->gameObject()->SetActive(false); }},
+    };
+    for (const Way& way : ways) {
+        PathAgent* leaving = MakeAgent({1.5f, 1.5f, 0.0f});
+        PathAgent* staying = MakeAgent({1.5f, 3.5f, 0.0f});
+        leaving->SetDestination({15.5f, 1.5f, 0.0f});
+        leaving->SearchPath();
+        staying->SetDestination({15.5f, 3.5f, 0.0f});
+        staying->SearchPath();
+        ASSERT_EQ(system->pendingPathCount(), 2u) << way.name;
+        const bool destroyed = std::string(way.name) == "destroyed";
+        way.go(leaving);
+        EXPECT_EQ(system->pendingPathCount(), 1u) << way.name;
+        system->FlushPaths();
+        EXPECT_TRUE(staying->hasPath()) << way.name;
+        if (!destroyed) {
+            EXPECT_FALSE(leaving->hasPath()) << way.name << ": answered after it went";
+            GameObject::Destroy(leaving->gameObject());
+        }
+        GameObject::Destroy(staying->gameObject());
+        engine.FlushDestroyed();
+    }
+    PathAgent* a = MakeAgent({1.5f, 1.5f, 0.0f});
+    for (int i = 0; i < 5; ++i) {
+        const Vector3 end{15.5f, 1.5f + 3.0f * static_cast<float>(i), 0.0f};
+        a->SetDestination(end);
+        a->SearchPath();
+        system->FlushPaths();
+        ASSERT_TRUE(a->hasPath()) << i;
+        EXPECT_EQ(a->path().vectorPath.back(), end) << i;
+    }
 }
 
 TEST_F(Agents, KinematicBodyIsDrivenThroughThePhysicsStep) {

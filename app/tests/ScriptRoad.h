@@ -407,12 +407,15 @@ protected:
         return Finish(player, 480);
     }
 
-    // The player, the room's first, led it and started it.
+    // The player, the room's first, led it and started it, and nobody else
+    // asked: a friend who does not lead the room waits for the leader's start.
     void ExpectThePlayerStartedTheRoom() {
-        EXPECT_NE(
-            ReadFile(folder / "server.log").find("RPC_RequestStartCountdown: the room's leader 0 starts it."),
-            std::string::npos)
+        const std::string log = ReadFile(folder / "server.log");
+        EXPECT_NE(log.find("RPC_RequestStartCountdown: the room's leader 0 starts it."), std::string::npos)
             << Tail(folder / "server.log", 80);
+        for (const char* refusal : {"who does not lead the room", "who is not the room host"}) {
+            EXPECT_EQ(log.find(refusal), std::string::npos) << Tail(folder / "server.log", 80);
+        }
     }
 
     // Each friend's verdict is `verdict` ("won" or "lost"), and none other.

@@ -25,8 +25,10 @@
 // --room-code carries), or "mission unknown MISSION" and exit code 2 when
 // the shipped map list has no such mission. It stops by itself after N seconds (default 30), or
 // on SIGTERM / SIGINT. ADDRESS is the account its room player carries. With
-// --play it readies and, as the room's host, starts the countdown as the team
-// panel does, then follows the game start into the game scene, whose content
+// --play it readies and, when it leads the room (the one it hosts, or in a
+// dedicated server's room the first player still in it), starts the countdown
+// as the team panel does; a player who does not lead it waits for the
+// leader's start. It then follows the game start into the game scene, whose content
 // it reads from the streaming assets (QUILLMOOR_STREAMING_ASSETS, as the
 // executable does).
 //
@@ -1149,9 +1151,11 @@ int main(int argc, char** argv) {
                 Say("ready");
                 readied = true;
             }
-            // The panel offers the start to the host once its readiness is back from the server;
-            // a quick-match room counts down by itself.
-            if (!counting && !quickMatch && mine->IsReadyToEnterGame() && room->CountdownService()) {
+            // The panel offers the start to the room's leader once its readiness is back from the
+            // server; the others wait for the leader's, which the server alone would take. A
+            // quick-match room counts down by itself.
+            if (!counting && !quickMatch && room->IsLocalPlayerHost() && mine->IsReadyToEnterGame() &&
+                room->CountdownService()) {
                 room->CountdownService()->StartCountDown();
                 Say("countdown");
                 counting = true;

@@ -20,6 +20,8 @@
 #include "net/context/GameContext.h"
 #include "platform/localization/LocalizationSettings.h"
 #include "platform/ui/Controller.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIRoot.h"
 #include "ui/missions/MapSelection.h"
 #include "ui/missions/ResultPanel.h"
 
@@ -257,6 +259,65 @@ TEST_F(MapSelectionTest, TheToggleClosesThePopupAndTheLocksAndInputComeBack) {
     for (EUIToggle t :
          {EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode})
         EXPECT_TRUE(UIToggleMediator::IsAllowedToToggle(t)) << ToString(t);
+}
+
+// The selection's own buttons: every button of the popup outside its room pages.
+void SelectionButtonsIn(loom::ui::UIObject* object, std::vector<loom::ui::UIObject*>& out) {
+    auto* component = dynamic_cast<loom::ui::UIComponent*>(object);
+    if (!component) return;
+    for (auto& child : component->children()) {
+        const std::string& name = child->name();
+        if (name == "CreateRoomView" || name == "JoinRoomView" || name == "TeamRoomView") continue;
+        if (dynamic_cast<loom::ui::UIButton*>(child.get()) && child->onStage()) out.push_back(child.get());
+        SelectionButtonsIn(child.get(), out);
+    }
+}
+
+TEST_F(MapSelectionTest, WhileARoomPageIsShownATapOnTheSelectionUnderItReachesNoButton) {
+    SetLastMission("2-1");
+    OpenPopup();
+    ASSERT_NE(Quick(), nullptr);
+    popups.clear();
+    std::vector<loom::ui::UIObject*> buttons;
+    SelectionButtonsIn(Quick(), buttons);
+    // Back, the two room buttons, the missions and training, the quick match and the special modes.
+    ASSERT_GE(buttons.size(), 12u);
+    // Each lies on the screen, whole, and takes a tap where it is drawn.
+    auto* root = loom::ui::UIRoot::inst();
+    auto lands = [root](loom::ui::UIObject* button) {
+        for (auto* hit = root->HitTest(button->globalRect().center()); hit; hit = hit->parent())
+            if (hit == button) return true;
+        return false;
+    };
+    for (auto* button : buttons) {
+        const auto r = button->globalRect();
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= root->width() &&
+                    r.y + r.height <= root->height())
+            << button->name() << " lies off the screen at " << r.x << "," << r.y;
+        EXPECT_TRUE(lands(button)) << button->name() << " is covered with no room page";
+    }
+
+    for (const char* page : {"CreateRoomView", "JoinRoomView", "TeamRoomView"}) {
+        for (auto* button : buttons) {
+            // A tap that lands on the page's own Cancel closes it: shown anew for each tap.
+            Quick()->m_ActiveView->SetSelectedPage(page);
+            Frames(1);
+            EXPECT_FALSE(driver.Click(button)) << button->name() << " took a tap under " << page;
+            Frames(2);
+            ASSERT_TRUE(IsOpen(EViewLogicID::MapSelection)) << button->name() << " under " << page;
+        }
+        EXPECT_TRUE(games.empty()) << page;
+        EXPECT_TRUE(equip.empty()) << page;
+        EXPECT_TRUE(panels.empty()) << page;
+        EXPECT_TRUE(popups.empty()) << page;
+    }
+
+    // With no room page the same taps reach the buttons again.
+    Quick()->m_ActiveView->SetSelectedPage("None");
+    Frames(1);
+    EXPECT_TRUE(driver.Click(Button("Campaign2")));
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].MapId().SpecialEvents, ESpecialEvents::Campaign002_Drill);
 }
 
 TEST_F(MapSelectionTest, AWaiterIsReleasedByTheNextCreationAndGivesUpAfterTenSeconds) {

@@ -166,10 +166,17 @@ void UI_FriendList::Init(TokenList* tokenList, IMessageHub* hub) {
     auto keep = [&](SubscriptionToken t) {
         if (tokenList) tokenList->push_back(std::move(t));
     };
-    keep(hub->Subscribe<UpdateFriendListUIEvent>([this] {
+    // The screen that owns the token list may go without unsubscribing them
+    // (a shutdown): a handler then finds the panel gone and does nothing.
+    auto whileAlive = [alive = alive_](auto handler) {
+        return [alive, handler = std::move(handler)] {
+            if (*alive) handler();
+        };
+    };
+    keep(hub->Subscribe<UpdateFriendListUIEvent>(whileAlive([this] {
         if (FriendsTabSelected() && view_->m_Mode->selectedPage() != "DeleteFriend") UpdateFriendList();
-    }));
-    keep(hub->Subscribe<UpdatePendingListUIEvent>([this] {
+    })));
+    keep(hub->Subscribe<UpdatePendingListUIEvent>(whileAlive([this] {
         Logger::Log("FriendListManager.OnUpdatePendingListUIEvent");
         SetPendingIndicator();
         if (!PendingTabSelected()) {
@@ -180,23 +187,25 @@ void UI_FriendList::Init(TokenList* tokenList, IMessageHub* hub) {
         }
         Logger::Log("FriendListManager.OnUpdatePendingListUIEvent: UpdatePendingList");
         UpdatePendingList();
-    }));
-    keep(hub->Subscribe<MessageHubEvents::SessionSpawnedEvent>([this] {
+    })));
+    keep(hub->Subscribe<MessageHubEvents::SessionSpawnedEvent>(whileAlive([this] {
         if (view_->m_SwitchFriendStateButton->m_State->selectedIndex() != 0) return;
         for (const auto& f : FriendRuntimeData::FriendDataList.Get()) {
             auto* entry = EntryOf(f.username);
             if (entry && FriendListLogic::GetFriendOnlineStatus(f.username) == EOnlineStatus::Online)
                 UI_Friend::ToggleButton(entry->m_GameInvitationButton, true);
         }
-    }));
-    keep(hub->Subscribe<MessageHubEvents::SessionDespawnedEvent>([this] {
+    })));
+    keep(hub->Subscribe<MessageHubEvents::SessionDespawnedEvent>(whileAlive([this] {
         if (view_->m_SwitchFriendStateButton->m_State->selectedIndex() != 0) return;
         for (auto& [name, entry] : _friendUIs) {
             if (entry) UI_Friend::ToggleButton(entry->m_GameInvitationButton, false);
         }
-    }));
-    keep(hub->Subscribe<ConnectedChatEvent>([this] { view_->m_State->SetSelectedPage("Connected"); }));
-    keep(hub->Subscribe<DisconnectedChatEvent>([this] { view_->m_State->SetSelectedPage("Disconnected"); }));
+    })));
+    keep(hub->Subscribe<ConnectedChatEvent>(
+        whileAlive([this] { view_->m_State->SetSelectedPage("Connected"); })));
+    keep(hub->Subscribe<DisconnectedChatEvent>(
+        whileAlive([this] { view_->m_State->SetSelectedPage("Disconnected"); })));
 
     auto* v = view_.get();
     v->m_ViewFriendListButton->onClick.Set([this] {

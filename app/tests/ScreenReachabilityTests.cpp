@@ -1,6 +1,7 @@
 // Every screen the game registers is reached from the start screen by a
 // player's taps, or is named in the list below with the reason no tap opens
-// it. A returning player of the development backend signs in on a phone, the
+// it. A returning player of the development backend, a planet further on than
+// the shipped one so that every map selection button is open, signs in on a phone, the
 // start screen leads on by itself into the hub, and the walk taps, breadth
 // first, every pressable widget on stage: a button or an object with a click
 // handler (a list item when its list answers clicks), shown, touchable, not
@@ -68,6 +69,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/http/HttpClient.h"
 #include "platform/securestore/SecureStore.h"
+#include "platform/ui/Transition.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIRoot.h"
@@ -204,6 +206,19 @@ std::vector<std::string> Pressables() {
     return out;
 }
 
+// Whether a transition that ends by itself still plays on stage: what waits
+// for its end (the map selection opens after the home space's logo flash)
+// has not happened yet. A loop plays until stopped, so it does not count.
+bool TransitionPlaying(loom::ui::UIObject* object) {
+    auto* component = dynamic_cast<loom::ui::UIComponent*>(object);
+    if (!component || !object->onStage()) return false;
+    for (const auto& transition : component->transitions())
+        if (transition->playing() && !transition->playingForever()) return true;
+    for (auto& child : component->children())
+        if (TransitionPlaying(child.get())) return true;
+    return false;
+}
+
 std::string Join(const std::vector<std::string>& taps) {
     if (taps.empty()) return "(no tap)";
     std::string text;
@@ -224,11 +239,22 @@ protected:
         fs::remove_all(folder);
     }
 
-    // The backend's returning player, its sign-in stored on the device.
+    // The backend's returning player, its sign-in stored on the device. Its
+    // progress is a whole planet on from the shipped one, so the map
+    // selection's quick match, special modes and team rooms are open to taps.
     void SignInReturningPlayer(const std::string& name, const std::string& caFile) {
+        const fs::path answers = fs::path(folder) / "answers";
+        fs::copy(fs::path(QUILLMOOR_DEVBACKEND).parent_path() / "devbackend-answers", answers,
+                 fs::copy_options::recursive);
+        const fs::path profile = answers / "returning" / "profile_game.json";
+        Json doc = Json::parse(ReadFile(profile.string()));
+        doc["missionId"] = "2-1";
+        std::ofstream(profile) << doc.dump(2);
         int exit = -1;
         const std::string made = DevBackend::testing::DevBackendProgram::RunToEnd(
-            {"--data", backendData, "--seed-returning", name, "--password-cost", "10"}, &exit);
+            {"--data", backendData, "--answers", answers.string(), "--seed-returning", name,
+             "--password-cost", "10"},
+            &exit);
         ASSERT_EQ(exit, 0) << made;
         std::string password = made.substr(made.find("password ") + 9);
         password = password.substr(0, password.find('\n'));
@@ -283,9 +309,10 @@ protected:
         return arrived;
     }
 
-    // Frames until the screens are still: no request in flight and the same
-    // screens and pressable widgets for half a second, so a transition or an
-    // answer still to come is not taken for the tap's result.
+    // Frames until the screens are still: no request in flight, no transition
+    // playing to its end and the same screens and pressable widgets for half a
+    // second, so a transition or an answer still to come is not taken for the
+    // tap's result.
     void Settle() {
         int quiet = 0, frame = 0;
         std::string last;
@@ -294,6 +321,7 @@ protected:
             [&] {
                 if (loom::http::Client::Shared().InFlight() != 0) quiet = 0;
                 if (++frame % 5 == 0) {
+                    if (TransitionPlaying(loom::ui::UIRoot::inst())) quiet = 0;
                     std::string now = Signature();
                     if (now != last) quiet = 0;
                     last = std::move(now);
@@ -464,6 +492,8 @@ TEST_F(ScreenReachability, EveryRegisteredScreenIsReachedByTapsFromTheStartScree
     report << "walked " << shown.size() << " widgets with " << tapCount << " taps and " << boots
            << " boots in " << seconds << " s\nreached:\n";
     for (auto& [screen, path] : reached) report << "  " << screen << ": " << Join(path) << "\n";
+    report << "not reached, listed:\n";
+    for (const auto& u : kUnreached) report << "  " << u.screen << ": " << u.reason << "\n";
     report << "notes:\n";
     for (auto& n : notes) report << "  " << n << "\n";
     std::cout << report.str();

@@ -37,6 +37,8 @@ public:
     const std::string& name() const { return name_; }
     float totalDuration() const { return total_; }
     bool playing() const { return playing_; }
+    // Playing until stopped: a loop, which no wait for the play's end outlasts.
+    bool playingForever() const { return playing_ && timesLeft_ < 0; }
 
     // times < 0 repeats forever.
     void Play(std::function<void()> onComplete = {}, int times = 1, float delay = 0.0f);

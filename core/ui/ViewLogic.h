@@ -3,7 +3,7 @@
 // of its root object, and a logic object that carries the screen family's
 // data work across openings. Screens subscribe to the hub while they are
 // open; every token goes into tokenList and is released when the screen is
-// removed.
+// removed, or when the view manager goes while the screen is still open.
 
 #include <memory>
 #include <optional>
@@ -47,6 +47,9 @@ public:
     virtual void CallRemoveAll(bool onlyPopup) = 0;
     virtual void OnBeforeRemove() = 0;
     virtual void OnUpdate() = 0;
+    // Drops the screen's subscriptions when the screens go without being
+    // removed (a shutdown), so a later event reaches none of them.
+    virtual void ReleaseSubscriptions() {}
 };
 
 class ViewLogic : public IViewLogic {
@@ -65,6 +68,10 @@ public:
     void CallRemoveAll(bool onlyPopup) override;
     void OnBeforeRemove() override;
     void OnUpdate() override {}
+    void ReleaseSubscriptions() override {
+        if (messageHub) messageHub->Unsubscribe(tokenList);
+        tokenList.clear();
+    }
     // Puts the root above every other screen object.
     void MoveToFront();
 

@@ -34,6 +34,9 @@ ViewManager::ViewManager(IMessageHub* hub) : _messageHub(hub) {
 ViewManager::~ViewManager() {
     if (_messageHub) _messageHub->Unsubscribe(_tokenList);
     _tokenList.clear();
+    // The screens still open go with it: what they listen to must not reach them after.
+    for (auto& [id, logic] : _allViewLogics)
+        if (logic) logic->ReleaseSubscriptions();
 }
 
 void ViewManager::AddViewLogic(EViewLogicID id, std::shared_ptr<IViewLogic> viewLogic) {

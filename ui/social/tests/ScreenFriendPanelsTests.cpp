@@ -12,6 +12,7 @@
 
 #include "backend/client/API.h"
 #include "backend/player/UserRuntimeData.h"
+#include "core/hub/events/SessionEvents.h"
 #include "core/settings/ApplicationSettings.h"
 #include "core/tests/ScreenTestFixture.h"
 #include "core/ui/ViewHelper.h"
@@ -20,6 +21,8 @@
 #include "platform/http/HttpClient.h"
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/ui/Controller.h"
+#include "social/chat/ChatMessageContext.h"
+#include "social/friends/FriendEvents.h"
 #include "social/friends/FriendListLogic.h"
 #include "ui/missions/MapSelection.h"
 #include "ui/missions/ResultPanel.h"
@@ -156,6 +159,24 @@ TEST_F(TeamRoomFriendPanelsTest,
     EXPECT_EQ(next->m_List->numChildren(), 2) << "drawn from the friends the device knows";
     Click(Quick()->m_TeamRoomView->m_FriendListButton);
     EXPECT_TRUE(next->visible());
+}
+
+// The game's shutdown drops the screens as they stand, the team room open,
+// before its session goes: the events that come after find no friend panel.
+TEST_F(TeamRoomFriendPanelsTest, AfterTheScreensShutDownWithTheTeamRoomOpenItsFriendPanelsHearNothing) {
+    UIToggleMediator::ToggleOn(EUIToggle::MapSelection);
+    Frames(2);
+    ASSERT_NE(Quick(), nullptr);
+    Quick()->m_ActiveView->SetSelectedPage("TeamRoomView");
+    UIService::Shutdown();
+    EXPECT_EQ(Quick(), nullptr);
+    hub->Publish(MessageHubEvents::SessionSpawnedEvent{});
+    hub->Publish(MessageHubEvents::SessionDespawnedEvent{});
+    hub->Publish(UpdateFriendListUIEvent{});
+    hub->Publish(UpdatePendingListUIEvent{});
+    hub->Publish(ConnectedChatEvent{});
+    hub->Publish(DisconnectedChatEvent{});
+    Frames(1);
 }
 
 TEST_F(TeamRoomFriendPanelsTest, AnAcceptedInvitationOpensThePopupAndJoinsWithTheRoomCodeAsSent) {

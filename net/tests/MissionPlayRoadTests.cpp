@@ -77,6 +77,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,21 @@ protected:
                     EXPECT_NE(out.find(std::string("enemy seen 1 ") + planet->boss + "\n"), std::string::npos)
                         << out;
                     EXPECT_EQ(Count(out, "way home open"), play.won ? 1 : 0) << out;
+                    // The queen's fall passes her second stage (her tail's
+                    // claws) and her third, which brings her head once.
+                    if (play.won && std::string(planet->boss) == "Boss.SquirmQueen") {
+                        const auto seen = [&out](const std::string& name) {
+                            int n = 0;
+                            std::istringstream lines(out);
+                            for (std::string l; std::getline(lines, l);)
+                                n +=
+                                    l.rfind("enemy seen ", 0) == 0 && l.size() > name.size() &&
+                                    l.compare(l.size() - name.size() - 1, std::string::npos, " " + name) == 0;
+                            return n;
+                        };
+                        EXPECT_GE(seen("Boss.SquirmQueenClaw"), 1) << out;
+                        EXPECT_EQ(seen("Boss.SquirmQueenHead"), 1) << out;
+                    }
                 }
             }
             // A roguelike round arms its players from its first wave's

@@ -121,6 +121,12 @@ private:
     bool callbacksEnabled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;         // OnDestroy ran
     int64_t enableSeq_ = 0;
+    // Where this component sits in its engine's enabled list and in each
+    // phase's list, so a disable clears its places without a search; a
+    // place is only trusted when the list holds this component there.
+    static constexpr uint32_t kNoPlace = UINT32_MAX;
+    uint32_t enabledPlace_ = kNoPlace;
+    uint32_t phasePlaces_[3] = {kNoPlace, kNoPlace, kNoPlace};
     // The per-frame phases this component may override (bit 1 << phase).
     static constexpr uint8_t kFixedUpdatePhase = 1, kUpdatePhase = 2, kLateUpdatePhase = 4;
     uint8_t phases_ = kFixedUpdatePhase | kUpdatePhase | kLateUpdatePhase;

@@ -148,19 +148,25 @@ void Engine::Post(std::function<void()> action) {
 
 void Engine::RegisterEnabled(Component* c) {
     c->enableSeq_ = ++enableSeq_;
+    // In no phase's list until the lists are next rebuilt.
+    for (uint32_t& place : c->phasePlaces_) place = Component::kNoPlace;
+    c->enabledPlace_ = static_cast<uint32_t>(enabled_.size());
     enabled_.push_back(c);
     enabledDirty_ = true;
 }
 
 void Engine::UnregisterEnabled(Component* c) {
-    auto it = std::find(enabled_.begin(), enabled_.end(), c);
-    if (it == enabled_.end()) return;
-    if (iterating_ > 0) {
-        *it = nullptr;
-        for (auto& list : phaseLists_)
-            std::replace(list.begin(), list.end(), c, static_cast<Component*>(nullptr));
-    } else {
-        enabled_.erase(it);
+    // The lists keep their places until the next compaction, running phases
+    // or not: a disable clears its own slots and moves nothing.
+    const uint32_t place = c->enabledPlace_;
+    if (place >= enabled_.size() || enabled_[place] != c) return;  // another engine's, or not enabled
+    enabled_[place] = nullptr;
+    c->enabledPlace_ = Component::kNoPlace;
+    for (int phase = 0; phase < 3; ++phase) {
+        auto& list = phaseLists_[phase];
+        uint32_t& at = c->phasePlaces_[phase];
+        if (at < list.size() && list[at] == c) list[at] = nullptr;
+        at = Component::kNoPlace;
     }
     enabledDirty_ = true;
 }
@@ -195,6 +201,7 @@ void Engine::CompactEnabled() {
             std::copy(merged.begin(), merged.end(), enabled_.begin());
             merged.clear();
         }
+        for (size_t i = 0; i < enabled_.size(); ++i) enabled_[i]->enabledPlace_ = static_cast<uint32_t>(i);
         enabledDirty_ = false;
         phaseListsDirty_ = true;
     }
@@ -203,7 +210,12 @@ void Engine::CompactEnabled() {
             auto& list = phaseLists_[phase];
             list.clear();
             for (Component* c : enabled_) {
-                if (c->phases_ & (1u << phase)) list.push_back(c);
+                if (c->phases_ & (1u << phase)) {
+                    c->phasePlaces_[phase] = static_cast<uint32_t>(list.size());
+                    list.push_back(c);
+                } else {
+                    c->phasePlaces_[phase] = Component::kNoPlace;
+                }
             }
         }
         phaseListsDirty_ = false;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -166,6 +169,166 @@ TEST_F(Lifecycle, ComponentsEnabledInLaterFramesRunByOrderThenByWhenEnabled) {
     EXPECT_EQ(updates(), (std::vector<std::string>{"g", "e", "d", "b", "a", "f"}));
     made[2]->SetEnabled(true);
     EXPECT_EQ(updates(), (std::vector<std::string>{"g", "e", "c", "d", "b", "a", "f"}));
+}
+
+// Updates only, named, and runs what a test gives it in its update.
+class ScriptedUpdater : public Component {
+public:
+    LOOM_COMPONENT(ScriptedUpdater)
+    std::string id;
+    int order = 0;
+    std::function<void()> onUpdate;
+    int ExecutionOrder() const override { return order; }
+
+protected:
+    void Update() override {
+        g_calls.push_back(id);
+        if (onUpdate) onUpdate();
+    }
+};
+
+// Switching components off and on while the update phase runs: one switched
+// off before its turn does not run; one switched on (again) in the phase
+// first runs in the next frame, after the others of its order; a component
+// switching itself has run already.
+TEST_F(Lifecycle, ComponentsSwitchedWhileTheUpdatesRunSkipOrWaitForTheNextFrame) {
+    // Each step: which component ("a", "b" or "c") is switched off (false) or on.
+    using Steps = std::vector<std::pair<int, bool>>;
+    struct Case {
+        const char* what;
+        int actor;  // whose update switches
+        Steps steps;
+        std::vector<std::string> thisFrame, nextFrame;
+    };
+    const Case cases[] = {
+        {"itself off", 0, {{0, false}}, {"a", "b", "c"}, {"b", "c"}},
+        {"itself off and on", 0, {{0, false}, {0, true}}, {"a", "b", "c"}, {"b", "c", "a"}},
+        {"itself off, on and off", 1, {{1, false}, {1, true}, {1, false}}, {"a", "b", "c"}, {"a", "c"}},
+        {"a later one off", 0, {{1, false}}, {"a", "c"}, {"a", "c"}},
+        {"a later one off and on", 0, {{1, false}, {1, true}}, {"a", "c"}, {"a", "c", "b"}},
+        {"a later one off, on and off", 0, {{2, false}, {2, true}, {2, false}}, {"a", "b"}, {"a", "b"}},
+        {"an earlier one off and on", 2, {{0, false}, {0, true}}, {"a", "b", "c"}, {"b", "c", "a"}},
+        {"the others off, one back on", 1, {{0, false}, {2, false}, {2, true}}, {"a", "b"}, {"b", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<GameObject*> objects;
+        std::vector<ScriptedUpdater*> made;
+        for (const char* id : {"a", "b", "c"}) {
+            objects.push_back(GameObject::Create(id));
+            made.push_back(objects.back()->AddComponent<ScriptedUpdater>());
+            made.back()->id = id;
+        }
+        Frame();  // all started, each in its phases
+        bool done = false;
+        made[static_cast<size_t>(c.actor)]->onUpdate = [&] {
+            if (std::exchange(done, true)) return;
+            for (const auto& [who, on] : c.steps) made[static_cast<size_t>(who)]->SetEnabled(on);
+        };
+        g_calls.clear();
+        Frame();
+        EXPECT_EQ(g_calls, c.thisFrame);
+        g_calls.clear();
+        Frame();
+        EXPECT_EQ(g_calls, c.nextFrame);
+        for (GameObject* o : objects) Object::Destroy(o);
+        Frame();
+    }
+}
+
+// Many components switched off and on, by one another while the updates run
+// and between frames, over many frames in which the enabled list is compacted
+// and re-sorted again and again: every frame's updates are those that a
+// plain model of the rules gives (by order, then by when last enabled;
+// switched off before its turn: skipped; switched on in the phase: next
+// frame).
+TEST_F(Lifecycle, ManySwitchesAcrossFramesKeepEveryUpdateWhereTheRulesPutIt) {
+    constexpr int kCount = 24, kFrames = 60;
+    uint32_t seed = 12345;
+    auto draw = [&](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(below));
+    };
+    struct Switch {
+        int who;
+        bool on;
+    };
+    // What each component does in its update, frame by frame, and what is done between frames.
+    std::vector<std::vector<std::vector<Switch>>> inUpdate(
+        kFrames, std::vector<std::vector<Switch>>(static_cast<size_t>(kCount)));
+    std::vector<std::vector<Switch>> between(kFrames);
+    for (int f = 0; f < kFrames; ++f) {
+        for (auto& steps : inUpdate[static_cast<size_t>(f)])
+            for (int n = draw(3); n > 0; --n) steps.push_back({draw(kCount), draw(2) == 0});
+        for (int n = draw(4); n > 0; --n)
+            between[static_cast<size_t>(f)].push_back({draw(kCount), draw(2) == 0});
+    }
+    std::vector<int> orders;
+    for (int i = 0; i < kCount; ++i) orders.push_back(draw(3) - 1);
+
+    // The model: who is enabled, since when, and who was switched off since the phase began.
+    std::vector<bool> on(kCount, true), offInPhase(kCount, false);
+    std::vector<int64_t> since(kCount);
+    int64_t clock = 0;
+    for (int i = 0; i < kCount; ++i) since[static_cast<size_t>(i)] = ++clock;
+    auto modelSwitch = [&](const Switch& s) {
+        const auto w = static_cast<size_t>(s.who);
+        if (on[w] == s.on) return;
+        on[w] = s.on;
+        if (s.on) {
+            since[w] = ++clock;
+        } else {
+            offInPhase[w] = true;
+        }
+    };
+    auto modelFrame = [&](int f) {
+        std::vector<int> running;
+        for (int i = 0; i < kCount; ++i)
+            if (on[static_cast<size_t>(i)]) running.push_back(i);
+        std::sort(running.begin(), running.end(), [&](int a, int b) {
+            if (orders[static_cast<size_t>(a)] != orders[static_cast<size_t>(b)])
+                return orders[static_cast<size_t>(a)] < orders[static_cast<size_t>(b)];
+            return since[static_cast<size_t>(a)] < since[static_cast<size_t>(b)];
+        });
+        std::fill(offInPhase.begin(), offInPhase.end(), false);
+        std::vector<std::string> calls;
+        for (int i : running) {
+            if (offInPhase[static_cast<size_t>(i)]) continue;
+            calls.push_back(std::to_string(i));
+            for (const Switch& s : inUpdate[static_cast<size_t>(f)][static_cast<size_t>(i)]) modelSwitch(s);
+        }
+        return calls;
+    };
+
+    std::vector<ScriptedUpdater*> made;
+    int frame = 0;
+    for (int i = 0; i < kCount; ++i) {
+        auto* c = GameObject::Create("U" + std::to_string(i))->AddComponent<ScriptedUpdater>();
+        c->id = std::to_string(i);
+        c->order = orders[static_cast<size_t>(i)];
+        made.push_back(c);
+    }
+    const size_t enabledAtFirst = engine.EnabledCount();
+    for (int i = 0; i < kCount; ++i) {
+        made[static_cast<size_t>(i)]->onUpdate = [&, i] {
+            for (const Switch& s : inUpdate[static_cast<size_t>(frame)][static_cast<size_t>(i)])
+                made[static_cast<size_t>(s.who)]->SetEnabled(s.on);
+        };
+    }
+    for (frame = 0; frame < kFrames; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        g_calls.clear();
+        Frame();
+        const std::vector<std::string> expected = modelFrame(frame);
+        ASSERT_EQ(g_calls, expected);
+        for (const Switch& s : between[static_cast<size_t>(frame)]) {
+            made[static_cast<size_t>(s.who)]->SetEnabled(s.on);
+            modelSwitch(s);
+        }
+    }
+    size_t off = 0;
+    for (bool b : on) off += b ? 0 : 1;
+    EXPECT_EQ(engine.EnabledCount(), enabledAtFirst - off);
 }
 
 TEST_F(Lifecycle, ObjectCreatedDuringUpdateStartsNextFrame) {

@@ -76,7 +76,12 @@ Vector2 GridGraph::WorldToGraph(Vector3 world) const {
 
 void GridGraph::Scan(const IObstacleSource* obstacles) {
     Layout();
-    nodes_.assign(static_cast<size_t>(width_) * static_cast<size_t>(depth_), GridNode{});
+    const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(depth_);
+    nodes_.assign(count, GridNode{});
+    // The flat copies follow the nodes from here on (TestNode, Connect, SetWalkable).
+    connectionFlags_.assign(count, 0);
+    walkableFlags_.assign(count, 1);
+    areas_.clear();
     for (int z = 0; z < depth_; ++z) {
         for (int x = 0; x < width_; ++x) {
             GridNode& n = nodes_[static_cast<size_t>(z * width_ + x)];
@@ -89,10 +94,9 @@ void GridGraph::Scan(const IObstacleSource* obstacles) {
         }
     }
     Recompute();
-    connectionsCurrent_ = true;
 }
 
-void GridGraph::TestNode(GridNode& n, const IObstacleSource* obstacles) const {
+void GridGraph::TestNode(GridNode& n, const IObstacleSource* obstacles) {
     n.blocked_ = false;
     if (obstacles && collision_.mask != 0) {
         const float size = collision_.diameter * layoutNodeSize_;
@@ -106,6 +110,7 @@ void GridGraph::TestNode(GridNode& n, const IObstacleSource* obstacles) const {
         }
     }
     n.walkable_ = n.userWalkable_ && !n.blocked_;
+    walkableFlags_[static_cast<size_t>(n.index_)] = n.walkable_;
 }
 
 GridNode* GridGraph::GetNode(int x, int z) {
@@ -123,6 +128,7 @@ const GridNode* GridGraph::Neighbour(const GridNode& n, int d) const {
 
 void GridGraph::Connect(GridNode& n) {
     n.connections_ = 0;
+    connectionFlags_[static_cast<size_t>(n.index_)] = 0;
     if (!n.walkable_) return;
     for (int d = 0; d < 8; ++d) {
         const GridNode* nb = Neighbour(n, d);
@@ -135,51 +141,137 @@ void GridGraph::Connect(GridNode& n) {
         }
         n.connections_ |= static_cast<uint8_t>(1u << d);
     }
+    connectionFlags_[static_cast<size_t>(n.index_)] = n.connections_;
 }
 
 void GridGraph::FloodAreas() {
-    for (auto& n : nodes_) n.area_ = 0;
+    // On the flat copies of each node's connections and walkable flag, kept
+    // as the nodes change: a numbering visits every node, and in the nodes
+    // themselves (forty-odd bytes each) it would read the whole grid's memory.
+    const size_t count = nodes_.size();
+    floodAreas_.assign(count, 0);
+    if (connectionsCurrent_) {
+        NumberRuns();
+    } else {
+        NumberByFlood();
+    }
+    // Only the nodes whose area changed are written.
+    const bool known = areas_.size() == count;
+    for (size_t i = 0; i < count; ++i)
+        if (!known || floodAreas_[i] != areas_[i]) nodes_[i].area_ = floodAreas_[i];
+    areas_.swap(floodAreas_);
+}
+
+// Areas numbered by a flood from each node not yet reached, in index order;
+// it follows each node's own connections to walkable neighbours, which is
+// what the areas mean when the connections lag behind SetWalkable.
+void GridGraph::NumberByFlood() {
+    const size_t count = nodes_.size();
+    int step[8];
+    for (int d = 0; d < 8; ++d) step[d] = kDz[d] * layoutWidth_ + kDx[d];
     areaCount_ = 0;
-    std::vector<int> stack;
-    for (auto& seed : nodes_) {
-        if (!seed.walkable_ || seed.area_ != 0) continue;
+    floodStack_.clear();
+    for (size_t seed = 0; seed < count; ++seed) {
+        if (!walkableFlags_[seed] || floodAreas_[seed] != 0) continue;
         const uint32_t area = ++areaCount_;
-        seed.area_ = area;
-        stack.push_back(seed.index_);
-        while (!stack.empty()) {
-            GridNode& n = nodes_[static_cast<size_t>(stack.back())];
-            stack.pop_back();
+        floodAreas_[seed] = area;
+        floodStack_.push_back(static_cast<int>(seed));
+        while (!floodStack_.empty()) {
+            const int at = floodStack_.back();
+            floodStack_.pop_back();
+            const uint8_t connections = connectionFlags_[static_cast<size_t>(at)];
             for (int d = 0; d < 8; ++d) {
-                if (!(n.connections_ & (1u << d))) continue;
-                GridNode& nb = nodes_[static_cast<size_t>((n.z_ + kDz[d]) * layoutWidth_ + n.x_ + kDx[d])];
-                if (nb.area_ == 0 && nb.walkable_) {
-                    nb.area_ = area;
-                    stack.push_back(nb.index_);
+                if (!(connections & (1u << d))) continue;
+                const auto next = static_cast<size_t>(at + step[d]);
+                if (floodAreas_[next] == 0 && walkableFlags_[next]) {
+                    floodAreas_[next] = area;
+                    floodStack_.push_back(static_cast<int>(next));
                 }
             }
         }
     }
-    connectionFlags_.resize(nodes_.size());
-    walkableFlags_.resize(nodes_.size());
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-        connectionFlags_[i] = nodes_[i].connections_;
-        walkableFlags_[i] = nodes_[i].walkable_;
+}
+
+// The same numbering when the connections are exactly those of the walkable
+// flags, so each one goes both ways: the nodes joined along x form runs, runs
+// joined across rows are united, and each area takes its number by its first
+// run in index order, as the flood's first seed of it.
+void GridGraph::NumberRuns() {
+    const int width = layoutWidth_, depth = layoutDepth_;
+    runs_.clear();
+    runAbove_.assign(static_cast<size_t>(width), -1);
+    runHere_.assign(static_cast<size_t>(width), -1);
+    auto find = [this](int r) {
+        while (runs_[static_cast<size_t>(r)].parent != r) {
+            FloodRun& run = runs_[static_cast<size_t>(r)];
+            run.parent = runs_[static_cast<size_t>(run.parent)].parent;
+            r = run.parent;
+        }
+        return r;
+    };
+    auto unite = [&](int a, int b) {
+        if (b < 0) return;
+        a = find(a);
+        b = find(b);
+        if (a < b) {
+            runs_[static_cast<size_t>(b)].parent = a;
+        } else if (b < a) {
+            runs_[static_cast<size_t>(a)].parent = b;
+        }
+    };
+    constexpr uint8_t kLeft = 1u << 2, kBelow = 1u << 3;
+    for (int z = 0; z < depth; ++z) {
+        const size_t row = static_cast<size_t>(z) * static_cast<size_t>(width);
+        for (int x = 0; x < width; ++x) {
+            const size_t i = row + static_cast<size_t>(x);
+            if (!walkableFlags_[i]) {
+                runHere_[static_cast<size_t>(x)] = -1;
+                continue;
+            }
+            const uint8_t connections = connectionFlags_[i];
+            int r = x > 0 && (connections & kLeft) ? runHere_[static_cast<size_t>(x - 1)] : -1;
+            if (r < 0) {
+                r = static_cast<int>(runs_.size());
+                runs_.push_back({static_cast<int>(i), static_cast<int>(i), r, 0});
+            }
+            runs_[static_cast<size_t>(r)].end = static_cast<int>(i);
+            runHere_[static_cast<size_t>(x)] = r;
+            // A diagonal joins nothing the straight steps do not: it is only
+            // connected when both nodes beside it are open, which join its ends.
+            if (connections & kBelow) unite(r, runAbove_[static_cast<size_t>(x)]);
+        }
+        runAbove_.swap(runHere_);
+    }
+    areaCount_ = 0;
+    for (size_t r = 0; r < runs_.size(); ++r) {
+        const int root = find(static_cast<int>(r));
+        if (root == static_cast<int>(r)) runs_[r].area = ++areaCount_;
+        const uint32_t area = runs_[static_cast<size_t>(root)].area;
+        std::fill(floodAreas_.begin() + runs_[r].start, floodAreas_.begin() + runs_[r].end + 1, area);
     }
 }
 
 void GridGraph::Recompute() {
     for (auto& n : nodes_) Connect(n);
+    // Every connection now follows the walkable flags.
+    connectionsCurrent_ = true;
     FloodAreas();
 }
 
 void GridGraph::RecalculateAllConnections() {
-    for (auto& n : nodes_) n.walkable_ = n.userWalkable_ && !n.blocked_;
+    for (auto& n : nodes_) {
+        n.walkable_ = n.userWalkable_ && !n.blocked_;
+        walkableFlags_[static_cast<size_t>(n.index_)] = n.walkable_;
+    }
     Recompute();
-    connectionsCurrent_ = true;
 }
 
 void GridGraph::UpdateArea(const Bounds& bounds, const IObstacleSource* obstacles) {
-    if (nodes_.empty()) return;
+    if (UpdateNodes(bounds, obstacles)) FloodAreas();
+}
+
+bool GridGraph::UpdateNodes(const Bounds& bounds, const IObstacleSource* obstacles) {
+    if (nodes_.empty()) return false;
     // Nodes whose obstacle shape (or whose corner cut) may touch the bounds.
     const float margin = (collision_.diameter * 0.71f + 1.0f) * layoutNodeSize_;
     const Vector3 mn = bounds.min() - Vector3{margin, margin, 0.0f};
@@ -196,7 +288,7 @@ void GridGraph::UpdateArea(const Bounds& bounds, const IObstacleSource* obstacle
     const int x0 = std::max(0, Mathf::FloorToInt(gx0)), z0 = std::max(0, Mathf::FloorToInt(gz0));
     const int x1 = std::min(layoutWidth_ - 1, Mathf::FloorToInt(gx1));
     const int z1 = std::min(layoutDepth_ - 1, Mathf::FloorToInt(gz1));
-    if (x0 > x1 || z0 > z1) return;
+    if (x0 > x1 || z0 > z1) return false;
     for (int z = z0; z <= z1; ++z) {
         for (int x = x0; x <= x1; ++x) TestNode(*GetNode(x, z), obstacles);
     }
@@ -204,7 +296,7 @@ void GridGraph::UpdateArea(const Bounds& bounds, const IObstacleSource* obstacle
         for (int x = std::max(0, x0 - 1); x <= std::min(layoutWidth_ - 1, x1 + 1); ++x)
             Connect(*GetNode(x, z));
     }
-    FloodAreas();
+    return true;
 }
 
 GridNode* GridGraph::GetNearest(Vector3 position, const NearestNodeConstraint& constraint) {

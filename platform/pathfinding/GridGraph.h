@@ -117,6 +117,12 @@ public:
     // Tests the nodes whose obstacle shape may touch `bounds` again, then
     // reconnects them and renumbers the areas.
     void UpdateArea(const Bounds& bounds, const IObstacleSource* obstacles);
+    // UpdateArea without the renumbering, which walks the whole grid: several
+    // updates in a row renumber once, by RenumberAreas after the last, and end
+    // as UpdateArea one after another would. False when `bounds` missed every
+    // node (nothing changed, the areas need no renumbering for it).
+    bool UpdateNodes(const Bounds& bounds, const IObstacleSource* obstacles);
+    void RenumberAreas() { FloodAreas(); }
     // Reconnects every node from the walkable flags and renumbers the areas.
     void RecalculateAllConnections();
 
@@ -155,9 +161,11 @@ private:
     friend class GridNode;
     void Layout();
     void Recompute();
-    void TestNode(GridNode& n, const IObstacleSource* obstacles) const;
+    void TestNode(GridNode& n, const IObstacleSource* obstacles);
     void Connect(GridNode& n);
     void FloodAreas();
+    void NumberRuns();
+    void NumberByFlood();
 
     int width_ = 0;
     int depth_ = 0;
@@ -178,6 +186,19 @@ private:
     std::vector<GridNode> nodes_;
     std::vector<uint8_t> connectionFlags_;
     std::vector<uint8_t> walkableFlags_;
+    // Each node's area as last numbered (as its GridNode holds it), the
+    // numbering under way, and the numbering's stack and runs (nodes joined
+    // along x), kept from one numbering to the next.
+    std::vector<uint32_t> areas_;
+    std::vector<uint32_t> floodAreas_;
+    std::vector<int> floodStack_;
+    struct FloodRun {
+        int start, end;  // first and last node
+        int parent;      // union-find: the run of the smallest index joined to it, once found
+        uint32_t area;
+    };
+    std::vector<FloodRun> runs_;
+    std::vector<int> runAbove_, runHere_;  // by column: the run of the previous and of this row
     uint32_t areaCount_ = 0;
     bool connectionsCurrent_ = true;
 };

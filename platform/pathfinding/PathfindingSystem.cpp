@@ -131,13 +131,11 @@ bool PathfindingSystem::IsPathPossible(const GridNode* a, const GridNode* b) {
 }
 
 void PathfindingSystem::AddWorkItem(std::function<void()> work) {
-    if (work) work_.push_back(std::move(work));
+    if (work) work_.push_back({std::move(work), Bounds{}});
 }
 
 void PathfindingSystem::UpdateGraphs(const Bounds& bounds) {
-    AddWorkItem([this, bounds] {
-        for (auto& g : graphs_) g->UpdateArea(bounds, obstacles_.get());
-    });
+    work_.push_back({nullptr, bounds});
 }
 
 void PathfindingSystem::InterruptSearch() {
@@ -151,22 +149,42 @@ void PathfindingSystem::InterruptSearch() {
 void PathfindingSystem::FlushWorkItems() {
     if (work_.empty()) return;
     InterruptSearch();
+    // Graph updates in a row (a volley breaking several obstacles, one that
+    // moves clearing its old place and taking its new one) renumber each
+    // graph's areas once, after the last of them: nothing between them reads
+    // an area, so the graphs end as if each had renumbered, and a work item
+    // given by the game still finds them renumbered.
+    auto renumber = [this] {
+        for (GridGraph* g : areasPending_) g->RenumberAreas();
+        areasPending_.clear();
+    };
     for (int done = 0; !work_.empty(); ++done) {
         if (done == kMaxWorkItemsPerFlush) {
+            renumber();
             Log::Error(
                 "PathfindingSystem.FlushWorkItems: work items keep queuing more; the rest waits for the next "
                 "tick",
                 name());
             break;
         }
-        auto work = std::move(work_.front());
+        WorkItem item = std::move(work_.front());
         work_.pop_front();
+        if (!item.work) {
+            for (auto& g : graphs_) {
+                if (g->UpdateNodes(item.bounds, obstacles_.get()) &&
+                    std::find(areasPending_.begin(), areasPending_.end(), g.get()) == areasPending_.end())
+                    areasPending_.push_back(g.get());
+            }
+            continue;
+        }
+        renumber();
         try {
-            work();
+            item.work();
         } catch (...) {
             Log::Exception(std::current_exception(), name());
         }
     }
+    renumber();
 }
 
 PathRequestId PathfindingSystem::RequestPath(Vector3 start, Vector3 end, PathCallback onComplete) {

@@ -137,7 +137,14 @@ private:
     std::vector<std::unique_ptr<GridGraph>> graphs_;
     std::shared_ptr<const IObstacleSource> obstacles_;
     float maxNearestNodeDistance_ = 100.0f;
-    std::deque<std::function<void()>> work_;
+    // A work item, or (without one) an update of every graph under `bounds`.
+    struct WorkItem {
+        std::function<void()> work;
+        Bounds bounds;
+    };
+    std::deque<WorkItem> work_;
+    // Graphs updated by the flush whose areas are not yet renumbered.
+    std::vector<GridGraph*> areasPending_;
     std::deque<Request> requests_;
     bool searching_ = false;  // requests_.front() is being searched
     // The path handed to the callbacks of ServeRequests, and whether it is

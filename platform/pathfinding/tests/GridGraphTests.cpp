@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "PathTestSupport.h"
 
@@ -116,6 +119,129 @@ TEST_F(Grid, WorkItemsRunWhenGraphsMayChangeAndScansKeepClosedNodesClosed) {
     system->Tick();
     EXPECT_FALSE(g.GetNode(3, 0)->walkable());
     EXPECT_EQ(g.areaCount(), 2u);
+}
+
+// Graph updates flushed together (a volley breaking several obstacles at
+// once) renumber the areas once, after the last of them, and a work item
+// queued between them still finds the areas renumbered: the graph ends, and
+// the work item reads, exactly what a graph updated one update after
+// another gives, walls that split and join areas and nodes closed by hand
+// without a reconnection included.
+TEST_F(Grid, GraphUpdatesFlushedTogetherEndAsUpdatesOneAfterAnother) {
+    constexpr int kWidth = 24, kDepth = 16;
+    GridGraph& g = SquareGrid(kWidth, kDepth);
+    GridGraph reference;
+    reference.SetDimensions(kWidth, kDepth, 1.0f);
+    reference.SetCenter({kWidth * 0.5f, kDepth * 0.5f, 0.0f});
+    reference.collision() = g.collision();
+    reference.Scan(obstacles.get());
+    auto areas = [](GridGraph& graph) {
+        std::vector<uint32_t> out;
+        for (auto& n : graph.nodes()) out.push_back(n.area());
+        out.push_back(graph.areaCount());
+        return out;
+    };
+    // Walls across the grid, each tied to an object that switches it on and off.
+    std::vector<GameObject*> walls;
+    std::vector<Bounds> places;
+    for (int i = 0; i < 6; ++i) {
+        walls.push_back(GameObject::Create("Wall"));
+        const float x = 3.0f + 3.0f * static_cast<float>(i);
+        const float z1 = i % 2 == 0 ? static_cast<float>(kDepth) : 9.0f;  // full walls split the grid
+        obstacles->Tie({x, 0.0f}, {x + 1.0f, z1}, walls.back());
+        places.emplace_back(Vector3{x + 0.5f, z1 * 0.5f, 0.0f}, Vector3{1.0f, z1, 0.0f});
+        walls.back()->SetActive(false);
+    }
+    std::mt19937 rng(11);
+    for (int flush = 0; flush < 12; ++flush) {
+        SCOPED_TRACE("flush " + std::to_string(flush));
+        // What the flush does, for the reference to do one step after another.
+        std::vector<std::function<void()>> steps;
+        std::vector<uint32_t> seenByWork, expectedByWork;
+        const int count = 1 + static_cast<int>(rng() % 5);
+        const int workAt = static_cast<int>(rng() % static_cast<unsigned>(count + 1));
+        for (int u = 0; u < count; ++u) {
+            if (u == workAt) {
+                // Game work between the updates: it reads the areas and closes a node by hand.
+                const int closed = static_cast<int>(rng() % (kWidth * kDepth));
+                system->AddWorkItem([&, closed] {
+                    seenByWork = areas(g);
+                    g.node(closed).SetWalkable(false);
+                });
+                steps.push_back([&, closed] {
+                    expectedByWork = areas(reference);
+                    reference.node(closed).SetWalkable(false);
+                });
+            }
+            const size_t wall = rng() % walls.size();
+            walls[wall]->SetActive(!walls[wall]->activeInHierarchy());
+            system->UpdateGraphs(places[wall]);
+            steps.push_back([&, wall] { reference.UpdateArea(places[wall], obstacles.get()); });
+        }
+        system->FlushWorkItems();
+        for (auto& step : steps) step();
+        EXPECT_EQ(seenByWork, expectedByWork);
+        ASSERT_EQ(areas(g), areas(reference));
+    }
+    EXPECT_GT(reference.areaCount(), 1u) << "the walls split the grid";
+}
+
+// Areas number the connected parts of the grid by their first node in index
+// order, whatever their shape (runs that fork, join below, meet only
+// diagonally), after a scan, after graph updates and after nodes closed by
+// hand and reconnected: the same as a plain flood over the nodes'
+// connections gives.
+TEST_F(Grid, AreasNumberTheConnectedPartsByTheirFirstNode) {
+    auto flooded = [](GridGraph& graph) {
+        std::vector<uint32_t> area(static_cast<size_t>(graph.nodeCount()), 0);
+        uint32_t count = 0;
+        for (auto& seed : graph.nodes()) {
+            if (!seed.walkable() || area[static_cast<size_t>(seed.index())] != 0) continue;
+            area[static_cast<size_t>(seed.index())] = ++count;
+            std::vector<const GridNode*> stack{&seed};
+            while (!stack.empty()) {
+                const GridNode* n = stack.back();
+                stack.pop_back();
+                for (int d = 0; d < 8; ++d) {
+                    if (!(n->connections() & (1u << d))) continue;
+                    const GridNode* nb = graph.Neighbour(*n, d);
+                    if (nb && nb->walkable() && area[static_cast<size_t>(nb->index())] == 0) {
+                        area[static_cast<size_t>(nb->index())] = count;
+                        stack.push_back(nb);
+                    }
+                }
+            }
+        }
+        area.push_back(count);
+        return area;
+    };
+    auto numbered = [](GridGraph& graph) {
+        std::vector<uint32_t> area;
+        for (auto& n : graph.nodes()) area.push_back(n.area());
+        area.push_back(graph.areaCount());
+        return area;
+    };
+    std::mt19937 rng(5);
+    for (int percent : {10, 30, 45, 60}) {
+        SCOPED_TRACE(std::to_string(percent) + " % of the cells walled");
+        obstacles->boxes.clear();
+        constexpr int kWidth = 31, kDepth = 23;
+        for (int z = 0; z < kDepth; ++z)
+            for (int x = 0; x < kWidth; ++x)
+                if (static_cast<int>(rng() % 100) < percent)
+                    obstacles->Add({x + 0.2f, z + 0.2f}, {x + 0.8f, z + 0.8f});
+        GridGraph& g = SquareGrid(kWidth, kDepth);
+        EXPECT_EQ(numbered(g), flooded(g)) << "after the scan";
+        for (int i = 0; i < 8; ++i) {
+            const float x = static_cast<float>(rng() % kWidth), z = static_cast<float>(rng() % kDepth);
+            obstacles->Add({x, z}, {x + 3.0f, z + 1.0f});
+            g.UpdateArea(Bounds({x + 1.5f, z + 0.5f, 0.0f}, {3.0f, 1.0f, 0.0f}), obstacles.get());
+            ASSERT_EQ(numbered(g), flooded(g)) << "after update " << i;
+        }
+        for (int i = 0; i < 40; ++i) g.node(static_cast<int>(rng() % (kWidth * kDepth))).SetWalkable(false);
+        g.RecalculateAllConnections();
+        EXPECT_EQ(numbered(g), flooded(g)) << "after closing nodes";
+    }
 }
 
 }  // namespace

@@ -52,6 +52,13 @@
 // waves and spawns, replication, the rest): app/bench/layer_shares.py reads
 // a sampled profile of a run, with the thread and the span this prints.
 //
+// Why a frame is slow: for each way's five longest frames it prints the
+// wall and processor time, the time between the engine's phases, the heap
+// allocations, the networked objects that joined or left, the wave, the lines
+// logged (the latest of them too), the page faults and context switches, and
+// each frame's monotonic span, for layer_shares.py --windows to split a
+// sampled profile of the run frame by frame.
+//
 // Where the heap allocations come from: with --allocation-sites F, after
 // the warm-up and before the measured frames, the rooms' next F frames
 // record a call stack for every allocation, and it prints the busiest
@@ -75,11 +82,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
@@ -155,6 +164,134 @@ void Row(const char* what, const Figures& f) {
                 100 * f.max / kTickUs);
 }
 
+// Where a room's frame goes, phase by phase of the engine's loop: hooks that
+// run first and last in their phases mark the time, so each span is the part
+// of the frame between two marks (a frame's several fixed steps add up).
+struct FramePhases {
+    enum Span { kInput, kFixedUpdates, kPhysics, kUpdates, kTicks, kLate, kLateHooks, kEndOfFrame, kSpans };
+    static constexpr const char* kNames[kSpans] = {"input hooks (receive)",      "starts and fixed updates",
+                                                   "fixed-step hooks (physics)", "updates",
+                                                   "update hooks (ticks)",       "routines and late updates",
+                                                   "late and render hooks",      "end of frame (destroys)"};
+    double spans[kSpans]{};
+    Clock::time_point mark;
+
+    void Begin() {
+        for (double& span : spans) span = 0;
+        mark = Clock::now();
+    }
+    void Close(Span span) {
+        const auto now = Clock::now();
+        spans[span] += std::chrono::duration<double, std::micro>(now - mark).count();
+        mark = now;
+    }
+    void Install(loom::Engine& engine) {
+        auto add = [&](loom::FramePhase phase, int order, Span span) {
+            engine.AddHook(
+                phase, [this, span] { Close(span); }, order);
+        };
+        add(loom::FramePhase::Input, INT_MAX, kInput);
+        add(loom::FramePhase::FixedStep, INT_MIN, kFixedUpdates);
+        add(loom::FramePhase::FixedStep, INT_MAX, kPhysics);
+        add(loom::FramePhase::Update, INT_MIN, kUpdates);
+        add(loom::FramePhase::Update, INT_MAX, kTicks);
+        add(loom::FramePhase::LateUpdate, INT_MIN, kLate);
+        add(loom::FramePhase::EndOfFrame, INT_MIN, kLateHooks);
+    }
+};
+
+// Counts the lines logged, from any thread, and keeps the start of the
+// latest few in room it holds (no allocation inside a measured frame).
+class CountingLogSink final : public loom::LogSink {
+public:
+    static constexpr int kKept = 4;
+    void Write(const loom::LogRecord& record) override {
+        std::lock_guard lock(mutex_);
+        const int64_t n = lines.fetch_add(1, std::memory_order_relaxed);
+        std::snprintf(kept_[n % kKept], sizeof kept_[0], "%s%s%s", record.context.c_str(),
+                      record.context.empty() ? "" : ": ", record.message.c_str());
+    }
+    // The lines logged since line `from` (the latest few of them), one per line, indented.
+    std::string Since(int64_t from) {
+        std::lock_guard lock(mutex_);
+        std::string out;
+        const int64_t to = lines.load();
+        for (int64_t n = std::max(from, to - kKept); n < to; ++n)
+            out += std::string("        log: ") + kept_[n % kKept] + "\n";
+        return out;
+    }
+    std::atomic<int64_t> lines{0};
+
+private:
+    std::mutex mutex_;
+    char kept_[kKept][160] = {};
+};
+
+// What one measured frame of a room held, to tell a slow frame's cause: the
+// game's work (processor time, phases, spawns, a wave's start, log lines) or
+// the machine's (wall time off this thread's processor, page faults, the
+// scheduler taking the processor away).
+struct FrameNote {
+    double wall = 0, cpu = 0, ticks = 0, from = 0, to = 0;
+    int64_t allocations = 0, logLines = 0;
+    long minorFaults = 0, majorFaults = 0, voluntarySwitches = 0, involuntarySwitches = 0;
+    int64_t objectChanges = 0, objectsNet = 0;
+    int waveFrom = 0, waveTo = 0, room = 0, frame = 0;
+    double spans[FramePhases::kSpans]{};
+    // The latest lines logged in the frame (filled after it, for the longest ones).
+    char logged[4 * 180] = {};
+};
+
+rusage ThreadUsage() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u;
+}
+
+// The longest frames, with what each held, and the windows of a sampled
+// profile that cover them (app/bench/layer_shares.py --windows).
+void PrintLongest(std::vector<FrameNote> notes, size_t count) {
+    if (notes.empty()) return;
+    size_t over = 0, overOffProcessor = 0;
+    for (const FrameNote& n : notes) {
+        if (n.wall <= 0.25 * kTickUs) continue;
+        ++over;
+        if (n.cpu < 0.5 * n.wall) ++overOffProcessor;
+    }
+    std::printf(
+        "  frames above 25 %% of the tick: %zu of %zu; of them %zu spent less than half their wall time on "
+        "this thread's processor\n",
+        over, notes.size(), overOffProcessor);
+    count = std::min(count, notes.size());
+    std::partial_sort(notes.begin(), notes.begin() + static_cast<long>(count), notes.end(),
+                      [](const FrameNote& a, const FrameNote& b) { return a.wall > b.wall; });
+    std::string windows;
+    for (size_t i = 0; i < count; ++i) {
+        const FrameNote& n = notes[i];
+        std::printf(
+            "  #%zu frame %d%s: wall %.1f us, processor %.1f us, forward ticks %.1f us; %lld allocations; "
+            "objects %lld joined or left (net %+lld); wave %d%s%d; %lld log lines; page faults %ld minor "
+            "%ld major; switches %ld voluntary %ld involuntary\n",
+            i + 1, n.frame, n.room > 0 ? (" room " + std::to_string(n.room)).c_str() : "", n.wall, n.cpu,
+            n.ticks, static_cast<long long>(n.allocations), static_cast<long long>(n.objectChanges),
+            static_cast<long long>(n.objectsNet), n.waveFrom, n.waveFrom == n.waveTo ? "=" : "->", n.waveTo,
+            static_cast<long long>(n.logLines), n.minorFaults, n.majorFaults, n.voluntarySwitches,
+            n.involuntarySwitches);
+        std::string shares;
+        for (int s = 0; s < FramePhases::kSpans; ++s) {
+            char part[96];
+            std::snprintf(part, sizeof part, "%s%s %.0f us", s ? ", " : "", FramePhases::kNames[s],
+                          n.spans[s]);
+            shares += part;
+        }
+        std::printf("      %s\n%s", shares.c_str(), n.logged);
+        char window[64];
+        std::snprintf(window, sizeof window, "%s%.6f:%.6f", i ? "," : "", n.from, n.to);
+        windows += window;
+    }
+    std::printf("  %-34s --windows %s\n", "longest frames, monotonic", windows.c_str());
+}
+
 long ResidentKb() {
     std::ifstream in("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -214,6 +351,7 @@ struct Side {
     // With both searches: each one's time per room frame, on the same queries.
     std::vector<double> searchUs, referenceUs;
     int64_t queries = 0, differing = 0;
+    std::vector<FrameNote> notes;
     double enemies = 0, hitboxes = 0;
     int enemySamples = 0;
 };
@@ -224,6 +362,7 @@ struct Room {
     std::unique_ptr<loom::Engine> engine;
     loom::net::NetworkRunner* runner = nullptr;
     std::vector<Processes::Child*> players;
+    FramePhases phases;
 
     bool Running() {
         loom::Engine::Scope scope(*engine);
@@ -319,6 +458,8 @@ bool RunMission(const std::string& mission, int roomCount, int playerCount, bool
     // dedicated server, on a device of its own, all on this one thread.
     auto logSink = std::make_shared<loom::FileLogSink>((dir / "server.log").string());
     loom::Log::AddSink(logSink);
+    auto logLines = std::make_shared<CountingLogSink>();
+    loom::Log::AddSink(logLines);
     loom::Log::SetStderrEnabled(false);
     bool ok = false;
     {
@@ -337,6 +478,7 @@ bool RunMission(const std::string& mission, int roomCount, int playerCount, bool
                 "quillmoor", "--headless", "-dedicatedServer", "-session", room.session, "-RoomName",
                 "Bench" + std::to_string(r), "-MissionID", mission});
             Quillmoor::App::Boot();
+            room.phases.Install(*room.engine);
         }
         auto next = Clock::now();
         auto pace = [&] {
@@ -473,6 +615,7 @@ bool RunMission(const std::string& mission, int roomCount, int playerCount, bool
                         v->reserve(static_cast<size_t>(frames / kWays + 300) * rooms.size());
                     for (auto* v : {&side.bareTicks, &side.process})
                         v->reserve(static_cast<size_t>(frames / kWays + 300));
+                    side.notes.reserve(static_cast<size_t>(frames / kWays + 300) * rooms.size());
                 }
                 // The soak's reports (the first room's): snapshot loss from
                 // what each player took in against the ticks its newest
@@ -534,11 +677,33 @@ bool RunMission(const std::string& mission, int roomCount, int playerCount, bool
                         loom::net::LagCompensation::SearchComparison compared;
                         hitQuery.SetReferenceSearch(way == 1);
                         hitQuery.CompareSearches(way == kBoth ? &compared : nullptr);
+                        FrameNote note;
+                        note.room = static_cast<int>(&room - rooms.data());
+                        note.frame = i;
+                        note.objectChanges = static_cast<int64_t>(room.runner->objectSetVersion());
+                        note.objectsNet = static_cast<int64_t>(room.runner->objects().size());
+                        {
+                            loom::Engine::Scope scope(*room.engine);
+                            note.waveFrom = Quillmoor::Missions::EnemyGenerator::WaveIndex();
+                        }
+                        const rusage usage0 = ThreadUsage();
+                        note.logLines = logLines->lines.load();
+                        note.from = MonotonicSeconds();
                         const int64_t allocatedBefore = loom::net::testing::AllocationCount();
                         const double cpu0 = ThreadSeconds();
                         const auto t0 = Clock::now();
+                        room.phases.Begin();
                         room.engine->RunFrame();
+                        room.phases.Close(FramePhases::kEndOfFrame);
                         const auto t1 = Clock::now();
+                        note.to = MonotonicSeconds();
+                        const int64_t linesBefore = note.logLines;
+                        note.logLines = logLines->lines.load() - note.logLines;
+                        const rusage usage1 = ThreadUsage();
+                        note.minorFaults = usage1.ru_minflt - usage0.ru_minflt;
+                        note.majorFaults = usage1.ru_majflt - usage0.ru_majflt;
+                        note.voluntarySwitches = usage1.ru_nvcsw - usage0.ru_nvcsw;
+                        note.involuntarySwitches = usage1.ru_nivcsw - usage0.ru_nivcsw;
                         hitQuery.CompareSearches(nullptr);
                         if (way == kBoth) {
                             side.searchUs.push_back(compared.searchSeconds * 1e6);
@@ -553,6 +718,23 @@ bool RunMission(const std::string& mission, int roomCount, int playerCount, bool
                             static_cast<double>(loom::net::testing::AllocationCount() - allocatedBefore));
                         if (room.runner->stats().lastTicks > 0)
                             side.ticks.push_back(room.runner->stats().lastTicksSeconds * 1e6);
+                        if (note.logLines > 0)
+                            std::snprintf(note.logged, sizeof note.logged, "%s",
+                                          logLines->Since(linesBefore).c_str());
+                        note.wall = side.wall.back();
+                        note.cpu = side.cpu.back();
+                        note.allocations = static_cast<int64_t>(side.allocations.back());
+                        note.ticks = room.runner->stats().lastTicks > 0 ? side.ticks.back() : 0;
+                        note.objectChanges =
+                            static_cast<int64_t>(room.runner->objectSetVersion()) - note.objectChanges;
+                        note.objectsNet =
+                            static_cast<int64_t>(room.runner->objects().size()) - note.objectsNet;
+                        {
+                            loom::Engine::Scope scope(*room.engine);
+                            note.waveTo = Quillmoor::Missions::EnemyGenerator::WaveIndex();
+                        }
+                        std::copy(std::begin(room.phases.spans), std::end(room.phases.spans), note.spans);
+                        side.notes.push_back(note);
                     }
                     if (way != kBoth) {
                         side.process.push_back(
@@ -639,6 +821,7 @@ bool RunMission(const std::string& mission, int roomCount, int playerCount, bool
                     std::printf("  %-34s enemies %.1f, hitboxes %.1f\n",
                                 roomCount > 1 ? "a room holds (mean)" : "the round holds (mean)",
                                 side.enemies / samples, side.hitboxes / samples);
+                    PrintLongest(side.notes, 5);
                 }
                 {
                     const Side& both = sides[kBoth];
@@ -699,6 +882,7 @@ bool RunMission(const std::string& mission, int roomCount, int playerCount, bool
         while (!rooms.empty()) rooms.pop_back();
     }
     loom::Log::RemoveSink(logSink);
+    loom::Log::RemoveSink(logLines);
     for (const char* name :
          {"QUILLMOOR_DIRECTORY_URL", "QUILLMOOR_SERVER_PORT", "QUILLMOOR_API_PROD_URL",
           "QUILLMOOR_API_DEV_URL", "QUILLMOOR_CA_FILE", "QUILLMOOR_STREAMING_ASSETS", "QUILLMOOR_DATA_DIR"})

@@ -16,6 +16,12 @@ physics reports is projectiles and hits), the rest to "rest". Two parts of
 the runner taking in inputs, and the interaction search. With --allocations
 it also names the callers of the allocator (and of free), by the samples
 spent in it.
+
+With --windows T0:T1,... (the benchmark prints them on its "longest frames"
+line) it gives each of those frames on its own instead: its samples' layers
+and the functions most of its samples were in, to say where a slow frame
+went. Sample often enough to see a frame (-F 4000 gives a sample per
+0.25 ms).
 """
 
 import argparse
@@ -46,47 +52,104 @@ ALLOCATOR = re.compile(r"^(" + HEAP + r"|loom::net::testing::CountedAllocation|"
                        r"_M_realloc|std::_Function_base)")
 
 
-def samples(stream, tid, start, end):
-    """Each sample's frames, leaf first."""
+def timed_samples(stream, tid, start, end):
+    """Each sample's time and frames, leaf first."""
     header = re.compile(r"^\s*(\d+)\s+(\d+\.\d+):")
-    frames, keep = [], False
+    frames, keep, at = [], False, 0.0
     for line in stream:
         if not line.strip():
             if keep:
-                yield frames
+                yield at, frames
             frames, keep = [], False
             continue
         m = header.match(line)
         if m:
-            keep = int(m.group(1)) == tid and start <= float(m.group(2)) <= end
+            at = float(m.group(2))
+            keep = int(m.group(1)) == tid and start <= at <= end
             frames = []
             continue
         if keep:
             parts = line.split(None, 1)
             frames.append(parts[1].strip() if len(parts) > 1 else "?")
     if keep:
+        yield at, frames
+
+
+def samples(stream, tid, start, end):
+    """Each sample's frames, leaf first."""
+    for _, frames in timed_samples(stream, tid, start, end):
         yield frames
+
+
+def layer_of(frames):
+    for f in frames:
+        hit = next((name for name, pattern in LAYERS if pattern.search(f)), None)
+        if hit:
+            return hit
+    return "rest"
+
+
+def bare(function):
+    return re.sub(r"\+0x[0-9a-f]+$", "", function)
+
+
+def print_windows(stream, tid, windows, functions):
+    """Each window's layers, and the functions on most of its samples."""
+    spans = []
+    for w in windows.split(","):
+        a, b = w.split(":")
+        spans.append((float(a), float(b)))
+    start, end = min(a for a, _ in spans), max(b for _, b in spans)
+    found = [(Counter(), Counter(), Counter()) for _ in spans]
+    for at, frames in timed_samples(stream, tid, start, end):
+        for (a, b), (layers, on, leaves) in zip(spans, found):
+            if a <= at <= b:
+                layers[layer_of(frames)] += 1
+                for f in set(bare(f) for f in frames):
+                    on[f] += 1
+                if frames:
+                    leaves[bare(frames[0])] += 1
+    for (a, b), (layers, on, leaves) in zip(spans, found):
+        total = sum(layers.values())
+        print(f"frame {a:.6f} to {b:.6f} ({1000 * (b - a):.1f} ms): {total} samples")
+        if not total:
+            continue
+        print("  layers: " + ", ".join(f"{name} {100.0 * layers[name] / total:.0f} %"
+                                       for name, _ in LAYERS + [("rest", None)] if layers[name]))
+        print("  innermost:")
+        for f, n in leaves.most_common(functions):
+            print(f"    {100.0 * n / total:5.1f} %  {f[:150]}")
+        print("  on the stack (below the frame loop):")
+        shown = 0
+        for f, n in on.most_common():
+            if re.search(r"RunFrame|RunMission|main$|__libc_start|_start$|\[unknown\]", f):
+                continue
+            print(f"    {100.0 * n / total:5.1f} %  {f[:150]}")
+            shown += 1
+            if shown == functions:
+                break
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--tid", type=int, required=True)
-    ap.add_argument("--from", dest="start", type=float, required=True)
-    ap.add_argument("--to", dest="end", type=float, required=True)
+    ap.add_argument("--from", dest="start", type=float)
+    ap.add_argument("--to", dest="end", type=float)
     ap.add_argument("--allocations", type=int, default=0, help="how many allocating callers to name")
+    ap.add_argument("--windows", help="T0:T1,... frames to give one by one")
+    ap.add_argument("--functions", type=int, default=8, help="how many functions to name per window")
     args = ap.parse_args()
+    if args.windows:
+        print_windows(sys.stdin, args.tid, args.windows, args.functions)
+        return 0
+    if args.start is None or args.end is None:
+        ap.error("--from and --to, or --windows")
     layers, parts, callers = Counter(), Counter(), Counter()
     total = 0
     in_allocator = 0
     for frames in samples(sys.stdin, args.tid, args.start, args.end):
         total += 1
-        layer = "rest"
-        for f in frames:
-            hit = next((name for name, pattern in LAYERS if pattern.search(f)), None)
-            if hit:
-                layer = hit
-                break
-        layers[layer] += 1
+        layers[layer_of(frames)] += 1
         for name, pattern in PARTS:
             if any(pattern.search(f) for f in frames):
                 parts[name] += 1

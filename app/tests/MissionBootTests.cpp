@@ -2157,7 +2157,16 @@ protected:
         ASSERT_FALSE(weapons->Local_ShownWeaponIDs().empty());
         chosen = weapons->Local_ShownWeaponIDs().front();
         EXPECT_TRUE(weapons->IsActiveWeaponSwitchedOff()) << "no gun before the first pick";
-        // While the offer is open the round stands still: no creature comes.
+        // While the offer is open the round stands still: once its pause
+        // has reached this peer (the state authority's call to every peer),
+        // no creature comes.
+        ASSERT_TRUE(Pump(
+            [&] {
+                const auto& sources = Round()->PauseSources();
+                return std::find(sources.begin(), sources.end(), EPauseSource::WaveEvent) != sources.end();
+            },
+            60 * 5))
+            << "the weapon offer pauses the round";
         const size_t standing = Enemies().size();
         Pump([] { return false; }, 60 * 5);
         EXPECT_EQ(Enemies().size(), standing) << "the waves wait for the pick";

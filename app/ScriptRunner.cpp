@@ -14,6 +14,7 @@
 #include "core/ui/EViewLogicID.h"
 #include "core/ui/UIService.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
@@ -391,9 +392,10 @@ bool ScriptRunner::Walk(const ScriptStep& step, double waited) {
     std::vector<const loom::physics::Collider2D*> areas;
     if (step.name.empty()) {
         goal = loom::Vector2{step.x, step.y};
-    } else if ((thing = ThingPlace(step.name))) {
+    } else if (const loom::GameObject* named = Thing(step.name)) {
+        thing = named->transform()->position();
         goal = loom::Vector2{thing->x, thing->y};
-        areas = ThingAreas(step.name);
+        areas = AreasOf(*named);
     }
     std::set<std::string> keys;
     bool arrived = false;
@@ -455,22 +457,17 @@ std::optional<loom::Vector2> ScriptRunner::PlayerPlace() const {
     return loom::Vector2{p.x, p.y};
 }
 
-std::optional<loom::Vector3> ScriptRunner::ThingPlace(const std::string& name) const {
+const loom::GameObject* ScriptRunner::Thing(const std::string& name) const {
     for (loom::Scene* scene : engine_->scenes().LoadedScenes())
-        if (const loom::GameObject* thing = scene->FindByName(name)) return thing->transform()->position();
-    return std::nullopt;
+        if (const loom::GameObject* thing = scene->FindByName(name)) return thing;
+    return nullptr;
 }
 
-std::vector<const loom::physics::Collider2D*> ScriptRunner::ThingAreas(const std::string& name) const {
+std::vector<const loom::physics::Collider2D*> ScriptRunner::AreasOf(const loom::GameObject& thing) {
     std::vector<const loom::physics::Collider2D*> areas;
-    for (loom::Scene* scene : engine_->scenes().LoadedScenes()) {
-        const loom::GameObject* thing = scene->FindByName(name);
-        if (!thing) continue;
-        for (const loom::physics::Collider2D* collider :
-             thing->GetComponentsInChildren<loom::physics::Collider2D>())
-            if (collider->isTrigger() && collider->enabled()) areas.push_back(collider);
-        break;
-    }
+    for (const loom::physics::Collider2D* collider :
+         thing.GetComponentsInChildren<loom::physics::Collider2D>())
+        if (collider->isTrigger() && collider->enabled()) areas.push_back(collider);
     return areas;
 }
 

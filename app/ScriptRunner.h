@@ -24,6 +24,10 @@ class Client;
 class ScriptedInput;
 }  // namespace loom::window
 
+namespace loom {
+class GameObject;
+}  // namespace loom
+
 namespace loom::physics {
 class Collider2D;
 }  // namespace loom::physics
@@ -61,11 +65,11 @@ private:
     bool Walk(const loom::input::ScriptStep& step, double waited);
     // Where the local player's character stands in the world, when there is one.
     std::optional<loom::Vector2> PlayerPlace() const;
-    // Where the first active thing of the world with that name stands.
-    std::optional<loom::Vector3> ThingPlace(const std::string& name) const;
-    // The areas to stand in (trigger colliders) of the first thing of that
-    // name and of its parts; none for a thing with only a body.
-    std::vector<const loom::physics::Collider2D*> ThingAreas(const std::string& name) const;
+    // The first active thing of the world with that name, when there is one.
+    const loom::GameObject* Thing(const std::string& name) const;
+    // The areas to stand in (trigger colliders) of a thing and of its parts;
+    // none for a thing with only a body.
+    static std::vector<const loom::physics::Collider2D*> AreasOf(const loom::GameObject& thing);
     loom::ui::UIObject* ShownWithText(const std::string& text) const;
     std::string OpenScreens() const;
     void Fail(const loom::input::ScriptStep& step, const std::string& reason);

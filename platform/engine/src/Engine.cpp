@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <iterator>
 
 #include "platform/engine/Assert.h"
@@ -23,6 +24,37 @@ std::atomic<Engine*> g_current{nullptr};
 std::vector<Engine*>& LiveEngines() {
     static std::vector<Engine*> engines;
     return engines;
+}
+
+// A phase list's entry for a component that is enabled but must not run yet
+// or any more (not started, or destroyed during the frame): its pointer with
+// the low bit set. The phase loop tells the two apart from the entry alone,
+// without reading the component, whose memory is usually cold by then; the
+// entry keeps its place, so a component that starts needs no rebuild.
+constexpr uintptr_t kHeldBit = 1;
+Component* HeldEntry(Component* c) {
+    return reinterpret_cast<Component*>(reinterpret_cast<uintptr_t>(c) | kHeldBit);
+}
+bool IsHeldEntry(const Component* entry) {
+    return (reinterpret_cast<uintptr_t>(entry) & kHeldBit) != 0;
+}
+// The entry the lists give `c` while it is in them.
+Component* PhaseEntryOf(Component* c, bool runs) {
+    return runs ? c : HeldEntry(c);
+}
+// Sets c's entries in an engine's phase lists at c's places there, where
+// those lists hold c; false when none of them does (c is another engine's).
+bool SetPhaseEntries(std::vector<Component*> (&lists)[3], const uint32_t (&places)[3], Component* c,
+                     bool runs) {
+    bool found = false;
+    for (int phase = 0; phase < 3; ++phase) {
+        auto& list = lists[phase];
+        const uint32_t at = places[phase];
+        if (at >= list.size() || (list[at] != c && list[at] != HeldEntry(c))) continue;
+        list[at] = PhaseEntryOf(c, runs);
+        found = true;
+    }
+    return found;
 }
 
 template <class F>
@@ -165,7 +197,7 @@ void Engine::UnregisterEnabled(Component* c) {
     for (int phase = 0; phase < 3; ++phase) {
         auto& list = phaseLists_[phase];
         uint32_t& at = c->phasePlaces_[phase];
-        if (at < list.size() && list[at] == c) list[at] = nullptr;
+        if (at < list.size() && (list[at] == c || list[at] == HeldEntry(c))) list[at] = nullptr;
         at = Component::kNoPlace;
     }
     enabledDirty_ = true;
@@ -212,7 +244,7 @@ void Engine::CompactEnabled() {
             for (Component* c : enabled_) {
                 if (c->phases_ & (1u << phase)) {
                     c->phasePlaces_[phase] = static_cast<uint32_t>(list.size());
-                    list.push_back(c);
+                    list.push_back(PhaseEntryOf(c, c->started_ && !c->destroying_));
                 } else {
                     c->phasePlaces_[phase] = Component::kNoPlace;
                 }
@@ -234,6 +266,7 @@ void Engine::RunStarts() {
             Component* c = h.Get();
             if (!c || c->started_ || !c->callbacksEnabled_ || c->destroying_) continue;
             c->started_ = true;
+            SetPhaseEntries(phaseLists_, c->phasePlaces_, c, true);
             Guarded(c, [c] { c->Start(); });
         }
     }
@@ -243,13 +276,13 @@ template <int Phase>
 void Engine::RunPhase() {
     CompactEnabled();
     ++iterating_;
-    // Entries are only cleared while the phase runs, never moved.
+    // Entries are only cleared or held while the phase runs, never moved.
     Component* const* list = phaseLists_[Phase].data();
     size_t n = phaseLists_[Phase].size();  // enabled during this phase: first run in the next one
     Component::phaseSkipped_.store(false, std::memory_order_relaxed);
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (!c || !c->started_ || c->destroying_) continue;
+        if (!c || IsHeldEntry(c)) continue;
         try {
             if constexpr (Phase == 0) {
                 c->FixedUpdate();
@@ -362,6 +395,13 @@ void Engine::ScheduleDestroy(Object* object, float delaySeconds) {
             "'. If you want to destroy the game object, please call 'Destroy' on the game object instead.");
         return;
     }
+    // A destroyed component runs no more phases from now on. The engine it is
+    // enabled in is nearly always this one.
+    auto hold = [this](Component* c) {
+        if (SetPhaseEntries(phaseLists_, c->phasePlaces_, c, false)) return;
+        for (Engine* other : LiveEngines())
+            if (other != this && SetPhaseEntries(other->phaseLists_, c->phasePlaces_, c, false)) return;
+    };
     object->destroying_ = true;
     if (auto* go = dynamic_cast<GameObject*>(object)) {
         // Look-ups stop finding the whole subtree at once.
@@ -370,9 +410,14 @@ void Engine::ScheduleDestroy(Object* object, float delaySeconds) {
             GameObject* o = stack.back();
             stack.pop_back();
             o->destroying_ = true;
-            for (auto& c : o->components_) c->destroying_ = true;
+            for (auto& c : o->components_) {
+                c->destroying_ = true;
+                hold(c.get());
+            }
             for (auto& ch : o->children_) stack.push_back(ch.get());
         }
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        hold(c);
     }
     destroyQueue_.emplace_back(object);
 }

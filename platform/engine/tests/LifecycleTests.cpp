@@ -371,6 +371,78 @@ TEST_F(Lifecycle, DestroyDuringCallbackAndNullHandles) {
     Frame();
 }
 
+// Destroyed while the updates run, by the component itself or another, or
+// with its object or a parent object: a component gets no more per-frame
+// calls from then on, in that phase or the later ones of the frame; one made
+// and destroyed in the same update never starts.
+TEST_F(Lifecycle, ComponentsDestroyedWhileTheUpdatesRunGetNoMoreCallsThatFrame) {
+    enum class Gone { Component, Object, Parent, MadeThenDestroyed };
+    struct Case {
+        const char* what;
+        int victim;  // 0..2: a, b, c; b's update destroys it
+        Gone gone;
+        std::vector<std::string> updates, lateUpdates;
+    };
+    const Case cases[] = {
+        {"a later one", 2, Gone::Component, {"a", "b"}, {"a", "b"}},
+        {"a later one's object", 2, Gone::Object, {"a", "b"}, {"a", "b"}},
+        {"a later one's parent object", 2, Gone::Parent, {"a", "b"}, {"a", "b"}},
+        {"an earlier one", 0, Gone::Component, {"a", "b", "c"}, {"b", "c"}},
+        {"itself", 1, Gone::Component, {"a", "b", "c"}, {"a", "c"}},
+        {"its own object", 1, Gone::Object, {"a", "b", "c"}, {"a", "c"}},
+        {"one it made", -1, Gone::MadeThenDestroyed, {"a", "b", "c"}, {"a", "b", "c"}},
+    };
+    // The calls of one phase (or the Starts) since the last clear, by id.
+    auto calls = [](const std::string& phase) {
+        std::vector<std::string> ids;
+        for (const std::string& call : g_calls) {
+            const size_t dot = call.find('.');
+            if (call.compare(dot + 1, std::string::npos, phase) == 0) ids.push_back(call.substr(0, dot));
+        }
+        return ids;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Recorder*> made;
+        std::vector<Handle<GameObject>> parents;
+        for (const char* id : {"a", "b", "c"}) {
+            GameObject* parent = GameObject::Create(std::string(id) + "-parent");
+            parents.emplace_back(parent);
+            made.push_back(GameObject::Create(id, parent)->AddComponent<Recorder>());
+            made.back()->id = id;
+        }
+        Frame();  // all started
+        bool done = false;
+        made[1]->onUpdate = [&](Recorder&) {
+            if (std::exchange(done, true)) return;
+            if (c.gone == Gone::MadeThenDestroyed) {
+                auto* d = GameObject::Create("d")->AddComponent<Recorder>();
+                d->id = "d";
+                Object::Destroy(d);
+                return;
+            }
+            Recorder* victim = made[static_cast<size_t>(c.victim)];
+            if (c.gone == Gone::Component) Object::Destroy(victim);
+            if (c.gone == Gone::Object) Object::Destroy(victim->gameObject());
+            if (c.gone == Gone::Parent) Object::Destroy(victim->gameObject()->parent());
+        };
+        g_calls.clear();
+        Frame();
+        EXPECT_EQ(calls("Update"), c.updates);
+        EXPECT_EQ(calls("LateUpdate"), c.lateUpdates);
+        g_calls.clear();
+        Frame();
+        EXPECT_TRUE(calls("Start").empty());
+        std::vector<std::string> left = {"a", "b", "c"};
+        if (c.victim >= 0) left.erase(left.begin() + c.victim);
+        EXPECT_EQ(calls("FixedUpdate"), left);
+        EXPECT_EQ(calls("Update"), left);
+        EXPECT_EQ(calls("LateUpdate"), left);
+        for (auto& parent : parents) Object::Destroy(parent.Get());
+        Frame();
+    }
+}
+
 TEST_F(Lifecycle, InactiveObjectsWaitForAwakeAndDeactivationDisables) {
     auto* go = GameObject::Create("A");
     go->SetActive(false);

@@ -190,17 +190,26 @@ void Engine::RegisterEnabled(Component* c) {
 void Engine::UnregisterEnabled(Component* c) {
     // The lists keep their places until the next compaction, running phases
     // or not: a disable clears its own slots and moves nothing.
-    const uint32_t place = c->enabledPlace_;
-    if (place >= enabled_.size() || enabled_[place] != c) return;  // another engine's, or not enabled
-    enabled_[place] = nullptr;
-    c->enabledPlace_ = Component::kNoPlace;
-    for (int phase = 0; phase < 3; ++phase) {
-        auto& list = phaseLists_[phase];
-        uint32_t& at = c->phasePlaces_[phase];
-        if (at < list.size() && (list[at] == c || list[at] == HeldEntry(c))) list[at] = nullptr;
-        at = Component::kNoPlace;
-    }
-    enabledDirty_ = true;
+    auto takeOut = [c](Engine& engine) {
+        const uint32_t place = c->enabledPlace_;
+        if (place >= engine.enabled_.size() || engine.enabled_[place] != c) return false;
+        engine.enabled_[place] = nullptr;
+        c->enabledPlace_ = Component::kNoPlace;
+        for (int phase = 0; phase < 3; ++phase) {
+            auto& list = engine.phaseLists_[phase];
+            uint32_t& at = c->phasePlaces_[phase];
+            if (at < list.size() && (list[at] == c || list[at] == HeldEntry(c))) list[at] = nullptr;
+            at = Component::kNoPlace;
+        }
+        engine.enabledDirty_ = true;
+        return true;
+    };
+    if (takeOut(*this)) return;
+    // Switched off while another device's engine is current (peers sharing a
+    // process): its own engine must drop it, or that engine keeps calling a
+    // component that is off or already freed.
+    for (Engine* other : LiveEngines())
+        if (other != this && takeOut(*other)) return;
 }
 
 size_t Engine::EnabledCount() const {

@@ -443,6 +443,38 @@ TEST_F(Lifecycle, ComponentsDestroyedWhileTheUpdatesRunGetNoMoreCallsThatFrame) 
     }
 }
 
+TEST_F(Lifecycle, AComponentSwitchedOffWhileAnotherEngineIsCurrentLeavesItsOwnEngine) {
+    enum class Off { Disabled, ObjectDeactivated, ObjectDestroyed };
+    for (Off off : {Off::Disabled, Off::ObjectDeactivated, Off::ObjectDestroyed}) {
+        SCOPED_TRACE(static_cast<int>(off));
+        Engine::Scope mine(engine);
+        const size_t before = engine.EnabledCount();
+        auto* r = GameObject::Create("A")->AddComponent<Recorder>();
+        r->id = "a";
+        Frame();
+        {
+            Engine other(MakeOptions());  // another device in this process, current while it lives
+            if (off == Off::Disabled) r->SetEnabled(false);
+            if (off == Off::ObjectDeactivated) r->gameObject()->SetActive(false);
+            if (off == Off::ObjectDestroyed) {
+                Object::Destroy(r->gameObject());
+                other.RunFrames(1);
+            }
+        }
+        if (off == Off::ObjectDestroyed) {
+            // Left in, its entry would point at freed memory.
+            EXPECT_EQ(engine.EnabledCount(), before);
+        }
+        g_calls.clear();
+        Frame();
+        EXPECT_TRUE(std::none_of(g_calls.begin(), g_calls.end(), [](const std::string& call) {
+            return call.rfind("a.", 0) == 0;
+        })) << g_calls.front();
+        if (off != Off::ObjectDestroyed) Object::Destroy(r->gameObject());
+        Frame();
+    }
+}
+
 TEST_F(Lifecycle, InactiveObjectsWaitForAwakeAndDeactivationDisables) {
     auto* go = GameObject::Create("A");
     go->SetActive(false);

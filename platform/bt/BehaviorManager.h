@@ -40,7 +40,10 @@ protected:
 
 private:
     UpdateMode mode_ = UpdateMode::EveryFrame;
-    std::vector<Handle<BehaviorTree>> trees_;
+    // Plain pointers: a tree takes itself out (Remove) when it stops and
+    // when it is deleted, so the tick reads no handle per tree. Null where
+    // a tree was removed, until the next tick compacts the list.
+    std::vector<BehaviorTree*> trees_;
 };
 
 }  // namespace loom::bt

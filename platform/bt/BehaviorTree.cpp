@@ -135,21 +135,7 @@ void BehaviorTree::StopInstance() {
 
 void BehaviorTree::Tick() {
     if (state_ != BehaviorState::Running || !instance_) return;
-    if (restartPending_) {
-        restartPending_ = false;
-        if (resetValuesOnRestart_) {
-            instance_->Abort();
-            ReplaceInstance(nullptr);
-            if (const TreeAsset* a = activeAsset()) {
-                variables_ = a->CreateVariables();
-                variablesOf_ = a;
-            }
-            if (!BuildInstance()) {
-                StopInstance();
-                return;
-            }
-        }
-    }
+    if (restartPending_ && !Restart()) return;
     TreeInstance* running = instance_.get();
     TaskStatus s;
     {
@@ -163,11 +149,32 @@ void BehaviorTree::Tick() {
         s = running->Tick();
     }
     const bool replaced = running != instance_.get();
-    if (ticking_ == 0) retired_.clear();
-    if (replaced || state_ != BehaviorState::Running) return;
-    if (s == TaskStatus::Running || s == TaskStatus::Inactive) return;
+    if (ticking_ == 0 && !retired_.empty()) retired_.clear();
+    // A tree still running has nothing more to do (the common case).
+    if (s == TaskStatus::Running || replaced) return;
+    Finished(*running, s);
+}
+
+bool BehaviorTree::Restart() {
+    restartPending_ = false;
+    if (!resetValuesOnRestart_) return true;
+    instance_->Abort();
+    ReplaceInstance(nullptr);
+    if (const TreeAsset* a = activeAsset()) {
+        variables_ = a->CreateVariables();
+        variablesOf_ = a;
+    }
+    if (!BuildInstance()) {
+        StopInstance();
+        return false;
+    }
+    return true;
+}
+
+void BehaviorTree::Finished(TreeInstance& running, TaskStatus s) {
+    if (state_ != BehaviorState::Running || s == TaskStatus::Inactive) return;
     executionStatus_ = s;
-    running->NotifyBehaviorComplete();
+    running.NotifyBehaviorComplete();
     if (restartWhenComplete_) {
         restartPending_ = true;
     } else {
@@ -273,21 +280,21 @@ BehaviorManager* BehaviorManager::ForScene(Scene* scene) {
 }
 
 void BehaviorManager::Add(BehaviorTree* tree) {
-    for (auto& t : trees_) {
-        if (t.Get() == tree) return;
+    for (BehaviorTree* t : trees_) {
+        if (t == tree) return;
     }
-    trees_.emplace_back(tree);
+    trees_.push_back(tree);
 }
 
 void BehaviorManager::Remove(BehaviorTree* tree) {
-    for (auto& t : trees_) {
-        if (t.Get() == tree) t.Reset();
+    for (BehaviorTree*& t : trees_) {
+        if (t == tree) t = nullptr;
     }
 }
 
 int BehaviorManager::runningCount() const {
     int n = 0;
-    for (auto& t : trees_) n += t ? 1 : 0;
+    for (BehaviorTree* t : trees_) n += t ? 1 : 0;
     return n;
 }
 
@@ -296,9 +303,39 @@ void BehaviorManager::Tick() {
     // reset in place and compacted afterwards.
     const size_t count = trees_.size();
     bool gone = false;
+    // What a tree's tick reads first lies wherever its component, its
+    // instance and its tasks were allocated, each found through the one
+    // before. Asking for the trees ahead a step at a time (the component
+    // three trees ahead, its instance two ahead, the task it resumes one
+    // ahead) lets those misses overlap instead of following one another.
+    // Every pointer is read when it is used, so a tree removed or rebuilt
+    // meanwhile costs only a wasted request.
+    auto ahead = [&](size_t k) -> BehaviorTree* {
+        return k < count && k < trees_.size() ? trees_[k] : nullptr;
+    };
+    auto askComponent = [](BehaviorTree* t) {
+        __builtin_prefetch(&t->state_);
+        __builtin_prefetch(&t->retired_);
+    };
+    auto askInstance = [](BehaviorTree* t) {
+        if (t->instance_) __builtin_prefetch(t->instance_.get());
+    };
+    auto askTask = [](BehaviorTree* t) {
+        if (t->instance_) t->instance_->PrefetchResumed();
+    };
+    for (size_t k = 0; k < 3; ++k) {
+        if (BehaviorTree* t = ahead(k)) askComponent(t);
+    }
+    for (size_t k = 0; k < 2; ++k) {
+        if (BehaviorTree* t = ahead(k)) askInstance(t);
+    }
+    if (BehaviorTree* t = ahead(0)) askTask(t);
     for (size_t i = 0; i < count && i < trees_.size(); ++i) {
+        if (BehaviorTree* t = ahead(i + 3)) askComponent(t);
+        if (BehaviorTree* t = ahead(i + 2)) askInstance(t);
+        if (BehaviorTree* t = ahead(i + 1)) askTask(t);
         // Destruction waits for the end of the frame: the tree outlives its tick.
-        if (BehaviorTree* t = trees_[i].Get()) {
+        if (BehaviorTree* t = trees_[i]) {
             t->Tick();
         } else {
             gone = true;
@@ -306,7 +343,7 @@ void BehaviorManager::Tick() {
     }
     // Compacted only when the walk met a tree that went (one that goes
     // after its turn is met in the next tick).
-    if (gone) std::erase_if(trees_, [](const Handle<BehaviorTree>& t) { return !t; });
+    if (gone) std::erase(trees_, nullptr);
 }
 
 void BehaviorManager::Update() {

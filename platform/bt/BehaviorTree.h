@@ -124,9 +124,14 @@ protected:
     void OnDestroy() override;
 
 private:
+    friend class BehaviorManager;
     VariableBase* CheckedVariable(std::string_view name, const std::type_info& type, const char* kind,
                                   const char* method) const;
     void ReplaceInstance(std::shared_ptr<TreeInstance> next);
+    // Out of the tick's way: a restart due before it (false when the tree
+    // could not be built again), and what follows a finished run.
+    [[gnu::noinline]] bool Restart();
+    [[gnu::noinline]] void Finished(TreeInstance& running, TaskStatus status);
     void UseAsset(std::shared_ptr<const TreeAsset> asset);
     bool BuildInstance();
     void StopInstance();

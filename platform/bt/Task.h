@@ -33,6 +33,27 @@ namespace loom::bt {
 class BehaviorTree;
 class ParentTask;
 
+namespace detail {
+// Memory from the open TaskArenaScope of this thread, else from the heap;
+// ArenaFree takes either.
+void* ArenaAllocate(size_t size, bool lineAligned = false);
+void ArenaFree(void* pointer) noexcept;
+
+template <class T>
+struct ArenaAllocator {
+    using value_type = T;
+    ArenaAllocator() = default;
+    template <class U>
+    ArenaAllocator(const ArenaAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(ArenaAllocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t) noexcept { ArenaFree(p); }
+    template <class U>
+    bool operator==(const ArenaAllocator<U>&) const {
+        return true;
+    }
+};
+}  // namespace detail
+
 // The names of a task, shared by every task built from the same asset node.
 struct TaskIdentity {
     std::string typeName, friendlyName;
@@ -71,9 +92,9 @@ public:
     virtual void DeclareFields(TaskFields& /*fields*/) {}
 
     // Tasks built while a TaskArenaScope is open sit side by side in its
-    // blocks, in build order, so that a tick walks one tree's tasks through
-    // neighbouring memory instead of wherever the heap put each of them.
-    // Elsewhere they come from the heap as usual. Deleting works either way.
+    // blocks, in build order (a parent's child list right after it), so that a tick walks one tree's tasks
+    // through neighbouring memory instead of wherever the heap put each of them. Elsewhere they come from the
+    // heap as usual. Deleting works either way.
     static void* operator new(size_t size);
     static void operator delete(void* pointer) noexcept;
     // Over-aligned tasks always come from the heap.
@@ -100,29 +121,31 @@ public:
 private:
     friend class TreeInstance;
     friend class TreeBuilder;
-    // What a tick reads comes first, on the object's first cache line.
+    // Everything a tick reads of a task comes first and fills the object's
+    // first cache line (an arena task starts on one); a subclass's own
+    // fields follow the names on the next.
     ParentTask* parent_ = nullptr;
-    TaskStatus status_ = TaskStatus::Inactive;
-    int indexInParent_ = 0;
-    int order_ = 0;               // pre-order position in the tree: lower runs first
+    // A parent's child being executed (running, or due to start); null and
+    // -1 when none, and in every task that is not a parent.
+    Task* activeTask_ = nullptr;
     int64_t lastStartTick_ = -1;  // a task starts at most once per tick
+    TaskStatus status_ = TaskStatus::Inactive;
+    int activeChild_ = -1;
     // What the tick asks of every task it passes, looked up once by the
-    // tree instance: the task as a parent (or null), whether it runs its
-    // children in parallel, whether it is a conditional.
-    ParentTask* asParent_ = nullptr;
+    // tree instance: whether it is a parent, whether it runs its children
+    // in parallel, whether it is a conditional.
+    bool isParent_ = false;
     bool parallel_ = false;
     bool conditional_ = false;
     bool completeUnheard_ = false;  // OnBehaviorComplete is the base's
+    bool compositeParent_ = false;  // the parent is a Composite
     // The standard parents whose bookkeeping the tick does inline, since
     // their exact type is known (0: call the virtual hooks).
     uint8_t inlineKind_ = 0;
-    // A parent's child being executed (running, or due to start); -1 and
-    // null when none, and in every task that is not a parent.
-    int activeChild_ = -1;
-    Task* activeTask_ = nullptr;  // that child itself
+    int indexInParent_ = 0;
+    int order_ = 0;  // pre-order position in the tree: lower runs first
     BehaviorTree* owner_ = nullptr;
-    // The names live apart, so that a parent's own fields follow on the
-    // next cache line.
+    // The names live apart and are read only when asked for.
     std::shared_ptr<const TaskIdentity> identity_;
     static const std::string& NoName();
 };
@@ -139,7 +162,7 @@ public:
 private:
     TaskArenaScope* outer_;
     struct Block* block_ = nullptr;
-    friend class Task;
+    friend void* detail::ArenaAllocate(size_t size, bool lineAligned);
 };
 
 // Assembles task trees; tree assets use it.
@@ -186,7 +209,8 @@ public:
 private:
     friend class TreeInstance;
     friend class TreeBuilder;
-    std::vector<std::unique_ptr<Task>> children_;
+    // Built in the same arena as the tasks, right after the parent.
+    std::vector<std::unique_ptr<Task>, detail::ArenaAllocator<std::unique_ptr<Task>>> children_;
 };
 
 class Composite : public ParentTask {

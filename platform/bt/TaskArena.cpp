@@ -1,5 +1,6 @@
-// Memory for the tasks of one built tree: bump allocation from blocks, each
-// freed when the last task in it is deleted. Every task carries a header
+// Memory for the tasks of one built tree and their parents' child lists:
+// bump allocation from blocks, each freed when the last thing in it is
+// deleted. Every task carries a header
 // naming its block (null for a heap task), so deletion needs no context.
 
 #include <algorithm>
@@ -22,6 +23,7 @@ namespace {
 constexpr size_t kAlign = alignof(std::max_align_t);
 constexpr size_t kHeader = (sizeof(Block*) + kAlign - 1) / kAlign * kAlign;
 constexpr size_t kBlockBytes = 4096;
+constexpr size_t kLine = 64;
 
 thread_local TaskArenaScope* t_scope = nullptr;
 
@@ -55,7 +57,9 @@ TaskArenaScope::~TaskArenaScope() {
     if (block_->live.load() == 0) FreeBlock(block_);
 }
 
-void* Task::operator new(size_t size) {
+namespace detail {
+
+void* ArenaAllocate(size_t size, bool lineAligned) {
     const size_t bytes = kHeader + RoundUp(size);
     TaskArenaScope* scope = t_scope;
     if (!scope) {
@@ -63,23 +67,31 @@ void* Task::operator new(size_t size) {
         *reinterpret_cast<Block**>(raw) = nullptr;
         return raw + kHeader;
     }
+    // A line-aligned object may start up to a line further on.
+    const size_t worst = bytes + (lineAligned ? kLine : 0);
     Block* b = scope->block_;
-    if (!b || b->capacity - b->used < bytes) {
+    if (!b || b->capacity - b->used < worst) {
         if (b) {
             b->open = false;
             if (b->live.load() == 0) FreeBlock(b);
         }
-        b = scope->block_ = NewBlock(bytes);
+        b = scope->block_ = NewBlock(worst);
     }
     // Block data starts kAlign-aligned: the header is rounded to kAlign.
-    std::byte* raw = reinterpret_cast<std::byte*>(b) + RoundUp(sizeof(Block)) + b->used;
-    b->used += bytes;
+    std::byte* data = reinterpret_cast<std::byte*>(b) + RoundUp(sizeof(Block));
+    size_t at = b->used;
+    if (lineAligned) {
+        const auto object = reinterpret_cast<uintptr_t>(data + at + kHeader);
+        at += (kLine - object % kLine) % kLine;
+    }
+    std::byte* raw = data + at;
+    b->used = at + bytes;
     b->live.fetch_add(1, std::memory_order_relaxed);
     *reinterpret_cast<Block**>(raw) = b;
     return raw + kHeader;
 }
 
-void Task::operator delete(void* pointer) noexcept {
+void ArenaFree(void* pointer) noexcept {
     if (!pointer) return;
     std::byte* raw = static_cast<std::byte*>(pointer) - kHeader;
     Block* b = *reinterpret_cast<Block**>(raw);
@@ -88,6 +100,18 @@ void Task::operator delete(void* pointer) noexcept {
         return;
     }
     if (b->live.fetch_sub(1, std::memory_order_acq_rel) == 1 && !b->open) FreeBlock(b);
+}
+
+}  // namespace detail
+
+// A task starts on a cache line of its own, so that what a tick reads of it
+// (the base's fields) takes one line.
+void* Task::operator new(size_t size) {
+    return detail::ArenaAllocate(size, true);
+}
+
+void Task::operator delete(void* pointer) noexcept {
+    detail::ArenaFree(pointer);
 }
 
 }  // namespace loom::bt

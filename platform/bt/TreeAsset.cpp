@@ -101,6 +101,7 @@ struct Builder {
             return Fail(where, "task '" + type + "' takes at most " + std::to_string(parent->MaxChildren()) +
                                    " child(ren)");
         }
+        TreeBuilder::ReserveChildren(*parent, static_cast<int>(childrenIt->size()));
         for (size_t i = 0; i < childrenIt->size(); ++i) {
             auto child = Build((*childrenIt)[i], path + ".children[" + std::to_string(i) + "]", depth + 1);
             if (!child) return nullptr;

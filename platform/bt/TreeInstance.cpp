@@ -123,14 +123,16 @@ void TreeInstance::SetActive(ParentTask& parent, int index) {
 TreeInstance::TreeInstance(std::unique_ptr<Task> root, BehaviorTree* owner) : root_(std::move(root)) {
     LOOM_ASSERT(root_ != nullptr, "a tree instance needs a root task");
     Collect(*root_, owner, tasks_);
-    compositeParent_.reserve(tasks_.size());
     for (size_t i = 0; i < tasks_.size(); ++i) {
-        tasks_[i]->owner_ = owner;
-        tasks_[i]->order_ = static_cast<int>(i);
-        compositeParent_.push_back(dynamic_cast<Composite*>(tasks_[i]->parent()));
         Task& t = *tasks_[i];
-        t.asParent_ = t.AsParent();
-        t.parallel_ = t.asParent_ && t.asParent_->CanRunParallelChildren();
+        t.owner_ = owner;
+        t.order_ = static_cast<int>(i);
+        t.compositeParent_ = dynamic_cast<Composite*>(t.parent()) != nullptr;
+        ParentTask* parent = t.AsParent();
+        LOOM_ASSERT(parent == dynamic_cast<ParentTask*>(&t),
+                    "a task is a parent exactly when it derives from ParentTask");
+        t.isParent_ = parent != nullptr;
+        t.parallel_ = parent && parent->CanRunParallelChildren();
         t.conditional_ = t.IsConditional();
         t.inlineKind_ = InlineKindOf(t);
     }
@@ -146,15 +148,26 @@ void TreeInstance::Awake() {
 TaskStatus TreeInstance::Tick() {
     ++tick_;
     if (!records_.empty()) Reevaluate();
-    TaskStatus s = Run(*root_);
-    if (s != TaskStatus::Running) records_.clear();
+    TaskStatus s;
+    if (Task* leaf = resume_) {
+        resume_ = nullptr;
+        s = Run(*leaf);
+        if (s != TaskStatus::Running) s = Resume(*leaf, s);
+    } else {
+        s = Run(*root_);
+    }
+    if (s != TaskStatus::Running) {
+        records_.clear();
+        resume_ = nullptr;
+    }
     return s;
 }
 
 void TreeInstance::Start(Task& task) {
+    resume_ = nullptr;
     task.status_ = TaskStatus::Running;
     task.lastStartTick_ = tick_;
-    if (ParentTask* p = task.asParent_) {
+    if (ParentTask* p = AsParent(task)) {
         SetActive(*p, -1);
         DropRecordsOf(*p);
     }
@@ -162,8 +175,9 @@ void TreeInstance::Start(Task& task) {
 }
 
 void TreeInstance::Finish(Task& task, TaskStatus status) {
+    resume_ = nullptr;
     task.status_ = status;
-    if (ParentTask* p = task.asParent_) SetActive(*p, -1);
+    if (ParentTask* p = AsParent(task)) SetActive(*p, -1);
     EndHook(task);
     if (task.conditional_) Record(task, status);
 }
@@ -175,22 +189,61 @@ TaskStatus TreeInstance::Run(Task& task) {
         if (task.lastStartTick_ == tick_) return TaskStatus::Running;
         Start(task);
     }
-    ParentTask* parent = task.asParent_;
+    ParentTask* parent = AsParent(task);
     if (!parent) {
         TaskStatus s = task.OnUpdate();
         if (task.status_ != TaskStatus::Running) return task.status_;  // aborted while it ran
         if (s == TaskStatus::Inactive) s = TaskStatus::Failure;        // a leaf must decide
-        if (s != TaskStatus::Running) Finish(task, s);
+        if (s != TaskStatus::Running) {
+            Finish(task, s);
+        } else if (parallelDepth_ == 0) {
+            // Every parent above returns at once, and the next tick walks
+            // down to this leaf again unless something changes first.
+            resume_ = &task;
+        }
         return s;
     }
-    TaskStatus s = task.parallel_ ? RunParallel(*parent) : RunChildren(*parent);
+    TaskStatus s;
+    if (task.parallel_) {
+        ++parallelDepth_;
+        s = RunParallel(*parent);
+        --parallelDepth_;
+    } else {
+        s = RunChildren(*parent, TaskStatus::Inactive);
+    }
     if (task.status_ != TaskStatus::Running) return task.status_;
     if (s != TaskStatus::Running) Finish(task, s);
     return s;
 }
 
-TaskStatus TreeInstance::RunChildren(ParentTask& parent) {
-    TaskStatus last = TaskStatus::Inactive;
+TaskStatus TreeInstance::Resume(Task& task, TaskStatus status) {
+    Task* t = &task;
+    while (t != root_.get()) {
+        // Above a running leaf every parent returns running untouched.
+        if (status == TaskStatus::Running) return status;
+        ParentTask& parent = *t->parent_;
+        status = ChildFinished(parent, status);
+        // The end of the parent's own Run.
+        if (parent.status_ != TaskStatus::Running) {
+            status = parent.status_;
+        } else if (status != TaskStatus::Running) {
+            Finish(parent, status);
+        }
+        t = &parent;
+    }
+    return status;
+}
+
+TaskStatus TreeInstance::ChildFinished(ParentTask& parent, TaskStatus status) {
+    // The child may have been aborted away from under us by a nested abort.
+    if (parent.status_ != TaskStatus::Running) return parent.status_;
+    const int index = parent.activeChild_;
+    SetActive(parent, -1);
+    ChildExecuted(parent, index, status);
+    return RunChildren(parent, status);
+}
+
+TaskStatus TreeInstance::RunChildren(ParentTask& parent, TaskStatus last) {
     while (true) {
         if (parent.activeChild_ < 0) {
             if (!CanExecute(parent)) break;
@@ -200,7 +253,8 @@ TaskStatus TreeInstance::RunChildren(ParentTask& parent) {
                 return Override(parent, TaskStatus::Failure);
             }
             SetActive(parent, index);
-            parent.OnChildStarted(index);
+            // The standard parents keep the base's empty hook.
+            if (parent.inlineKind_ == kVirtual) parent.OnChildStarted(index);
         }
         const int index = parent.activeChild_;
         Task& child = *parent.activeTask_;
@@ -231,7 +285,8 @@ TaskStatus TreeInstance::RunParallel(ParentTask& parent) {
 }
 
 void TreeInstance::AbortSubtree(Task& task) {
-    if (ParentTask* p = task.AsParent()) {
+    resume_ = nullptr;
+    if (ParentTask* p = AsParent(task)) {
         for (int i = 0; i < p->childCount(); ++i) AbortSubtree(*p->child(i));
         SetActive(*p, -1);
     }
@@ -268,8 +323,8 @@ void TreeInstance::ForwardTrigger(physics::Collider2D* other) {
 }
 
 void TreeInstance::Record(Task& conditional, TaskStatus status) {
-    Composite* composite = compositeParent_[static_cast<size_t>(conditional.order_)];
-    if (!composite) return;
+    if (!conditional.compositeParent_) return;
+    auto* composite = static_cast<Composite*>(conditional.parent_);
     const AbortType type =
         composite->inlineKind_ == kOrdered ? composite->Composite::abortType() : composite->abortType();
     if (type == AbortType::None) return;
@@ -327,6 +382,7 @@ bool TreeInstance::Reevaluate() {
 
         // Abort what runs below `abortFrom`, then point every parent between
         // it and the composite at the branch that holds the conditional.
+        resume_ = nullptr;
         if (abortFrom->activeTask_) AbortSubtree(*abortFrom->activeTask_);
         DropRecordsAfter(r.conditional->order_ - 1);
         std::vector<ParentTask*> chain;

@@ -32,6 +32,14 @@ public:
     void ForwardTrigger(physics::Collider2D* other);
     // Every task in tree order (tests, debugging).
     const std::vector<Task*>& tasks() const { return tasks_; }
+    // Asks for the task the next tick resumes (its two lines), ahead of the
+    // tick; it changes nothing.
+    void PrefetchResumed() const {
+        if (const Task* t = resume_) {
+            __builtin_prefetch(t);
+            __builtin_prefetch(reinterpret_cast<const char*>(t) + 64);
+        }
+    }
 
 private:
     struct Reevaluation {
@@ -40,6 +48,10 @@ private:
         TaskStatus status;
     };
 
+    // The task as a parent, or null, without a virtual call.
+    static ParentTask* AsParent(Task& task) {
+        return task.isParent_ ? static_cast<ParentTask*>(&task) : nullptr;
+    }
     // Points the parent at its child `index` (-1: none).
     static void SetActive(ParentTask& parent, int index);
     // A task's hooks, called inline for the standard parents.
@@ -51,7 +63,12 @@ private:
     static TaskStatus Override(ParentTask& parent, TaskStatus last);
     static void ReportBadChild(const ParentTask& parent, int index);
     TaskStatus Run(Task& task);
-    TaskStatus RunChildren(ParentTask& parent);
+    TaskStatus RunChildren(ParentTask& parent, TaskStatus last);
+    // What the parents above `task` do once its run has returned `status`,
+    // up to the root: the end of each parent's Run, as the walk down from
+    // the root would have done it.
+    TaskStatus Resume(Task& task, TaskStatus status);
+    TaskStatus ChildFinished(ParentTask& parent, TaskStatus status);
     TaskStatus RunParallel(ParentTask& parent);
     void Start(Task& task);
     void Finish(Task& task, TaskStatus status);
@@ -62,16 +79,22 @@ private:
     void DropRecordsAfter(int order);
     void DropRecordsOf(const ParentTask& composite);
 
+    // What a tick reads first.
+    int64_t tick_ = 0;
+    // The leaf that was left running at the end of the last tick, with no
+    // parallel parent above it and nothing changed since: the next tick
+    // goes straight to it, since the walk down to it would only pass
+    // running parents that run their active child. Null when the walk must
+    // start from the root.
+    Task* resume_ = nullptr;
+    // Parallel parents being run (a leaf below one is never resumed from).
+    int parallelDepth_ = 0;
+    std::vector<Reevaluation> records_;
     std::unique_ptr<Task> root_;
     std::vector<Task*> tasks_;
-    // For each task (by order), its parent as a composite, or null: looked up
-    // once, since a conditional's finish asks it every time.
-    std::vector<Composite*> compositeParent_;
-    std::vector<Reevaluation> records_;
     // The tasks told when the tree completes: all at first, then only those
     // that override OnBehaviorComplete.
     std::vector<Task*> completeListeners_;
-    int64_t tick_ = 0;
 };
 
 }  // namespace loom::bt

@@ -145,31 +145,13 @@ void TreeInstance::Awake() {
     for (Task* t : tasks_) t->OnAwake();
 }
 
-TaskStatus TreeInstance::Tick() {
-    ++tick_;
-    if (!records_.empty()) Reevaluate();
-    TaskStatus s;
-    if (Task* leaf = resume_) {
-        resume_ = nullptr;
-        s = Run(*leaf);
-        if (s != TaskStatus::Running) s = Resume(*leaf, s);
-    } else {
-        s = Run(*root_);
-    }
-    if (s != TaskStatus::Running) {
-        records_.clear();
-        resume_ = nullptr;
-    }
-    return s;
-}
-
 void TreeInstance::Start(Task& task) {
     resume_ = nullptr;
     task.status_ = TaskStatus::Running;
     task.lastStartTick_ = tick_;
     if (ParentTask* p = AsParent(task)) {
         SetActive(*p, -1);
-        DropRecordsOf(*p);
+        if (!records_.empty()) DropRecordsOf(*p);
     }
     StartHook(task);
 }
@@ -179,7 +161,7 @@ void TreeInstance::Finish(Task& task, TaskStatus status) {
     task.status_ = status;
     if (ParentTask* p = AsParent(task)) SetActive(*p, -1);
     EndHook(task);
-    if (task.conditional_) Record(task, status);
+    if (task.conditional_ && task.compositeParent_) Record(task, status);
 }
 
 TaskStatus TreeInstance::Run(Task& task) {
@@ -200,6 +182,7 @@ TaskStatus TreeInstance::Run(Task& task) {
             // Every parent above returns at once, and the next tick walks
             // down to this leaf again unless something changes first.
             resume_ = &task;
+            resumeParent_ = task.parent_;
         }
         return s;
     }
@@ -323,7 +306,6 @@ void TreeInstance::ForwardTrigger(physics::Collider2D* other) {
 }
 
 void TreeInstance::Record(Task& conditional, TaskStatus status) {
-    if (!conditional.compositeParent_) return;
     auto* composite = static_cast<Composite*>(conditional.parent_);
     const AbortType type =
         composite->inlineKind_ == kOrdered ? composite->Composite::abortType() : composite->abortType();

@@ -22,7 +22,24 @@ public:
     // Runs OnAwake of every task, in tree order.
     void Awake();
     // One tick; returns the root's status (Running until it has finished).
-    TaskStatus Tick();
+    // Inline, since for most trees most ticks only resume a running leaf.
+    TaskStatus Tick() {
+        ++tick_;
+        if (!records_.empty()) Reevaluate();
+        TaskStatus s;
+        if (Task* leaf = resume_) {
+            resume_ = nullptr;
+            s = Run(*leaf);
+            if (s != TaskStatus::Running) s = Resume(*leaf, s);
+        } else {
+            s = Run(*root_);
+        }
+        if (s != TaskStatus::Running) {
+            records_.clear();
+            resume_ = nullptr;
+        }
+        return s;
+    }
     // Ends every running task (OnEnd) and forgets the re-evaluations, so the
     // next Tick starts from the root.
     void Abort();
@@ -32,12 +49,17 @@ public:
     void ForwardTrigger(physics::Collider2D* other);
     // Every task in tree order (tests, debugging).
     const std::vector<Task*>& tasks() const { return tasks_; }
-    // Asks for the task the next tick resumes (its two lines), ahead of the
+    // Asks for the task the next tick resumes and for its parent (two lines
+    // of each: the parent is read when the task finishes), ahead of the
     // tick; it changes nothing.
     void PrefetchResumed() const {
         if (const Task* t = resume_) {
             __builtin_prefetch(t);
             __builtin_prefetch(reinterpret_cast<const char*>(t) + 64);
+            if (const Task* p = resumeParent_) {
+                __builtin_prefetch(p);
+                __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
+            }
         }
     }
 
@@ -87,6 +109,8 @@ private:
     // running parents that run their active child. Null when the walk must
     // start from the root.
     Task* resume_ = nullptr;
+    // Its parent when it was left, only ever asked for ahead of a tick.
+    const Task* resumeParent_ = nullptr;
     // Parallel parents being run (a leaf below one is never resumed from).
     int parallelDepth_ = 0;
     std::vector<Reevaluation> records_;

@@ -58,6 +58,15 @@ TEST_F(Execution, CompositesAndDecoratorsFinishWithTheRightStatusOverTicks) {
              Leaf("a", "F") + "]}",
          {F}},
         {"until success", R"({"task": "UntilSuccess", "children": [)" + Leaf("a", "F") + "]}", {R, R, R, R}},
+        // A leaf left running is resumed directly; its finish still has to
+        // pass every parent above it on the way up.
+        {"a resumed leaf's finish reaches every parent above it",
+         R"({"task": "Selector", "children": [{"task": "Inverter", "children": [{"task": "Sequence", "children": [)" +
+             Leaf("a", "RRS") + "," + Leaf("b", "RF") + "]}]}," + Leaf("c", "RS") + "]}",
+         {R, R, R, S}},
+        {"a repeater starts its resumed child again on the next tick",
+         R"({"task": "Repeater", "properties": {"count": 2}, "children": [)" + Leaf("a", "RS") + "]}",
+         {R, R, S}},
         {"until failure", R"({"task": "UntilFailure", "children": [)" + Leaf("a", "RF") + "]}", {R, S}},
     };
     for (auto& c : cases) {

@@ -9,6 +9,7 @@
 // process's fields such as session and room, message). Every record passes
 // the redactor first, so no sink sees a secret the redactor knows.
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
@@ -45,20 +46,35 @@ public:
     void Write(const LogRecord& record) override;
 };
 
-// Appends one line per record; the file is opened once and flushed per line so
-// a crash loses nothing that was logged. Reopen starts a file of the same
-// name after a rotation moved the old one away.
+// Appends one line per record. The line is laid out when it is logged, then
+// queued; a writer thread of the sink's own writes and flushes the queue, so
+// a slow or blocked disk never holds up the thread that logs (a server's
+// frame). The queue is bounded: a line that finds it full waits for room, so
+// no line is lost, and the wait is counted. Lines reach the file in the order
+// they were logged. Flush returns once every line logged before it is in the
+// file; the destructor writes out the queue, and so does Log::Flush, which
+// runs at exit, before a failed assertion aborts and when the process
+// terminates on an uncaught exception. Reopen starts a file of the same name
+// after a rotation moved the old one away: the lines logged before it go to
+// the old file, the ones after it to the new.
 class FileLogSink final : public LogSink {
 public:
-    explicit FileLogSink(const std::string& path);
+    static constexpr size_t DefaultCapacity = 4096;  // lines
+    explicit FileLogSink(const std::string& path, size_t capacity = DefaultCapacity);
     ~FileLogSink() override;
+    FileLogSink(const FileLogSink&) = delete;
+    FileLogSink& operator=(const FileLogSink&) = delete;
     void Write(const LogRecord& record) override;
     void Reopen() override;
-    bool IsOpen() const { return file_ != nullptr; }
+    void Flush();
+    bool IsOpen() const;
+    // How many lines found the queue full and waited for room.
+    uint64_t FullQueueWaits() const;
+
+    struct Writer;
 
 private:
-    std::string path_;
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<Writer> writer_;
 };
 
 // Keeps every record, for tests that check what was logged.
@@ -106,6 +122,9 @@ public:
     static void SetRedactor(std::function<std::string(std::string_view)> redactor);
     // Reopens every sink's output; called outside any signal handler.
     static void ReopenSinks();
+    // Returns once every line logged so far is in its file and standard
+    // error is flushed. Not for a signal handler.
+    static void Flush();
 
     // A service's logging from its environment: QUILLMOOR_LOG_LEVEL (error,
     // warning, info or verbose; verbose is info here), QUILLMOOR_LOG_FORMAT

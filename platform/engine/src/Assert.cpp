@@ -16,6 +16,7 @@ void AssertLogged(std::string_view expr, std::string_view message, const char* f
 
 void AssertFailed(std::string_view expr, std::string_view message, const char* file, int line) {
     AssertLogged(expr, message, file, line);
+    Log::Flush();  // the queued lines, this one last, reach the log file before the abort
     std::abort();
 }
 

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
+#include <exception>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -140,19 +144,170 @@ void StderrLogSink::Write(const LogRecord& r) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-FileLogSink::FileLogSink(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "a")) {}
+struct FileLogSink::Writer {
+    struct Entry {
+        std::string line;
+        bool reopen = false;  // not a line: close the file and open its name again
+    };
+
+    std::string path;
+    std::FILE* file = nullptr;  // the writer thread's once it runs
+    size_t capacity;
+    mutable std::mutex mutex;
+    std::condition_variable work;     // the writer: entries or the stop
+    std::condition_variable room;     // a logging thread: the queue has room
+    std::condition_variable written;  // Flush: the entries it waits for are out
+    std::deque<Entry> queue;
+    uint64_t queued = 0, done = 0;  // entries ever queued, entries written out
+    uint64_t waits = 0;
+    bool open = false;
+    bool stop = false;
+    // Once the process is ending: a line is written and flushed by the thread
+    // that logs it, as the writer thread may be gone before it would come.
+    bool through = false;
+    std::thread thread;
+
+    Writer(const std::string& p, size_t c)
+        : path(p),
+          file(std::fopen(p.c_str(), "a")),
+          capacity(std::max<size_t>(c, 1)),
+          open(file != nullptr) {}
+
+    void Push(Entry entry) {
+        std::unique_lock lock(mutex);
+        if (through) {
+            written.wait(lock, [&] { return done >= queued; });
+            Put(entry);
+            if (file) std::fflush(file);
+            open = file != nullptr;
+            return;
+        }
+        if (queue.size() >= capacity) {
+            ++waits;
+            room.wait(lock, [&] { return queue.size() < capacity; });
+        }
+        queue.push_back(std::move(entry));
+        ++queued;
+        work.notify_one();
+    }
+
+    void Flush(bool thenThrough = false) {
+        std::unique_lock lock(mutex);
+        const uint64_t target = queued;
+        written.wait(lock, [&] { return done >= target; });
+        if (thenThrough) through = true;
+    }
+
+    void Put(const Entry& e) {
+        if (e.reopen) {
+            if (file) std::fclose(file);
+            file = std::fopen(path.c_str(), "a");
+        } else if (file) {
+            std::fwrite(e.line.data(), 1, e.line.size(), file);
+        }
+    }
+
+    // Takes the whole queue at once, so every waiting line finds room, and
+    // flushes the file once a batch.
+    void Run() {
+        std::vector<Entry> batch;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            work.wait(lock, [&] { return stop || !queue.empty(); });
+            if (queue.empty()) return;
+            batch.assign(std::make_move_iterator(queue.begin()), std::make_move_iterator(queue.end()));
+            queue.clear();
+            room.notify_all();
+            lock.unlock();
+            for (const Entry& e : batch) Put(e);
+            if (file) std::fflush(file);
+            const bool isOpen = file != nullptr;
+            const size_t count = batch.size();
+            batch.clear();
+            lock.lock();
+            open = isOpen;
+            done += count;
+            written.notify_all();
+        }
+    }
+};
+
+namespace {
+// The file sinks alive, for Log::Flush, which must not wait for the sinks'
+// lock: it runs on fatal paths that may have been reached holding it.
+struct FileWriters {
+    std::mutex mutex;
+    std::vector<FileLogSink::Writer*> writers;
+};
+FileWriters& Writers() {
+    static FileWriters* writers = new FileWriters();
+    return *writers;
+}
+
+// The process is ending: what is queued goes out, and later lines (from
+// static destructors, a terminate handler) are written as they come.
+void WriteOutForTheEnd() {
+    auto& registry = Writers();
+    std::lock_guard lock(registry.mutex);
+    for (FileLogSink::Writer* writer : registry.writers) writer->Flush(true);
+    std::fflush(stderr);
+}
+std::terminate_handler gLogPreviousTerminate = nullptr;
+void WriteOutThenTerminate() {
+    WriteOutForTheEnd();
+    if (gLogPreviousTerminate) gLogPreviousTerminate();
+    std::abort();
+}
+// Once the first file sink exists: the queued lines reach the file at exit
+// and when an uncaught exception ends the process.
+void WriteOutAtTheEnd() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::atexit(WriteOutForTheEnd);
+        gLogPreviousTerminate = std::set_terminate(WriteOutThenTerminate);
+    });
+}
+}  // namespace
+
+FileLogSink::FileLogSink(const std::string& path, size_t capacity)
+    : writer_(std::make_unique<Writer>(path, capacity)) {
+    WriteOutAtTheEnd();
+    writer_->thread = std::thread([w = writer_.get()] { w->Run(); });
+    auto& registry = Writers();
+    std::lock_guard lock(registry.mutex);
+    registry.writers.push_back(writer_.get());
+}
 FileLogSink::~FileLogSink() {
-    if (file_) std::fclose(file_);
+    {
+        auto& registry = Writers();
+        std::lock_guard lock(registry.mutex);
+        registry.writers.erase(std::remove(registry.writers.begin(), registry.writers.end(), writer_.get()),
+                               registry.writers.end());
+    }
+    {
+        std::lock_guard lock(writer_->mutex);
+        writer_->stop = true;
+        writer_->work.notify_one();
+    }
+    writer_->thread.join();  // the writer leaves once the queue is empty
+    if (writer_->file) std::fclose(writer_->file);
 }
 void FileLogSink::Write(const LogRecord& r) {
-    if (!file_) return;
-    const std::string line = Log::FormatLine(r) + "\n";
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fflush(file_);
+    writer_->Push({Log::FormatLine(r) + "\n"});
 }
 void FileLogSink::Reopen() {
-    if (file_) std::fclose(file_);
-    file_ = std::fopen(path_.c_str(), "a");
+    writer_->Push({{}, true});
+}
+void FileLogSink::Flush() {
+    writer_->Flush();
+}
+bool FileLogSink::IsOpen() const {
+    std::lock_guard lock(writer_->mutex);
+    return writer_->open;
+}
+uint64_t FileLogSink::FullQueueWaits() const {
+    std::lock_guard lock(writer_->mutex);
+    return writer_->waits;
 }
 
 void CaptureLogSink::Write(const LogRecord& r) {
@@ -266,6 +421,14 @@ void Log::ReopenSinks() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     for (auto& sink : s.sinks) sink->Reopen();
+}
+void Log::Flush() {
+    {
+        auto& registry = Writers();
+        std::lock_guard lock(registry.mutex);
+        for (FileLogSink::Writer* writer : registry.writers) writer->Flush();
+    }
+    std::fflush(stderr);
 }
 
 std::string Log::ConfigureFromEnvironment(LogLevel fallback) {

@@ -1,14 +1,16 @@
 // The map layer's share of a map build, per map size: building the placement
 // index with 1,000 place/remove cycles, and the batched painter into three
 // tilemaps (two ground tilemaps and a collision tilemap in chunks). Each figure
-// is printed beside its budget and beside a baseline measured in the same run:
-// the cell-by-cell painter over the same map and tilemaps.
+// is the median of five repetitions, printed beside its budget and beside a
+// baseline measured in the same run: the cell-by-cell painter over the same
+// map and tilemaps.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/hub/MessageHubSingleton.h"
 #include "core/util/RNG.h"
@@ -72,6 +74,14 @@ void LayGround(Map& map) {
         for (int32_t y = 0; y < tiles.GetLength(1); ++y) tiles(x, y, 0).TileType = TileType::Ground;
 }
 
+// Each figure is the median of this many repetitions, not the best of them.
+constexpr int Repetitions = 5;
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 double Millis(const std::function<void()>& work) {
     const auto start = Clock::now();
     work();
@@ -101,32 +111,37 @@ int main(int argc, char** argv) {
         Map map(size, size, 3, s.grid);
         LayGround(map);
         Common::Services::RNG::Set("bench");
-        double index = 1e30, faster = 1e30, slow = 1e30, construction = 1e30;
-        for (int rep = 0; rep < 3; ++rep) {
-            construction = std::min(construction, Millis([&] { map.InitRegionalPlaceObjectAlgorithm(); }));
-            index = std::min(index, Millis([&] {
-                                 map.InitRegionalPlaceObjectAlgorithm();
-                                 const auto filter = Map::DefaultValidTiles();
-                                 std::optional<PlacedObjectData> placed;
-                                 for (int i = 0; i < 1000; ++i) {
-                                     const uint8_t side = static_cast<uint8_t>(1 + i % 4);
-                                     if (map.TryFindAndPlaceObject(side, side, 2, filter, placed))
-                                         map.TryRemoveObject(*placed);
-                                 }
-                             }));
+        std::vector<double> indexes, fasters, slows, constructions;
+        for (int rep = 0; rep < Repetitions; ++rep) {
+            constructions.push_back(Millis([&] { map.InitRegionalPlaceObjectAlgorithm(); }));
+            indexes.push_back(Millis([&] {
+                map.InitRegionalPlaceObjectAlgorithm();
+                const auto filter = Map::DefaultValidTiles();
+                std::optional<PlacedObjectData> placed;
+                for (int i = 0; i < 1000; ++i) {
+                    const uint8_t side = static_cast<uint8_t>(1 + i % 4);
+                    if (map.TryFindAndPlaceObject(side, side, 2, filter, placed))
+                        map.TryRemoveObject(*placed);
+                }
+            }));
             auto* fasterPainter = s.host->gameObject()->AddComponent<FasterTilePainter>();
             s.Clear();
-            faster = std::min(faster, Millis([&] { RunPaint(s, map, *fasterPainter); }));
+            fasters.push_back(Millis([&] { RunPaint(s, map, *fasterPainter); }));
             loom::Object::Destroy(fasterPainter);
         }
         // The baseline after the measured work: its many small allocations
         // would otherwise slow the next repetition's figures.
-        for (int rep = 0; baseline && rep < 3; ++rep) {
+        for (int rep = 0; baseline && rep < Repetitions; ++rep) {
             auto* tilePainter = s.host->gameObject()->AddComponent<TilePainter>();
             s.Clear();
-            slow = std::min(slow, Millis([&] { RunPaint(s, map, *tilePainter); }));
+            slows.push_back(Millis([&] { RunPaint(s, map, *tilePainter); }));
             loom::Object::Destroy(tilePainter);
         }
+        const double index = Median(indexes), construction = Median(constructions), faster = Median(fasters);
+        // The budget holds for each repetition's index and painting together.
+        std::vector<double> sums;
+        for (size_t i = 0; i < indexes.size(); ++i) sums.push_back(indexes[i] + fasters[i]);
+        const double together = Median(sums);
         const std::string label = std::to_string(size) + "x" + std::to_string(size) + "x3";
         // What the cycles left behind (the index values of every tile and the
         // draw count): equal across versions of the index, or it changed maps.
@@ -139,9 +154,11 @@ int main(int argc, char** argv) {
         std::printf("%-12s %-34s %10.2f\n", label.c_str(), "index + 1,000 place/remove", index);
         std::printf("%-12s %-34s %10.2f\n", label.c_str(), "  of which the index alone", construction);
         std::printf("%-12s %-34s %10.2f\n", label.c_str(), "FasterTilePainter, 3 tilemaps", faster);
-        std::printf("%-12s %-34s %10.2f %10.2f\n", label.c_str(), "together", index + faster, budget);
+        std::printf("%-12s %-34s %10.2f %10.2f %s\n", label.c_str(), "together", together, budget,
+                    together <= budget ? "within" : "OVER");
         if (baseline)
-            std::printf("%-12s %-34s %10.2f\n", label.c_str(), "baseline: TilePainter cell by cell", slow);
+            std::printf("%-12s %-34s %10.2f\n", label.c_str(), "baseline: TilePainter cell by cell",
+                        Median(slows));
     }
     return 0;
 }

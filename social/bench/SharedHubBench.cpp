@@ -6,7 +6,10 @@
 // relay) and up, each as the runner's payload and as an estimate on the wire
 // (with IPv4, UDP and ENet headers for each datagram), the datagrams a
 // second up, the largest datagram, the master client's time per tick
-// (mean, 99th percentile), and a late joiner's full-state bytes and time.
+// (mean, 99th percentile) beside its budget (1 ms at the 99th percentile),
+// and a late joiner's full-state bytes and time. The walking runs are
+// repeated five times and reported as mean, median and spread of the runs:
+// the budget holds for the median, not for the best run.
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +46,8 @@ constexpr int kWarmUpTicks = 100;
 constexpr int kTicks = 3000;
 // IPv4, UDP and ENet's protocol and command headers around one datagram.
 constexpr double kDatagramOverhead = 20 + 8 + 4 + 12;
+// The master client's tick at the 99th percentile, with fifty walking clients.
+constexpr double kMasterTickP99BudgetUs = 1000;
 
 struct Move {
     float x = 0, y = 0;
@@ -264,6 +269,8 @@ void SharedHub50(benchmark::State& state) {
         state.counters["largest_datagram_B"] = static_cast<double>(largest);
         state.counters["master_tick_mean_us"] = tick.mean * 1e6;
         state.counters["master_tick_p99_us"] = tick.p99 * 1e6;
+        state.counters["master_tick_p99_budget_us"] = kMasterTickP99BudgetUs;
+        state.counters["master_tick_p99_within"] = tick.p99 * 1e6 <= kMasterTickP99BudgetUs ? 1 : 0;
         state.counters["late_join_full_state_B"] = static_cast<double>(joinBytes);
         state.counters["late_join_ticks"] = frames;
         state.counters["late_join_wall_ms"] = joinSeconds * 1e3;
@@ -272,10 +279,11 @@ void SharedHub50(benchmark::State& state) {
 }
 BENCHMARK(SharedHub50)
     ->Args({20, 1})
-    ->Args({20, 0})
     ->Args({60, 1})
-    ->Args({60, 0})
     ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(SharedHub50)->Args({20, 0})->Args({60, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The whole map build from a seed with frames stepped back to back: the
 // terrain (section-group dungeon, modification, stamped room), zones, the
 // resource groups and zone resources, and the painting into ground, carpet
-// and collision tilemaps. Twenty seeds per size; the mean and the worst
+// and collision tilemaps. Twenty seeds per size; the median, the mean and the worst
 // build are printed beside the budget (20 ms at 256 × 256, 60 ms at
-// 500 × 500, one core), with each step's share of the mean.
+// 500 × 500, one core), which holds for the median and is shown for the
+// worst too, with each step's share of the mean.
 
 #include <algorithm>
 #include <cstdio>
@@ -45,9 +46,14 @@ int main() {
         }
         const double mean = std::accumulate(totals.begin(), totals.end(), 0.0) / Seeds;
         const double worst = *std::max_element(totals.begin(), totals.end());
-        std::printf("%d x %d: mean %.2f ms, worst %.2f ms, budget %.0f ms (%s), %zu resources a map%s\n",
-                    side, side, mean, worst, budget, worst <= budget ? "within" : "OVER", resources / Seeds,
-                    ok ? "" : ", a step failed");
+        std::vector<double> sorted = totals;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = (sorted[Seeds / 2 - 1] + sorted[Seeds / 2]) / 2;
+        std::printf(
+            "%d x %d: median %.2f ms, mean %.2f ms, worst %.2f ms, budget %.0f ms (median %s, worst %s), "
+            "%zu resources a map%s\n",
+            side, side, median, mean, worst, budget, median <= budget ? "within" : "OVER",
+            worst <= budget ? "within" : "OVER", resources / Seeds, ok ? "" : ", a step failed");
         for (int s = 0; s < Testing::FullMapBuild::StepCount; ++s)
             std::printf("    %-16s %7.2f ms  %5.1f %%\n", Testing::FullMapBuild::StepNames[s],
                         steps[s] / Seeds, 100.0 * steps[s] / Seeds / mean);

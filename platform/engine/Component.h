@@ -67,6 +67,9 @@ public:
     std::vector<T*> GetComponents() const;
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // Into a list the caller keeps (cleared first; see GameObject).
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
 
     // Routines (see Routine.h).
     RoutineHandle StartCoroutine(Routine routine, std::string name = {});

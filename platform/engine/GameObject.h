@@ -112,6 +112,14 @@ public:
         CollectInChildren<T>(out, includeInactive);
         return out;
     }
+    // The same search into a list the caller keeps: cleared, then filled in
+    // the same order, its room kept, so a search made every tick takes
+    // nothing from the heap once the list has grown.
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
+        CollectInChildren<T>(out, includeInactive);
+    }
     // This object first, then up the parents.
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const {
@@ -241,6 +249,14 @@ std::vector<T*> Component::GetComponents() const {
 template <class T>
 std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
     return gameObject_ ? gameObject_->GetComponentsInChildren<T>(includeInactive) : std::vector<T*>{};
+}
+template <class T>
+void Component::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (gameObject_) {
+        gameObject_->GetComponentsInChildren<T>(out, includeInactive);
+    } else {
+        out.clear();
+    }
 }
 
 }  // namespace loom

@@ -198,7 +198,7 @@ void PathfindingSystem::CancelPath(PathRequestId id) {
     for (size_t i = 0; i < requests_.size(); ++i) {
         if (requests_[i].id != id) continue;
         if (i == 0 && searching_) InterruptSearch();
-        requests_.erase(requests_.begin() + static_cast<std::ptrdiff_t>(i));
+        requests_.erase_at(i);
         return;
     }
 }
@@ -304,8 +304,7 @@ void PathfindingSystem::ServeRequests(bool unlimited) {
         }
         if (!searching_) {
             if (!BeginRequest(requests_.front(), answer)) {
-                Request r = std::move(requests_.front());
-                requests_.pop_front();
+                Request r = requests_.take_front();
                 Complete(std::move(r), answer);
                 sliced = true;
                 continue;
@@ -319,8 +318,7 @@ void PathfindingSystem::ServeRequests(bool unlimited) {
             continue;
         }
         work += std::max(0, search_.expanded() - expandedBefore);
-        Request r = std::move(requests_.front());
-        requests_.pop_front();
+        Request r = requests_.take_front();
         searching_ = false;
         if (s == PathSearch::State::Found) {
             // Both taken before the callback runs, which may search again.

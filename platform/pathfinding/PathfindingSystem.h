@@ -24,6 +24,7 @@
 #include "platform/engine/Bounds.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
+#include "platform/engine/RingQueue.h"
 #include "platform/pathfinding/GridGraph.h"
 #include "platform/pathfinding/ObstacleSource.h"
 #include "platform/pathfinding/Path.h"
@@ -145,7 +146,8 @@ private:
     std::deque<WorkItem> work_;
     // Graphs updated by the flush whose areas are not yet renumbered.
     std::vector<GridGraph*> areasPending_;
-    std::deque<Request> requests_;
+    // Asked every few ticks by every pursuing agent: a queue that keeps its room.
+    RingQueue<Request> requests_;
     bool searching_ = false;  // requests_.front() is being searched
     // The path handed to the callbacks of ServeRequests, and whether it is
     // being handed now.

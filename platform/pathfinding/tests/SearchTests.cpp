@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <queue>
 #include <random>
+#include <string>
 
 #include "PathTestSupport.h"
 
@@ -350,6 +352,43 @@ TEST_F(Search, RenewedRequestsKeepTheirPlaceInTheQueue) {
     EXPECT_EQ(served[1].second, Vector3(1.5f, 58.5f, 0));
     EXPECT_EQ(served[2].first, 3);
     EXPECT_FALSE(system->RenewPath(second, {}, {})) << "served requests are gone";
+}
+
+// The queue keeps its order when callbacks ask for paths and cancel waiting
+// ones while it is served, round after round, its ends wrapping round its
+// room: each of a round's seven requests asks for one more when served; the
+// first cancels the third, and the fourth cancels the one the first asked for.
+TEST_F(Search, CallbacksThatAskAndCancelKeepTheQueuesOrderRoundAfterRound) {
+    SquareGrid(10, 10);
+    std::vector<std::string> served;
+    std::map<std::string, PathRequestId> ids;
+    std::function<void(const std::string&)> ask = [&](const std::string& name) {
+        ids[name] = system->RequestPath({0.5f, 0.5f, 0}, {8.5f, 8.5f, 0}, [&, name](const Path& p) {
+            EXPECT_FALSE(p.error);
+            served.push_back(name);
+            if (name.size() < 3) ask(name + "+");
+            if (name.back() == '1') system->CancelPath(ids[name.substr(0, name.size() - 1) + "3"]);
+            if (name.back() == '4') system->CancelPath(ids.at(name.substr(0, name.size() - 1) + "1+"));
+        });
+    };
+    double now = 0.0;
+    for (int round = 0; round < 6; ++round) {
+        served.clear();
+        ids.clear();
+        const std::string r(1, static_cast<char>('a' + round));
+        for (int i = 1; i <= 7; ++i) ask(r + std::to_string(i));
+        if (round % 2 == 0) {
+            system->FlushPaths();
+        } else {
+            // One search at a time, a tick each, so later asks join a queue under way.
+            system->SetClock([&] { return now += 1.0; });
+            for (int tick = 0; tick < 200 && system->pendingPathCount() > 0; ++tick) system->Tick();
+        }
+        const std::vector<std::string> expected = {r + "1",  r + "2",  r + "4",  r + "5",  r + "6", r + "7",
+                                                   r + "2+", r + "4+", r + "5+", r + "6+", r + "7+"};
+        EXPECT_EQ(served, expected) << "round " << round;
+        EXPECT_EQ(system->pendingPathCount(), 0u);
+    }
 }
 
 TEST_F(Search, SeekerDeliversItsLatestPathOnly) {

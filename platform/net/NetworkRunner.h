@@ -594,6 +594,7 @@ private:
     GameMode mode_ = GameMode::Single;
     bool lobbyOnly_ = false;
     bool inReceive_ = false;
+    TransportEvent received_;  // Receive's event, its packet's room kept (see Receive)
     bool dropTransport_ = false;
     PlayerRef masterPlayer_;  // shared mode: state authority of scene objects
     bool hub_ = false;        // holds the connections of the session (server, host, shared master)

@@ -31,8 +31,12 @@ using namespace runner_detail;
 
 void NetworkRunner::Receive() {
     double now = Now();
+    // The runner's own event, whose packet buffer goes back to the transport
+    // at the next Poll, so a steady stream of packets takes no new buffers;
+    // a Receive inside a Receive takes one of its own.
+    TransportEvent nested;
+    TransportEvent& ev = inReceive_ ? nested : received_;
     inReceive_ = true;
-    TransportEvent ev;
     while (transport_ && state_ != State::Stopped && !dropTransport_ && transport_->Poll(ev)) {
         switch (ev.kind) {
             case TransportEvent::Kind::Connected:

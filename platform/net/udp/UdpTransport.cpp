@@ -14,6 +14,9 @@ namespace loom::net::udp {
 namespace {
 // A relayed packet carries a header, a link and a blob count on top.
 constexpr size_t kRelayOverhead = 16;
+// Spare packet buffers kept: more than a busy frame's arrivals, so that
+// after a burst the rest are given back.
+constexpr size_t kSparePacketBuffers = 64;
 
 // The transport whose host is being served on this thread: ENet's receive
 // hook has no user data of its own.
@@ -239,7 +242,7 @@ void UdpTransport::Disconnect(ConnectionId connection) {
     Connection c = it->second;
     Forget(connection);
     // Nothing more of this connection reaches the runner.
-    std::erase_if(events_, [&](const TransportEvent& e) { return e.connection == connection; });
+    events_.erase_if([&](const TransportEvent& e) { return e.connection == connection; });
     std::erase_if(heldIn_, [&](const auto& e) { return e.second.connection == connection; });
     if (c.link) {
         if (!relayPeer_) return;
@@ -313,7 +316,15 @@ bool UdpTransport::Poll(TransportEvent& out) {
         release();
     }
     if (events_.empty()) return false;
-    out = std::move(events_.front());
+    // The caller's buffer, which it is done with, comes back as a spare.
+    TransportEvent& front = events_.front();
+    out.kind = front.kind;
+    out.connection = front.connection;
+    out.packet.swap(front.packet);
+    if (front.packet.capacity() > 0 && spareBuffers_.size() < kSparePacketBuffers) {
+        front.packet.clear();
+        spareBuffers_.push_back(std::move(front.packet));
+    }
     events_.pop_front();
     return true;
 }
@@ -375,7 +386,12 @@ void UdpTransport::OnEvent(const ENetEvent& ev) {
             }
             break;
         case ENET_EVENT_TYPE_RECEIVE: {
-            std::vector<uint8_t> bytes(ev.packet->data, ev.packet->data + ev.packet->dataLength);
+            std::vector<uint8_t> bytes;
+            if (!spareBuffers_.empty()) {
+                bytes = std::move(spareBuffers_.back());
+                spareBuffers_.pop_back();
+            }
+            bytes.assign(ev.packet->data, ev.packet->data + ev.packet->dataLength);
             enet_packet_destroy(ev.packet);
             if (it == connections_.end()) break;
             if (!it->second.up) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/RingQueue.h"
 #include "platform/net/Transport.h"
 #include "platform/net/udp/Enet.h"
 
@@ -181,7 +182,10 @@ private:
     ConnectionId next_ = 0;
     std::map<ConnectionId, Connection> connections_;
     std::map<uint32_t, ConnectionId> links_;  // relay link -> connection
-    std::deque<TransportEvent> events_;
+    RingQueue<TransportEvent> events_;
+    // Packet buffers back from Poll, their room kept: each arriving packet
+    // is copied into one of these rather than into a new one.
+    std::vector<std::vector<uint8_t>> spareBuffers_;
     // The relay slot, opened on the first address() a host publishes.
     ENetPeer* relayPeer_ = nullptr;
     uint32_t slot_ = 0;

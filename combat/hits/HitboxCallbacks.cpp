@@ -173,14 +173,23 @@ BackwardActionResponse HitboxCallbacks::Network_OnOverlapHitbox(const loom::Guid
     _cachedCurrentProjectileInstances.push_back(projectileGuid.bytes);
     // A projectile that stays inside reports again each tick: its entry takes
     // the new list in the room of the one it had.
+    // A new one takes a place a projectile left, if there is one. The lists
+    // are swapped either way, so the caller's list keeps a room too.
     auto found = _cachedProjectileCallbackData.find(projectileGuid.bytes);
     if (found == _cachedProjectileCallbackData.end()) {
-        _cachedProjectileCallbackData.emplace(projectileGuid.bytes,
-                                              ProjectileCallbackData(context, std::move(actionDataList)));
-    } else {
-        found->second.Spawner = loom::Handle<ProjectileSpawner>(context.Spawner);
-        found->second.ActionDataList.swap(actionDataList);
+        if (_spareProjectileCallbackData.empty()) {
+            found = _cachedProjectileCallbackData
+                        .emplace(projectileGuid.bytes, ProjectileCallbackData(context, {}))
+                        .first;
+        } else {
+            auto place = std::move(_spareProjectileCallbackData.back());
+            _spareProjectileCallbackData.pop_back();
+            place.key() = projectileGuid.bytes;
+            found = _cachedProjectileCallbackData.insert(std::move(place)).position;
+        }
     }
+    found->second.Spawner = loom::Handle<ProjectileSpawner>(context.Spawner);
+    found->second.ActionDataList.swap(actionDataList);
     actionDataList.clear();
     return response;
 }
@@ -239,9 +248,11 @@ void HitboxCallbacks::OnFixedUpdate() {
     for (const GuidKey& key : _cachedPreviousProjectileInstances) {
         auto found = _cachedProjectileCallbackData.find(key);
         if (found == _cachedProjectileCallbackData.end()) continue;
-        ProjectileCallbackData data = std::move(found->second);
-        _cachedProjectileCallbackData.erase(found);
-        TryTriggerCallbacks(data, false);
+        auto left = _cachedProjectileCallbackData.extract(found);
+        TryTriggerCallbacks(left.mapped(), false);
+        left.mapped().ActionDataList.clear();
+        left.mapped().Spawner = {};
+        _spareProjectileCallbackData.push_back(std::move(left));
     }
     _cachedPreviousProjectileInstances.swap(current);
     current.clear();
@@ -310,10 +321,11 @@ uint32_t NetworkIdOf(const loom::net::LagCompensatedHit& hit) {
 std::tuple<uint32_t, int> ColliderKey(loom::physics::Collider2D* collider) {
     auto* object = collider->GetComponentInParent<loom::net::NetworkObject>(true);
     if (!object) return {0u, -1};
-    const auto all = object->gameObject()->GetComponentsInChildren<loom::physics::Collider2D>(true);
-    auto found = std::find(all.begin(), all.end(), collider);
+    ScratchList<loom::physics::Collider2D*> all;
+    object->gameObject()->GetComponentsInChildren<loom::physics::Collider2D>(*all, true);
+    auto found = std::find(all->begin(), all->end(), collider);
     return {static_cast<uint32_t>(object->id()),
-            found == all.end() ? -1 : static_cast<int>(found - all.begin())};
+            found == all->end() ? -1 : static_cast<int>(found - all->begin())};
 }
 
 }  // namespace

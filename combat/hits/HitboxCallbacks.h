@@ -147,6 +147,10 @@ private:
     // The tick's list being built, kept with its room so the tick allocates nothing.
     std::vector<GuidKey> _cachedNextProjectileInstances;
     std::map<GuidKey, ProjectileCallbackData> _cachedProjectileCallbackData;
+    // The places of projectiles that left, their lists emptied but keeping
+    // their room: shots enter and leave every few ticks, and each new entry
+    // takes one of these instead of a new one from the heap.
+    std::vector<std::map<GuidKey, ProjectileCallbackData>::node_type> _spareProjectileCallbackData;
     std::map<EDisableHitboxSource, DisablePredicate> _disableSources;
     loom::SignalConnection _tickConnection = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "agents/Factions.h"
 #include "combat/hits/HitboxCallbacks.h"
@@ -160,13 +162,33 @@ KnockbackActionData KnockbackActionData::Network_UpdateDataOnHit(loom::Vector3 f
     return data;
 }
 
+namespace {
+
+// A knockback's value for one hit, whose force is that target's own. Values
+// handed to earlier hits that nothing holds any more are filled again rather
+// than new ones taken from the heap at every hit; one still held (a target
+// keeps a projectile's values while it stays inside) is never touched.
+std::shared_ptr<KnockbackActionData> KnockbackValueForHit(const KnockbackActionData& value) {
+    constexpr size_t kKept = 32;
+    thread_local std::vector<std::shared_ptr<KnockbackActionData>> kept;
+    for (auto& data : kept) {
+        if (data.use_count() != 1) continue;
+        *data = value;
+        return data;
+    }
+    auto data = std::make_shared<KnockbackActionData>(value);
+    if (kept.size() < kKept) kept.push_back(data);
+    return data;
+}
+
+}  // namespace
+
 std::shared_ptr<IProjectileActionData> KnockbackActionData::Network_GetUpdatedDataOnHit(
     HitboxCallbacks* hit, ProjectileContext& context, ProjectileNetworkData& networkData,
     ProjectileBase& projectilePrefab) {
     const loom::Vector3 origin = projectilePrefab.GetRenderPosition(context, networkData);
     const loom::Vector3 target = hit && hit->RootTransform() ? hit->RootTransform()->position() : origin;
-    return std::make_shared<KnockbackActionData>(
-        Network_UpdateDataOnHit(networkData.FireDirection, origin, target));
+    return KnockbackValueForHit(Network_UpdateDataOnHit(networkData.FireDirection, origin, target));
 }
 
 void KnockbackAction::SetActionData(const std::shared_ptr<ProjectileActionFields>& fields,

@@ -45,8 +45,10 @@ struct ActionMatch {
     }
 };
 
-// The matching part and an unchanged copy at every hit, for value types that
-// hold an `ActionMatch Match`.
+// The matching part, and the value itself at every hit, for value types that
+// hold an `ActionMatch Match`: a projectile's values are fixed when it is
+// spawned and receivers only read them, so a copy per hit would change
+// nothing and cost the heap at every hit.
 template <class Self>
 class ActionDataOf : public IProjectileActionData {
 public:
@@ -58,7 +60,7 @@ public:
     std::shared_ptr<IProjectileActionData> Network_GetUpdatedDataOnHit(HitboxCallbacks*, ProjectileContext&,
                                                                        ProjectileNetworkData&,
                                                                        ProjectileBase&) override {
-        return std::make_shared<Self>(static_cast<const Self&>(*this));
+        return this->shared_from_this();
     }
 };
 

@@ -25,7 +25,9 @@ class ProjectileContext;
 class ProjectileSpawner;
 struct ProjectileNetworkData;
 
-class IProjectileActionData {
+// Always held by a shared pointer (the lists below), so a value that a hit
+// leaves as it is can be handed on as itself.
+class IProjectileActionData : public std::enable_shared_from_this<IProjectileActionData> {
 public:
     virtual ~IProjectileActionData() = default;
     // The three values hit processing matches targets by.

@@ -74,8 +74,7 @@ struct SpawnProjectileActionData final : public SpawnActionDataOf<SpawnProjectil
 };
 
 // One object shared by every projectile of its template.
-class RespawnProjectileActionData final : public SpawnActionDataOf<RespawnProjectileActionData>,
-                                          public std::enable_shared_from_this<RespawnProjectileActionData> {
+class RespawnProjectileActionData final : public SpawnActionDataOf<RespawnProjectileActionData> {
 public:
     bool RespawnOnlyOnImpact = false;
     int32_t RespawnCount = 1;

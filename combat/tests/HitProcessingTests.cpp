@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "agents/AgentServices.h"
@@ -17,6 +18,7 @@
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/projectiles/ScratchList.h"
+#include "combat/tests/CombatTestKit.h"
 #include "core/services/Global.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -366,6 +368,72 @@ TEST_F(HitFixture, ReceiversApplyDamageHealAndKnockbackOnceOnEnter) {
     InstallDefaultDamageRecords();
     Agents::DamageRecords::DealDefaultDamage(health, 10, EAttribute::Occult);
     EXPECT_EQ(health.hp, 60);
+}
+
+// Records the knockback force each hit hands it, on enter and on exit.
+class PushRecorder final : public loom::Component, public IHitboxCallback {
+public:
+    LOOM_COMPONENT(PushRecorder)
+    std::vector<std::string> calls;
+    void OnEnterHitbox(IProjectileActionData& data) override { Record("enter", data); }
+    void OnExitHitbox(IProjectileActionData& data) override { Record("exit", data); }
+
+private:
+    void Record(const char* what, const IProjectileActionData& data) {
+        if (auto* push = dynamic_cast<const KnockbackActionData*>(&data)) {
+            calls.push_back(std::string(what) + " push " + std::to_string(std::lround(push->ForceVector.x)) +
+                            "," + std::to_string(std::lround(push->ForceVector.y)));
+        }
+    }
+};
+
+// One shot over four targets around it: each hears a knockback away from
+// the shot, its own, on enter and again when the shot leaves, though all
+// four keep the shot's values at once while it is inside; and so again on
+// the next pass, once those values were let go.
+TEST_F(HitFixture, EachTargetKeepsItsOwnKnockbackWhileTheOthersKeepTheirs) {
+    auto* shot = loom::GameObject::Create("Shot")->AddComponent<Testing::TestKind>();
+    auto knockback = std::make_shared<KnockbackActionData>();
+    knockback->Match.TargetRelationship = {1, 1, 1};
+    knockback->KnockbackType = EKnockbackType::Explode;
+    knockback->Force = 3.0f;
+    const ProjectileActionDataList list = {Damage(7, {1, 1, 1}), knockback};
+    // A shot of no spawner (a spawner's shots need it spawned on a runner).
+    ProjectileContext shotContext(nullptr, 0, nullptr);
+    ProjectileNetworkData record;  // fired at the origin, standing still
+    record.SetIsActive(true);
+    const loom::Vector3 places[] = {{5, 0, 0}, {0, 5, 0}, {-5, 0, 0}, {0, -5, 0}};
+    const char* forces[] = {"3,0", "0,3", "-3,0", "0,-3"};
+    std::vector<Target> targets;
+    std::vector<PushRecorder*> pushes;
+    for (const loom::Vector3& at : places) {
+        Target target = MakeTarget(EDesignTimeFaction::Enemy);
+        target.hitbox->transform()->SetPosition(at);
+        pushes.push_back(target.hitbox->gameObject()->AddComponent<PushRecorder>());
+        target.hitbox->AddCallback(pushes.back());
+        targets.push_back(target);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Target& target : targets) {
+            EXPECT_TRUE(HitUtility::Network_ProcessHit(shotContext, record, shot, target.hitbox, &list, false)
+                            .HasOverlappedHitbox);
+        }
+        for (const Target& target : targets) target.hitbox->OnFixedUpdate();  // all enter
+        for (const Target& target : targets) target.hitbox->OnFixedUpdate();  // all leave
+    }
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const std::string push = std::string(" push ") + forces[i];
+        const std::vector<std::string> once = {"enter" + push, "exit" + push};
+        std::vector<std::string> twice = once;
+        twice.insert(twice.end(), once.begin(), once.end());
+        EXPECT_EQ(pushes[i]->calls, twice) << "target " << i;
+        const std::vector<std::string> damage = {"enter damage 7", "enter other",    "exit damage 7",
+                                                 "exit other",     "enter damage 7", "enter other",
+                                                 "exit damage 7",  "exit other"};
+        EXPECT_EQ(targets[i].receiver->calls, damage) << "target " << i;
+    }
+    // The template's own knockback is left as it was.
+    EXPECT_EQ(knockback->ForceVector, loom::Vector3());
 }
 
 TEST_F(HitFixture, PlayerTemplatesGetHitboxCallbacksWithHealthAndKnockbackReceivers) {

@@ -50,7 +50,7 @@ public:
     // RecalculateAllConnections (or graph update).
     void SetWalkable(bool walkable);
     // Connected area; 0 for an unwalkable node.
-    uint32_t area() const { return area_; }
+    uint32_t area() const;
     Vector3 position() const { return position_; }
     // The world position in thousandths of a unit, rounded.
     Vector3Int positionInt() const;
@@ -69,6 +69,8 @@ private:
     bool userWalkable_ = true;  // by SetWalkable
     bool walkable_ = true;
     uint8_t connections_ = 0;
+    // The label of the node's area (see GridGraph: the area's number is the
+    // label's), 0 for an unwalkable node.
     uint32_t area_ = 0;
 };
 
@@ -117,12 +119,20 @@ public:
     // Tests the nodes whose obstacle shape may touch `bounds` again, then
     // reconnects them and renumbers the areas.
     void UpdateArea(const Bounds& bounds, const IObstacleSource* obstacles);
-    // UpdateArea without the renumbering, which walks the whole grid: several
-    // updates in a row renumber once, by RenumberAreas after the last, and end
-    // as UpdateArea one after another would. False when `bounds` missed every
-    // node (nothing changed, the areas need no renumbering for it).
+    // UpdateArea without the renumbering: several updates in a row renumber
+    // once, by RenumberAreas after the last, and end as UpdateArea one after
+    // another would. False when `bounds` missed every node (nothing changed,
+    // the areas need no renumbering for it).
     bool UpdateNodes(const Bounds& bounds, const IObstacleSource* obstacles);
+    // Renumbers after updates. While the connections follow the walkable
+    // flags it looks only at the updated nodes and the areas they touch:
+    // areas joined by opened nodes take the largest one's label, an area that
+    // lost nodes is flooded again to find its parts. The numbers stay those a
+    // numbering of the whole grid gives.
     void RenumberAreas() { FloodAreas(); }
+    // The whole grid numbered again, as RenumberAreas does after updates
+    // that cover much of it (for comparison in benchmarks).
+    void RenumberWholeGrid();
     // Reconnects every node from the walkable flags and renumbers the areas.
     void RecalculateAllConnections();
 
@@ -164,8 +174,20 @@ private:
     void TestNode(GridNode& n, const IObstacleSource* obstacles);
     void Connect(GridNode& n);
     void FloodAreas();
+    void NumberWholeGrid();
     void NumberRuns();
     void NumberByFlood();
+    void NumberUpdated();
+    void SplitClosedAreas();
+    void JoinOpenedNodes();
+    void NextMark();
+    void SplitArea(uint32_t label);
+    void RankLabels();
+    uint32_t NewLabel();
+    void FreeLabel(uint32_t label);
+    void Moved(uint32_t label);
+    void Relabel(int index, uint32_t label);
+    int FloodRelabel(int seed, uint32_t from, uint32_t to);
 
     int width_ = 0;
     int depth_ = 0;
@@ -186,7 +208,7 @@ private:
     std::vector<GridNode> nodes_;
     std::vector<uint8_t> connectionFlags_;
     std::vector<uint8_t> walkableFlags_;
-    // Each node's area as last numbered (as its GridNode holds it), the
+    // Each node's area label as last numbered (as its GridNode holds it), the
     // numbering under way, and the numbering's stack and runs (nodes joined
     // along x), kept from one numbering to the next.
     std::vector<uint32_t> areas_;
@@ -199,8 +221,55 @@ private:
     };
     std::vector<FloodRun> runs_;
     std::vector<int> runAbove_, runHere_;  // by column: the run of the previous and of this row
+    // A node holds a label; the area's number is its label's rank by first
+    // node in index order (what a numbering of the whole grid gives), so
+    // areas that join or split change a few labels and a short table, not
+    // the nodes of every area numbered after them. A numbering of the whole
+    // grid makes each label its number.
+    std::vector<uint32_t> labelNumber_{0};
+    struct AreaLabel {
+        int first = 0;        // its first node in index order
+        int size = 0;         // nodes; 0 for a free label
+        uint32_t parent = 0;  // union-find while opened nodes join areas
+        uint32_t mark = 0;    // stamp: touched by this step of the renumbering
+        uint32_t moved = 0;   // stamp: its rank may have changed
+    };
+    std::vector<AreaLabel> labels_{AreaLabel{}};
+    std::vector<uint32_t> numberLabel_{0};  // by number
+    std::vector<uint32_t> freeLabels_;
+    // True while the labels are the connected parts of connections that go
+    // both ways (numbered by runs), so updated nodes can be renumbered alone;
+    // the node ranges reconnected since the last numbering.
+    bool labelsIncremental_ = false;
+    struct NodeRange {
+        int x0, z0, x1, z1;
+    };
+    std::vector<NodeRange> updated_;
+    int updatedNodes_ = 0;
+    // The renumbering's working state: stamps, the labels touched and moved,
+    // per node the flood that reached it (above visitBase_), and the floods
+    // run side by side from an area's updated nodes.
+    uint32_t markStamp_ = 0;
+    uint32_t moveStamp_ = 0;
+    std::vector<uint32_t> touchedLabels_, movedLabels_, rankScratch_, rankMerged_;
+    std::vector<uint32_t> visit_;
+    uint32_t visitBase_ = 0;
+    struct SideFlood {
+        uint32_t parent;  // union-find over the floods that met
+        int seed, first, size;
+        size_t frontier;  // its queue in floodQueues_
+        size_t head;
+        bool done;
+    };
+    std::vector<SideFlood> floods_;
+    std::vector<std::vector<int>> floodQueues_;
+    std::vector<uint32_t> liveFloods_;
     uint32_t areaCount_ = 0;
     bool connectionsCurrent_ = true;
 };
+
+inline uint32_t GridNode::area() const {
+    return area_ == 0 ? 0u : graph_->labelNumber_[area_];
+}
 
 }  // namespace loom::pathfinding

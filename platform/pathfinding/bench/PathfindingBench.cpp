@@ -1,7 +1,9 @@
 // A* time per query (mean and 99th percentile) on grids with obstacles, the
 // search beside a flat-array A* with the octile estimate on the same grid and
-// ends (measured in the same run; "ratio" = ours / flat), and the per-tick
-// path-finding cost while 100 agents ask for paths at once or every tick.
+// ends (measured in the same run; "ratio" = ours / flat), the per-tick
+// path-finding cost while 100 agents ask for paths at once or every tick, and
+// the renumbering after a crate breaks or comes back on a grid of the largest
+// shipped mission's size beside a numbering of the whole grid.
 
 #include <benchmark/benchmark.h>
 
@@ -321,6 +323,103 @@ void BM_HundredAgentsRequestEveryTick(benchmark::State& state) {
     state.counters["budget_us"] = world.system->timeBudget() * 1e6;
 }
 BENCHMARK(BM_HundredAgentsRequestEveryTick)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A grid the size of the largest shipped mission's (500 × 500 tiles, two
+// nodes a tile along each axis and four on each side beyond), walled as
+// CellObstacles walls it, with crates of two by two nodes on open ground
+// that break and come back. Each crate's update is renumbered as the game
+// renumbers it, then the whole grid is numbered again, as every update was
+// before, from the same state: "update_*" is the first, "whole_grid" the
+// second, both processor time per update, mean and max. The area counts of
+// the two must agree.
+class CratesOnCells final : public IObstacleSource {
+public:
+    CratesOnCells(int size, unsigned seed)
+        : walls_(size, size, seed), size_(size), cells_(static_cast<size_t>(size * size), 0) {}
+    bool OverlapCircle(Vector2 c, float r, LayerMask layers) const override {
+        return walls_.OverlapCircle(c, r, layers) || Crate(c);
+    }
+    bool OverlapBox(Vector2 c, Vector2 s, float a, LayerMask layers) const override {
+        return walls_.OverlapBox(c, s, a, layers) || Crate(c);
+    }
+    void Place(size_t k, bool stand) {
+        const auto [x, y] = crates[k];
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx) cells_[static_cast<size_t>((y + dy) * size_ + x + dx)] = stand;
+    }
+    std::vector<std::pair<int, int>> crates;  // lower corner, in cells
+
+private:
+    bool Crate(Vector2 c) const {
+        const int x = static_cast<int>(c.x), y = static_cast<int>(c.y);
+        return x >= 0 && y >= 0 && x < size_ && y < size_ && cells_[static_cast<size_t>(y * size_ + x)];
+    }
+    CellObstacles walls_;
+    int size_;
+    std::vector<uint8_t> cells_;
+};
+
+void BM_CrateBreaksAndComesBack(benchmark::State& state) {
+    constexpr int kSize = 500 * 2 + 8;
+    auto source = std::make_shared<CratesOnCells>(kSize, 1234);
+    GridGraph graph;
+    graph.SetDimensions(kSize, kSize, 1.0f);
+    graph.SetCenter({kSize * 0.5f, kSize * 0.5f, 0.0f});
+    graph.collision().mask = 1u;
+    graph.Scan(source.get());
+    // Crates on open ground of the largest area, as a mission's crates stand
+    // where players walk.
+    std::vector<int> sizes(graph.areaCount() + 1, 0);
+    for (auto& n : graph.nodes()) ++sizes[n.area()];
+    const auto main = static_cast<uint32_t>(std::max_element(sizes.begin() + 1, sizes.end()) - sizes.begin());
+    std::mt19937 rng(7);
+    while (source->crates.size() < 400) {
+        const int x = 4 + static_cast<int>(rng() % (kSize - 10)),
+                  y = 4 + static_cast<int>(rng() % (kSize - 10));
+        bool open = true;
+        for (int dy = -1; dy < 3; ++dy)
+            for (int dx = -1; dx < 3; ++dx) open = open && graph.GetNode(x + dx, y + dy)->area() == main;
+        if (open) source->crates.emplace_back(x, y);
+    }
+    for (size_t k = 0; k < source->crates.size(); ++k) source->Place(k, true);
+    graph.Scan(source.get());
+    std::vector<double> opened, closed, whole;
+    size_t k = 0;
+    for (auto _ : state) {
+        const size_t crate = k++ % source->crates.size();
+        for (bool stand : {false, true}) {
+            source->Place(crate, stand);
+            const auto [x, y] = source->crates[crate];
+            graph.UpdateNodes(Bounds({x + 1.0f, y + 1.0f, 0.0f}, {2.0f, 2.0f, 0.0f}), source.get());
+            const double t0 = ThreadCpuNanos();
+            graph.RenumberAreas();
+            const double t1 = ThreadCpuNanos();
+            const uint32_t areas = graph.areaCount();
+            graph.RenumberWholeGrid();
+            const double t2 = ThreadCpuNanos();
+            if (graph.areaCount() != areas) state.SkipWithError("the renumberings disagree on the areas");
+            (stand ? closed : opened).push_back((t1 - t0) / 1000.0);
+            whole.push_back((t2 - t1) / 1000.0);
+        }
+    }
+    auto mean = [](const std::vector<double>& v) {
+        double sum = 0.0;
+        for (double x : v) sum += x;
+        return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
+    };
+    auto most = [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+    };
+    state.counters["nodes"] = graph.nodeCount();
+    state.counters["areas"] = graph.areaCount();
+    state.counters["update_break_mean_us"] = mean(opened);
+    state.counters["update_break_max_us"] = most(opened);
+    state.counters["update_return_mean_us"] = mean(closed);
+    state.counters["update_return_max_us"] = most(closed);
+    state.counters["whole_grid_mean_us"] = mean(whole);
+    state.counters["whole_grid_max_us"] = most(whole);
+}
+BENCHMARK(BM_CrateBreaksAndComesBack)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 

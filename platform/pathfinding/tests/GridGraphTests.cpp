@@ -244,4 +244,104 @@ TEST_F(Grid, AreasNumberTheConnectedPartsByTheirFirstNode) {
     }
 }
 
+// Renumbering after updates looks only at the updated nodes and the areas
+// they touch; the numbers must still be a plain flood's, whatever the
+// updates do: crates that open and close one by one or several in one
+// flush, joining areas, splitting them, emptying one, moving an area's first
+// node, or opening a pocket of their own. Each step is checked against a
+// flood of the whole grid, and an area query finds each node's own area.
+TEST_F(Grid, RenumberingUpdatedNodesGivesAPlainFloodsNumbers) {
+    struct Layout {
+        const char* name;
+        int crates;     // small obstacles that come and go
+        int walls;      // long ones that stay, so crates join and split areas
+        int crateSpan;  // largest crate side, in nodes
+        int perFlush;   // most crates switched in one flush
+    };
+    const Layout layouts[] = {
+        {"scattered crates", 900, 0, 2, 1},
+        {"crates in corridors", 120, 40, 3, 3},
+        {"dense walls and wide crates", 90, 90, 5, 3},
+    };
+    constexpr int kWidth = 64, kDepth = 48;
+    auto flooded = [](const GridGraph& graph) {
+        std::vector<uint32_t> area(static_cast<size_t>(graph.nodeCount()), 0);
+        uint32_t count = 0;
+        for (const auto& seed : const_cast<GridGraph&>(graph).nodes()) {
+            if (!seed.walkable() || area[static_cast<size_t>(seed.index())] != 0) continue;
+            area[static_cast<size_t>(seed.index())] = ++count;
+            std::vector<const GridNode*> stack{&seed};
+            while (!stack.empty()) {
+                const GridNode* n = stack.back();
+                stack.pop_back();
+                for (int d = 0; d < 8; ++d) {
+                    if (!(n->connections() & (1u << d))) continue;
+                    const GridNode* nb = graph.Neighbour(*n, d);
+                    if (nb && nb->walkable() && area[static_cast<size_t>(nb->index())] == 0) {
+                        area[static_cast<size_t>(nb->index())] = count;
+                        stack.push_back(nb);
+                    }
+                }
+            }
+        }
+        area.push_back(count);
+        return area;
+    };
+    auto numbered = [](GridGraph& graph) {
+        std::vector<uint32_t> area;
+        for (auto& n : graph.nodes()) area.push_back(n.area());
+        area.push_back(graph.areaCount());
+        return area;
+    };
+    std::mt19937 rng(23);
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        obstacles->boxes.clear();
+        for (int i = 0; i < layout.walls; ++i) {
+            const float x = static_cast<float>(rng() % kWidth), z = static_cast<float>(rng() % kDepth);
+            const float length = 4.0f + static_cast<float>(rng() % 12);
+            if (rng() % 2 == 0) {
+                obstacles->Add({x, z}, {x + length, z + 1.0f});
+            } else {
+                obstacles->Add({x, z}, {x + 1.0f, z + length});
+            }
+        }
+        std::vector<GameObject*> crates;
+        std::vector<Bounds> places;
+        for (int i = 0; i < layout.crates; ++i) {
+            crates.push_back(GameObject::Create("Crate"));
+            const float x = static_cast<float>(rng() % kWidth), z = static_cast<float>(rng() % kDepth);
+            const float w = 1.0f + static_cast<float>(rng() % static_cast<unsigned>(layout.crateSpan));
+            const float d = 1.0f + static_cast<float>(rng() % static_cast<unsigned>(layout.crateSpan));
+            obstacles->Tie({x, z}, {x + w, z + d}, crates.back());
+            places.emplace_back(Vector3{x + w * 0.5f, z + d * 0.5f, 0.0f}, Vector3{w, d, 0.0f});
+            crates.back()->SetActive(rng() % 2 == 0);
+        }
+        GridGraph& g = SquareGrid(kWidth, kDepth);
+        ASSERT_EQ(numbered(g), flooded(g)) << "after the scan";
+        uint32_t fewest = g.areaCount(), most = g.areaCount();
+        for (int flush = 0; flush < 150; ++flush) {
+            SCOPED_TRACE("flush " + std::to_string(flush));
+            const int count = 1 + static_cast<int>(rng() % static_cast<unsigned>(layout.perFlush));
+            for (int u = 0; u < count; ++u) {
+                const size_t crate = rng() % crates.size();
+                crates[crate]->SetActive(!crates[crate]->activeInHierarchy());
+                g.UpdateNodes(places[crate], obstacles.get());
+            }
+            g.RenumberAreas();
+            ASSERT_EQ(numbered(g), flooded(g));
+            fewest = std::min(fewest, g.areaCount());
+            most = std::max(most, g.areaCount());
+            const GridNode& probe = g.node(static_cast<int>(rng() % static_cast<unsigned>(g.nodeCount())));
+            if (probe.walkable()) {
+                NearestNodeConstraint own;
+                own.walkable = true;
+                own.area = probe.area();
+                EXPECT_EQ(g.GetNearest(probe.position(), own), &probe);
+            }
+        }
+        EXPECT_LT(fewest, most) << "the crates join and split areas";
+    }
+}
+
 }  // namespace

@@ -276,9 +276,9 @@ void PathfindingSystem::Complete(Request r, const Path& path) {
     }
 }
 
-void PathfindingSystem::ServeRequests(bool unlimited) {
-    const double started = clock_();
+double PathfindingSystem::ServeRequests(bool unlimited, double started, double budget) {
     bool sliced = false;
+    double ended = -1.0;
     // The answers are built in the system's kept paths; a callback that
     // serves requests itself gets paths of its own, so the path it was
     // handed stays as it was.
@@ -293,12 +293,19 @@ void PathfindingSystem::ServeRequests(bool unlimited) {
     while (!requests_.empty()) {
         int slice = kSlice;
         if (sliced && !unlimited) {
-            const double elapsed = clock_() - started;
-            if (elapsed >= timeBudget_) break;
+            const double now = clock_();
+            const double elapsed = now - started;
+            if (elapsed >= budget) {
+                ended = now;
+                break;
+            }
             if (work > 0.0 && elapsed > 0.0) {
                 // Too little left for the least slice: the tick ends inside its budget.
-                const double fits = (timeBudget_ - elapsed) * work / elapsed;
-                if (fits < kMinSlice) break;
+                const double fits = (budget - elapsed) * work / elapsed;
+                if (fits < kMinSlice) {
+                    ended = now;
+                    break;
+                }
                 slice = static_cast<int>(std::min(fits, static_cast<double>(kSlice)));
             }
         }
@@ -333,11 +340,12 @@ void PathfindingSystem::ServeRequests(bool unlimited) {
         Complete(std::move(r), answer);
     }
     answering_ = wasAnswering;
+    return ended;
 }
 
 void PathfindingSystem::FlushPaths() {
     FlushWorkItems();
-    ServeRequests(true);
+    ServeRequests(true, 0.0, 0.0);
 }
 
 Path PathfindingSystem::FindPathNow(Vector3 start, Vector3 end) {
@@ -390,8 +398,17 @@ void PathfindingSystem::Tick() {
         if (!a || !a->canSearch_ || !a->hasDestination() || a->repathRate_ <= 0.0f) continue;
         if (!a->pathPending() && simTime_ - a->lastRepath_ >= a->repathRate_) a->Repath(*this);
     }
-    ServeRequests(false);
+    // The budget covers the agents' step after the searches too, at what it
+    // took in the last ticks.
+    double stepped = ServeRequests(false, clock_(), timeBudget_ - agentsCost_);
+    if (stepped < 0.0) stepped = clock_();
     StepAgents(dt);
+    // The step grows as more agents are given paths and walk: the next is
+    // taken for this one plus the growth since the last, and a dearer step
+    // than that is kept for a while, let down slowly.
+    const double cost = clock_() - stepped;
+    agentsCost_ = std::max(cost + std::max(0.0, cost - lastAgentsCost_), agentsCost_ * 0.97);
+    lastAgentsCost_ = cost;
 }
 
 void PathfindingSystem::StepAgents(float dt) {

@@ -127,7 +127,10 @@ private:
         Vector3 end;
         PathCallback onComplete;
     };
-    void ServeRequests(bool unlimited);
+    // Searches until the queue is empty or, unless unlimited, until `budget`
+    // seconds have passed since `started`. The clock's time when it stopped
+    // for the budget (its last look), else a negative number.
+    double ServeRequests(bool unlimited, double started, double budget);
     bool BeginRequest(Request& request, Path& immediate);
     // Into `path`, whose lists keep their room from one answer to the next.
     void BuildPath(const Request& request, const std::vector<int>& nodes, Path& path) const;
@@ -161,6 +164,10 @@ private:
     float timeStep_ = 1.0f / 60.0f;
     bool localAvoidance_ = true;
     double simTime_ = 0.0;
+    // What the agents' step is expected to take, from the last ticks: the
+    // searches leave it room in the budget.
+    double agentsCost_ = 0.0;
+    double lastAgentsCost_ = 0.0;
     std::vector<Handle<PathAgent>> agents_;
     std::vector<Handle<GridObstacle>> obstacleObjects_;
     // The agents' step's lists, kept from tick to tick.

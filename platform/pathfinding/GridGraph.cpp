@@ -189,7 +189,10 @@ void GridGraph::NumberWholeGrid() {
     numberLabel_.resize(labels);
     for (size_t a = 0; a < labels; ++a) labelNumber_[a] = numberLabel_[a] = static_cast<uint32_t>(a);
     labels_.resize(labels);
-    for (AreaLabel& label : labels_) label.mark = label.moved = 0;
+    for (AreaLabel& label : labels_) {
+        label.mark = label.moved = 0;
+        label.ranked = label.first;
+    }
     markStamp_ = moveStamp_ = 0;
     freeLabels_.clear();
     // Every stamp written so far is at most visitBase_: none reads as reached.
@@ -604,6 +607,14 @@ void GridGraph::JoinOpenedNodes() {
 // the labels whose first node held keep their order, the moved ones go in
 // among them.
 void GridGraph::RankLabels() {
+    // Most updates move no area in the order (a crate's nodes join the area
+    // around them, whose first node stays): nothing to rank then.
+    bool reorder = false;
+    for (const uint32_t label : movedLabels_) {
+        const AreaLabel& a = labels_[label];
+        if (a.size > 0 ? a.ranked != a.first : a.ranked >= 0) reorder = true;
+    }
+    if (!reorder) return;
     auto earlier = [this](uint32_t a, uint32_t b) { return labels_[a].first < labels_[b].first; };
     rankScratch_.clear();
     for (const uint32_t label : movedLabels_)
@@ -620,6 +631,8 @@ void GridGraph::RankLabels() {
     numberLabel_.swap(rankMerged_);
     for (size_t n = 1; n < numberLabel_.size(); ++n) labelNumber_[numberLabel_[n]] = static_cast<uint32_t>(n);
     areaCount_ = static_cast<uint32_t>(numberLabel_.size() - 1);
+    for (const uint32_t label : movedLabels_)
+        labels_[label].ranked = labels_[label].size > 0 ? labels_[label].first : -1;
 }
 
 void GridGraph::Recompute() {

@@ -233,6 +233,7 @@ private:
         uint32_t parent = 0;  // union-find while opened nodes join areas
         uint32_t mark = 0;    // stamp: touched by this step of the renumbering
         uint32_t moved = 0;   // stamp: its rank may have changed
+        int ranked = -1;      // the first node it was last ranked by; -1 while unranked
     };
     std::vector<AreaLabel> labels_{AreaLabel{}};
     std::vector<uint32_t> numberLabel_{0};  // by number

@@ -60,6 +60,37 @@ uint32_t LagOf(int32_t tick, const InterpolationView* v) {
 // The inputs a server holds of a peer as bases for the next ones.
 constexpr size_t kHeldInputs = 128;
 
+// The last input of a player whose input is missing, as the missing-input
+// callback is shown it: a copy, since the callback may change the peers, into
+// room kept from tick to tick (on a real network inputs go missing every few
+// ticks). A copy made while the kept one is shown takes room of its own.
+class MissingInputCopy {
+public:
+    explicit MissingInputCopy(const NetworkInput& input) : copy_(Busy() ? own_ : Kept()), kept_(!Busy()) {
+        Busy() = true;
+        copy_ = input;
+    }
+    ~MissingInputCopy() {
+        if (kept_) Busy() = false;
+    }
+    MissingInputCopy(const MissingInputCopy&) = delete;
+    MissingInputCopy& operator=(const MissingInputCopy&) = delete;
+    const NetworkInput& operator*() const { return copy_; }
+
+private:
+    static NetworkInput& Kept() {
+        thread_local NetworkInput kept;
+        return kept;
+    }
+    static bool& Busy() {
+        thread_local bool busy = false;
+        return busy;
+    }
+    NetworkInput own_;
+    NetworkInput& copy_;
+    bool kept_;
+};
+
 }  // namespace
 
 void NetworkRunner::CollectInputs() {
@@ -103,8 +134,8 @@ void NetworkRunner::CollectInputs() {
             p->current = p->holdRecord;
         } else {
             ++stats_.inputsMissing;
-            NetworkInput last = p->current;
-            Raise([&](RunnerCallbacks& t) { t.OnInputMissing(*this, player, last); });
+            const MissingInputCopy last(p->current);
+            Raise([&](RunnerCallbacks& t) { t.OnInputMissing(*this, player, *last); });
             p = FindPeer(player);
             if (!p) continue;
         }

@@ -77,6 +77,7 @@
 #include "maps/pickables/PickableItem.h"
 #include "maps/pickables/TreasureChest.h"
 #include "maps/resources/MapResource.h"
+#include "maps/resources/MapResourceManager.h"
 #include "missions/EnemyGenerator.h"
 #include "missions/MissionJudges.h"
 #include "missions/MissionManager.h"
@@ -98,6 +99,7 @@
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/NetworkTransform.h"
 #include "platform/pathfinding/GridGraph.h"
+#include "platform/pathfinding/GridObstacle.h"
 #include "platform/pathfinding/PathfindingSystem.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
@@ -2871,6 +2873,66 @@ TEST_F(QuickMatchBoot, TheHomesQuickMatchHostsARoomOnTheRuinsWhoseDrillsOpenTheW
         << countdown->AgentsInZone().size() << " in the zone of " << countdown->TargetAgents().size()
         << " awaited";
     EXPECT_EQ(ends, std::vector<bool>{true}) << "the round is won";
+}
+
+// A crate collected in a round of the largest mission updates the path
+// grid under it, and the round renumbers only what that update touched: the
+// grid's areas after it are exactly those a plain flood of the whole grid
+// numbers.
+TEST_F(MissionBootRoads, ACollectedCrateLeavesThePathGridsAreasThoseOfAFloodOfTheWholeGrid) {
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartMission("2-2"));
+    auto* paths = loom::pathfinding::PathfindingSystem::For(Active());
+    ASSERT_TRUE(paths && paths->gridGraph());
+    loom::pathfinding::GridGraph& graph = *paths->gridGraph();
+    auto numbered = [&] {
+        std::vector<uint32_t> area;
+        for (auto& n : graph.nodes()) area.push_back(n.area());
+        area.push_back(graph.areaCount());
+        return area;
+    };
+    auto flooded = [&] {
+        std::vector<uint32_t> area(static_cast<size_t>(graph.nodeCount()), 0);
+        uint32_t count = 0;
+        std::vector<const loom::pathfinding::GridNode*> stack;
+        for (auto& seed : graph.nodes()) {
+            if (!seed.walkable() || area[static_cast<size_t>(seed.index())] != 0) continue;
+            area[static_cast<size_t>(seed.index())] = ++count;
+            stack.assign(1, &seed);
+            while (!stack.empty()) {
+                const loom::pathfinding::GridNode* n = stack.back();
+                stack.pop_back();
+                for (int d = 0; d < 8; ++d) {
+                    if (!(n->connections() & (1u << d))) continue;
+                    const loom::pathfinding::GridNode* nb = graph.Neighbour(*n, d);
+                    if (nb && nb->walkable() && area[static_cast<size_t>(nb->index())] == 0) {
+                        area[static_cast<size_t>(nb->index())] = count;
+                        stack.push_back(nb);
+                    }
+                }
+            }
+        }
+        area.push_back(count);
+        return area;
+    };
+    // A crate of the mission's resources, with the obstacle that tells the grid of it.
+    loom::Handle<Maps::MapResource> crate;
+    for (Maps::MapResource* resource : Active()->FindObjectsOfType<Maps::MapResource>()) {
+        if (resource->gameObject()->name().find("Crate") != std::string::npos &&
+            resource->_dynamicGridObstacle.Get() && !resource->Local_IsFinishedCollecting()) {
+            crate = loom::Handle<Maps::MapResource>(resource);
+            break;
+        }
+    }
+    ASSERT_TRUE(crate) << "2-2 places crates";
+    ASSERT_EQ(numbered(), flooded()) << "before the crate is collected";
+    Agents::Agent* player = LocalPlayer();
+    ASSERT_NE(player, nullptr);
+    Maps::MapResourceManager::Instance()->Server_StartCollect(crate.Get(), player->object()->id());
+    ASSERT_TRUE(Pump([&] { return !crate || crate->Local_IsDiscarded(); }, 60 * 20))
+        << "the crate is collected";
+    Pump([] { return false; }, 2);  // the ticks that update the grid
+    EXPECT_EQ(numbered(), flooded()) << "after the crate is collected";
 }
 
 }  // namespace

@@ -186,41 +186,48 @@ TEST_F(Grid, GraphUpdatesFlushedTogetherEndAsUpdatesOneAfterAnother) {
     EXPECT_GT(reference.areaCount(), 1u) << "the walls split the grid";
 }
 
+// Each node's area by a plain flood over the nodes' connections, in index
+// order, then the count: what the grid's own numbering must give.
+std::vector<uint32_t> PlainFloodAreas(GridGraph& graph) {
+    std::vector<uint32_t> area(static_cast<size_t>(graph.nodeCount()), 0);
+    uint32_t count = 0;
+    for (auto& seed : graph.nodes()) {
+        if (!seed.walkable() || area[static_cast<size_t>(seed.index())] != 0) continue;
+        area[static_cast<size_t>(seed.index())] = ++count;
+        std::vector<const GridNode*> stack{&seed};
+        while (!stack.empty()) {
+            const GridNode* n = stack.back();
+            stack.pop_back();
+            for (int d = 0; d < 8; ++d) {
+                if (!(n->connections() & (1u << d))) continue;
+                const GridNode* nb = graph.Neighbour(*n, d);
+                if (nb && nb->walkable() && area[static_cast<size_t>(nb->index())] == 0) {
+                    area[static_cast<size_t>(nb->index())] = count;
+                    stack.push_back(nb);
+                }
+            }
+        }
+    }
+    area.push_back(count);
+    return area;
+}
+
+// The grid's own numbering in the same form.
+std::vector<uint32_t> GridAreas(GridGraph& graph) {
+    std::vector<uint32_t> area;
+    for (auto& n : graph.nodes()) area.push_back(n.area());
+    area.push_back(graph.areaCount());
+    return area;
+}
+
 // Areas number the connected parts of the grid by their first node in index
 // order, whatever their shape (runs that fork, join below, meet only
 // diagonally), after a scan, after graph updates and after nodes closed by
 // hand and reconnected: the same as a plain flood over the nodes'
 // connections gives.
 TEST_F(Grid, AreasNumberTheConnectedPartsByTheirFirstNode) {
-    auto flooded = [](GridGraph& graph) {
-        std::vector<uint32_t> area(static_cast<size_t>(graph.nodeCount()), 0);
-        uint32_t count = 0;
-        for (auto& seed : graph.nodes()) {
-            if (!seed.walkable() || area[static_cast<size_t>(seed.index())] != 0) continue;
-            area[static_cast<size_t>(seed.index())] = ++count;
-            std::vector<const GridNode*> stack{&seed};
-            while (!stack.empty()) {
-                const GridNode* n = stack.back();
-                stack.pop_back();
-                for (int d = 0; d < 8; ++d) {
-                    if (!(n->connections() & (1u << d))) continue;
-                    const GridNode* nb = graph.Neighbour(*n, d);
-                    if (nb && nb->walkable() && area[static_cast<size_t>(nb->index())] == 0) {
-                        area[static_cast<size_t>(nb->index())] = count;
-                        stack.push_back(nb);
-                    }
-                }
-            }
-        }
-        area.push_back(count);
-        return area;
-    };
-    auto numbered = [](GridGraph& graph) {
-        std::vector<uint32_t> area;
-        for (auto& n : graph.nodes()) area.push_back(n.area());
-        area.push_back(graph.areaCount());
-        return area;
-    };
+    const auto flooded = PlainFloodAreas;
+    const auto numbered = GridAreas;
     std::mt19937 rng(5);
     for (int percent : {10, 30, 45, 60}) {
         SCOPED_TRACE(std::to_string(percent) + " % of the cells walled");
@@ -264,35 +271,8 @@ TEST_F(Grid, RenumberingUpdatedNodesGivesAPlainFloodsNumbers) {
         {"dense walls and wide crates", 90, 90, 5, 3},
     };
     constexpr int kWidth = 64, kDepth = 48;
-    auto flooded = [](const GridGraph& graph) {
-        std::vector<uint32_t> area(static_cast<size_t>(graph.nodeCount()), 0);
-        uint32_t count = 0;
-        for (const auto& seed : const_cast<GridGraph&>(graph).nodes()) {
-            if (!seed.walkable() || area[static_cast<size_t>(seed.index())] != 0) continue;
-            area[static_cast<size_t>(seed.index())] = ++count;
-            std::vector<const GridNode*> stack{&seed};
-            while (!stack.empty()) {
-                const GridNode* n = stack.back();
-                stack.pop_back();
-                for (int d = 0; d < 8; ++d) {
-                    if (!(n->connections() & (1u << d))) continue;
-                    const GridNode* nb = graph.Neighbour(*n, d);
-                    if (nb && nb->walkable() && area[static_cast<size_t>(nb->index())] == 0) {
-                        area[static_cast<size_t>(nb->index())] = count;
-                        stack.push_back(nb);
-                    }
-                }
-            }
-        }
-        area.push_back(count);
-        return area;
-    };
-    auto numbered = [](GridGraph& graph) {
-        std::vector<uint32_t> area;
-        for (auto& n : graph.nodes()) area.push_back(n.area());
-        area.push_back(graph.areaCount());
-        return area;
-    };
+    const auto flooded = PlainFloodAreas;
+    const auto numbered = GridAreas;
     std::mt19937 rng(23);
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);

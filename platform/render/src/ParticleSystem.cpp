@@ -1,52 +1,19 @@
 #include "platform/render/ParticleSystem.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/ScratchList.h"
 #include "platform/engine/Time.h"
 
 namespace loom::render {
-
-namespace {
-
-// The children's list of a call with children, its room kept from call to
-// call: effects start and stop every few ticks on the server. A call made
-// while another one walks its list takes a list of its own, so no walk sees
-// its list change under it.
-class ParticleChildrenList {
-public:
-    ParticleChildrenList() : list_(Busy() ? own_ : Kept()), borrowed_(!Busy()) { Busy() = true; }
-    ~ParticleChildrenList() {
-        if (!borrowed_) return;
-        list_.clear();
-        Busy() = false;
-    }
-    ParticleChildrenList(const ParticleChildrenList&) = delete;
-    ParticleChildrenList& operator=(const ParticleChildrenList&) = delete;
-    std::vector<ParticleSystem*>& operator*() { return list_; }
-
-private:
-    static std::vector<ParticleSystem*>& Kept() {
-        thread_local std::vector<ParticleSystem*> kept;
-        return kept;
-    }
-    static bool& Busy() {
-        thread_local bool busy = false;
-        return busy;
-    }
-    std::vector<ParticleSystem*> own_;
-    std::vector<ParticleSystem*>& list_;
-    bool borrowed_;
-};
-
-}  // namespace
 
 template <class F>
 void ParticleSystem::ForEach(bool withChildren, F&& f) {
     f(*this);
     if (!withChildren) return;
-    ParticleChildrenList children;
+    // Effects start and stop every few ticks on the server.
+    ScratchList<ParticleSystem*> children;
     GetComponentsInChildren<ParticleSystem>(*children, true);
     for (ParticleSystem* p : *children) {
         if (p != this) f(*p);
@@ -57,7 +24,8 @@ template <class F>
 void ParticleSystem::ForEach(bool withChildren, F&& f) const {
     f(*this);
     if (!withChildren) return;
-    ParticleChildrenList children;
+    // Effects start and stop every few ticks on the server.
+    ScratchList<ParticleSystem*> children;
     GetComponentsInChildren<ParticleSystem>(*children, true);
     for (ParticleSystem* p : *children) {
         if (p != this) f(static_cast<const ParticleSystem&>(*p));

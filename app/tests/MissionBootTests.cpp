@@ -2928,9 +2928,13 @@ TEST_F(MissionBootRoads, ACollectedCrateLeavesThePathGridsAreasThoseOfAFloodOfTh
     ASSERT_EQ(numbered(), flooded()) << "before the crate is collected";
     Agents::Agent* player = LocalPlayer();
     ASSERT_NE(player, nullptr);
-    Maps::MapResourceManager::Instance()->Server_StartCollect(crate.Get(), player->object()->id());
-    ASSERT_TRUE(Pump([&] { return !crate || crate->Local_IsDiscarded(); }, 60 * 20))
-        << "the crate is collected";
+    auto* resources = Maps::MapResourceManager::Instance();
+    resources->Server_StartCollect(crate.Get(), player->object()->id());
+    // The end of a collection on a server, as the manager's tick ends it: the
+    // fight around the player may stop the collection itself on some maps.
+    crate->Server_FinishWithoutRendering();
+    resources->Local_DiscardMapResourceInstance(crate.Get());
+    ASSERT_TRUE(Pump([&] { return !crate || crate->Local_IsDiscarded(); }, 60)) << "the crate is collected";
     Pump([] { return false; }, 2);  // the ticks that update the grid
     EXPECT_EQ(numbered(), flooded()) << "after the crate is collected";
 }

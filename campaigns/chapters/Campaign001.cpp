@@ -77,11 +77,10 @@ void Campaign001::Spawned() {
             ChapterFrame::EquipLocalPlayer({_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, nullptr});
         }));
         // A dedicated server has no game view: it equips every player's cat
-        // once the round has loaded with all of them in it.
-        _tokenList.push_back(hub->Subscribe<MessageHubEvents::GameManagerCompletedLoadingEvent>([this] {
-            ChapterFrame::EquipPlayersWithoutLocalPlayer(
-                {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, nullptr});
-        }));
+        // as it comes and once more when the round has loaded.
+        ChapterFrame::EquipPlayersWithoutLocalPlayerFromTheirSpawn(_tokenList, [this] {
+            return ChapterLoadout{_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, nullptr};
+        });
         _tokenList.push_back(hub->Subscribe<MessageHubEvents::GameCompleteEvent>(
             [this](MessageHubEvents::GameCompleteEvent& e) { OnGameComplete(e.IsWin); }));
     }

@@ -109,11 +109,10 @@ void Campaign003::Spawned() {
             PublishOnDevice(TutorialShowSkill3{false});
         }));
         // A dedicated server has no game view: it equips every player's cat
-        // once the round has loaded with all of them in it.
-        _tokens.push_back(hub->Subscribe<MessageHubEvents::GameManagerCompletedLoadingEvent>([this] {
-            ChapterFrame::EquipPlayersWithoutLocalPlayer(
-                {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, _characterSkillSO});
-        }));
+        // as it comes and once more when the round has loaded.
+        ChapterFrame::EquipPlayersWithoutLocalPlayerFromTheirSpawn(_tokens, [this] {
+            return ChapterLoadout{_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, _characterSkillSO};
+        });
         _tokens.push_back(hub->Subscribe<MessageHubEvents::GameCompleteEvent>(
             [this](MessageHubEvents::GameCompleteEvent& e) { OnGameComplete(e.IsWin); }));
         _tokens.push_back(hub->Subscribe<RestartQuestEvent>([this] { Restart(); }));

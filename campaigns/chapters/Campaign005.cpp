@@ -182,11 +182,10 @@ void Campaign005::Spawned() {
                 {_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr});
         }));
         // A dedicated server has no game view: it equips every player's cat
-        // once the round has loaded with all of them in it.
-        _tokenList.push_back(hub->Subscribe<MessageHubEvents::GameManagerCompletedLoadingEvent>([this] {
-            ChapterFrame::EquipPlayersWithoutLocalPlayer(
-                {_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr});
-        }));
+        // as it comes and once more when the round has loaded.
+        ChapterFrame::EquipPlayersWithoutLocalPlayerFromTheirSpawn(_tokenList, [this] {
+            return ChapterLoadout{_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr};
+        });
         _tokenList.push_back(
             hub->Subscribe<GameViewCreatedEvent>([] { ViewHelper::AddPopup(EViewLogicID::GameTutorial); }));
         _tokenList.push_back(hub->Subscribe<Agents::AttackPressedEvent>([this] { OnAttackPressed(); }));

@@ -18,12 +18,11 @@ void Campaign006::Spawned() {
     _tokens.push_back(hub->Subscribe<GameViewCreatedEvent>([this] {
         ChapterFrame::EquipLocalPlayer({_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, nullptr});
     }));
-    // A dedicated server has no game view: it equips every player's cat once
-    // the round has loaded with all of them in it.
-    _tokens.push_back(hub->Subscribe<MessageHubEvents::GameManagerCompletedLoadingEvent>([this] {
-        ChapterFrame::EquipPlayersWithoutLocalPlayer(
-            {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, nullptr});
-    }));
+    // A dedicated server has no game view: it equips every player's cat as
+    // it comes and once more when the round has loaded.
+    ChapterFrame::EquipPlayersWithoutLocalPlayerFromTheirSpawn(_tokens, [this] {
+        return ChapterLoadout{_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, nullptr};
+    });
     _tokens.push_back(hub->Subscribe<MessageHubEvents::GameCompleteEvent>(
         [] { Logger::LogError("Did not implement OnGameCompleteEvent for Campaign006!"); }));
 }

@@ -36,6 +36,9 @@
 #include "core/data/AgentDataManager.h"
 #include "core/data/CharacterDefinitions.h"
 #include "core/data/GearDefinitions.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/CombatEvents.h"
+#include "core/hub/events/MissionEvents.h"
 #include "core/services/Logger.h"
 #include "core/services/ObjectPool.h"
 #include "core/util/CommonUtilities.h"
@@ -43,6 +46,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/net/NetworkObject.h"
 #include "platform/render/ParticleSystem.h"
 
 namespace Quillmoor::Campaigns {
@@ -129,6 +133,24 @@ int ChapterFrame::EquipPlayersWithoutLocalPlayer(const ChapterLoadout& loadout) 
             ++equipped;
         }
     return equipped;
+}
+
+void ChapterFrame::EquipPlayersWithoutLocalPlayerFromTheirSpawn(std::vector<SubscriptionToken>& tokens,
+                                                                std::function<ChapterLoadout()> loadout) {
+    auto* hub = MessageHubSingleton::Instance();
+    if (!hub || !loadout) return;
+    tokens.push_back(hub->Subscribe<MessageHubEvents::PlayerAgentSpawnedEvent>(
+        [loadout](const MessageHubEvents::PlayerAgentSpawnedEvent& e) {
+            auto* player = e.Player ? e.Player->GetComponent<Agents::PlayerAgent>() : nullptr;
+            if (!player || !player->HasStateAuthority() || !Agents::PlayerManager::HasInstance() ||
+                Agents::PlayerManager::Instance()->LocalPlayer.Get())
+                return;
+            EquipChapterLoadout(player, loadout());
+        }));
+    tokens.push_back(hub->Subscribe<MessageHubEvents::GameManagerCompletedLoadingEvent>(
+        [loadout] { EquipPlayersWithoutLocalPlayer(loadout()); }));
+    // The cats already there when the chapter comes.
+    EquipPlayersWithoutLocalPlayer(loadout());
 }
 
 std::vector<Agents::Agent*> ChapterFrame::PlayersConcerned() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "agents/AgentManager.h"
+#include "core/hub/SubscriptionToken.h"
 #include "core/util/RNG.h"
 #include "platform/dialogue/MessageSystem.h"
 #include "platform/engine/AssetRef.h"
@@ -114,6 +115,13 @@ void EquipLocalPlayer(const ChapterLoadout& loadout);
 // without a player of its own (a dedicated server); nothing elsewhere. The
 // number of cats equipped.
 int EquipPlayersWithoutLocalPlayer(const ChapterLoadout& loadout);
+// On that peer, equips the cats already there, each player's cat as it is
+// spawned and every cat again once the round has loaded with all of them, so no cat ever
+// fights the chapter with its account's own cat and gear: a player's device
+// may start its round, and its blows reach the server, before the server's
+// round has loaded. The loadout is read when a cat comes.
+void EquipPlayersWithoutLocalPlayerFromTheirSpawn(std::vector<SubscriptionToken>& tokens,
+                                                  std::function<ChapterLoadout()> loadout);
 // The cats a chapter's step on "the player" acts on: a device's own cat; on
 // the peer that holds the round's state without a cat of its own (a
 // dedicated server) every player's; none elsewhere.

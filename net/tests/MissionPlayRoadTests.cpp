@@ -77,6 +77,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -410,6 +411,27 @@ protected:
                         EXPECT_EQ(seen("Boss.SquirmQueenHead"), 1) << out;
                     }
                 }
+            }
+            // The queen's chapter gives every cat its own hero and gun: the
+            // server equips each as it comes, well before its round has
+            // loaded, so no early blow of a device whose round started first
+            // strikes her with the account's hammer.
+            if (!hosted && play.won && planet && std::string(planet->boss) == "Boss.SquirmQueen") {
+                const std::string log = Read(room.serverLog());
+                const std::string loaded = log.substr(0, log.find("NetGameManager: ReadyToStart."));
+                // Each player's gun as the last line about it before then says.
+                std::map<std::string, std::string> held;
+                const std::string said = "Network_SetActiveWeapon: playerID: ";
+                for (size_t at = loaded.find(said); at != std::string::npos; at = loaded.find(said, at + 1)) {
+                    const size_t comma = loaded.find(", BaseWeaponID: ", at);
+                    const size_t end = loaded.find('\n', at);
+                    if (comma == std::string::npos || comma > end) continue;
+                    held[loaded.substr(at + said.size(), comma - at - said.size())] =
+                        loaded.substr(comma + 16, end - comma - 16);
+                }
+                EXPECT_EQ(held.size(), static_cast<size_t>(play.clients)) << loaded;
+                for (const auto& [player, weapon] : held)
+                    EXPECT_EQ(weapon, "1001") << player << " before the round has loaded";
             }
             // A roguelike round arms its players from its first wave's
             // weapon offer, and a won one levels them up on the way.

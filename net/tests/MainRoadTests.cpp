@@ -67,8 +67,12 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         // The target of the client's shot, to the left of where its walk ends.
         setenv("QUILLMOOR_TEST_CHARACTER_AT", "-1,3", 1);
 
+        // The ruins' gathering quest: the other, its drills, may stand where
+        // the client's walk ends on some minutes' maps and fell its new cat
+        // before the shot.
         auto& server = procs.Start(QUILLMOOR_EXE, "server",
-                                   {"--headless", "-dedicatedServer", "-session", id, "-RoomName", "Lounge"});
+                                   {"--headless", "-dedicatedServer", "-session", id, "-RoomName", "Lounge",
+                                    "-GeneralQuestId", "m00g003"});
         const fs::path serverLog = dir / "server.err";
         ASSERT_TRUE(Contains(serverLog, "GameInit.ServerInit: loaded the game-init scene", 1500))
             << Read(serverLog);

@@ -116,10 +116,10 @@ void EquipLocalPlayer(const ChapterLoadout& loadout);
 // number of cats equipped.
 int EquipPlayersWithoutLocalPlayer(const ChapterLoadout& loadout);
 // On that peer, equips the cats already there, each player's cat as it is
-// spawned and every cat again once the round has loaded with all of them, so no cat ever
-// fights the chapter with its account's own cat and gear: a player's device
-// may start its round, and its blows reach the server, before the server's
-// round has loaded. The loadout is read when a cat comes.
+// spawned and every cat again once the round has loaded with all of them, so
+// no cat ever fights the chapter with its account's own cat and gear: a
+// player's device may start its round, and its blows reach the server,
+// before the server's round has loaded. The loadout is read when a cat comes.
 void EquipPlayersWithoutLocalPlayerFromTheirSpawn(std::vector<SubscriptionToken>& tokens,
                                                   std::function<ChapterLoadout()> loadout);
 // The cats a chapter's step on "the player" acts on: a device's own cat; on

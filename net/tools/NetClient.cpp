@@ -507,7 +507,13 @@ public:
             const float distance = std::sqrt(nearestSqr);
             const HoldBand band = HoldBandOf(agent.GetComponent<Quillmoor::Weapons::AgentWeaponController>(),
                                              HitboxHalfSize(*nearest));
-            const bool away = fight && distance < band.nearest;
+            // A boss that waits unhurt for its battle (the queen in her
+            // walled room, which her battle starts in) is walked up to, into
+            // its room, as a player does to start the fight: from outside,
+            // across the wall, no shot would ever harm it.
+            Quillmoor::Agents::IHealth* health = nearest->GetHealth();
+            const bool waits = fight && health && !health->IsDamageable();
+            const bool away = fight && !waits && distance < band.nearest;
             if (away) {
                 dx = -dx;
                 dy = -dy;
@@ -523,7 +529,7 @@ public:
                 dx = offWays[second % 4][0];
                 dy = offWays[second % 4][1];
             }
-            const bool walking = away || distance > (fight ? band.farthest : 0.2f);
+            const bool walking = away || distance > (fight && !waits ? band.farthest : 0.2f);
             // Walking up to it and getting no nearer for a while (other
             // enemies' bodies packed in the way), it fights the others for a
             // while and then tries again, as a player does who cannot get

@@ -94,8 +94,9 @@
 // reach), walks up to the nearest wave enemy it holds (a bombs' nest first;
 // round the walls, over its map's ground tiles, rims included; to where its
 // weapon's shots meet it: close in for an area box such as the starter
-// weapon's, a few steps off for a flying shot; off an enemy that came down on the cat's own place,
-// one way after another; a quarter turned each second while its walk gets
+// weapon's, a few steps off for a flying shot; right up to a boss that
+// waits unhurt for its battle, into its room; off an enemy that came down on
+// the cat's own place, one way after another; a quarter turned each second while its walk gets
 // nowhere; getting no nearer to one for ten seconds, it says "no nearer to
 // NAME, fighting the others a while" and leaves that one for fifteen) and
 // keeps the fire button down while one is in reach. Once a portal home is

@@ -119,13 +119,22 @@ void ChapterFrame::EquipLocalPlayer(const ChapterLoadout& loadout) {
     EquipChapterLoadout(player, loadout);
 }
 
-int ChapterFrame::EquipPlayersWithoutLocalPlayer(const ChapterLoadout& loadout) {
-    if (!Agents::PlayerManager::HasInstance()) return 0;
+namespace {
+// A device equips its own cat when its game view opens; only a peer that
+// holds the round without a cat of its own (a dedicated server) equips the
+// others', so that what their weapons and stats do is decided once. Its
+// player manager, or null elsewhere.
+Agents::PlayerManager* ManagerOfAPeerWithoutACat() {
+    if (!Agents::PlayerManager::HasInstance()) return nullptr;
     Agents::PlayerManager* manager = Agents::PlayerManager::Instance();
-    // A device equips its own cat when its game view opens; only a peer that
-    // holds the round without a cat of its own (a dedicated server) equips
-    // the others', so that what their weapons and stats do is decided once.
-    if (manager->LocalPlayer.Get() || !manager->IsSpawned() || !manager->HasStateAuthority()) return 0;
+    if (manager->LocalPlayer.Get() || !manager->IsSpawned() || !manager->HasStateAuthority()) return nullptr;
+    return manager;
+}
+}  // namespace
+
+int ChapterFrame::EquipPlayersWithoutLocalPlayer(const ChapterLoadout& loadout) {
+    Agents::PlayerManager* manager = ManagerOfAPeerWithoutACat();
+    if (!manager) return 0;
     int equipped = 0;
     for (Agents::Agent* agent : manager->GetPlayers())
         if (auto* player = dynamic_cast<Agents::PlayerAgent*>(agent)) {
@@ -142,10 +151,7 @@ void ChapterFrame::EquipPlayersWithoutLocalPlayerFromTheirSpawn(std::vector<Subs
     tokens.push_back(hub->Subscribe<MessageHubEvents::PlayerAgentSpawnedEvent>(
         [loadout](const MessageHubEvents::PlayerAgentSpawnedEvent& e) {
             auto* player = e.Player ? e.Player->GetComponent<Agents::PlayerAgent>() : nullptr;
-            if (!player || !player->HasStateAuthority() || !Agents::PlayerManager::HasInstance() ||
-                Agents::PlayerManager::Instance()->LocalPlayer.Get())
-                return;
-            EquipChapterLoadout(player, loadout());
+            if (player && ManagerOfAPeerWithoutACat()) EquipChapterLoadout(player, loadout());
         }));
     tokens.push_back(hub->Subscribe<MessageHubEvents::GameManagerCompletedLoadingEvent>(
         [loadout] { EquipPlayersWithoutLocalPlayer(loadout()); }));

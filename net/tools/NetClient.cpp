@@ -96,10 +96,10 @@
 // weapon's shots meet it: close in for an area box such as the starter
 // weapon's, a few steps off for a flying shot; right up to a boss that
 // waits unhurt for its battle, into its room; off an enemy that came down on
-// the cat's own place, one way after another; a quarter turned each second while its walk gets
-// nowhere; getting no nearer to one for ten seconds, it says "no nearer to
-// NAME, fighting the others a while" and leaves that one for fifteen) and
-// keeps the fire button down while one is in reach. Once a portal home is
+// the cat's own place, one way after another; a quarter turned each second
+// while its walk gets nowhere; getting no nearer to one for ten seconds, it
+// says "no nearer to NAME, fighting the others a while" and leaves that one
+// for fifteen) and keeps the fire button down while one is in reach. Once a portal home is
 // open (the way out a fallen boss leaves) it says "way home open", walks into
 // it and waits there for its countdown.
 // In the training chapter a fighter also walks onto each armed portal of the
